@@ -1,0 +1,3 @@
+#include "TOOLS/Application.h"
+
+int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -1,0 +1,68 @@
+#include "platform/msgbox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace {
+MessageBoxAnswerProvider& Provider() {
+    static MessageBoxAnswerProvider provider;
+    return provider;
+}
+
+int HeadlessAnswer(const MessageBoxRequest& req) {
+    std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(req.caption).c_str(), Cp1252ToUtf8(req.text).c_str());
+    if ((req.style & 0xF) == kMbYesNo) {
+        const char* a = std::getenv("VARNOK_ANSWER");
+        return (a != nullptr && std::strcmp(a, "yes") == 0) ? kIdYes : kIdNo;
+    }
+    return kIdOk;
+}
+}  // namespace
+
+void SetMessageBoxAnswerProvider(MessageBoxAnswerProvider provider) { Provider() = std::move(provider); }
+
+int PlatformMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+    MessageBoxRequest req{text, caption, style};
+    if (Provider()) return Provider()(req);
+    if (IsHeadlessRun()) return HeadlessAnswer(req);
+
+    std::string utf8Text = Cp1252ToUtf8(text);
+    std::string utf8Caption = Cp1252ToUtf8(caption);
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((style & 0xF0) == kMbIconStop) flags = SDL_MESSAGEBOX_ERROR;
+    else if ((style & 0xF0) == kMbIconExclamation) flags = SDL_MESSAGEBOX_WARNING;
+
+    SDL_MessageBoxButtonData buttons[2];
+    int count = 0;
+    if ((style & 0xF) == kMbYesNo) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "Yes"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "No"};
+        count = 2;
+    } else if ((style & 0xF) == kMbOkCancel) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "OK"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "Cancel"};
+        count = 2;
+    } else {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdOk, "OK"};
+        count = 1;
+    }
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = nullptr;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int answer = -1;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
+        // No display to show it on: the text still reaches the user's terminal.
+        return HeadlessAnswer(req);
+    }
+    return answer;
+}

@@ -1,0 +1,69 @@
+// Every string id the code asks for must be in the resource file the build makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "TOOLS/ResourceLibrary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Ids passed literally to the string-table accessors.
+std::set<int> IdsUsedBySources() {
+    std::set<int> ids;
+    const char* const names[] = {"GetStringRef", "FormatStringRef", "DupStringRef", "StringRefId"};
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VARNOK_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (const char* name : names) {
+            const std::string n = name;
+            for (size_t at = s.find(n); at != std::string::npos; at = s.find(n, at + 1)) {
+                size_t i = at + n.size();
+                while (i < s.size() && s[i] == ' ') ++i;
+                if (i >= s.size() || s[i] != '(') continue;
+                ++i;
+                while (i < s.size() && s[i] == ' ') ++i;
+                size_t digits = i;
+                while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+                if (i > digits) ids.insert(std::stoi(s.substr(digits, i - digits)));
+            }
+        }
+    }
+    return ids;
+}
+}  // namespace
+
+TEST(ResourceFile, HoldsEveryIdTheCodeUses) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    std::set<int> used = IdsUsedBySources();
+    for (const auto& [id, sig] : RegisteredFormatSignatures()) used.insert(id);
+    for (int id : used) EXPECT_TRUE(HasStringRef(id)) << "string " << id << " is used by the code but missing";
+    UnloadResourceLibrary();
+}
+
+TEST(ResourceFile, RefusesFormatsThatDoNotFitTheirCallers) {
+    fs::path dir = fs::temp_directory_path() / "varnok-res-test";
+    fs::create_directories(dir);
+    auto write = [&](const char* body) {
+        std::ofstream(dir / "r.json") << body;
+        std::string error;
+        bool ok = LoadResourceFile((dir / "r.json").string(), &error);
+        UnloadResourceLibrary();
+        return ok;
+    };
+    const char* good = R"({"strings":{"30025":"a","30026":"b","30027":"c","30625":"%s%s:%d"}})";
+    const char* hostile = R"({"strings":{"30025":"a","30026":"b","30027":"c","30625":"%s%s%n"}})";
+    const char* noStartup = R"({"strings":{"30025":"a","30026":"b"}})";
+    EXPECT_TRUE(write(good));
+    EXPECT_FALSE(write(hostile));
+    EXPECT_FALSE(write(noStartup));
+    EXPECT_FALSE(write("not json"));
+    fs::remove_all(dir);
+}
