@@ -1,34 +1,603 @@
 #include "TOOLS/Application.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "TOOLS/Archive.h"
+#include "TOOLS/ColourTable.h"
+#include "TOOLS/Direct3D.h"
+#include "TOOLS/Errors.h"
+#include "TOOLS/FileLayer.h"
+#include "TOOLS/GraphicsPort.h"
+#include "TOOLS/ModalDialog.h"
+#include "TOOLS/OptionsDialog.h"
+#include "TOOLS/ResourceArchive.h"
+#include "TOOLS/ResourceLibrary.h"
+#include "TOOLS/Settings.h"
+#include "TOOLS/SoundBank.h"
+#include "TOOLS/SoundThread.h"
+#include "TOOLS/SpriteSet.h"
+#include "TOOLS/StringHelpers.h"
+#include "TOOLS/SystemInfo.h"
+#include "TOOLS/TexturePicture.h"
+#include "TOOLS/VideoPlayback.h"
+#include "TOOLS/Window.h"
+#include "UI/ChatWindow.h"
+#include "UI/FileLists.h"
+#include "UI/GadgetBank.h"
+#include "UI/GameSetup.h"
+#include "UI/Popups.h"
+#include "UI/ScreenManager.h"
+#include "UI/StatusBanner.h"
+#include "battle/ai/OrderLists.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/LightSourceList.h"
+#include "battle/map/MapGeometry.h"
+#include "battle/sim/BattleFrameClock.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/GameRandom.h"
+#include "battle/units/BattleData.h"
+#include "battle/view/BattleView.h"
+#include "campaign/state/CampaignData.h"
+#include "campaign/state/GameStateHolder.h"
+#include "campaign/state/UnitStructure.h"
+#include "campaign/strategic/StrategicMap.h"
+#include "net/NetworkSession.h"
+#include "platform/clock.h"
+#include "platform/crash.h"
+#include "platform/instance.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace {
-std::string gOverrideFolder;
-int gExitCode = 0;
-bool gShutdownDone = false;
-bool gQuit = false;
-bool gQuitRequested = false;
-}  // namespace
+constexpr const char* kInstallCaption = "Varnok Error";
 
-const std::string& GetOverrideFolderName() { return gOverrideFolder; }
-void SetOverrideFolderName(const std::string& name) { gOverrideFolder = name; }
-void SetExitCode(int code) { gExitCode = code; }
-int GetExitCode() { return gExitCode; }
-bool IsShutdownDone() { return gShutdownDone; }
-void RaiseQuitFlag() { gQuit = true; }
-bool IsQuitFlagRaised() { return gQuit; }
-void SetQuitRequested(bool requested) { gQuitRequested = requested; }
-bool IsQuitRequested() { return gQuitRequested; }
+// How far the game initialisation got: the shutdown releases the settings
+// only when they were opened.
+enum InitProgress { kNotStarted = 0, kRegistryChecked = 2, kSettingsLoaded = 3 };
 
-void OnBeforeModalBox() {}
-void OnAfterModalBox() {}
+struct AppState {
+    std::string overrideFolder;
+    int exitCode = 0;
+    bool quit = false;
+    bool quitRequested = false;
+    bool started = false;
+    bool shutdownDone = false;
+    size_t nextShutdownStep = 0;
+    int initProgress = kNotStarted;
+    std::string modulePath;
+    std::string homeDirectory;
+    std::string rootDirectory;
+    std::string installMessage;
+    char keyTable[8][2] = {};
+    unsigned doubleClickTime = 500;
+    uint64_t firstFrameUptimeMs = 0;
+};
+AppState gApp;
 
-void ShutdownApplication() {
-    if (!gShutdownDone) {
-        gShutdownDone = true;
-        RaiseQuitFlag();
+std::function<void(const char*)> gShutdownObserver;
+
+MainLoopSteps DefaultMainLoopSteps() {
+    MainLoopSteps s;
+    s.renderFrame = [] { return RenderFrame(); };
+    s.pumpMessages = [] { return PumpMessages(); };
+    s.drainInputQueue = [] { DrainInputQueue(); };
+    s.isGameSuspended = [] { return IsGameSuspended(); };
+    s.isBattleOver = [] { return IsBattleOver(); };
+    s.setBattleOver = [](bool over) { SetBattleOver(over); };
+    s.applyDeferredScreenMode = [] { ApplyDeferredScreenMode(); };
+    s.battleScreenTick = [] { BattleScreenTick(); };
+    s.isInBattle = [] { return IsInBattle(); };
+    s.endBattle = [] { EndBattle(); };
+    s.getScreenMode = [] { return GetScreenMode(); };
+    s.screenIdle = [] { ScreenIdle(); };
+    return s;
+}
+MainLoopSteps gLoop = DefaultMainLoopSteps();
+
+void RecordFirstFrame() {
+    if (gApp.firstFrameUptimeMs != 0) return;
+    gApp.firstFrameUptimeMs = PlatformUptimeMs();
+    if (gApp.firstFrameUptimeMs == 0) gApp.firstFrameUptimeMs = 1;
+    if (std::getenv("VARNOK_REPORT_STARTUP") != nullptr) {
+        std::fprintf(stderr, "first frame: %llu ms\n", static_cast<unsigned long long>(gApp.firstFrameUptimeMs));
     }
-    PlatformExitProcess(gExitCode);
 }
 
-int ProgramMain(int, char**) { return 0; }
+bool Toggle(int key) {
+    bool value = !GetSettingBool(key);
+    SetSetting(key, value ? 1 : 0);
+    return value;
+}
+
+// The release steps of the shutdown, in their fixed order. Each tolerates
+// what was never made, since the shutdown also runs after a failed start.
+struct ShutdownStep {
+    const char* name;
+    void (*run)();
+};
+
+const ShutdownStep kShutdownSteps[] = {
+    {"begin",
+     [] {
+         gApp.shutdownDone = true;
+         SetBattleClockRunning(false);
+         RaiseQuitFlag();
+     }},
+    {"ShutdownNetwork", [] { ShutdownNetwork(); }},
+    {"FreeChatWindow", [] { FreeChatWindow(); }},
+    {"ClearBattleData", [] { ClearBattleData(); }},
+    {"FreeStrategicMap", [] { FreeStrategicMap(); }},
+    {"ShutdownMovies", [] { ShutdownMovies(); }},
+    {"FreeCursors", [] { FreeCursors(); }},
+    // The sound thread ends before anything it might touch is released.
+    {"DestroySoundThread", [] { DestroySoundThread(); }},
+    {"PostQuitMessage", [] { PlatformPostMessage(WM_QUIT, 0, 0); }},
+    {"FreeBattleGraphics",
+     [] {
+         FreeRoofs();
+         ResetSpriteBank();
+         FreeSpriteTextureSet();
+         FreeAircraft();
+         ReleaseUnitTextureCache();
+         FreeBattleMapTiles();
+         FreeUniformColours();
+         FreeOrderLists();
+         UnloadGadgetBank();
+         ShutdownBattleView();
+         FreeMessageLog();
+     }},
+    {"DestroyAllScreens",
+     [] {
+         DestroyAllScreens();
+         EndAllPortDCs();
+     }},
+    {"FreeBattleObjects",
+     [] {
+         FreeLightSourceList();
+         FreeBattleOverlayObjects();
+     }},
+    {"FreeFrontEndObjects",
+     [] {
+         FreeGameFileLists();
+         FreeGameSetup();
+         FreeBattleFrameClock();
+         FreeStatusBanner();
+         FreeSoundListener();
+         FreeUnitStructureTable();
+     }},
+    {"ShutdownDrawing",
+     [] {
+         CloseArchives();
+         DisposeAllPorts();
+         FreePensAndBrushes();
+         FreeAllResources();
+         ShutdownDirect3D();
+         PlatformShutdownVideo();
+     }},
+    {"SaveSettings",
+     [] {
+         if (gApp.initProgress >= kSettingsLoaded) SaveSettings();
+         if (gApp.initProgress >= kRegistryChecked) {
+             FreeSettingStrings();
+             CloseRegistryKey();
+         }
+     }},
+    {"FreePaths",
+     [] {
+         FreeDirectoryPaths();
+         FreeSystemInfo();
+         CloseSoundBanks();
+         FreeProgramPaths();
+         UnloadIMEControl();
+         UnloadResourceLibrary();
+     }},
+    {"FreePalette", [] { FreePalette(); }},
+    {"FreeGameData",
+     [] {
+         FreeGameFolders();
+         GameStateHolder::Free();
+         FreeBattleTables();
+     }},
+    {"DeleteInputQueueLock", [] { DeleteInputQueueLock(); }},
+};
+constexpr size_t kShutdownStepCount = sizeof(kShutdownSteps) / sizeof(kShutdownSteps[0]);
+}  // namespace
+
+// --- Small state ----------------------------------------------------------------
+
+const std::string& GetOverrideFolderName() { return gApp.overrideFolder; }
+void SetOverrideFolderName(const std::string& name) { gApp.overrideFolder = name; }
+void SetExitCode(int code) { gApp.exitCode = code; }
+int GetExitCode() { return gApp.exitCode; }
+bool IsShutdownDone() { return gApp.shutdownDone; }
+void RaiseQuitFlag() { gApp.quit = true; }
+bool IsQuitFlagRaised() { return gApp.quit; }
+void SetQuitRequested(bool requested) { gApp.quitRequested = requested; }
+bool IsQuitRequested() { return gApp.quitRequested; }
+unsigned GetDoubleClickTime() { return gApp.doubleClickTime; }
+const std::string& GetInstallationMessage() { return gApp.installMessage; }
+uint64_t GetFirstFrameUptimeMs() { return gApp.firstFrameUptimeMs; }
+void MarkApplicationStarted() { gApp.started = true; }
+
+void SetShutdownObserver(std::function<void(const char*)> observer) { gShutdownObserver = std::move(observer); }
+
+void ResetApplicationStateForTests() {
+    gApp = AppState{};
+    gLoop = DefaultMainLoopSteps();
+    gShutdownObserver = nullptr;
+}
+
+void OnBeforeModalBox() {
+    EndAllPortDCs();
+    SuspendSound();
+}
+
+void OnAfterModalBox() { ResumeSound(); }
+
+void OnOutOfMemory() {
+    FatalError("Out of memory");
+    // Only reached while another fatal error is ending the process.
+    throw std::bad_alloc();
+}
+
+// --- Program paths --------------------------------------------------------------
+
+std::string GetModulePath() {
+    if (gApp.modulePath.empty()) gApp.modulePath = ProgramFilePath();
+    return gApp.modulePath;
+}
+
+std::string GetHomeDirectory() {
+    if (gApp.homeDirectory.empty()) {
+        std::string folder = ProgramFolder();
+        if (!folder.empty()) {
+            gApp.homeDirectory = folder + "/";
+            gApp.rootDirectory = "/";
+        }
+    }
+    return gApp.homeDirectory;
+}
+
+void FreeProgramPaths() {
+    gApp.modulePath.clear();
+    gApp.homeDirectory.clear();
+    gApp.rootDirectory.clear();
+}
+
+// --- Start ------------------------------------------------------------------------
+
+int CheckInstallation() {
+    gApp.installMessage.clear();
+    if (gApp.rootDirectory.empty() || gApp.homeDirectory.empty()) return 1;
+    // There are no removable program drives to refuse here; a program folder
+    // on read-only media is refused by the next check.
+    struct stat st {};
+    if (::stat(gApp.homeDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::access(gApp.homeDirectory.c_str(), W_OK) != 0) {
+        gApp.installMessage =
+            "The application directory is read-only.\nPlease change the attributes before running Varnok.";
+        return 1;
+    }
+    static const char kTestText[] = "test message";
+    bool ok = false;
+    int fd = ::open("testfile.bmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ok = ::write(fd, kTestText, 12) == 12;
+        ok = (::close(fd) == 0) && ok;
+        ::unlink("testfile.bmp");
+    }
+    if (!ok) {
+        gApp.installMessage =
+            "Insufficient Disk Space to run the program.\nDelete files or reinstall Varnok on another drive.";
+        return 1;
+    }
+    return 0;
+}
+
+void ParseCommandLine(int argc, char** argv) {
+    if (argv == nullptr || argc < 1) ShutdownApplication();
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr || arg[0] != '/') continue;
+        // Only the first switch counts, and only its first letter.
+        if ((arg[1] == 'D' || arg[1] == 'd') && i + 1 < argc && argv[i + 1] != nullptr) {
+            const char* name = argv[i + 1];
+            size_t length = std::strlen(name);
+            if (length > kMaxOverrideFolderName) {
+                // A cut name would name another folder.
+                PlatformMessageBox("The folder name given with /D is too long (at most 259 characters).",
+                                   kInstallCaption, kMbIconStop);
+                SetExitCode(1);
+                ShutdownApplication();
+            }
+            if (length > 0) gApp.overrideFolder = name;
+        }
+        return;
+    }
+}
+
+int StartApplication(int argc, char** argv, int flags) {
+    FreeProgramPaths();
+    if (flags & 0x02) {
+        // One copy per user: the lock is named after the window class, as the
+        // single-instance search of the design is.
+        if (AcquireInstanceLock(GetWindowClassName()) == InstanceLockResult::kAlreadyRunning) {
+            PlatformExitProcess(0);
+        }
+    }
+    if (GetModulePath().empty() || GetHomeDirectory().empty()) {
+        FreeProgramPaths();
+        return 0;
+    }
+    if (::chdir(gApp.homeDirectory.c_str()) != 0) {
+        ShowAssertion("Application could not change to home directory.", ".\\TOOLS\\wApplication", 107);
+        FreeProgramPaths();
+        return 0;
+    }
+    if ((flags & 0x04) && CheckInstallation() == 1) {
+        PlatformMessageBox(gApp.installMessage, kInstallCaption, kMbIconStop);
+        FreeProgramPaths();
+        PlatformExitProcess(1);
+    }
+    gApp.overrideFolder.clear();
+    ParseCommandLine(argc, argv);
+    LoadResourceLibrary();
+    return 1;
+}
+
+// --- Key table --------------------------------------------------------------------
+
+void LoadKeyTable() {
+    for (int i = 0; i < 8; ++i) {
+        std::string text = GetStringRef(30723 + i);
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        TokenCursor cursor;
+        const char* delimiters = ";\n\r";
+        char* first = MbStrToken(buffer.data(), delimiters, &cursor);
+        char* second = first != nullptr ? MbStrToken(nullptr, delimiters, &cursor) : nullptr;
+        char* third = second != nullptr ? MbStrToken(nullptr, delimiters, &cursor) : nullptr;
+        // A text with fewer than three parts gives no key.
+        gApp.keyTable[i][0] = third != nullptr ? second[0] : '\0';
+        gApp.keyTable[i][1] = third != nullptr ? third[0] : '\0';
+    }
+}
+
+const char (*GetKeyTable())[2] { return gApp.keyTable; }
+
+// --- Game initialisation ----------------------------------------------------------
+
+int GameInit() {
+    if (!CollectSystemInfo()) FatalError(GetStringRef(30405));
+    CheckRegistryKey();
+    gApp.initProgress = kRegistryChecked;
+    InitSettings();
+    gApp.initProgress = kSettingsLoaded;
+    if (!CheckSystemRequirements()) return 0;
+    SetGdiBatchLimit();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    InitInputAndKeys();
+    InitDirectorySlots();
+    RegisterMainWindowClass();
+    CreateMainWindow();
+    ShowMainWindow();
+    if (!InitDirect3D()) return 0;
+    LoadCursors();
+    LoadPalette();
+    CreatePensAndBrushes();
+    if (LoadIMEControl()) DisableIME();
+    InitDefaultFont();
+    SetBattleClockRunning(false);
+    gApp.quitRequested = false;
+    gApp.doubleClickTime = PlatformDoubleClickTimeMs();
+    CreateStatusBanner();
+    ScreenPort();
+    SetFramePainter(PaintScreenMode);
+    InitFoldersAndImageArchive();
+    CreateSoundThread();
+    CreateSoundListener();
+    InitScreenManager();
+    SetScreenMode(kScreenModeStartup);
+    PumpMessages();
+    RenderFrame();
+    RecordFirstFrame();
+    SetRandomSeed(static_cast<int32_t>(PlatformTicksMs()));
+    ChooseGameFont();
+    WaitWhileSuspended();
+    InitAngleTables();
+    PumpMessages();
+    ResetGadgetBankPointers();
+    LoadGadgetBank(0);
+    PumpMessages();
+    InitChatWindow();
+    InitMovieTable();
+    InitSpriteTextureSet();
+    PumpMessages();
+    if (LoadGameData() != 1) return 0;
+    CreateStrategicMap();
+    PumpMessages();
+    CreateOrderLists();
+    ResetFrameProfile();
+    InitNetworkSession();
+    SetBattleFrameRunner(RunBattleFrame);
+    PumpMessages();
+    HideStatusBanner();
+    AdvanceScreenMode();
+    RenderFrame();
+    return 1;
+}
+
+// --- Main loop --------------------------------------------------------------------
+
+void SetMainLoopSteps(const MainLoopSteps& steps) {
+    MainLoopSteps d = DefaultMainLoopSteps();
+    auto pick = [](auto& target, const auto& given, const auto& fallback) { target = given ? given : fallback; };
+    pick(gLoop.renderFrame, steps.renderFrame, d.renderFrame);
+    pick(gLoop.pumpMessages, steps.pumpMessages, d.pumpMessages);
+    pick(gLoop.drainInputQueue, steps.drainInputQueue, d.drainInputQueue);
+    pick(gLoop.isGameSuspended, steps.isGameSuspended, d.isGameSuspended);
+    pick(gLoop.isBattleOver, steps.isBattleOver, d.isBattleOver);
+    pick(gLoop.setBattleOver, steps.setBattleOver, d.setBattleOver);
+    pick(gLoop.applyDeferredScreenMode, steps.applyDeferredScreenMode, d.applyDeferredScreenMode);
+    pick(gLoop.battleScreenTick, steps.battleScreenTick, d.battleScreenTick);
+    pick(gLoop.isInBattle, steps.isInBattle, d.isInBattle);
+    pick(gLoop.endBattle, steps.endBattle, d.endBattle);
+    pick(gLoop.getScreenMode, steps.getScreenMode, d.getScreenMode);
+    pick(gLoop.screenIdle, steps.screenIdle, d.screenIdle);
+}
+
+void MainLoop() {
+    gApp.quit = false;
+    while (!gApp.quit) {
+        gLoop.renderFrame();
+        gLoop.pumpMessages();
+        gLoop.drainInputQueue();
+        if (!gLoop.isGameSuspended() && !gLoop.isBattleOver()) {
+            gLoop.applyDeferredScreenMode();
+            gLoop.battleScreenTick();
+        }
+        if (!gLoop.isGameSuspended() && gLoop.isBattleOver()) {
+            // A battle the player quit is released by the shutdown instead.
+            if (!gApp.quitRequested && gLoop.isInBattle()) gLoop.endBattle();
+            gLoop.setBattleOver(false);
+        }
+        if (gApp.quitRequested) {
+            gApp.quitRequested = false;
+            gApp.quit = true;
+        }
+        if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
+    }
+}
+
+// --- Shutdown ---------------------------------------------------------------------
+
+void ShutdownApplication() {
+    if (!gApp.started) {
+        // Nothing was started (a unit test): only the process end remains.
+        gApp.quit = true;
+        PlatformExitProcess(gApp.exitCode);
+    }
+    // A call from inside a release step (a fatal error while releasing) goes
+    // on with the steps after it, so that every step runs exactly once.
+    while (gApp.nextShutdownStep < kShutdownStepCount) {
+        const ShutdownStep& step = kShutdownSteps[gApp.nextShutdownStep++];
+        if (gShutdownObserver) gShutdownObserver(step.name);
+        step.run();
+    }
+    PlatformExitProcess(gApp.exitCode);
+}
+
+// --- Menu commands ----------------------------------------------------------------
+
+bool IsOptionsDialogAllowed() {
+    int mode = GetScreenMode();
+    return mode >= 5 && mode <= 23 && mode != 9 && mode != 13 && mode != 21;
+}
+
+int DispatchMenuCommand(int commandId) {
+    if (IsStatusBannerVisible()) return 0;
+    switch (commandId) {
+        case 1050:
+        case 40012:
+            if (GetScreenMode() == kScreenModeBattle && IsBattlePhaseAfterDeployment() &&
+                (!IsPopupOpen() || GetOpenPopupKind() == kPausePopupKind)) {
+                if (IsBattleClockRunning()) {
+                    ShowBattleClockPopup();
+                    NetSetPauseCode(1, 0);
+                } else {
+                    StartBattleClock();
+                    ClosePopup();
+                    NetSetPauseCode(0xFE, 0);
+                }
+            }
+            return 1;
+        case 1060:
+            if (IsInBattle()) ConfirmAbortBattle();
+            return 1;
+        case 1132:
+            if (IsInBattle() && !IsFullOverviewOpen()) SetRosterExpanded(Toggle(kSetExpanded));
+            return 1;
+        case 1133:
+            Toggle(kSetShowTrees);
+            return 1;
+        case 1134:
+            Toggle(kSetDrawKIA);
+            return 1;
+        case 1210:
+            return 1;
+        case 40013:
+            Toggle(kSetInsetMap);
+            ApplyInsetMapSetting();
+            return 1;
+        case 40014:
+            if (Toggle(kSetSoldierMon)) LayoutSoldierMonitor();
+            else ClearSoldierMonitorArea();
+            return 1;
+        case 40020:
+            Toggle(kSetShowTimer);
+            return 1;
+        case 40022:
+            ToggleHudPanels();
+            return 1;
+        case 40045:
+            if (IsOptionsDialogAllowed()) PauseForOptionsDialog(0);
+            return 1;
+        case 40046:
+            Toggle(kSetPlaySounds);
+            ApplyPlaySoundsSetting();
+            return 1;
+        case 40047:
+            Toggle(kSetPlayMusic);
+            ApplyPlayMusicSetting();
+            return 1;
+        case 40048:
+            Toggle(kSetPlayVideos);
+            return 1;
+        case 40049:
+        case 40050:
+        case 40052:
+        case 40053:
+            return 1;
+        case 40055:
+            return LessonContinue() ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+// --- Entry --------------------------------------------------------------------------
+
+int ProgramMain(int argc, char** argv) {
+    gApp.started = true;
+    InitInputQueueLock();
+    std::set_new_handler(OnOutOfMemory);
+    SetCrashReportText("The program ran into a fault at address 0x%08X and must close.",
+                       "Game Version: " + GetGameVersionString());
+    InstallCrashHandler();
+    if (StartApplication(argc, argv, 0x02 | 0x04) == 0) {
+        SetExitCode(1);
+        ShutdownApplication();
+    }
+    if (HasStringRef(30753)) {
+        SetCrashReportText(GetStringRef(30753), "Game Version: " + GetGameVersionString());
+    }
+    if (!GameInit()) {
+        // The user was told; the releases still run (a joinable sound thread
+        // must not outlive main).
+        SetExitCode(1);
+        ShutdownApplication();
+    }
+    MainLoop();
+    ShutdownApplication();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The application shell: start-up, the main loop, menu commands and the one
 // shutdown routine every way of ending the program passes through.
+#include <functional>
 #include <string>
 
 // Entry of the program (main.cpp calls it). Returns the process exit code.
@@ -14,8 +15,13 @@ int StartApplication(int argc, char** argv, int flags);
 int CheckInstallation();
 const std::string& GetInstallationMessage();
 
-// Reads the one switch, "/D name", from the program's arguments.
+// Reads the one switch, "/D name", from the program's arguments (argv[1..]):
+// the first argument that begins with '/' is the switch; only its first
+// letter counts and only one switch is read. With D or d the next argument is
+// the override folder name (an empty one is ignored; one longer than 259
+// characters ends the program with a message and a non-zero exit code).
 void ParseCommandLine(int argc, char** argv);
+inline constexpr size_t kMaxOverrideFolderName = 259;
 
 // The override folder given with /D (empty without one).
 const std::string& GetOverrideFolderName();
@@ -52,3 +58,39 @@ unsigned GetDoubleClickTime();
 // locks and suspend sound before, resume sound after.
 void OnBeforeModalBox();
 void OnAfterModalBox();
+
+// The allocation-failure handler: a fatal "Out of memory".
+void OnOutOfMemory();
+
+// The steps of one main-loop iteration. Fields left empty keep their
+// defaults (the real operations); tests install fakes. An empty record
+// restores every default.
+struct MainLoopSteps {
+    std::function<int()> renderFrame;
+    std::function<int()> pumpMessages;
+    std::function<void()> drainInputQueue;
+    std::function<bool()> isGameSuspended;
+    std::function<bool()> isBattleOver;
+    std::function<void(bool)> setBattleOver;
+    std::function<void()> applyDeferredScreenMode;
+    std::function<void()> battleScreenTick;
+    std::function<bool()> isInBattle;
+    std::function<void()> endBattle;
+    std::function<int()> getScreenMode;
+    std::function<void()> screenIdle;
+};
+void SetMainLoopSteps(const MainLoopSteps& steps);
+
+// Called with the name of each release step as the shutdown reaches it (tests).
+void SetShutdownObserver(std::function<void(const char* step)> observer);
+
+// The shutdown's release steps run only once the application has started
+// (ProgramMain); before that (unit tests) ShutdownApplication only ends the
+// process. Tests of the shutdown itself start and reset this state.
+void MarkApplicationStarted();
+void ResetApplicationStateForTests();
+
+// Milliseconds from process start until the first frame of the start-up page
+// was presented (0 before). With VARNOK_REPORT_STARTUP set the figure is also
+// printed to stderr as "first frame: N ms".
+uint64_t GetFirstFrameUptimeMs();

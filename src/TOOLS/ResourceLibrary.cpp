@@ -32,6 +32,27 @@ std::unique_ptr<ResourceData>& Loaded() {
 constexpr size_t kMaxStringLength = 511;
 constexpr const char* kErrorCaption = "Varnok Error";
 
+// The start-up strings 30026 (caption) and 30027 (text) of the message shown
+// when the string table is gone; kept past UnloadResourceLibrary, at most 63
+// characters each as the design reads them.
+struct StartupTexts {
+    std::string caption = kErrorCaption;
+    std::string text = "The game's text table is not available.";
+};
+
+StartupTexts& Startup() {
+    static StartupTexts texts;
+    return texts;
+}
+
+// A table id of the resource file: a decimal number in the int range.
+bool ParseResourceId(const std::string& key, long* id) {
+    char* end = nullptr;
+    errno = 0;
+    *id = std::strtol(key.c_str(), &end, 10);
+    return errno == 0 && end != key.c_str() && *end == '\0' && *id >= 0 && *id <= 0x7FFFFFFF;
+}
+
 bool ParseResource(const std::string& path, ResourceData* data, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -55,10 +76,8 @@ bool ParseResource(const std::string& path, ResourceData* data, std::string* err
         return false;
     }
     for (const std::string& key : strings.getMemberNames()) {
-        char* end = nullptr;
-        errno = 0;
-        long id = std::strtol(key.c_str(), &end, 10);
-        if (errno != 0 || end == key.c_str() || *end != '\0' || id <= 0 || id > 0x7FFFFFFF) {
+        long id = 0;
+        if (!ParseResourceId(key, &id) || id == 0) {
             *error = path + ": bad string id \"" + key + "\"";
             return false;
         }
@@ -74,10 +93,14 @@ bool ParseResource(const std::string& path, ResourceData* data, std::string* err
     const Json::Value& accels = data->root["accelerators"];
     if (accels.isObject()) {
         for (const std::string& key : accels.getMemberNames()) {
-            int table = std::atoi(key.c_str());
+            long table = 0;
+            if (!ParseResourceId(key, &table)) {
+                *error = path + ": bad accelerator table id \"" + key + "\"";
+                return false;
+            }
             const Json::Value& list = accels[key];
             if (!list.isArray()) continue;
-            std::vector<AcceleratorEntry>& out = data->accelerators[table];
+            std::vector<AcceleratorEntry>& out = data->accelerators[static_cast<int>(table)];
             for (const Json::Value& e : list) {
                 if (!e.isObject() || !e["key"].isString() || !e["command"].isInt()) {
                     *error = path + ": bad accelerator in table " + key;
@@ -112,6 +135,8 @@ bool ParseResource(const std::string& path, ResourceData* data, std::string* err
 bool LoadResourceFile(const std::string& path, std::string* error) {
     auto data = std::make_unique<ResourceData>();
     if (!ParseResource(path, data.get(), error)) return false;
+    Startup().caption = data->strings[30026].substr(0, 63);
+    Startup().text = data->strings[30027].substr(0, 63);
     Loaded() = std::move(data);
     return true;
 }
@@ -146,7 +171,7 @@ bool HasStringRef(int stringId) {
 
 const char* GetStringRef(int stringId) {
     if (!Loaded()) {
-        PlatformMessageBox("The string table is not available.", kErrorCaption, kMbIconStop);
+        PlatformMessageBox(Startup().text, Startup().caption, kMbIconStop);
         SetExitCode(1);
         ShutdownApplication();
         PlatformExitProcess(1);

@@ -9,9 +9,22 @@
 
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {
+        {28465, "s"},    // a data table file cannot be opened: path
+        {30012, "s"},   // picture missing: "Picture:  %d" text
+        {30225, "s"},   // font not installed: face name
         {30625, "ssd"},  // assertion location: file, extension, line
         {30626, "ss"},   // assertion clipboard report: message, location
         {30753, "d"},    // crash report: fault address
+        {30777, "s"},    // damaged sound bank: file name
+        {30934, "s"},   // cannot open file: name or path
+        {31125, "s"},    // missing required folder: folder name
+        {31460, "ds"},   // a type-table lookup outside its table: row, table name
+        {28573, "s"},    // map file: wrong version (path)
+        {28680, "s"},    // map file: too many tile lines (path)
+        {28681, "s"},    // map file: too few tile lines (path)
+        {28705, "s"},    // map file: size or tile line out of range (path)
+        {28777, "ddd"},  // occupancy: removing from an empty element (kind, tile, element)
+        {28778, "dd"},   // occupancy: third soldier on an element (tile, element)
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

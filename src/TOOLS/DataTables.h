@@ -1,0 +1,310 @@
+#pragma once
+// The game's type tables: terrain elements (elements.txt), weapons
+// (weapons.txt), vehicles (vehicles.txt), soldier types (soldiers.txt) and
+// the team types of each side (alsteams.txt side 0, axsteams.txt side 1).
+// They are read once at start-up by LoadGameDataTables, validated, and then
+// read by row number everywhere; a row outside its table is a fatal data
+// error (the accessors check every lookup).
+//
+// Field names follow the columns of the files (docs/formats.md describes
+// every column). Where the battle rules call a column by another name, the
+// comment gives that name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kAmmoKinds = 5;     // 0 ball/AP, 1 HE, 2 second AP, 3 smoke, 4 flame/special
+inline constexpr int kRangeBands = 4;
+inline constexpr int kTeamMemberSlots = 10;
+inline constexpr int kVehicleVariants = 4;
+inline constexpr int kSoldierWeaponSlots = 5;
+inline constexpr int kMaxTeamSoldiers = 16;
+
+// --- Elements ---------------------------------------------------------------
+
+inline constexpr int kElementFlagCount = 18;
+inline constexpr int kWreckElement = 16;
+inline constexpr int kDestroyedBridgeElement = 222;
+inline constexpr int kBridgeStepElement = 309;
+
+struct ElementTypeRecord {
+    char name[25];
+    uint8_t heightClass;
+    int16_t protectionA[4];      // first protection by stance 0..3 (512 scale)
+    int16_t protectionB[4];      // second protection by stance
+    int16_t sightObstruction[4]; // by height class 0..3 (512 scale)
+    int16_t lastProtection;
+    int32_t kind;                // 0..3
+    int32_t damageClass;
+    int32_t footStepCost[3];     // prone, crouching, standing; 0 impossible
+    int32_t mobilityStepCost[5]; // by the vehicles' mobility column; 0 impassable
+    int32_t valueC;              // density values summed per tile
+    int32_t valueD;
+    uint8_t flags[3];            // flags 0..17, bit n of the 24-bit little-endian word
+    int32_t valueE;              // obstacle value (16-bit value, upper half 0)
+    int32_t damageForm;          // readers use the low byte
+    uint8_t floorLevel;
+    int16_t rubbleElement;       // -1 none
+    int16_t crushElement;        // -1 none
+    int16_t nextElement;         // -1 none
+    int32_t treeType;            // -1 none, else 0..162
+};
+
+inline bool ElementHasFlag(const ElementTypeRecord& e, int flag) {
+    return flag >= 0 && flag < kElementFlagCount && (e.flags[flag >> 3] >> (flag & 7)) & 1;
+}
+
+// Element flags the loader and the fortification code name.
+enum ElementFlag : int {
+    kElementFlagCrushable = 5,
+    kElementFlagBridge = 7,
+    kElementFlagFoxhole = 12,
+    kElementFlagPit = 13,
+    kElementFlagFoxholeSecond = 15,
+    kElementFlagPitSecond = 16,
+};
+
+// --- Weapons ----------------------------------------------------------------
+
+// Fixed weapon rows.
+enum : int {
+    kWeaponMelee = 0,
+    kWeaponGrenade = 1,
+    kWeaponSecondaryExplosion = 2,
+    kWeaponMortarSupport = 3,
+    kWeaponArtillerySupport = 4,
+};
+
+// Weapon classes (the WEAP_TYPE_ keywords of the animation rules).
+enum WeaponClass : int {
+    WEAP_TYPE_QV = 0,
+    WEAP_TYPE_RIFLE = 1,
+    WEAP_TYPE_SEMIAUTO = 2,
+    WEAP_TYPE_SUBMG = 3,
+    WEAP_TYPE_ANTI_TANK = 4,
+    WEAP_TYPE_FLAME_THROWER = 5,
+    WEAP_TYPE_DEMO_CHARGE = 6,
+    WEAP_TYPE_MG = 7,
+    WEAP_TYPE_MORTAR = 8,
+    WEAP_TYPE_GUN = 9,
+    WEAP_TYPE_GRENADE = 10,
+    WEAP_TYPE_PISTOL = 11,
+    WEAP_TYPE_CREW_SERVED = 12,  // no keyword; tested by crew assignment
+    WEAP_TYPE_LT_MG = 13,
+};
+
+struct WeaponTypeRecord {
+    char name[48];
+    int16_t accuracyValue;
+    int16_t icon;
+    int32_t animationKind;         // 0..3
+    int32_t weaponClass;           // WeaponClass
+    int32_t fireMode;              // the rules' "mode value": 1 = rating x 0.7
+    int32_t modeBits;              // the rules' "effect flags": 0x01 anti-personnel fire, 0x02 anti-tank only, 0x04 area fire
+    int32_t burstTime;             // T1, the rules' "load time" (tenths of a second)
+    int32_t reloadTime;            // T2
+    int32_t aimTime;               // T3, the rules' "fire time"
+    int32_t setUpTime;             // the AI's position penalty ("value F")
+    int16_t roundsPerLoad;         // L, at least 1
+    int16_t roundsPerBurst;        // D, the rules' "rounds per shot", at least 1
+    int16_t weaponWeight;
+    int16_t weightPerRound;
+    int16_t malfunctionRecovery;
+    int16_t malfunctionIncrease;   // the rules' "wear per shot"
+    int16_t reliability;           // the rules' "rating scale" (512 scale)
+    uint8_t flagByte;              // columns 19..25 as bits 0..6
+    int32_t blastValue[kAmmoKinds];   // -1 none
+    int16_t blastRadius[kAmmoKinds];  // R, half-elements
+    int16_t minRange[kAmmoKinds];
+    int32_t ammoClass[kAmmoKinds];    // -1: the weapon cannot fire the kind; 1 indirect / HE
+    int16_t baseAccuracy[kAmmoKinds]; // A
+    int16_t bandLimit[kRangeBands][kAmmoKinds];  // U[b]
+    int16_t valueI;
+    int16_t bandValue[kRangeBands][kAmmoKinds];  // V[b]
+    int16_t areaEffect[kRangeBands][kAmmoKinds]; // E[r], by quarter of the radius
+    int32_t soundId;
+    int32_t indicatorSlot;
+    int16_t rating[kAmmoKinds];    // derived: RateWeaponType
+};
+
+inline bool WeaponHasKind(const WeaponTypeRecord& w, int kind) {
+    return kind >= 0 && kind < kAmmoKinds && w.ammoClass[kind] != -1;
+}
+
+// --- Vehicles ---------------------------------------------------------------
+
+struct VehicleMount {
+    int16_t gun[3];                      // weapon type per gun place, -1 none
+    int16_t ammo[3][kAmmoKinds];         // rounds carried per gun and kind
+    uint8_t gunFlag[3];                  // 1: gun worked from outside / lowered rating
+    uint8_t arcMask[3];                  // facing directions covered (0 a fixed gun)
+    int16_t armour[5][3];                // by turning step 0..4 and armour kind 0..2
+    int16_t topArmour[3];
+    int16_t valueS[3];
+    int16_t crewProtection[5];           // the rules' "opening values" by turning step
+    int16_t valueT;
+    int32_t valueU;
+    int32_t valueV;                      // the rules' "exposure level"
+    int32_t traverseMode;                // 1 fixed to the hull, 2 laid by the crew (the rules' "exposure kind")
+};
+
+struct VehicleTypeRecord {
+    char name[32];
+    int32_t vehicleClass;                // 1 armoured, 4 gun, 5 soft-skinned, 6 air support
+    uint8_t nation;
+    int16_t valueL;
+    char picture[3][16];
+    VehicleMount mount[2];               // 0 hull, 1 turret
+    int32_t hitShare[2];                 // out of 128
+    uint8_t mountCount;                  // 0..2
+    int16_t speed;                       // 0 immobile
+    int16_t towingValue;                 // the rules' "silhouette value"
+    uint8_t mobilityColumn;              // 0..4
+    int16_t valueM;                      // centred on 10; the rules' "reliability byte"
+    int32_t size;
+    int16_t valueN;                      // the rules' "size value" of the vehicle value
+    int16_t crew;
+    int16_t valueO;
+    int8_t bestMount;                    // -1 none
+    int8_t bestGun;                      // -1 none
+    uint8_t stabiliser;
+    uint8_t valueP;                      // the rules' "crew bonus byte"
+    int16_t valueQ;                      // low byte: the rules' "main-gun byte"
+    int32_t valueR;                      // below 6
+    int16_t passengers;
+    int16_t pointValue;                  // derived: ComputeVehicleValue
+};
+
+// True when the type names a main gun: a mount below the mount count and a gun place 0..2.
+inline bool VehicleHasMainGun(const VehicleTypeRecord& v) {
+    return v.bestMount >= 0 && v.bestMount < 2 && v.bestMount < v.mountCount && v.bestGun >= 0 && v.bestGun <= 2;
+}
+
+inline constexpr int kAirSupportVehicleClass = 6;
+
+// --- Soldier and team types ---------------------------------------------------
+
+struct SoldierTypeRecord {
+    int16_t id;
+    char name[32];
+    int16_t baseValueA;
+    int16_t baseValueB;
+    int32_t factorA;
+    int32_t factorB;
+    int16_t baseLoad;
+    int16_t weapon[kSoldierWeaponSlots];            // -1 empty
+    int16_t ammo[kSoldierWeaponSlots][kAmmoKinds];
+    int16_t cost;                                   // derived: ComputeSoldierTypeCost (the rules' "point value")
+    int16_t ammoValue;                              // derived: ComputeSoldierTypeAmmoValue (the rules' "reference ammunition value")
+};
+
+struct TeamTypeRecord {
+    char shortName[28];
+    char secondName[28];
+    char longName[64];
+    int16_t valueW;
+    uint8_t nation;                      // also the voice byte
+    int32_t teamClass;                   // 0..40
+    int16_t value;                       // derived: GetTeamTypeValue (the command team's strength)
+    uint8_t moraleLevel;                 // 0..5 ("value X")
+    int8_t experienceLevel;              // 0..5; x 25 a protection bonus
+    int32_t style;                       // 0..3
+    int16_t icon;                        // 0..511
+    uint8_t buildingFlag;                // the "protection flag" column
+    int32_t category;                    // derived: GetTeamTypeCategory
+    uint8_t commandClass;                // the "kind code" column: CommandTeam class 0..20
+    int16_t memberSoldierType[kTeamMemberSlots];  // -1 empty
+    int16_t memberRole[kTeamMemberSlots];         // 0..8, -1 empty
+    int16_t memberCount;                 // 1..16
+    int16_t variant[kVehicleVariants];   // vehicle types, -1 none
+    int32_t variantWeight[kVehicleVariants];
+    uint8_t vehicleFlag;                 // also the rules' "flag column" of the team value
+    int16_t referenceFirepower;          // derived: ComputeTeamTypeReferenceFirepower (1..15000)
+    int16_t mainSoldierType;             // derived: GetTeamTypeMainSoldierType
+};
+
+// --- The tables -----------------------------------------------------------------
+
+struct TypeTables {
+    std::vector<ElementTypeRecord> elements;
+    std::vector<WeaponTypeRecord> weapons;
+    std::vector<VehicleTypeRecord> vehicles;
+    std::vector<SoldierTypeRecord> soldiers;
+    std::vector<TeamTypeRecord> teams[2];
+};
+
+// The program's tables. Filled by the loaders; tests may fill them directly.
+TypeTables& GameTypeTables();
+// Empties every table and resets the fortification rows (tests, shutdown).
+void ClearTypeTables();
+
+// Row counts (the tables never exceed 32767 rows).
+int ElementTypeCount();
+int WeaponTypeCount();
+int VehicleTypeCount();
+int SoldierTypeCount();
+int TeamTypeCount(int side);  // 0 for a side other than 0 and 1
+
+// Bounds-checked lookups: a row outside the table is a fatal data error
+// naming the table and the row.
+const ElementTypeRecord& ElementTypeAt(int row);
+const WeaponTypeRecord& WeaponTypeAt(int row);
+const VehicleTypeRecord& VehicleTypeAt(int row);
+const SoldierTypeRecord& SoldierTypeAt(int row);
+const TeamTypeRecord& TeamTypeAt(int side, int row);
+
+// Fortification element rows found by the element loader (-1 when no row carries the flag).
+int16_t FoxholeElementRow();
+int16_t PitElementRow();
+int16_t FoxholeSecondElementRow();
+int16_t PitSecondElementRow();
+
+// Battle tuning tables filled by the soldier and team loaders (fixed values).
+int16_t ActionWeight(int actionCode);      // codes 1..22; 0 for others
+int16_t CommandRangeByRank(int rank);      // ranks 0..8; 0 for others
+int16_t ActionReadiness(int actionCode);   // codes 0..21; 0 for others
+uint8_t DirectionArcMask(int arc);         // 0..4 for arcs of 1, 3, 5, 7, 8 directions
+
+// --- Row parsers (one text line each; 1 when the row is valid, else -1) --------
+
+int ParseElementRow(ElementTypeRecord* record, const char* line);
+int ParseWeaponRow(WeaponTypeRecord* record, const char* line);
+int ParseVehicleRow(VehicleTypeRecord* record, const char* line);
+int ParseSoldierTypeRow(SoldierTypeRecord* record, const char* line);
+int ParseTeamTypeRow(TeamTypeRecord* record, const char* line);
+
+// --- Loaders (1 when all went well, -1 after the fatal data error ran) ----------
+
+int LoadGameDataTables();
+int LoadElementTable();
+int LoadWeaponTable();
+int LoadVehicleTable();
+int LoadSoldierTypeTable();
+int LoadTeamTypeTables();
+int LoadUnitStructureFile();
+int LoadForcePoolFile();
+int LoadBattleGroupFiles();
+
+// The same loaders on an explicit path (tests and tools).
+int LoadElementTableFrom(const std::string& path);
+int LoadWeaponTableFrom(const std::string& path);
+int LoadVehicleTableFrom(const std::string& path);
+int LoadSoldierTypeTableFrom(const std::string& path);
+int LoadTeamTypeTableFrom(int side, const std::string& path);
+
+// Fills the battle tuning tables (done by the soldier and team loaders).
+void FillSoldierTuningTables();
+void FillTeamTuningTables();
+
+// The soldier type's ammunition value: the reference that a soldier's rounds
+// are measured against.
+int16_t ComputeSoldierTypeAmmoValue(int row);
+
+// --- Cross-table validation ------------------------------------------------------
+
+int ValidateElementTypes();
+int ValidateWeaponTypes();
+void ValidateDataTables();
+void ValidateVehicleTypes();
+void ValidateSoldierTypes();
+void ValidateTeamTypes();

@@ -1,0 +1,239 @@
+#include "TOOLS/Drawing.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TOOLS/Surfaces.h"
+#include "TOOLS/Transform2D.h"
+#include "platform/font.h"
+#include "platform/render.h"
+
+namespace {
+// Makes `target` the render target for one draw (none: the back buffer,
+// which then stays the target) and restores the previous target afterwards.
+struct DrawTarget {
+    explicit DrawTarget(GlueSurface* target) : saved(RenderCurrentTarget()) {
+        if (target == nullptr || target->surface == nullptr || target->surface->backBuffer) {
+            ok = RenderSetTarget(nullptr);
+            restore = false;
+            return;
+        }
+        if (target->surface->target == nullptr) {
+            ok = false;  // CPU surfaces are not render targets
+            restore = false;
+            return;
+        }
+        ok = RenderSetTarget(target->surface->target);
+    }
+    ~DrawTarget() {
+        if (restore) RenderSetTarget(saved);
+    }
+    RenderTexture* saved;
+    bool ok = true;
+    bool restore = true;
+};
+
+std::string_view TextOf(const char* text, int count) {
+    if (text == nullptr) return {};
+    const size_t n = std::strlen(text);
+    return std::string_view(text, count < 0 ? n : std::min(n, static_cast<size_t>(count)));
+}
+
+void DrawTransformedQuad(D3DTexture* texture, const Transform2D& m, const Rect& src, uint32_t colour, bool blend) {
+    float xy[8];
+    SpriteQuadCorners(m, static_cast<float>(RectWidth(src)), static_cast<float>(RectHeight(src)), xy);
+    const float l = src.left, t = src.top, r = src.right, b = src.bottom;
+    const float uv[8] = {l, t, r, t, r, b, l, b};
+    RenderDrawQuad(texture, xy, uv, colour, blend);
+}
+}  // namespace
+
+bool DrawTextureTransformed(GlueSurface* target, D3DTexture* texture, int x, int y, const Rect* sourceRect,
+                            const Vec2f* rotationCentre, float scaleX, float scaleY, float angle, uint32_t colour,
+                            bool alphaBlend) {
+    if (texture == nullptr || !RenderIsOpen()) return false;
+    const Rect src = sourceRect != nullptr ? *sourceRect : Rect{0, 0, texture->width, texture->height};
+    // The scaling centre is taken in texture coordinates while the quad sits at
+    // (0, 0): a part of a texture drawn scaled moves by that difference.
+    const Vec2f sc = sourceRect != nullptr ? Vec2f{static_cast<float>(src.left + (src.right - src.left) / 2),
+                                                   static_cast<float>(src.top + (src.bottom - src.top) / 2)}
+                                           : Vec2f{};
+    const Vec2f rc = rotationCentre != nullptr ? *rotationCentre : sc;
+    const Vec2f scaling{scaleX, scaleY};
+    const Vec2f t{static_cast<float>(x), static_cast<float>(y)};
+    const Transform2D m = BuildSpriteTransform(&sc, 0.0f, &scaling, &rc, angle, &t);
+    DrawTarget scope(target);
+    if (!scope.ok) return false;
+    DrawTransformedQuad(texture, m, src, colour, alphaBlend);
+    return true;
+}
+
+static bool DrawScaled256(GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    if (rect == nullptr || texture == nullptr) return false;
+    if (target == nullptr) target = GetBackBufferWrapper();
+    if (target == nullptr || target->surface == nullptr) return false;
+    const uint32_t colour = alpha != 0 ? (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFF : 0xFFFFFFFF;
+    return DrawTextureTransformed(target, texture, rect->left, rect->top, nullptr, nullptr,
+                                  static_cast<float>(RectWidth(*rect)) / 256.0f,
+                                  static_cast<float>(RectHeight(*rect)) / 256.0f, 0.0f, colour, true);
+}
+
+bool DrawTextureScaled256(GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    return DrawScaled256(target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedBlack), alpha);
+}
+
+bool DrawTextureScaled256Grey(GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    return DrawScaled256(target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedGrey), alpha);
+}
+
+bool DrawRadialSpot(int x, int y, int size, int kind, D3DTexture* texture, uint8_t alpha) {
+    GlueSurface* bb = GetBackBufferWrapper();
+    if (bb == nullptr || bb->surface == nullptr) return false;
+    if (texture == nullptr) {
+        if (kind == 1 || kind == 3) {
+            texture = GetSharedTexture(kSharedAmberFade);
+        } else if (kind == 0 || kind == 2) {
+            texture = GetSharedTexture(kSharedWarmFade);
+        } else {
+            return false;
+        }
+    }
+    const uint32_t colour = alpha != 0 ? (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFF : 0xFFFFFFFF;
+    const float scale = 16.0f * size / 256.0f;
+    return DrawTextureTransformed(nullptr, texture, x - 8 * size, y - 8 * size, nullptr, nullptr, scale, scale, 0.0f,
+                                  colour, true);
+}
+
+bool MergeTexturesKeyed(D3DTexture* texture1, int x1, int y1, const Rect* sourceRect, const Vec2f* rotationCentre,
+                        float scaleX, float scaleY, float angle, uint32_t colour1, D3DTexture* texture2, int x2, int y2,
+                        uint32_t colour2, uint32_t key) {
+    if (texture1 == nullptr || texture2 == nullptr) return false;
+    if (texture1->renderTarget) {
+        // Not a lockable 32-bit texture: both are drawn one over the other.
+        if (!DrawTextureTransformed(nullptr, texture1, x1, y1, sourceRect, rotationCentre, scaleX, scaleY, angle,
+                                    colour1, true))
+            return false;
+        return DrawTextureTransformed(nullptr, texture2, x2, y2, nullptr, nullptr, 1.0f, 1.0f, 0.0f, colour2, true);
+    }
+    const int left = std::min(x1, x2), top = std::min(y1, y2);
+    const int right = std::max(x1 + texture1->width, x2 + texture2->width);
+    const int bottom = std::max(y1 + texture1->height, y2 + texture2->height);
+    const int w = right - left, h = bottom - top;
+    std::vector<uint32_t> merged(static_cast<size_t>(w) * h, 0);
+    const int ox = x1 - left, oy = y1 - top;
+    uint32_t p = 0;
+    for (int y = 0; y < texture1->height; ++y)
+        for (int x = 0; x < texture1->width; ++x)
+            if (ReadTexturePixel(texture1, x, y, &p)) merged[static_cast<size_t>(oy + y) * w + ox + x] = p;
+    const int ox2 = x2 - left, oy2 = y2 - top;
+    for (int y = 0; y < texture2->height; ++y)
+        for (int x = 0; x < texture2->width; ++x) {
+            uint32_t& q = merged[static_cast<size_t>(oy2 + y) * w + ox2 + x];
+            if ((q >> 24) == (key & 0xFF) && ReadTexturePixel(texture2, x, y, &p)) q = p;
+        }
+    D3DTexture* t = CreateTextureFromPixels(w, h, kFmtA8R8G8B8, merged.data(), false, 0);
+    if (t == nullptr) return false;
+    Rect src = sourceRect != nullptr ? *sourceRect : Rect{0, 0, texture1->width, texture1->height};
+    src.left += ox;
+    src.right += ox;
+    src.top += oy;
+    src.bottom += oy;
+    Vec2f centre;
+    const Vec2f* centreArg = nullptr;
+    if (rotationCentre != nullptr) {
+        centre = Vec2f{rotationCentre->x + ox, rotationCentre->y + oy};
+        centreArg = &centre;
+    }
+    const bool drawn = DrawTextureTransformed(nullptr, t, left, top, &src, centreArg, scaleX, scaleY, angle, colour1,
+                                              true);
+    if (!drawn || !QueueTextureRelease(t)) ReleaseTexture(t);
+    return drawn;
+}
+
+bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float width, uint32_t pattern) {
+    if (!RenderIsOpen()) return false;
+    LineWidthState() = width;
+    LinePatternState() = pattern;
+    RenderTexture* saved = RenderCurrentTarget();
+    RenderSetTarget(nullptr);
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+        // The line is a band of `width` around the segment, cut into the runs
+        // of set pattern bits (one bit per pixel of length).
+        const float ux = dx / length, uy = dy / length;
+        const float nx = -uy * width / 2, ny = ux * width / 2;
+        const SDL_Color c{static_cast<Uint8>((colour >> 16) & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
+                          static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>(colour >> 24)};
+        std::vector<SDL_Vertex> v;
+        auto band = [&](float a, float b) {
+            const float ax = x1 + ux * a, ay = y1 + uy * a, bx = x1 + ux * b, by = y1 + uy * b;
+            const SDL_FPoint p[4] = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int i : order) v.push_back(SDL_Vertex{p[i], c, SDL_FPoint{0, 0}});
+        };
+        if (pattern == 0xFFFFFFFF) {
+            band(0, length);
+        } else {
+            int start = -1;
+            const int steps = static_cast<int>(std::ceil(length));
+            for (int i = 0; i <= steps; ++i) {
+                const bool on = i < steps && ((pattern >> (i % 32)) & 1u);
+                if (on && start < 0) start = i;
+                if (!on && start >= 0) {
+                    band(static_cast<float>(start), std::min(static_cast<float>(i), length));
+                    start = -1;
+                }
+            }
+        }
+        SDL_SetRenderDrawBlendMode(RenderHandle(), SDL_BLENDMODE_BLEND);
+        if (!v.empty()) SDL_RenderGeometry(RenderHandle(), nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    }
+    RenderSetTarget(saved);
+    return true;
+}
+
+bool DrawFontText(const Rect& rect, uint32_t colour, const char* text, int count, int pointSize, bool bold,
+                  GlueSurface* target, bool vertical, unsigned format) {
+    if (pointSize < 6 || pointSize > 33) return false;
+    TTF_Font* font = GetPointSizeFont(pointSize, bold);
+    if (font == nullptr || !RenderIsOpen()) return false;
+    DrawTarget scope(target);
+    if (!scope.ok) return false;
+    const TextLayout layout =
+        LayoutText(font, rect.left, rect.top, rect.right, rect.bottom, TextOf(text, count), format & ~kDtCalcRect);
+    Transform2D m;
+    if (vertical) {
+        const Vec2f sc{RectWidth(rect) / 2.0f, RectHeight(rect) / 2.0f};
+        const Vec2f rc{static_cast<float>(rect.right), static_cast<float>(rect.top)};
+        m = BuildSpriteTransform(&sc, 0.0f, nullptr, &rc, 3.0f * static_cast<float>(M_PI) / 2.0f, nullptr);
+    } else if (!(format & kDtNoClip)) {
+        RenderSetClip(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    for (const TextLine& line : layout.lines) {
+        RenderTexture* t = FontLineTexture(font, line.text);
+        if (t == nullptr) continue;
+        Transform2D placed;
+        Transform2DTranslate(Transform2D{}, &placed, static_cast<float>(line.x), static_cast<float>(line.y));
+        Transform2DMultiply(placed, m, &placed);
+        DrawTransformedQuad(t, placed, Rect{0, 0, t->width, t->height}, colour, true);
+    }
+    RenderClearClip();
+    return true;
+}
+
+bool MeasureFontText(Rect* rect, const char* text, int count, int pointSize, bool bold, unsigned format) {
+    if (rect == nullptr || pointSize < 6 || pointSize > 33) return false;
+    TTF_Font* font = GetPointSizeFont(pointSize, bold);
+    if (font == nullptr) return false;
+    const TextLayout layout =
+        LayoutText(font, rect->left, rect->top, rect->right, rect->bottom, TextOf(text, count), format | kDtCalcRect);
+    rect->right = layout.right;
+    rect->bottom = layout.bottom;
+    return true;
+}

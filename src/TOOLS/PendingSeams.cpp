@@ -1,0 +1,69 @@
+// Temporary bodies of operations whose owners have not landed yet. Each line
+// is marked with the area that owns it; the owner deletes it when the real
+// operation lands.
+#include <string>
+
+#include "TOOLS/Errors.h"
+#include "TOOLS/ModalDialog.h"
+#include "TOOLS/Settings.h"
+#include "net/NetworkSession.h"
+#include "TOOLS/ResourceArchive.h"
+#include "UI/GameSetup.h"
+
+// pending: UI/GameSetup (the game set-up record)
+void GameSetup::InitFromSettings() {}
+// pending: net (multiplayer): without a network layer there is no joiner to tell
+void NetSendSoundEvent(int, int, int, int, int) {}
+// pending: TOOLS/ModalDialog (modal dialog layer): the settings part of the notice, no box yet
+void ShowSoundOffNotice(bool) {
+    SetSetting(kSetPlaySounds, 0);
+    SetSetting(kSetPlayMusic, 0);
+    SetSetting(kSetPlayVideos, 0);
+}
+// pending: battle/map fires and map damage (the tables are sized by the element loader)
+#include "battle/map/Fires.h"
+#include "battle/map/MapDamage.h"
+#include "TOOLS/OptionsDialog.h"
+#include "TOOLS/ResourceLibrary.h"
+#include "TOOLS/SpriteSet.h"
+#include "TOOLS/TexturePicture.h"
+#include "TOOLS/VideoPlayback.h"
+#include "battle/map/LightSourceList.h"
+#include "campaign/state/GameStateHolder.h"
+#include "platform/msgbox.h"
+void ResizeFireTable(int) {}
+void ClearFireSlot(int) {}
+void ResizeMapDamageTable(int) {}
+// pending: TOOLS/ModalDialog (modal dialog layer): the quit question as a plain Yes/No box
+bool AskQuit() { return PlatformMessageBox(GetStringRef(30389), GetStringRef(30014), kMbYesNo | kMbIconQuestion) == kIdYes; }
+// pending: TOOLS/ModalDialog (modal dialog layer)
+bool IsModalDialogOpen() { return false; }
+// pending: TOOLS/OptionsDialog (options dialog)
+void PauseForOptionsDialog(int) {}
+// pending: TOOLS/VideoPlayback (video playback): no movie is ever loaded
+void InitMovieTable() {}
+void ShutdownMovies() {}
+bool IsMovieLoaded() { return false; }
+bool IsMoviePlaying() { return false; }
+void RunMovie() {}
+void StopMovie() {}
+void PauseMovie() {}
+void ResumeMovie() {}
+// pending: battle/map/LightSourceList (map: light sources)
+void FreeLightSourceList() {}
+// pending: campaign/state/GameStateHolder (game state)
+void GameStateHolder::Free() {}
+// pending: battle/view (battle view state read by the drawing layer)
+#include "battle/view/BattleViewServices.h"
+bool IsBattleViewZoomed() { return false; }
+void GetBattleViewOrigin(int32_t* x, int32_t* y) { *x = 0; *y = 0; }
+void GetBattleViewPanelSize(int32_t* width, int32_t* height) { *width = 0; *height = 0; }
+bool FindVehicleSpriteSet(int, int* outSlot, bool, bool) { *outSlot = -1; return false; }
+void ClearVehicleSpriteSetNames() {}
+void ResetVehicleSpriteSetNames() {}
+void InitVehiclePartImages() {}
+void FreeVehiclePartImages() {}
+void VehiclePartImageOps::Draw(VehiclePartImage*, float, float, int, int) {}
+void VehiclePartImageOps::ReleaseTexture(VehiclePartImage*) {}
+void VehiclePartImageOps::Bounds(const VehiclePartImage*, int32_t out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+void VehiclePartImageOps::Free(VehiclePartImage*) {}

@@ -1,0 +1,200 @@
+#include "TOOLS/TexturePicture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "TOOLS/Archive.h"
+#include "TOOLS/DataTables.h"
+#include "TOOLS/CheckedFormat.h"
+#include "TOOLS/Errors.h"
+#include "TOOLS/Surfaces.h"
+#include "battle/view/BattleViewServices.h"
+
+namespace {
+std::vector<TexturePicture> gPictures;
+
+uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+// Picks the pixel format of w x h pixels held in `bytes` bytes.
+bool PixelFormatFor(int32_t w, int32_t h, size_t bytes, int* format, size_t* needed) {
+    if (w <= 0 || h <= 0 || w > kTexturePictureMaxSide || h > kTexturePictureMaxSide) return false;
+    const size_t px = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (bytes == px * 4) {
+        *format = kFmtA8R8G8B8;
+        *needed = px * 4;
+        return true;
+    }
+    *format = kFmtX1R5G5B5;
+    *needed = px * 2;
+    return bytes >= *needed;
+}
+
+ZFile* ArchiveByIndex(int i) {
+    switch (i) {
+        case 0: return gArchiveFT;
+        case 1: return gArchiveGuns;
+        case 2: return gArchiveTanks;
+        default: return gArchiveWrecks;
+    }
+}
+
+bool ReadMemberBytes(ZFile* archive, const std::string& name, std::vector<uint8_t>* out) {
+    if (archive == nullptr) return false;
+    uint32_t size = 0;
+    FileRecord* rec = archive->OpenMember(name.c_str(), &size);
+    if (rec == nullptr) return false;
+    out->resize(size);
+    return size == 0 || ReadFileRecord(rec, out->data(), size) == kFileOk;
+}
+}  // namespace
+
+bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
+    if (data == nullptr || size < kTexHeaderSize) return false;
+    const uint32_t total = U32(data + 4);
+    const uint32_t off0 = U32(data + 416), off1 = U32(data + 420);
+    TexPictureInfo info;
+    info.hotspotX = I32(data + 8);
+    info.hotspotY = I32(data + 12);
+    info.width = I32(data + 280);
+    info.height = I32(data + 284);
+    // Frame 0's bytes: up to the next frame, or to the member's end for a
+    // single frame; either must lie inside the member.
+    uint64_t bytes;
+    if (off1 == off0) {
+        if (total < kTexHeaderSize) return false;
+        bytes = total - kTexHeaderSize;
+    } else {
+        if (off1 < off0) return false;
+        bytes = off1 - off0;
+    }
+    if (bytes > size - kTexHeaderSize) return false;
+    size_t needed = 0;
+    if (!PixelFormatFor(info.width, info.height, static_cast<size_t>(bytes), &info.format, &needed)) return false;
+    info.pixelOffset = kTexHeaderSize;
+    info.pixelBytes = needed;
+    *out = info;
+    return true;
+}
+
+bool ParseTxtfMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
+    if (data == nullptr || size < kTxtfHeaderSize || std::memcmp(data, "txtf", 4) != 0) return false;
+    if (U32(data + 4) != kTxtfVersion) return false;
+    TexPictureInfo info;
+    info.width = I32(data + 8);
+    info.height = I32(data + 12);
+    info.hotspotX = I32(data + 16);
+    info.hotspotY = I32(data + 20);
+    // The header gives no depth: the member's size tells 32-bit from 16-bit pixels.
+    const size_t bytes = size - kTxtfHeaderSize;
+    if (info.width <= 0 || info.height <= 0 || info.width > kTexturePictureMaxSide ||
+        info.height > kTexturePictureMaxSide)
+        return false;
+    const size_t px = static_cast<size_t>(info.width) * static_cast<size_t>(info.height);
+    if (bytes >= px * 4) {
+        info.format = kFmtA8R8G8B8;
+        info.pixelBytes = px * 4;
+    } else if (bytes >= px * 2) {
+        info.format = kFmtX1R5G5B5;
+        info.pixelBytes = px * 2;
+    } else {
+        return false;
+    }
+    info.pixelOffset = kTxtfHeaderSize;
+    *out = info;
+    return true;
+}
+
+int ReducePictureId(int id) {
+    if (id >= 900) return id - 900;
+    if (id >= 700) return id - 700;
+    if (id > 499) return id - 500;
+    if (id > 399) return id - 400;
+    return id;
+}
+
+bool TexturePictureMember(int id, int kind, std::string* outName, int* outArchive) {
+    const int t = ReducePictureId(id);
+    if (kind == 0) {
+        *outName = "fl_" + std::to_string(t);
+        *outArchive = 0;
+        return true;
+    }
+    if (kind == 7 || kind < 0 || kind > 16) return false;
+    if (t < 0 || t >= VehicleTypeCount()) return false;
+    const VehicleTypeRecord& v = VehicleTypeAt(t);
+    const std::string p1 = v.picture[0], p2 = v.picture[1], p3 = v.picture[2];
+    const int k = kind >= 8 && kind <= 13 ? kind - 7 : kind;
+    *outArchive = 1;
+    switch (k) {
+        case 1: *outName = p1 + "_norm.tex"; return true;
+        case 2: *outName = p1 + "_zoom.tex"; return true;
+        case 3: *outName = p2 + "_norm_turr.tex"; return true;
+        case 4: *outName = p2 + "_zoom_turr.tex"; return true;
+        case 5: *outName = p1 + "_norm_hull.tex"; return true;
+        case 6: *outName = p1 + "_zoom_hull.tex"; return true;
+        case 14: *outName = p3; *outArchive = 3; return true;
+        case 15:
+            *outName = p1 + (IsBattleViewZoomed() ? "_zoom_hull_but.tex" : "_norm_hull_but.tex");
+            *outArchive = 2;
+            return true;
+        case 16: *outName = p1 + "_norm_limb.tex"; return true;
+        default: return false;
+    }
+}
+
+void InitTexturePictures() {
+    FreeTexturePictures();
+    InitVehiclePartImages();
+}
+
+void InitUnitTextureCache() {
+    InitTexturePictures();
+    gPictures.assign(kTexturePictureCount, TexturePicture{});
+}
+
+void FreeTexturePictures() {
+    for (TexturePicture& p : gPictures) ReleaseTexture(p.texture);
+    gPictures.clear();
+}
+
+void ReleaseUnitTextureCache() {
+    FreeTexturePictures();
+    FreeVehiclePartImages();
+}
+
+int TexturePictureTableSize() { return static_cast<int>(gPictures.size()); }
+
+void LoadTexturePicture(int id, int kind) {
+    if (id < 0 || id >= TexturePictureTableSize()) return;
+    std::string name;
+    int archive = 0;
+    if (!TexturePictureMember(id, kind, &name, &archive)) return;
+    std::vector<uint8_t> bytes;
+    if (!ReadMemberBytes(ArchiveByIndex(archive), name, &bytes)) {
+        ShowAssertion(FormatText("Unable to open '%s'.", {name}), ".\\UI\\p_texture2d", 262);
+        if (gArchiveTanks == nullptr || !gArchiveTanks->Contains("MissingTexPic_norm_hull_but.tex") ||
+            !ReadMemberBytes(gArchiveTanks, "MissingTexPic_norm_hull_but.tex", &bytes))
+            return;
+        kind = 15;
+    }
+    TexPictureInfo info;
+    const bool ok = kind == 0 ? ParseTxtfMember(bytes.data(), bytes.size(), &info)
+                              : ParseTexMember(bytes.data(), bytes.size(), &info);
+    if (!ok) return;
+    TexturePicture& e = gPictures[static_cast<size_t>(id)];
+    ReleaseTexture(e.texture);
+    e.width = info.width;
+    e.height = info.height;
+    e.texture = CreateTextureFromPixels(info.width, info.height, info.format, bytes.data() + info.pixelOffset, true, 0);
+    e.kind = kind;
+    e.hotspotX = static_cast<float>(info.hotspotX);
+    e.hotspotY = static_cast<float>(info.hotspotY);
+}
+
+TexturePicture* GetTexturePicture(int id, int kind) {
+    if (id < 0 || id >= TexturePictureTableSize()) return nullptr;
+    TexturePicture& e = gPictures[static_cast<size_t>(id)];
+    if (e.texture == nullptr) LoadTexturePicture(id, kind);
+    return &e;
+}

@@ -1,0 +1,22 @@
+#include "UI/ChatWindow.h"
+
+namespace {
+bool gMade = false;
+bool gOpen = false;
+}  // namespace
+
+void InitChatWindow() {
+    gMade = true;
+    gOpen = false;
+}
+
+void FreeChatWindow() {
+    gMade = false;
+    gOpen = false;
+}
+
+bool IsChatWindowOpen() { return gMade && gOpen; }
+
+void ShowChatWindow(bool show) { gOpen = gMade && show; }
+
+void HandleChatKey(const InputEvent*) {}

@@ -1,0 +1,61 @@
+#include "battle/sim/BattleState.h"
+
+#include "UI/Popups.h"
+#include "battle/sim/BattleFrameClock.h"
+#include "net/NetworkSession.h"
+
+namespace {
+bool gSuspended = false;
+bool gBattleOver = false;
+bool gAbandoned = false;
+bool gClockRunning = false;
+bool gInBattle = false;
+BattleFrameClock* gFrameClock = nullptr;
+}  // namespace
+
+bool IsGameSuspended() { return gSuspended; }
+
+void SuspendGame() {
+    gSuspended = true;
+    NetSetPauseCode(2, 0);
+}
+
+void ResumeSuspendedGame() {
+    gSuspended = false;
+    NetSetPauseCode(0xFD, 0);
+}
+
+bool IsBattleOver() { return gBattleOver; }
+void SetBattleOver(bool over) { gBattleOver = over; }
+bool IsBattleAbandoned() { return gAbandoned; }
+void SetBattleAbandoned(bool abandoned) { gAbandoned = abandoned; }
+
+bool IsBattleClockRunning() { return gClockRunning; }
+void SetBattleClockRunning(bool running) { gClockRunning = running; }
+void StartBattleClock() { gClockRunning = true; }
+void StopBattleClock() { gClockRunning = false; }
+
+void ShowBattleClockPopup() {
+    StopBattleClock();
+    OpenPopup(kPausePopupKind);
+}
+
+bool IsInBattle() { return gInBattle; }
+
+void EndBattle() { gInBattle = false; }
+
+void BattleScreenTick() {}
+
+void ConfirmAbortBattle() {}
+
+BattleFrameClock* GetBattleFrameClock() { return gFrameClock; }
+
+void FreeBattleFrameClock() {
+    delete gFrameClock;
+    gFrameClock = nullptr;
+}
+
+void ResetBattleStateForTests() {
+    gSuspended = gBattleOver = gAbandoned = gClockRunning = gInBattle = false;
+    FreeBattleFrameClock();
+}

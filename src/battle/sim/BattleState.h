@@ -1,0 +1,41 @@
+#pragma once
+// The battle simulation's process-wide flags and steps that the application
+// shell, the window and the front end drive. Least form until the battle
+// exists: no battle is ever loaded, so the steps that need one do nothing.
+class BattleFrameClock;
+
+// Suspension: set when the application is deactivated, cleared on re-activation.
+bool IsGameSuspended();
+void SuspendGame();
+void ResumeSuspendedGame();
+
+// Set by the battle's end conditions and by the quit confirmation; the main
+// loop tears the battle down and clears it.
+bool IsBattleOver();
+void SetBattleOver(bool over);
+// Set with the battle-over flag when the player abandons or quits.
+bool IsBattleAbandoned();
+void SetBattleAbandoned(bool abandoned);
+
+bool IsBattleClockRunning();
+void SetBattleClockRunning(bool running);
+void StartBattleClock();
+void StopBattleClock();
+// Pauses the battle and shows its clock in the pause popup.
+void ShowBattleClockPopup();
+
+// A battle is loaded and under way.
+bool IsInBattle();
+// Tears the loaded battle down (nothing without one).
+void EndBattle();
+// The battle-and-network step of each main-loop iteration.
+void BattleScreenTick();
+// Asks whether to end the battle (only in a battle).
+void ConfirmAbortBattle();
+
+// The battle's frame clock; null outside battles.
+BattleFrameClock* GetBattleFrameClock();
+void FreeBattleFrameClock();
+
+// Every flag back to its start value (tests).
+void ResetBattleStateForTests();

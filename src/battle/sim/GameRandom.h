@@ -1,0 +1,25 @@
+#pragma once
+// The game's own random generator. Every rule and AI decision of a battle
+// draws from it (as GameRandom() modulo n); the number and order of draws is
+// part of the behaviour, so nothing else may draw from it behind the rules'
+// back. The whole state is one signed 32-bit seed.
+#include <cstdint>
+
+// The next value 0..32766.
+int GameRandom();
+
+// The next value 0..n. Precondition: n >= 0 (a negative n still draws and gives 0).
+int RandomUpTo(int16_t n);
+
+// The same as GameRandom: the entry used by the command layer and the commander.
+int RandomNumber();
+
+// The seed. Play seeds it once from the millisecond clock at start-up
+// (SeedRandomFromClock); tests and tools seed it explicitly.
+void SetRandomSeed(int32_t seed);
+int32_t GetRandomSeed();
+void SeedRandomFromClock();
+
+// (a x b) mod 100000000 with the remainder's sign that of the product, computed
+// without overflow for every pair of 32-bit values.
+int32_t MulMod100M(int32_t a, int32_t b);

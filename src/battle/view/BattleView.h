@@ -1,0 +1,66 @@
+#pragma once
+// The battle view and battle controls as the shell, the window and the front
+// end call them. Least form until the battle view exists: no battle is shown,
+// so the handlers and frame steps do nothing and the releases find nothing.
+#include <cstdint>
+
+struct InputEvent;
+
+// Input handlers of the battle (screen mode 10).
+void OnBattleKey(InputEvent* event);
+void OnBattleMouseDown(InputEvent* event);
+void OnBattleMouseUp(InputEvent* event);
+void OnBattleWheel(InputEvent* event);
+// Arrow, page, home, end and keypad keys scroll the strategic map or the battle view.
+void ScrollViewByKey(uint32_t key);
+// The battle's chat input line.
+bool IsChatInputOpen();
+void ChatLineKey(const InputEvent* event);
+// Shift released while the window has the focus: completes a waypoint order.
+void EndWaypointEntry(uint32_t key);
+
+// Pointer modes 0..21 (1 and 2: a gadget holds the pointer).
+void ClearPointerMode();
+int GetPointerMode();
+void SetPointerMode(int mode);
+void ReleasePointerCapture();
+// The two re-entry guards of the battle frame.
+bool IsPointerModeStepInProgress();
+bool IsTeamMoveUpdateInProgress();
+
+void ResetFrameProfile();
+
+// The half-transparent frame shade laid over the screen during questions.
+void SetScreenShade(bool on);
+bool IsScreenShaded();
+
+// Commands of the battle.
+void ToggleHudPanels();
+void SetRosterExpanded(bool on);
+bool IsFullOverviewOpen();
+void ApplyInsetMapSetting();
+void LayoutSoldierMonitor();
+void ClearSoldierMonitorArea();
+void ApplyPlaySoundsSetting();
+void ApplyPlayMusicSetting();
+bool LessonContinue();
+
+// Steps of the battle frame.
+void ResolvePendingPress(uint32_t now);
+void ScrollViewByHeldKey();
+void UpdateAndDrawScene(int update, int draw);
+void BattleUiFrameStep();
+void ForgetFallenPointedSoldier();
+void ExpireTextLogLines();
+bool IsUnitGraphicsReloadPending();
+void ReloadUnitGraphics();
+
+// Shutdown releases; each tolerates what was never made.
+void FreeRoofs();
+void FreeAircraft();
+void ShutdownBattleView();
+void FreeMessageLog();
+// The battle's overlay objects, each cleared and freed when it exists, in
+// order: wreck list, selection groups, inset map panel, overview panel, the
+// two order facing markers, the two panel bitmaps, the effect manager.
+void FreeBattleOverlayObjects();

@@ -1,0 +1,29 @@
+#pragma once
+// What the drawing layer reads of the battle view: the zoom flag, the scroll
+// origin, the panel size, the vehicle sprite-set names and vehicle part images.
+#include <cstdint>
+
+bool IsBattleViewZoomed();
+// Map x and y of the view's top-left corner.
+void GetBattleViewOrigin(int32_t* x, int32_t* y);
+// Width and height of the battle view's panel record.
+void GetBattleViewPanelSize(int32_t* width, int32_t* height);
+
+// Finds or adds the sprite-set name of a vehicle type's hull (or turret, or
+// limber) set: true with its bank slot when already known; false with the new
+// slot when just added (the caller loads it); false without a slot (-1) for a
+// type outside the table or a full name table.
+bool FindVehicleSpriteSet(int vehicleType, int* outSlot, bool turret, bool limber);
+void ClearVehicleSpriteSetNames();
+void ResetVehicleSpriteSetNames();
+
+void InitVehiclePartImages();
+void FreeVehiclePartImages();
+
+struct VehiclePartImage;
+namespace VehiclePartImageOps {
+void Draw(VehiclePartImage* part, float x, float y, int mode, int space);
+void ReleaseTexture(VehiclePartImage* part);
+void Bounds(const VehiclePartImage* part, int32_t out[4]);
+void Free(VehiclePartImage* part);
+}  // namespace VehiclePartImageOps

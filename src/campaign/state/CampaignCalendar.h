@@ -1,0 +1,20 @@
+#pragma once
+// The campaign calendar: absolute turn indexes counted from the first turn of
+// day 0. A day with a night turn (Campaign.txt) starts with it; its day turns follow.
+#include <cstdint>
+
+// day x turnsPerDay + turnOfDay, plus one on a night-turn day for a day turn,
+// plus one for each earlier day with a night turn. Days past the calendar
+// (25 and up) have no night turn.
+int32_t CampaignTurnIndex(int32_t day, int32_t turnOfDay, uint8_t isNightTurn);
+
+// Splits an index into its day, turn of the day and night flag (each output
+// may be null; a null turnOfDay also skips the night flag). False, with the
+// outputs untouched, for an index outside the calendar.
+bool CampaignTurnToDay(int32_t turnIndex, int32_t* day, int32_t* turnOfDay, uint8_t* isNightTurn);
+
+// The number of turns of the whole calendar (cached until Campaign.txt is read again).
+int32_t CampaignTurnCount();
+
+// Forgets the cached count; the Campaign.txt reader calls it.
+void ResetCampaignTurnCount();

@@ -1,0 +1,167 @@
+#include "campaign/state/Recruits.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TOOLS/DataTables.h"
+#include "TOOLS/FileLayer.h"
+#include "TOOLS/ResourceLibrary.h"
+#include "TOOLS/TextFile.h"
+#include "battle/sim/FatalDataError.h"
+#include "battle/sim/GameRandom.h"
+#include "battle/sim/RulesArithmetic.h"
+#include "battle/units/PointValues.h"
+#include "campaign/state/CampaignFiles.h"
+#include "campaign/state/DataLineFields.h"
+#include "campaign/state/TypeTableQueries.h"
+
+namespace {
+constexpr int kUsedNameEntries = 1024;
+uint8_t gUsedNames[kUsedNameEntries];
+
+// A nation's names file, read once: the count line's value and the names in
+// file order. Drawing from the cache gives the draws and results that reading
+// the file for each recruit would give.
+struct NameFile {
+    std::string path;
+    int count = 0;
+    std::vector<std::string> names;
+};
+std::map<std::string, NameFile> gNameFiles;
+
+const NameFile& LoadNameFile(const char* code) {
+    auto it = gNameFiles.find(code);
+    if (it != gNameFiles.end()) return it->second;
+    NameFile nf;
+    const std::string file = std::string(code) + "Names.txt";
+    nf.path = CampaignDataFilePath(kFolderKindBase, file.c_str());
+    FILE* f = FOpenChecked(nf.path.c_str(), "r", true);
+    if (f) {
+        char line[1024];
+        if (ReadDataLine(line, sizeof line, f) > 0) nf.count = ParseIntSaturated(line);
+        // GameRandom gives at most 32766, so no draw reaches past this many.
+        const int wanted = nf.count < 32767 ? nf.count : 32767;
+        for (int i = 0; i < wanted && ReadDataLine(line, sizeof line, f) > 0; ++i) {
+            size_t n = std::strcspn(line, "\t\n\r");
+            if (n > 31) n = 31;
+            nf.names.emplace_back(line, n);
+        }
+        FClose(f);
+    }
+    return gNameFiles.emplace(code, std::move(nf)).first->second;
+}
+
+int16_t Modify(int v, int m) { return COM_ModifyTrait(static_cast<int16_t>(v), static_cast<int16_t>(m)); }
+}  // namespace
+
+int GetNationUnitTypeValue(int8_t nation, int32_t teamClass, int16_t role, uint8_t randomize) {
+    if (nation < 0 || nation >= gNations.count) return 0;
+    const uint8_t* r = gNations.nations[nation].rankTable;
+    if (teamClass == 40 && role == 4) return r[5];
+    int index = -1, divisor = 5;
+    const bool infantry = teamClass == 0 || teamClass == 1 || teamClass == 2 || teamClass == 40;
+    if (role == 1 || role == 5) index = infantry ? 2 : 1;
+    else if (role == 3) index = 0;
+    else if (role == 4) {
+        if (infantry) {
+            index = GameRandom() % 3 == 0 ? 4 : 3;
+            divisor = 3;
+        } else {
+            index = 2;
+        }
+    }
+    int rank = 0, spread = r[0];
+    if (index >= 0) {
+        rank = r[index];
+        spread = index == 5 ? 1 : r[index + 1] - r[index];
+    }
+    if (randomize && spread > 1 && GameRandom() % divisor == 0) ++rank;
+    return rank;
+}
+
+int RandomLevel() {
+    static const int kLevels[7] = {1, 2, 2, 3, 3, 4, 5};
+    return kLevels[GameRandom() % 7];
+}
+
+void InitNewSoldier(RosterSoldierData* d, int8_t nation, int16_t role, int16_t soldierType, uint8_t rank,
+                    int experienceLevel, int moraleLevel, uint8_t randomize) {
+    if (experienceLevel < 0 || experienceLevel > 5) experienceLevel = RandomLevel();
+    if (moraleLevel < 0 || moraleLevel > 5) moraleLevel = RandomLevel();
+    int bonus;
+    if (role == 1 || role == 5) {
+        d->roleCode = 2;
+        bonus = 80;
+    } else if (role == 3) {
+        d->roleCode = 1;
+        bonus = 45;
+    } else if (role == 4) {
+        d->roleCode = 3;
+        bonus = 120;
+    } else {
+        d->roleCode = 0;
+        bonus = rank * 10;
+    }
+    d->role = role;
+    d->rank = rank;
+    d->soldierType = soldierType;
+    d->health = 1;
+    d->servicePoints = 0;
+    d->attributeA = Modify(GameRandom() % 100 + 200, (experienceLevel + moraleLevel) * 20);
+    d->attributeB = Modify(GameRandom() % 100 + 150, bonus + experienceLevel * 25 + moraleLevel * 20);
+
+    int experience = TraitLevelToValue(static_cast<int8_t>(experienceLevel));
+    if (experienceLevel != 0 && randomize) experience = Modify(experience, GameRandom() % 100 - 50);
+    if (role == 2) experience = Modify(experience, SoldierTypeWeapon(soldierType, 0) != -1 ? 50 : -20);
+    experience = Modify(experience, bonus);
+    int morale = TraitLevelToValue(static_cast<int8_t>(moraleLevel));
+    if (moraleLevel != 0 && randomize) morale = Modify(morale, GameRandom() % 100 - 50);
+    morale = Modify(morale, bonus);
+    d->experience = static_cast<int16_t>(experience);
+    d->morale = static_cast<int16_t>(morale);
+    d->combinedRating = Modify((experience + morale) / 3, 2 * bonus);
+    GiveSoldierName(nation, d);
+}
+
+void GiveSoldierName(int8_t nation, RosterSoldierData* d) {
+    d->name[0] = '\0';
+    if (nation >= 0 && nation < gNations.count) {
+        const NameFile& nf = LoadNameFile(gNations.nations[nation].code);
+        std::strcpy(d->name, "Unknown");
+        if (nf.count > 0) {
+            const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
+            int p = GameRandom() % nf.count + 1;
+            if (p < kUsedNameEntries && (gUsedNames[p] & bit)) p = GameRandom() % nf.count + 1;
+            if (p < kUsedNameEntries) gUsedNames[p] |= bit;
+            if (p > static_cast<int>(nf.names.size())) {
+                FatalDataError(FormatStringRef(28705, {nf.path}));
+                return;
+            }
+            CopyBounded(d->name, sizeof d->name, nf.names[p - 1].c_str());
+        }
+    }
+    if (d->name[0] == '\0') std::strcpy(d->name, "NAMES MISSING");
+}
+
+void ClearUsedNames() { std::memset(gUsedNames, 0, sizeof gUsedNames); }
+
+void FreeNameFiles() { gNameFiles.clear(); }
+
+int16_t ComputeSoldierTypeCost(int row) {
+    if (row < 0 || row >= SoldierTypeCount()) return 10;
+    const SoldierTypeRecord& s = GameTypeTables().soldiers[row];
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (s.weapon[slot] == -1) continue;
+        for (int j = 0; j < kAmmoKinds; ++j) {
+            int e = GetWeaponBandEffect(s.weapon[slot], j, s.ammo[slot][j]);
+            if (e > best) best = e;
+        }
+    }
+    const int base = (s.baseValueB * s.factorB) / 128 + (s.baseValueA * s.factorA) / 128;
+    int cost = static_cast<int>((base + best) * 2 + 0.5);
+    if (cost < 10) cost = 10;
+    return static_cast<int16_t>(cost > 32767 ? 32767 : cost);
+}

@@ -1,0 +1,11 @@
+#include "net/NetworkSession.h"
+
+void InitNetworkSession() {}
+void ShutdownNetwork() {}
+int GetNetworkLinkStatus() { return 1; }
+bool IsNetworkHost() { return false; }
+bool IsNetworkJoiner() { return false; }
+void LeaveNetworkGame() {}
+void NetSetPauseCode(int, int) {}
+void NetSendHostControl(int) {}
+void NetSendJoinerControl(int) {}

@@ -1,0 +1,20 @@
+#pragma once
+// The crash report: fatal signals (segmentation fault, bus error, illegal
+// instruction, arithmetic fault, abort) print the crash text with the fault
+// address and the game's version to stderr, then the process dies of the
+// signal (a non-zero status; core dumps keep working).
+#include <cstdint>
+#include <string>
+
+// The text around the address: `format` holds exactly one integer conversion
+// (d i u x X, with flags and a width; length modifiers are ignored), checked
+// by the caller. `versionLine` is appended on a line of its own.
+// An unusable format keeps the previous one. Call before and after the
+// resource file is loaded; the handler itself never allocates.
+void SetCrashReportText(const std::string& format, const std::string& versionLine);
+
+// Installs the handler for the fatal signals (idempotent).
+void InstallCrashHandler();
+
+// The report the handler would print for an address (tests).
+std::string FormatCrashReport(uintptr_t address);

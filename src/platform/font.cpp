@@ -1,0 +1,238 @@
+#include "platform/font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cstring>
+#include <list>
+#include <map>
+#include <utility>
+
+#include "platform/render.h"
+#include "platform/text.h"
+
+namespace {
+bool gTtfStarted = false;
+
+// Most recently used line textures; the oldest go first.
+constexpr size_t kCacheLimit = 512;
+using CacheKey = std::pair<TTF_Font*, std::string>;
+std::list<CacheKey> gOrder;
+std::map<CacheKey, std::pair<RenderTexture*, std::list<CacheKey>::iterator>> gCache;
+
+int Width(TTF_Font* font, std::string_view text) { return FontTextWidth(font, text); }
+
+// Splits into paragraphs at CR LF, LF or CR.
+std::vector<std::string> Paragraphs(std::string_view text) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+// Breaks one paragraph into lines no wider than `width` at blanks; a single
+// word wider than the width stays whole on its own line.
+void Wrap(TTF_Font* font, const std::string& para, int width, std::vector<std::string>* lines) {
+    size_t start = 0;
+    while (start < para.size()) {
+        size_t end = start, lastBreak = std::string::npos;
+        while (end < para.size()) {
+            size_t next = para.find(' ', end);
+            if (next == std::string::npos) next = para.size();
+            if (Width(font, std::string_view(para).substr(start, next - start)) > width &&
+                lastBreak != std::string::npos)
+                break;
+            lastBreak = next;
+            end = next + (next < para.size() ? 1 : 0);
+            if (next == para.size()) break;
+        }
+        size_t cut = lastBreak == std::string::npos ? para.size() : lastBreak;
+        if (end >= para.size() && Width(font, std::string_view(para).substr(start)) <= width) cut = para.size();
+        std::string line = para.substr(start, cut - start);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines->push_back(line);
+        start = cut;
+        while (start < para.size() && para[start] == ' ') ++start;
+    }
+    if (para.empty()) lines->push_back(std::string());
+}
+
+std::string Ellipsize(TTF_Font* font, const std::string& line, int width) {
+    if (Width(font, line) <= width) return line;
+    std::string cut = line;
+    while (!cut.empty() && Width(font, cut + "...") > width) cut.pop_back();
+    return cut + "...";
+}
+}  // namespace
+
+bool FontSystemInit() {
+    if (gTtfStarted) return true;
+    gTtfStarted = TTF_Init() == 0;
+    return gTtfStarted;
+}
+
+void FontSystemShutdown() {
+    FontClearCache();
+    if (gTtfStarted) TTF_Quit();
+    gTtfStarted = false;
+}
+
+std::string FontFolder() {
+    const char* env = std::getenv("VARNOK_FONT_DIR");
+    if (env != nullptr && *env != '\0') return env;
+    return "/usr/share/fonts/truetype/liberation2";
+}
+
+TTF_Font* FontOpen(int pixels, bool bold) {
+    if (!FontSystemInit() || pixels <= 0) return nullptr;
+    const std::string path = FontFolder() + (bold ? "/LiberationSans-Bold.ttf" : "/LiberationSans-Regular.ttf");
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
+    if (f != nullptr) TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+    return f;
+}
+
+void FontClose(TTF_Font* font) {
+    if (font == nullptr) return;
+    for (auto it = gCache.begin(); it != gCache.end();) {
+        if (it->first.first == font) {
+            RenderDestroyTexture(it->second.first);
+            gOrder.erase(it->second.second);
+            it = gCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    TTF_CloseFont(font);
+}
+
+int FontLineHeight(TTF_Font* font) { return font != nullptr ? TTF_FontHeight(font) : 0; }
+
+int FontTextWidth(TTF_Font* font, std::string_view text) {
+    if (font == nullptr || text.empty()) return 0;
+    int w = 0, h = 0;
+    const std::string utf8 = Cp1252ToUtf8(text);
+    if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, std::string_view text,
+                      unsigned format) {
+    TextLayout out;
+    const bool measure = (format & kDtCalcRect) != 0;
+    const int width = right - left;
+    std::vector<std::string> lines;
+    if (format & kDtSingleLine) {
+        std::string one(text);
+        for (char& c : one)
+            if (c == '\r' || c == '\n') c = ' ';
+        lines.push_back(one);
+    } else {
+        for (const std::string& para : Paragraphs(text)) {
+            if (format & kDtWordBreak) {
+                Wrap(font, para, width, &lines);
+            } else {
+                lines.push_back(para);
+            }
+        }
+    }
+    if (format & kDtEndEllipsis)
+        for (std::string& l : lines) l = Ellipsize(font, l, width);
+
+    const int lineHeight = FontLineHeight(font);
+    const int blockHeight = lineHeight * static_cast<int>(lines.size());
+    int maxWidth = 0;
+    for (const std::string& l : lines) maxWidth = std::max(maxWidth, Width(font, l));
+
+    int y = top;
+    if (!measure) {
+        if (format & kDtBottom) {
+            y = bottom - blockHeight;
+        } else if (format & kDtVCenter) {
+            y = top + (bottom - top - blockHeight) / 2;
+        }
+    }
+    // Measuring lays the block out in a rectangle as wide as its text.
+    const int boxLeft = left;
+    const int boxRight = measure && !(format & kDtWordBreak) ? left + maxWidth : right;
+    out.left = measure ? left : right;
+    out.right = measure ? left : left;
+    out.top = y;
+    out.bottom = y + blockHeight;
+    int extentLeft = boxRight, extentRight = boxLeft;
+    for (const std::string& l : lines) {
+        TextLine line;
+        line.text = l;
+        line.width = Width(font, l);
+        if (format & kDtRight) {
+            line.x = boxRight - line.width;
+        } else if (format & kDtCenter) {
+            line.x = boxLeft + (boxRight - boxLeft - line.width) / 2;
+        } else {
+            line.x = boxLeft;
+        }
+        line.y = y;
+        y += lineHeight;
+        extentLeft = std::min(extentLeft, line.x);
+        extentRight = std::max(extentRight, line.x + line.width);
+        out.lines.push_back(std::move(line));
+    }
+    if (measure) {
+        out.left = left;
+        out.right = left + maxWidth;
+    } else {
+        out.left = lines.empty() ? left : extentLeft;
+        out.right = lines.empty() ? left : extentRight;
+    }
+    return out;
+}
+
+RenderTexture* FontLineTexture(TTF_Font* font, std::string_view text) {
+    if (font == nullptr || text.empty() || !RenderIsOpen()) return nullptr;
+    CacheKey key{font, std::string(text)};
+    auto found = gCache.find(key);
+    if (found != gCache.end()) {
+        gOrder.splice(gOrder.begin(), gOrder, found->second.second);
+        return found->second.first;
+    }
+    const std::string utf8 = Cp1252ToUtf8(text);
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (glyphs == nullptr) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(glyphs);
+    if (argb == nullptr) return nullptr;
+    RenderTexture* t = RenderCreateTexture(argb->w, argb->h, false);
+    if (t != nullptr) {
+        int pitch = 0;
+        auto* dst = reinterpret_cast<uint8_t*>(RenderLockTexture(t, &pitch));
+        for (int y = 0; y < argb->h && dst != nullptr; ++y)
+            std::memcpy(dst + y * pitch, static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, argb->w * 4);
+        RenderUnlockTexture(t);
+    }
+    SDL_FreeSurface(argb);
+    if (t == nullptr) return nullptr;
+    if (gCache.size() >= kCacheLimit) {
+        auto victim = gCache.find(gOrder.back());
+        RenderDestroyTexture(victim->second.first);
+        gCache.erase(victim);
+        gOrder.pop_back();
+    }
+    gOrder.push_front(key);
+    gCache.emplace(key, std::make_pair(t, gOrder.begin()));
+    return t;
+}
+
+void FontClearCache() {
+    for (auto& [key, value] : gCache) RenderDestroyTexture(value.first);
+    gCache.clear();
+    gOrder.clear();
+}

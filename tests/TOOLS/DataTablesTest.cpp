@@ -1,0 +1,405 @@
+// The type tables: the row formats, the table frame's messages, the demo
+// tables, and the cross-table validation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TOOLS/DataTables.h"
+#include "TOOLS/Errors.h"
+#include "TOOLS/ResourceLibrary.h"
+#include "battle/units/PointValues.h"
+#include "campaign/state/CampaignRules.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kDemoDir = std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Base/";
+
+// The data rows of a demo table (comments and the count line left out).
+std::vector<std::string> DemoRows(const std::string& name) {
+    std::ifstream in(kDemoDir + name);
+    std::vector<std::string> rows;
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (!line.empty() && line[0] == '#') continue;
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+std::vector<std::string> Split(const std::string& row) {
+    std::vector<std::string> cols;
+    std::stringstream s(row);
+    std::string c;
+    while (std::getline(s, c, '\t')) cols.push_back(c);
+    return cols;
+}
+
+std::string Join(const std::vector<std::string>& cols) {
+    std::string out;
+    for (size_t i = 0; i < cols.size(); ++i) out += (i ? "\t" : "") + cols[i];
+    return out;
+}
+
+// Column n (1-based, as docs/formats.md counts) replaced.
+std::string WithColumn(const std::string& row, size_t column, const std::string& value) {
+    std::vector<std::string> cols = Split(row);
+    cols.at(column - 1) = value;
+    return Join(cols);
+}
+
+struct DataTablesFixture : ::testing::Test {
+    std::vector<std::string> boxes;
+    fs::path dir;
+    int savedNations = 0;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+        SetMessageBoxAnswerProvider([this](const MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return kIdOk;  // findings: go on with the next check
+        });
+        ClearTypeTables();
+        savedNations = gNations.count;
+        gNations.count = 2;
+        dir = fs::temp_directory_path() / ("varnok-data-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerProvider({});
+        ResetErrorStateForTests();
+        ClearTypeTables();
+        gNations.count = savedNations;
+        UnloadResourceLibrary();
+        fs::remove_all(dir);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs a loader that must end the program; returns the message shown.
+    template <typename Fn>
+    std::string FatalMessage(Fn fn) {
+        boxes.clear();
+        int code = 0;
+        try {
+            fn();
+        } catch (const ProcessExitRequest& e) {
+            code = e.code;
+        }
+        ResetErrorStateForTests();
+        EXPECT_NE(code, 0) << "the program was not ended";
+        return boxes.empty() ? std::string() : boxes.back();
+    }
+
+    void LoadDemo() {
+        ASSERT_EQ(LoadElementTableFrom(kDemoDir + "elements.txt"), 1);
+        ASSERT_EQ(LoadWeaponTableFrom(kDemoDir + "weapons.txt"), 1);
+        ASSERT_EQ(LoadVehicleTableFrom(kDemoDir + "vehicles.txt"), 1);
+        ASSERT_EQ(LoadSoldierTypeTableFrom(kDemoDir + "soldiers.txt"), 1);
+        FillTeamTuningTables();
+        ASSERT_EQ(LoadTeamTypeTableFrom(0, kDemoDir + "alsteams.txt"), 1);
+        ASSERT_EQ(LoadTeamTypeTableFrom(1, kDemoDir + "axsteams.txt"), 1);
+    }
+
+    // Findings of a validator, in order.
+    template <typename Fn>
+    std::vector<std::string> Findings(Fn fn) {
+        boxes.clear();
+        fn();
+        std::vector<std::string> out;
+        for (const std::string& b : boxes) out.push_back(b.substr(0, b.find("\n\n")));
+        return out;
+    }
+};
+}  // namespace
+
+TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
+    LoadDemo();
+    EXPECT_GE(ElementTypeCount(), 358);
+    EXPECT_STREQ(ElementTypeAt(16).name, "Wreck");
+    EXPECT_STREQ(ElementTypeAt(222).name, "Destroyed Bridge");
+    EXPECT_EQ(FoxholeElementRow(), 205);
+    EXPECT_EQ(PitElementRow(), 206);
+    EXPECT_EQ(FoxholeSecondElementRow(), 207);
+    EXPECT_EQ(PitSecondElementRow(), 208);
+    bool airSupport[2] = {false, false};
+    for (int v = 0; v < VehicleTypeCount(); ++v) {
+        const VehicleTypeRecord& t = VehicleTypeAt(v);
+        if (t.vehicleClass == kAirSupportVehicleClass) airSupport[t.nation] = true;
+        if (t.vehicleClass == 1) {
+            EXPECT_GT(t.pointValue, 50) << t.name;
+        }
+    }
+    EXPECT_TRUE(airSupport[0] && airSupport[1]);
+    for (int w = 0; w < WeaponTypeCount(); ++w) {
+        for (int k = 0; k < kAmmoKinds; ++k) {
+            EXPECT_GE(WeaponTypeAt(w).rating[k], 0) << WeaponTypeAt(w).name << " kind " << k;
+            if (!WeaponHasKind(WeaponTypeAt(w), k)) {
+                EXPECT_EQ(WeaponTypeAt(w).rating[k], 0);
+            }
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int t = 0; t < TeamTypeCount(side); ++t) {
+            const TeamTypeRecord& r = TeamTypeAt(side, t);
+            EXPECT_GT(r.value, 0) << r.shortName;
+            EXPECT_GE(r.referenceFirepower, 1);
+            EXPECT_LE(r.referenceFirepower, 15000);
+            EXPECT_GE(r.category, 0);
+        }
+    }
+    EXPECT_EQ(TeamTypeAt(0, 0).category, 0);   // rifle squad: infantry
+    EXPECT_EQ(TeamTypeAt(0, 5).category, 3);   // AT gun: class 14 with a gun
+    EXPECT_EQ(TeamTypeAt(0, 7).category, 2);   // tank
+    EXPECT_EQ(TeamTypeAt(0, 0).mainSoldierType, 0);  // riflemen
+    EXPECT_TRUE(Findings([] { ValidateDataTables(); }).empty());
+    EXPECT_EQ(CommandRangeByRank(8), 50);
+    EXPECT_EQ(DirectionArcMask(1), 0x83);
+}
+
+TEST_F(DataTablesFixture, RowFormats) {
+    std::string element = DemoRows("elements.txt").at(10);  // Hedge: crushable
+    ElementTypeRecord e;
+    ASSERT_EQ(ParseElementRow(&e, element.c_str()), 1);
+    EXPECT_TRUE(ElementHasFlag(e, kElementFlagCrushable));
+    // A flag column holding 2 stores 0, holding 3 stores 1 (column 28 is flag 0).
+    ASSERT_EQ(ParseElementRow(&e, WithColumn(element, 28, "2").c_str()), 1);
+    EXPECT_FALSE(ElementHasFlag(e, 0));
+    ASSERT_EQ(ParseElementRow(&e, WithColumn(element, 28, "3").c_str()), 1);
+    EXPECT_TRUE(ElementHasFlag(e, 0));
+    ASSERT_EQ(ParseElementRow(&e, (element + "\t77\t88").c_str()), 1);  // surplus columns ignored
+    // CR LF line ends, and spaces in place of tabs between numbers.
+    std::string spaced = element;
+    for (size_t i = spaced.find('\t', spaced.find('\t') + 1); i != std::string::npos; i = spaced.find('\t', i + 1))
+        spaced[i] = ' ';
+    ASSERT_EQ(ParseElementRow(&e, (spaced + "\r\n").c_str()), 1);
+    EXPECT_EQ(e.crushElement, 203);
+
+    std::string weapon = DemoRows("weapons.txt").at(5);
+    WeaponTypeRecord w;
+    std::string name48(48, 'N');
+    ASSERT_EQ(ParseWeaponRow(&w, WithColumn(weapon, 1, name48).c_str()), 1);
+    EXPECT_EQ(std::string(w.name), std::string(47, 'N'));
+    EXPECT_EQ(ParseWeaponRow(&w, WithColumn(weapon, 1, name48 + "N").c_str()), -1);
+    EXPECT_EQ(ParseWeaponRow(&w, WithColumn(weapon, 1, "").c_str()), -1);
+
+    std::string vehicle = DemoRows("vehicles.txt").at(1);
+    VehicleTypeRecord v;
+    ASSERT_EQ(ParseVehicleRow(&v, WithColumn(vehicle, 5, std::string(16, 'p')).c_str()), 1);
+    EXPECT_EQ(std::string(v.picture[0]), std::string(15, 'p'));
+    EXPECT_EQ(v.mountCount, 2);
+    EXPECT_EQ(v.mount[1].armour[0][0], 76);
+    std::vector<std::string> cols = Split(vehicle);
+    ASSERT_EQ(cols.size(), 133u);
+    cols.pop_back();
+    EXPECT_EQ(ParseVehicleRow(&v, Join(cols).c_str()), -1);             // 132 values
+    EXPECT_EQ(ParseVehicleRow(&v, (vehicle + "\t4").c_str()), -1);      // 134 values
+
+    std::string soldier = DemoRows("soldiers.txt").at(0);
+    SoldierTypeRecord s;
+    ASSERT_EQ(ParseSoldierTypeRow(&s, soldier.c_str()), 1);
+    EXPECT_EQ(ParseSoldierTypeRow(&s, (soldier + "\t1").c_str()), -1);  // 38 values
+
+    std::string teamRow = DemoRows("alsteams.txt").at(0);
+    TeamTypeRecord t;
+    ASSERT_EQ(ParseTeamTypeRow(&t, teamRow.c_str()), 1);
+    EXPECT_EQ(t.memberCount, 10);
+    EXPECT_EQ(t.variant[0], -1);
+}
+
+TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {
+    const std::string element = DemoRows("elements.txt").at(0);
+    const std::string weapon = DemoRows("weapons.txt").at(5);
+    const std::string vehicle = DemoRows("vehicles.txt").at(1);
+    const std::string soldier = DemoRows("soldiers.txt").at(0);
+    std::vector<std::string> elementCols = Split(element);
+    elementCols.pop_back();
+    struct Case {
+        const char* what;
+        int table;  // 0 elements, 1 weapons, 2 vehicles, 3 soldiers, 4 side-0 teams
+        std::string text;
+        int badRow;  // -1: the count is bad
+    };
+    const Case cases[] = {
+        {"count 0", 0, "0\n" + element + "\n", -1},
+        {"count not a number", 1, "many\n" + weapon + "\n", -1},
+        {"count that wraps 16 bits", 1, "65537\n" + weapon + "\n", -1},
+        {"count 40000", 1, "40000\n" + weapon + "\n", -1},
+        {"empty file", 3, "", -1},
+        {"fewer lines than the count", 1, "3\n" + weapon + "\n" + weapon + "\n", 2},
+        {"51 element values", 0, "2\n" + element + "\n" + Join(elementCols) + "\n", 1},
+        {"over-long line", 0, "2\n" + element + "\n" + element + std::string(2100, ' ') + "\n" + element + "\n", 1},
+        {"value beyond 32 bits", 1, "1\n" + WithColumn(weapon, 5, "99999999999") + "\n", 0},
+        {"16-bit field out of range", 0, "1\n" + WithColumn(element, 3, "40000") + "\n", 0},
+        {"rounds per burst 0", 1, "1\n" + WithColumn(weapon, 13, "0") + "\n", 0},
+        {"rounds per load -1", 1, "1\n" + WithColumn(weapon, 12, "-1") + "\n", 0},
+        {"mobility column 5", 2, "1\n" + WithColumn(vehicle, 121, "5") + "\n", 0},
+        {"value R of 6", 2, "1\n" + WithColumn(vehicle, 132, "6") + "\n", 0},
+        {"a letter in a number", 3, "1\n" + WithColumn(soldier, 8, "x") + "\n", 0},
+    };
+    for (const Case& c : cases) {
+        ClearTypeTables();
+        static const char* const names[] = {"elements.txt", "weapons.txt", "vehicles.txt", "soldiers.txt", "alsteams.txt"};
+        std::string path = Write(names[c.table], c.text);
+        std::string expected = c.badRow < 0 ? "Invalid number of entries in file " + path + "."
+                                            : "Invalid item in row " + std::to_string(c.badRow) + " in file " + path + ".";
+        std::string got = FatalMessage([&] {
+            switch (c.table) {
+                case 0: LoadElementTableFrom(path); break;
+                case 1: LoadWeaponTableFrom(path); break;
+                case 2: LoadVehicleTableFrom(path); break;
+                case 3: LoadSoldierTypeTableFrom(path); break;
+                default: LoadTeamTypeTableFrom(0, path); break;
+            }
+        });
+        EXPECT_EQ(got, expected) << c.what;
+    }
+}
+
+TEST_F(DataTablesFixture, LookupOutsideATableIsFatal) {
+    LoadDemo();
+    EXPECT_EQ(FatalMessage([] { WeaponTypeAt(WeaponTypeCount()); }),
+              "Data error: row " + std::to_string(WeaponTypeCount()) + " of the weapon type table does not exist.");
+    EXPECT_EQ(FatalMessage([] { TeamTypeAt(1, -1); }), "Data error: row -1 of the side 1 team type table does not exist.");
+    EXPECT_EQ(FatalMessage([] { ElementTypeAt(4000); }), "Data error: row 4000 of the element type table does not exist.");
+}
+
+TEST_F(DataTablesFixture, ElementAndWeaponValidation) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    tables.elements.resize(200);
+    // Rows that now refer past the end are reported after the fixed rows.
+    std::vector<std::string> shortTable = Findings([] { EXPECT_EQ(ValidateElementTypes(), -1); });
+    ASSERT_FALSE(shortTable.empty());
+    EXPECT_EQ(shortTable[0], "Element 222 does not appear to be 'Destroyed Bridge'.");
+    LoadDemo();
+    tables.elements[3].crushElement = -2;
+    tables.elements[4].flags[0] |= 1 << kElementFlagCrushable;
+    tables.elements[5].rubbleElement = static_cast<int16_t>(ElementTypeCount());
+    tables.elements[6].treeType = 163;
+    tables.elements[7].nextElement = -5;
+    std::vector<std::string> expected = {
+        "Element 3, crush index is out of range.", "Element 4 is crushable but crush index is -1.",
+        "Element 5, rubble index is out of range.", "Element 6, tree type is out of range.",
+        "Element 7, next index is out of range."};
+    EXPECT_EQ(Findings([] { EXPECT_EQ(ValidateElementTypes(), -1); }), expected);
+
+    std::snprintf(tables.weapons[1].name, sizeof tables.weapons[1].name, "GRENADE");
+    EXPECT_EQ(ValidateWeaponTypes(), 1);  // names compare without case
+    std::snprintf(tables.weapons[3].name, sizeof tables.weapons[3].name, "Mortar");
+    EXPECT_EQ(FatalMessage([] { ValidateWeaponTypes(); }), "Weapon 3 does not appear to be 'Mortar Support'.");
+    tables.weapons.resize(2);
+    EXPECT_EQ(FatalMessage([] { ValidateWeaponTypes(); }), "Weapon 2 does not appear to be 'Secondary Explosion'.");
+}
+
+TEST_F(DataTablesFixture, VehicleSoldierAndTeamValidation) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    const int badWeapon = WeaponTypeCount();
+    VehicleTypeRecord& halfTrack = tables.vehicles[3];  // one mount
+    halfTrack.mount[1].gun[0] = static_cast<int16_t>(badWeapon);
+    halfTrack.mount[0].ammo[0][1] = 5;  // HE for a machine gun
+    halfTrack.passengers = 15;
+    tables.vehicles[0].mountCount = 3;
+    tables.vehicles[1].bestGun = 3;
+    tables.vehicles[2].nation = 5;
+    std::vector<std::string> vehicleFindings = {
+        "Vehicle 0, 'num mounts' is out of range.",
+        "Vehicle 1, 'best gun' is out of range.",
+        "Vehicle 2, invalid nation index.",
+        "Vehicle 3, has ammo it can not fire, mount 0, gun 0, ammo 1.",
+        "Vehicle 3, invalid weapon index, mount 1, gun 0.",
+        "Vehicle 3, crew 2 + passengers 15 > team max. 16.",
+    };
+    EXPECT_EQ(Findings([] { ValidateVehicleTypes(); }), vehicleFindings);
+
+    tables.soldiers[0].weapon[2] = -2;
+    tables.soldiers[1].ammo[0][4] = 3;  // flame rounds for a submachine gun
+    EXPECT_EQ(Findings([] { ValidateSoldierTypes(); }),
+              (std::vector<std::string>{"Soldier 0, invalid weapon index, gun 2.",
+                                        "Soldier 1, has ammo he can not fire, gun 0, ammo 4."}));
+
+    TeamTypeRecord& mg = tables.teams[0][1];  // four soldiers
+    mg.memberCount = 3;                        // slot 3 keeps its soldier and role
+    TeamTypeRecord& squad = tables.teams[0][0];
+    squad.memberCount = 12;                    // ten valid slots: no finding
+    TeamTypeRecord& axis = tables.teams[1][2];
+    axis.nation = 2;
+    axis.icon = 512;
+    axis.style = 4;
+    axis.teamClass = 41;
+    axis.variant[2] = static_cast<int16_t>(VehicleTypeCount());
+    axis.memberRole[1] = 9;
+    std::vector<std::string> teamFindings = {
+        "Team 1, side 0 - invalid soldier class for soldier 3.",
+        "Team 1, side 0 - invalid soldier type for soldier 3.",
+        "Team 2, side 1 - invalid nation index.",
+        "Team 2, side 1 - invalid icon index.",
+        "Team 2, side 1 - invalid style index.",
+        "Team 2, side 1 - invalid team type.",
+        "Team 2, side 1 - invalid soldier type for soldier 1.",
+        "Team 2, side 1 - invalid vehicle class for possible vehicle 2.",
+    };
+    EXPECT_EQ(Findings([] { ValidateTeamTypes(); }), teamFindings);
+}
+
+TEST_F(DataTablesFixture, AFindingAnsweredWithCancelEndsTheProgram) {
+    LoadDemo();
+    GameTypeTables().vehicles[0].mountCount = 3;
+    SetMessageBoxAnswerProvider([this](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdCancel;
+    });
+    std::string shown = FatalMessage([] { ValidateDataTables(); });
+    EXPECT_EQ(shown.substr(0, shown.find("\n\n")), "Vehicle 0, 'num mounts' is out of range.");
+}
+
+TEST_F(DataTablesFixture, DerivedValuesFromWorkedExamples) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    // A class-0 team of soldiers worth 100 without a vehicle is worth 14.
+    EXPECT_EQ(ComputeTeamValue(0, 0, 100, 0), 14);
+    // A soldier worth 40 in a command-class 8 team, role 4, level 3.
+    tables.soldiers[0].cost = 40;
+    tables.teams[0][6].commandClass = 8;
+    EXPECT_EQ(ComputeSoldierValue(0, 6, 0, 4, 283, 283), 78);
+    EXPECT_EQ(GetTeamTypeCategory(0, -1), -1);
+    EXPECT_EQ(GetTeamTypeCategory(2, 0), -1);
+    // A gun without rounds rates 0; with rounds at least 10.
+    tables.vehicles[0].mount[1].ammo[0][0] = 0;
+    tables.vehicles[0].mount[1].ammo[0][1] = 0;
+    EXPECT_EQ(RateGunAgainstArmour(0, 1, 0), 0);
+    tables.vehicles[0].mount[1].ammo[0][0] = 1;
+    EXPECT_GE(RateGunAgainstArmour(0, 1, 0), 10);
+    // The reference firepower never reaches 0 or passes 15000.
+    tables.soldiers[0].ammoValue = -2;
+    tables.teams[0][0].memberSoldierType[1] = -1;
+    tables.teams[0][0].memberSoldierType[0] = 0;
+    EXPECT_EQ(ComputeTeamTypeReferenceFirepower(0, 0), 15000);
+    tables.vehicles[1].mount[1].ammo[0][0] = 30000;
+    EXPECT_EQ(ComputeTeamTypeReferenceFirepower(0, 7), 15000);
+}
+
+// The dump tool rates every row of the demo tables (built with the sanitizers
+// in the test build): every intermediate is finite and nothing is reported.
+TEST(DataTablesTool, RatesTheDemoTablesCleanly) {
+    std::string command = std::string(VARNOK_TOOLS_DIR) + "/datatables_dump " + VARNOK_GAME_DIR + "/Data/Base 2 > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}

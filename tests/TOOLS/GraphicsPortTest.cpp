@@ -1,0 +1,212 @@
+// Graphics ports: shapes with exclusive edges, clipping, the text state, text
+// layout by flags, and a start-up-like frame (a picture from the image
+// archive and a line of text through the screen port).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DrawingFixture.h"
+#include "TOOLS/Drawing.h"
+#include "TOOLS/GraphicsPort.h"
+#include "TOOLS/ResourceArchive.h"
+#include "TOOLS/Surfaces.h"
+#include "platform/font.h"
+
+namespace {
+uint32_t CpuPixel(GraphicsPort* port, int x, int y) {
+    uint32_t p = 0;
+    ReadSurfacePixel(port->surface.surface, x, y, &p);
+    return p;
+}
+
+class PortTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        CreatePensAndBrushes();
+        InitDefaultFont();
+        ChooseGameFont();
+    }
+    void TearDown() override {
+        DisposeAllPorts();
+        FreePensAndBrushes();
+        DrawingTest::TearDown();
+    }
+};
+
+TEST_F(PortTest, ShapesOnAnOffscreenPort) {
+    GraphicsPort* port = nullptr;
+    ASSERT_EQ(NewOffscreenPort(&port, Rect{0, 0, 32, 32}, 32), 0);
+    ASSERT_EQ(port->kind, kPortOwnSurface);
+    SetCurrentPort(port);
+    ASSERT_TRUE(BeginPortDC());
+    SetForeColorIndex(255);  // black in the test table
+    Rect all{0, 0, 32, 32};
+    SetForeColorIndex(0);
+    PaintRect(all);
+    SetForeColorIndex(255);
+    FrameRect(Rect{10, 10, 20, 20});
+    EXPECT_EQ(CpuPixel(port, 10, 10), 0xFF000000u);
+    EXPECT_EQ(CpuPixel(port, 19, 19), 0xFF000000u);
+    EXPECT_EQ(CpuPixel(port, 20, 20), 0xFFFFFFFFu);  // right and bottom exclusive
+    EXPECT_EQ(CpuPixel(port, 15, 15), 0xFFFFFFFFu);
+    SetForeColorIndex(128);
+    PaintRect(Rect{2, 2, 4, 4});
+    EXPECT_EQ(CpuPixel(port, 3, 3), 0xFF7F7F7Fu);
+    EXPECT_EQ(CpuPixel(port, 4, 3), 0xFFFFFFFFu);
+    // Drawing reaching past the surface is clipped.
+    SetPenSize(3, 3);
+    PortMoveTo(-40, 30);
+    PortLineTo(80, 30);
+    PaintRect(Rect{-100, -100, 1, 1});
+    EXPECT_EQ(CpuPixel(port, 31, 30), 0xFF7F7F7Fu);
+    EXPECT_EQ(CpuPixel(port, 0, 0), 0xFF7F7F7Fu);
+    EXPECT_TRUE(EndPortDC());
+    EXPECT_EQ(port->surface.dc, nullptr);
+}
+
+TEST_F(PortTest, PensBrushesAndPortTable) {
+    bool standard = false;
+    EXPECT_EQ(GetPen(236, 3, 0, &standard), FindCachedPen(236, 3));
+    EXPECT_TRUE(standard);
+    GdiObject* own = GetPen(236, 2, 0, &standard);
+    EXPECT_FALSE(standard);
+    delete own;
+    std::vector<GraphicsPort*> ports;
+    int made = 0;
+    for (int i = 0; i < 65; ++i) {
+        GraphicsPort* p = nullptr;
+        made += NewPort(&p, kPortBackBuffer, Rect{0, 0, 8, 8}, 32);
+    }
+    EXPECT_EQ(made, 64);  // the 65th is refused
+    EXPECT_EQ(PortCount(), 64);
+    DisposeAllPorts();
+    EXPECT_EQ(PortCount(), 0);
+}
+
+TEST_F(PortTest, TextStateFollowsTheFaceRules) {
+    GraphicsPort* port = nullptr;
+    NewPort(&port, kPortBackBuffer, Rect{0, 0, 8, 8}, 32);
+    SetCurrentPort(port);
+    SetPortTextFace(kFaceBold);
+    SetPortTextFace(kFaceItalic);
+    EXPECT_EQ(port->logFont.italic, 1);
+    EXPECT_EQ(port->logFont.weight, 700);
+    SetPortTextFace(0);
+    EXPECT_EQ(port->logFont.weight, 400);
+    EXPECT_EQ(port->logFont.italic, 0);
+    SetPortTextStyle(kFontGameBold, 14, 0);
+    EXPECT_EQ(port->textFace, kFaceBold);
+    EXPECT_EQ(port->logFont.height, -14);
+    EXPECT_EQ(port->logFont.weight, 700);
+    SetPortTextFace(0);
+    EXPECT_EQ(port->textFace, kFaceBold);
+    SetPortTextFont(kFontGame);
+    EXPECT_EQ(port->textFace, 0);
+    EXPECT_EQ(port->logFont.weight, 400);
+    SetPortTextFont(4242);  // not in the table: the game font
+    EXPECT_STREQ(port->logFont.faceName, GameFontFace());
+    const int base = TextStyleAt(4).size;
+    EXPECT_EQ(FlagPictureForValue(99), base);
+    EXPECT_EQ(FlagPictureForValue(100), base + 4);
+    EXPECT_EQ(FlagPictureForValue(250), base + 8);
+    EXPECT_EQ(TextWidth("Hello", 0, -1, 40, false), GetDisplayWidth());
+    EXPECT_GT(TextWidth("Hello", 0, -1, 12, false), 20);
+    EXPECT_EQ(LoadCursorResource(152), nullptr);
+}
+
+TEST_F(PortTest, TextLayoutFlags) {
+    TTF_Font* font = GetPointSizeFont(12, false);
+    ASSERT_NE(font, nullptr);
+    const int lh = FontLineHeight(font);
+    const int w = FontTextWidth(font, "Tank");
+    struct Case {
+        unsigned flags;
+        int x, y;  // first line's place in the rectangle (10, 20, 210, 120)
+    } cases[] = {
+        {kDtLeft, 10, 20},
+        {kDtCenter, 10 + (200 - w) / 2, 20},
+        {kDtRight, 210 - w, 20},
+        {kDtSingleLine | kDtBottom, 10, 120 - lh},
+        {kDtSingleLine | kDtVCenter | kDtCenter, 10 + (200 - w) / 2, 20 + (100 - lh) / 2},
+    };
+    for (const Case& c : cases) {
+        const TextLayout l = LayoutText(font, 10, 20, 210, 120, "Tank", c.flags);
+        ASSERT_EQ(l.lines.size(), 1u);
+        EXPECT_EQ(l.lines[0].x, c.x) << c.flags;
+        EXPECT_EQ(l.lines[0].y, c.y) << c.flags;
+    }
+    const TextLayout wrapped = LayoutText(font, 0, 0, 60, 200, "one two three four five six", kDtWordBreak);
+    EXPECT_GT(wrapped.lines.size(), 2u);
+    for (const TextLine& line : wrapped.lines) EXPECT_LE(line.width, 60) << line.text;
+    const TextLayout lines = LayoutText(font, 0, 0, 300, 200, "a\r\nb\nc", 0);
+    EXPECT_EQ(lines.lines.size(), 3u);
+    EXPECT_EQ(LayoutText(font, 0, 0, 300, 200, "a\r\nb\nc", kDtSingleLine).lines.size(), 1u);
+    const TextLayout cut = LayoutText(font, 0, 0, 40, 20, "A long line of text", kDtEndEllipsis | kDtSingleLine);
+    EXPECT_LE(cut.lines[0].width, 40);
+    EXPECT_EQ(cut.lines[0].text.substr(cut.lines[0].text.size() - 3), "...");
+    Rect measured{5, 5, 500, 500};
+    ASSERT_TRUE(MeasureFontText(&measured, "Tank", -1, 12, false, 0));
+    EXPECT_EQ(measured.right, 5 + w);
+    EXPECT_EQ(measured.bottom, 5 + lh);
+}
+
+TEST_F(PortTest, TextIsDrawnInsideItsRectangle) {
+    EXPECT_FALSE(DrawFontText(Rect{0, 0, 100, 40}, 0xFFFFFFFF, "x", -1, 5, false, nullptr, false, 0));
+    EXPECT_FALSE(DrawFontText(Rect{0, 0, 100, 40}, 0xFFFFFFFF, "x", -1, 34, false, nullptr, false, 0));
+    Clear(0xFF000000);
+    ASSERT_TRUE(DrawFontText(Rect{20, 10, 60, 30}, 0xFFFFFFFF, "MMMMMMMMMMMM", -1, 14, true, nullptr, false, 0));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool lit = (Pixel(x, y) & 0xFF) > 60;
+            const bool in = x >= 20 && x < 60 && y >= 10 && y < 30;
+            (in ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 30);
+    EXPECT_EQ(outside, 0);  // clipped to the rectangle
+    // Vertical: turned about the top-right corner, the line runs upward from it.
+    Clear(0xFF000000);
+    ASSERT_TRUE(DrawFontText(Rect{100, 100, 180, 120}, 0xFFFFFFFF, "MMMM", -1, 12, false, nullptr, true, kDtNoClip));
+    int above = 0;
+    for (int y = 40; y < 100; ++y)
+        for (int x = 100; x < 125; ++x) above += (Pixel(x, y) & 0xFF) > 60;
+    EXPECT_GT(above, 20);
+}
+
+TEST_F(PortTest, StartupFrameShowsAPictureAndALineOfText) {
+    ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
+    GraphicsPort* screen = CreateScreenPort(Rect{0, 0, kWidth, kHeight});
+    ASSERT_NE(screen, nullptr);
+    SetCurrentPort(screen);
+    ResourceHandle medal = LoadPicture(6);
+    ResourceHandle row = LoadPicture(10);
+    ASSERT_NE(medal, nullptr);
+    EXPECT_EQ(PictureOf(medal)->bounds.right, 32);
+    Clear(0xFF000000);
+    DrawPicture(medal, Rect{10, 10, 42, 42});
+    DrawPicture(row, Rect{60, 10, 76, 26});
+    EXPECT_TRUE(Near(Pixel(26, 26), 0x966E14, 24));  // the medal's star
+    EXPECT_TRUE(Near(Pixel(10, 10), 0x000000, 0));   // its transparent corner
+    EXPECT_TRUE(Near(Pixel(65, 10), 0x000000, 0));   // the white top row is keyed away
+    EXPECT_TRUE(Near(Pixel(65, 12), 0x5A6339, 8));
+    SetPortTextStyle(kFontGame, 14, 0);
+    ASSERT_TRUE(DrawFontText(Rect{0, 60, kWidth, 90}, 0xFFFFFFFF, "Loading the battle", -1, GetScreenPortTextSize(),
+                             IsScreenPortTextBold(), &screen->surface, false, kDtCenter));
+    int lit = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 60; y < 90; ++y) lit += (Pixel(x, y) & 0xFF) > 100;
+    EXPECT_GT(lit, 60);
+    const size_t loaded = LoadedPictureCount();
+    EXPECT_TRUE(ReleaseResource(medal));
+    EXPECT_EQ(LoadedPictureCount(), loaded - 1);
+    EXPECT_FALSE(ReleaseResource(medal));
+    ResourceHandle plain = nullptr;
+    ASSERT_TRUE(NewResourceHandle(&plain, 16));
+    EXPECT_FALSE(ReleaseResource(plain));
+    EXPECT_TRUE(DisposeResourceHandle(plain));
+    EXPECT_EQ(GetPicture(0x50415454, 6, false), nullptr);  // 'PATT'
+    EXPECT_TRUE(FreeAllResources());
+    EXPECT_EQ(LoadedPictureCount(), 0u);
+}
+}  // namespace

@@ -1,0 +1,98 @@
+// Loads a battle map, derives its terrain, builds or reads its line-of-sight
+// cache and prints a summary.
+//   maptool <game folder> <map name> [--rebuild] [--quiet]
+// The map is <game folder>/Maps/<map name>.txt; the cache is written beside it
+// (<map name>.los) when it is missing, stale, or --rebuild is given. A second
+// run reads the cache and prints the same summary.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "TOOLS/DataTables.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/CellAnalysis.h"
+#include "battle/map/LosCache.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapFile.h"
+#include "battle/map/MapPosition.h"
+#include "battle/map/StepCosts.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: maptool <game folder> <map name> [--rebuild] [--quiet]\n");
+        return 2;
+    }
+    const std::string game = argv[1], name = argv[2];
+    bool rebuild = false, quiet = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rebuild") == 0) rebuild = true;
+        if (std::strcmp(argv[i], "--quiet") == 0) quiet = true;
+    }
+    if (!IsValidMapName(name)) {
+        std::fprintf(stderr, "maptool: not a map name: %s\n", name.c_str());
+        return 2;
+    }
+    // A data error prints its text and ends the tool with a failure.
+    SetProcessExitHook([](int code) { std::exit(code == 0 ? 1 : code); });
+    if (LoadElementTableFrom(game + "/Data/Base/elements.txt") != 1) {
+        std::fprintf(stderr, "maptool: the element table could not be loaded\n");
+        return 1;
+    }
+    BattleMap& map = CurrentBattleMap();
+    map.hooks.fatalDataError = [](const std::string& text) {
+        std::fprintf(stderr, "maptool: %s\n", text.c_str());
+        std::exit(1);
+    };
+    LoadMapElementTypes(map);
+    const std::string base = game + "/Maps/" + name;
+    if (ReadMapFile(base + ".txt") != 1) return 1;
+
+    const bool hadCache = IsLosCacheCurrent(base + ".los", base + ".txt");
+    if (rebuild) map.losRebuildMode = 1;
+    const auto start = std::chrono::steady_clock::now();  // profiling only
+    const bool ok = InitCellAnalysis(base);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) {
+        std::fprintf(stderr, "maptool: no line-of-sight cache for %s\n", name.c_str());
+        return 1;
+    }
+    map.losRebuildMode = 0;
+
+    int building = 0, bridge = 0, impassable = 0, hinder = 0, open = 0;
+    for (int t = 0; t < map.tileCount; ++t) {
+        const MapTile& tile = MapTileAt(t);
+        if (tile.buildingCode != 0) {
+            ++building;
+        } else if (IsBridgeTile(t)) {
+            ++bridge;
+        } else if (tile.footMoveValue == 0 || tile.footBlockedSides == 255) {
+            ++impassable;
+        } else if (tile.hinderFlag) {
+            ++hinder;
+        } else {
+            ++open;
+        }
+    }
+    size_t seen = 0;
+    for (const CellAnalysis& a : map.cells) {
+        for (const auto& set : a.visibility) {
+            if (!set) continue;
+            for (uint8_t b : *set) seen += static_cast<size_t>(__builtin_popcount(b));
+        }
+    }
+    std::printf("map %s \"%s\" %dx%d tiles %d\n", name.c_str(), map.mapName.c_str(), map.width, map.height,
+                map.tileCount);
+    std::printf("terrain open %d hinder %d building %d bridge %d impassable %d\n", open, hinder, building, bridge,
+                impassable);
+    std::printf("cells %dx%d = %d\n", map.cellColumns, map.cellRows, map.cellColumns * map.cellRows);
+    std::printf("cache %zu bytes, visible pairs %zu\n", LosCacheFileSize(), seen);
+    if (!quiet) {
+        std::fprintf(stderr, "cache %s in %.2f s\n", (hadCache && !rebuild) ? "read" : "built", seconds);
+    }
+    return 0;
+}
