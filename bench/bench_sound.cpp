@@ -43,8 +43,6 @@ void BM_Mix36VoicesOneSecond(benchmark::State& state) {
         for (int done = 0; done < kAudioOutputRate; done += kAudioDeviceFrames) AudioMix(out.data(), kAudioDeviceFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["realtime_share"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     voices.clear();
     AudioClose();
 }

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     const std::string base = game + "/Maps/" + name;
     if (ReadMapFile(base + ".txt") != 1) return 1;
 
+    AllocateCellAnalysis();  // sizes the grid, so that the cache file's size can be checked
     const bool hadCache = IsLosCacheCurrent(base + ".los", base + ".txt");
     if (rebuild) map.losRebuildMode = 1;
     const auto start = std::chrono::steady_clock::now();  // profiling only

@@ -1,10 +1,10 @@
 // Writes the demo battle maps (map tile files) into a Maps folder:
-//   DemoVillage.txt  30 x 30   a village at a crossroads: houses, walls,
+//   Village.txt  30 x 30   a village at a crossroads: houses, walls,
 //                              hedges, woods, a road, a stream with a bridge,
 //                              fields and a hill
-//   DemoMixed.txt    60 x 60   rolling country with a river, two bridges,
+//   Mixed.txt    60 x 60   rolling country with a river, two bridges,
 //                              hamlets, woods and hedged fields
-//   DemoLarge.txt   120 x 120  the same kind of country at the largest size
+//   Large.txt   120 x 120  the same kind of country at the largest size
 // Usage: mkmaps <Maps folder>
 //
 // The element ids are those of the demo element table (Data/Base/elements.txt).
@@ -262,9 +262,9 @@ int main(int argc, char** argv) {
         const char* file;
         const char* name;
     } maps[] = {
-        {Village(), "DemoVillage.txt", "Demo Village"},
-        {Country(60, 1944), "DemoMixed.txt", "Demo Countryside"},
-        {Country(120, 1066), "DemoLarge.txt", "Demo Large Front"},
+        {Village(), "Village.txt", "Hollow Village"},
+        {Country(60, 1944), "Mixed.txt", "River Crossing"},
+        {Country(120, 1066), "Large.txt", "Forest Edge"},
     };
     for (auto& m : maps) {
         if (!Write(m.grid, dir + "/" + m.file, m.name)) {

@@ -210,6 +210,8 @@ const ShutdownStep kShutdownSteps[] = {
          FreeBattleTables();
      }},
     {"DeleteInputQueueLock", [] { DeleteInputQueueLock(); }},
+    // Whatever device a subsystem left open stops before the statics go.
+    {"ShutdownPlatform", [] { PlatformShutdownAll(); }},
 };
 constexpr size_t kShutdownStepCount = sizeof(kShutdownSteps) / sizeof(kShutdownSteps[0]);
 }  // namespace

@@ -5,11 +5,15 @@
 #include "TOOLS/Application.h"
 #include "TOOLS/ResourceLibrary.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
+
+#include <vector>
 
 namespace {
 bool gFatal = false;
 bool gMessageBox = false;
 AssertionReport gReport;
+int gClipboardCopies = 0;
 
 // Captions come from the string table; while it is missing (or is the cause of
 // the failure) a built-in caption stands in, so a fatal error can never recurse.
@@ -75,6 +79,7 @@ std::string GetGameVersionString() {
 }
 
 const AssertionReport& LastAssertionReport() { return gReport; }
+int AssertionReportCopies() { return gClipboardCopies; }
 
 int ShowAssertion(const std::string& message, const std::string& sourcePath, int line, int /*flag*/) {
     if (gFatal || gMessageBox) return 2;
@@ -86,11 +91,20 @@ int ShowAssertion(const std::string& message, const std::string& sourcePath, int
     gReport.message = message.substr(0, 95);
     gReport.clipboard = FormatOrFallback(30626, {gReport.message, gReport.location}, "%s\r\n%s");
 
-    // Until the game's own dialog layer exists the dialog is a three-button box:
-    // Cancel ends the program (1), OK continues (2).
+    // The dialog: End (1) closes the program, Ignore (2) and Retry (3) continue,
+    // Copy puts the report on the clipboard and keeps the dialog up.
+    constexpr int kCopy = 10003;
+    const std::vector<MessageBoxButton> buttons = {
+        {2, "Ignore"}, {3, "Retry"}, {kCopy, "Copy report"}, {1, "End program"}};
     std::string text = gReport.message + "\n\n" + gReport.location;
-    int answer = PlatformMessageBox(text, Caption(30628), kMbOkCancel | kMbIconStop);
-    int result = (answer == kIdCancel) ? 1 : 2;
+    int result = 0;
+    for (;;) {
+        result = PlatformMessageBoxWithButtons(text, Caption(30628), kMbIconStop, buttons);
+        if (result != kCopy) break;
+        PlatformSetClipboardText(gReport.clipboard);
+        ++gClipboardCopies;
+    }
+    if (result < 0 || result > 3) result = 0;
     if (result == 1) {
         gFatal = true;
         SetExitCode(1);

@@ -33,6 +33,8 @@ struct AssertionReport {
     std::string clipboard; // string 30626 formatted with (message, location)
 };
 const AssertionReport& LastAssertionReport();
+// How many times the report was copied to the clipboard in this run.
+int AssertionReportCopies();
 
 // Resets both flags (tests only: a real fatal error ends the process).
 void ResetErrorStateForTests();

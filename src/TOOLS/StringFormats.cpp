@@ -25,6 +25,8 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28705, "s"},    // map file: size or tile line out of range (path)
         {28777, "ddd"},  // occupancy: removing from an empty element (kind, tile, element)
         {28778, "dd"},   // occupancy: third soldier on an element (tile, element)
+        {31481, "s"},    // a saved game refused on load: file name
+        {31482, "s"},    // a scenario refused at the start of a game: file name
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

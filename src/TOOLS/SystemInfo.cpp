@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "TOOLS/GraphicsPort.h"
 #include "TOOLS/ResourceLibrary.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -127,6 +128,10 @@ void CenterRectIn(Rect* rect, const Rect& inside) {
     rect->right += dx;
     rect->top += dy;
     rect->bottom += dy;
+}
+
+void CenterRectOnScreen(Rect* rect, const GraphicsPort* port) {
+    if (port != nullptr) CenterRectIn(rect, port->portRect);
 }
 
 uint32_t GetTimeMs() { return PlatformTicksMs(); }

@@ -344,6 +344,9 @@ void InitInputAndKeys() {
 
 int PumpMessages() {
     PlatformPumpEvents();
+    // What the sound thread hands to the main thread (boxes, setting writes)
+    // arrives like a posted message.
+    RunSoundThreadMainThreadTasks();
     PlatformMessage m;
     while (PlatformPeekMessage(&m)) {
         if (m.message == WM_QUIT) {

@@ -20,3 +20,7 @@ bool IsChatWindowOpen() { return gMade && gOpen; }
 void ShowChatWindow(bool show) { gOpen = gMade && show; }
 
 void HandleChatKey(const InputEvent*) {}
+
+void ChatWindowMouse(InputEvent*) {}
+void ClickChatButton(InputEvent*) {}
+void FreeChatButton() {}

@@ -1,16 +1,41 @@
 #include "UI/ScreenManager.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "TOOLS/ColourTable.h"
+#include "TOOLS/Direct3D.h"
+#include "TOOLS/GraphicsPort.h"
 #include "TOOLS/ResourceLibrary.h"
 #include "TOOLS/Settings.h"
+#include "TOOLS/SoundThread.h"
 #include "TOOLS/Window.h"
 #include "UI/ChatWindow.h"
+#include "UI/GadgetSet.h"
+#include "UI/GameSetup.h"
 #include "UI/Popups.h"
+#include "UI/QVScreen.h"
 #include "UI/StatusBanner.h"
+#include "UI/TextStyles.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/PointerMode.h"
+#include "battle/view/ViewDrawing.h"
+#include "net/NetworkSession.h"
+#include "platform/clock.h"
+#include "platform/render.h"
 
 namespace {
 constexpr int kHistoryLength = 10;
+constexpr int kScreenClassCount = 9;
+
+struct TransferBox {
+    int32_t total = 0;
+    int32_t done = 0;
+    const char* caption = nullptr;
+    bool dirty = false;
+};
 
 struct ScreenManagerState {
     int mode = kScreenModeNone;
@@ -19,27 +44,77 @@ struct ScreenManagerState {
     bool switching = true;
     int history[kHistoryLength] = {};
     bool port = false;
+    Rect design{0, 0, kDesignWidth, kDesignHeight};
+    char** background = nullptr;
+    Rect backgroundRect;
+    TransferBox transfer;
+    bool localWaiting = false;
+    bool peerReady = false;
+    int listDoubleClick = -1;
 };
 ScreenManagerState gScreens;
+std::array<QVScreen*, kScreenClassCount> gScreenObjects{};
+std::array<ScreenMaker, kScreenClassCount> gMakers{};
+SpecialModeHandlers gSpecial;
 
 bool IsMovieMode(int mode) { return mode == 1 || mode == 2 || mode == 4; }
+
+// The class slot of a screen mode (the order of DestroyAllScreens), -1 none.
+int ScreenClassOfMode(int mode) {
+    switch (mode) {
+        case 18: return 0;
+        case 7: return 1;
+        case 8: return 2;
+        case 11: case 12: return 3;
+        case 5: return 4;
+        case 22: case 23: return 5;
+        case 6: return 6;
+        case 15: return 7;
+        case 17: return 8;
+        default: return -1;
+    }
+}
+
+QVScreen* MakeScreen(int mode) {
+    const int c = ScreenClassOfMode(mode);
+    if (c < 0) return nullptr;
+    if (gScreenObjects[c] == nullptr && gMakers[c]) gScreenObjects[c] = gMakers[c]();
+    return gScreenObjects[c];
+}
 
 void PushHistory(int mode) {
     for (int i = kHistoryLength - 1; i > 0; --i) gScreens.history[i] = gScreens.history[i - 1];
     gScreens.history[0] = mode;
 }
 
-void LeaveScreen(int) {}
+Rect ScreenPortRect() {
+    GraphicsPort* port = GetScreenPort();
+    return port != nullptr ? port->portRect : Rect{0, 0, kDesignWidth, kDesignHeight};
+}
 
-void EnterScreen(int mode) {
-    if (IsChatWindowOpen()) ShowChatWindow(false);
-    if (mode != kScreenModeBattle) ClearScreen();
-    PushHistory(mode);
-    // Input typed during the switch is not meant for the new screen.
-    FlushInputMessages();
-    SelectCursor(0);
+Rect CentreIn(const Rect& outer, int w, int h) {
+    const int left = outer.left + (RectWidth(outer) - w) / 2;
+    const int top = outer.top + (RectHeight(outer) - h) / 2;
+    return Rect{left, top, left + w, top + h};
+}
+
+// The three bevel rings and the filled middle of the banner and the transfer box.
+void DrawBevelBox(const Rect& r) {
+    struct Ring {
+        int inset, topLeft, bottomRight;
+    } rings[] = {{0, 241, 244}, {1, 242, 245}, {2, 244, 243}};
+    for (const Ring& ring : rings) {
+        const int l = r.left + ring.inset, t = r.top + ring.inset, rr = r.right - ring.inset, b = r.bottom - ring.inset;
+        DrawLineColour(l, t, rr, t, ring.topLeft, 2, 255);
+        DrawLineColour(l, t, l, b, ring.topLeft, 2, 255);
+        DrawLineColour(l, b, rr, b, ring.bottomRight, 2, 255);
+        DrawLineColour(rr, t, rr, b, ring.bottomRight, 2, 255);
+    }
+    FillSurfaceRectPaletteColor(Rect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, 247, GetScreenPort());
 }
 }  // namespace
+
+void DrawUiBevelBox(const Rect& r) { DrawBevelBox(r); }
 
 int GetScreenMode() { return gScreens.mode; }
 
@@ -48,6 +123,59 @@ void SetScreenSwitching(bool switching) { gScreens.switching = switching; }
 
 int GetScreenModeHistory(int back) {
     return (back >= 0 && back < kHistoryLength) ? gScreens.history[back] : 0;
+}
+
+void RegisterScreenMaker(int mode, ScreenMaker maker) {
+    const int c = ScreenClassOfMode(mode);
+    if (c >= 0) gMakers[c] = std::move(maker);
+}
+
+QVScreen* GetScreenObject(int mode) {
+    const int c = ScreenClassOfMode(mode);
+    return c >= 0 ? gScreenObjects[c] : nullptr;
+}
+
+void SetSpecialModeHandlers(const SpecialModeHandlers& handlers) { gSpecial = handlers; }
+
+void LeaveScreen(int mode) {
+    switch (mode) {
+        case 1: case 2: case 4: case 24:
+            if (gSpecial.leaveMovie) gSpecial.leaveMovie(mode);
+            ClearScreen();
+            return;
+        case 3:
+            if (gSpecial.leaveMovie) gSpecial.leaveMovie(mode);
+            return;
+        case 9: case 10: case 13: case 16: case 19: return;
+        default: break;
+    }
+    if (mode < 1 || mode > 24) return;
+    if (QVScreen* screen = GetCurrentScreen()) {
+        screen->Leave();
+        SetCurrentScreen(nullptr);
+    }
+}
+
+void EnterScreen(int mode) {
+    if (IsChatWindowOpen()) ShowChatWindow(false);
+    if (mode != kScreenModeBattle) ClearScreen();
+    PushHistory(mode);
+    switch (mode) {
+        case 1: case 2: case 3: case 4: case 24:
+            if (gSpecial.enterMovie) gSpecial.enterMovie(mode);
+            break;
+        case 10: PlaySoundEffect('N'); break;
+        case 13:
+            if (gSpecial.beginBattle) gSpecial.beginBattle();
+            break;
+        default:
+            if (mode == kScreenModeLobby) MakeScreen(kScreenModeGameSetup);
+            if (QVScreen* screen = MakeScreen(mode)) screen->Enter();
+            break;
+    }
+    // Input typed during the switch is not meant for the new screen.
+    FlushInputMessages();
+    SelectCursor(0);
 }
 
 void SetScreenMode(int mode) {
@@ -90,46 +218,240 @@ void AdvanceScreenMode() {
     if (next != 0) SetScreenMode(next);
 }
 
+void ReturnToPreviousScreen() {
+    const int current = gScreens.mode, previous = gScreens.history[1];
+    if (current == previous) return;
+    FreeChatButton();
+    if (current == 9 || current == 13 || current == 17 || current == 19 || current < 6 || current > 23) return;
+    SetScreenMode(previous);
+}
+
 void InitScreenManager() {
     gScreens.deferred = -1;
     for (int& h : gScreens.history) h = 0;
+    gScreens.background = nullptr;
+    gScreens.backgroundRect = Rect{};
+    gScreens.transfer = TransferBox{};
+    gScreens.localWaiting = gScreens.peerReady = false;
+    gScreens.listDoubleClick = -1;
+    gScreens.design = CentreIn(ScreenPortRect(), kDesignWidth, kDesignHeight);
 }
 
-void DestroyAllScreens() {}
+void DestroyAllScreens() {
+    for (QVScreen*& screen : gScreenObjects) {
+        if (screen == nullptr) continue;
+        if (GetCurrentScreen() == screen) SetCurrentScreen(nullptr);
+        delete screen;
+        screen = nullptr;
+    }
+}
 
-void ScreenPort() { gScreens.port = true; }
+void ScreenPort() {
+    GraphicsPort* port = GetScreenPort();
+    if (port == nullptr) {
+        Rect r{0, 0, kDesignWidth, kDesignHeight};
+        if (GlueSurface* bb = GetBackBufferWrapper(); bb != nullptr && bb->width > 0) r = Rect{0, 0, bb->width, bb->height};
+        port = CreateScreenPort(r);
+    }
+    if (port != nullptr) {
+        SetCurrentPort(port);
+        if (!IsGameSuspended()) ClearScreen();
+    }
+    gScreens.port = true;
+}
 bool HasScreenPort() { return gScreens.port; }
 void InvalidateWholeScreen() {}
 
+void GetDesignOrigin(int* x, int* y) {
+    *x = gScreens.design.left;
+    *y = gScreens.design.top;
+}
+
+Rect GetScreenDesignRect(Rect* out) {
+    const Rect port = ScreenPortRect();
+    Rect r = gScreens.background != nullptr ? CentreIn(port, RectWidth(gScreens.backgroundRect),
+                                                       RectHeight(gScreens.backgroundRect))
+                                            : CentreIn(port, 0, 0);
+    gScreens.design = r;
+    if (out != nullptr) *out = r;
+    return r;
+}
+
+void SetScreenBackground(char** picture, const Rect& rect) {
+    gScreens.background = picture;
+    gScreens.backgroundRect = rect;
+}
+
+void RouteMouseUp(InputEvent* event) {
+    if (gScreens.mode == kScreenModeBattle) {
+        OnBattleMouseUp(event);
+        return;
+    }
+    EndGadgetHold(event->x, event->y);
+    if (QVScreen* screen = GetCurrentScreen()) {
+        event->modifiers = 0x4000;
+        screen->OnMouseUp(event);
+    }
+}
+
 void RouteMouseEvent(InputEvent* event) {
     if (gScreens.switching || event == nullptr) return;
-    if (gScreens.mode == kScreenModeBattle) {
-        if (event->kind == kInputButtonUp) OnBattleMouseUp(event);
-        else if (event->kind == kInputWheel) OnBattleWheel(event);
-        else if (event->kind == kInputButtonDown) OnBattleMouseDown(event);
+    if (IsChatWindowOpen()) {
+        ChatWindowMouse(event);
+        return;
+    }
+    if (event->kind == kInputButtonUp) {
+        RouteMouseUp(event);
+        return;
+    }
+    if (event->kind == kInputWheel) {
+        if (gScreens.mode == kScreenModeBattle) OnBattleWheel(event);
+        else if (QVScreen* screen = GetCurrentScreen()) screen->OnWheel(event);
+        return;
+    }
+    if (event->kind != kInputButtonDown) return;
+    if (GetGameSetup() != nullptr && GetGameSetup()->networkGame != 0) {
+        if (IsStatusBannerVisible()) {
+            if (gScreens.mode != 11 && gScreens.mode != 16) return;
+        } else {
+            ClickChatButton(event);
+        }
+    }
+    switch (gScreens.mode) {
+        case 1: case 2: case 3: case 4: case 24:
+            if (gSpecial.moviePress) gSpecial.moviePress(event);
+            return;
+        case 9: case 13: case 16: case 19: return;
+        case 10: OnBattleMouseDown(event); return;
+        default:
+            if (QVScreen* screen = GetCurrentScreen()) screen->OnMouseDown(event);
+            return;
     }
 }
 
 void RouteKeyEvent(InputEvent* event) {
     if (gScreens.switching || !gScreens.port || event == nullptr) return;
     HandleChatKey(event);
-    if (gScreens.mode == kScreenModeBattle) OnBattleKey(event);
+    switch (gScreens.mode) {
+        case 1: case 2: case 3: case 4: case 24:
+            if (gSpecial.movieKey) gSpecial.movieKey(event);
+            return;
+        case 9: case 13: case 16: case 19: case 21: return;
+        case 10: OnBattleKey(event); return;
+        default:
+            if (QVScreen* screen = GetCurrentScreen()) screen->OnKey(event);
+            return;
+    }
 }
 
-void ScreenIdle() {}
+void UpdateGadgetHover(GadgetSet* set) {
+    if (IsChatWindowOpen()) return;
+    int x = 0, y = 0;
+    GetCursorClientPos(&x, &y);
+    GadgetSetHover(set, x, y);
+}
 
-void ClearScreen() {}
+void ScreenIdle() {
+    if (gSpecial.splashStep) gSpecial.splashStep();
+    const int m = gScreens.mode;
+    if (GetCapturedGadget() != nullptr) {
+        int x = 0, y = 0;
+        GetCursorClientPos(&x, &y);
+        GadgetHoldStep(x, y, PlatformTicksMs());
+    }
+    if (m >= 5 && m <= 23 && m != 9 && m != 10 && m != 13 && m != 16 && m != 19 && !IsPopupOpen())
+        if (QVScreen* screen = GetCurrentScreen()) screen->Idle();
+}
+
+void ClearScreen() {
+    if (GraphicsPort* port = GetScreenPort()) FillSurfaceRectPaletteColor(port->portRect, 255, port);
+}
 
 void DrawStartupPage() {
     if (!IsStatusBannerVisible()) ShowStatusBanner(GetStringRef(31226));
 }
 
-void PaintScreenMode() {
-    if (gScreens.switching) {
-        ClearScreen();
-        return;
-    }
-    if (gScreens.mode == kScreenModeStartup) DrawStartupPage();
+void DrawCurrentScreen(int) {
+    if (gScreens.background != nullptr) DrawPicture(gScreens.background, gScreens.backgroundRect);
+    if (QVScreen* screen = GetCurrentScreen()) screen->Draw();
 }
 
-void ResetScreenManagerForTests() { gScreens = ScreenManagerState{}; }
+void DrawScreenOverlays() {
+    DrawPopup();
+    DrawStatusBanner(GetScreenPort(), nullptr);
+}
+
+void PaintScreenMode() {
+    const bool movie = gSpecial.isMovieRunning && gSpecial.isMovieRunning();
+    if (gScreens.switching && !movie) {
+        ClearScreen();
+        DrawScreenOverlays();
+        DrawTransferProgress();
+        return;
+    }
+    switch (gScreens.mode) {
+        case 1: case 2: case 4: case 24:
+            if (!IsGameSuspended() && gSpecial.paintMovie) gSpecial.paintMovie(gScreens.mode);
+            break;
+        case 3:
+            if (gSpecial.paintMovie) gSpecial.paintMovie(3);
+            break;
+        case 9: DrawStartupPage(); break;
+        case 10: break;
+        default: DrawCurrentScreen(gScreens.mode); break;
+    }
+    DrawScreenOverlays();
+    if (IsScreenShaded()) {
+        const Rect r = ScreenPortRect();
+        RenderFillRect(r.left, r.top, r.right, r.bottom, 0x80000000u, true);
+    }
+    DrawTransferProgress();
+}
+
+int TransferPercent(int64_t done, int64_t total) {
+    if (total <= 0) return 0;
+    return static_cast<int>(done * 100 / total);
+}
+
+void BeginTransferProgress(const char* caption, int32_t total) {
+    gScreens.transfer.total = total;
+    gScreens.transfer.done = 0;
+    gScreens.transfer.caption = caption;
+    gScreens.transfer.dirty = true;
+}
+
+void SetTransferProgress(int32_t done) {
+    gScreens.transfer.done = done;
+    gScreens.transfer.dirty = true;
+}
+
+void DrawTransferProgress() {
+    TransferBox& t = gScreens.transfer;
+    if (IsGameSuspended() || !t.dirty) return;
+    t.dirty = false;
+    const Rect r = CentreIn(ScreenPortRect(), 400, 30);
+    DrawBevelBox(r);
+    if (t.total > 0) {
+        char text[320];
+        std::snprintf(text, sizeof text, "%d%%%s%.256s", TransferPercent(t.done, t.total),
+                      t.caption != nullptr ? " : " : "", t.caption != nullptr ? t.caption : "");
+        const Rect inner{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+        DrawTextShadowed(text, &inner, GetPaletteColor(240, 255), 12, 0, false, 0, nullptr);
+    }
+}
+
+void ResetBeginFlags() { gScreens.localWaiting = gScreens.peerReady = false; }
+bool IsLocalWaitingToBegin() { return gScreens.localWaiting; }
+void SetLocalWaitingToBegin(bool flag) { gScreens.localWaiting = flag; }
+bool IsPeerReadyToBegin() { return gScreens.peerReady; }
+void SetPeerReadyToBegin(bool flag) { gScreens.peerReady = flag; }
+bool HasListDoubleClick() { return gScreens.listDoubleClick != -1; }
+int GetListDoubleClick() { return gScreens.listDoubleClick; }
+void SetListDoubleClick(int value) { gScreens.listDoubleClick = value; }
+
+void ResetScreenManagerForTests() {
+    DestroyAllScreens();
+    gScreens = ScreenManagerState{};
+    for (ScreenMaker& m : gMakers) m = nullptr;
+    gSpecial = SpecialModeHandlers{};
+}

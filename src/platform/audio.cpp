@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -105,7 +106,12 @@ void AudioChannelGains(int32_t volume, int32_t pan, float* left, float* right) {
 bool AudioOpen(AudioBackend backend) {
     AudioClose();
     if (backend == AudioBackend::kDevice) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        // The device's thread mixes from this file's statics: it must be closed
+        // before they are destroyed when the process exits on any path.
+        static const bool closeAtExit = [] { return std::atexit([] { AudioClose(); }) == 0; }();
+        (void)closeAtExit;
         SDL_AudioSpec want{};
         SDL_AudioSpec have{};
         want.freq = kAudioOutputRate;

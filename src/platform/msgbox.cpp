@@ -17,6 +17,7 @@ MessageBoxAnswerProvider& Provider() {
 
 int HeadlessAnswer(const MessageBoxRequest& req) {
     std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(req.caption).c_str(), Cp1252ToUtf8(req.text).c_str());
+    if (!req.buttons.empty()) return req.buttons.front().id;
     if ((req.style & 0xF) == kMbYesNo) {
         const char* a = std::getenv("VARNOK_ANSWER");
         return (a != nullptr && std::strcmp(a, "yes") == 0) ? kIdYes : kIdNo;
@@ -64,5 +65,34 @@ int PlatformMessageBox(const std::string& text, const std::string& caption, unsi
         // No display to show it on: the text still reaches the user's terminal.
         return HeadlessAnswer(req);
     }
+    return answer;
+}
+
+int PlatformMessageBoxWithButtons(const std::string& text, const std::string& caption, unsigned style,
+                                  const std::vector<MessageBoxButton>& buttons) {
+    MessageBoxRequest req{text, caption, style, buttons};
+    if (Provider()) return Provider()(req);
+    if (IsHeadlessRun() || buttons.empty()) return HeadlessAnswer(req);
+
+    std::string utf8Text = Cp1252ToUtf8(text);
+    std::string utf8Caption = Cp1252ToUtf8(caption);
+    std::vector<std::string> labels;
+    labels.reserve(buttons.size());
+    for (const MessageBoxButton& b : buttons) labels.push_back(Cp1252ToUtf8(b.label));
+    std::vector<SDL_MessageBoxButtonData> data(buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i + 1 == buttons.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data[i] = {flags, buttons[i].id, labels[i].c_str()};
+    }
+    SDL_MessageBoxData box{};
+    box.flags = (style & 0xF0) == kMbIconStop ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    box.title = utf8Caption.c_str();
+    box.message = utf8Text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0) return HeadlessAnswer(req);
     return answer;
 }

@@ -6,6 +6,7 @@
 // answers 1 OK, 6 Yes, 7 No.
 #include <functional>
 #include <string>
+#include <vector>
 
 enum : unsigned {
     kMbOk = 0x0,
@@ -19,10 +20,16 @@ enum : unsigned {
 enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 
 // One shown box, as an answer provider sees it. Texts are the game's single-byte text.
+struct MessageBoxButton {
+    int id;
+    std::string label;
+};
+
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
     unsigned style = 0;
+    std::vector<MessageBoxButton> buttons;  // empty: the buttons of the style
 };
 
 using MessageBoxAnswerProvider = std::function<int(const MessageBoxRequest&)>;
@@ -32,6 +39,11 @@ using MessageBoxAnswerProvider = std::function<int(const MessageBoxRequest&)>;
 // the box is printed to stderr and answered with its default (OK, or Yes for
 // Yes/No boxes when VARNOK_ANSWER=yes, else No).
 int PlatformMessageBox(const std::string& text, const std::string& caption, unsigned style);
+
+// A box with buttons of the caller's own (the first is the Enter default, the
+// last the Escape default). Headless without a provider it answers the first.
+int PlatformMessageBoxWithButtons(const std::string& text, const std::string& caption, unsigned style,
+                                  const std::vector<MessageBoxButton>& buttons);
 
 // Installs (or removes, with an empty function) the answer provider.
 void SetMessageBoxAnswerProvider(MessageBoxAnswerProvider provider);

@@ -44,8 +44,8 @@ bool ReadKey(const std::string& keyPath, unsigned char key[kKeyBytes]) {
 
 bool ReadOrMakeKey(const std::string& keyPath, unsigned char key[kKeyBytes]) {
     if (ReadKey(keyPath, key)) return true;
-    struct stat st;
-    if (::lstat(keyPath.c_str(), &st) == 0) return false;  // present but unusable: never overwrite
+    // A key file that others could read (or that is damaged) is replaced: what
+    // it sealed is lost, which only means the secret must be entered again.
     if (RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) return false;
     std::string data(reinterpret_cast<const char*>(key), kKeyBytes);
     bool ok = WriteFileAtomically(keyPath, data, 0600);

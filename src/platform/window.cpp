@@ -242,6 +242,11 @@ void PlatformShutdownVideo() {
     gVideoUp = false;
 }
 
+void PlatformShutdownAll() {
+    PlatformShutdownVideo();
+    SDL_Quit();
+}
+
 bool PlatformCreateWindow(const std::string& title, int x, int y, int width, int height, unsigned flags) {
     if (!PlatformInitVideo()) return false;
     PlatformDestroyWindow();

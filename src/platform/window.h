@@ -129,6 +129,9 @@ inline uint32_t MakeLParam(int lo, int hi) {
 // Starts SDL's video (idempotent). False when no video driver works.
 bool PlatformInitVideo();
 void PlatformShutdownVideo();
+// Ends every SDL subsystem (audio devices close and their threads end), so
+// that nothing runs while the process tears down its statics.
+void PlatformShutdownAll();
 
 enum : unsigned {
     kPlatformWindowFullscreen = 0x1,  // covers the display in its current mode

@@ -323,7 +323,7 @@ TEST_F(ApplicationTest, ShutdownRunsEachStepOnceEvenWhenCalledAgainFromAStep) {
         "begin",           "ShutdownNetwork",   "FreeChatWindow",    "ClearBattleData",     "FreeStrategicMap",
         "ShutdownMovies",  "FreeCursors",       "DestroySoundThread", "PostQuitMessage",    "FreeBattleGraphics",
         "DestroyAllScreens", "FreeBattleObjects", "FreeFrontEndObjects", "ShutdownDrawing", "SaveSettings",
-        "FreePaths",       "FreePalette",       "FreeGameData",      "DeleteInputQueueLock"};
+        "FreePaths",       "FreePalette",       "FreeGameData",      "DeleteInputQueueLock", "ShutdownPlatform"};
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(IsShutdownDone());
     EXPECT_TRUE(IsQuitFlagRaised());

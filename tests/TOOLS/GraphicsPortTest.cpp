@@ -165,13 +165,17 @@ TEST_F(PortTest, TextIsDrawnInsideItsRectangle) {
         }
     EXPECT_GT(inside, 30);
     EXPECT_EQ(outside, 0);  // clipped to the rectangle
-    // Vertical: turned about the top-right corner, the line runs upward from it.
+    // Vertical: turned by 3π/2 about the top-right corner (180, 20), a line
+    // laid out from x 100 ends up just right of x 180, running up from y 100.
     Clear(0xFF000000);
-    ASSERT_TRUE(DrawFontText(Rect{100, 100, 180, 120}, 0xFFFFFFFF, "MMMM", -1, 12, false, nullptr, true, kDtNoClip));
-    int above = 0;
-    for (int y = 40; y < 100; ++y)
-        for (int x = 100; x < 125; ++x) above += (Pixel(x, y) & 0xFF) > 60;
-    EXPECT_GT(above, 20);
+    ASSERT_TRUE(DrawFontText(Rect{100, 20, 180, 40}, 0xFFFFFFFF, "MMMM", -1, 12, false, nullptr, true, kDtNoClip));
+    int turned = 0, flat = 0;
+    for (int y = 40; y < 110; ++y)
+        for (int x = 178; x < 200; ++x) turned += (Pixel(x, y) & 0xFF) > 60;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 100; x < 178; ++x) flat += (Pixel(x, y) & 0xFF) > 60;
+    EXPECT_GT(turned, 20);
+    EXPECT_EQ(flat, 0);
 }
 
 TEST_F(PortTest, StartupFrameShowsAPictureAndALineOfText) {

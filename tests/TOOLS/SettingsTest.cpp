@@ -193,7 +193,15 @@ TEST_F(SettingsTest, PasswordIsNeverStoredInTheClear) {
     EXPECT_EQ(ReadTextFile(file).find("old plain"), std::string::npos);
     EXPECT_TRUE(FileJson()["spass"].isObject());
 
+    // A key others can read is not trusted: the password counts as missing and
+    // the key is replaced by a private one.
+    ASSERT_EQ(::chmod((folder + "/settings.key").c_str(), 0644), 0);
+    StartProgram();
+    EXPECT_STREQ(GetSettingText(kSetSPass), "");
+    EXPECT_EQ(Mode(folder + "/settings.key"), 0600u);
+
     // A blob that does not open (damaged, or another user's key) counts as missing.
+    SetSettingText(kSetSPass, "again");
     std::filesystem::remove(folder + "/settings.key");
     StartProgram();
     EXPECT_STREQ(GetSettingText(kSetSPass), "");

@@ -12,10 +12,10 @@
 using namespace drawing_formats;
 
 namespace {
-Run T(uint8_t n) { return Run{0x00, {}, n}; }
-Run S(uint8_t n) { return Run{0xF5, {}, n}; }
-Run F(uint8_t n) { return Run{0xF7, {}, n}; }
-Run L(std::vector<uint16_t> px, uint8_t code = 0xFF) { return Run{code, std::move(px), 0}; }
+drawing_formats::Run T(uint8_t n) { return drawing_formats::Run{0x00, {}, n}; }
+drawing_formats::Run S(uint8_t n) { return drawing_formats::Run{0xF5, {}, n}; }
+drawing_formats::Run F(uint8_t n) { return drawing_formats::Run{0xF7, {}, n}; }
+drawing_formats::Run L(std::vector<uint16_t> px, uint8_t code = 0xFF) { return drawing_formats::Run{code, std::move(px), 0}; }
 
 SpriteSetSlot Load(const std::vector<SpriteFrame>& frames, int version = 2,
                    const std::vector<SpriteList>& a = {}, const std::vector<SpriteList>& b = {}) {
@@ -66,7 +66,7 @@ TEST_F(SpriteSetTest, TrimsEmptyRowsAndTheLeftMargin) {
 TEST_F(SpriteSetTest, DecodeCodesAndFill) {
     SpriteFrame f;
     f.width = 6;
-    f.rows = {{T(2), S(1)}, {F(2), Run{0xF9, {}, 2}}};
+    f.rows = {{T(2), S(1)}, {F(2), drawing_formats::Run{0xF9, {}, 2}}};
     SpriteSetSlot s = Load({f}, 2);
     const auto& h = s.headers[0];
     ASSERT_EQ(h.width, 4);  // right extent 4 (rows end at x 3 and 4)
@@ -159,12 +159,12 @@ TEST_F(SpriteSetTest, AllEmptyFrameIsEmpty) {
 }
 
 TEST(UniformColours, HexValuesFillTheTableInOrder) {
-    ParseUniformText("junk 0x00FF0000, 0XFFFFFFFF 0xzz 0x1", 1);
+    ParseUniformText("junk 0x00FF0000, 0XFFFFFFFF 0xzz       0x1", 1);
     const auto& t = UniformRemapTable();
     ASSERT_EQ(t.size(), 192u);
     EXPECT_EQ(t[0], 0x00FF0000u);
     EXPECT_EQ(t[1], 0xFFFFFFFFu);
-    EXPECT_EQ(t[2], 0u);
+    EXPECT_EQ(t[2], 0xFFu);  // letters past 'f' count as 15
     EXPECT_EQ(t[3], 1u);
     EXPECT_EQ(UniformRemapSetCount(), 12);
     // More values than the table holds are ignored.

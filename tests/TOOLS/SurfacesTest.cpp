@@ -71,7 +71,8 @@ TEST_F(DrawingTest, TransformedQuadsLandWhereTheTransformSays) {
         {"scaled twice", 10, 10, false, 2, 0, 25, 25, 26, 26},
         // The 4 x 4 part at (4, 4) scaled twice about (6, 6) lands at (-6, -6)..(2, 2).
         {"part of a texture, scaled", 40, 40, true, 2, 0, 41, 41, 43, 43},
-        {"quarter turn about the part's centre", 60, 60, true, 1, 1.5707963f, 60, 60, 65, 60},
+        // Turned about the part's centre (6, 6): the quad covers (68, 60)..(72, 64).
+        {"quarter turn about the part's centre", 60, 60, true, 1, 1.5707963f, 70, 62, 65, 62},
     };
     for (const Case& c : cases) {
         Clear(0xFF000000);
@@ -160,7 +161,8 @@ TEST_F(DrawingTest, FillsAndBlitsKeepExclusiveEdges) {
     Rect wide{120, 10, 136, 18};
     ASSERT_EQ(BlitSurface(GetBackBufferWrapper(), &wide, &s, nullptr), 1);
     EXPECT_TRUE(Near(Pixel(121, 11), 0x00FF00, 2));
-    EXPECT_TRUE(Near(Pixel(127, 14), 0xFF0000, 40));
+    EXPECT_TRUE(Near(Pixel(126, 12), 0xFF0000, 40));
+    EXPECT_TRUE(Near(Pixel(131, 16), 0x00FF00, 2));
     ReleaseSurface(&s);
 }
 

@@ -35,9 +35,12 @@ void SetBattleClockRunning(bool running) { gClockRunning = running; }
 void StartBattleClock() { gClockRunning = true; }
 void StopBattleClock() { gClockRunning = false; }
 
+BattleClockState SaveBattleClockState() { return BattleClockState{static_cast<uint8_t>(gClockRunning ? 1 : 0), 0}; }
+void RestoreBattleClockState(const BattleClockState& state) { gClockRunning = state.running != 0; }
+
 void ShowBattleClockPopup() {
-    StopBattleClock();
-    OpenPopup(kPausePopupKind);
+    // The pause popup saves the running clock and stops it.
+    OpenPopup("", 0, kPausePopupKind);
 }
 
 bool IsInBattle() { return gInBattle; }

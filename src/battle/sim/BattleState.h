@@ -2,6 +2,8 @@
 // The battle simulation's process-wide flags and steps that the application
 // shell, the window and the front end drive. Least form until the battle
 // exists: no battle is ever loaded, so the steps that need one do nothing.
+#include <cstdint>
+
 class BattleFrameClock;
 
 // Suspension: set when the application is deactivated, cleared on re-activation.
@@ -21,6 +23,13 @@ bool IsBattleClockRunning();
 void SetBattleClockRunning(bool running);
 void StartBattleClock();
 void StopBattleClock();
+// The clock's running and single-step flags, saved while a popup is open.
+struct BattleClockState {
+    uint8_t running = 0;
+    uint8_t singleStep = 0;
+};
+BattleClockState SaveBattleClockState();
+void RestoreBattleClockState(const BattleClockState& state);
 // Pauses the battle and shows its clock in the pause popup.
 void ShowBattleClockPopup();
 

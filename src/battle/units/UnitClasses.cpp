@@ -28,3 +28,11 @@ int GetClassForMobility(int mobility) {
     // keeps the mark bit set for callers that test it.
     return 255;
 }
+
+#include "TOOLS/DataTables.h"
+
+bool TeamTypeInClassSet(int side, int teamType) {
+    if (side < 0 || side > 1 || teamType < 0 || teamType >= TeamTypeCount(side)) return false;
+    const int c = GameTypeTables().teams[side][teamType].teamClass;
+    return c == 5 || (c >= 18 && c <= 21) || (c >= 27 && c <= 36);
+}

@@ -7,3 +7,7 @@ int GetMobilityClass(int teamClass);
 // A representative team class of a mobility class 0..5 (1, 12, 10, 9, 8, 15);
 // 255 for other values.
 int GetClassForMobility(int mobility);
+
+// True when the side's team type has class 5, 18..21 or 27..36; false for a
+// side other than 0 and 1 or a team type outside the side's table.
+bool TeamTypeInClassSet(int side, int teamType);

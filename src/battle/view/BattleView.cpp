@@ -1,5 +1,7 @@
 #include "battle/view/BattleView.h"
 
+#include "battle/view/PointerMode.h"
+
 namespace {
 int gPointerMode = 0;
 bool gShade = false;
@@ -17,7 +19,10 @@ void EndWaypointEntry(uint32_t) {}
 void ClearPointerMode() { gPointerMode = 0; }
 int GetPointerMode() { return gPointerMode; }
 void SetPointerMode(int mode) { gPointerMode = (mode >= 0 && mode <= 21) ? mode : 0; }
-void ReleasePointerCapture() { gPointerMode = 0; }
+void ReleasePointerCapture() {
+    gPointerMode = 0;
+    ForgetGadgetHold();
+}
 bool IsPointerModeStepInProgress() { return false; }
 bool IsTeamMoveUpdateInProgress() { return false; }
 

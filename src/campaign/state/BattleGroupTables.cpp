@@ -90,6 +90,8 @@ int StaticBGTable::Read(FILE* file) {
             return Fatal(FormatText("Error reading static BG header for entry %d.", {i})) ? 1 : -1;
         side = side16;
         map = map16;
+        // A header without side and map leaves the line end in the scanned name.
+        name[std::strcspn(name, "\r\n")] = '\0';
         std::memcpy(e.name, name, sizeof e.name);
         e.side = static_cast<uint8_t>(side);
         e.garrisonMap = static_cast<int16_t>(map);

@@ -17,6 +17,8 @@ struct BGTableEntry {
     int16_t numberC = 0;
     char secondName[64] = {};
     uint8_t values[4] = {};
+    // The strength of the entry's force pool entry on a day; 0 without a valid pool (Forces.cpp).
+    int32_t PoolStrength(int ignored, int32_t day) const;
 };
 
 class BGTable {

@@ -18,3 +18,10 @@ int32_t CampaignTurnCount();
 
 // Forgets the cached count; the Campaign.txt reader calls it.
 void ResetCampaignTurnCount();
+
+class GameState;
+// Advances gs by one turn (keepTurnOfDay non-zero skips the turn-of-day
+// increment; the turn still counts as elapsed), changes the weather on a new
+// day and runs the battle groups' turn updates in random class order (the
+// network joiner gets those from the host and stops after the counters).
+void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay);

@@ -7,6 +7,8 @@
 
 #include "campaign/state/CampaignRules.h"
 
+class CampaignForce;
+
 struct ForcePoolUnitLine {
     char name[64] = {};
     int16_t templateNumber = -1;
@@ -31,6 +33,12 @@ struct ForcePoolEntry {
     std::vector<ForcePoolUnitLine> unitLines;
     std::vector<ForcePoolChange> changes;
     ForcePoolEntry();
+
+    // A new force built from this entry (Forces.cpp); null when memory runs out.
+    CampaignForce* CreateForce(int32_t strengthSetting, int32_t turn);
+    // The cost of the unit lines with the availability factors of the day
+    // (a day outside the calendar counts as day 0).
+    int32_t Strength(int ignored, int32_t day) const;
 };
 
 class ForcePoolTable {
@@ -45,6 +53,12 @@ public:
     int Count() const { return static_cast<int>(entries.size()); }
     // Deletes the entries; the modifiers and rates stay.
     void Clear() { entries.clear(); }
+    // Modifier i over modifier 2 for i in 0..4 (a modifier 2 of zero or a
+    // result that is not finite gives 1.0); 1.0 for any other i.
+    float DifficultyFactor(int i) const;
+    // The factor of the side's strength setting in the current game state;
+    // 1.0 without a game state or for a setting outside 0..4.
+    float DifficultyFactorForSide(int side) const;
 
     std::vector<ForcePoolEntry> entries;  // copying the table copies every record
     float difficultyModifiers[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};

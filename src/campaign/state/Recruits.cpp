@@ -26,8 +26,7 @@ uint8_t gUsedNames[kUsedNameEntries];
 // the file for each recruit would give.
 struct NameFile {
     std::string path;
-    int count = 0;
-    std::vector<std::string> names;
+    SoldierNameList list;
 };
 std::map<std::string, NameFile> gNameFiles;
 
@@ -39,20 +38,29 @@ const NameFile& LoadNameFile(const char* code) {
     nf.path = CampaignDataFilePath(kFolderKindBase, file.c_str());
     FILE* f = FOpenChecked(nf.path.c_str(), "r", true);
     if (f) {
-        char line[1024];
-        if (ReadDataLine(line, sizeof line, f) > 0) nf.count = ParseIntSaturated(line);
-        // GameRandom gives at most 32766, so no draw reaches past this many.
-        const int wanted = nf.count < 32767 ? nf.count : 32767;
-        for (int i = 0; i < wanted && ReadDataLine(line, sizeof line, f) > 0; ++i) {
-            size_t n = std::strcspn(line, "\t\n\r");
-            if (n > 31) n = 31;
-            nf.names.emplace_back(line, n);
-        }
+        ReadSoldierNamesFrom(f, &nf.list);
         FClose(f);
     }
     return gNameFiles.emplace(code, std::move(nf)).first->second;
 }
 
+}  // namespace
+
+void ReadSoldierNamesFrom(FILE* file, SoldierNameList* out) {
+    SoldierNameList list;
+    char line[1024];
+    if (ReadDataLine(line, sizeof line, file) > 0) list.count = ParseIntSaturated(line);
+    // GameRandom gives at most 32766, so no draw reaches past this many.
+    const int wanted = list.count < kMaxSoldierNames ? list.count : kMaxSoldierNames;
+    for (int i = 0; i < wanted && ReadDataLine(line, sizeof line, file) > 0; ++i) {
+        size_t n = std::strcspn(line, "\t\n\r");
+        if (n > kSoldierNameLength) n = kSoldierNameLength;
+        list.names.emplace_back(line, n);
+    }
+    *out = std::move(list);
+}
+
+namespace {
 int16_t Modify(int v, int m) { return COM_ModifyTrait(static_cast<int16_t>(v), static_cast<int16_t>(m)); }
 }  // namespace
 
@@ -130,16 +138,16 @@ void GiveSoldierName(int8_t nation, RosterSoldierData* d) {
     if (nation >= 0 && nation < gNations.count) {
         const NameFile& nf = LoadNameFile(gNations.nations[nation].code);
         std::strcpy(d->name, "Unknown");
-        if (nf.count > 0) {
+        if (nf.list.count > 0) {
             const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
-            int p = GameRandom() % nf.count + 1;
-            if (p < kUsedNameEntries && (gUsedNames[p] & bit)) p = GameRandom() % nf.count + 1;
+            int p = GameRandom() % nf.list.count + 1;
+            if (p < kUsedNameEntries && (gUsedNames[p] & bit)) p = GameRandom() % nf.list.count + 1;
             if (p < kUsedNameEntries) gUsedNames[p] |= bit;
-            if (p > static_cast<int>(nf.names.size())) {
+            if (p > static_cast<int>(nf.list.names.size())) {
                 FatalDataError(FormatStringRef(28705, {nf.path}));
                 return;
             }
-            CopyBounded(d->name, sizeof d->name, nf.names[p - 1].c_str());
+            CopyBounded(d->name, sizeof d->name, nf.list.names[p - 1].c_str());
         }
     }
     if (d->name[0] == '\0') std::strcpy(d->name, "NAMES MISSING");

@@ -3,6 +3,9 @@
 // attributes from its experience and morale levels, and a name drawn from the
 // nation's names file ("<code>Names.txt" in Data/Base) without repeats.
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "campaign/state/RosterRecords.h"
 
@@ -27,3 +30,15 @@ void FreeNameFiles();
 
 // Derived value of soldier type row: its cost, at least 10.
 int16_t ComputeSoldierTypeCost(int row);
+
+// A names file ("<code>Names.txt"): the count line's value and the names in
+// file order, each the text of its line up to the first tab or line end.
+// The count may exceed the names the file holds; a draw past them is the
+// fatal error of GiveSoldierName.
+inline constexpr int kMaxSoldierNames = 32767;  // no draw reaches further
+inline constexpr int kSoldierNameLength = 31;   // characters kept of a name
+struct SoldierNameList {
+    int count = 0;
+    std::vector<std::string> names;  // at most min(count, kMaxSoldierNames)
+};
+void ReadSoldierNamesFrom(FILE* file, SoldierNameList* out);

@@ -103,6 +103,25 @@ struct FormationNode {
     bool AnyChildHeldOrAssigned() const;
 
     bool Write(FILE* file) const;
+
+    // --- team movement and refit (FormationRefit.cpp)
+    bool SetHeld(bool flag);
+    bool HoldTeam(bool flag, int32_t formationId, int32_t slot, Roster* target);
+    bool RenameTeam(int32_t formationId, const char* newName);
+    bool TakeBackTeam(Roster& source, int row);
+    bool TakeBackTeams(Roster& source);
+    // nextSlot and remaining run on through the children. Mode 0 moves only
+    // assigned teams (slot not -1), any other mode every team.
+    bool DistributeTeams(Roster& target, int32_t& nextSlot, int& remaining, int mode);
+    bool Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss);
+    bool RepairReserve(Roster& target, double chance);
+    void FindBestSoldier(uint8_t* rank, int16_t* rating, int* index, int32_t* formationId) const;
+    bool Refit(Roster& pool);
+    bool RefitChildren(Roster& pool);
+    bool RefitFromReserve();
+    bool RefitAncestors();
+    bool EnsureHeadTeam(Roster& pool);
+    bool CollapseToKind(int32_t kind);
 };
 
 using FormationList = std::vector<std::unique_ptr<FormationNode>>;

@@ -81,6 +81,7 @@ int ReadNationsFile() {
 bool ReadStratMapFrom(FILE* file, const std::string& path) {
     char line[kLineLength];
     ResetMapTable(&gMaps);
+    gStratMapLayout = StratMapLayout{};
     if (ReadDataLine(line, sizeof line, file) == 0) return true;
     const int count = ParseIntSaturated(line);
     if (count < 1 || count > kMaxMaps) return Fail(FormatText("Invalid number of %d maps in %s.", {count, path}));

@@ -1,12 +1,37 @@
 #pragma once
 // The screen-layout sections of StratMap.txt. Each is owned by the screen that
 // draws from it (strategic screen, scenario editor, map screen, game setup
-// screen); until those screens exist these readers check and skip their
-// sections' lines so that the campaign data load can go past them. Every
+// screen); until those screens exist these readers check their sections'
+// lines and keep them as read (gStratMapLayout), so that the campaign data
+// load can go past them and the file can be written back whole. Every
 // missing line is a fatal data error with the section's own message; each
 // reader returns true when its section was read. Map and connection counts
 // are those of gMaps (read just before).
 #include <cstdio>
+#include <string>
+#include <vector>
+
+// The sections' lines in file order, line ends removed.
+struct StratMapLayout {
+    std::vector<std::string> displayNames;    // strategic screen: one per map
+    std::vector<std::string> tintColours;     // disabled map, Allied, Axis, highlight
+    std::vector<std::string> centreCoords;    // "x,y" per map
+    std::vector<std::string> tileCoords;      // "x,y,w,h" per map
+    std::vector<std::string> arrowCoords;     // "x,y,w,h" per connection
+    std::vector<std::string> holderCoords;    // the second arrow block, per connection
+    std::vector<std::string> offsetCoords;    // the 19 offset lines
+    std::string editorAlliedLayout;           // scenario editor: the Allied layout line
+    std::vector<std::string> editorTileCoords;  // per map
+    std::vector<std::string> navalMaps[2];    // per side; the count line is their number
+    std::vector<std::string> shipCoords[2];   // per side, one per naval map
+    std::vector<std::string> setupTileCoords;   // game setup screen, per map
+    std::vector<std::string> overviewCoords;    // map screen, per map
+};
+inline constexpr int kStratMapTintColours = 4;
+inline constexpr int kStratMapOffsetLines = 19;
+
+// The sections of the StratMap.txt read last (emptied when a read starts).
+extern StratMapLayout gStratMapLayout;
 
 bool ReadStrategicScreenTexts(FILE* file);
 bool ReadStrategicTintColors(FILE* file);

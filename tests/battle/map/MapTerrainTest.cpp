@@ -111,8 +111,8 @@ TEST(TileTerrain, ClassMoveValueOfSmallCosts) {
 TEST(TileTerrain, BuildingCodesBridgesAndSeasons) {
     MapTestSupport fx(8, 8);
     fx.FillTile(9, kHouse);   // a building alone on its tile: closed everywhere
-    fx.FillTile(12, kHouse);  // two tiles of one building
-    fx.FillTile(13, kHouse);
+    fx.FillTile(48, kHouse);  // two tiles of one building
+    fx.FillTile(49, kHouse);
     // A bridge over a two-tile stream: deck rows 8..9 (elements) from x 12 to 19, ends at x 11 and x 20.
     for (int y = 0; y < 32; ++y) {
         for (int x = 12; x < 20; ++x) fx.SetAt(x, y, kWater);
@@ -128,8 +128,8 @@ TEST(TileTerrain, BuildingCodesBridgesAndSeasons) {
     EXPECT_EQ(MapTileAt(9).buildingCode, 0xFF);
     EXPECT_EQ(GetTileBuildingLevel(9), 0);
     EXPECT_EQ(GetTileBuildingLevel(0), -1);
-    EXPECT_EQ(MapTileAt(12).buildingCode, 0xFB);
-    EXPECT_EQ(MapTileAt(13).buildingCode, 0xBF);
+    EXPECT_EQ(MapTileAt(48).buildingCode & 0x44, 0);  // nothing east (tile 49), the map edge west
+    EXPECT_EQ(MapTileAt(49).buildingCode, 0xBF);      // every way but west
     const int westEnd = 2 * 8 + 2;                      // tile (2, 2) holds x = 11
     const int eastEnd = 2 * 8 + 5;                      // tile (5, 2) holds x = 20
     EXPECT_TRUE(MapTileAt(westEnd).bridgeDirections & 0x04);

@@ -1,0 +1,22 @@
+# The demo scenarios (a single battle, an operation, a campaign) in their
+# scenario folders, and a saved game started from each in DemoSaves/.
+# campaign_tool loads the demo data from the game folder, so it runs after
+# every earlier kit step.
+get_property(_before_scenarios GLOBAL PROPERTY VARNOK_KIT_OUTPUTS)
+set(_scenario_files
+  "${VARNOK_GAME_DIR}/Data/Battles/Village Skirmish.scn"
+  "${VARNOK_GAME_DIR}/Data/Ops/River Crossing.scn"
+  "${VARNOK_GAME_DIR}/Data/Campaign/Hollow Crossing.scn"
+  "${VARNOK_GAME_DIR}/DemoSaves/Village Skirmish.sav"
+  "${VARNOK_GAME_DIR}/DemoSaves/River Crossing.sav"
+  "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing.sav")
+set(_scenario_home ${CMAKE_BINARY_DIR}/kit/scenario-home)
+add_custom_command(OUTPUT ${_scenario_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_scenario_home}/Documents ${_scenario_home}/config
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 HOME=${_scenario_home}
+          XDG_CONFIG_HOME=${_scenario_home}/config VARNOK_DOCUMENTS_DIR=${_scenario_home}/Documents
+          SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VARNOK_HEADLESS=1
+          $<TARGET_FILE:campaign_tool> scenarios ${VARNOK_GAME_DIR}
+  DEPENDS campaign_tool ${_before_scenarios}
+  COMMENT "Writing the demo scenarios and their saved games")
+set_property(GLOBAL APPEND PROPERTY VARNOK_KIT_OUTPUTS ${_scenario_files})

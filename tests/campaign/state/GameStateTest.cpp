@@ -1,0 +1,351 @@
+// The game state on the demo data: new games from the demo scenarios, saved
+// games and scenario files byte for byte, damaged files refused without
+// touching the running game, the per-game values of a second game and of a
+// loaded save, and the mended faults of forces and battle groups.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "battle/sim/GameRandom.h"
+#include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/ForcePoolTable.h"
+#include "campaign/state/GameStateInvariants.h"
+#include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicMap.h"
+#include "CampaignTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kBattle = "Data/Battles/Village Skirmish.scn";
+const char* const kOperation = "Data/Ops/River Crossing.scn";
+const char* const kCampaign = "Data/Campaign/Hollow Crossing.scn";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+std::string Serialized(GameState* gs) {
+    std::string bytes;
+    EXPECT_TRUE(SerializeSaveGame(gs, &bytes));
+    return bytes;
+}
+int32_t I32At(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(b[at + k]);
+    return static_cast<int32_t>(v);
+}
+void PutI32(std::string* b, size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) (*b)[at + k] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+}
+
+class GameStateDemo : public DemoGameData {
+protected:
+    void SetUp() override {
+        DemoGameData::SetUp();
+        ASSERT_EQ(loadResult, 1);
+        CreateStrategicMap();
+        dir_ = fs::temp_directory_path() / ("gamestate-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        SetRandomSeed(1944);
+    }
+    void TearDown() override {
+        GameStateHolder::Free();
+        FreeStrategicMap();
+        fs::remove_all(dir_);
+        DemoGameData::TearDown();
+    }
+    std::string Temp(const std::string& name) const { return (dir_ / name).string(); }
+    GameState* Start(const char* scenario) {
+        ScenarioHeader h;
+        EXPECT_EQ(ReadScenarioHeader(scenario, &h), 1) << scenario;
+        GameParams params;
+        EXPECT_EQ(StartNewGameIntoHolder(scenario, h.kind, &params), 1) << scenario;
+        return GameStateHolder::Current();
+    }
+    fs::path dir_;
+};
+}  // namespace
+
+TEST_F(GameStateDemo, StartSaveLoadSaveGivesTheSameBytes) {
+    for (const char* scenario : {kBattle, kOperation, kCampaign}) {
+        SCOPED_TRACE(scenario);
+        GameState* gs = Start(scenario);
+        ASSERT_NE(gs, nullptr);
+        std::string why;
+        EXPECT_TRUE(CheckGameStateInvariants(*gs, &why)) << why;
+        const std::string path = Temp("first.sav");
+        ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+        const std::string first = ReadFile(path);
+        ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+        EXPECT_NE(GameStateHolder::Current(), gs);
+        EXPECT_TRUE(CheckGameStateInvariants(*GameStateHolder::Current(), &why)) << why;
+        const std::string again = Temp("again.sav");
+        ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
+        EXPECT_EQ(first, ReadFile(again));
+        EXPECT_FALSE(fs::exists(Temp("SAVEGAME.TMP.tmp")));
+    }
+}
+
+TEST_F(GameStateDemo, DemoScenariosStartAsTheirKinds) {
+    GameState* gs = Start(kCampaign);
+    EXPECT_EQ(gs->campaignId, 1);  // its name is the first built-in campaign's
+    EXPECT_EQ(gs->campaign.params.gameKind, 3);
+    EXPECT_EQ(gs->campaign.forces.Count(), 2);
+    EXPECT_EQ(gs->campaign.battleGroups.staticCount, 2);
+    EXPECT_EQ(gs->campaign.controlGrid[1][0], 1);  // map 1 is owned by side 1
+    gs = Start(kBattle);
+    EXPECT_EQ(gs->campaignId, 0);
+    EXPECT_GT(gs->campaign.battleGroups.At(0)->roster.TeamCount(), 0);  // rebuilt for the battle
+}
+
+TEST_F(GameStateDemo, DamagedSaveIsRefusedAndTheRunningGameStays) {
+    GameState* gs = Start(kCampaign);
+    const std::string good = Serialized(gs);
+    const std::string before = good;
+    const int32_t nextId = gUnitStructureTable->nextFormationId;
+    // Offsets of the layout: header stamp, the two arrival counts, the second
+    // stamp, then (no change logs in a new game) the zone blocks and the forces.
+    const size_t headerStamp = 1656 + 316;
+    const size_t arrivalCounts = 1656 + 320 + 4 + 1 + 8192 + 8;
+    const size_t arrivals = 20 * (gs->scenario.arrivals[0].size() + gs->scenario.arrivals[1].size());
+    const size_t secondStamp = arrivalCounts + 8 + arrivals + 128 + 8 + 8 + 1 + 260 + 176;
+    ASSERT_EQ(I32At(good, secondStamp), SAVE_VERSION_STAMP);
+    int zoneBlocks = 0;
+    for (const auto& z : gs->campaign.zoneOwner) zoneBlocks += z ? 1 : 0;
+    const size_t zoneList = secondStamp + 4 + 1;
+    const size_t forceCount = zoneList + 17 * zoneBlocks + 1;
+    ASSERT_EQ(I32At(good, forceCount), gs->campaign.forces.Count());
+
+    struct Case {
+        const char* what;
+        size_t cutAt;          // 0: no cut
+        size_t at;             // where to write value (SIZE_MAX: nothing)
+        int32_t value;
+        bool byte;
+    };
+    const Case cases[] = {
+        {"empty file", 1, SIZE_MAX, 0, false},
+        {"cut in the parameters", 1000, SIZE_MAX, 0, false},
+        {"cut in the header", 1700, SIZE_MAX, 0, false},
+        {"cut after the stamp", secondStamp + 4, SIZE_MAX, 0, false},
+        {"cut in the forces", forceCount + 40, SIZE_MAX, 0, false},
+        {"cut one byte short", good.size() - 1, SIZE_MAX, 0, false},
+        {"header stamp one too new", 0, headerStamp, 20121105, false},
+        {"header stamp one too old", 0, headerStamp, 20111231, false},
+        {"second stamp wrong", 0, secondStamp, 20121103, false},
+        {"scenario kind 9", 0, headerStamp - 4, 9, false},
+        {"huge arrival count", 0, arrivalCounts, 0x7FFFFFFF, false},
+        {"zone block of map 64", 0, zoneList, 64, true},
+        {"change log of map 200", 0, zoneList - 1, 200, true},
+        {"force count 100000", 0, forceCount, 100000, false},
+        {"first force's tree count huge", 0, forceCount + 6, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = good;
+        if (c.at != SIZE_MAX) {
+            if (c.byte) bad[c.at] = static_cast<char>(c.value);
+            else PutI32(&bad, c.at, c.value);
+        }
+        if (c.cutAt) bad.resize(c.cutAt - 1 < bad.size() ? c.cutAt - 1 : bad.size());
+        const std::string path = Temp("damaged.sav");
+        WriteFile(path, bad);
+        boxes.clear();
+        EXPECT_EQ(LoadGameIntoHolder(path.c_str(), true), -1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("could not be loaded"), std::string::npos) << boxes[0];
+        EXPECT_EQ(GameStateHolder::Current(), gs);
+        EXPECT_EQ(Serialized(gs), before);
+        EXPECT_EQ(gUnitStructureTable->nextFormationId, nextId);
+    }
+}
+
+TEST_F(GameStateDemo, ScenarioStampsAndIndexesAreChecked) {
+    const std::string good = ReadFile(kOperation);
+    struct Case {
+        int32_t stamp;
+        bool accepted;
+    } stamps[] = {{20120101, true}, {20121104, true}, {20121105, false}, {20111231, false}};
+    for (const Case& c : stamps) {
+        std::string bytes = good;
+        PutI32(&bytes, 316, c.stamp);
+        const std::string path = Temp("stamp.scn");
+        WriteFile(path, bytes);
+        ScenarioData sd;
+        EXPECT_EQ(ReadScenarioFile(path.c_str(), &sd), c.accepted ? 1 : 0) << c.stamp;
+        ScenarioHeader h;
+        EXPECT_EQ(ReadScenarioHeader(path.c_str(), &h), c.accepted ? 1 : -1) << c.stamp;
+    }
+    // A scenario naming a battle-group row that does not exist starts nothing.
+    ScenarioData sd;
+    ASSERT_EQ(ReadScenarioFile(kOperation, &sd), 1);
+    sd.arrivals[1][0].bgIndex = 40;
+    const std::string path = Temp("badrow.scn");
+    ASSERT_EQ(WriteScenarioFile(path.c_str(), &sd), 1);
+    GameState* running = Start(kBattle);
+    const std::string before = Serialized(running);
+    boxes.clear();
+    GameParams params;
+    EXPECT_EQ(StartNewGameIntoHolder(path.c_str(), 2, &params), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(GameStateHolder::Current(), running);
+    EXPECT_EQ(Serialized(running), before);
+}
+
+TEST_F(GameStateDemo, ScenarioWrittenAndReadBackIsTheSame) {
+    ScenarioData sd;
+    ASSERT_EQ(ReadScenarioFile(kCampaign, &sd), 1);
+    const std::string path = Temp("copy.scn");
+    ASSERT_EQ(WriteScenarioFile(path.c_str(), &sd), 1);
+    EXPECT_EQ(ReadFile(path), ReadFile(kCampaign));
+    ScenarioData fresh;
+    ASSERT_EQ(ReadScenarioFile(kBattle, &fresh), 1);
+    EXPECT_EQ(fresh.mapOwner[1], 255);  // maps the file does not list
+    EXPECT_EQ(fresh.mapFlag[63], 255);
+}
+
+TEST_F(GameStateDemo, SaveHeadersDeleteOnlyRecognisedBattleSaves) {
+    GameState* gs = Start(kBattle);
+    const std::string battleSave = Temp("battle.sav");
+    ASSERT_EQ(SaveGame(gs, battleSave.c_str()), 1);
+    std::string stray(4096, '\0');
+    PutI32(&stray, 40, 1);  // game kind 1 where a save has it, but no stamp
+    const std::string strayPath = Temp("stray.sav");
+    WriteFile(strayPath, stray);
+    GameParams params;
+    ScenarioData sd;
+    EXPECT_EQ(ReadSaveGameHeader(strayPath.c_str(), &params, &sd), 0);
+    EXPECT_TRUE(fs::exists(strayPath));
+    EXPECT_EQ(RewriteSaveGameSide(strayPath.c_str(), 1), 0);
+    EXPECT_EQ(ReadFile(strayPath), stray);
+    EXPECT_EQ(ReadSaveGameHeader(battleSave.c_str(), &params, &sd), 0);
+    EXPECT_FALSE(fs::exists(battleSave));
+
+    const std::string opSave = Temp("op.sav");
+    ASSERT_EQ(SaveGame(Start(kOperation), opSave.c_str()), 1);
+    EXPECT_EQ(ReadSaveGameHeader(opSave.c_str(), &params, &sd), 1);
+    EXPECT_STREQ(sd.header.name, "River Crossing");
+    EXPECT_EQ(RewriteSaveGameSide(opSave.c_str(), 1), 1);
+    EXPECT_EQ(ReadFile(opSave)[0], 1);
+}
+
+TEST_F(GameStateDemo, SecondGameInOneRunStartsLikeTheFirst) {
+    SetRandomSeed(7);
+    const std::string first = Serialized(Start(kCampaign));
+    GameState* gs = GameStateHolder::Current();
+    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);  // the late armour arrives at turn 2
+    SetRandomSeed(7);
+    EXPECT_EQ(Serialized(Start(kCampaign)), first);  // formation ids start again from 256
+    gs = GameStateHolder::Current();
+    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);
+    int lateArmour = 0;  // the first game's done flag must not skip it
+    for (const auto& f : gs->campaign.forces.items)
+        for (const auto& t : f->trees) lateArmour += std::strcmp(t->name, "Late Armour") == 0;
+    EXPECT_EQ(lateArmour, 1);
+}
+
+TEST_F(GameStateDemo, LoadedSaveDoesNotApplyChangesAgain) {
+    GameState* gs = Start(kCampaign);
+    for (int t = 0; t < 4; ++t) AdvanceCalendar(gs, 0);
+    auto lateArmour = [](const GameState* state) {
+        int n = 0;
+        for (const auto& f : state->campaign.forces.items)
+            for (const auto& t : f->trees) n += std::strcmp(t->name, "Late Armour") == 0;
+        return n;
+    };
+    ASSERT_EQ(lateArmour(gs), 1);
+    const std::string path = Temp("late.sav");
+    ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+    const int32_t largest = gs->campaign.forces.LargestFormationId();
+    GameStateHolder::Free();
+    ResetPerGameGlobals();  // as in a program that has just started
+    ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+    gs = GameStateHolder::Current();
+    EXPECT_GT(gUnitStructureTable->nextFormationId, largest);
+    for (int t = 0; t < 3; ++t) AdvanceCalendar(gs, 0);
+    EXPECT_EQ(lateArmour(gs), 1);
+    std::string why;
+    EXPECT_TRUE(CheckGameStateInvariants(*gs, &why)) << why;
+}
+
+TEST_F(GameStateDemo, CopyIsDeepAndSelfCopyChangesNothing) {
+    GameState* gs = Start(kCampaign);
+    const std::string bytes = Serialized(gs);
+    GameState copy;
+    copy = *gs;
+    EXPECT_EQ(Serialized(&copy), bytes);
+    copy.campaign.battleGroups.At(0)->roster.ClearTeams();
+    EXPECT_EQ(Serialized(gs), bytes);
+    *gs = *gs;
+    EXPECT_EQ(Serialized(gs), bytes);
+}
+
+TEST_F(GameStateDemo, CalendarCountsEveryTurnAndDays) {
+    GameState* gs = Start(kCampaign);
+    AdvanceCalendar(gs, 1);
+    EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+    EXPECT_EQ(gs->campaign.params.turnOfDay, 0);
+    AdvanceCalendar(gs, 0);
+    AdvanceCalendar(gs, 0);
+    EXPECT_EQ(gs->campaign.params.daysElapsed, 1);
+    EXPECT_EQ(gs->campaign.weather, gCampaignRules.dayWeather[1]);
+}
+
+TEST_F(GameStateDemo, ForceFaultsAreMended) {
+    GameState* gs = Start(kCampaign);
+    CampaignForce* a = gs->campaign.forces.At(0);
+    CampaignForce empty;
+    ASSERT_TRUE(empty.AdoptTrees(a));
+    EXPECT_EQ(a->AverageLevel(), 1);  // no trees left: no division by zero
+    EXPECT_GT(empty.AverageLevel(), 1);
+
+    // A renamed team is reported as renamed.
+    CampaignForce* b = gs->campaign.forces.At(1);
+    const FormationNode* node = b->trees[0].get();
+    ASSERT_TRUE(node->roster && node->roster->TeamCount() > 0);
+    const int32_t id = node->roster->TeamFormationId(0);
+    EXPECT_TRUE(b->RenameTeamById(id, "Renamed"));
+    EXPECT_STREQ(node->roster->TeamEntry(0)->name, "Renamed");
+
+    // A resupply that delivers nothing keeps asking for replacements.
+    for (int t = 0; t < 3; ++t) b->Attrition(0.5, 0.5, 0.5);
+    b->CollectReplacements();
+    ASSERT_TRUE(b->replacementPool);
+    const ForcePoolTable saved = gForcePoolTable;
+    for (int s = 0; s < 2; ++s) gForcePoolTable.repairRate[s] = gForcePoolTable.replacementRate[s] = 0.0f;
+    for (auto& t : b->trees) t->reserve.reset();
+    EXPECT_TRUE(b->Resupply(2, false));
+    EXPECT_TRUE(b->replacementPool);
+    gForcePoolTable.repairRate[0] = saved.repairRate[0];
+    gForcePoolTable.repairRate[1] = saved.repairRate[1];
+    gForcePoolTable.replacementRate[0] = saved.replacementRate[0];
+    gForcePoolTable.replacementRate[1] = saved.replacementRate[1];
+}
+
+TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
+    GameState* gs = Start(kCampaign);
+    BGROUP_data_class* g = gs->campaign.battleGroups.At(0);
+    const uint8_t flag = gCampaignRules.withdrawalLosses;
+    gCampaignRules.withdrawalLosses = 0;
+    const int32_t strength = g->strength;
+    EXPECT_TRUE(g->Withdraw(gs, false, 1, 0, -1));
+    gCampaignRules.withdrawalLosses = flag;
+    EXPECT_EQ(g->returnTurn, kNeverReturns);
+    EXPECT_EQ(g->offMap, 1);
+    EXPECT_EQ(g->strength, strength);
+    // A group with level-3 average, fatigue 200 and strength 300.
+    g->fatigue = 200;
+    g->strength = 300;
+    const int32_t base = g->Force()->AverageLevel();
+    EXPECT_EQ(g->AdjustedForceLevel(), std::max(std::max(base - 1, 0) - 1, 0));
+}

@@ -1,0 +1,153 @@
+// Writes the demo gadget image banks ("ScrnGadg.gdg", "GameGadg.gdg"): every
+// image set the screens and popups address, drawn procedurally. Most sets are
+// small placeholders; the sets below have real shapes and frame sequences.
+//   1 push button 120x28, frames 0 up, 1 pressed, 2 disabled, 3 hover; 2 px
+//     transparent margin all round (the hit rectangle is trimmed to it)
+//   2 toggle 24x24 (0 off, 1 on)          3 check button 24x24, 6 frames
+//   4 option button 24x24, 8 frames       5 scroll track 16x16
+//   6/7 scroll arrows 16x16, 3 frames     8 scroll thumb 16x24
+//   9 slider track 200x12                 10 slider thumb 20x12
+//   11 pad 100x100, 12 pad marker 10x10   13 drag item 32x32 (round: corners clear)
+//   14 text list 120x20, 15 list rows 120x100 (5 rows of 20)
+//   16 drawer 100x30, 2 frames            17 picture 64x64
+//   18 press/release 60x24, 6 frames      19 16-bit picture 16x16 (0x7FFF margin)
+//   40/41 and 948/949 popup pieces 392x16; 126..134 the tiled popup frame
+// Usage: mkgadgets OUT.gdg
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+struct Frame {
+    uint32_t w = 0, h = 0;
+    bool is16 = false;
+    std::vector<uint8_t> bytes;
+};
+using Set = std::vector<Frame>;
+
+uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+void Put32(Frame& f, uint32_t x, uint32_t y, uint32_t c) {
+    const size_t i = (size_t(y) * f.w + x) * 4;
+    f.bytes[i] = c & 0xFF;
+    f.bytes[i + 1] = (c >> 8) & 0xFF;
+    f.bytes[i + 2] = (c >> 16) & 0xFF;
+    f.bytes[i + 3] = c >> 24;
+}
+
+// A bevelled box: light top-left edge, dark bottom-right edge, `fill` inside,
+// `margin` transparent pixels around it.
+Frame Bevel(uint32_t w, uint32_t h, uint32_t fill, uint32_t margin = 0, bool sunken = false) {
+    Frame f{w, h, false, std::vector<uint8_t>(size_t(w) * h * 4, 0)};
+    const uint32_t light = Argb(255, 230, 225, 200), dark = Argb(255, 40, 38, 30);
+    for (uint32_t y = margin; y + margin < h; ++y)
+        for (uint32_t x = margin; x + margin < w; ++x) {
+            uint32_t c = fill;
+            const bool top = y < margin + 2 || x < margin + 2;
+            const bool bottom = y + margin + 2 >= h || x + margin + 2 >= w;
+            if (top) c = sunken ? dark : light;
+            else if (bottom) c = sunken ? light : dark;
+            Put32(f, x, y, c);
+        }
+    return f;
+}
+
+Frame Round(uint32_t size, uint32_t fill) {
+    Frame f{size, size, false, std::vector<uint8_t>(size_t(size) * size * 4, 0)};
+    const int r = int(size) / 2;
+    for (int y = 0; y < int(size); ++y)
+        for (int x = 0; x < int(size); ++x)
+            if ((x - r) * (x - r) + (y - r) * (y - r) < r * r) Put32(f, x, y, fill);
+    return f;
+}
+
+Frame Picture16(uint32_t size) {
+    Frame f{size, size, true, std::vector<uint8_t>(size_t(size) * size * 2, 0)};
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const uint16_t v = (x < 2 || y < 2) ? 0x7FFF : 0x03E0;  // transparent margin, green body
+            f.bytes[(size_t(y) * size + x) * 2] = v & 0xFF;
+            f.bytes[(size_t(y) * size + x) * 2 + 1] = v >> 8;
+        }
+    return f;
+}
+
+Set Frames(std::initializer_list<Frame> frames) { return Set(frames); }
+
+std::vector<Set> BuildSets() {
+    std::vector<Set> sets(950);
+    const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
+                   hover = Argb(255, 170, 150, 80), on = Argb(255, 60, 140, 60);
+    for (size_t i = 0; i < sets.size(); ++i) sets[i] = Frames({Bevel(8, 8, Argb(255, 100, 100, 100))});
+    sets[1] = Frames({Bevel(120, 28, up, 2), Bevel(120, 28, down, 2, true), Bevel(120, 28, off, 2),
+                      Bevel(120, 28, hover, 2)});
+    sets[2] = Frames({Bevel(24, 24, off), Bevel(24, 24, on, 0, true)});
+    sets[3] = Frames({Bevel(24, 24, on), Bevel(24, 24, down, 0, true), Bevel(24, 24, off), Bevel(24, 24, up),
+                      Bevel(24, 24, down, 0, true), Bevel(24, 24, off)});
+    sets[4] = Frames({Round(24, on), Round(24, down), Round(24, off), Round(24, hover), Round(24, up), Round(24, down),
+                      Round(24, off), Round(24, hover)});
+    sets[5] = Frames({Bevel(16, 16, Argb(255, 50, 50, 45), 0, true)});
+    sets[6] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off)});
+    sets[7] = sets[6];
+    sets[8] = Frames({Bevel(16, 24, hover)});
+    sets[9] = Frames({Bevel(200, 12, Argb(255, 50, 50, 45), 0, true)});
+    sets[10] = Frames({Bevel(20, 12, hover)});
+    sets[11] = Frames({Bevel(100, 100, Argb(255, 40, 70, 40), 0, true)});
+    sets[12] = Frames({Bevel(10, 10, Argb(255, 220, 40, 40))});
+    sets[13] = Frames({Round(32, Argb(255, 200, 160, 40))});
+    sets[14] = Frames({Bevel(120, 20, up)});
+    sets[15] = Frames({Bevel(120, 100, Argb(255, 60, 60, 50))});
+    sets[16] = Frames({Bevel(100, 30, up), Bevel(100, 30, down)});
+    sets[17] = Frames({Bevel(64, 64, Argb(255, 40, 60, 120))});
+    sets[18] = Frames({Bevel(60, 24, on), Bevel(60, 24, up), Bevel(60, 24, hover), Bevel(60, 24, hover),
+                       Bevel(60, 24, off), Bevel(60, 24, off)});
+    sets[19] = Frames({Picture16(16)});
+    sets[40] = sets[41] = sets[948] = sets[949] = Frames({Bevel(392, 16, Argb(255, 90, 80, 50))});
+    sets[126] = Frames({Bevel(32, 32, Argb(255, 70, 65, 50))});
+    for (int s : {127, 132}) sets[s] = Frames({Bevel(32, 7, Argb(255, 150, 130, 80))});
+    for (int s : {128, 131}) sets[s] = Frames({Bevel(7, 32, Argb(255, 150, 130, 80))});
+    for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
+    for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
+    return sets;
+}
+
+void U32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkgadgets OUT.gdg\n");
+        return 2;
+    }
+    const std::vector<Set> sets = BuildSets();
+    std::vector<uint8_t> out(12 + 44 * sets.size(), 0);
+    const char magic[8] = {'G', 'D', 'G', 'B', 'A', 'N', 'K', '1'};
+    for (int i = 0; i < 8; ++i) out[i] = uint8_t(magic[i]);
+    U32(out, 8, uint32_t(sets.size()));
+    for (size_t s = 0; s < sets.size(); ++s) {
+        const size_t table = out.size();
+        out.resize(table + 16 * sets[s].size());
+        U32(out, 12 + 44 * s + 36, uint32_t(sets[s].size()));
+        U32(out, 12 + 44 * s + 40, uint32_t(table));
+        for (size_t f = 0; f < sets[s].size(); ++f) {
+            const Frame& fr = sets[s][f];
+            const size_t pixels = out.size();
+            out.insert(out.end(), fr.bytes.begin(), fr.bytes.end());
+            U32(out, table + 16 * f, fr.w);
+            U32(out, table + 16 * f + 4, fr.h);
+            U32(out, table + 16 * f + 8, uint32_t(fr.bytes.size()));
+            U32(out, table + 16 * f + 12, uint32_t(pixels));
+        }
+    }
+    FILE* file = std::fopen(argv[1], "wb");
+    if (file == nullptr || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "mkgadgets: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
