@@ -15,7 +15,8 @@ set(_los_files "")
 foreach(m ${_map_names})
   set(_los ${_maps_dir}/${m}.los)
   add_custom_command(OUTPUT ${_los}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:maptool> ${VARNOK_GAME_DIR} ${m} --rebuild --quiet
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${_los}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:maptool> ${VARNOK_GAME_DIR} ${m} --quiet
     DEPENDS maptool ${_maps_dir}/${m}.txt ${_elements}
     COMMENT "Building the line-of-sight cache of ${m}")
   list(APPEND _los_files ${_los})

@@ -91,20 +91,22 @@ int ShowAssertion(const std::string& message, const std::string& sourcePath, int
     gReport.message = message.substr(0, 95);
     gReport.clipboard = FormatOrFallback(30626, {gReport.message, gReport.location}, "%s\r\n%s");
 
-    // The dialog: End (1) closes the program, Ignore (2) and Retry (3) continue,
-    // Copy puts the report on the clipboard and keeps the dialog up.
+    // The dialog: OK (Ignore) and Retry continue (2 and 3), Cancel (End program)
+    // closes the program (1), Copy puts the report on the clipboard and keeps
+    // the dialog up.
+    constexpr int kRetry = 4;
     constexpr int kCopy = 10003;
     const std::vector<MessageBoxButton> buttons = {
-        {2, "Ignore"}, {3, "Retry"}, {kCopy, "Copy report"}, {1, "End program"}};
+        {kIdOk, "Ignore"}, {kRetry, "Retry"}, {kCopy, "Copy report"}, {kIdCancel, "End program"}};
     std::string text = gReport.message + "\n\n" + gReport.location;
-    int result = 0;
+    int answer = 0;
     for (;;) {
-        result = PlatformMessageBoxWithButtons(text, Caption(30628), kMbIconStop, buttons);
-        if (result != kCopy) break;
+        answer = PlatformMessageBoxWithButtons(text, Caption(30628), kMbIconStop, buttons);
+        if (answer != kCopy) break;
         PlatformSetClipboardText(gReport.clipboard);
         ++gClipboardCopies;
     }
-    if (result < 0 || result > 3) result = 0;
+    int result = answer == kIdCancel ? 1 : answer == kRetry ? 3 : answer == kIdOk ? 2 : 0;
     if (result == 1) {
         gFatal = true;
         SetExitCode(1);

@@ -27,6 +27,7 @@ struct PopupState {
     int32_t value = 0;
     int32_t widthLimit = 0;
     BattleClockState savedClock;
+    bool clockSaved = false;
     Rect box;
     Rect requested;
     int16_t textSize = 10;
@@ -64,7 +65,9 @@ void JoinRecord(const PopupRecord& record, int first) {
 // another would otherwise save the already-stopped clock, and closing would
 // leave the battle stopped for good.
 void SaveClock() {
-    if (gPopup.kind == 0) gPopup.savedClock = SaveBattleClockState();
+    if (gPopup.clockSaved) return;
+    gPopup.savedClock = SaveBattleClockState();
+    gPopup.clockSaved = true;
 }
 
 void Opened() {
@@ -226,7 +229,10 @@ Rect OpenPopupAtRect(const PopupRecord& record, Rect* rect) {
 
 void ClosePopup() {
     if (gPopup.kind == 0) return;
-    if (gPopup.kind != 5) RestoreBattleClockState(gPopup.savedClock);
+    // Restored whenever a popup of the row saved it, also when a kind-5
+    // popup replaced that one.
+    if (gPopup.clockSaved) RestoreBattleClockState(gPopup.savedClock);
+    gPopup.clockSaved = false;
     ResumeSound();
     gPopup.kind = 0;
     gPopup.text[0] = '\0';

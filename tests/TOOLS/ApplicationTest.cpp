@@ -196,7 +196,7 @@ TEST_F(MenuCommandTest, PauseOnlyInTheBattleAfterDeploymentAndWithoutOtherPopups
     EXPECT_TRUE(IsBattleClockRunning());
 
     GetGameSetup()->phaseFlag = 1;
-    OpenPopup(1);  // another popup is open
+    OpenPopup(5);  // another popup is open (kind 5 leaves the clock alone)
     DispatchMenuCommand(1050);
     EXPECT_TRUE(IsBattleClockRunning());
     ClosePopup();

@@ -24,8 +24,9 @@ protected:
         setenv("SDL_RENDER_DRIVER", "software", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         std::string error;
-        if (!IsResourceLibraryLoaded())
+        if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+        }
         const auto folder = std::filesystem::temp_directory_path() / ("varnok-drawing-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         CheckRegistryKeyIn(folder.string());

@@ -71,7 +71,7 @@ TEST(Errors, AssertionIsSuppressedWhileAnotherBoxIsUp) {
 
 TEST(Errors, AssertionReportIsCutCopiedAndContinues) {
     BoxRecorder boxes;
-    boxes.answers = {10003, 10003, 2};  // copy, copy, ignore
+    boxes.answers = {10003, 10003, kIdOk};  // copy, copy, ignore
     std::string longMessage(200, 'm');
     EXPECT_EQ(ShowAssertion(longMessage, "src/UI/GuiLayout.cpp", 77), 2);
     const AssertionReport& report = LastAssertionReport();
@@ -81,12 +81,13 @@ TEST(Errors, AssertionReportIsCutCopiedAndContinues) {
     EXPECT_NE(report.location.find(" VER: " + GetGameVersionString()), std::string::npos);
     EXPECT_NE(report.clipboard.find(report.message), std::string::npos);
     EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(AssertionReportCopies(), 2);
     EXPECT_FALSE(IsMessageBoxShowing());
 }
 
 TEST(Errors, AssertionEndButtonEndsTheProgram) {
     BoxRecorder boxes;
-    boxes.answers = {1};
+    boxes.answers = {kIdCancel};
     EXPECT_THROW(ShowAssertion("fatal layout", "a.cpp", 3), ProcessExitRequest);
     EXPECT_TRUE(IsFatalErrorInProgress());
 }

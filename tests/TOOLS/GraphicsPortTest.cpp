@@ -11,6 +11,7 @@
 #include "TOOLS/ResourceArchive.h"
 #include "TOOLS/Surfaces.h"
 #include "platform/font.h"
+#include "platform/gdi.h"
 
 namespace {
 uint32_t CpuPixel(GraphicsPort* port, int x, int y) {
@@ -71,7 +72,7 @@ TEST_F(PortTest, PensBrushesAndPortTable) {
     EXPECT_TRUE(standard);
     GdiObject* own = GetPen(236, 2, 0, &standard);
     EXPECT_FALSE(standard);
-    delete own;
+    GdiDeleteObject(own);
     std::vector<GraphicsPort*> ports;
     int made = 0;
     for (int i = 0; i < 65; ++i) {

@@ -1,5 +1,6 @@
 #include "campaign/state/BattleGroupTables.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,7 +33,12 @@ bool ReadBGEntry(FILE* file, BGTableEntry* e) {
               kind = FieldInt(f, 5), numberC = FieldInt(f, 6);
     if (f.size() < 8) return false;  // no second name
     CopyBounded(e->secondName, sizeof e->secondName, f[7].c_str());
-    if (numberA < 0 || pool < 0 || kind < 0 || numberC < 0 || (side != 0 && side != 1)) return false;
+    // The numbers are kept at 16 bits: a larger one would turn negative (or
+    // wrap onto another row) after this check.
+    auto fits = [](int v) { return v >= 0 && v <= INT16_MAX; };
+    if (!fits(numberA) || !fits(pool) || !fits(kind) || !fits(numberC) || numberB < INT16_MIN ||
+        numberB > INT16_MAX || (side != 0 && side != 1))
+        return false;
     e->numberA = static_cast<int16_t>(numberA);
     e->side = static_cast<uint8_t>(side);
     e->numberB = static_cast<int16_t>(numberB);
@@ -126,7 +132,7 @@ int StaticBGTable::FindBySideAndMap(uint8_t side, int16_t map) const {
 
 bool ValidateBattleGroupTables() {
     for (int i = 0; i < gBGTable.Count(); ++i)
-        if (gBGTable.entries[i].forcePool >= gForcePoolTable.Count())
+        if (gBGTable.entries[i].forcePool < 0 || gBGTable.entries[i].forcePool >= gForcePoolTable.Count())
             return Fatal(FormatText("BG entry %d names force pool %d, which does not exist.",
                                     {i, static_cast<int>(gBGTable.entries[i].forcePool)}));
     for (int i = 0; i < gStaticBGTable.Count(); ++i) {

@@ -75,12 +75,14 @@ bool IsTextField(const std::string& text, bool startsLine) {
            !(startsLine && text[0] == '#');
 }
 
-// The shortest text that reads back (strtod, then to float) as exactly v;
-// 17 significant digits always do, since a float is exact as a double.
+// The shortest text that reads back (strtod, then to float) as exactly v,
+// with ".0" on whole numbers so that fractions look like fractions; 17
+// significant digits always read back, since a float is exact as a double.
 std::string FloatText(float v) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     std::string text(buffer, result.ptr);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
     if (result.ec == std::errc() && ParseFloatSaturated(text.c_str()) == v) return text;
     std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(v));
     return buffer;

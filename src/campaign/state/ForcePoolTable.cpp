@@ -1,6 +1,7 @@
 #include "campaign/state/ForcePoolTable.h"
 
 #include <cassert>
+#include <cstdint>
 #include <string>
 
 #include "TOOLS/CheckedFormat.h"
@@ -59,7 +60,8 @@ bool ReadEntry(FILE* file, ForcePoolEntry* e) {
         if (!NextFields(file, &f) || f.empty()) return false;
         CopyBounded(u.name, sizeof u.name, f[0].c_str());
         const int tmpl = FieldInt(f, 1);
-        if (tmpl == -1) return false;
+        // Kept at 16 bits: 65535 would become the refused -1 after the check.
+        if (tmpl == -1 || tmpl < INT16_MIN || tmpl > INT16_MAX) return false;
         u.templateNumber = static_cast<int16_t>(tmpl);
         e->unitLines.push_back(u);
     }
@@ -71,7 +73,8 @@ bool ReadEntry(FILE* file, ForcePoolEntry* e) {
         ForcePoolChange c;
         if (!NextFields(file, &f) || f.size() < 6) return false;
         const int turn = FieldInt(f, 0), threshold = FieldInt(f, 1), tmpl = FieldInt(f, 5);
-        if (turn < 0 || threshold < 0 || tmpl < 0) return false;
+        if (turn < 0 || threshold < 0 || tmpl < 0 || turn > INT16_MAX || threshold > INT16_MAX || tmpl > INT16_MAX)
+            return false;
         c.turn = static_cast<int16_t>(turn);
         c.threshold = static_cast<int16_t>(threshold);
         c.optional = FieldInt(f, 2) != 0;

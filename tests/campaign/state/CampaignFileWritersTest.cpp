@@ -517,6 +517,24 @@ TEST(CampaignFileReaders, StaticHeaderWithoutSideAndMapKeepsNoLineEndInTheName) 
     EXPECT_TRUE(RoundTrips(t, kStatics));
 }
 
+// Numbers kept at 16 bits are refused when they do not fit, instead of
+// turning negative (a force pool row of 40000 read as -25536) after the check.
+TEST(CampaignFileReaders, SixteenBitNumbersThatDoNotFitAreRefused) {
+    for (const char* row : {"A\t40000\t0\t0\t0\t0\t0\tB\n", "A\t0\t0\t0\t40000\t0\t0\tB\n",
+                            "A\t0\t0\t0\t0\t65536\t0\tB\n", "A\t0\t0\t40000\t0\t0\t0\tB\n"}) {
+        BGTable t;
+        ScopedStream f = TextStream(std::string("1\n") + row);
+        EXPECT_EQ(t.Read(f.get()), -1) << row;
+    }
+    ResetCampaignRules(&gCampaignRules);
+    for (const char* lines : {"1\nU\t65535\n0\n", "1\nU\t0\n1\n40000\t0\t0\t0\tLate\t0\n",
+                              "1\nU\t0\n1\n0\t0\t0\t0\tLate\t32768\n"}) {
+        ForcePoolTable t;
+        ScopedStream f = TextStream(std::string("1\t1\t1\t1\t1\n0.4\t0.1\t0.4\t0.1\n1\nPool\t0\t0\n1\n1\n") + lines);
+        EXPECT_EQ(FatalTextOf([&] { t.Read(f.get()); }), "Invalid item(s) in FP index 0.") << lines;
+    }
+}
+
 // The tool brings the demo folder's hand-written files to the written form;
 // the result reads as before and is then left alone.
 TEST_F(DemoGameData, RewriteToolNormalisesTheCampaignFiles) {

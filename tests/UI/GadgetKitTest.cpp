@@ -1,0 +1,591 @@
+// The interface kit without a renderer: the bank reader's checks, gadget
+// creation from layouts, hit testing, capture and hover, the simple and
+// compound types' input, GUI.TXT reading, popups and the screen switch.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TOOLS/Errors.h"
+#include "TOOLS/Settings.h"
+#include "TOOLS/TextureSet.h"
+#include "TOOLS/Window.h"
+#include "UI/CompoundGadgets.h"
+#include "UI/Gadget.h"
+#include "UI/GadgetBank.h"
+#include "UI/GadgetSet.h"
+#include "UI/Popups.h"
+#include "UI/QVScreen.h"
+#include "UI/ScreenLayout.h"
+#include "UI/ScreenManager.h"
+#include "UI/TextStyles.h"
+#include "UI/UiButtons.h"
+#include "battle/sim/BattleState.h"
+#include "battle/view/BattleView.h"
+#include "battle/view/PointerMode.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+
+namespace {
+const std::string kBank = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+
+uint32_t gNow = 1000;
+bool gButtonHeld = true;
+
+class KitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gNow = 1000;
+        SetPlatformClockOverride([] { return gNow; });
+        SetGadgetButtonProbe([] { return gButtonHeld; });
+        ASSERT_TRUE(LoadGadgetBankFile(kBank.c_str(), 0));
+        set_ = NewGadgetSet(nullptr, 0);
+        ReleasePointerCapture();
+    }
+    void TearDown() override {
+        DeleteGadgetSet(set_);
+        UnloadGadgetBank();
+        SetGadgetButtonProbe(nullptr);
+        SetPlatformClockOverride({});
+        ReleasePointerCapture();
+    }
+    Gadget* Add(uint32_t type, Rect r, int set, uint8_t shape = 1) {
+        Gadget* g = NewGadget(type, r, set, nullptr);
+        g->shapeTest = shape;
+        GadgetSet::Put(g, set_, -1);
+        return g;
+    }
+    GadgetSet* set_ = nullptr;
+};
+
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+TEST(GadgetBankReader, EveryOffsetAndSizeIsCheckedAgainstTheFile) {
+    // One set, one 2x2 frame of 32-bit pixels at offset 72.
+    std::vector<uint8_t> b(72 + 16, 0);
+    PutU32(b, 8, 1);
+    PutU32(b, 12 + 36, 1);
+    PutU32(b, 12 + 40, 56);
+    PutU32(b, 56, 2);
+    PutU32(b, 60, 2);
+    PutU32(b, 64, 16);
+    PutU32(b, 68, 72);
+    GadgetBankView v;
+    ASSERT_TRUE(OpenGadgetBankView(b.data(), b.size(), &v));
+    GadgetFrameInfo f;
+    ASSERT_TRUE(GadgetBankFrame(v, 0, 0, &f));
+    EXPECT_TRUE(f.is32);
+    EXPECT_NE(f.pixels, nullptr);
+    EXPECT_FALSE(GadgetBankFrame(v, 1, 0, &f)) << "set N";
+    EXPECT_FALSE(GadgetBankFrame(v, 0, 1, &f)) << "frame F";
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        bool setOk, pixels;
+    } cases[] = {
+        {"set count past the file", 8, 3, false, false},
+        {"frame table past the file", 12 + 40, 80, false, false},
+        {"frame count past the file", 12 + 36, 0x10000000, false, false},
+        {"pixels past the file", 68, 80, true, false},
+        {"size too short for 16-bit", 64, 7, true, false},
+        {"absurd width", 56, 0x40000000, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> d = b;
+        PutU32(d, c.at, c.value);
+        GadgetBankView dv;
+        const bool open = OpenGadgetBankView(d.data(), d.size(), &dv);
+        GadgetFrameInfo fi;
+        const bool got = open && GadgetBankFrame(dv, 0, 0, &fi);
+        EXPECT_EQ(got, c.setOk) << c.what;
+        if (got) EXPECT_EQ(fi.pixels != nullptr, c.pixels) << c.what;
+    }
+}
+
+TEST_F(KitTest, LayoutCreationSizesAndTrimmedPushButton) {
+    LayoutEntry entries[3];
+    entries[0] = LayoutEntry{0, 1, kGadgetPush, 10, 20, 5, 5, "Go"};
+    entries[1] = LayoutEntry{1, -1, kGadgetPicture, 10, 60, 33, 44, ""};
+    entries[2] = LayoutEntry{2, 2, kGadgetTextHotspot, 10, 200, 70, 18, "Hot"};
+    ScreenLayout layout{3, entries};
+    GadgetSet* set = NewGadgetSet(nullptr, 3);
+    GadgetParams params;
+    params.set = set;
+    for (int i = 0; i < 3; ++i) {
+        params.SetEntryIndex(i);
+        ASSERT_TRUE(CreateGadgetFromLayout(&params, &layout, i, false));
+        EXPECT_EQ(params.entryIndex, -1);
+        EXPECT_EQ(params.set, set);
+    }
+    Gadget* push = GetGadget(set, 0);
+    // Frame 0 of set 1 is 120 x 28 with a 2-pixel clear margin.
+    EXPECT_EQ(RectWidth(push->originalRect), 120);
+    EXPECT_EQ(RectHeight(push->originalRect), 28);
+    EXPECT_EQ(push->rect.left, 12);
+    EXPECT_EQ(push->rect.top, 22);
+    EXPECT_EQ(push->rect.right, 128);
+    EXPECT_EQ(push->rect.bottom, 46);
+    EXPECT_EQ(RectWidth(GetGadget(set, 1)->rect), 33);
+    EXPECT_EQ(RectHeight(GetGadget(set, 2)->rect), 18);
+    EXPECT_EQ(GetGadget(set, 2)->id, 2);
+    DeleteGadgetSet(set);
+}
+
+TEST_F(KitTest, OverlapTransparencyAndHiddenGadgets) {
+    Gadget* under = Add(kGadgetPicture, Rect{0, 0, 64, 64}, 17);
+    Gadget* over = Add(kGadgetTextImage, Rect{0, 0, 32, 32}, 13);  // round: corners clear
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 16, 16, kMousePress), over->id);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 1, 1, kMousePress), under->id) << "a clear corner goes to the one beneath";
+    HideGadget(over, false);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 16, 16, kMousePress), over->id) << "hidden but enabled still takes presses";
+    HideGadget(over, true);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 16, 16, kMousePress), under->id);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 100, 100, kMousePress), -1);
+}
+
+TEST_F(KitTest, SixteenBitShapeUsesTheTransparentValue) {
+    Gadget* g = Add(kGadgetPicture, Rect{0, 0, 16, 16}, 19);
+    EXPECT_FALSE(GadgetShapeContains(0, 0, g, 255));
+    EXPECT_TRUE(GadgetShapeContains(5, 5, g, 255));
+    EXPECT_FALSE(GadgetShapeContains(20, 5, g, 255)) << "outside the frame";
+}
+
+TEST_F(KitTest, HoverHighlightsOnlyItsTypes) {
+    Gadget* plain = Add(kGadgetPlainPush, Rect{0, 0, 120, 28}, 1);
+    Gadget* push = Add(kGadgetPush, Rect{0, 100, 120, 128}, 1);
+    EXPECT_EQ(GadgetSetHover(set_, 50, 10), -1);
+    EXPECT_FALSE(plain->state & kGadgetHighlighted);
+    EXPECT_EQ(GadgetSetHover(set_, 50, 110), push->id);
+    EXPECT_TRUE(push->state & kGadgetHighlighted);
+    GadgetSetHover(set_, 500, 500);
+    EXPECT_FALSE(push->state & kGadgetHighlighted);
+}
+
+TEST_F(KitTest, ToggleFlipsOnPlainPressOnly) {
+    Gadget* t = Add(kGadgetToggle, Rect{0, 0, 24, 24}, 2);
+    EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, kMousePress), t->id);
+    EXPECT_TRUE(t->state & kGadgetOn);
+    EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, 0x200), t->id) << "Shift: answers without flipping";
+    EXPECT_TRUE(t->state & kGadgetOn);
+    EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, kMouseHold), -1);
+    SetGadgetEnabled(t, false);
+    EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, kMousePress), -1);
+}
+
+int gRepeats = 0;
+TEST_F(KitTest, AutoRepeatStepsAtFirstHoldThenEvery200ms) {
+    Gadget* g = Add(kGadgetAutoRepeat, Rect{0, 0, 120, 28}, 1);
+    gRepeats = 0;
+    Gadget::SetRepeatCallback(g, [](Gadget*) { ++gRepeats; });
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 10, kMousePress), g->id);
+    EXPECT_TRUE(g->state & kGadgetCaptured);
+    struct Step {
+        uint32_t now;
+        int repeats;
+    } steps[] = {{1010, 1}, {1100, 1}, {1210, 1}, {1211, 2}, {1300, 2}, {1412, 3}};
+    for (const Step& s : steps) {
+        gNow = s.now;
+        GadgetSetHover(set_, 50, 10);
+        EXPECT_EQ(gRepeats, s.repeats) << "at " << s.now;
+    }
+    // Capture holds: a release far away still reaches the gadget.
+    GadgetSetHandleMouse(set_, 900, 900, kMouseRelease);
+    EXPECT_FALSE(g->state & kGadgetCaptured);
+}
+
+int gReleased = -1;
+TEST_F(KitTest, PushButtonHoldsThePointerUntilRelease) {
+    Gadget* g = Add(kGadgetPush, Rect{0, 0, 120, 28}, 1);
+    g->originalRect = g->rect;
+    gReleased = -1;
+    SetGadgetLink(g, reinterpret_cast<void*>(+[](Gadget*, int inside) { gReleased = inside; }));
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 10, kMousePress), -1);
+    EXPECT_EQ(GetPointerMode(), 1);
+    EXPECT_EQ(GetCapturedGadget(), g);
+    GadgetHoldStep(500, 500, 1100);
+    EXPECT_FALSE(g->state & kGadgetPressed);
+    GadgetHoldStep(50, 10, 1200);
+    EXPECT_TRUE(g->state & kGadgetPressed);
+    EXPECT_TRUE(EndGadgetHold(50, 10));
+    EXPECT_EQ(gReleased, 1);
+    EXPECT_EQ(GetPointerMode(), 0);
+    Gadget* check = Add(kGadgetCheck, Rect{200, 0, 224, 24}, 3);
+    GadgetSetHandleMouse(set_, 210, 10, kMousePress);
+    EXPECT_EQ(GetPointerMode(), 2);
+    EndGadgetHold(0, 100);
+    EXPECT_EQ(GetCapturedGadget(), nullptr);
+    (void)check;
+}
+
+TEST(CompoundArithmetic, GuardedDivisions) {
+    EXPECT_EQ(SliderPixelsPerStep(200, 0, 4), 50);
+    EXPECT_EQ(SliderPixelsPerStep(10, 0, 1000), 1) << "never 0";
+    EXPECT_EQ(SliderPixelsPerStep(200, 3, 3), 200);
+    EXPECT_EQ(ScrollThumbOffset(5, 5, 5, 100, 20), 0);
+    EXPECT_EQ(ScrollPositionForOffset(10, 0, 9, 0), 0) << "track no longer than the thumb";
+    EXPECT_EQ(ScrollPositionForOffset(0, 50, 99, 80), 50);
+    EXPECT_EQ(ScrollPositionForOffset(80, 50, 99, 80), 99);
+    EXPECT_EQ(TransferPercent(30'000'000, 60'000'000), 50) << "no 32-bit overflow";
+    EXPECT_EQ(TransferPercent(5, 0), 0);
+}
+
+TEST_F(KitTest, SliderPressSetsTheNearestStep) {
+    Gadget* g = NewGadget(kGadgetSlider, Rect{0, 0, 200, 12}, 9, nullptr);
+    GadgetSet::Put(g, set_, -1);
+    SetupSlider(g, 0, 4, 0, 10);
+    EXPECT_EQ(DispatchGadgetMouse(g, 76, 6, kMousePress), g->id);
+    EXPECT_EQ(GetSliderValue(g), 2);
+    SetSliderValue(g, 99);
+    EXPECT_EQ(GetSliderValue(g), 4);
+    EXPECT_EQ(DispatchGadgetMouse(g, 76, 6, kMouseHold), -1) << "holds do not reach a slider";
+}
+
+TEST_F(KitTest, ScrollBarRangesDragAndEmptyRange) {
+    LayoutEntry e{0, 5, kGadgetScrollBar, 0, 0, 16, 200, ""};
+    ScreenLayout layout{1, &e};
+    ResetScreenManagerForTests();
+    InitScreenManager();  // no screen port: design origin (0, 0)
+    Gadget* g = NewScrollBarGadget(&layout, nullptr, 0, 6, 8, 7, true);
+    GadgetSet::Put(g, set_, -1);
+    InitScrollBar(g, 50, 99, 50, nullptr, nullptr, 100, 1, 10);
+    const ScrollBarParts* p = g->scrollParts;
+    EXPECT_EQ(p->track.top, 16);
+    EXPECT_EQ(p->thumb.top, 16);
+    // Drag the thumb to the bottom and to the top.
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 8, p->thumb.top + 2, kMousePress), g->id);
+    GadgetSetHover(set_, 8, 1000);
+    EXPECT_EQ(GetScrollPosition(g), 99);
+    GadgetSetHover(set_, 8, -1000);
+    EXPECT_EQ(GetScrollPosition(g), 50);
+    GadgetSetHandleMouse(set_, 8, 0, kMouseRelease);
+    // Page step below the thumb; arrow step with its repeat interval.
+    GadgetSetHandleMouse(set_, 8, 150, kMousePress);
+    EXPECT_EQ(GetScrollPosition(g), 60);
+    GadgetSetHandleMouse(set_, 8, 195, kMousePress);
+    GadgetSetHover(set_, 8, 195);
+    EXPECT_EQ(GetScrollPosition(g), 61);
+    gNow += 50;
+    GadgetSetHover(set_, 8, 195);
+    EXPECT_EQ(GetScrollPosition(g), 61);
+    GadgetSetHandleMouse(set_, 8, 195, kMouseRelease);
+    InitScrollBar(g, 5, 5, 5, nullptr, nullptr, 100, 1, 10);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 8, 150, kMousePress), -1) << "empty range ignores presses";
+    ResetScreenManagerForTests();
+}
+
+TEST_F(KitTest, ListsCapRowsAndGuardSelections) {
+    Gadget* g = NewGadget(kGadgetTextList, Rect{0, 0, 120, 20}, 14, nullptr);
+    GadgetSet::Put(g, set_, -1);
+    ScreenTextTable texts(3);
+    texts.SetText(0, "One");
+    texts.SetText(1, "Two");
+    InitListGadget(g, 15, 40, 0, 0, 0, &texts, -1, nullptr);
+    auto* list = static_cast<ListData*>(g->typeData);
+    EXPECT_EQ(list->rows, 20);
+    EXPECT_STREQ(list->rowTexts[1], "Two");
+    EXPECT_EQ(list->rowTexts[3], nullptr);
+    SetListSelection(g, -5);
+    EXPECT_EQ(GetListSelection(g), 0);
+    SetListSelection(g, 99);
+    EXPECT_EQ(GetListSelection(g), 19);
+    SetListRowEnabled(g, 19, false);
+    EXPECT_EQ(GetListSelection(g), -1);
+    SetListRowEnabled(g, 25, false);  // ignored
+    // Open, pick row 1 (rows of 100 / 20 = 5 pixels below y offset 20).
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 10, 10, kMousePress), g->id);
+    EXPECT_TRUE(list->open);
+    GadgetSetHandleMouse(set_, 10, 27, kMousePress);
+    EXPECT_FALSE(list->open);
+    EXPECT_EQ(list->selected, 1);
+    Gadget* empty = NewGadget(kGadgetTextList, Rect{0, 0, 10, 10}, 14, nullptr);
+    InitListGadget(empty, -1, 0, 0, 0, 0, nullptr, -1, nullptr);
+    EXPECT_EQ(ListRowHeight(static_cast<ListData*>(empty->typeData)), 0);
+    DeleteGadget(empty);
+}
+
+TEST_F(KitTest, ItemListHoldsAtMost500) {
+    Gadget* g = NewItemListGadget(nullptr, Rect{0, 0, 100, 100}, nullptr, 2, false);
+    GadgetSet::Put(g, set_, -1);
+    for (int i = 0; i < kItemListCapacity; ++i) ASSERT_NE(AddItemListItem(g, 12, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(AddItemListItem(g, 12, nullptr, nullptr, nullptr, nullptr), nullptr);
+    SelectListItem(g, 700);
+    ClearItemList(g);
+    EXPECT_EQ(GetListItemCount(g), 0);
+}
+
+TEST_F(KitTest, RestrictedDragItemMovesOnlyOverTargets) {
+    LayoutEntry entries[2] = {LayoutEntry{0, 13, kGadgetDragItem, 0, 0, 0, 0, ""},
+                              LayoutEntry{1, 17, kGadgetPicture, 200, 0, 0, 0, ""}};
+    ScreenLayout layout{2, entries};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 17);
+    Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
+    GadgetSet::Put(item, set_, -1);
+    InitDragItem(item, nullptr, nullptr, true);
+    AddDropTarget(item, target, 4, 4);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 16, 16, kMousePress), item->id);
+    GadgetSetHover(set_, 100, 100);
+    EXPECT_EQ(item->rect.left, 0) << "no target under the pointer";
+    GadgetSetHover(set_, 220, 20);
+    EXPECT_NE(item->rect.left, 0);
+    GadgetSetHandleMouse(set_, 220, 20, kMouseRelease);
+    EXPECT_EQ(item->rect.left, 204);
+    EXPECT_EQ(item->rect.top, 4);
+    ResetScreenManagerForTests();
+}
+
+TEST_F(KitTest, DrawerOpensAfter100msAndRoutesToItsSet) {
+    LayoutEntry e{0, 16, kGadgetDrawer, 0, 100, 100, 30, "Drawer"};
+    ScreenLayout layout{1, &e};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    Gadget* drawer = NewDrawerGadget(&layout, nullptr, 0, nullptr);
+    GadgetSet::Put(drawer, set_, -1);
+    GadgetSet* carried = NewGadgetSet(nullptr, 0);
+    Gadget* inside = NewGadget(kGadgetTextHotspot, Rect{10, 110, 60, 125}, 1, nullptr);
+    GadgetSet::Put(inside, carried, -1);
+    InitDrawer(drawer, 0, 0, Rect{0, 200, 100, 230}, carried, 0);
+    EXPECT_FALSE(IsDrawerOpen(drawer));
+    EXPECT_TRUE(Gadget::IsHidden(inside));
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 210, kMousePress), drawer->id);
+    gNow += 150;
+    DrawDrawer(drawer);
+    EXPECT_TRUE(IsDrawerOpen(drawer));
+    EXPECT_FALSE(Gadget::IsHidden(inside));
+    EXPECT_EQ(GadgetSetHandleMouse(set_, inside->rect.left + 1, inside->rect.top + 1, kMousePress), inside->id);
+    EXPECT_TRUE(SlideDrawer(drawer, -1));
+    EXPECT_FALSE(IsDrawerOpen(drawer));
+    DeleteGadget(inside);  // the drawer does not own its carried gadgets
+    ResetScreenManagerForTests();
+}
+
+TEST(TextStyles, StylesAndEllipsis) {
+    EXPECT_FALSE(TextStyleForCode(3).deepShadow && TextStyleForCode(3).size > 10);
+    EXPECT_EQ(TextStyleForCode(2).size, 17);
+    EXPECT_EQ(TextStyleForCode(20).size, 15);
+    EXPECT_EQ(TextStyleForCode(50).colour, kTextColourDefault);
+    Gadget g;
+    Gadget::Init(&g, kGadgetTextHotspot, Rect{0, 0, 50, 9}, 4, nullptr);
+    uint32_t colour;
+    int size, align;
+    bool deep;
+    ResolveGadgetTextStyle(g, &colour, &size, &align, &deep);
+    EXPECT_EQ(size, 9);
+    g.state = kGadgetDisabled | kGadgetHighlighted;
+    ResolveGadgetTextStyle(g, &colour, &size, &align, &deep);
+    EXPECT_EQ(colour, kTextColourDisabled);
+    char out[64];
+    auto width = [](int n) { return n * 10; };
+    FitTextWithEllipsis("abcdefghij", 10, 60, 10, width, out, sizeof out);
+    EXPECT_STREQ(out, "ab...") << "the first guess fits: its last three become dots";
+    FitTextWithEllipsis("abc", 3, 20, 10, width, out, sizeof out);
+    EXPECT_STREQ(out, "abc") << "too short to cut: drawn whole";
+}
+
+// --- GUI.TXT ---
+
+struct AssertionCatcher {
+    std::vector<std::string> messages;
+    AssertionCatcher() {
+        ResetErrorStateForTests();
+        SetMessageBoxAnswerProvider([this](const MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return kIdOk;  // Ignore
+        });
+    }
+    ~AssertionCatcher() {
+        SetMessageBoxAnswerProvider({});
+        ResetErrorStateForTests();
+    }
+};
+
+bool ReadBlock(const std::string& text, const char* name, ScreenLayout* layout, ScreenTextTable* texts) {
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    const bool ok = ReadLayoutBlock(f, name, layout, texts);
+    std::fclose(f);
+    return ok;
+}
+
+TEST(GuiLayout, OverrideRules) {
+    LayoutEntry e[4];
+    for (int i = 0; i < 4; ++i) e[i] = LayoutEntry{i, 7, kGadgetPush, 1, 2, 3, 4, "Old"};
+    ScreenLayout layout{4, e};
+    ScreenTextTable texts(2);
+    const std::string file =
+        "# comment\nOther block\n1, 2, 3\nMAIN extra words\n"
+        "0, 9, 10, 20, 30, 40, New label\n"
+        "1, 9, 11, 21, 31, 41, Can't\n"
+        "2, 9, 12\n"
+        "3, -1, 0, 0, 0, 0, Back\n"
+        "A text line that is much longer than thirty-one characters\n";
+    EXPECT_TRUE(ReadBlock(file, "Main", &layout, &texts));
+    EXPECT_EQ(e[0].imageSet, 9);
+    EXPECT_EQ(e[0].x, 10);
+    EXPECT_STREQ(e[0].label, "New label");
+    EXPECT_STREQ(e[1].label, "Can") << "cut before the apostrophe";
+    EXPECT_EQ(e[2].imageSet, 7) << "a short line keeps the built-in geometry";
+    EXPECT_STREQ(e[2].label, "");
+    EXPECT_EQ(e[3].imageSet, 7);
+    EXPECT_EQ(e[3].x, 1);
+    EXPECT_STREQ(e[3].label, "Back");
+    EXPECT_EQ(std::strlen(texts.At(0)), 31u);
+    EXPECT_STREQ(texts.At(1), " than thirty-one characters");
+}
+
+TEST(GuiLayout, FailuresAreReportedWithTheirTexts) {
+    AssertionCatcher boxes;
+    LayoutEntry e[3];
+    ScreenLayout layout{3, e};
+    EXPECT_FALSE(ReadBlock("Other\n\nMain\n", "Main", &layout, nullptr)) << "a blank line ends the search";
+    EXPECT_FALSE(ReadBlock("Main\n0, 1, 2, 3, 4, 5, A\n", "Main", &layout, nullptr));
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_NE(boxes.messages[0].find("Could not find layout info in GUI.TXT for screen 'Main'"), std::string::npos);
+    EXPECT_NE(boxes.messages[1].find("Error reading GUI.TXT layout for 'Main'"), std::string::npos);
+}
+
+TEST(GuiLayout, DemoFileHasEveryScreenBlockWithItsCounts) {
+    const std::string path = std::string(VARNOK_GAME_DIR) + "/Data/Base/GUI.TXT";
+    struct Block {
+        const char* name;
+        int entries, texts;
+    } blocks[] = {{"Main", 5, 0},     {"Multiplayer", 37, 7}, {"ScenarioEditor", 51, 0},
+                  {"Command", 59, 10}, {"Debrief", 69, 36},   {"Soldier", 24, 0},
+                  {"Strategic", 56, 81}, {"BattleGroup", 66, 44}, {"Map", 4, 0}};
+    AssertionCatcher boxes;
+    for (const Block& b : blocks) {
+        std::vector<LayoutEntry> e(b.entries);
+        ScreenLayout layout{b.entries, e.data()};
+        ScreenTextTable texts(static_cast<uint16_t>(b.texts));
+        FILE* f = std::fopen(path.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(ReadLayoutBlock(f, b.name, &layout, b.texts > 0 ? &texts : nullptr)) << b.name;
+        std::fclose(f);
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+// --- popups ---
+
+TEST(Popups, ClockSavedByTheFirstPopupOnly) {
+    ResetBattleStateForTests();
+    struct Case {
+        const char* what;
+        bool running;
+        int first, second;
+        bool after;
+    } cases[] = {
+        {"kind 5 leaves a running clock running", true, 5, 0, true},
+        {"kind 5 leaves a stopped clock stopped", false, 5, 0, false},
+        {"kind 1 stops and restores", true, 1, 0, true},
+        {"a second popup does not overwrite the save", true, 1, 2, true},
+        {"kind 5 over kind 1 still restores", true, 1, 5, true},
+    };
+    for (const Case& c : cases) {
+        SetBattleClockRunning(c.running);
+        OpenPopup("first", 7, c.first);
+        if (c.first != 5) EXPECT_FALSE(IsBattleClockRunning()) << c.what;
+        if (c.second != 0) OpenPopup("second", 0, c.second);
+        ClosePopup();
+        EXPECT_EQ(IsBattleClockRunning(), c.after) << c.what;
+        EXPECT_FALSE(IsPopupOpen());
+    }
+    SetBattleClockRunning(true);
+    OpenTextPopup("free", 300);
+    EXPECT_TRUE(IsBattleClockRunning()) << "kind 6 saves without stopping";
+    EXPECT_TRUE(PopupBlocksInput());
+    ClosePopup();
+    std::string longText(5000, 'x');
+    OpenPopup(longText.c_str(), 0, 1);
+    EXPECT_EQ(std::strlen(GetPopupText()), 4095u);
+    ClosePopup();
+    ResetBattleStateForTests();
+}
+
+TEST(Popups, FittedBoxUsesItsOwnWidthAndHeight) {
+    const Rect client{0, 0, 1000, 800};
+    const Rect narrow = FittedPopupBox(200, 10, 400, client);
+    EXPECT_EQ(RectWidth(narrow), 206);
+    EXPECT_EQ(RectHeight(narrow), 3 * 12 + 6) << "three lines high";
+    const Rect wide = FittedPopupBox(900, 10, 400, client);
+    EXPECT_EQ(RectWidth(wide), 406);
+    EXPECT_EQ(RectHeight(wide), 12 * (900 / 400 + 4) + 6);
+    EXPECT_EQ(RectWidth(FittedPopupBox(900, 10, 0, client)), 406) << "no limit: 400";
+}
+
+// --- screen switch ---
+
+struct Recorder {
+    std::vector<std::string> calls;
+};
+Recorder gRec;
+
+class FakeScreen : public QVScreen {
+public:
+    explicit FakeScreen(std::string name) : QVScreen(1), name_(std::move(name)) {}
+    ~FakeScreen() override { gRec.calls.push_back("delete " + name_); }
+    void Enter() override {
+        SetCurrentScreen(this);
+        gRec.calls.push_back("enter " + name_);
+    }
+    void Leave() override { gRec.calls.push_back("leave " + name_); }
+    void Draw() override {}
+    void OnKey(InputEvent*) override { gRec.calls.push_back("key " + name_); }
+    void OnMouseDown(InputEvent*) override { gRec.calls.push_back("down " + name_); }
+    void OnMouseUp(InputEvent* e) override { gRec.calls.push_back("up " + name_ + " " + std::to_string(e->modifiers)); }
+    void Idle() override {}
+
+private:
+    std::string name_;
+};
+
+TEST(ScreenSwitch, ModesHistoryRoutingAndDeferredMovies) {
+    ResetScreenManagerForTests();
+    ResetBattleStateForTests();
+    gRec.calls.clear();
+    for (int mode : {5, 8, 17, 11})
+        RegisterScreenMaker(mode, [mode] { return new FakeScreen("s" + std::to_string(mode)); });
+    InitScreenManager();
+    ScreenPort();
+    SetScreenMode(kScreenModeStartup);
+    InputEvent press{kInputButtonDown, 0, 5, 5, 0};
+    RouteMouseEvent(&press);
+    EXPECT_TRUE(gRec.calls.empty()) << "the start-up page drops presses";
+    AdvanceScreenMode();
+    EXPECT_EQ(GetScreenMode(), 5);
+    RouteMouseEvent(&press);
+    InputEvent up{kInputButtonUp, 0, 5, 5, 0x800};
+    RouteMouseEvent(&up);
+    SetScreenMode(5);  // re-entered without leaving
+    AdvanceScreenMode();
+    EXPECT_EQ(GetScreenMode(), 8);
+    std::vector<std::string> want = {"enter s5", "down s5", "up s5 16384", "enter s5", "leave s5", "enter s8"};
+    EXPECT_EQ(gRec.calls, want);
+    // Suspended: a movie mode is deferred, the screen left, input dropped.
+    gRec.calls.clear();
+    SuspendGame();
+    SetScreenMode(2);
+    EXPECT_TRUE(IsScreenSwitching());
+    RouteMouseEvent(&press);
+    EXPECT_EQ(gRec.calls, std::vector<std::string>{"leave s8"});
+    ResumeSuspendedGame();
+    ApplyDeferredScreenMode();
+    EXPECT_EQ(GetScreenMode(), 2);
+    EXPECT_FALSE(IsScreenSwitching());
+    EXPECT_EQ(GetFollowOnScreenMode(), ShouldPlayVideos() ? 1 : 3);
+    // The history keeps ten; the strategic map does not return.
+    for (int i = 0; i < 11; ++i) SetScreenMode(i % 2 == 0 ? 14 : 20);
+    EXPECT_EQ(GetScreenModeHistory(9), 20);
+    SetScreenMode(17);
+    ReturnToPreviousScreen();
+    EXPECT_EQ(GetScreenMode(), 17);
+    gRec.calls.clear();
+    ResetScreenManagerForTests();
+    EXPECT_EQ(gRec.calls.size(), 3u) << "every made screen deleted";
+}
+}  // namespace
