@@ -34,6 +34,7 @@
 #include "UI/FileLists.h"
 #include "UI/GadgetBank.h"
 #include "UI/GameSetup.h"
+#include "UI/MainScreen.h"
 #include "UI/Popups.h"
 #include "UI/ScreenManager.h"
 #include "UI/StatusBanner.h"
@@ -410,6 +411,7 @@ int GameInit() {
     CreateSoundThread();
     CreateSoundListener();
     InitScreenManager();
+    RegisterMainScreen();
     SetScreenMode(kScreenModeStartup);
     PumpMessages();
     RenderFrame();

@@ -63,6 +63,7 @@ int PlatformMessageBox(const std::string& text, const std::string& caption, unsi
     int answer = -1;
     if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
         // No display to show it on: the text still reaches the user's terminal.
+        std::fprintf(stderr, "message box unavailable: %s\n", SDL_GetError());
         return HeadlessAnswer(req);
     }
     return answer;

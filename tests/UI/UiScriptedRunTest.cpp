@@ -1,0 +1,529 @@
+// A scripted headless run of the front end: the start-up page, the splash
+// page, then the kit's own test screen built from the "UiTest" block of the
+// demo GUI.TXT, driven by mouse events through the screen routing and checked
+// by reading back pixels of rendered frames. Expected colours come from the
+// gadget bank's frames and the palette, so the probes follow the demo data.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TOOLS/ColourTable.h"
+#include "TOOLS/Direct3D.h"
+#include "TOOLS/Errors.h"
+#include "TOOLS/FileLayer.h"
+#include "TOOLS/GraphicsPort.h"
+#include "TOOLS/ResourceLibrary.h"
+#include "TOOLS/Settings.h"
+#include "TOOLS/Window.h"
+#include "UI/CompoundGadgets.h"
+#include "UI/Gadget.h"
+#include "UI/GadgetBank.h"
+#include "UI/GadgetSet.h"
+#include "UI/Popups.h"
+#include "UI/QVScreen.h"
+#include "UI/ScreenLayout.h"
+#include "UI/ScreenManager.h"
+#include "UI/StatusBanner.h"
+#include "UI/UiButtons.h"
+#include "battle/sim/BattleState.h"
+#include "battle/view/BattleView.h"
+#include "battle/view/PointerMode.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/render.h"
+#include "platform/window.h"
+
+namespace {
+uint32_t gNow = 1000;
+bool gButtonHeld = false;
+
+// Slots of the UiTest block (the built-in types; GUI.TXT gives geometry and labels).
+enum Slot {
+    kPush, kPlain, kRepeat, kToggle, kCheck, kOption, kPressRelease, kIndicator, kPicture, kImage16, kStretched,
+    kImage17, kNone, kHotspot, kTextImage, kScrollBar, kPad, kDragItem, kSlider, kTextList, kPopupList, kItemList,
+    kDrawer, kSlotCount
+};
+constexpr uint32_t kTypes[kSlotCount] = {
+    kGadgetPush,      kGadgetPlainPush, kGadgetAutoRepeat, kGadgetToggle,     kGadgetCheck,     kGadgetOption,
+    kGadgetPressRelease, kGadgetIndicator, kGadgetPicture, kGadgetImage16,    kGadgetStretched, kGadgetImage17,
+    kGadgetNone,      kGadgetTextHotspot, kGadgetTextImage, kGadgetScrollBar, kGadgetPad,       kGadgetDragItem,
+    kGadgetSlider,    kGadgetTextList,  kGadgetPopupList,  kGadgetItemList,   kGadgetDrawer};
+
+// The test screen: one gadget of every type, compound ones initialised the
+// way a real screen does in its Enter. It records the gadget ids its events
+// produce and the push button's releases.
+class UiTestScreen : public QVScreen {
+public:
+    UiTestScreen() : QVScreen(0) {
+        layout_.count = kSlotCount;
+        layout_.entries = entries_;
+        for (int i = 0; i < kSlotCount; ++i) {
+            entries_[i].id = i;
+            entries_[i].type = static_cast<int32_t>(kTypes[i]);
+        }
+    }
+    // The drawer owns its carried set (not the gadgets in it).
+    ~UiTestScreen() override = default;
+
+    void Enter() override {
+        QVScreen::Enter();
+        layoutLoaded = LoadLayout("UiTest", &layout_, &texts_);
+        BuildGadgets(layout_);
+        GadgetSet* set = gadgets;
+        GadgetSet::Put(NewScrollBarGadget(&layout_, nullptr, kScrollBar, 6, 8, 7, true), set, kScrollBar);
+        InitScrollBar(Get(kScrollBar), 0, 20, 0, &UiTestScreen::Scrolled, this, 100, 1, 5);
+        GadgetSet::Put(NewDragSourceGadget(&layout_, nullptr, kPad, 12), set, kPad);
+        InitDragSource(Get(kPad), 0, 100, 0, 100, 0, 0, nullptr, nullptr, 0, 1.0f, 1.0f);
+        GadgetSet::Put(NewDragItemGadget(&layout_, nullptr, kDragItem), set, kDragItem);
+        InitDragItem(Get(kDragItem), nullptr, nullptr, false);
+        SetupSlider(Get(kSlider), 0, 4, 0, 10);
+        InitListGadget(Get(kTextList), 15, 5, 0, 0, 0, &texts_, -1, nullptr);
+        InitListGadget(Get(kPopupList), 15, 5, 0, 0, 0, &texts_, -1, nullptr);
+        // The pop-up list's rectangle is where it pops up, which ShowPopupList
+        // sets; until then it answers at its button only.
+        Get(kPopupList)->rect = Get(kPopupList)->originalRect;
+        const LayoutEntry& il = entries_[kItemList];
+        const Rect itemRect{0, 0, 24, 24};
+        GadgetSet::Put(NewItemListGadget(GetScreenPort(), Rect{il.x, il.y, il.x + il.width, il.y + il.height},
+                                         &itemRect, 4, false),
+                       set, kItemList);
+        for (int i = 0; i < 30; ++i) AddItemListItem(Get(kItemList), 17, nullptr, nullptr, nullptr, nullptr);
+        GadgetSet::Put(NewDrawerGadget(&layout_, nullptr, kDrawer, nullptr), set, kDrawer);
+        carried_ = NewGadgetSet(GetScreenPort(), 0);
+        const Rect closed{entries_[kDrawer].x, entries_[kDrawer].y + 60, entries_[kDrawer].x + 100,
+                          entries_[kDrawer].y + 90};
+        InitDrawer(Get(kDrawer), 0, 0, closed, carried_, 0);
+        SetGadgetLink(Get(kPush), reinterpret_cast<void*>(+[](Gadget*, int inside) { gPushReleases += inside; }));
+        SetGadgetLink(Get(kCheck), reinterpret_cast<void*>(+[](Gadget* g, int inside) {
+                          if (inside) SetGadgetOn(g, !(g->state & kGadgetOn));
+                      }));
+        SetRenderContext(GetScreenPort());
+    }
+    // The whole screen is drawn every frame, from its background up.
+    void Draw() override {
+        ClearScreen();
+        DrawGadgetSet(gadgets);
+    }
+    void OnKey(InputEvent*) override {}
+    void OnMouseDown(InputEvent* e) override { ids.push_back(GadgetSetHandleMouse(gadgets, e->x, e->y, e->modifiers)); }
+    void OnMouseUp(InputEvent* e) override { GadgetSetHandleMouse(gadgets, e->x, e->y, kMouseRelease); }
+    // The wheel steps the scroll bar, which scrolls the item list.
+    void OnWheel(InputEvent* e) override {
+        Gadget* bar = Get(kScrollBar);
+        const int pos = GetScrollPosition(bar) + (e->key < 0 ? 1 : -1);
+        ScrollBarParts* p = bar->scrollParts;
+        p->position = static_cast<int16_t>(pos < p->minimum ? p->minimum : (pos > p->maximum ? p->maximum : pos));
+        LayoutScrollThumb(bar);
+        Scrolled(this);
+    }
+    void Idle() override { UpdateGadgetHover(gadgets); }
+
+    Gadget* Get(int slot) const { return GetGadget(gadgets, slot); }
+    const LayoutEntry& Entry(int slot) const { return entries_[slot]; }
+    static void Scrolled(void* self) {
+        auto* s = static_cast<UiTestScreen*>(self);
+        auto* items = static_cast<ItemListData*>(s->Get(kItemList)->typeData);
+        items->start = static_cast<int16_t>(GetScrollPosition(s->Get(kScrollBar)));
+    }
+
+    static int gPushReleases;
+    bool layoutLoaded = false;
+    std::vector<int> ids;
+
+private:
+    LayoutEntry entries_[kSlotCount];
+    ScreenLayout layout_;
+    ScreenTextTable texts_{2};
+    GadgetSet* carried_ = nullptr;
+};
+int UiTestScreen::gPushReleases = 0;
+
+class UiScriptedRun : public ::testing::Test {
+protected:
+    static constexpr int kWidth = kDesignWidth;
+    static constexpr int kHeight = kDesignHeight;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        std::string error;
+        if (!IsResourceLibraryLoaded()) {
+            ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+        }
+        char* cwd = ::getcwd(nullptr, 0);
+        savedCwd_ = cwd;
+        std::free(cwd);
+        ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+        SetMessageBoxAnswerProvider([this](const MessageBoxRequest& r) {
+            boxes_.push_back(r.text);
+            return kIdOk;
+        });
+        InitDirectorySlots();
+        InitGameFolders();
+        const auto folder = std::filesystem::temp_directory_path() / ("varnok-uirun-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        CheckRegistryKeyIn(folder.string());
+        SetSetting(kSetWindowed, 1);
+        window_ = SDL_CreateWindow("ui run", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        ASSERT_TRUE(InitDirect3D(window_));
+        // Every index its own colour, so that palette fills are told apart.
+        uint8_t palette[768];
+        for (int i = 0; i < 256; ++i) {
+            palette[3 * i] = static_cast<uint8_t>(i);
+            palette[3 * i + 1] = static_cast<uint8_t>(i * 3);
+            palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
+        }
+        LoadPaletteFromBytes(palette);
+        gNow = 1000;
+        gButtonHeld = false;
+        SetPlatformClockOverride([] { return gNow; });
+        SetGadgetButtonProbe([] { return gButtonHeld; });
+        PlatformResetInputState();
+        ClearCursorOffset();
+        ReleasePointerCapture();
+        ResetScreenManagerForTests();
+        ResetBattleStateForTests();
+        ResetGuiFileMissingFlag();
+        CreateStatusBanner();
+        ASSERT_TRUE(LoadGadgetBank(0));
+        UiTestScreen::gPushReleases = 0;
+    }
+
+    void TearDown() override {
+        ClosePopup();
+        ResetScreenManagerForTests();
+        FreeStatusBanner();
+        UnloadGadgetBank();
+        ResetBattleStateForTests();
+        ForgetGadgetHold();
+        ReleasePointerCapture();
+        PlatformResetInputState();
+        SetGadgetButtonProbe(nullptr);
+        SetPlatformClockOverride({});
+        ShutdownDirect3D();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        FreeGameFolders();
+        FreeDirectoryPaths();
+        SetMessageBoxAnswerProvider(nullptr);
+        ResetErrorStateForTests();
+        if (::chdir(savedCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << savedCwd_;
+    }
+
+    // One frame as the frame renderer paints it.
+    static void Frame() {
+        RenderSetTarget(nullptr);
+        PaintScreenMode();
+    }
+    static uint32_t Pixel(int x, int y) {
+        uint32_t p = 0;
+        RenderReadPixels(nullptr, x, y, 1, 1, &p, 4);
+        return p;
+    }
+    // Pixel (x, y) of frame f of set s of the loaded bank, as 0xAARRGGBB.
+    static uint32_t BankPixel(int set, int frame, int x, int y) {
+        GadgetFrameInfo info;
+        if (!GetGadgetFrame(set, frame, &info) || info.pixels == nullptr || !info.is32) return 0;
+        const uint8_t* p = info.pixels + (static_cast<size_t>(y) * info.width + x) * 4;
+        return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    static uint32_t Palette(int index) { return GetPaletteColor(static_cast<uint8_t>(index), 255); }
+    static ::testing::AssertionResult Near(uint32_t got, uint32_t want, int tolerance = 3) {
+        for (int s = 0; s <= 16; s += 8) {
+            const int a = (got >> s) & 0xFF, b = (want >> s) & 0xFF;
+            if (std::abs(a - b) > tolerance)
+                return ::testing::AssertionFailure() << std::hex << "got 0x" << got << " want 0x" << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Scripted input through the screen routing. Moves update the window's
+    // pointer as a motion event does, then run the screens' idle step.
+    static void MoveTo(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        PlatformTranslateEvent(e);
+        ScreenIdle();
+    }
+    static void Press(int x, int y) {
+        MoveTo(x, y);
+        gButtonHeld = true;
+        InputEvent e{kInputButtonDown, 0, x, y, kMousePress};
+        RouteMouseEvent(&e);
+    }
+    static void Release(int x, int y) {
+        MoveTo(x, y);
+        gButtonHeld = false;
+        InputEvent e{kInputButtonUp, 0, x, y, 0};
+        RouteMouseEvent(&e);
+    }
+    static void Click(int x, int y) {
+        Press(x, y);
+        Release(x, y);
+    }
+    static void Wheel(int delta) {
+        InputEvent e{kInputWheel, delta, 0, 0, 0};
+        RouteMouseEvent(&e);
+    }
+
+    // The start-up page with its banner, the splash page, then the test
+    // screen as the main menu's follow-on mode.
+    UiTestScreen* BringUpTestScreen() {
+        SpecialModeHandlers special;
+        special.enterMovie = [this](int mode) { movies_.push_back(mode); };
+        special.paintMovie = [](int) { RenderFillRect(0, 0, 8, 8, 0xFF00FF00u, false); };
+        SetSpecialModeHandlers(special);
+        InitScreenManager();
+        // After the manager's own registrations: the test screen takes the main menu's place.
+        RegisterScreenMaker(kScreenModeMainMenu, [] { return new UiTestScreen; });
+        ScreenPort();
+        SetScreenMode(kScreenModeStartup);
+        const Rect banner = StatusBannerRect(GetScreenPort(), nullptr);
+        const int bx = banner.right - 8, by = banner.top + 6;
+        EXPECT_TRUE(Near(Pixel(bx, by), Palette(255))) << "cleared before the first frame";
+        Frame();
+        EXPECT_TRUE(IsStatusBannerVisible());
+        EXPECT_TRUE(Near(Pixel(bx, by), Palette(247))) << "the start-up page shows the banner";
+        SetScreenMode(kScreenModeSplash);
+        EXPECT_FALSE(IsStatusBannerVisible()) << "a switch hides the banner";
+        Frame();
+        EXPECT_TRUE(Near(Pixel(bx, by), Palette(255)));
+        EXPECT_TRUE(Near(Pixel(2, 2), 0xFF00FF00u)) << "the splash page paints";
+        AdvanceScreenMode();
+        EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
+        EXPECT_EQ(movies_, std::vector<int>{kScreenModeSplash});
+        auto* screen = static_cast<UiTestScreen*>(GetScreenObject(kScreenModeMainMenu));
+        EXPECT_EQ(GetCurrentScreen(), screen);
+        return screen;
+    }
+
+    std::vector<std::string> boxes_;
+    std::vector<int> movies_;
+    SDL_Window* window_ = nullptr;
+
+private:
+    std::string savedCwd_;
+};
+
+TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
+    UiTestScreen* s = BringUpTestScreen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->layoutLoaded);
+    EXPECT_TRUE(boxes_.empty());
+    for (int i = 0; i < kSlotCount; ++i) {
+        ASSERT_NE(s->Get(i), nullptr) << i;
+        EXPECT_EQ(s->Get(i)->type, kTypes[i]) << i;
+    }
+    EXPECT_STREQ(s->Get(kPush)->label, "Push") << "label from GUI.TXT";
+    Frame();
+
+    // Push button: pressed frame while held, up frame after; one release inside.
+    Gadget* push = s->Get(kPush);
+    const int px = push->originalRect.left + 5, py = push->originalRect.top + 5;
+    ASSERT_FALSE(Near(BankPixel(1, 0, 5, 5), BankPixel(1, 1, 5, 5)));
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(1, 0, 5, 5)));
+    Press(px + 20, py + 5);
+    EXPECT_EQ(GetCapturedGadget(), push);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(1, 1, 5, 5))) << "pressed frame";
+    MoveTo(900, 700);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(1, 0, 5, 5))) << "pointer left: drawn up while still held";
+    Release(px + 20, py + 5);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(1, 3, 5, 5))) << "released under the pointer: hover frame";
+    EXPECT_EQ(UiTestScreen::gPushReleases, 1);
+    EXPECT_EQ(GetPointerMode(), 0);
+
+    // Check box: toggled on release inside; the on and off frames differ.
+    Gadget* check = s->Get(kCheck);
+    const int cx = check->originalRect.left + 12, cy = check->originalRect.top + 12;
+    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(3, 3, 12, 12))) << "off";
+    Click(cx, cy);
+    EXPECT_TRUE(check->state & kGadgetOn);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(3, 0, 12, 12))) << "on";
+    // Toggle: flips on the press itself.
+    Gadget* toggle = s->Get(kToggle);
+    const int tx = toggle->originalRect.left + 12, ty = toggle->originalRect.top + 12;
+    Click(tx, ty);
+    Frame();
+    EXPECT_TRUE(toggle->state & kGadgetOn);
+    EXPECT_TRUE(Near(Pixel(tx, ty), BankPixel(2, 1, 12, 12)));
+
+    // Slider: the thumb dragged to the far end, drawn there.
+    Gadget* slider = s->Get(kSlider);
+    const int sy = slider->rect.top + 6;
+    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(10, 0, 10, 6))) << "thumb at the start";
+    Press(slider->rect.left + 20, sy);
+    EXPECT_TRUE(slider->state & kGadgetCaptured);
+    MoveTo(slider->rect.left + 100, sy);
+    Release(slider->rect.right - 3, sy);
+    EXPECT_EQ(GetSliderValue(slider), 4);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(slider->rect.right - 20, sy), BankPixel(10, 0, 10, 6))) << "thumb at the end";
+    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(9, 0, 20, 6))) << "track where it was";
+
+    // Scroll bar: drag the thumb to the bottom, then the wheel steps it back.
+    Gadget* bar = s->Get(kScrollBar);
+    const ScrollBarParts* sp = bar->scrollParts;
+    const int thumbX = sp->thumb.left + 8, thumbY = sp->thumb.top + 12;
+    const int endY = sp->track.bottom - 12;
+    const uint32_t thumbColour = BankPixel(8, 0, 8, 12);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(thumbX, thumbY), thumbColour));
+    EXPECT_FALSE(Near(Pixel(thumbX, endY), thumbColour));
+    Press(thumbX, thumbY);
+    MoveTo(thumbX, thumbY + 60);
+    MoveTo(thumbX, 2000);
+    Release(thumbX, 2000);
+    EXPECT_EQ(GetScrollPosition(bar), 20);
+    auto* items = static_cast<ItemListData*>(s->Get(kItemList)->typeData);
+    EXPECT_EQ(items->start, 20) << "the item list scrolled with the bar";
+    Frame();
+    EXPECT_FALSE(Near(Pixel(thumbX, thumbY), thumbColour)) << "the thumb left the top";
+    EXPECT_TRUE(Near(Pixel(thumbX, endY), thumbColour)) << "and is drawn at the bottom";
+    Wheel(120);
+    Wheel(120);
+    EXPECT_EQ(GetScrollPosition(bar), 18);
+    EXPECT_EQ(items->start, 18);
+
+    // Position pad: dragging the marker to the far corner.
+    Gadget* pad = s->Get(kPad);
+    const PadParts* pp = pad->padParts;
+    Press(pp->marker.left + 5, pp->marker.top + 5);
+    MoveTo(pp->pad.right + 50, pp->pad.bottom + 50);
+    Release(pp->pad.right + 50, pp->pad.bottom + 50);
+    EXPECT_EQ(pp->marker.right, pp->pad.right);
+    EXPECT_EQ(pp->marker.bottom, pp->pad.bottom);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(pp->marker.left + 5, pp->marker.top + 5), BankPixel(12, 0, 5, 5))) << "marker moved";
+    EXPECT_TRUE(Near(Pixel(pp->pad.left + 5, pp->pad.top + 5), BankPixel(11, 0, 5, 5))) << "pad uncovered";
+
+    // Drag item: carried over the picture and dropped on it as a target.
+    Gadget* item = s->Get(kDragItem);
+    Gadget* target = s->Get(kPicture);
+    AddDropTarget(item, target, 4, 4);
+    const Rect home = item->rect;
+    Press(home.left + 16, home.top + 16);
+    MoveTo(target->rect.left + 30, target->rect.top + 30);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(target->rect.left + 30, target->rect.top + 30), BankPixel(13, 0, 16, 16))) << "carried";
+    EXPECT_FALSE(Near(Pixel(home.left + 16, home.top + 16), BankPixel(13, 0, 16, 16))) << "gone from home";
+    Release(target->rect.left + 30, target->rect.top + 30);
+    EXPECT_EQ(item->rect.left, target->originalRect.left + 4);
+    EXPECT_EQ(item->rect.top, target->originalRect.top + 4);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(item->rect.left + 16, item->rect.top + 16), BankPixel(13, 0, 16, 16)));
+
+    // Text list: opened by a press, a row picked by the next.
+    Gadget* list = s->Get(kTextList);
+    auto* ld = static_cast<ListData*>(list->typeData);
+    const int lx = list->rect.left + 117, ly = list->rect.bottom + 94;  // rows open below the button
+    Frame();
+    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(15, 0, 117, 94)));
+    Click(list->rect.left + 10, list->rect.top + 10);
+    EXPECT_TRUE(ld->open);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(lx, ly), BankPixel(15, 0, 117, 94))) << "open list drawn";
+    ASSERT_GT(ListRowHeight(ld), 0);
+    Click(list->rect.left + 10, list->rect.bottom + ListRowHeight(ld) + 2);
+    EXPECT_FALSE(ld->open);
+    EXPECT_EQ(GetListSelection(list), 1);
+    EXPECT_STREQ(ld->rowTexts[1], "Row text 2") << "texts from GUI.TXT";
+    Frame();
+    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(15, 0, 117, 94))) << "closed again";
+
+    // Drawer: a press slides it open after its delay.
+    Gadget* drawer = s->Get(kDrawer);
+    for (int i = 0; i < kSlotCount; ++i) if (s->Get(i)->state & kGadgetCaptured) ADD_FAILURE() << "captured " << i;
+    ADD_FAILURE() << drawer->state << " set " << drawer->imageSet << " shape " << int(drawer->shapeTest) << " r " << drawer->rect.right << "," << drawer->rect.bottom << " " << drawer->rect.left << "," << drawer->rect.top << " find " << GadgetSet::FindAt(s->Gadgets(), drawer->rect.left + 50, drawer->rect.top + 10);
+    Click(drawer->rect.left + 50, drawer->rect.top + 10);
+    gNow += 150;
+    Frame();
+    EXPECT_TRUE(IsDrawerOpen(drawer));
+}
+
+TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
+    UiTestScreen* s = BringUpTestScreen();
+    ASSERT_NE(s, nullptr);
+    Frame();
+    struct Case {
+        const char* what;
+        int kind;
+        bool stops;  // stops a running clock while open
+    } cases[] = {
+        {"message", 1, true}, {"pause", 2, true}, {"at a rectangle", 3, true}, {"record", 4, true},
+        {"plain", 5, false}, {"fitted text", 6, false}, {"briefing", 7, false},
+    };
+    const PopupRecordEntry entries[2] = {{"Caption"}, {"Record text"}};
+    const PopupRecord record{2, entries, 10, 12};
+    SetSideBriefing(0, "The briefing of side one.");
+    for (const Case& c : cases) {
+        for (bool running : {true, false}) {
+            SetBattleClockRunning(running);
+            Frame();
+            // A probe inside where the popup's box will be, away from its texts.
+            int x = 314, y = 326;  // the message box centred on the screen
+            uint32_t want = Palette(250);
+            if (c.kind == 3) x = y = 105;  // over the push button
+            if (c.kind == 4) {
+                Gadget* pad = s->Get(kPad);
+                x = pad->rect.left + 5;
+                y = pad->rect.top + 5;
+                want = Palette(255);
+            }
+            if (c.kind >= 6) want = BankPixel(133, 0, 0, 0);
+            const uint32_t before = Pixel(x, y);
+            Rect at{20, 20, 0, 0};
+            switch (c.kind) {
+                case 3: OpenPopupAtRect(record, &at); break;
+                case 4: OpenRecordPopup(record); break;
+                case 6: OpenTextPopup("A text popup fitted to its words.", 300); break;
+                case 7: OpenBriefingPopup(); break;
+                default: OpenPopup("A message.", 0, c.kind); break;
+            }
+            EXPECT_EQ(GetOpenPopupKind(), c.kind) << c.what;
+            EXPECT_EQ(IsBattleClockRunning(), running && !c.stops) << c.what;
+            Frame();
+            const Rect b = GetPopupBoxRect();
+            ASSERT_GT(RectWidth(b), 20) << c.what;
+            if (c.kind >= 6) {
+                x = b.left;  // the top-left corner piece of the tiled frame
+                y = b.top;
+            }
+            EXPECT_TRUE(RectContains(b, x, y)) << c.what;
+            if (c.kind < 6) {
+                EXPECT_FALSE(Near(before, want)) << c.what << ": the probe shows a change";
+            }
+            EXPECT_TRUE(Near(Pixel(x, y), want)) << c.what;
+            ClosePopup();
+            EXPECT_EQ(IsBattleClockRunning(), running) << c.what << " restores";
+            EXPECT_FALSE(IsPopupOpen());
+            Frame();
+            if (c.kind < 6) {
+                EXPECT_TRUE(Near(Pixel(x, y), before)) << c.what << ": uncovered after closing";
+            }
+        }
+    }
+    // A popup opened over another: the first save stands, also under kind 5.
+    for (int second : {2, 5, 6}) {
+        SetBattleClockRunning(true);
+        OpenPopup("first", 0, 1);
+        OpenPopup("second", 0, second == 6 ? 1 : second);
+        if (second == 6) OpenTextPopup("third", 200);
+        EXPECT_FALSE(IsBattleClockRunning());
+        Frame();
+        ClosePopup();
+        EXPECT_TRUE(IsBattleClockRunning()) << "second kind " << second;
+    }
+}
+}  // namespace
