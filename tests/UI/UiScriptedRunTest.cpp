@@ -444,12 +444,16 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
 
     // Drawer: a press slides it open after its delay.
     Gadget* drawer = s->Get(kDrawer);
-    for (int i = 0; i < kSlotCount; ++i) if (s->Get(i)->state & kGadgetCaptured) ADD_FAILURE() << "captured " << i;
-    ADD_FAILURE() << drawer->state << " set " << drawer->imageSet << " shape " << int(drawer->shapeTest) << " r " << drawer->rect.right << "," << drawer->rect.bottom << " " << drawer->rect.left << "," << drawer->rect.top << " find " << GadgetSet::FindAt(s->Gadgets(), drawer->rect.left + 50, drawer->rect.top + 10);
+    const Rect closed = drawer->rect;
+    EXPECT_TRUE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(16, 1, 10, 10))) << "closed frame";
     Click(drawer->rect.left + 50, drawer->rect.top + 10);
     gNow += 150;
     Frame();
     EXPECT_TRUE(IsDrawerOpen(drawer));
+    EXPECT_EQ(drawer->rect.top, s->Entry(kDrawer).y);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(drawer->rect.left + 10, drawer->rect.top + 10), BankPixel(16, 0, 10, 10))) << "open frame";
+    EXPECT_FALSE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(16, 1, 10, 10))) << "slid away";
 }
 
 TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {

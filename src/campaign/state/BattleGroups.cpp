@@ -35,15 +35,6 @@ int SlotKind(const BGROUP_data_class& g, int slot) { return SlotRow(g.formationT
 int FirstSlot(const BGROUP_data_class& g, int slot) { return SlotRow(g.formationType, slot)[1]; }
 int SlotCount(const BGROUP_data_class& g, int slot) { return SlotRow(g.formationType, slot)[2]; }
 
-FormationNode* FindAmong(const std::vector<FormationNode*>& list, int32_t id) {
-    const int32_t key = id & ~0xFF;
-    for (FormationNode* n : list)
-        if (n && (n->id & ~0xFF) == key) return n;
-    for (FormationNode* n : list)
-        if (n)
-            if (FormationNode* found = FindFormationById(n->children, id)) return found;
-    return nullptr;
-}
 
 int32_t ClampStrength(int32_t v) { return std::clamp<int32_t>(v, 1, 512); }
 
@@ -392,7 +383,7 @@ bool BGROUP_data_class::AssignSlotTeams(int slot) {
     if (!f || slot < 0 || slot > 2) return false;
     std::vector<FormationNode*> list;
     f->CollectHeldOrAssignedAvailable(&list);
-    FormationNode* n = FindAmong(list, slotFormation[slot]);
+    FormationNode* n = FindFormationInList(list, slotFormation[slot]);
     if (!n) return false;
     int32_t next = FirstSlot(*this, slot);
     int remaining = SlotCount(*this, slot);
@@ -410,7 +401,7 @@ bool BGROUP_data_class::AssignExtraTeams(const int32_t ids[7]) {
     int remaining = SlotCount(*this, 2);
     bool result = false;
     for (int i = 0; i < 7 && ids[i] != -1; ++i)
-        if (FormationNode* n = FindAmong(list, ids[i])) result = n->DistributeTeams(roster, next, remaining, 0);
+        if (FormationNode* n = FindFormationInList(list, ids[i])) result = n->DistributeTeams(roster, next, remaining, 0);
     return result;
 }
 

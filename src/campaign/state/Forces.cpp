@@ -18,16 +18,6 @@ bool Contains(const std::vector<int32_t>& v, int32_t x) { return std::find(v.beg
 
 bool HeldOrAssigned(const FormationNode& n) { return n.held || n.HasAssignedTeams(); }
 
-// The node and then its descendants (the order of FindFormationById).
-FormationNode* FindInPointers(const std::vector<FormationNode*>& list, int32_t id) {
-    const int32_t key = id & ~0xFF;
-    for (FormationNode* n : list)
-        if (n && (n->id & ~0xFF) == key) return n;
-    for (FormationNode* n : list)
-        if (n)
-            if (FormationNode* found = FindFormationById(n->children, id)) return found;
-    return nullptr;
-}
 
 // Children first, then the node (the order of CollectFormations).
 void CollectBelowAndSelf(FormationNode* n, std::vector<FormationNode*>* out, int32_t classId, int32_t kind,
@@ -152,7 +142,7 @@ int32_t BGTableEntry::PoolStrength(int ignored, int32_t day) const {
 
 uint8_t CampaignForce::Side() const { return poolEntry ? poolEntry->side : 255; }
 
-FormationNode* CampaignForce::FindAvailable(int32_t formationId) const { return FindInPointers(available, formationId); }
+FormationNode* CampaignForce::FindAvailable(int32_t formationId) const { return FindFormationInList(available, formationId); }
 
 void CampaignForce::CollectInactive(std::vector<FormationNode*>* list) const {
     for (const auto& t : trees)
@@ -161,8 +151,8 @@ void CampaignForce::CollectInactive(std::vector<FormationNode*>* list) const {
 
 FormationNode* CampaignForce::FindFormation(int32_t formationId, bool* foundInTrees, bool* foundInactive) const {
     bool inTrees = false, inactive = false;
-    FormationNode* f = FindInPointers(available, formationId);
-    if (!f) f = FindInPointers(detached, formationId);
+    FormationNode* f = FindFormationInList(available, formationId);
+    if (!f) f = FindFormationInList(detached, formationId);
     if (!f) {
         f = FindFormationById(trees, formationId);
         inTrees = f != nullptr;
@@ -170,7 +160,7 @@ FormationNode* CampaignForce::FindFormation(int32_t formationId, bool* foundInTr
     if (!f) {
         std::vector<FormationNode*> list;
         CollectInactive(&list);
-        f = FindInPointers(list, formationId);
+        f = FindFormationInList(list, formationId);
         inactive = f != nullptr;
     }
     if (foundInTrees) *foundInTrees = inTrees;
@@ -335,7 +325,7 @@ int32_t CampaignForce::ChooseFormation(int32_t formationId, int32_t slotKind, in
             if (a) CollectBelowAndSelf(a, &list, classId, kind, true);
         chosen = StrongestOf(list, -1, true);
     } else {
-        FormationNode* f = FindInPointers(available, formationId);
+        FormationNode* f = FindFormationInList(available, formationId);
         if (!f) return -1;
         if (f->Kind() == kind) {
             chosen = f;
@@ -377,7 +367,7 @@ bool CampaignForce::SetHeldById(int32_t formationId, bool flag) {
 }
 
 bool CampaignForce::HoldTeamById(int32_t formationId, bool flag, int32_t slot, Roster* target) {
-    FormationNode* f = FindInPointers(detached, formationId);
+    FormationNode* f = FindFormationInList(detached, formationId);
     if (!f) return false;
     return f->HoldTeam(flag, formationId, slot, target);
 }

@@ -178,6 +178,16 @@ FormationNode* FindFormationById(const FormationList& list, int32_t id) {
     return nullptr;
 }
 
+FormationNode* FindFormationInList(const std::vector<FormationNode*>& list, int32_t id) {
+    const int32_t key = id & ~0xFF;
+    for (FormationNode* n : list)
+        if (n && (n->id & ~0xFF) == key) return n;
+    for (FormationNode* n : list)
+        if (n)
+            if (FormationNode* found = FindFormationById(n->children, id)) return found;
+    return nullptr;
+}
+
 namespace {
 bool Passes(const FormationNode& n, int32_t classId, int32_t kind, bool skipHeld) {
     if (skipHeld && n.held) return false;

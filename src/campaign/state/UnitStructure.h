@@ -135,6 +135,9 @@ std::unique_ptr<FormationNode> ReadFormationNode(FILE* file, FormationNode* pare
 int MoveFormationChild(FormationList& toList, FormationList& fromList, int i);
 
 FormationNode* FindFormationById(const FormationList& list, int32_t id);
+// The same search over a list of formations owned elsewhere: each node first,
+// then each one's descendants.
+FormationNode* FindFormationInList(const std::vector<FormationNode*>& list, int32_t id);
 void CollectFormations(const FormationList& list, std::vector<FormationNode*>* out, int32_t classId, int32_t kind,
                        bool skipHeld);
 void CollectFormationsOfClasses(const FormationList& list, std::vector<FormationNode*>* out,
