@@ -90,31 +90,31 @@ bool FormatChecked(std::string* out, std::string_view format, std::initializer_l
         last = c.end;
         if (c.kind == '%') { result += '%'; continue; }
         // Rebuild one conversion with a fixed length modifier for the argument.
-        std::string spec(format.substr(c.begin, c.end - c.begin));
-        char letter = spec.back();
-        spec.pop_back();
-        while (!spec.empty() && (spec.back() == 'h' || spec.back() == 'l')) spec.pop_back();
+        std::string piece(format.substr(c.begin, c.end - c.begin));
+        char letter = piece.back();
+        piece.pop_back();
+        while (!piece.empty() && (piece.back() == 'h' || piece.back() == 'l')) piece.pop_back();
         char buffer[512];
         int n = 0;
         if (c.kind == 'd') {
             if (letter == 'c') {
-                spec += 'c';
-                n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(arg->i)));
+                piece += 'c';
+                n = std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<int>(static_cast<unsigned char>(arg->i)));
             } else {
-                spec += "ll";
-                spec += letter;
-                n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(arg->i));
+                piece += "ll";
+                piece += letter;
+                n = std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<long long>(arg->i));
             }
         } else if (c.kind == 'f') {
-            spec += letter;
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), arg->f);
+            piece += letter;
+            n = std::snprintf(buffer, sizeof buffer, piece.c_str(), arg->f);
         } else {
-            spec += 's';
+            piece += 's';
             // Texts may be long: format through a dynamic buffer.
-            int need = std::snprintf(nullptr, 0, spec.c_str(), arg->s);
+            int need = std::snprintf(nullptr, 0, piece.c_str(), arg->s);
             if (need > 0) {
                 std::string tmp(static_cast<size_t>(need) + 1, '\0');
-                std::snprintf(tmp.data(), tmp.size(), spec.c_str(), arg->s);
+                std::snprintf(tmp.data(), tmp.size(), piece.c_str(), arg->s);
                 tmp.resize(static_cast<size_t>(need));
                 result += tmp;
             }

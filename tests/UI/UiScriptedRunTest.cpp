@@ -355,6 +355,8 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     Gadget* toggle = s->Get(kToggle);
     const int tx = toggle->originalRect.left + 12, ty = toggle->originalRect.top + 12;
     Click(tx, ty);
+    ASSERT_FALSE(s->ids.empty());
+    EXPECT_EQ(s->ids.back(), kToggle) << "the press answers with the toggle's id";
     Frame();
     EXPECT_TRUE(toggle->state & kGadgetOn);
     EXPECT_TRUE(Near(Pixel(tx, ty), BankPixel(2, 1, 12, 12)));
