@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TOOLS/Direct3D.h"
 #include "TOOLS/GraphicsPort.h"
 #include "TOOLS/ResourceLibrary.h"
 #include "TOOLS/SoundThread.h"
+#include "TOOLS/Surfaces.h"
 #include "TOOLS/Window.h"
 #include "UI/GadgetBank.h"
 #include "UI/GadgetSet.h"
@@ -13,6 +15,7 @@
 #include "UI/ScreenManager.h"
 #include "UI/TextStyles.h"
 #include "UI/UiButtons.h"
+#include "UI/UiDraw.h"
 #include "battle/view/ViewDrawing.h"
 #include "platform/clock.h"
 
@@ -45,6 +48,12 @@ Rect FrameOf(int set) {
     Rect r{};
     GetGadgetFrameRect(set, &r, 0);
     return r;
+}
+// The surface a gadget's drawing lands on: its render context's own surface,
+// else the back buffer.
+GlueSurface* GadgetTargetSurface(const Gadget* g) {
+    GlueSurface* target = UiDrawTarget(g->renderContext);
+    return target != nullptr ? target : GetBackBufferWrapper();
 }
 }  // namespace
 
@@ -285,7 +294,9 @@ int PadMouse(Gadget* g, int x, int y, uint16_t m) {
 void DrawDragSource(Gadget* g) {
     PadParts* p = g->padParts;
     if (p == nullptr) return;
-    if (p->background == nullptr)
+    if (p->background != nullptr)
+        BlitSurface(GadgetTargetSurface(g), &p->pad, &p->background->surface, nullptr);
+    else
         DrawGadgetImage(g->renderContext, p->backgroundSet, p->pad.left, p->pad.top, 0, g->shapeTest != 0);
     if (p->xMin < p->xMax && p->yMin < p->yMax)
         DrawGadgetImageScaledXY(g->renderContext, p->markerSet, p->marker.left, p->marker.top, p->scaleX, p->scaleY, 0,
@@ -432,6 +443,23 @@ int DragItemMouse(Gadget* g, int x, int y, uint16_t m) {
 void DrawDragItem(Gadget* g) {
     DragParts* p = g->dragParts;
     if (p == nullptr) return;
+    if (g->renderContext != nullptr) {
+        const Rect& bounds = g->renderContext->portRect;
+        const int w = RectWidth(g->rect), h = RectHeight(g->rect);
+        const int left = Clamp(g->rect.left, bounds.left, std::max(bounds.left, bounds.right - w));
+        const int top = Clamp(g->rect.top, bounds.top, std::max(bounds.top, bounds.bottom - h));
+        g->rect = g->originalRect = p->current = Rect{left, top, left + w, top + h};
+    }
+    if (p->needsRedraw && p->background != nullptr && p->background->surface.surface != nullptr) {
+        // The port's surface holds the render context's pixels at the same
+        // coordinates: the part under the item goes back in place.
+        int sw = 0, sh = 0;
+        GetSurfaceSize(&p->background->surface, &sw, &sh);
+        const Rect under{std::max(0, g->rect.left), std::max(0, g->rect.top), std::min(sw, g->rect.right),
+                         std::min(sh, g->rect.bottom)};
+        if (under.left < under.right && under.top < under.bottom)
+            BlitSurface(GadgetTargetSurface(g), &under, &p->background->surface, &under);
+    }
     DrawGadgetImage(g->renderContext, g->imageSet, g->rect.left, g->rect.top, g->frame, true);
     p->needsRedraw = 0;
 }
@@ -850,11 +878,62 @@ namespace {
 DrawerData* DrawerOf(const Gadget* g) {
     return (g != nullptr && g->type == kGadgetDrawer) ? static_cast<DrawerData*>(g->typeData) : nullptr;
 }
-void MoveCarriedTo(Gadget* g, DrawerData* d, const Rect& to) {
-    const int dx = to.left - g->rect.left, dy = to.top - g->rect.top;
-    MoveGadgetSet(d->carried, dx, dy);
-    const int w = RectWidth(g->rect), h = RectHeight(g->rect);
-    g->rect = g->originalRect = Rect{to.left, to.top, to.left + w, to.top + h};
+bool SlidesVertically(const DrawerData* d) { return d->kind < 2; }
+// The edge that moves as the drawer opens; the carried gadgets keep their
+// distance from it.
+int LeadingEdge(const DrawerData* d, const Rect& r) {
+    switch (d->kind) {
+        case 0: return r.bottom;
+        case 1: return r.top;
+        case 2: return r.left;
+        default: return r.right;
+    }
+}
+Gadget* FirstCarried(const DrawerData* d) {
+    if (d->carried == nullptr) return nullptr;
+    for (Gadget* c : d->carried->slots)
+        if (c != nullptr) return c;
+    return nullptr;
+}
+int CarriedLead(const DrawerData* d, const Gadget* c) { return SlidesVertically(d) ? c->rect.top : c->rect.left; }
+// Puts the drawer over `at` and slides the carried gadgets along the slide
+// axis to their recorded offset from its leading edge.
+void PlaceDrawer(Gadget* g, DrawerData* d, const Rect& at) {
+    if (const Gadget* c = FirstCarried(d)) {
+        const int delta = LeadingEdge(d, at) + d->offset - CarriedLead(d, c);
+        if (SlidesVertically(d)) MoveGadgetSet(d->carried, 0, delta);
+        else MoveGadgetSet(d->carried, delta, 0);
+    }
+    g->rect = g->originalRect = at;
+}
+// The drawer's visible rectangle `percent` of the way from closed to open
+// along its slide axis (across it, the open rectangle's extent).
+Rect OpeningRect(const DrawerData* d, int percent) {
+    auto mix = [percent](int from, int to) { return from + (to - from) * percent / 100; };
+    Rect r = d->open;
+    if (SlidesVertically(d)) {
+        r.top = mix(d->closed.top, d->open.top);
+        r.bottom = std::max(r.top, mix(d->closed.bottom, d->open.bottom));
+    } else {
+        r.left = mix(d->closed.left, d->open.left);
+        r.right = std::max(r.left, mix(d->closed.right, d->open.right));
+    }
+    return r;
+}
+// The part of the drawer's picture shown in a visible rectangle: the part at
+// its leading edge, as much as the rectangle holds.
+Rect VisiblePicturePart(const DrawerData* d, const Rect& frame, const Rect& visible) {
+    Rect part = frame;
+    if (SlidesVertically(d)) {
+        const int h = std::min(RectHeight(visible), frame.bottom);
+        if (d->kind == 0) part.top = frame.bottom - h;
+        else part.bottom = h;
+    } else {
+        const int w = std::min(RectWidth(visible), frame.right);
+        if (d->kind == 2) part.right = w;
+        else part.left = frame.right - w;
+    }
+    return part;
 }
 }  // namespace
 
@@ -870,7 +949,7 @@ Gadget* NewDrawerGadget(const ScreenLayout* layout, void*, int entryIndex, void*
 void OpenDrawerNow(Gadget* g) {
     DrawerData* d = DrawerOf(g);
     if (d == nullptr) return;
-    MoveCarriedTo(g, d, d->open);
+    PlaceDrawer(g, d, d->open);
     if (d->carried != nullptr)
         for (Gadget* c : d->carried->slots) ShowGadget(c, true);
     d->state = 2;
@@ -879,7 +958,7 @@ void OpenDrawerNow(Gadget* g) {
 void CloseDrawerNow(Gadget* g) {
     DrawerData* d = DrawerOf(g);
     if (d == nullptr) return;
-    MoveCarriedTo(g, d, d->closed);
+    PlaceDrawer(g, d, d->closed);
     if (d->carried != nullptr)
         for (Gadget* c : d->carried->slots) HideGadget(c, true);
     d->state = 0;
@@ -895,6 +974,9 @@ void InitDrawer(Gadget* g, int kind, int state, const Rect& closedRect, GadgetSe
     d->closed = closedRect;
     d->carried = carried;
     d->carriedCount = static_cast<int16_t>(carried != nullptr ? carried->slots.size() : 0);
+    // The carried gadgets are laid out for the open drawer.
+    d->offset = 0;
+    if (const Gadget* c = FirstCarried(d)) d->offset = CarriedLead(d, c) - LeadingEdge(d, d->open);
     if (state == 0) CloseDrawerNow(g);
     else OpenDrawerNow(g);
 }
@@ -920,13 +1002,17 @@ void DrawDrawer(Gadget* g) {
     if (d == nullptr) return;
     if (d->state == 1) {
         const uint32_t p = std::min<uint32_t>(100, PlatformTicksMs() - d->startTime);
-        Rect at = d->closed;
-        OffsetRect(&at, (d->open.left - d->closed.left) * static_cast<int>(p) / 100,
-                   (d->open.top - d->closed.top) * static_cast<int>(p) / 100);
-        MoveCarriedTo(g, d, at);
         if (p >= 100) {
             OpenDrawerNow(g);
             Gadget::Capture(g);
+        } else {
+            const Rect visible = OpeningRect(d, static_cast<int>(p));
+            PlaceDrawer(g, d, visible);
+            const Rect part = VisiblePicturePart(d, FrameOf(g->imageSet), visible);
+            if (part.left < part.right && part.top < part.bottom)
+                DrawGadgetImagePart(g->renderContext, g->imageSet, part, visible.left, visible.top, 0, true);
+            DrawGadgetSet(d->carried);
+            return;
         }
     }
     if (d->state == 0) {

@@ -30,7 +30,7 @@ struct PadParts {
     Rect pad, marker;
     GadgetChangeCallback callback = nullptr;
     void* userData = nullptr;
-    GraphicsPort* background = nullptr;
+    GraphicsPort* background = nullptr;  // owned; its surface is stretched over the pad
     int32_t spare = 0;
     float scaleX = 1.0f, scaleY = 1.0f;
 };
@@ -48,7 +48,7 @@ struct DragParts {
     DropTargetNode* targets = nullptr;
     GadgetChangeCallback callback = nullptr;
     void* userData = nullptr;
-    GraphicsPort* background = nullptr;
+    GraphicsPort* background = nullptr;  // owned; the render context's pixels, same coordinates
     Rect savedHome;
     uint8_t needsRedraw = 0, removable = 0, dropOnRelease = 0, restricted = 0;
     int32_t spare = -1, offsetX = 0, offsetY = 0;
@@ -182,6 +182,9 @@ int ItemListMouse(Gadget* g, int x, int y, uint16_t modifiers);
 
 // --- drawer ---
 Gadget* NewDrawerGadget(const ScreenLayout* layout, void* ignored, int entryIndex, void* callback);
+// The carried gadgets must be laid out for the open drawer: they keep their
+// distance from its leading edge (bottom, top, left, right for kinds 0-3)
+// while it is closed and while it opens.
 void InitDrawer(Gadget* g, int kind, int state, const Rect& closedRect, GadgetSet* carried, int value);
 bool SlideDrawer(Gadget* g, int carriedId);
 bool IsDrawerOpen(const Gadget* g);

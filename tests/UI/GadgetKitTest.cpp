@@ -365,6 +365,50 @@ TEST_F(KitTest, DrawerOpensAfter100msAndRoutesToItsSet) {
     ResetScreenManagerForTests();
 }
 
+// The carried gadget keeps its distance from the drawer's leading edge:
+// when closed, half-way open and open, for each slide direction.
+TEST_F(KitTest, DrawerCarriesItsGadgetsAtTheLeadingEdge) {
+    struct Case {
+        int kind;
+        Rect closed, carried;
+        int closedLead, halfLead, halfSize;  // carried top (left), drawer height (width) half-way
+    } cases[] = {
+        {0, {100, 100, 200, 110}, {110, 140, 160, 155}, 90, 115, 35},
+        {1, {100, 150, 200, 160}, {110, 110, 160, 125}, 160, 135, 35},
+        {2, {190, 100, 200, 160}, {120, 110, 150, 130}, 210, 165, 55},
+        {3, {100, 100, 110, 160}, {170, 110, 190, 130}, 80, 125, 55},
+    };
+    LayoutEntry e{0, 16, kGadgetDrawer, 100, 100, 100, 60, ""};
+    ScreenLayout layout{1, &e};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    for (const Case& c : cases) {
+        GadgetSet* own = NewGadgetSet(nullptr, 0);
+        Gadget* drawer = NewDrawerGadget(&layout, nullptr, 0, nullptr);
+        GadgetSet::Put(drawer, own, -1);
+        GadgetSet* carried = NewGadgetSet(nullptr, 0);
+        Gadget* inside = NewGadget(kGadgetTextHotspot, c.carried, 1, nullptr);
+        GadgetSet::Put(inside, carried, -1);
+        const bool vertical = c.kind < 2;
+        auto lead = [&] { return vertical ? inside->rect.top : inside->rect.left; };
+        InitDrawer(drawer, c.kind, 0, c.closed, carried, 0);
+        EXPECT_EQ(lead(), c.closedLead) << c.kind;
+        EXPECT_EQ(GadgetSetHandleMouse(own, c.closed.left + 5, c.closed.top + 5, kMousePress), drawer->id) << c.kind;
+        gNow += 50;
+        DrawDrawer(drawer);
+        EXPECT_EQ(lead(), c.halfLead) << c.kind;
+        EXPECT_EQ(vertical ? RectHeight(drawer->rect) : RectWidth(drawer->rect), c.halfSize) << c.kind;
+        gNow += 60;
+        DrawDrawer(drawer);
+        EXPECT_TRUE(IsDrawerOpen(drawer)) << c.kind;
+        EXPECT_EQ(lead(), vertical ? c.carried.top : c.carried.left) << c.kind;
+        ReleasePointerCapture();
+        DeleteGadget(inside);  // the drawer does not own its carried gadgets
+        DeleteGadgetSet(own);
+    }
+    ResetScreenManagerForTests();
+}
+
 TEST(TextStyles, StylesAndEllipsis) {
     EXPECT_FALSE(TextStyleForCode(3).deepShadow && TextStyleForCode(3).size > 10);
     EXPECT_EQ(TextStyleForCode(2).size, 17);

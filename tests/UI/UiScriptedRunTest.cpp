@@ -19,6 +19,7 @@
 #include "TOOLS/GraphicsPort.h"
 #include "TOOLS/ResourceLibrary.h"
 #include "TOOLS/Settings.h"
+#include "TOOLS/Surfaces.h"
 #include "TOOLS/Window.h"
 #include "UI/CompoundGadgets.h"
 #include "UI/Gadget.h"
@@ -456,6 +457,65 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     Frame();
     EXPECT_TRUE(Near(Pixel(drawer->rect.left + 10, drawer->rect.top + 10), BankPixel(16, 0, 10, 10))) << "open frame";
     EXPECT_FALSE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(16, 1, 10, 10))) << "slid away";
+}
+
+TEST_F(UiScriptedRun, BackgroundPortsAndTheGrowingDrawerPicture) {
+    UiTestScreen* s = BringUpTestScreen();
+    ASSERT_NE(s, nullptr);
+
+    // Position pad: the background port's surface stretched over the pad.
+    Gadget* pad = s->Get(kPad);
+    const Rect padRect = pad->padParts->pad;
+    GraphicsPort* padPort = nullptr;
+    Rect all{0, 0, 8, 8};
+    NewOffscreenPort(&padPort, all, 32);
+    ASSERT_NE(padPort, nullptr);
+    ASSERT_TRUE(FillSurfaceRect(&padPort->surface, &all, 0xFF204060u));
+    pad->padParts->background = padPort;  // the pad frees it
+    Frame();
+    // The marker sits at the top-left corner (values 0).
+    EXPECT_TRUE(Near(Pixel(padRect.right - 3, padRect.bottom - 3), 0xFF204060u)) << "stretched over the pad";
+    EXPECT_TRUE(Near(Pixel(padRect.left + 3, padRect.bottom - 3), 0xFF204060u));
+
+    // Drag item: the saved background goes back under it only when it needs redrawing.
+    Gadget* item = s->Get(kDragItem);
+    const Rect itemRect = item->rect;
+    GraphicsPort* itemPort = nullptr;
+    const Rect saved{itemRect.left - 10, itemRect.top - 10, itemRect.right + 10, itemRect.bottom + 10};
+    NewOffscreenPort(&itemPort, saved, 32);
+    ASSERT_NE(itemPort, nullptr);
+    Rect fill = saved;  // the surface keeps the screen's coordinates
+    ASSERT_TRUE(FillSurfaceRect(&itemPort->surface, &fill, 0xFF603010u));
+    item->dragParts->background = itemPort;
+    item->imageSet = -1;  // nothing drawn over the copy
+    item->dragParts->needsRedraw = 1;
+    Frame();
+    EXPECT_TRUE(Near(Pixel(itemRect.left + 2, itemRect.top + 2), 0xFF603010u)) << "copied under the item";
+    EXPECT_FALSE(Near(Pixel(itemRect.left - 5, itemRect.top - 5), 0xFF603010u)) << "only under the item";
+    Frame();
+    EXPECT_FALSE(Near(Pixel(itemRect.left + 2, itemRect.top + 2), 0xFF603010u)) << "needs-redraw was cleared";
+
+    // Drawer sliding down from a 10-pixel strip: half-way it shows the lower
+    // 20 rows of its picture, the part at its leading edge.
+    Gadget* drawer = s->Get(kDrawer);
+    auto* d = static_cast<DrawerData*>(drawer->typeData);
+    const int ox = d->open.left, oy = d->open.top;
+    ASSERT_EQ(RectHeight(d->open), 30);
+    InitDrawer(drawer, 0, 0, Rect{ox, oy, ox + 100, oy + 10}, d->carried, 0);
+    Frame();
+    Click(ox + 50, oy + 5);
+    gNow += 50;
+    Frame();
+    EXPECT_EQ(drawer->rect.top, oy);
+    EXPECT_EQ(drawer->rect.bottom, oy + 20);
+    Rect frame{};
+    GetGadgetFrameRect(16, &frame, 0);
+    ASSERT_GE(frame.bottom, 20);
+    EXPECT_TRUE(Near(Pixel(ox + 10, oy + 2), BankPixel(16, 0, 10, frame.bottom - 20 + 2)));
+    gNow += 60;
+    Frame();
+    EXPECT_TRUE(IsDrawerOpen(drawer));
+    EXPECT_EQ(drawer->rect.bottom, oy + 30);
 }
 
 TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
