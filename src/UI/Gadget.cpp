@@ -149,20 +149,26 @@ void Gadget::Capture(Gadget* g) {
     g->state |= kGadgetCaptured;
     g->repeatTime = 0;
 }
-void Gadget::MoveTo(Gadget* g, int x, int y) {
-    if (g == nullptr) return;
-    const int dx = x - g->rect.left, dy = y - g->rect.top;
-    OffsetRect(&g->rect, dx, dy);
-    OffsetRect(&g->originalRect, x - g->originalRect.left, y - g->originalRect.top);
+namespace {
+// The scroll bar's and the pad's own rectangles move with the gadget.
+void OffsetCompoundParts(Gadget* g, int dx, int dy) {
     if (g->type == kGadgetScrollBar && g->scrollParts != nullptr) {
         ScrollBarParts* p = g->scrollParts;
         for (Rect* r : {&p->bar, &p->firstArrow, &p->secondArrow, &p->thumb, &p->track}) OffsetRect(r, dx, dy);
     } else if (g->type == kGadgetPad && g->padParts != nullptr) {
         OffsetRect(&g->padParts->pad, dx, dy);
         OffsetRect(&g->padParts->marker, dx, dy);
-    } else if (g->type == kGadgetDragItem && g->dragParts != nullptr) {
-        OffsetRect(&g->dragParts->current, dx, dy);
     }
+}
+}  // namespace
+
+void Gadget::MoveTo(Gadget* g, int x, int y) {
+    if (g == nullptr) return;
+    const int dx = x - g->rect.left, dy = y - g->rect.top;
+    OffsetRect(&g->rect, dx, dy);
+    OffsetRect(&g->originalRect, x - g->originalRect.left, y - g->originalRect.top);
+    OffsetCompoundParts(g, dx, dy);
+    if (g->type == kGadgetDragItem && g->dragParts != nullptr) OffsetRect(&g->dragParts->current, dx, dy);
 }
 
 void SetGadgetEnabled(Gadget* g, bool enabled) {
@@ -200,15 +206,8 @@ void MoveGadget(Gadget* g, int dx, int dy) {
     dy = static_cast<int16_t>(dy);
     OffsetRect(&g->rect, dx, dy);
     OffsetRect(&g->originalRect, dx, dy);
-    if (g->type == kGadgetScrollBar && g->scrollParts != nullptr) {
-        ScrollBarParts* p = g->scrollParts;
-        for (Rect* r : {&p->bar, &p->firstArrow, &p->secondArrow, &p->thumb, &p->track}) OffsetRect(r, dx, dy);
-    } else if (g->type == kGadgetPad && g->padParts != nullptr) {
-        OffsetRect(&g->padParts->pad, dx, dy);
-        OffsetRect(&g->padParts->marker, dx, dy);
-    } else if (g->type == kGadgetDragItem && g->dragParts != nullptr) {
-        OffsetRect(&g->dragParts->home, dx, dy);
-    }
+    OffsetCompoundParts(g, dx, dy);
+    if (g->type == kGadgetDragItem && g->dragParts != nullptr) OffsetRect(&g->dragParts->home, dx, dy);
 }
 
 // --- drawing ---
