@@ -1,3 +1,3 @@
-#include "TOOLS/Application.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

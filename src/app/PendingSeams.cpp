@@ -3,12 +3,12 @@
 // operation lands.
 #include <string>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/ModalDialog.h"
-#include "TOOLS/Settings.h"
+#include "core/Errors.h"
+#include "core/ModalDialog.h"
+#include "core/Settings.h"
 #include "net/NetworkSession.h"
-#include "TOOLS/ResourceArchive.h"
-#include "UI/GameSetup.h"
+#include "gfx/ResourceArchive.h"
+#include "frontend/GameSetup.h"
 
 // pending: UI/GameSetup (the game set-up record)
 void GameSetup::InitFromSettings() {}
@@ -23,11 +23,11 @@ void ShowSoundOffNotice(bool) {
 // pending: battle/map fires and map damage (the tables are sized by the element loader)
 #include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
-#include "TOOLS/OptionsDialog.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/SpriteSet.h"
-#include "TOOLS/TexturePicture.h"
-#include "TOOLS/VideoPlayback.h"
+#include "app/OptionsDialog.h"
+#include "core/ResourceLibrary.h"
+#include "gfx/SpriteSet.h"
+#include "gfx/TexturePicture.h"
+#include "app/VideoPlayback.h"
 #include "battle/map/LightSourceList.h"
 #include "campaign/state/GameStateHolder.h"
 #include "platform/msgbox.h"

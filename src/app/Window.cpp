@@ -1,23 +1,23 @@
-#include "TOOLS/Window.h"
+#include "app/Window.h"
 
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ModalDialog.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/SoundThread.h"
-#include "TOOLS/VideoPlayback.h"
-#include "UI/ChatWindow.h"
-#include "UI/GameSetup.h"
-#include "UI/ScreenManager.h"
-#include "battle/sim/BattleFrameClock.h"
+#include "app/Application.h"
+#include "gfx/Direct3D.h"
+#include "core/Errors.h"
+#include "gfx/GraphicsPort.h"
+#include "core/ModalDialog.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "sound/SoundThread.h"
+#include "app/VideoPlayback.h"
+#include "frontend/ChatWindow.h"
+#include "frontend/GameSetup.h"
+#include "ui/ScreenManager.h"
+#include "rules/BattleFrameClock.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "net/NetworkSession.h"

@@ -1,12 +1,12 @@
-#include "TOOLS/Archive.h"
+#include "core/Archive.h"
 
 #include <strings.h>
 
 #include <cstring>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "battle/sim/FatalDataError.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "core/FatalDataError.h"
 
 ZFile* gArchiveFT = nullptr;
 ZFile* gArchiveGuns = nullptr;

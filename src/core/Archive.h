@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/FileLayer.h"
+#include "core/FileLayer.h"
 
 inline constexpr size_t kArchiveNameSize = 256;
 inline constexpr size_t kArchiveEntrySize = 264;

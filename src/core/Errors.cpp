@@ -1,9 +1,9 @@
-#include "TOOLS/Errors.h"
+#include "core/Errors.h"
 
 #include <SDL.h>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "app/Application.h"
+#include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 

@@ -1,5 +1,5 @@
-#include "battle/sim/FatalDataError.h"
+#include "core/FatalDataError.h"
 
-#include "TOOLS/Errors.h"
+#include "core/Errors.h"
 
 void FatalDataError(const std::string& text) { FatalError(text); }

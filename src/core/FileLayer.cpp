@@ -1,4 +1,4 @@
-#include "TOOLS/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "gfx/ResourceArchive.h"
+#include "core/ResourceLibrary.h"
 #include "platform/paths.h"
 
 namespace {

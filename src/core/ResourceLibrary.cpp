@@ -1,4 +1,4 @@
-#include "TOOLS/ResourceLibrary.h"
+#include "core/ResourceLibrary.h"
 
 #include <json/json.h>
 
@@ -9,8 +9,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
+#include "app/Application.h"
+#include "core/Errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/CheckedFormat.h"
+#include "core/CheckedFormat.h"
 
 // File name of the resource file inside its folder.
 inline constexpr const char* kResourceFileName = "QVResourceDLL.json";

@@ -1,4 +1,4 @@
-#include "TOOLS/Settings.h"
+#include "core/Settings.h"
 
 #include <SDL.h>
 #include <json/json.h>
@@ -12,13 +12,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/SoundVoices.h"
-#include "TOOLS/TextFile.h"
-#include "UI/GameSetup.h"
+#include "app/Application.h"
+#include "gfx/Direct3D.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "sound/SoundVoices.h"
+#include "core/TextFile.h"
+#include "frontend/GameSetup.h"
 #include "platform/paths.h"
 #include "platform/protect.h"
 #include "platform/text.h"

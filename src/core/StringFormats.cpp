@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "TOOLS/ResourceLibrary.h"
+#include "core/ResourceLibrary.h"
 
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {

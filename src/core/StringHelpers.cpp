@@ -1,4 +1,4 @@
-#include "TOOLS/StringHelpers.h"
+#include "core/StringHelpers.h"
 
 #include <cassert>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "TOOLS/SystemInfo.h"
+#include "core/SystemInfo.h"
 
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "gfx/GraphicsPort.h"
+#include "core/ResourceLibrary.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"

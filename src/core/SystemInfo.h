@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct SystemInfo {
     uint64_t totalPhysicalBytes = 0;

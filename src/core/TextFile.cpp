@@ -1,4 +1,4 @@
-#include "TOOLS/TextFile.h"
+#include "core/TextFile.h"
 
 #include <cassert>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // Line readers and token helpers of the game's text data files.
 #include <cstdio>
 
-#include "TOOLS/StringHelpers.h"
+#include "core/StringHelpers.h"
 
 // The next line that does not begin with '#', read as fgets does (at most
 // length - 1 bytes, the line end kept). Returns its length in bytes; at end of

@@ -3,8 +3,8 @@
 // values that later rules would divide by or index with.
 #include <cstring>
 
-#include "TOOLS/DataTables.h"
-#include "TOOLS/RowScanner.h"
+#include "data/DataTables.h"
+#include "core/RowScanner.h"
 
 namespace {
 template <typename T, size_t N>

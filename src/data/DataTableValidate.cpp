@@ -2,10 +2,10 @@
 // fixed rows other code relies on hold what is expected. Element, vehicle,
 // soldier and team findings go to the assertion dialog one by one (which may
 // end the program); weapon findings end it at once.
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/DataTables.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/StringHelpers.h"
+#include "core/CheckedFormat.h"
+#include "data/DataTables.h"
+#include "core/Errors.h"
+#include "core/StringHelpers.h"
 #include "campaign/state/CampaignRules.h"
 
 namespace {

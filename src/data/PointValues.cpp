@@ -1,9 +1,9 @@
-#include "battle/units/PointValues.h"
+#include "data/PointValues.h"
 
 #include <cmath>
 
-#include "battle/sim/RulesArithmetic.h"
-#include "battle/units/WeaponQueries.h"
+#include "rules/RulesArithmetic.h"
+#include "data/WeaponQueries.h"
 
 namespace {
 bool IsWeaponRow(int row) { return row >= 0 && row < WeaponTypeCount(); }

@@ -7,7 +7,7 @@
 // the cross-table validation, which runs after the loaders, reports them.
 #include <cstdint>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 
 float KindEffectAtRange(const WeaponTypeRecord& w, int kind, int range, int mode);
 float RateWeaponKind(const WeaponTypeRecord& w, int kind, bool againstSoldiers);

@@ -1,4 +1,4 @@
-#include "battle/ai/UnitClassRules.h"
+#include "data/UnitClassRules.h"
 
 bool IsVehicleClass(int teamClass) {
     return (teamClass >= 8 && teamClass <= 13) || (teamClass >= 18 && teamClass <= 20);

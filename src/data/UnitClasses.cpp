@@ -1,4 +1,4 @@
-#include "battle/units/UnitClasses.h"
+#include "data/UnitClasses.h"
 
 namespace {
 // Mobility class of team classes 0..20.
@@ -29,7 +29,7 @@ int GetClassForMobility(int mobility) {
     return 255;
 }
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 
 bool TeamTypeInClassSet(int side, int teamType) {
     if (side < 0 || side > 1 || teamType < 0 || teamType >= TeamTypeCount(side)) return false;

@@ -1,4 +1,4 @@
-#include "battle/units/WeaponQueries.h"
+#include "data/WeaponQueries.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // The row forms look the row up with the bounds-checked WeaponTypeAt.
 #include <cstdint>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 
 // Band of a range: the first b with range <= U[b]; -1 beyond U[3].
 int WeaponRangeBand(const WeaponTypeRecord& w, int kind, int range);

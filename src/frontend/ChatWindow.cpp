@@ -1,4 +1,4 @@
-#include "UI/ChatWindow.h"
+#include "frontend/ChatWindow.h"
 
 namespace {
 bool gMade = false;

@@ -1,4 +1,4 @@
-#include "UI/FileLists.h"
+#include "frontend/FileLists.h"
 
 // Least form: no lists are made until the game setup screen exists.
 void FreeGameFileLists() {}

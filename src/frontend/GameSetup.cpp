@@ -1,4 +1,4 @@
-#include "UI/GameSetup.h"
+#include "frontend/GameSetup.h"
 
 #include <memory>
 

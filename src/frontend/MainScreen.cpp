@@ -1,12 +1,12 @@
-#include "UI/MainScreen.h"
+#include "frontend/MainScreen.h"
 
 #include <cstring>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "UI/ScreenManager.h"
+#include "core/CheckedFormat.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
+#include "core/ResourceLibrary.h"
+#include "ui/ScreenManager.h"
 #include "battle/view/PointerMode.h"
 #include "battle/view/ViewDrawing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu screen (mode 5), in its least form until the front-end
 // screens are built: its background picture and the version line.
-#include "UI/QVScreen.h"
+#include "ui/QVScreen.h"
 
 class MainScreen : public QVScreen {
 public:

@@ -1,4 +1,4 @@
-#include "TOOLS/ColourTable.h"
+#include "gfx/ColourTable.h"
 
 #include <json/json.h>
 
@@ -7,11 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Surfaces.h"
+#include "gfx/Direct3D.h"
+#include "core/Errors.h"
+#include "gfx/GraphicsPort.h"
+#include "core/ResourceLibrary.h"
+#include "gfx/Surfaces.h"
 
 namespace {
 std::unique_ptr<PaletteEntry[]> gTable;

@@ -3,7 +3,7 @@
 // its 16-bit, 32-bit and channel-expansion tables. Index 0 is white, 255 black.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct GraphicsPort;
 

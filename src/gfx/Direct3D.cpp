@@ -1,18 +1,18 @@
-#include "TOOLS/Direct3D.h"
+#include "gfx/Direct3D.h"
 
 #include <SDL.h>
 
 #include <cmath>
 #include <vector>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/Surfaces.h"
-#include "TOOLS/TextureSet.h"
-#include "UI/ScreenManager.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "gfx/GraphicsPort.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "gfx/Surfaces.h"
+#include "gfx/TextureSet.h"
+#include "ui/ScreenManager.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/msgbox.h"

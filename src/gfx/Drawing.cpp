@@ -1,4 +1,4 @@
-#include "TOOLS/Drawing.h"
+#include "gfx/Drawing.h"
 
 #include <SDL.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/Surfaces.h"
-#include "TOOLS/Transform2D.h"
+#include "gfx/Surfaces.h"
+#include "gfx/Transform2D.h"
 #include "platform/font.h"
 #include "platform/render.h"
 

@@ -4,8 +4,8 @@
 // into the back buffer unless a target surface is given.
 #include <cstdint>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Rect.h"
+#include "gfx/Direct3D.h"
+#include "core/Rect.h"
 
 // Draws `sourceRect` of the texture (the whole texture when none) as a quad
 // at (0, 0) in sprite space, transformed with scaling centre = the source

@@ -1,4 +1,4 @@
-#include "TOOLS/GraphicsPort.h"
+#include "gfx/GraphicsPort.h"
 
 #include <SDL.h>
 #include <json/json.h>
@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/StringHelpers.h"
-#include "TOOLS/Surfaces.h"
+#include "app/Application.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "core/Errors.h"
+#include "gfx/ResourceArchive.h"
+#include "core/ResourceLibrary.h"
+#include "core/StringHelpers.h"
+#include "gfx/Surfaces.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"

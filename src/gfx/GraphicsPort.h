@@ -6,8 +6,8 @@
 // BeginPortDC and EndPortDC; pictures and text go through the device.
 #include <cstdint>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Rect.h"
+#include "gfx/Direct3D.h"
+#include "core/Rect.h"
 
 struct GdiObject;
 using ResourceHandle = char**;

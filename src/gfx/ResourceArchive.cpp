@@ -1,15 +1,15 @@
-#include "TOOLS/ResourceArchive.h"
+#include "gfx/ResourceArchive.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Surfaces.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "gfx/Surfaces.h"
 #include "platform/msgbox.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Rect.h"
+#include "gfx/Direct3D.h"
+#include "core/Rect.h"
 
 using ResourceHandle = char**;
 

@@ -1,8 +1,8 @@
-#include "TOOLS/RotatedSprite.h"
+#include "gfx/RotatedSprite.h"
 
-#include "TOOLS/Drawing.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/TexturePicture.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/TexturePicture.h"
 #include "battle/view/BattleViewServices.h"
 
 namespace {

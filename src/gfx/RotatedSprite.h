@@ -4,8 +4,8 @@
 // and bounds, drawn through the sprite transform.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
-#include "TOOLS/Transform2D.h"
+#include "core/Rect.h"
+#include "gfx/Transform2D.h"
 
 struct TexturePicture;
 struct VehiclePartImage;

@@ -1,4 +1,4 @@
-#include "TOOLS/SpriteSet.h"
+#include "gfx/SpriteSet.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,15 +6,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Archive.h"
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/DataTables.h"
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/TextureSet.h"
-#include "TOOLS/Window.h"
+#include "app/Application.h"
+#include "core/Archive.h"
+#include "gfx/ColourTable.h"
+#include "data/DataTables.h"
+#include "gfx/Direct3D.h"
+#include "core/FileLayer.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/TextureSet.h"
+#include "app/Window.h"
 #include "battle/view/BattleViewServices.h"
 
 namespace {

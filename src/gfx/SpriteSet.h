@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct DirectoryRef;
 

@@ -1,4 +1,4 @@
-#include "TOOLS/Surfaces.h"
+#include "gfx/Surfaces.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TOOLS/ColourTable.h"
+#include "gfx/ColourTable.h"
 #include "platform/gdi.h"
 #include "platform/render.h"
 

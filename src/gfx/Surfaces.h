@@ -11,8 +11,8 @@
 // opaque pixel. A key of 0 disables keying.
 #include <cstdint>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Rect.h"
+#include "gfx/Direct3D.h"
+#include "core/Rect.h"
 
 inline constexpr uint32_t kKeyOpaqueWhite = 0xFFFFFFFF;
 inline constexpr uint32_t kKeyNone = 0x00FFFFFF;

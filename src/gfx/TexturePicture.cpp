@@ -1,13 +1,13 @@
-#include "TOOLS/TexturePicture.h"
+#include "gfx/TexturePicture.h"
 
 #include <cstring>
 #include <vector>
 
-#include "TOOLS/Archive.h"
-#include "TOOLS/DataTables.h"
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/Surfaces.h"
+#include "core/Archive.h"
+#include "data/DataTables.h"
+#include "core/CheckedFormat.h"
+#include "core/Errors.h"
+#include "gfx/Surfaces.h"
 #include "battle/view/BattleViewServices.h"
 
 namespace {

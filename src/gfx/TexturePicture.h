@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TOOLS/Direct3D.h"
+#include "gfx/Direct3D.h"
 
 struct TexturePicture {
     D3DTexture* texture = nullptr;

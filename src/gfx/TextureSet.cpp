@@ -1,9 +1,9 @@
-#include "TOOLS/TextureSet.h"
+#include "gfx/TextureSet.h"
 
 #include <cassert>
 
-#include "TOOLS/Drawing.h"
-#include "TOOLS/Surfaces.h"
+#include "gfx/Drawing.h"
+#include "gfx/Surfaces.h"
 #include "platform/render.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Rect.h"
+#include "gfx/Direct3D.h"
+#include "core/Rect.h"
 
 using FrameCountCallback = bool (*)(int group, int* outCount, int* outBitsPerPixel, bool* outKeyFlag);
 using FramePixelsCallback = bool (*)(int group, int frame, int* outWidth, int* outHeight, const void** outPixels);

@@ -1,4 +1,4 @@
-#include "TOOLS/Transform2D.h"
+#include "gfx/Transform2D.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // 3 x 3 transforms of 2D points in homogeneous form. Points are row vectors:
 // (x', y', 1) = (x, y, 1) x M, so x' = m0*x + m3*y + m6 and y' = m1*x + m4*y + m7.
 // A product A x B applies A first, then B.
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct Transform2D {
     float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -1,4 +1,4 @@
-#include "battle/sim/AngleUtils.h"
+#include "rules/AngleUtils.h"
 
 #include "battle/map/MapGeometry.h"
 

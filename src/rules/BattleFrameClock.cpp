@@ -1,8 +1,8 @@
-#include "battle/sim/BattleFrameClock.h"
+#include "rules/BattleFrameClock.h"
 
 #include <chrono>
 
-#include "TOOLS/Settings.h"
+#include "core/Settings.h"
 #include "platform/clock.h"
 
 namespace {

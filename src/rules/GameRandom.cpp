@@ -1,4 +1,4 @@
-#include "battle/sim/GameRandom.h"
+#include "rules/GameRandom.h"
 
 #include "platform/clock.h"
 

@@ -1,7 +1,7 @@
-#include "battle/sim/RulesArithmetic.h"
+#include "rules/RulesArithmetic.h"
 
-#include "TOOLS/CheckedFormat.h"
-#include "battle/sim/GameRandom.h"
+#include "core/CheckedFormat.h"
+#include "rules/GameRandom.h"
 
 namespace {
 std::string gRulesMessage;

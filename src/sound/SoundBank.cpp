@@ -1,4 +1,4 @@
-#include "TOOLS/SoundBank.h"
+#include "sound/SoundBank.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <mutex>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/MemoryMap.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/SoundThread.h"
-#include "TOOLS/SoundVoices.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "core/MemoryMap.h"
+#include "core/ResourceLibrary.h"
+#include "sound/SoundThread.h"
+#include "sound/SoundVoices.h"
 #include "platform/paths.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "TOOLS/SoundBankFormat.h"
+#include "sound/SoundBankFormat.h"
 
 namespace {
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

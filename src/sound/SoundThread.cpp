@@ -1,4 +1,4 @@
-#include "TOOLS/SoundThread.h"
+#include "sound/SoundThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/SoundBank.h"
-#include "UI/GameSetup.h"
-#include "UI/ScreenManager.h"
+#include "gfx/Direct3D.h"
+#include "core/Errors.h"
+#include "core/Settings.h"
+#include "sound/SoundBank.h"
+#include "frontend/GameSetup.h"
+#include "ui/ScreenManager.h"
 #include "battle/sim/BattleState.h"
 #include "campaign/state/CampaignRules.h"
 #include "net/NetworkSession.h"

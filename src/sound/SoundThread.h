@@ -16,8 +16,8 @@
 #include <random>
 #include <thread>
 
-#include "TOOLS/Rect.h"
-#include "TOOLS/SoundVoices.h"
+#include "core/Rect.h"
+#include "sound/SoundVoices.h"
 
 // Messages of the sound thread (wParam: the request, lParam: an argument).
 enum SoundMessage : uint32_t {

@@ -1,14 +1,14 @@
-#include "TOOLS/SoundVoices.h"
+#include "sound/SoundVoices.h"
 
 #include <array>
 #include <cassert>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/ModalDialog.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/SoundBank.h"
-#include "TOOLS/SoundThread.h"
+#include "core/Errors.h"
+#include "core/ModalDialog.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "sound/SoundBank.h"
+#include "sound/SoundThread.h"
 #include "platform/clock.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // and drawer (18).
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
-#include "UI/Gadget.h"
+#include "core/Rect.h"
+#include "ui/Gadget.h"
 
 struct GadgetSet;
 class ScreenTextTable;

@@ -4,7 +4,7 @@
 // to it. A gadget answers an event with its id when activated, else -1.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct GraphicsPort;
 struct GadgetSet;

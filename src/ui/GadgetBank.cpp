@@ -1,18 +1,18 @@
-#include "UI/GadgetBank.h"
+#include "ui/GadgetBank.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/MemoryMap.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/TextureSet.h"
-#include "UI/UiDraw.h"
+#include "app/Application.h"
+#include "gfx/Drawing.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "gfx/GraphicsPort.h"
+#include "core/MemoryMap.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/TextureSet.h"
+#include "ui/UiDraw.h"
 
 namespace {
 uint32_t ReadU32(const uint8_t* p) {

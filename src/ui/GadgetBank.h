@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct GraphicsPort;
 struct RenderTexture;

@@ -1,10 +1,10 @@
-#include "UI/GadgetSet.h"
+#include "ui/GadgetSet.h"
 
 #include <cstring>
 
-#include "TOOLS/GraphicsPort.h"
-#include "UI/Gadget.h"
-#include "UI/GadgetBank.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetBank.h"
 #include "battle/view/ViewDrawing.h"
 
 int GadgetSet::Append(GadgetSet* set, Gadget* g) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct Gadget;
 struct GraphicsPort;

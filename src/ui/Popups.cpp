@@ -1,19 +1,19 @@
-#include "UI/Popups.h"
+#include "ui/Popups.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/SoundThread.h"
-#include "TOOLS/Window.h"
-#include "UI/GadgetBank.h"
-#include "UI/GameSetup.h"
-#include "UI/ScreenManager.h"
-#include "UI/TextStyles.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "core/ResourceLibrary.h"
+#include "sound/SoundThread.h"
+#include "app/Window.h"
+#include "ui/GadgetBank.h"
+#include "frontend/GameSetup.h"
+#include "ui/ScreenManager.h"
+#include "ui/TextStyles.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/ViewDrawing.h"
 #include "net/NetworkSession.h"

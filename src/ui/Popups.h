@@ -3,7 +3,7 @@
 // most kinds pauses the battle clock until the popup closes.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct InputEvent;
 

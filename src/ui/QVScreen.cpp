@@ -1,4 +1,4 @@
-#include "UI/QVScreen.h"
+#include "ui/QVScreen.h"
 
 #include <strings.h>
 
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/GraphicsPort.h"
-#include "UI/Gadget.h"
-#include "UI/GadgetSet.h"
-#include "UI/ScreenManager.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetSet.h"
+#include "ui/ScreenManager.h"
 #include "battle/view/BattleView.h"
 
 namespace {

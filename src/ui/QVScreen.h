@@ -3,7 +3,7 @@
 // by the screen switch only through these operations.
 #include <cstdint>
 
-#include "UI/ScreenLayout.h"
+#include "ui/ScreenLayout.h"
 
 struct GadgetSet;
 struct GraphicsPort;

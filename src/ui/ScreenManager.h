@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct InputEvent;
 struct GadgetSet;

@@ -1,10 +1,10 @@
-#include "UI/StatusBanner.h"
+#include "ui/StatusBanner.h"
 
 #include <memory>
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/GraphicsPort.h"
-#include "UI/TextStyles.h"
+#include "gfx/ColourTable.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/TextStyles.h"
 #include "battle/sim/BattleState.h"
 
 void DrawUiBevelBox(const Rect& r);

@@ -4,7 +4,7 @@
 // accelerator commands are ignored.
 #include <string>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct GraphicsPort;
 

@@ -1,10 +1,10 @@
-#include "UI/TextStyles.h"
+#include "ui/TextStyles.h"
 
 #include <cstring>
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Drawing.h"
-#include "UI/Gadget.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "ui/Gadget.h"
 #include "platform/font.h"
 
 unsigned AlignmentFlags(int alignment) {

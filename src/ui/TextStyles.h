@@ -3,7 +3,7 @@
 // one-pixel shadow, and the 37 text styles of text hotspots and text images.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct Gadget;
 

@@ -1,6 +1,6 @@
-#include "UI/UiButtons.h"
+#include "ui/UiButtons.h"
 
-#include "TOOLS/Window.h"
+#include "app/Window.h"
 
 namespace {
 bool (*gProbe)() = nullptr;

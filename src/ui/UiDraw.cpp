@@ -1,6 +1,6 @@
-#include "UI/UiDraw.h"
+#include "ui/UiDraw.h"
 
-#include "TOOLS/GraphicsPort.h"
+#include "gfx/GraphicsPort.h"
 
 GlueSurface* UiDrawTarget(GraphicsPort* port) {
     if (port == nullptr || port->kind == kPortBackBuffer || port->kind == kPortNoSurface) return nullptr;

@@ -22,7 +22,7 @@
 
 #include <json/json.h>
 
-#include "FilesTestSupport.h"
+#include "../core/FilesTestSupport.h"
 #include "platform/instance.h"
 
 extern char** environ;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Window.h"
-#include "UI/GameSetup.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "app/Window.h"
+#include "frontend/GameSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "platform/msgbox.h"

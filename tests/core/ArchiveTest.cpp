@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "../../tools/writers/DrawingFormats.h"
-#include "TOOLS/Archive.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/TexturePicture.h"
+#include "core/Archive.h"
+#include "core/Errors.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/TexturePicture.h"
 #include "platform/process.h"
 
 using namespace drawing_formats;

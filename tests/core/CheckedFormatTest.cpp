@@ -1,4 +1,4 @@
-#include "TOOLS/CheckedFormat.h"
+#include "core/CheckedFormat.h"
 
 #include <gtest/gtest.h>
 

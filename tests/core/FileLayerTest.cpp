@@ -1,4 +1,4 @@
-#include "TOOLS/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 
 namespace {

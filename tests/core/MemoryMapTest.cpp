@@ -1,4 +1,4 @@
-#include "TOOLS/MemoryMap.h"
+#include "core/MemoryMap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "TOOLS/ResourceLibrary.h"
+#include "core/ResourceLibrary.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "TOOLS/Settings.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
-#include "TOOLS/Application.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "app/Application.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // System requirements and the small shared utilities.
 #include <gtest/gtest.h>
 
-#include "TOOLS/SystemInfo.h"
+#include "core/SystemInfo.h"
 
 namespace {
 TEST(SystemRequirements, MemoryAndPlatform) {

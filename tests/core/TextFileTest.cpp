@@ -1,4 +1,4 @@
-#include "TOOLS/TextFile.h"
+#include "core/TextFile.h"
 
 #include <gtest/gtest.h>
 

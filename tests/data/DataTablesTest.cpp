@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/DataTables.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "battle/units/PointValues.h"
+#include "data/DataTables.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "data/PointValues.h"
 #include "campaign/state/CampaignRules.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

@@ -1,8 +1,8 @@
 // The mobility and vehicle class tables of the battle units.
 #include <gtest/gtest.h>
 
-#include "battle/ai/UnitClassRules.h"
-#include "battle/units/UnitClasses.h"
+#include "data/UnitClassRules.h"
+#include "data/UnitClasses.h"
 
 namespace {
 TEST(UnitClasses, MobilityOfEveryTeamClass) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "battle/units/WeaponQueries.h"
+#include "data/WeaponQueries.h"
 
 namespace {
 // A direct-fire weapon with kind 0 and a smoke kind 3, bands 10/20/40/80.

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Settings.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
 #include "platform/render.h"
 
 class DrawingTest : public ::testing::Test {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "DrawingFixture.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/GraphicsPort.h"
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/Surfaces.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/Surfaces.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../tools/writers/DrawingFormats.h"
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/SpriteSet.h"
+#include "gfx/ColourTable.h"
+#include "gfx/SpriteSet.h"
 
 using namespace drawing_formats;
 

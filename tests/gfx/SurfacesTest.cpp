@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "DrawingFixture.h"
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/Surfaces.h"
-#include "TOOLS/TextureSet.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "gfx/Surfaces.h"
+#include "gfx/TextureSet.h"
 #include "platform/clock.h"
 
 namespace {

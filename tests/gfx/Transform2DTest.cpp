@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "TOOLS/RotatedSprite.h"
-#include "TOOLS/TexturePicture.h"
-#include "TOOLS/Transform2D.h"
+#include "gfx/RotatedSprite.h"
+#include "gfx/TexturePicture.h"
+#include "gfx/Transform2D.h"
 
 namespace {
 constexpr float kHalfPi = 1.57079632679f;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/sim/AngleUtils.h"
+#include "rules/AngleUtils.h"
 
 TEST(AngleUtils, AddAngle) {
     struct { int a, delta, expected; } cases[] = {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/sim/BattleFrameClock.h"
+#include "rules/BattleFrameClock.h"
 #include "platform/clock.h"
 
 namespace {

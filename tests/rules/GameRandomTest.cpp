@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle/sim/GameRandom.h"
+#include "rules/GameRandom.h"
 
 namespace {
 // The design's four-digit split, kept here as the reference for MulMod100M.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "battle/sim/GameRandom.h"
-#include "battle/sim/RulesArithmetic.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
 
 TEST(RulesArithmetic, ModifyAndScale) {
     struct { int v, m, r; } modify[] = {{100, 256, 306}, {100, -256, 50}, {500, 100, 502}, {0, -10, 0},

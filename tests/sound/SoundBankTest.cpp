@@ -1,4 +1,4 @@
-#include "TOOLS/SoundBank.h"
+#include "sound/SoundBank.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "SoundTestSupport.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
 
 namespace {
 void Put32(std::vector<uint8_t>* b, size_t at, uint32_t v) {

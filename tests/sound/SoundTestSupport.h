@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "FilesTestSupport.h"
-#include "TOOLS/SoundBank.h"
+#include "../core/FilesTestSupport.h"
+#include "sound/SoundBank.h"
 #include "platform/paths.h"
 
 // `frames` frames of one 16-bit mono level at 22,050 Hz (8-bit: one byte value).

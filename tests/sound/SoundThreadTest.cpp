@@ -1,4 +1,4 @@
-#include "TOOLS/SoundThread.h"
+#include "sound/SoundThread.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <set>
 
 #include "SoundTestSupport.h"
-#include "TOOLS/Errors.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/SoundBank.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "sound/SoundBank.h"
 #include "campaign/state/CampaignRules.h"
 
 namespace {

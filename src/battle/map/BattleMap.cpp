@@ -1,6 +1,6 @@
 #include "battle/map/BattleMap.h"
 
-#include "battle/sim/FatalDataError.h"
+#include "core/FatalDataError.h"
 #include "battle/map/CellAnalysis.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 
 void LoadMapElementTypes(BattleMap& map) {
     const std::vector<ElementTypeRecord>& table = GameTypeTables().elements;

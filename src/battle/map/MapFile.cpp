@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/TextFile.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "core/TextFile.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapElements.h"
 #include "battle/map/TileTerrain.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The services of the battle units, simulation and AI that the map code calls.
-#include "battle/ai/UnitClassRules.h"
-#include "battle/sim/AngleUtils.h"
-#include "battle/sim/GameRandom.h"
-#include "battle/sim/RulesArithmetic.h"
-#include "battle/units/UnitClasses.h"
+#include "data/UnitClassRules.h"
+#include "rules/AngleUtils.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
+#include "data/UnitClasses.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TOOLS/ResourceLibrary.h"
+#include "core/ResourceLibrary.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 

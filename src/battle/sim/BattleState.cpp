@@ -1,7 +1,7 @@
 #include "battle/sim/BattleState.h"
 
-#include "UI/Popups.h"
-#include "battle/sim/BattleFrameClock.h"
+#include "ui/Popups.h"
+#include "rules/BattleFrameClock.h"
 #include "net/NetworkSession.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "battle/view/PointerMode.h"
 
-#include "TOOLS/SoundThread.h"
-#include "UI/Gadget.h"
+#include "sound/SoundThread.h"
+#include "ui/Gadget.h"
 #include "battle/view/BattleView.h"
 #include "platform/clock.h"
 

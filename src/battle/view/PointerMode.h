@@ -4,7 +4,7 @@
 // battle controls add their further modes (3..21) beside these.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct Gadget;
 

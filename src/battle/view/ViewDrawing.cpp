@@ -1,9 +1,9 @@
 #include "battle/view/ViewDrawing.h"
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/GraphicsPort.h"
-#include "UI/TextStyles.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/TextStyles.h"
 
 namespace {
 BattleViewRedrawState gRedraw;

@@ -4,7 +4,7 @@
 // view exists: the view rectangle is the screen port's, no overview panel.
 #include <cstdint>
 
-#include "TOOLS/Rect.h"
+#include "core/Rect.h"
 
 struct GraphicsPort;
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "UI/GameSetup.h"
-#include "battle/sim/GameRandom.h"
-#include "battle/sim/RulesArithmetic.h"
+#include "frontend/GameSetup.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
 #include "battle/units/SideSoldierTable.h"
-#include "battle/units/WeaponQueries.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"

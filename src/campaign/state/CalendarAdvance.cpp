@@ -1,7 +1,7 @@
 // The calendar's advance of a running game by one turn.
 #include <vector>
 
-#include "battle/sim/GameRandom.h"
+#include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"

@@ -1,6 +1,6 @@
 #include "campaign/state/CampaignData.h"
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/ForcePoolTable.h"

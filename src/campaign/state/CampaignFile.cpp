@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/Errors.h"
-#include "battle/sim/FatalDataError.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/TextFile.h"
+#include "core/CheckedFormat.h"
+#include "core/Errors.h"
+#include "core/FatalDataError.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "core/TextFile.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/DataLineFields.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/TextFile.h"
+#include "core/CheckedFormat.h"
+#include "core/TextFile.h"
 #include "campaign/state/DataLineFields.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/UnitStructure.h"
-#include "campaign/strategic/StratMapSections.h"
+#include "campaign/state/StratMapSections.h"
 
 // Campaign.txt, always in its full form (every optional line written).
 bool WriteCampaignRules(FILE* file, const CampaignRules& rules, std::string* error = nullptr);

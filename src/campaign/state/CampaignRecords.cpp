@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
-#include "TOOLS/TextFile.h"
-#include "campaign/strategic/ConditionalMapLink.h"
-#include "campaign/strategic/StrategicBridge.h"
+#include "core/TextFile.h"
+#include "campaign/state/ConditionalMapLink.h"
+#include "campaign/state/StrategicBridge.h"
 
 namespace {
 constexpr int kLineLength = 4096;

@@ -3,8 +3,8 @@
 // of Nations.txt and the maps and connections of StratMap.txt.
 #include <cstdint>
 
-#include "campaign/strategic/ConditionalMapLink.h"
-#include "campaign/strategic/StrategicBridge.h"
+#include "campaign/state/ConditionalMapLink.h"
+#include "campaign/state/StrategicBridge.h"
 
 inline constexpr int kCampaignMaxDays = 25;
 inline constexpr int kCampaignMaxTurnsPerDay = 6;

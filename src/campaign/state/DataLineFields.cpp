@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TOOLS/TextFile.h"
+#include "core/TextFile.h"
 
 std::vector<int> SplitCommaInts(const char* line) {
     std::string copy(line);

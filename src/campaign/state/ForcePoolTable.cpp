@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/Errors.h"
-#include "battle/sim/FatalDataError.h"
-#include "TOOLS/TextFile.h"
+#include "core/CheckedFormat.h"
+#include "core/Errors.h"
+#include "core/FatalDataError.h"
+#include "core/TextFile.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/UnitStructure.h"
 

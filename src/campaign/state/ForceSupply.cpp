@@ -5,9 +5,9 @@
 #include <cmath>
 #include <new>
 
-#include "battle/sim/GameRandom.h"
-#include "battle/units/RosterServices.h"
-#include "battle/units/WeaponQueries.h"
+#include "rules/GameRandom.h"
+#include "campaign/state/RosterServices.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/Forces.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "battle/units/UnitClasses.h"
+#include "data/UnitClasses.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/units/RosterServices.h"
+#include "campaign/state/RosterServices.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/Roster.h"

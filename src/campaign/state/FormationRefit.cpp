@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "battle/sim/GameRandom.h"
-#include "battle/units/WeaponQueries.h"
+#include "rules/GameRandom.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/TypeTableQueries.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TOOLS/ResourceLibrary.h"
-#include "UI/GameSetup.h"
+#include "core/ResourceLibrary.h"
+#include "frontend/GameSetup.h"
 #include "battle/map/MapControl.h"
-#include "battle/sim/GameRandom.h"
+#include "rules/GameRandom.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/DataLineFields.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/DataTables.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/TextFile.h"
-#include "battle/sim/FatalDataError.h"
-#include "battle/sim/GameRandom.h"
-#include "battle/sim/RulesArithmetic.h"
-#include "battle/units/PointValues.h"
+#include "data/DataTables.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "core/TextFile.h"
+#include "core/FatalDataError.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
+#include "data/PointValues.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/TypeTableQueries.h"

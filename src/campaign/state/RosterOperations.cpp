@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "TOOLS/ResourceLibrary.h"
-#include "battle/sim/GameRandom.h"
-#include "battle/units/RosterServices.h"
+#include "core/ResourceLibrary.h"
+#include "rules/GameRandom.h"
+#include "campaign/state/RosterServices.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/TypeTableQueries.h"
 

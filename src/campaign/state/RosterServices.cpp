@@ -1,10 +1,10 @@
 // The battle units' roster-team services used by the campaign: new teams and
 // soldiers, names, vehicle draws, member order and team averages.
-#include "battle/units/RosterServices.h"
+#include "campaign/state/RosterServices.h"
 
 #include <cstring>
 
-#include "battle/sim/RulesArithmetic.h"
+#include "rules/RulesArithmetic.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/BattleGroupTables.h"

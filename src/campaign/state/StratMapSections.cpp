@@ -1,12 +1,12 @@
-#include "campaign/strategic/StratMapSections.h"
+#include "campaign/state/StratMapSections.h"
 
 #include <string>
 #include <vector>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/Errors.h"
-#include "battle/sim/FatalDataError.h"
-#include "TOOLS/TextFile.h"
+#include "core/CheckedFormat.h"
+#include "core/Errors.h"
+#include "core/FatalDataError.h"
+#include "core/TextFile.h"
 #include "campaign/state/CampaignRules.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // so the roster code never indexes a table with an unchecked value.
 #include <cstdint>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 
 inline constexpr int kTeamTypeSlots = kTeamMemberSlots;
 

@@ -2,15 +2,15 @@
 #include <cstring>
 #include <string>
 
-#include "TOOLS/CheckedFormat.h"
-#include "TOOLS/Errors.h"
-#include "battle/sim/FatalDataError.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "TOOLS/TextFile.h"
+#include "core/CheckedFormat.h"
+#include "core/Errors.h"
+#include "core/FatalDataError.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "core/TextFile.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/DataLineFields.h"
-#include "campaign/strategic/StratMapSections.h"
+#include "campaign/state/StratMapSections.h"
 
 namespace {
 constexpr int kLineLength = 4096;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/Errors.h"
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
+#include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
 #include "campaign/state/CampaignData.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "CampaignTestSupport.h"
-#include "TOOLS/DataTables.h"
-#include "battle/sim/GameRandom.h"
+#include "data/DataTables.h"
+#include "rules/GameRandom.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/RosterInvariants.h"

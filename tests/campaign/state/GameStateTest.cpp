@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "battle/sim/GameRandom.h"
+#include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/GameStateInvariants.h"

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "CampaignTestSupport.h"
-#include "TOOLS/DataTables.h"
-#include "battle/sim/GameRandom.h"
-#include "battle/sim/RulesArithmetic.h"
-#include "battle/units/RosterServices.h"
+#include "data/DataTables.h"
+#include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
+#include "campaign/state/RosterServices.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/RosterInvariants.h"
