@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "../tools/writers/DrawingFormats.h"
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/Direct3D.h"
-#include "TOOLS/Drawing.h"
-#include "TOOLS/Settings.h"
-#include "TOOLS/SpriteSet.h"
-#include "TOOLS/Surfaces.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
+#include "gfx/Drawing.h"
+#include "core/Settings.h"
+#include "gfx/SpriteSet.h"
+#include "gfx/Surfaces.h"
 #include "platform/render.h"
 
 namespace {

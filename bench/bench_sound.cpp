@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/SoundBank.h"
-#include "TOOLS/SoundThread.h"
-#include "TOOLS/SoundVoices.h"
+#include "sound/SoundBank.h"
+#include "sound/SoundThread.h"
+#include "sound/SoundVoices.h"
 #include "platform/audio.h"
 #include "platform/paths.h"
 

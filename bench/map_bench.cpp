@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "TOOLS/DataTables.h"
-#include "battle/units/PointValues.h"
-#include "battle/units/WeaponQueries.h"
+#include "data/DataTables.h"
+#include "data/PointValues.h"
+#include "data/WeaponQueries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

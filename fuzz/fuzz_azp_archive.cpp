@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/Archive.h"
+#include "core/Archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ArchiveEntry> dir;

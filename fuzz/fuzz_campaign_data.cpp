@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "TOOLS/Errors.h"
+#include "core/Errors.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignFileWriters.h"
 #include "campaign/state/CampaignFiles.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "UI/GadgetBank.h"
+#include "ui/GadgetBank.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GadgetBankView bank;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "TOOLS/Errors.h"
-#include "UI/ScreenLayout.h"
+#include "core/Errors.h"
+#include "ui/ScreenLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/ResourceArchive.h"
-#include "TOOLS/Surfaces.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/Surfaces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t count = 0;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "TOOLS/Errors.h"
+#include "core/Errors.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/SaveGame.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TOOLS/Errors.h"
+#include "core/Errors.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/SaveGame.h"
 #include "platform/msgbox.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/SoundBankFormat.h"
+#include "sound/SoundBankFormat.h"
 #include "platform/audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/ColourTable.h"
-#include "TOOLS/SpriteSet.h"
+#include "gfx/ColourTable.h"
+#include "gfx/SpriteSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildColorExpansionTables();

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TOOLS/Surfaces.h"
-#include "TOOLS/TexturePicture.h"
+#include "gfx/Surfaces.h"
+#include "gfx/TexturePicture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int txtf = 0; txtf < 2; ++txtf) {

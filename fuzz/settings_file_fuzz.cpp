@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "TOOLS/Settings.h"
+#include "core/Settings.h"
 #include "platform/process.h"
 
 namespace {

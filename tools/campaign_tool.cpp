@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <string>
 
-#include "TOOLS/FileLayer.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "battle/sim/GameRandom.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignData.h"
 #include "campaign/state/GameStateInvariants.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "TOOLS/DataTables.h"
-#include "TOOLS/ResourceLibrary.h"
-#include "battle/units/PointValues.h"
-#include "battle/units/WeaponQueries.h"
+#include "data/DataTables.h"
+#include "core/ResourceLibrary.h"
+#include "data/PointValues.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/CampaignRules.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TOOLS/DataTables.h"
+#include "data/DataTables.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "TOOLS/ResourceLibrary.h"
+#include "core/ResourceLibrary.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {

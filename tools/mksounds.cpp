@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TOOLS/SoundBankFormat.h"
+#include "sound/SoundBankFormat.h"
 #include "platform/paths.h"
 
 namespace {
