@@ -37,19 +37,11 @@ struct WindowState {
     std::string className;
     std::string title;
     bool classRegistered = false;
-    bool focus = true;  // on from the start, so that headless runs receive input
     bool suspended = false;
     bool keypadDigitPending = false;
     bool screenSaverOff = false;
     bool swallowNextChar = false;
-    uint32_t buttonPair[2] = {VK_LBUTTON, VK_RBUTTON};
     std::vector<Accelerator> accelerators;
-    int cursorOffsetX = 0;
-    int cursorOffsetY = 0;
-    // Cursors.
-    void* cursors[kCursorCount] = {};
-    int currentCursor = -1;
-    bool cursorsLoaded = false;
     // Battle frame.
     bool battleFrameBusy = false;
     uint32_t battleFrameStart = 0;
@@ -152,16 +144,6 @@ bool TranslateAccelerator(const PlatformMessage& m) {
     return false;
 }
 
-PlatformCursorShape CursorShapeFor(int index) {
-    switch (index) {
-        case 1: return kCursorHand;
-        case 2: return kCursorCross;
-        case 3: return kCursorWait;
-        case 4: return kCursorNo;
-        case 5: return kCursorSizeAll;
-        default: return kCursorArrow;
-    }
-}
 }  // namespace
 
 // --- Window -------------------------------------------------------------------
@@ -262,11 +244,11 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
         case WM_DESTROY:
             ShutdownApplication();
         case WM_SETFOCUS:
-            gWin.focus = true;
+            SetWindowFocus(true);
             PlatformShowCursor(true);
             return DefaultProcessing(message, wParam, lParam);
         case WM_KILLFOCUS:
-            gWin.focus = false;
+            SetWindowFocus(false);
             return DefaultProcessing(message, wParam, lParam);
         case WM_PAINT:
             // The game's drawing happens in the main loop, never here.
@@ -283,7 +265,7 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-            if (gWin.focus && !IsModalDialogOpen()) {
+            if (HasWindowFocus() && !IsModalDialogOpen()) {
                 QueueInputMessage(message, wParam, lParam);
                 return 0;
             }
@@ -292,7 +274,7 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
             QueueInputMessage(message, wParam, lParam);
             return 0;
         case WM_KEYUP:
-            if (gWin.focus && wParam == VK_SHIFT) EndWaypointEntry(wParam);
+            if (HasWindowFocus() && wParam == VK_SHIFT) EndWaypointEntry(wParam);
             return DefaultProcessing(message, wParam, lParam);
         case WM_COMMAND:
             DispatchMenuCommand(static_cast<int>(wParam & 0xFFFFu));
@@ -329,8 +311,7 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
 void InitInputAndKeys() {
     // The mouse buttons are never swapped on this platform's event source:
     // SDL reports the logical buttons.
-    gWin.buttonPair[0] = VK_LBUTTON;
-    gWin.buttonPair[1] = VK_RBUTTON;
+    SetMouseButtonPair(VK_LBUTTON, VK_RBUTTON);
     gWin.accelerators.clear();
     if (const std::vector<AcceleratorEntry>* table = GetAcceleratorTable(kAcceleratorTableId)) {
         for (const AcceleratorEntry& e : *table) {
@@ -407,8 +388,6 @@ int InputQueueLength() {
     std::lock_guard<std::recursive_mutex> lock(gQueueLock);
     return gQueueLength;
 }
-
-uint16_t GetModifierBits() { return PlatformModifierBits(); }
 
 void TranslateInputMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
     InputEvent e;
@@ -499,71 +478,9 @@ void SetInputRoutes(const InputRoutes& routes) {
     gRoutes.chatWindowKey = routes.chatWindowKey ? routes.chatWindowKey : d.chatWindowKey;
 }
 
-void FlushInputMessages() {
-    PlatformRemoveMessages(WM_KEYDOWN, WM_UNICHAR);
-    PlatformRemoveMessages(WM_MOUSEMOVE, WM_XBUTTONDBLCLK);
-}
-
-// --- Key and pointer state ------------------------------------------------------
-
-bool HasWindowFocus() { return gWin.focus; }
-bool IsPrimaryButtonDown() { return gWin.focus && PlatformIsKeyDown(gWin.buttonPair[0]); }
-bool IsMouseButtonDown() {
-    return gWin.focus && (PlatformIsKeyDown(gWin.buttonPair[0]) || PlatformIsKeyDown(gWin.buttonPair[1]));
-}
-bool IsSpaceDown() { return PlatformIsKeyDown(VK_SPACE); }
-bool IsDeleteDown() { return PlatformIsKeyDown(VK_DELETE); }
-bool IsEscapeDown() { return PlatformIsKeyDown(VK_ESCAPE); }
-
-void GetCursorClientPos(int* x, int* y) {
-    PlatformCursorPos(x, y);
-    *x += gWin.cursorOffsetX;
-    *y += gWin.cursorOffsetY;
-}
-
-void ClearCursorOffset() { gWin.cursorOffsetX = gWin.cursorOffsetY = 0; }
-
-void SetCursorOffset(int dx, int dy) {
-    gWin.cursorOffsetX = static_cast<int16_t>(dx);
-    gWin.cursorOffsetY = static_cast<int16_t>(dy);
-}
+// --- Focus and suspension ------------------------------------------------------
 
 bool IsWindowSuspended() { return gWin.suspended; }
-
-// --- Cursors ------------------------------------------------------------------
-
-void LoadCursors() {
-    for (int i = 0; i < kCursorCount; ++i) {
-        if (gWin.cursors[i] == nullptr) gWin.cursors[i] = PlatformCreateCursor(CursorShapeFor(i));
-    }
-    gWin.currentCursor = 0;
-    PlatformSetCursor(gWin.cursors[0]);
-    gWin.cursorsLoaded = true;
-}
-
-void* SelectCursor(int index) {
-    if (index < 0 || index >= kCursorCount || index == gWin.currentCursor) return nullptr;
-    void* cursor = gWin.cursors[index];
-    if (cursor == nullptr) return nullptr;
-    PlatformSetCursor(cursor);
-    gWin.currentCursor = index;
-    return cursor;
-}
-
-int GetCurrentCursorIndex() { return gWin.currentCursor; }
-
-void FreeCursors() {
-    if (!gWin.cursorsLoaded) return;
-    if (gWin.currentCursor != 9 && gWin.cursors[9] != nullptr) {
-        PlatformSetCursor(gWin.cursors[9]);
-        gWin.currentCursor = 9;
-    }
-    for (void*& c : gWin.cursors) {
-        PlatformFreeCursor(c);
-        c = nullptr;
-    }
-    gWin.cursorsLoaded = false;
-}
 
 // --- Screen saver and IME ------------------------------------------------------
 
@@ -666,10 +583,7 @@ void RunUnitFrame(uint32_t now) {
 }
 
 void ResetWindowStateForTests() {
-    for (void*& c : gWin.cursors) {
-        PlatformFreeCursor(c);
-        c = nullptr;
-    }
+    ResetInputStateForTests();
     gWin = WindowState{};
     gRoutes = DefaultRoutes();
     DeleteInputQueueLock();

@@ -1,45 +1,20 @@
 #pragma once
 // The game's window: its creation, the window procedure, the message pump,
 // the input queue and the translation of queued messages into input events,
-// focus and suspension, cursors, the screen-saver switch, and the battle frame
-// that waiting loops run outside the main loop.
+// focus and suspension, the screen-saver switch, and the battle frame that
+// waiting loops run outside the main loop.
 //
 // Input never reaches the screens from inside the window procedure: the
 // procedure queues the raw message under a lock and the main loop drains the
-// queue once per iteration.
+// queue once per iteration. The input records and the key, pointer and cursor
+// state the layers below read are in core/InputState.h.
 #include <cstdint>
 #include <functional>
 
+#include "core/InputState.h"
 #include "platform/window.h"
 
 struct SDL_Window;
-
-// --- Input events -------------------------------------------------------------
-
-enum InputEventKind : int16_t {
-    kInputChar = 0,
-    kInputButtonDown = 1,
-    kInputButtonUp = 2,
-    kInputKeyDown = 3,
-    kInputWheel = 5,
-};
-
-enum : uint16_t {
-    kModAlt = 0x100,
-    kModShift = 0x200,
-    kModRightButton = 0x800,
-    kModCtrl = 0x1000,
-    kModHold = 0x2000,
-    kModRelease = 0x4000,
-};
-
-struct InputEvent {
-    int16_t kind = 0;
-    int32_t key = 0;  // character, virtual-key code, or wheel delta (kind 5)
-    int32_t x = 0;
-    int32_t y = 0;
-    uint16_t modifiers = 0;
-};
 
 // One queued window message.
 struct InputQueueNode {
@@ -107,9 +82,6 @@ int PumpMessages();
 void QueueInputMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
 void DrainInputQueue();
 void TranslateInputMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
-uint16_t GetModifierBits();
-// Drops waiting keyboard messages, then waiting mouse messages.
-void FlushInputMessages();
 // The input-queue lock's life (entry point and the end of the shutdown).
 void InitInputQueueLock();
 void DeleteInputQueueLock();
@@ -130,30 +102,9 @@ struct InputRoutes {
 // Fields left empty keep their defaults; an empty record restores all.
 void SetInputRoutes(const InputRoutes& routes);
 
-// --- Key and pointer state ------------------------------------------------------
-
-bool HasWindowFocus();
-bool IsPrimaryButtonDown();
-bool IsMouseButtonDown();
-bool IsSpaceDown();
-bool IsDeleteDown();
-bool IsEscapeDown();
-void GetCursorClientPos(int* x, int* y);
-void ClearCursorOffset();
-void SetCursorOffset(int dx, int dy);
-
 // --- Focus and suspension ------------------------------------------------------
 
 bool IsWindowSuspended();
-
-// --- Cursors ------------------------------------------------------------------
-
-inline constexpr int kCursorCount = 36;
-void LoadCursors();
-// Null for an index above 35, the current index, or a cursor that does not exist.
-void* SelectCursor(int index);
-void FreeCursors();
-int GetCurrentCursorIndex();
 
 // --- Screen saver and IME ------------------------------------------------------
 
@@ -175,5 +126,5 @@ void RunUnitFrameIfDue(uint32_t now);
 void RunUnitFrame(uint32_t now);
 void UpdateBattleViewIfDue(uint32_t now);
 
-// Forgets the window state, the queue and the routes (tests).
+// Forgets the window state, the input state, the queue and the routes (tests).
 void ResetWindowStateForTests();
