@@ -29,12 +29,27 @@ struct AudioBuffer {
     bool registered = false;
 };
 
+struct AudioStream {
+    // The ring's own lock: the writer never waits for the mixer's lock.
+    mutable std::mutex lock;
+    std::vector<int16_t> ring;  // capacity x 2 samples
+    size_t capacity = 0;        // frames
+    size_t head = 0;            // next frame to mix
+    size_t count = 0;           // frames queued
+    bool playing = false;
+    int32_t volume = 0;
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+    bool registered = false;
+};
+
 namespace {
 std::mutex gMutex;
 bool gOpen = false;
 AudioBackend gBackend = AudioBackend::kNull;
 SDL_AudioDeviceID gDevice = 0;
 std::vector<AudioBuffer*> gBuffers;
+std::vector<AudioStream*> gStreams;  // under gMutex; each stream's ring under its own lock
 bool gCapture = false;
 std::vector<int16_t> gCaptured;
 std::vector<float> gScratch;
@@ -82,6 +97,19 @@ void MixBuffer(AudioBuffer* b, float* acc, size_t frames) {
         }
         b->position += b->step;
     }
+}
+// Adds up to `frames` queued frames of a stream into the accumulator (gMutex held).
+void MixStream(AudioStream* st, float* acc, size_t frames) {
+    std::lock_guard<std::mutex> lock(st->lock);
+    if (!st->playing) return;
+    const size_t n = std::min(frames, st->count);
+    for (size_t f = 0; f < n; ++f) {
+        const size_t i = (st->head + f) % st->capacity;
+        acc[2 * f] += st->ring[2 * i] * st->gainLeft;
+        acc[2 * f + 1] += st->ring[2 * i + 1] * st->gainRight;
+    }
+    st->head = (st->head + n) % st->capacity;
+    st->count -= n;
 }
 }  // namespace
 
@@ -151,6 +179,8 @@ void AudioClose() {
             b->playing = false;
         }
         gBuffers.clear();
+        for (AudioStream* st : gStreams) st->registered = false;
+        gStreams.clear();
         device = gDevice;
         gDevice = 0;
     }
@@ -330,6 +360,7 @@ void AudioMix(int16_t* out, size_t frames) {
     for (AudioBuffer* b : gBuffers) {
         if (b->playing && b->frames != 0) MixBuffer(b, gScratch.data(), frames);
     }
+    for (AudioStream* st : gStreams) MixStream(st, gScratch.data(), frames);
     for (size_t i = 0; i < frames * 2; ++i) {
         float v = std::nearbyint(gScratch[i]);
         out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
@@ -348,4 +379,88 @@ std::vector<int16_t> AudioTakeCapture() {
     std::vector<int16_t> out;
     out.swap(gCaptured);
     return out;
+}
+
+// --- Streaming voice ------------------------------------------------------------
+
+void AudioStreamDeleter::operator()(AudioStream* stream) const {
+    if (stream == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (stream->registered) gStreams.erase(std::find(gStreams.begin(), gStreams.end(), stream));
+    }
+    delete stream;
+}
+
+AudioStreamPtr AudioCreateStream(uint32_t capacityFrames) {
+    AudioStreamPtr st(new AudioStream);
+    st->capacity = std::max<uint32_t>(capacityFrames, 1);
+    st->ring.assign(st->capacity * 2, 0);
+    AudioChannelGains(0, 0, &st->gainLeft, &st->gainRight);
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gOpen) {
+            st->registered = true;
+            gStreams.push_back(st.get());
+            return st;
+        }
+    }
+    return nullptr;
+}
+
+size_t AudioStreamWrite(AudioStream* stream, const int16_t* samples, size_t frames) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    const size_t n = std::min(frames, stream->capacity - stream->count);
+    size_t tail = (stream->head + stream->count) % stream->capacity;
+    for (size_t f = 0; f < n; ++f) {
+        stream->ring[2 * tail] = samples[2 * f];
+        stream->ring[2 * tail + 1] = samples[2 * f + 1];
+        tail = tail + 1 == stream->capacity ? 0 : tail + 1;
+    }
+    stream->count += n;
+    return n;
+}
+
+size_t AudioStreamQueued(const AudioStream* stream) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    return stream->count;
+}
+
+size_t AudioStreamCapacity(const AudioStream* stream) {
+    assert(stream != nullptr);
+    return stream->capacity;
+}
+
+void AudioStreamClear(AudioStream* stream) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    stream->head = 0;
+    stream->count = 0;
+}
+
+void AudioStreamPlay(AudioStream* stream, bool play) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    stream->playing = play;
+}
+
+bool AudioStreamIsPlaying(const AudioStream* stream) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    return stream->playing;
+}
+
+void AudioStreamSetVolume(AudioStream* stream, int32_t volume) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    stream->volume = std::clamp(volume, kAudioVolumeMin, kAudioVolumeMax);
+    AudioChannelGains(stream->volume, 0, &stream->gainLeft, &stream->gainRight);
+}
+
+int32_t AudioStreamGetVolume(const AudioStream* stream) {
+    assert(stream != nullptr);
+    std::lock_guard<std::mutex> lock(stream->lock);
+    return stream->volume;
 }

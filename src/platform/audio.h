@@ -98,6 +98,34 @@ void AudioChannelGains(int32_t volume, int32_t pan, float* left, float* right);
 // null backend callers do. Writes silence when the output is closed.
 void AudioMix(int16_t* out, size_t frames);
 
+// --- Streaming voice ------------------------------------------------------------
+// A voice fed while it plays (the sound of a video): a bounded ring of output
+// frames (22,050 Hz, 16-bit stereo) that one thread writes and the mixer
+// drains, under the stream's own lock. A stream that runs dry plays silence
+// and goes on with what is written next.
+struct AudioStream;
+struct AudioStreamDeleter {
+    void operator()(AudioStream* stream) const;
+};
+using AudioStreamPtr = std::unique_ptr<AudioStream, AudioStreamDeleter>;
+
+// A stopped, empty stream holding at most `capacityFrames` frames (at least 1).
+// Null when the output is not open.
+AudioStreamPtr AudioCreateStream(uint32_t capacityFrames);
+// Appends up to `frames` interleaved stereo frames; returns how many fitted.
+size_t AudioStreamWrite(AudioStream* stream, const int16_t* samples, size_t frames);
+// Frames written but not yet mixed.
+size_t AudioStreamQueued(const AudioStream* stream);
+size_t AudioStreamCapacity(const AudioStream* stream);
+// Drops every queued frame.
+void AudioStreamClear(AudioStream* stream);
+// A stopped stream keeps its frames and mixes nothing.
+void AudioStreamPlay(AudioStream* stream, bool play);
+bool AudioStreamIsPlaying(const AudioStream* stream);
+// Hundredths of a decibel, limited to kAudioVolumeMin..kAudioVolumeMax.
+void AudioStreamSetVolume(AudioStream* stream, int32_t volume);
+int32_t AudioStreamGetVolume(const AudioStream* stream);
+
 // Capture: while on, every mixed frame is also appended to a capture buffer.
 void AudioSetCapture(bool on);
 std::vector<int16_t> AudioTakeCapture();
