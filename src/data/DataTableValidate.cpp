@@ -6,7 +6,7 @@
 #include "data/DataTables.h"
 #include "core/Errors.h"
 #include "core/StringHelpers.h"
-#include "campaign/state/CampaignRules.h"
+#include "data/Nations.h"
 
 namespace {
 void Finding(const std::string& text, int line) { ShowAssertion(text, __FILE__, line, 1); }

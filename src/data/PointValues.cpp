@@ -172,6 +172,23 @@ int16_t ComputeVehicleValue(int vehicleType) {
     return SaturateToInt16(gunSum + o + static_cast<float>(mobility));
 }
 
+int16_t ComputeSoldierTypeCost(int row) {
+    if (row < 0 || row >= SoldierTypeCount()) return 10;
+    const SoldierTypeRecord& s = GameTypeTables().soldiers[row];
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (s.weapon[slot] == -1) continue;
+        for (int j = 0; j < kAmmoKinds; ++j) {
+            int e = GetWeaponBandEffect(s.weapon[slot], j, s.ammo[slot][j]);
+            if (e > best) best = e;
+        }
+    }
+    const int base = (s.baseValueB * s.factorB) / 128 + (s.baseValueA * s.factorA) / 128;
+    int cost = static_cast<int>((base + best) * 2 + 0.5);
+    if (cost < 10) cost = 10;
+    return static_cast<int16_t>(cost > 32767 ? 32767 : cost);
+}
+
 int16_t GetRoleValueBonus(int16_t value, int16_t role) {
     switch (role) {
         case 1: return static_cast<int16_t>(value + 10);

@@ -1,7 +1,8 @@
 #pragma once
 // Point values and ratings built bottom-up from the type tables: a rating per
-// weapon type and ammunition kind, a value per vehicle type, and a team
-// type's value, category, reference firepower and main soldier type. The
+// weapon type and ammunition kind, a value per vehicle type, a cost per
+// soldier type, and a team type's value, category, reference firepower and
+// main soldier type. The
 // table loaders store these in the rows at start-up. They tolerate rows that
 // refer to rows that do not exist (the reference counts as absent), so that
 // the cross-table validation, which runs after the loaders, reports them.
@@ -17,6 +18,8 @@ int16_t GetWeaponBandEffect(int type, int kind, int rounds);
 // A vehicle gun's value: 0 for a gun without rounds, else at least 10.
 int16_t RateGunAgainstArmour(int vehicleType, int mount, int gun);
 int16_t ComputeVehicleValue(int vehicleType);
+// Derived value of soldier type row: its cost, at least 10.
+int16_t ComputeSoldierTypeCost(int row);
 int16_t GetRoleValueBonus(int16_t value, int16_t role);
 int16_t ComputeSoldierValue(int side, int teamType, int soldierType, int16_t role, int16_t levelValueA,
                             int16_t levelValueB);

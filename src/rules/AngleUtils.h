@@ -22,6 +22,9 @@ int16_t ExtendArcToAngle(int16_t a, int16_t* start, int16_t* end);
 // Octant 0..7 of an angle (0 around north); 255 for an angle above 359.
 uint8_t AngleToOctant(int16_t a);
 
+// The arcsine of 0.00, 0.01, ... 1.00 in hundredths of a radian.
+extern const int32_t ArcSinTable[101];
+
 // The arcsine of a / b in hundredths of a radian, from the 101-entry table.
 // Precondition: b > 0 and |a| <= b; other input is clamped to the table.
 int32_t ArcSinRatio(int32_t a, int32_t b);

@@ -13,7 +13,7 @@
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "data/PointValues.h"
-#include "campaign/state/CampaignRules.h"
+#include "data/Nations.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 

@@ -22,7 +22,6 @@ struct SquareRing {
 // Rings of Chebyshev radius 0..5.
 extern SquareRing SquareRings[6];
 extern uint16_t ElementNeighbourMasks[16];
-extern const int32_t ArcSinTable[101];
 extern float HeadingTable[128];
 
 // Builds HeadingTable and the angle band tables (program start).

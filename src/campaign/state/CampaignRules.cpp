@@ -7,7 +7,6 @@ CampaignRules gCampaignRules = [] {
     ResetCampaignRules(&r);
     return r;
 }();
-NationTable gNations;
 MapTable gMaps = [] {
     MapTable m;
     ResetMapTable(&m);
@@ -23,11 +22,6 @@ void ResetCampaignRules(CampaignRules* rules) {
         ConditionalMapLinkReset(&rules->conditionalLinks[i]);
     }
     for (auto& h : rules->highGround) h = HighGroundEntry{};
-}
-
-const char* NationNameField(int nation, int index) {
-    if (nation < 0 || nation >= gNations.count || index < 0 || index >= kNationUnitNames) return nullptr;
-    return gNations.nations[nation].unitNames[index];
 }
 
 void ResetMapTable(MapTable* maps) {

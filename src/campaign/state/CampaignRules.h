@@ -1,10 +1,12 @@
 #pragma once
 // The campaign world read at start-up: the rules of Campaign.txt, the nations
-// of Nations.txt and the maps and connections of StratMap.txt.
+// of Nations.txt (their records are in data/Nations.h) and the maps and
+// connections of StratMap.txt.
 #include <cstdint>
 
 #include "campaign/state/ConditionalMapLink.h"
 #include "campaign/state/StrategicBridge.h"
+#include "data/Nations.h"
 
 inline constexpr int kCampaignMaxDays = 25;
 inline constexpr int kCampaignMaxTurnsPerDay = 6;
@@ -74,28 +76,6 @@ struct CampaignRules {
 void ResetCampaignRules(CampaignRules* rules);
 
 extern CampaignRules gCampaignRules;
-
-// --- nations (Nations.txt) ---------------------------------------------------
-
-inline constexpr int kMaxNations = 8;
-inline constexpr int kNationUnitNames = 20;
-
-struct NationRecord {
-    uint8_t side = 0;
-    char code[4] = {};                            // three characters
-    uint8_t rankTable[6] = {};                    // NationRankTable r0..r5
-    char unitNames[kNationUnitNames][9] = {};     // unit-numbering words
-};
-
-struct NationTable {
-    int count = 0;
-    NationRecord nations[kMaxNations];
-};
-extern NationTable gNations;
-
-// The 8-character unit-numbering word `index` (0..19) of a nation; null for a
-// nation outside the table or an index of 20 or more.
-const char* NationNameField(int nation, int index);
 
 // --- maps and connections (StratMap.txt) -----------------------------------------
 

@@ -28,9 +28,6 @@ void ClearUsedNames();
 // Forgets the cached names files (shutdown, tests).
 void FreeNameFiles();
 
-// Derived value of soldier type row: its cost, at least 10.
-int16_t ComputeSoldierTypeCost(int row);
-
 // A names file ("<code>Names.txt"): the count line's value and the names in
 // file order, each the text of its line up to the first tab or line end.
 // The count may exceed the names the file holds; a draw past them is the

@@ -3,6 +3,7 @@
 #include "MapTestSupport.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
+#include "rules/AngleUtils.h"
 
 using maptest::MapTestSupport;
 
