@@ -23,7 +23,7 @@
 #include "core/ResourceLibrary.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
-#include "campaign/state/CampaignData.h"
+#include "app/LoadGameData.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"

@@ -47,7 +47,8 @@
 #include "rules/GameRandom.h"
 #include "battle/units/BattleData.h"
 #include "battle/view/BattleView.h"
-#include "campaign/state/CampaignData.h"
+#include "app/LayerHooks.h"
+#include "app/LoadGameData.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/UnitStructure.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -382,6 +383,7 @@ const char (*GetKeyTable())[2] { return gApp.keyTable; }
 // --- Game initialisation ----------------------------------------------------------
 
 int GameInit() {
+    InstallLayerHooks();
     if (!CollectSystemInfo()) FatalError(GetStringRef(30405));
     CheckRegistryKey();
     gApp.initProgress = kRegistryChecked;

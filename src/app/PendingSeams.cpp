@@ -20,7 +20,7 @@ void ShowSoundOffNotice(bool) {
     SetSetting(kSetPlayMusic, 0);
     SetSetting(kSetPlayVideos, 0);
 }
-// pending: battle/map fires and map damage (the tables are sized by the element loader)
+// pending: battle/map fires and map damage (the tables are sized by the load-all sequence)
 #include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
 #include "app/OptionsDialog.h"
@@ -65,24 +65,3 @@ void VehiclePartImageOps::Draw(VehiclePartImage*, float, float, int, int) {}
 void VehiclePartImageOps::ReleaseTexture(VehiclePartImage*) {}
 void VehiclePartImageOps::Bounds(const VehiclePartImage*, int32_t out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
 void VehiclePartImageOps::Free(VehiclePartImage*) {}
-// pending: battle/sim (battle statistics): the records are cleared; no totals yet
-#include <cstring>
-#include "battle/sim/BattleStats.h"
-void ResetBattleStats(BattleStatsRecord* side0, BattleStatsRecord* side1) {
-    if (side0) *side0 = BattleStatsRecord{};
-    if (side1) *side1 = BattleStatsRecord{};
-}
-// pending: battle/units (the per-side soldier table of a battle): nothing is kept yet
-#include "battle/units/SideSoldierTable.h"
-void StoreSideSoldierRecord(int, int, const RosterSoldierData&, uint8_t) {}
-// pending: battle/map map control (SetMapOwner): the whole operation, small enough to stand here
-#include "battle/map/MapControl.h"
-#include "campaign/state/GameState.h"
-void SetMapOwner(GameState* gs, int map, int side) {
-    if (!gs || map < 0 || map >= kMapSlots) return;
-    std::memset(gs->campaign.controlGrid[map], side, kControlGridBytes);
-    auto& block = gs->campaign.zoneOwner[map];
-    if (!block) return;
-    for (int z = 0; z < kZoneOwnerBytes; ++z)
-        if (MapZoneValueTable[map][z] > 0) (*block)[z] = static_cast<uint8_t>(side);
-}

@@ -1,26 +1,20 @@
 // The type tables, their bounds-checked lookups, the table frame that reads
-// each file, and the one load-all sequence of start-up.
+// each file, and the loader of each table (the load-all sequence that runs
+// them at start-up is in app/LoadGameData.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "core/CheckedFormat.h"
+#include "data/DataFiles.h"
 #include "data/DataTables.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "core/RowScanner.h"
 #include "core/TextFile.h"
-#include "battle/map/MapDamage.h"
-#include "battle/map/Fires.h"
-#include "battle/map/MapGeometry.h"
 #include "core/FatalDataError.h"
 #include "rules/RulesArithmetic.h"
 #include "data/PointValues.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/Recruits.h"
-#include "campaign/state/UnitStructure.h"
 
 namespace {
 TypeTables gTables;
@@ -38,11 +32,6 @@ constexpr int kTableLineSize = 2048;
 constexpr int kCannotOpenFileString = 28465;
 constexpr int kRowOutsideTableString = 31460;
 
-struct FileCloser {
-    void operator()(FILE* f) const { FClose(f); }
-};
-using ScopedFile = std::unique_ptr<FILE, FileCloser>;
-
 [[noreturn]] void RowOutsideTable(const char* table, int row) {
     FatalDataError(FormatStringRef(kRowOutsideTableString, {row, table}));
     // FatalError returns only while another fatal error is already being
@@ -50,19 +39,12 @@ using ScopedFile = std::unique_ptr<FILE, FileCloser>;
     std::abort();
 }
 
-// Opens a table file for reading; a failure has been reported when it returns null.
-ScopedFile OpenTableFile(const std::string& path) {
-    FILE* f = FOpenChecked(path.c_str(), "r", true);
-    if (f == nullptr) FatalDataError(FormatStringRef(kCannotOpenFileString, {path}));
-    return ScopedFile(f);
-}
-
 // The table frame: the row count on the first line, then one row per line.
 // afterRow runs after each row is parsed (the row is already in the table).
 template <typename Record, typename AfterRow>
 int LoadTableFrame(const std::string& path, std::vector<Record>* table, int (*parse)(Record*, const char*),
                    AfterRow afterRow) {
-    ScopedFile file = OpenTableFile(path);
+    ScopedDataFile file = OpenDataTableFile(path);
     if (!file) return -1;
     char line[kTableLineSize];
     bool overLong = false;
@@ -90,8 +72,13 @@ int LoadTableFrame(const std::string& path, std::vector<Record>* table, int (*pa
     }
     return 1;
 }
+}  // namespace
 
-std::string DataFilePath(const char* name) {
+// --- Data files --------------------------------------------------------------------
+
+void DataFileCloser::operator()(FILE* f) const { FClose(f); }
+
+std::string DataTableFilePath(const char* name) {
     std::string path;
     if (!FindGameFile(&path, kFolderKindBase, name)) {
         // Not found: name the place it should be, so the open reports it.
@@ -100,7 +87,12 @@ std::string DataFilePath(const char* name) {
     }
     return path;
 }
-}  // namespace
+
+ScopedDataFile OpenDataTableFile(const std::string& path) {
+    FILE* f = FOpenChecked(path.c_str(), "r", true);
+    if (f == nullptr) FatalDataError(FormatStringRef(kCannotOpenFileString, {path}));
+    return ScopedDataFile(f);
+}
 
 // --- Tables and lookups ---------------------------------------------------------
 
@@ -201,13 +193,7 @@ int LoadElementTableFrom(const std::string& path) {
     return ValidateElementTypes();
 }
 
-int LoadElementTable() {
-    InitGeometryTables();
-    ResizeMapDamageTable(512);
-    ResizeFireTable(500);
-    for (int slot = 0; slot < 500; ++slot) ClearFireSlot(slot);
-    return LoadElementTableFrom(DataFilePath("elements.txt"));
-}
+int LoadElementTable() { return LoadElementTableFrom(DataTableFilePath("elements.txt")); }
 
 int LoadWeaponTableFrom(const std::string& path) {
     int r = LoadTableFrame(path, &gTables.weapons, ParseWeaponRow, [](int row) {
@@ -216,14 +202,14 @@ int LoadWeaponTableFrom(const std::string& path) {
     if (r != 1) return -1;
     return ValidateWeaponTypes();
 }
-int LoadWeaponTable() { return LoadWeaponTableFrom(DataFilePath("weapons.txt")); }
+int LoadWeaponTable() { return LoadWeaponTableFrom(DataTableFilePath("weapons.txt")); }
 
 int LoadVehicleTableFrom(const std::string& path) {
     return LoadTableFrame(path, &gTables.vehicles, ParseVehicleRow, [](int row) {
         gTables.vehicles[static_cast<size_t>(row)].pointValue = ComputeVehicleValue(row);
     });
 }
-int LoadVehicleTable() { return LoadVehicleTableFrom(DataFilePath("vehicles.txt")); }
+int LoadVehicleTable() { return LoadVehicleTableFrom(DataTableFilePath("vehicles.txt")); }
 
 int LoadSoldierTypeTableFrom(const std::string& path) {
     FillSoldierTuningTables();
@@ -233,7 +219,7 @@ int LoadSoldierTypeTableFrom(const std::string& path) {
         t.ammoValue = ComputeSoldierTypeAmmoValue(row);
     });
 }
-int LoadSoldierTypeTable() { return LoadSoldierTypeTableFrom(DataFilePath("soldiers.txt")); }
+int LoadSoldierTypeTable() { return LoadSoldierTypeTableFrom(DataTableFilePath("soldiers.txt")); }
 
 int LoadTeamTypeTableFrom(int side, const std::string& path) {
     if (side != 0 && side != 1) return -1;
@@ -248,62 +234,6 @@ int LoadTeamTypeTableFrom(int side, const std::string& path) {
 
 int LoadTeamTypeTables() {
     FillTeamTuningTables();
-    if (LoadTeamTypeTableFrom(0, DataFilePath("alsteams.txt")) != 1) return -1;
-    return LoadTeamTypeTableFrom(1, DataFilePath("axsteams.txt"));
-}
-
-int LoadUnitStructureFile() {
-    std::string path = DataFilePath("unitstructure.txt");
-    ScopedFile file = OpenTableFile(path);
-    if (!file) return -1;
-    return ReadUnitStructureFile(file.get(), path.c_str()) == 1 ? 1 : -1;
-}
-
-int LoadForcePoolFile() {
-    std::string path = DataFilePath("fpools.txt");
-    ScopedFile file = OpenTableFile(path);
-    if (!file) return -1;
-    int r = gForcePoolTable.Read(file.get());
-    file.reset();
-    if (r != 1) FatalDataError(FormatText("Invalid item(s) in file %s.", {path}));
-    return r;
-}
-
-int LoadBattleGroupFiles() {
-    std::string path = DataFilePath("bgroups.txt");
-    int r;
-    {
-        FILE* f = FOpenChecked(path.c_str(), "r", true);
-        if (f == nullptr) {
-            // This one message names the file, not its path.
-            FatalDataError(FormatStringRef(kCannotOpenFileString, {"bgroups.txt"}));
-            return -1;
-        }
-        ScopedFile file(f);
-        r = gBGTable.Read(file.get());
-    }
-    if (r == 1) {
-        path = DataFilePath("staticbgs.txt");
-        ScopedFile file = OpenTableFile(path);
-        if (!file) return -1;
-        r = gStaticBGTable.Read(file.get());
-    }
-    if (r != 1) FatalDataError(FormatText("Invalid item(s) in file %s.", {path}));
-    return r;
-}
-
-int LoadGameDataTables() {
-    if (!ReadCampaignFile()) return -1;
-    int r = ReadNationsFile();
-    if (r != 1) return -1;
-    if ((r = LoadElementTable()) != 1) return r;
-    if ((r = LoadWeaponTable()) != 1) return r;
-    if ((r = LoadVehicleTable()) != 1) return r;
-    if ((r = LoadSoldierTypeTable()) != 1) return r;
-    if ((r = LoadTeamTypeTables()) != 1) return r;
-    if ((r = LoadUnitStructureFile()) != 1) return r;
-    if ((r = LoadForcePoolFile()) != 1) return r;
-    if ((r = LoadBattleGroupFiles()) != 1) return r;
-    ValidateDataTables();
-    return 1;
+    if (LoadTeamTypeTableFrom(0, DataTableFilePath("alsteams.txt")) != 1) return -1;
+    return LoadTeamTypeTableFrom(1, DataTableFilePath("axsteams.txt"));
 }

@@ -2,7 +2,7 @@
 // The game's type tables: terrain elements (elements.txt), weapons
 // (weapons.txt), vehicles (vehicles.txt), soldier types (soldiers.txt) and
 // the team types of each side (alsteams.txt side 0, axsteams.txt side 1).
-// They are read once at start-up by LoadGameDataTables, validated, and then
+// They are read once at start-up (LoadGameDataTables), validated, and then
 // read by row number everywhere; a row outside its table is a fatal data
 // error (the accessors check every lookup).
 //
@@ -275,15 +275,11 @@ int ParseTeamTypeRow(TeamTypeRecord* record, const char* line);
 
 // --- Loaders (1 when all went well, -1 after the fatal data error ran) ----------
 
-int LoadGameDataTables();
 int LoadElementTable();
 int LoadWeaponTable();
 int LoadVehicleTable();
 int LoadSoldierTypeTable();
 int LoadTeamTypeTables();
-int LoadUnitStructureFile();
-int LoadForcePoolFile();
-int LoadBattleGroupFiles();
 
 // The same loaders on an explicit path (tests and tools).
 int LoadElementTableFrom(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include "ui/Popups.h"
 #include "rules/BattleFrameClock.h"
-#include "net/NetworkSession.h"
 
 namespace {
 bool gSuspended = false;
@@ -11,18 +10,29 @@ bool gAbandoned = false;
 bool gClockRunning = false;
 bool gInBattle = false;
 BattleFrameClock* gFrameClock = nullptr;
+
+void SendNoPauseCode(int, int) {}
+BattleSimHooks gHooks = [] {
+    BattleSimHooks h;
+    h.sendPauseCode = SendNoPauseCode;
+    return h;
+}();
 }  // namespace
+
+void InstallBattleSimHooks(const BattleSimHooks& hooks) {
+    if (hooks.sendPauseCode) gHooks.sendPauseCode = hooks.sendPauseCode;
+}
 
 bool IsGameSuspended() { return gSuspended; }
 
 void SuspendGame() {
     gSuspended = true;
-    NetSetPauseCode(2, 0);
+    gHooks.sendPauseCode(2, 0);
 }
 
 void ResumeSuspendedGame() {
     gSuspended = false;
-    NetSetPauseCode(0xFD, 0);
+    gHooks.sendPauseCode(0xFD, 0);
 }
 
 bool IsBattleOver() { return gBattleOver; }

@@ -48,3 +48,13 @@ void FreeBattleFrameClock();
 
 // Every flag back to its start value (tests).
 void ResetBattleStateForTests();
+
+// What the simulation needs from the layers above it. Each hook starts as the
+// least behaviour; the owning layer installs its own at start-up.
+struct BattleSimHooks {
+    // Network play (net): a pause reason set or cleared on this machine, for
+    // the peer (the codes of NetSetPauseCode). Least: nothing is sent.
+    void (*sendPauseCode)(int code, int leaving) = nullptr;
+};
+// Installs the members that are set; the others stay as they are.
+void InstallBattleSimHooks(const BattleSimHooks& hooks);

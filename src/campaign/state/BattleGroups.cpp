@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
-#include "frontend/GameSetup.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
-#include "battle/units/SideSoldierTable.h"
 #include "data/WeaponQueries.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/GameState.h"
@@ -46,8 +45,8 @@ uint8_t SupplyOfSide(const GameState* gs, uint8_t side) {
 
 int32_t StrengthSettingOf(const GameState* gs, uint8_t side) {
     if (gs && side <= 1) return gs->campaign.params.strength[side];
-    const GameSetup* setup = GetGameSetup();
-    return setup && side <= 1 ? setup->strength[side] : 2;
+    GameSetupValues setup;
+    return CampaignStateHooks().readGameSetup(&setup) && side <= 1 ? setup.strength[side] : 2;
 }
 }  // namespace
 
@@ -132,9 +131,10 @@ bool BGROUP_data_class::TurnUpdate(GameState* gs, bool dayChanged) {
         if (f->FindAvailable(slotFormation[slot])) AssignSlotTeams(slot);
         else slotFormation[slot] = -1;
     }
-    const GameSetup* setup = GetGameSetup();
-    const bool network = setup ? setup->networkGame != 0 : (gs && gs->campaign.params.network != 0);
-    const uint8_t localSide = setup ? setup->side : (gs ? gs->campaign.params.localSide : 255);
+    GameSetupValues setup;
+    const bool hasSetup = CampaignStateHooks().readGameSetup(&setup);
+    const bool network = hasSetup ? setup.networkGame : (gs && gs->campaign.params.network != 0);
+    const uint8_t localSide = hasSetup ? setup.localSide : (gs ? gs->campaign.params.localSide : 255);
     return AutoChooseFormations(gs, !network && side != localSide);
 }
 
@@ -663,7 +663,8 @@ bool BattleGroupList::SetBattleBG(int side, int i) {
     // The battle's table has room for 210 soldiers a side; a group larger than
     // that hands over its first 210.
     const int n = std::min(g->roster.SoldierCount(), kSideSoldierEntries);
-    for (int s = 0; s < n; ++s) StoreSideSoldierRecord(side, s, *g->roster.SoldierEntry(s), 1);
+    for (int s = 0; s < n; ++s)
+        CampaignStateHooks().storeSideSoldierRecord(side, s, *g->roster.SoldierEntry(s), 1);
     return true;
 }
 

@@ -3,18 +3,17 @@
 
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
-#include "campaign/strategic/StrategicMap.h"
-#include "net/NetworkSession.h"
 
 void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay) {
     if (!gs) return;
     GameParams& p = gs->campaign.params;
     if (!keepTurnOfDay) p.turnOfDay += 1;
     p.turnsElapsed += 1;
-    const bool joiner = IsNetworkJoiner();
-    StrategicMap* map = GetStrategicMap();
+    const bool joiner = CampaignStateHooks().isNetworkJoiner();
+    StrategicLayer* map = InstalledStrategicLayer();
     bool dayChanged = false;
     if (p.turnOfDay >= gCampaignRules.turnsPerDay) {
         p.daysElapsed = static_cast<int16_t>(p.daysElapsed + 1);

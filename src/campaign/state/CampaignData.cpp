@@ -1,40 +1,58 @@
 #include "campaign/state/CampaignData.h"
 
-#include "data/DataTables.h"
+#include <string>
+
+#include "core/CheckedFormat.h"
+#include "core/FatalDataError.h"
+#include "core/FileLayer.h"
+#include "core/ResourceLibrary.h"
+#include "data/DataFiles.h"
 #include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignFiles.h"
 #include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/Recruits.h"
 #include "campaign/state/UnitStructure.h"
 
 int32_t SupplyAmmoLevels[4] = {0, 0, 0, 0};
 
 namespace {
-bool gLoaded = false;
+constexpr int kCannotOpenFileString = 28465;
 }
 
-int LoadGameData() {
-    if (gLoaded) return 1;
-    SupplyAmmoLevels[0] = 39;
-    SupplyAmmoLevels[1] = 77;
-    SupplyAmmoLevels[2] = 103;
-    SupplyAmmoLevels[3] = 128;
-    if (LoadGameDataTables() != 1) return -1;
-    // The tables refer to one another by number; later code indexes with these
-    // numbers unchecked, so they are checked once here.
-    if (!ValidateBattleGroupTables()) return -1;
-    CheckForcePoolTemplates(gForcePoolTable);
-    if (!ReadStratMapFile()) return -1;
-    gLoaded = true;
-    return 1;
+int LoadUnitStructureFile() {
+    std::string path = DataTableFilePath("unitstructure.txt");
+    ScopedDataFile file = OpenDataTableFile(path);
+    if (!file) return -1;
+    return ReadUnitStructureFile(file.get(), path.c_str()) == 1 ? 1 : -1;
 }
 
-void FreeBattleTables() {
-    gBGTable.Clear();
-    gStaticBGTable.Clear();
-    gForcePoolTable.Clear();
-    FreeUnitStructureTable();
-    FreeNameFiles();
-    ClearTypeTables();
-    gLoaded = false;
+int LoadForcePoolFile() {
+    std::string path = DataTableFilePath("fpools.txt");
+    ScopedDataFile file = OpenDataTableFile(path);
+    if (!file) return -1;
+    int r = gForcePoolTable.Read(file.get());
+    file.reset();
+    if (r != 1) FatalDataError(FormatText("Invalid item(s) in file %s.", {path}));
+    return r;
+}
+
+int LoadBattleGroupFiles() {
+    std::string path = DataTableFilePath("bgroups.txt");
+    int r;
+    {
+        FILE* f = FOpenChecked(path.c_str(), "r", true);
+        if (f == nullptr) {
+            // This one message names the file, not its path.
+            FatalDataError(FormatStringRef(kCannotOpenFileString, {"bgroups.txt"}));
+            return -1;
+        }
+        ScopedDataFile file(f);
+        r = gBGTable.Read(file.get());
+    }
+    if (r == 1) {
+        path = DataTableFilePath("staticbgs.txt");
+        ScopedDataFile file = OpenDataTableFile(path);
+        if (!file) return -1;
+        r = gStaticBGTable.Read(file.get());
+    }
+    if (r != 1) FatalDataError(FormatText("Invalid item(s) in file %s.", {path}));
+    return r;
 }

@@ -1,14 +1,15 @@
 #pragma once
-// The game data start-up: the supply shares, the data tables (with the
-// campaign files they include) and StratMap.txt.
+// The campaign tables read with the type tables at start-up (unitstructure.txt,
+// fpools.txt, bgroups.txt and staticbgs.txt of Data/Base) and the supply
+// shares. The load-all sequence that runs them is app/LoadGameData.
 #include <cstdint>
 
 // The share of ammunition (of 128) a battle soldier draws for battle-group
-// supply levels 0..3.
+// supply levels 0..3 (set by the load-all sequence).
 extern int32_t SupplyAmmoLevels[4];
 
-// Runs once (a second call returns 1 at once): 1, or -1 when a step failed.
-int LoadGameData();
-
-// Empties the tables the load filled (shutdown); LoadGameData may run again after it.
-void FreeBattleTables();
+// The readers of the files (1 when read, -1 after the fatal data error ran).
+int LoadUnitStructureFile();
+int LoadForcePoolFile();
+// bgroups.txt, then staticbgs.txt.
+int LoadBattleGroupFiles();

@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "core/ResourceLibrary.h"
-#include "frontend/GameSetup.h"
-#include "battle/map/MapControl.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/SaveGame.h"
-#include "campaign/strategic/StrategicMap.h"
 
 int32_t MapZoneValueTable[kMapSlots][kMapZones] = {};
 
@@ -68,47 +66,6 @@ void RecomputeScenarioDays(ScenarioData* sd) {
 }
 
 GameParams::GameParams() { std::memset(battleGrid, 2, sizeof battleGrid); }
-
-void ExportGameParams(const GameSetup& s, GameParams* out) {
-    out->localSide = s.side;
-    out->network = s.networkGame;
-    out->difficulty = s.difficulty;
-    std::copy(std::begin(s.strength), std::end(s.strength), out->strength);
-    std::copy(std::begin(s.seeEnemy), std::end(s.seeEnemy), out->seeEnemy);
-    std::copy(std::begin(s.fullInfo), std::end(s.fullInfo), out->fullInfo);
-    std::copy(std::begin(s.obey), std::end(s.obey), out->obey);
-    std::copy(std::begin(s.fear), std::end(s.fear), out->fear);
-    std::copy(std::begin(s.initiative), std::end(s.initiative), out->initiative);
-    out->endDeath = s.endDeath;
-    out->endTimer = s.endTimer;
-    out->endSuddenDeath = s.endSuddenDeath;
-    out->endSuddenDeathWarn = s.endSuddenDeathWarn;
-    out->endMorale = s.endMorale;
-    out->spare = s.spare;
-    out->timerValue = s.timerValue;
-    out->gameKind = s.gameKind;
-    out->turnOfDay = 0;
-    out->turnsElapsed = 0;
-}
-
-void ImportGameParams(const GameParams& in, GameSetup* s) {
-    s->difficulty = in.difficulty;
-    std::copy(std::begin(in.strength), std::end(in.strength), s->strength);
-    std::copy(std::begin(in.seeEnemy), std::end(in.seeEnemy), s->seeEnemy);
-    std::copy(std::begin(in.fullInfo), std::end(in.fullInfo), s->fullInfo);
-    std::copy(std::begin(in.obey), std::end(in.obey), s->obey);
-    std::copy(std::begin(in.fear), std::end(in.fear), s->fear);
-    std::copy(std::begin(in.initiative), std::end(in.initiative), s->initiative);
-    s->endDeath = in.endDeath;
-    s->endTimer = in.endTimer;
-    s->endSuddenDeath = in.endSuddenDeath;
-    s->endSuddenDeathWarn = in.endSuddenDeathWarn;
-    s->endMorale = in.endMorale;
-    s->spare = in.spare;
-    s->timerValue = in.timerValue;
-    s->gameKind = in.gameKind;
-    s->side = in.localSide;
-}
 
 BattleDescription::BattleDescription() {
     for (MapZone& z : zones) {
@@ -209,7 +166,7 @@ void ReapplyMapOwners(GameState* gs) {
     const int count = std::min(gMaps.count, kMapSlots);
     for (int m = 0; m < count; ++m) {
         const uint8_t owner = gs->scenario.mapOwner[m];
-        if (owner <= 2 && gs->campaign.zoneOwner[m]) SetMapOwner(gs, m, owner);
+        if (owner <= 2 && gs->campaign.zoneOwner[m]) CampaignStateHooks().setMapOwner(gs, m, owner);
     }
 }
 
@@ -235,7 +192,7 @@ bool ScenarioIndexesValid(const ScenarioData& sd) {
 int32_t StartWeather(const GameState& gs, int32_t gameKind) {
     if (gameKind == 4) return 0;
     if (gs.scenario.header.kind != 1) {
-        const StrategicMap* map = GetStrategicMap();
+        const StrategicLayer* map = InstalledStrategicLayer();
         return map ? map->WeatherForDay(gs.campaign.params.daysElapsed + gs.scenario.startDay) : gs.campaign.weather;
     }
     int32_t w = gs.campaign.weather;
@@ -289,10 +246,10 @@ int GameState::StartNew(GameState* gs, const char* fileName, int32_t gameKind, c
         if (owner == 255) continue;
         c.zoneOwner[m].emplace();
         c.zoneOwner[m]->fill(255);  // zones without a value have no holder
-        SetMapOwner(gs, m, owner);
+        CampaignStateHooks().setMapOwner(gs, m, owner);
     }
-    ResetBattleStats(&c.statsA[0], &c.statsA[1]);
-    ResetBattleStats(&c.statsB[0], &c.statsB[1]);
+    CampaignStateHooks().resetBattleStats(&c.statsA[0], &c.statsA[1]);
+    CampaignStateHooks().resetBattleStats(&c.statsB[0], &c.statsB[1]);
     for (int side = 0; side < 2; ++side) {
         const auto& arrivals = gs->scenario.arrivals[side];
         for (const BGArrival& a : arrivals) {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "battle/sim/BattleStats.h"
 #include "campaign/state/BattleGroups.h"
+#include "campaign/state/BattleStats.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/Forces.h"
 #include "campaign/state/GameStateHolder.h"
@@ -101,12 +101,6 @@ struct GameParams {
     GameParams();
 };
 inline constexpr int kGameParamsBytes = 1656;
-
-struct GameSetup;
-// The set-up record's values as a parameter block (the calendar counters 0).
-void ExportGameParams(const GameSetup& setup, GameParams* out);
-// Back into the set-up record (its network flag is kept).
-void ImportGameParams(const GameParams& in, GameSetup* setup);
 
 
 // One logged change of a battle map; 12 bytes, filled by the map damage code.

@@ -13,8 +13,8 @@
 #include "core/ResourceLibrary.h"
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/BattleGroupTables.h"
-#include "campaign/strategic/StrategicMap.h"
 #include "platform/paths.h"
 
 namespace {
@@ -271,7 +271,7 @@ bool SerializeSaveGame(GameState* gs, std::string* out) {
     if (!gs || !out) return false;
     MemoryStream stream;
     if (!stream.f) return false;
-    StrategicMap* map = gs->scenario.header.kind != 1 ? GetStrategicMap() : nullptr;
+    StrategicLayer* map = gs->scenario.header.kind != 1 ? InstalledStrategicLayer() : nullptr;
     if (map) map->AdvanceIfBattlesDone(gs);
     bool ok = gs->Write(stream.f);
     if (map) ok = ok && map->Write(stream.f);
@@ -296,7 +296,7 @@ int SaveGame(GameState* gs, const char* fileName) {
 int LoadGameFrom(GameState* gs, FILE* file, bool full) {
     if (!gs || !file || !gs->Read(file)) return -1;
     if (gs->scenario.header.kind != 1) {
-        if (StrategicMap* map = GetStrategicMap()) {
+        if (StrategicLayer* map = InstalledStrategicLayer()) {
             if (full) {
                 map->NewCampaign(gs);
                 map->Read(file, gs->scenario.header.stamp, gs);

@@ -41,10 +41,12 @@ StrategicMap* GetStrategicMap() { return gStrategicMap; }
 
 void CreateStrategicMap() {
     if (gStrategicMap == nullptr) gStrategicMap = new StrategicMap();
+    InstallStrategicLayer(gStrategicMap);
 }
 
 void FreeStrategicMap() {
     if (gStrategicMap == nullptr) return;
+    InstallStrategicLayer(nullptr);
     gStrategicMap->Clear();
     delete gStrategicMap;
     gStrategicMap = nullptr;

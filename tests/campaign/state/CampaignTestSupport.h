@@ -14,6 +14,7 @@
 #include "core/Errors.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
+#include "app/LoadGameData.h"
 #include "campaign/state/CampaignData.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

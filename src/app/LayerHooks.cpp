@@ -1,0 +1,29 @@
+#include "app/LayerHooks.h"
+
+#include "battle/sim/BattleState.h"
+#include "campaign/state/CampaignHooks.h"
+#include "frontend/GameSetup.h"
+#include "net/NetworkSession.h"
+
+namespace {
+bool ReadGameSetupValues(GameSetupValues* out) {
+    const GameSetup* setup = GetGameSetup();
+    if (setup == nullptr) return false;
+    out->strength[0] = setup->strength[0];
+    out->strength[1] = setup->strength[1];
+    out->networkGame = setup->networkGame != 0;
+    out->localSide = setup->side;
+    return true;
+}
+}  // namespace
+
+void InstallLayerHooks() {
+    CampaignHooks campaign;
+    campaign.readGameSetup = ReadGameSetupValues;
+    campaign.isNetworkJoiner = IsNetworkJoiner;
+    InstallCampaignHooks(campaign);
+
+    BattleSimHooks sim;
+    sim.sendPauseCode = NetSetPauseCode;
+    InstallBattleSimHooks(sim);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// What the campaign state needs from the layers above it. Each hook starts as
+// the least behaviour (noted on each, with the subsystem that replaces it);
+// the owning layer installs its own at start-up. Main thread only.
+#include <cstdint>
+#include <cstdio>
+
+class GameState;
+struct BattleStatsRecord;
+struct RosterSoldierData;
+
+// --- the strategic map (campaign/strategic) ---------------------------------------
+
+// The strategic layer as the game state calls it: the turn's advance, the
+// weather of campaign days, and its own block of a saved game (after the game
+// state's). The strategic map installs itself while it exists; with none
+// installed, a campaign keeps the game state's weather, the calendar moves no
+// group, and a saved game has no strategic block.
+class StrategicLayer {
+public:
+    virtual ~StrategicLayer() = default;
+    // Sets up the strategic layer for the game state's campaign.
+    virtual bool NewCampaign(GameState* gs) = 0;
+    // The strategic block of a saved game.
+    virtual bool Write(FILE* file) = 0;
+    virtual bool Read(FILE* file, int32_t stamp, GameState* gs) = 0;
+    // Advances the turn when all its battles are fought (before a save).
+    virtual void AdvanceIfBattlesDone(GameState* gs) = 0;
+    // Hands the turn to the forces of the groups on the map (calendar advance).
+    virtual void UpdateForcesForTurn(GameState* gs) = 0;
+    // The weather code of a campaign day.
+    virtual int32_t WeatherForDay(int32_t day) const = 0;
+    // Withdraws group `index` from the map (it failed its turn update).
+    virtual bool WithdrawBG(int index, int mode, GameState* gs) = 0;
+};
+
+// Null (the least) uninstalls.
+void InstallStrategicLayer(StrategicLayer* layer);
+StrategicLayer* InstalledStrategicLayer();
+
+// --- the operations of other layers ----------------------------------------------------
+
+// What the battle groups read of the game set-up record.
+struct GameSetupValues {
+    int32_t strength[2] = {2, 2};
+    bool networkGame = false;
+    uint8_t localSide = 255;
+};
+
+// The battle's per-side soldier table has room for this many soldiers a side.
+inline constexpr int kSideSoldierEntries = 210;
+
+struct CampaignHooks {
+    // Game set-up record (frontend): fills `out` and returns true while a
+    // record exists. Least: there is none (false), so the game state's own
+    // parameters are used.
+    bool (*readGameSetup)(GameSetupValues* out) = nullptr;
+    // Network play (net): whether this machine joined a network game (its
+    // calendar then follows the host's). Least: false.
+    bool (*isNetworkJoiner)() = nullptr;
+    // Map control (battle/map): every cell of the map's control grid becomes
+    // `side`, and every zone of the map with a positive value
+    // (MapZoneValueTable) gets `side` as its holder in the map's zone-owner
+    // block (when the map has one); nothing for a map outside 0..63. Least:
+    // exactly that, done on the game state.
+    void (*setMapOwner)(GameState* gs, int map, int side) = nullptr;
+    // Battle statistics (battle/sim): clears both sides' records and
+    // recomputes their force totals and victory points from the current game
+    // state (a new game). Least: the records are cleared; no totals yet.
+    void (*resetBattleStats)(BattleStatsRecord* side0, BattleStatsRecord* side1) = nullptr;
+    // The battle's per-side soldier table (battle/units): copies the soldier
+    // data into entry (side, index) and sets its flag byte. Precondition: side
+    // 0 or 1, index below kSideSoldierEntries. Least: nothing is kept.
+    void (*storeSideSoldierRecord)(int side, int index, const RosterSoldierData& data, uint8_t flag) = nullptr;
+};
+
+// Installs the members that are set; the others stay as they are.
+void InstallCampaignHooks(const CampaignHooks& hooks);
+// The hooks in force, every member set.
+const CampaignHooks& CampaignStateHooks();
