@@ -28,6 +28,7 @@
 #include "core/StringHelpers.h"
 #include "core/SystemInfo.h"
 #include "gfx/TexturePicture.h"
+#include "app/ServiceHooks.h"
 #include "app/VideoPlayback.h"
 #include "app/Window.h"
 #include "frontend/ChatWindow.h"
@@ -69,8 +70,6 @@ constexpr const char* kInstallCaption = "Varnok Error";
 enum InitProgress { kNotStarted = 0, kRegistryChecked = 2, kSettingsLoaded = 3 };
 
 struct AppState {
-    std::string overrideFolder;
-    int exitCode = 0;
     bool quit = false;
     bool quitRequested = false;
     bool started = false;
@@ -220,10 +219,6 @@ constexpr size_t kShutdownStepCount = sizeof(kShutdownSteps) / sizeof(kShutdownS
 
 // --- Small state ----------------------------------------------------------------
 
-const std::string& GetOverrideFolderName() { return gApp.overrideFolder; }
-void SetOverrideFolderName(const std::string& name) { gApp.overrideFolder = name; }
-void SetExitCode(int code) { gApp.exitCode = code; }
-int GetExitCode() { return gApp.exitCode; }
 bool IsShutdownDone() { return gApp.shutdownDone; }
 void RaiseQuitFlag() { gApp.quit = true; }
 bool IsQuitFlagRaised() { return gApp.quit; }
@@ -232,22 +227,19 @@ bool IsQuitRequested() { return gApp.quitRequested; }
 unsigned GetDoubleClickTime() { return gApp.doubleClickTime; }
 const std::string& GetInstallationMessage() { return gApp.installMessage; }
 uint64_t GetFirstFrameUptimeMs() { return gApp.firstFrameUptimeMs; }
-void MarkApplicationStarted() { gApp.started = true; }
+void MarkApplicationStarted() {
+    InstallServiceHooks();
+    gApp.started = true;
+}
 
 void SetShutdownObserver(std::function<void(const char*)> observer) { gShutdownObserver = std::move(observer); }
 
 void ResetApplicationStateForTests() {
     gApp = AppState{};
+    ResetAppServicesForTests();
     gLoop = DefaultMainLoopSteps();
     gShutdownObserver = nullptr;
 }
-
-void OnBeforeModalBox() {
-    EndAllPortDCs();
-    SuspendSound();
-}
-
-void OnAfterModalBox() { ResumeSound(); }
 
 void OnOutOfMemory() {
     FatalError("Out of memory");
@@ -325,7 +317,7 @@ void ParseCommandLine(int argc, char** argv) {
                 SetExitCode(1);
                 ShutdownApplication();
             }
-            if (length > 0) gApp.overrideFolder = name;
+            if (length > 0) SetOverrideFolderName(name);
         }
         return;
     }
@@ -354,7 +346,7 @@ int StartApplication(int argc, char** argv, int flags) {
         FreeProgramPaths();
         PlatformExitProcess(1);
     }
-    gApp.overrideFolder.clear();
+    SetOverrideFolderName(std::string());
     ParseCommandLine(argc, argv);
     LoadResourceLibrary();
     return 1;
@@ -488,11 +480,11 @@ void MainLoop() {
 
 // --- Shutdown ---------------------------------------------------------------------
 
-void ShutdownApplication() {
+void RunShutdownSteps() {
     if (!gApp.started) {
         // Nothing was started (a unit test): only the process end remains.
         gApp.quit = true;
-        PlatformExitProcess(gApp.exitCode);
+        return;
     }
     // A call from inside a release step (a fatal error while releasing) goes
     // on with the steps after it, so that every step runs exactly once.
@@ -501,7 +493,6 @@ void ShutdownApplication() {
         if (gShutdownObserver) gShutdownObserver(step.name);
         step.run();
     }
-    PlatformExitProcess(gApp.exitCode);
 }
 
 // --- Menu commands ----------------------------------------------------------------
@@ -585,7 +576,7 @@ int DispatchMenuCommand(int commandId) {
 // --- Entry --------------------------------------------------------------------------
 
 int ProgramMain(int argc, char** argv) {
-    gApp.started = true;
+    MarkApplicationStarted();
     InitInputQueueLock();
     std::set_new_handler(OnOutOfMemory);
     SetCrashReportText("The program ran into a fault at address 0x%08X and must close.",

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/AppServices.h"
+
 // Entry of the program (main.cpp calls it). Returns the process exit code.
 int ProgramMain(int argc, char** argv);
 
@@ -23,10 +25,6 @@ const std::string& GetInstallationMessage();
 void ParseCommandLine(int argc, char** argv);
 inline constexpr size_t kMaxOverrideFolderName = 259;
 
-// The override folder given with /D (empty without one).
-const std::string& GetOverrideFolderName();
-void SetOverrideFolderName(const std::string& name);
-
 int GameInit();
 void MainLoop();
 void RaiseQuitFlag();
@@ -34,11 +32,9 @@ bool IsQuitFlagRaised();
 void SetQuitRequested(bool requested);
 bool IsQuitRequested();
 
-// Releases everything in a fixed order and ends the process; idempotent.
-// The exit code is 0 unless SetExitCode chose another (fatal paths use 1).
-[[noreturn]] void ShutdownApplication();
-void SetExitCode(int code);
-int GetExitCode();
+// The release steps of ShutdownApplication (core/AppServices.h), which ends
+// the process after them: everything in a fixed order, each step once.
+void RunShutdownSteps();
 bool IsShutdownDone();
 
 int DispatchMenuCommand(int commandId);
@@ -53,11 +49,6 @@ void FreeProgramPaths();
 
 // The system's double-click interval in milliseconds.
 unsigned GetDoubleClickTime();
-
-// Called around every modal box (fatal, warning, assertion): end drawing-port
-// locks and suspend sound before, resume sound after.
-void OnBeforeModalBox();
-void OnAfterModalBox();
 
 // The allocation-failure handler: a fatal "Out of memory".
 void OnOutOfMemory();
@@ -86,7 +77,9 @@ void SetShutdownObserver(std::function<void(const char* step)> observer);
 
 // The shutdown's release steps run only once the application has started
 // (ProgramMain); before that (unit tests) ShutdownApplication only ends the
-// process. Tests of the shutdown itself start and reset this state.
+// process. Marking the start installs the application's hooks into the lower
+// layers (app/ServiceHooks.h). Tests of the shutdown itself start and reset
+// this state.
 void MarkApplicationStarted();
 void ResetApplicationStateForTests();
 

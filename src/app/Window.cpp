@@ -506,7 +506,7 @@ void UnloadIMEControl() {}
 
 // --- Waiting, quitting and the battle frame -------------------------------------
 
-void WaitWhileSuspended() {
+void PumpWhileSuspended() {
     PumpMessages();
     // A quit asked for while suspended ends the wait too, so the start-up can
     // run to its end and the main loop can act on it.

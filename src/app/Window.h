@@ -118,7 +118,9 @@ void UnloadIMEControl();
 
 // --- Waiting, quitting and the battle frame -------------------------------------
 
-void WaitWhileSuspended();
+// WaitWhileSuspended's routine (core/AppServices.h): pumps messages until the
+// game is no longer suspended or a quit is asked for.
+void PumpWhileSuspended();
 // Asks whether to quit (string 30389, caption 30014); Yes requests the quit.
 void ConfirmQuit();
 void RunBattleFrame();

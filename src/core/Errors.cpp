@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
-#include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 
 namespace {
@@ -317,6 +317,12 @@ void ReportMissingFolder(const char* name) {
     FatalError(FormatStringRef(31125, {name != nullptr ? name : ""}));
     SetExitCode(1);
     ShutdownApplication();
+}
+
+void ReportFileOpenError(const char* text, int mode) {
+    if (mode != 1) return;
+    const std::string message = FormatStringRef(30934, {text != nullptr ? text : ""});
+    if (!message.empty()) PlatformMessageBox(message, GetStringRef(30935), kMbIconExclamation);
 }
 
 void InitGameFolders() {

@@ -147,6 +147,12 @@ bool FindGameFile(std::string* out, int kind, const char* name);
 // Fatal error with string 31125 formatted with the folder name.
 void ReportMissingFolder(const char* name);
 
+// The cannot-open-file message used by every file reader: in mode 1, string
+// 30934 formatted with the text (a file name or path), captioned with string
+// 30935; other modes show nothing. The caller ends the program where the file
+// is required.
+void ReportFileOpenError(const char* text, int mode);
+
 // --- File records -----------------------------------------------------------
 
 // The record's path is the existing file (override first) or, when none

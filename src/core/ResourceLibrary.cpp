@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

@@ -1,6 +1,5 @@
 #include "core/Settings.h"
 
-#include <SDL.h>
 #include <json/json.h>
 #include <sys/stat.h>
 
@@ -12,13 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Application.h"
-#include "gfx/Direct3D.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
-#include "sound/SoundVoices.h"
 #include "core/TextFile.h"
-#include "frontend/GameSetup.h"
 #include "platform/paths.h"
 #include "platform/protect.h"
 #include "platform/text.h"
@@ -288,27 +284,10 @@ void WriteThrough(int index) {
     if (!WriteEntry(index)) FatalSettings(30239);
 }
 
-// --- Start-up hooks of the real program ------------------------------------------
-bool RealFindDisplayMode(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    const DisplayMode* mode = nullptr;
-    return FindDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), &mode);
-}
+// The network-game query the application installs (SetNetworkGameQuery).
+bool (*gIsNetworkGame)() = nullptr;
 
-bool RealPickBestDisplayMode(int* width, int* height) {
-    uint32_t w = 0, h = 0;
-    const DisplayMode* mode = nullptr;
-    if (!PickBestDisplayMode(&w, &h, &mode)) return false;
-    *width = static_cast<int>(w > 32767 ? 32767 : w);
-    *height = static_cast<int>(h > 32767 ? 32767 : h);
-    return true;
-}
-
-bool RealIsCtrlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
-
-void RealInitGameSetup() { CreateGameSetup()->InitFromSettings(); }
-
-void RealSoundStartTest() { InitSound(true); }
+bool IsNetworkGame() { return gIsNetworkGame != nullptr && gIsNetworkGame(); }
 }  // namespace
 
 // --- Registry layer ----------------------------------------------------------------
@@ -580,15 +559,11 @@ void SetSettingInt(int key, int number) {
 
 int GetGameSpeedSetting() { return GetSetting(kSetGameSpeed); }
 
-bool ShouldPlayVideos() { return GetSettingBool(kSetPlayVideos) && !IsNetworkGameSetup(); }
+bool ShouldPlayVideos() { return GetSettingBool(kSetPlayVideos) && !IsNetworkGame(); }
+
+void SetNetworkGameQuery(bool (*isNetworkGame)()) { gIsNetworkGame = isNetworkGame; }
 
 // --- Start-up --------------------------------------------------------------------------
-
-void InitSettings() {
-    const SettingsStartupHooks hooks = {RealFindDisplayMode, RealPickBestDisplayMode, RealIsCtrlHeld,
-                                        RealInitGameSetup, RealSoundStartTest};
-    InitSettingsWith(hooks);
-}
 
 void InitSettingsWith(const SettingsStartupHooks& hooks) {
     if (!LoadSettings()) LoadSettingsWithDefaults();

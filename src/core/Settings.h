@@ -90,8 +90,9 @@ const SettingEntry& SettingAt(int index);
 
 // --- Start-up and shutdown --------------------------------------------------
 
-// What InitSettings needs from the display, the keyboard, the game set-up
-// record and the sound layer. Tests pass fakes; InitSettings() the real ones.
+// What the settings start-up needs from the display, the keyboard, the game
+// set-up record and the sound layer. Tests pass fakes; the application's
+// InitSettings() (app/ServiceHooks.h) the real ones.
 struct SettingsStartupHooks {
     bool (*findDisplayMode)(int width, int height);
     bool (*pickBestDisplayMode)(int* width, int* height);
@@ -103,7 +104,6 @@ struct SettingsStartupHooks {
 // The start-up sequence: load (defaults for what is missing), the display-mode
 // check and reset, the game set-up record, the sound start test, save.
 // Requires CheckRegistryKey first.
-void InitSettings();
 void InitSettingsWith(const SettingsStartupHooks& hooks);
 
 // Reads every setting; true when all were present and valid.
@@ -142,6 +142,9 @@ void SetSettingInt(int key, int number);
 int GetGameSpeedSetting();
 // PlayVideos, but never in a network game.
 bool ShouldPlayVideos();
+// Whether the game being set up is a network game: the application installs
+// the set-up record's answer at start; until then (or with null) no game is.
+void SetNetworkGameQuery(bool (*isNetworkGame)());
 
 // --- The registry layer (over the settings file) ------------------------------
 

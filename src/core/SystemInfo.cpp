@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -128,10 +127,6 @@ void CenterRectIn(Rect* rect, const Rect& inside) {
     rect->right += dx;
     rect->top += dy;
     rect->bottom += dy;
-}
-
-void CenterRectOnScreen(Rect* rect, const GraphicsPort* port) {
-    if (port != nullptr) CenterRectIn(rect, port->portRect);
 }
 
 uint32_t GetTimeMs() { return PlatformTicksMs(); }

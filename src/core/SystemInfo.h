@@ -59,10 +59,6 @@ int GetJapaneseCharset();
 // heights as signed 16-bit values, halves rounded toward zero).
 void CenterRectIn(Rect* rect, const Rect& inside);
 
-// CenterRectIn against the bounds rectangle of a graphics port.
-struct GraphicsPort;
-void CenterRectOnScreen(Rect* rect, const GraphicsPort* port);
-
 // The millisecond clock (wraps at 2^32).
 uint32_t GetTimeMs();
 

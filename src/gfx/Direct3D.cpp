@@ -5,14 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
-#include "ui/ScreenManager.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/msgbox.h"
@@ -396,11 +395,7 @@ int RenderFrame() {
     ReleaseDeferredTextures();
     RenderClearClip();
     RenderClear(0x00000000);
-    if (gPainter != nullptr) {
-        gPainter();
-    } else {
-        PaintScreenMode();
-    }
+    if (gPainter != nullptr) gPainter();
     if (!gDevice) return 0;
     PresentFrame();
     return 0;

@@ -121,7 +121,8 @@ void ReportDirect3DError(HRESULT hr);
 // Replaces the adapter's mode list (pairs of width, height; in adapter order)
 // and the desktop size; an empty list restores the real adapter.
 void SetAdapterModesForTests(const uint32_t (*modes)[2], int count, uint32_t desktopWidth, uint32_t desktopHeight);
-// Replaces the screen painting RenderFrame does between clearing and
-// presenting (tests; none restores it).
+// Sets the screen painting RenderFrame does between clearing and presenting:
+// the application installs the screen modes' painter at start; with none the
+// frame stays clear (tests install their own).
 using FramePainter = void (*)();
 void SetFramePainter(FramePainter painter);

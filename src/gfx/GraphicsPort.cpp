@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
 #include "core/Errors.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/StringHelpers.h"
+#include "core/SystemInfo.h"
 #include "gfx/Surfaces.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
@@ -222,6 +223,10 @@ int SetCurrentPort(GraphicsPort* port) {
 
 GraphicsPort* GetScreenPort() { return gScreen; }
 void SetScreenPort(GraphicsPort* port) { gScreen = port; }
+
+void CenterRectOnScreen(Rect* rect, const GraphicsPort* port) {
+    if (port != nullptr) CenterRectIn(rect, port->portRect);
+}
 
 GraphicsPort* CreateScreenPort(const Rect& rect) {
     GraphicsPort* port = nullptr;

@@ -114,6 +114,8 @@ void SetScreenPort(GraphicsPort* port);
 GraphicsPort* CreateScreenPort(const Rect& rect);
 void SetScreenPortRect(int left, int top, int right, int bottom);
 void CopyBackBufferIntoScreenPort(const GlueSurface& backBuffer);
+// CenterRectIn (core/SystemInfo.h) against the bounds rectangle of a port.
+void CenterRectOnScreen(Rect* rect, const GraphicsPort* port);
 
 bool BeginPortDC();
 bool EndPortDC();

@@ -5,12 +5,11 @@
 #include <set>
 #include <string>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/Surfaces.h"
-#include "platform/msgbox.h"
 
 namespace {
 struct ImageArchive {
@@ -42,12 +41,6 @@ bool ReadPictureBytes(int n, ImageArchiveEntry* entry, int* format, std::vector<
     return ReadFileRecord(gArchive.record, bytes->data(), bytes->size()) == kFileOk;
 }
 }  // namespace
-
-void ReportFileOpenError(const char* text, int mode) {
-    if (mode != 1) return;
-    const std::string message = FormatStringRef(30934, {text != nullptr ? text : ""});
-    if (!message.empty()) PlatformMessageBox(message, GetStringRef(30935), kMbIconExclamation);
-}
 
 bool NewResourceHandle(ResourceHandle* outHandle, size_t size) {
     if (outHandle == nullptr) return false;

@@ -23,12 +23,6 @@ struct PictureRecord {
     GlueSurface glue;
 };
 
-// The cannot-open-file message used by every file reader: in mode 1, string
-// 30934 formatted with the text (a file name or path), captioned with string
-// 30935; other modes show nothing. The caller ends the program where the file
-// is required.
-void ReportFileOpenError(const char* text, int mode);
-
 bool NewResourceHandle(ResourceHandle* outHandle, size_t size);
 bool DisposeHandle(ResourceHandle handle);
 PictureRecord* PictureOf(ResourceHandle handle);

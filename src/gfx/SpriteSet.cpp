@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Archive.h"
 #include "gfx/ColourTable.h"
 #include "data/DataTables.h"
@@ -14,7 +14,6 @@
 #include "core/FileLayer.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/TextureSet.h"
-#include "app/Window.h"
 #include "battle/view/BattleViewServices.h"
 
 namespace {

@@ -10,11 +10,7 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "sound/SoundBank.h"
-#include "frontend/GameSetup.h"
-#include "ui/ScreenManager.h"
-#include "battle/sim/BattleState.h"
 #include "campaign/state/CampaignRules.h"
-#include "net/NetworkSession.h"
 #include "platform/clock.h"
 
 namespace {
@@ -43,6 +39,18 @@ uint32_t gLastJoinerAmbientTick = 0;
 bool gJoinerAmbientTicked = false;
 
 std::unique_ptr<SoundListener> gListener;
+
+SoundThreadHooks gHooks;
+
+int LocalSide() { return gHooks.localSide != nullptr ? gHooks.localSide() : 0; }
+bool BattleInProgress() { return gHooks.isBattleInProgress != nullptr && gHooks.isBattleInProgress(); }
+bool NetworkHost() { return gHooks.isNetworkHost != nullptr && gHooks.isNetworkHost(); }
+bool NetworkJoiner() { return gHooks.isNetworkJoiner != nullptr && gHooks.isNetworkJoiner(); }
+void SendSoundEventToJoiners(int id, int side, int parameter, int x, int y) {
+    if (gHooks.sendSoundEvent != nullptr) gHooks.sendSoundEvent(id, side, parameter, x, y);
+}
+bool BattleClockRunning() { return gHooks.isBattleClockRunning != nullptr && gHooks.isBattleClockRunning(); }
+int CurrentScreenMode() { return gHooks.getScreenMode != nullptr ? gHooks.getScreenMode() : 0; }
 
 std::atomic<int32_t>* SettingMirror(int key) {
     switch (key) {
@@ -84,16 +92,6 @@ std::unique_ptr<SoundRequest> MakeRequest(int32_t id, int32_t side, int32_t para
     r->parameter = parameter;
     r->bankFlag = bankFlag;
     return r;
-}
-
-int LocalSide() {
-    const GameSetup* setup = GetGameSetup();
-    return setup != nullptr ? setup->side : 0;
-}
-
-bool BattleInProgress() {
-    const GameSetup* setup = GetGameSetup();
-    return setup != nullptr && setup->phaseFlag != 0;
 }
 
 // Plays may be discarded when a quit or suspend waits behind them; what
@@ -502,7 +500,7 @@ void PlayUnitSoundAt(int32_t id, int32_t side, int32_t parameter, int32_t x, int
     if (!BattleInProgress()) return;
     const int local = LocalSide();
     const bool privateSound = PrivateFlag(id);
-    if (IsNetworkHost() && !(privateSound && side == local)) NetSendSoundEvent(id, side, parameter, x, y);
+    if (NetworkHost() && !(privateSound && side == local)) SendSoundEventToJoiners(id, side, parameter, x, y);
     if (!IsRunning()) return;
     if (side != local && privateSound) return;
     Post(kSoundMsgUnitSound, MakeRequest(id, side, parameter, 0), 0);
@@ -512,7 +510,7 @@ void PlayUnitSoundForSide(int32_t id, int32_t side, int32_t parameter, int32_t) 
     if (!BattleInProgress()) return;
     const int local = LocalSide();
     const bool privateSound = PrivateFlag(id);
-    if (IsNetworkHost() && !(privateSound && side == local)) NetSendSoundEvent(id, side, parameter, -1, -1);
+    if (NetworkHost() && !(privateSound && side == local)) SendSoundEventToJoiners(id, side, parameter, -1, -1);
     if (side != local && privateSound) return;
     PlayUnitSound(id, side, parameter);
 }
@@ -547,7 +545,7 @@ void SuspendSound() { Post(kSoundMsgSuspend, nullptr, 0); }
 
 void TickAmbientSound() {
     if (!IsRunning()) return;
-    if (IsNetworkJoiner()) {
+    if (NetworkJoiner()) {
         const uint32_t now = PlatformTicksMs();
         if (gJoinerAmbientTicked && now - gLastJoinerAmbientTick < 1000) return;
         gJoinerAmbientTicked = true;
@@ -559,12 +557,14 @@ void TickAmbientSound() {
         gAmbientRight = GetDisplayWidth();
         gAmbientBottom = GetDisplayHeight();
     }
-    Post(kSoundMsgAmbient, nullptr, IsBattleClockRunning() ? 1 : 0);
+    Post(kSoundMsgAmbient, nullptr, BattleClockRunning() ? 1 : 0);
 }
+
+void SetSoundThreadHooks(const SoundThreadHooks& hooks) { gHooks = hooks; }
 
 void PostSoundThreadMessage(uint32_t message, intptr_t lParam) {
     if (gSoundThread == nullptr || message < kSoundMsgFirst || message > kSoundMsgLast) return;
-    if (message == kSoundMsgMusicOnOff) gScreenModeAtPost = GetScreenMode();
+    if (message == kSoundMsgMusicOnOff) gScreenModeAtPost = CurrentScreenMode();
     if (message == kSoundMsgReloadVoices || message == kSoundMsgBattleBegins) HandOverNations();
     Post(message, nullptr, lParam);
 }

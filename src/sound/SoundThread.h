@@ -151,6 +151,22 @@ int GetSoundThreadState();
 void SyncSoundThreadForTests();
 void PauseSoundThreadForTests(bool paused);
 
+// --- What the posting reads of the game (main thread) ----------------------------
+
+// The application installs the real routines at start (app/ServiceHooks.cpp);
+// a null field means the least behaviour, given after each field.
+struct SoundThreadHooks {
+    int (*localSide)() = nullptr;            // the set-up record's side; 0
+    bool (*isBattleInProgress)() = nullptr;  // the set-up record's battle-phase flag; false
+    bool (*isNetworkHost)() = nullptr;       // false
+    bool (*isNetworkJoiner)() = nullptr;     // false
+    // Hands a unit sound to the joining machines; nothing.
+    void (*sendSoundEvent)(int id, int side, int parameter, int x, int y) = nullptr;
+    bool (*isBattleClockRunning)() = nullptr;  // false
+    int (*getScreenMode)() = nullptr;          // 0
+};
+void SetSoundThreadHooks(const SoundThreadHooks& hooks);
+
 // --- Posting (main thread) -----------------------------------------------------
 
 void PlaySoundEffect(int32_t id, int32_t ignored = 0, int32_t bankFlag = 0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"

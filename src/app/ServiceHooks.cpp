@@ -1,0 +1,89 @@
+#include "app/ServiceHooks.h"
+
+#include <SDL.h>
+
+#include "app/Application.h"
+#include "app/Window.h"
+#include "core/AppServices.h"
+#include "core/Settings.h"
+#include "gfx/Direct3D.h"
+#include "gfx/GraphicsPort.h"
+#include "sound/SoundThread.h"
+#include "sound/SoundVoices.h"
+#include "ui/ScreenManager.h"
+#include "battle/sim/BattleState.h"
+#include "net/NetworkSession.h"
+#include "frontend/GameSetup.h"
+
+namespace {
+// --- Around modal boxes ------------------------------------------------------------
+
+void EndPortsAndSuspendSound() {
+    EndAllPortDCs();
+    SuspendSound();
+}
+
+void ResumeSoundAfterBox() { ResumeSound(); }
+
+// --- The sound thread's view of the game ---------------------------------------------
+
+int SetupSide() {
+    const GameSetup* setup = GetGameSetup();
+    return setup != nullptr ? setup->side : 0;
+}
+
+bool SetupInBattlePhase() {
+    const GameSetup* setup = GetGameSetup();
+    return setup != nullptr && setup->phaseFlag != 0;
+}
+
+// --- The settings start-up ------------------------------------------------------------
+
+bool FindSettingsDisplayMode(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const DisplayMode* mode = nullptr;
+    return FindDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), &mode);
+}
+
+bool PickBestSettingsDisplayMode(int* width, int* height) {
+    uint32_t w = 0, h = 0;
+    const DisplayMode* mode = nullptr;
+    if (!PickBestDisplayMode(&w, &h, &mode)) return false;
+    *width = static_cast<int>(w > 32767 ? 32767 : w);
+    *height = static_cast<int>(h > 32767 ? 32767 : h);
+    return true;
+}
+
+bool IsCtrlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+
+void InitGameSetupFromSettings() { CreateGameSetup()->InitFromSettings(); }
+
+void SoundStartTest() { InitSound(true); }
+}  // namespace
+
+void InstallServiceHooks() {
+    AppServiceHooks services;
+    services.releaseAll = RunShutdownSteps;
+    services.beforeModalBox = EndPortsAndSuspendSound;
+    services.afterModalBox = ResumeSoundAfterBox;
+    services.waitWhileSuspended = PumpWhileSuspended;
+    SetAppServiceHooks(services);
+
+    SetNetworkGameQuery(IsNetworkGameSetup);
+
+    SoundThreadHooks sound;
+    sound.localSide = SetupSide;
+    sound.isBattleInProgress = SetupInBattlePhase;
+    sound.isNetworkHost = IsNetworkHost;
+    sound.isNetworkJoiner = IsNetworkJoiner;
+    sound.sendSoundEvent = NetSendSoundEvent;
+    sound.isBattleClockRunning = IsBattleClockRunning;
+    sound.getScreenMode = GetScreenMode;
+    SetSoundThreadHooks(sound);
+}
+
+void InitSettings() {
+    const SettingsStartupHooks hooks = {FindSettingsDisplayMode, PickBestSettingsDisplayMode, IsCtrlHeld,
+                                        InitGameSetupFromSettings, SoundStartTest};
+    InitSettingsWith(hooks);
+}
