@@ -51,17 +51,3 @@ void PauseMovie() {}
 void ResumeMovie() {}
 // pending: battle/map/LightSourceList (map: light sources)
 void FreeLightSourceList() {}
-// pending: battle/view (battle view state read by the drawing layer)
-#include "battle/view/BattleViewServices.h"
-bool IsBattleViewZoomed() { return false; }
-void GetBattleViewOrigin(int32_t* x, int32_t* y) { *x = 0; *y = 0; }
-void GetBattleViewPanelSize(int32_t* width, int32_t* height) { *width = 0; *height = 0; }
-bool FindVehicleSpriteSet(int, int* outSlot, bool, bool) { *outSlot = -1; return false; }
-void ClearVehicleSpriteSetNames() {}
-void ResetVehicleSpriteSetNames() {}
-void InitVehiclePartImages() {}
-void FreeVehiclePartImages() {}
-void VehiclePartImageOps::Draw(VehiclePartImage*, float, float, int, int) {}
-void VehiclePartImageOps::ReleaseTexture(VehiclePartImage*) {}
-void VehiclePartImageOps::Bounds(const VehiclePartImage*, int32_t out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
-void VehiclePartImageOps::Free(VehiclePartImage*) {}

@@ -1,6 +1,9 @@
 #pragma once
 // What the drawing layer reads of the battle view: the zoom flag, the scroll
 // origin, the panel size, the vehicle sprite-set names and vehicle part images.
+//
+// The battle view installs its routines with SetBattleViewServices when it
+// lands; until then each does the least (BattleViewServices.cpp).
 #include <cstdint>
 
 bool IsBattleViewZoomed();
@@ -27,3 +30,21 @@ void ReleaseTexture(VehiclePartImage* part);
 void Bounds(const VehiclePartImage* part, int32_t out[4]);
 void Free(VehiclePartImage* part);
 }  // namespace VehiclePartImageOps
+
+// The battle view's routines behind the operations above, one field each; a
+// null field means the least behaviour.
+struct BattleViewServices {
+    bool (*isZoomed)() = nullptr;
+    void (*getOrigin)(int32_t* x, int32_t* y) = nullptr;
+    void (*getPanelSize)(int32_t* width, int32_t* height) = nullptr;
+    bool (*findVehicleSpriteSet)(int vehicleType, int* outSlot, bool turret, bool limber) = nullptr;
+    void (*clearVehicleSpriteSetNames)() = nullptr;
+    void (*resetVehicleSpriteSetNames)() = nullptr;
+    void (*initVehiclePartImages)() = nullptr;
+    void (*freeVehiclePartImages)() = nullptr;
+    void (*drawVehiclePart)(VehiclePartImage* part, float x, float y, int mode, int space) = nullptr;
+    void (*releaseVehiclePartTexture)(VehiclePartImage* part) = nullptr;
+    void (*vehiclePartBounds)(const VehiclePartImage* part, int32_t out[4]) = nullptr;
+    void (*freeVehiclePart)(VehiclePartImage* part) = nullptr;
+};
+void SetBattleViewServices(const BattleViewServices& services);

@@ -3,7 +3,7 @@
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/TexturePicture.h"
-#include "battle/view/BattleViewServices.h"
+#include "gfx/BattleViewServices.h"
 
 namespace {
 void Recompute(RotatedSprite* s) {

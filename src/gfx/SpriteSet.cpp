@@ -14,7 +14,7 @@
 #include "core/FileLayer.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/TextureSet.h"
-#include "battle/view/BattleViewServices.h"
+#include "gfx/BattleViewServices.h"
 
 namespace {
 SpriteBank gBank;

@@ -8,7 +8,7 @@
 #include "core/CheckedFormat.h"
 #include "core/Errors.h"
 #include "gfx/Surfaces.h"
-#include "battle/view/BattleViewServices.h"
+#include "gfx/BattleViewServices.h"
 
 namespace {
 std::vector<TexturePicture> gPictures;
