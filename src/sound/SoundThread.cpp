@@ -10,7 +10,7 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "sound/SoundBank.h"
-#include "campaign/state/CampaignRules.h"
+#include "data/Nations.h"
 #include "platform/clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "sound/SoundBank.h"
-#include "campaign/state/CampaignRules.h"
+#include "data/Nations.h"
 
 namespace {
 // Sound.sfx entry i has level 1000 + i, Music.sfx 5000 + i, nation 0's voices 9000 + i.
