@@ -101,8 +101,9 @@ void BattleFrameClock::SetRate(int n) {
 }
 
 void BattleFrameClock::AdjustRate(int frameTime) {
-    if (frameTime <= 0) return;
-    if (frameTime > framePeriod && 1000 / frameTime >= 4) {
+    // A frame time of 0 (a frame quicker than the timer's step) is below the
+    // frame period and raises the rate like any quick frame.
+    if (frameTime > framePeriod && frameTime > 0 && 1000 / frameTime >= 4) {
         int n = 1000 / frameTime - 1;
         if (n > rateCeiling) n = rateCeiling;
         if (n < 3) return;

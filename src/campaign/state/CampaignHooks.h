@@ -32,6 +32,11 @@ public:
     virtual int32_t WeatherForDay(int32_t day) const = 0;
     // Withdraws group `index` from the map (it failed its turn update).
     virtual bool WithdrawBG(int index, int mode, GameState* gs) = 0;
+    // Whether the map has its nodes. Least: none.
+    virtual bool HasNodes() const { return false; }
+    // The supply step over the groups on the map; mode 4 after a saved game
+    // was loaded without rebuilding the strategic layer. Least: nothing.
+    virtual void UpdateSupply(GameState* /*gs*/, int /*mode*/) {}
 };
 
 // Null (the least) uninstalls.

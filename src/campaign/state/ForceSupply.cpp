@@ -20,7 +20,7 @@ constexpr int64_t kMaxSavedNeedUnits = 65535;
 
 uint16_t Bump(uint16_t c) { return c == 65535 ? c : static_cast<uint16_t>(c + 1); }
 
-double Clamp01(double v) { return !(v > 0.0) ? 0.0 : v > 1.0 ? 1.0 : v; }
+float Clamp01(float v) { return !(v > 0.0f) ? 0.0f : v > 1.0f ? 1.0f : v; }
 }  // namespace
 
 // --- replacement pool ---------------------------------------------------------------
@@ -80,9 +80,26 @@ int FindTeamTypeForVehicle(int side, int16_t vehicleType) {
     return -1;
 }
 
-bool ReplacementPool::Deliver(Roster& roster, double soldierChance, double vehicleChance) {
-    const int32_t vehicleThreshold = SaturateToInt32(vehicleChance * 1000.0);
-    const int32_t soldierThreshold = SaturateToInt32(soldierChance * 1000.0);
+int32_t ChanceInThousand(float chance) {
+    // The product stays a float: 0.005f widened to double first and times
+    // 1000 truncates to 4, and a fifth of the replacements would be lost.
+    return SaturateToInt32(chance * 1000.0f);
+}
+
+ResupplyChances GetResupplyChances(uint8_t side, int32_t level, bool bonus) {
+    ResupplyChances c;
+    if (side > 1) return c;
+    float supply = bonus ? 1.2f : 1.0f;
+    if (level == 1) supply /= 2.0f;
+    const float factor = gForcePoolTable.DifficultyFactorForSide(side) * supply;
+    c.vehicle = gForcePoolTable.repairRate[side] * factor;
+    c.soldier = gForcePoolTable.replacementRate[side] * factor;
+    return c;
+}
+
+bool ReplacementPool::Deliver(Roster& roster, float soldierChance, float vehicleChance) {
+    const int32_t vehicleThreshold = ChanceInThousand(vehicleChance);
+    const int32_t soldierThreshold = ChanceInThousand(soldierChance);
     for (size_t i = 0; i < vehicleNeeds.size(); ++i) {
         for (int k = 0; k < vehicleNeedCounts[i]; ++k) {
             if (GameRandom() % 1000 >= vehicleThreshold) continue;
@@ -186,10 +203,8 @@ bool CampaignForce::Resupply(int32_t level, bool bonus) {
     if (!replacementPool) return true;
     if (trees.empty()) return false;
     const uint8_t side = Side();
-    double factor = gForcePoolTable.DifficultyFactorForSide(side) * (bonus ? 1.2 : 1.0);
-    if (level == 1) factor /= 2.0;
-    const double vehicleChance = side <= 1 ? gForcePoolTable.repairRate[side] * factor : 0.0;
-    const double soldierChance = side <= 1 ? gForcePoolTable.replacementRate[side] * factor : 0.0;
+    const ResupplyChances chances = GetResupplyChances(side, level, bonus);
+    const float vehicleChance = chances.vehicle, soldierChance = chances.soldier;
     Roster temporary(side);
     replacementPool->Deliver(temporary, soldierChance, vehicleChance);
     for (auto& t : trees)
@@ -219,8 +234,8 @@ bool CampaignForce::Resupply(int32_t level, bool bonus) {
 void CampaignForce::ApplyDayAvailability(const ForcePoolEntry& entry, int32_t day, int32_t strengthSetting) {
     if (day < 0 || day >= gCampaignRules.days || day >= kCampaignMaxDays) day = 0;
     const float a = gForcePoolTable.DifficultyFactor(strengthSetting);
-    const float personnel = static_cast<float>(Clamp01(a * entry.factorA[day]));
-    const float special = static_cast<float>(Clamp01(a * entry.factorB[day]));
+    const float personnel = Clamp01(a * entry.factorA[day]);
+    const float special = Clamp01(a * entry.factorB[day]);
     if (personnel == 1.0f && special == 1.0f) return;
     const float soldierLoss = 1.0f - personnel, specialLoss = 1.0f - special;
     for (auto& t : trees)
@@ -229,7 +244,7 @@ void CampaignForce::ApplyDayAvailability(const ForcePoolEntry& entry, int32_t da
         if (t) t->RefitFromReserve();
 }
 
-bool CampaignForce::Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss) {
+bool CampaignForce::Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss) {
     for (auto& t : trees)
         if (t) t->Attrition(soldierLoss, vehicleLoss, classOneVehicleLoss);
     return true;

@@ -83,7 +83,8 @@ public:
     bool CollectReplacements();
     bool Resupply(int32_t level, bool bonus);
     void ApplyDayAvailability(const ForcePoolEntry& entry, int32_t day, int32_t strengthSetting);
-    bool Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss);
+    // Random losses; the chances are truncated to whole percents in single precision.
+    bool Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss);
     bool RefitAll();
 
     // --- saved form

@@ -7,6 +7,7 @@
 #include "rules/GameRandom.h"
 #include "data/WeaponQueries.h"
 #include "campaign/state/DataLineFields.h"
+#include "campaign/state/Replacements.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/TypeTableQueries.h"
 #include "campaign/state/UnitStructure.h"
@@ -100,16 +101,16 @@ bool FormationNode::DistributeTeams(Roster& target, int32_t& nextSlot, int& rema
     return roster->TeamCount() == 0 || remaining < 1;
 }
 
-bool FormationNode::Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss) {
+bool FormationNode::Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss) {
     for (auto& c : children)
         if (c) c->Attrition(soldierLoss, vehicleLoss, classOneVehicleLoss);
     if (roster) roster->Attrition(soldierLoss, vehicleLoss, classOneVehicleLoss);
     return true;
 }
 
-bool FormationNode::RepairReserve(Roster& target, double chance) {
+bool FormationNode::RepairReserve(Roster& target, float chance) {
     if (!reserve) return true;
-    const int32_t threshold = SaturateToInt32(chance * 1000.0);
+    const int32_t threshold = ChanceInThousand(chance);
     for (int v = reserve->VehicleCount() - 1; v >= 0; --v) {
         if (!reserve->VehicleDamaged(v)) continue;
         if (GameRandom() % 1000 >= threshold) continue;
@@ -219,7 +220,9 @@ bool FormationNode::CollapseToKind(int32_t kind) {
     if (Kind() != kind) {
         if (Kind() < kind && parent && parent->Kind() == kind) {
             if (!roster) return true;
-            Roster& up = EnsureRoster(*parent);
+            // A parent without a roster gets one of this node's side.
+            if (!parent->roster) parent->roster = std::make_unique<Roster>(TemplateSide(*this));
+            Roster& up = *parent->roster;
             while (roster->TeamCount() > 0)
                 if (up.TransferTeamAs(*roster, 0, parent->id, -1) < 0) break;  // a full parent keeps the rest here
             return true;

@@ -128,6 +128,7 @@ void GameState::FreeOwnedArrays() {
     }
     campaign.battleGroups.Free();
     campaign.forces.Clear();
+    battle.fortifications.reset();
 }
 
 // --- maps ---------------------------------------------------------------------------------
@@ -169,8 +170,6 @@ void ReapplyMapOwners(GameState* gs) {
         if (owner <= 2 && gs->campaign.zoneOwner[m]) CampaignStateHooks().setMapOwner(gs, m, owner);
     }
 }
-
-bool IsNavalMap(int8_t, int8_t) { return false; }
 
 // --- a new game ------------------------------------------------------------------------------------
 

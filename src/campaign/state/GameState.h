@@ -137,7 +137,37 @@ struct BattleSupportState {
     int32_t o[2] = {0, 0};
 };
 
-// The battle on one map.
+// The battle's fortification list (foxholes and pits), made and filled by the
+// battle units, which derive from this; the battle description owns it, and
+// the game state only copies (Clone) and frees it.
+class BattleFortifications {
+public:
+    virtual ~BattleFortifications() = default;
+    virtual std::unique_ptr<BattleFortifications> Clone() const = 0;
+};
+
+// The owning pointer to a fortification list; a copy holds a clone.
+class FortificationListPtr {
+public:
+    FortificationListPtr() = default;
+    explicit FortificationListPtr(std::unique_ptr<BattleFortifications> list) : list_(std::move(list)) {}
+    FortificationListPtr(const FortificationListPtr& o) : list_(o.list_ ? o.list_->Clone() : nullptr) {}
+    FortificationListPtr& operator=(const FortificationListPtr& o) {
+        if (this != &o) list_ = o.list_ ? o.list_->Clone() : nullptr;
+        return *this;
+    }
+    FortificationListPtr(FortificationListPtr&&) noexcept = default;
+    FortificationListPtr& operator=(FortificationListPtr&&) noexcept = default;
+
+    BattleFortifications* get() const { return list_.get(); }
+    explicit operator bool() const { return list_ != nullptr; }
+    void reset(std::unique_ptr<BattleFortifications> list = nullptr) { list_ = std::move(list); }
+
+private:
+    std::unique_ptr<BattleFortifications> list_;
+};
+
+// The battle on one map. Copies are deep: the fortification list is cloned.
 struct BattleDescription {
     int32_t btdValue = -1;
     uint8_t mapIndex = 255;
@@ -150,7 +180,8 @@ struct BattleDescription {
     int32_t battleValues[2] = {};
     int32_t zoneLosses[2] = {};
     uint8_t firstSide = 255;
-    int8_t objectiveZone[2] = {-1, -1};
+    FortificationListPtr fortifications;  // null when none
+    int8_t objectiveZone[2] = {0, 0};  // a zone index, or -1; 0 in a new game state, as zero-filled
     int32_t tickValue = 0;
     int16_t entryRanges[4][2] = {};
     uint8_t commandInputFlag = 0;
@@ -226,8 +257,9 @@ int32_t CurrentBattleWeather();
 void SetCurrentBattleWeather(int32_t weather);
 
 
-// Whether the map is one of the side's naval maps (none are known until the
-// strategic layer reads them).
+// Whether the map is in the side's list of naval maps, the scenario editor's
+// section of StratMap.txt (StratMapSections.cpp); false for a side outside
+// 0..1 or a negative map.
 bool IsNavalMap(int8_t side, int8_t map);
 
 // The per-game values kept outside the game state: the formation id counter

@@ -33,7 +33,7 @@ public:
     bool IsEmpty() const { return soldierNeeds.empty() && vehicleNeeds.empty(); }
     // Turns every need into a recruit or a vehicle with the given chances
     // (0..1); the pool is empty afterwards whatever was drawn.
-    bool Deliver(Roster& roster, double soldierChance, double vehicleChance);
+    bool Deliver(Roster& roster, float soldierChance, float vehicleChance);
 
     bool Write(FILE* file) const;
     // False on a short block, a count above kMaxSavedNeeds or a need of type
@@ -61,3 +61,16 @@ private:
 
 // The first team type of the side whose vehicle variants include the type; -1.
 int FindTeamTypeForVehicle(int side, int16_t vehicleType);
+
+// A chance 0..1 as the bound that GameRandom() % 1000 must stay below:
+// chance x 1000 truncated, in single precision (0.005 gives 5).
+int32_t ChanceInThousand(float chance);
+
+// The chances of a resupply of the side's force: the side's replacement rate
+// (soldiers) and repair rate (vehicles), times the side's difficulty factor,
+// times 1.2 with the bonus, halved at supply level 1. All in single precision.
+struct ResupplyChances {
+    float soldier = 0.0f;
+    float vehicle = 0.0f;
+};
+ResupplyChances GetResupplyChances(uint8_t side, int32_t level, bool bonus);

@@ -66,6 +66,9 @@ public:
     int FreeTeamId() const;
     bool CanTakeTeam(uint8_t teamSide, const RosterTeamData& data) const;
     bool FindBestSoldier(uint8_t* rank, int16_t* rating, int* index) const;
+    // Band 0..10 of the roster's firepower: soldiers and vehicles at six
+    // ranges against soldiers and armour, summed in 16 bits, over 252.
+    int16_t FirepowerBand() const;
 
     // --- saved form
     bool Write(FILE* f) const;
@@ -105,7 +108,9 @@ public:
     void CollectNeeds(RosterNeedsSink& pool, std::vector<int16_t>& teamTypes) const;
 
     // --- clean-up
-    bool Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss);
+    // Random losses with chances 0..1, each taken as a whole percent:
+    // (chance x 100) truncated in single-precision arithmetic.
+    bool Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss);
     void PurgeUnassigned();
     bool SortTeams();
 

@@ -6,6 +6,7 @@
 
 #include "core/ResourceLibrary.h"
 #include "rules/GameRandom.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/RosterServices.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/TypeTableQueries.h"
@@ -437,19 +438,22 @@ void Roster::CollectNeeds(RosterNeedsSink& pool, std::vector<int16_t>& teamTypes
 
 // --- clean-up ------------------------------------------------------------------------
 
-bool Roster::Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss) {
+bool Roster::Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss) {
+    // The product stays a float: 1 - 0.3f is 0.69999999f, which gives 70 in
+    // single precision and 69 when widened to double first.
+    auto percent = [](float p) { return SaturateToInt32(p * 100.0f); };
     for (int v = VehicleCount() - 1; v >= 0; --v) {
         int16_t type = VehicleType(v);
         if (type == -1) continue;
-        double p = VehicleTypeClass(type) == 1 ? classOneVehicleLoss : vehicleLoss;
-        if (GameRandom() % 100 < static_cast<int>(p * 100)) RemoveVehicle(v);
+        const float p = VehicleTypeClass(type) == 1 ? classOneVehicleLoss : vehicleLoss;
+        if (GameRandom() % 100 < percent(p)) RemoveVehicle(v);
     }
     for (int t = TeamCount() - 1; t >= 0; --t) {
         if (teams[t]->data.vehicle != kNoVehicle) continue;
         for (int k = kRosterActiveSlots - 1; k >= 0; --k) {
             int m = teams[t]->data.members[k];
             if (m == -1) continue;
-            if (GameRandom() % 100 < static_cast<int>(soldierLoss * 100)) RemoveSoldier(m);
+            if (GameRandom() % 100 < percent(soldierLoss)) RemoveSoldier(m);
         }
         SortRosterTeamMembers(teams[t]->side, this, t);
     }

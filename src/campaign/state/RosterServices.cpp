@@ -2,9 +2,12 @@
 // soldiers, names, vehicle draws, member order and team averages.
 #include "campaign/state/RosterServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rules/RulesArithmetic.h"
+#include "data/DataTables.h"
+#include "data/WeaponQueries.h"
 #include "campaign/state/DataLineFields.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
@@ -196,4 +199,55 @@ void UpdateRosterTeamAverages(int teamIndex, Roster* roster, int condition) {
         t->averageExperience = static_cast<int16_t>(experience / count);
         t->averageMorale = static_cast<int16_t>(morale / count);
     }
+}
+
+// --- firepower ----------------------------------------------------------------------
+
+namespace {
+bool IsWeaponTypeRow(int type) { return type >= 0 && type < WeaponTypeCount(); }
+
+// The best effect of one weapon over the kinds with rounds above 0 that reach the range.
+int BestWeaponEffect(int type, const int16_t* rounds, int range, int targetKind) {
+    if (!IsWeaponTypeRow(type)) return 0;
+    const WeaponTypeRecord& w = WeaponTypeAt(type);
+    int best = 0;
+    for (int k = 0; k < kAmmoKinds; ++k) {
+        if (rounds[k] <= 0 || !CanWeaponFireAtRange(w, -1, k, range)) continue;
+        best = std::max<int>(best, GetWeaponEffectAgainst(w, range, targetKind, k));
+    }
+    return best;
+}
+}  // namespace
+
+int16_t GetRosterSoldierFirepower(const RosterSoldierData* data, int range, int targetKind) {
+    if (!data || data->soldierType < 0 || data->soldierType >= SoldierTypeCount()) return 0;
+    const SoldierTypeRecord& t = SoldierTypeAt(data->soldierType);
+    int best = 0;
+    for (int slot = 0; slot < 4; ++slot) best = std::max(best, BestWeaponEffect(t.weapon[slot], t.ammo[slot], range, targetKind));
+    return SaturateToInt16(static_cast<double>(static_cast<int64_t>(best) * data->experience / 340));
+}
+
+int16_t GetRosterVehicleFirepower(const RosterVehicleData* data, int range, int targetKind) {
+    if (!data || data->vehicleType < 0 || data->vehicleType >= VehicleTypeCount()) return 0;
+    const VehicleTypeRecord& v = VehicleTypeAt(data->vehicleType);
+    int best = 0;
+    for (int m = 0; m < 2; ++m)
+        for (int g = 0; g < 3; ++g) {
+            if (v.mount[m].gun[g] == -1 || data->gunDamage[m * 3 + g] != 0) continue;
+            best = std::max(best, BestWeaponEffect(v.mount[m].gun[g], v.mount[m].ammo[g], range, targetKind));
+        }
+    return SaturateToInt16(best);
+}
+
+int16_t Roster::FirepowerBand() const {
+    static const int kRanges[6] = {20, 30, 60, 120, 240, 480};
+    int16_t total = 0;  // a 16-bit sum: it wraps as it always has
+    for (int range : kRanges)
+        for (int target = 0; target < 2; ++target) {
+            for (int i = 0; i < SoldierCount(); ++i)
+                total = static_cast<int16_t>(total + GetRosterSoldierFirepower(SoldierEntry(i), range, target));
+            for (int i = 0; i < VehicleCount(); ++i)
+                total = static_cast<int16_t>(total + GetRosterVehicleFirepower(VehicleEntry(i), range, target));
+        }
+    return ValueBand0To10(static_cast<int16_t>(total / 252));
 }

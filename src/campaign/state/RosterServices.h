@@ -42,3 +42,15 @@ void UpdateRosterTeamAverages(int teamIndex, Roster* roster, int condition);
 
 // A 512-scale value lowered by a condition below 340.
 int StrengthAdjustedValue(int value, int condition);
+
+// The best firepower of a roster soldier at a range (element units, 8 per
+// tile) against a target kind (0 soldiers, 1 armour, 2 other): over the four
+// weapon columns of its soldier type and the kinds it carries rounds for that
+// the weapon can fire that far, the largest effect, times its experience / 340.
+// 0 without data or soldier type.
+int16_t GetRosterSoldierFirepower(const RosterSoldierData* data, int range, int targetKind);
+
+// The best effect of a roster vehicle's intact guns (two mounts of three
+// places; a gun counts while its damage flag in the roster is 0) over the
+// kinds its type stocks that reach the range. 0 without data or vehicle type.
+int16_t GetRosterVehicleFirepower(const RosterVehicleData* data, int range, int targetKind);

@@ -3,8 +3,6 @@
 // writes, so the two directions cannot drift apart.
 #include "campaign/state/SaveGame.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <memory>
 
@@ -174,17 +172,6 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
     return ok;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string TempFilePathFor(const std::string& target) {
-    std::string folder;
-    const DirectoryRef* temp = GetGameFolderRef(kGameFolderTemp);
-    if (!temp || !GetDirectoryRefPath(&folder, temp) || folder.empty()) folder = DirectoryOf(target);
-    return folder + "/" + kSaveTempName;
-}
 }  // namespace
 
 // --- the game-state part ------------------------------------------------------------------
@@ -258,7 +245,9 @@ bool GameState::Read(FILE* f) {
         if (!r.Bytes(block.data(), block.size())) return false;
         c.zoneOwner[m] = block;
     }
-    if (!c.forces.Read(f, scenario.header.stamp) || !c.battleGroups.Read(f, scenario.header.stamp)) return false;
+    // The lists are read with the second stamp (20121104, checked above), not
+    // the header's: a header stamp of 20120101..20121103 is accepted too.
+    if (!c.forces.Read(f, c.stamp) || !c.battleGroups.Read(f, c.stamp)) return false;
     if (!r.I32(c.weather) || !r.Bytes(c.controlGrid, sizeof c.controlGrid)) return false;
     return r.U8(battleStatus) && r.I32(battleResult) && r.U8(endRequest[0]) && r.U8(endRequest[1]) &&
            r.U8(battleFlagA[0]) && r.U8(battleFlagA[1]) && r.U8(battleFlagB) && r.I32(battleValue) &&
@@ -283,14 +272,10 @@ int SaveGame(GameState* gs, const char* fileName) {
     std::string bytes;
     if (!SerializeSaveGame(gs, &bytes)) return -1;
     const std::string target = ResolvePathCaseInsensitive(NativePath(fileName));
-    const std::string temp = TempFilePathFor(target);
-    if (!WriteFileAtomically(temp, bytes)) return -1;
-    // What is copied is what reached the disk.
-    std::string copy;
-    if (!ReadWholeFile(temp, &copy) || copy != bytes) return -1;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode | S_IWUSR);
-    return WriteFileAtomically(target, copy) ? 1 : -1;
+    // The temporary lies beside the target and is renamed over it once it is
+    // whole and on disk: a failed save leaves the old file as it was, and two
+    // programs saving at once (tests run in parallel) share no temporary.
+    return WriteFileAtomically(target, bytes) ? 1 : -1;
 }
 
 int LoadGameFrom(GameState* gs, FILE* file, bool full) {
@@ -300,6 +285,8 @@ int LoadGameFrom(GameState* gs, FILE* file, bool full) {
             if (full) {
                 map->NewCampaign(gs);
                 map->Read(file, gs->scenario.header.stamp, gs);
+            } else if (map->HasNodes()) {
+                map->UpdateSupply(gs, 4);  // the supply of the loaded groups on the map as it stands
             }
         }
     } else if (std::fgetc(file) != EOF) {

@@ -9,11 +9,9 @@
 
 #include "campaign/state/GameState.h"
 
-inline constexpr const char* kSaveTempName = "SAVEGAME.TMP";
-
-// Writes a saved game through "SAVEGAME.TMP" in the user's Temp folder and
-// copies it over fileName; both writes go through a temporary file, fsync and
-// rename, so a failed save leaves the previous file whole. 1, or -1.
+// Writes a saved game: the bytes go to a temporary file beside fileName,
+// are synced and renamed over it, so a failed save leaves the previous file
+// whole and concurrent saves to different files share nothing. 1, or -1.
 int SaveGame(GameState* gs, const char* fileName);
 
 // Reads a saved game into gs: 1, or -1 when the file cannot be opened or its

@@ -8,6 +8,7 @@
 #include "core/FatalDataError.h"
 #include "core/TextFile.h"
 #include "campaign/state/CampaignRules.h"
+#include "campaign/state/GameState.h"
 
 namespace {
 constexpr int kLineLength = 4096;
@@ -114,4 +115,12 @@ bool ReadMapScreenCoords(FILE* file) {
 const char* StrategicMapDisplayName(int map) {
     if (map < 0 || map >= static_cast<int>(gStratMapLayout.displayNames.size())) return "";
     return gStratMapLayout.displayNames[map].c_str();
+}
+
+bool IsNavalMap(int8_t side, int8_t map) {
+    if (side < 0 || side > 1 || map < 0) return false;
+    // Each line holds a map index; -1 marks an empty entry.
+    for (const std::string& line : gStratMapLayout.navalMaps[side])
+        if (ParseIntSaturated(line.c_str()) == map) return true;
+    return false;
 }

@@ -22,7 +22,7 @@ struct StratMapLayout {
     std::vector<std::string> offsetCoords;    // the 19 offset lines
     std::string editorAlliedLayout;           // scenario editor: the Allied layout line
     std::vector<std::string> editorTileCoords;  // per map
-    std::vector<std::string> navalMaps[2];    // per side; the count line is their number
+    std::vector<std::string> navalMaps[2];    // per side, one map index a line (-1 empty); IsNavalMap reads them
     std::vector<std::string> shipCoords[2];   // per side, one per naval map
     std::vector<std::string> setupTileCoords;   // game setup screen, per map
     std::vector<std::string> overviewCoords;    // map screen, per map

@@ -103,7 +103,9 @@ void UnitStructure::MakeName(const FormationNode* parent, char* out, size_t size
         for (const auto& child : parent->children)
             if (child && child->Class() != 6) ++k;
         const char* word = NationNameField(nation, k);
-        if (word && word[0] != '\0') result = std::string(word) + " " + name;
+        // The word stands in front of the name as it is (the nations' words
+        // carry their own separator).
+        if (word) result = std::string(word) + name;
     }
     CopyBounded(out, size, result.c_str());
 }

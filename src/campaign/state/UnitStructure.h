@@ -113,8 +113,8 @@ struct FormationNode {
     // nextSlot and remaining run on through the children. Mode 0 moves only
     // assigned teams (slot not -1), any other mode every team.
     bool DistributeTeams(Roster& target, int32_t& nextSlot, int& remaining, int mode);
-    bool Attrition(double soldierLoss, double vehicleLoss, double classOneVehicleLoss);
-    bool RepairReserve(Roster& target, double chance);
+    bool Attrition(float soldierLoss, float vehicleLoss, float classOneVehicleLoss);
+    bool RepairReserve(Roster& target, float chance);
     void FindBestSoldier(uint8_t* rank, int16_t* rating, int* index, int32_t* formationId) const;
     bool Refit(Roster& pool);
     bool RefitChildren(Roster& pool);

@@ -35,7 +35,7 @@ public:
     // itself (Withdraw with light losses off and supply state 0).
     bool WithdrawBG(int index, int mode, GameState* gs) override;
     // Whether the map has its nodes (the supply pass after a load needs them).
-    bool HasNodes() const { return false; }
+    bool HasNodes() const override { return false; }
 };
 
 // The one object (null before CreateStrategicMap and after FreeStrategicMap).

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,23 @@ std::string FatalTextOf(F&& f) {
 
 // The built game folder made current, its folders laid out, the resource
 // file and the whole demo data set loaded (through the start-up's LoadGameData).
+// Each test gets a documents folder of its own (and so its own "Temp",
+// "Saved Games" and "User Scenarios"): ctest runs the tests as parallel
+// processes, which must not share the files they write.
 class DemoGameData : public ::testing::Test {
 protected:
     void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        documents_ = std::filesystem::temp_directory_path() /
+                     ("varnok-docs-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                      std::to_string(::getpid()));
+        std::filesystem::remove_all(documents_);
+        std::filesystem::create_directories(documents_);
+        if (const char* docs = std::getenv("VARNOK_DOCUMENTS_DIR")) {
+            hadDocuments_ = true;
+            savedDocuments_ = docs;
+        }
+        ::setenv("VARNOK_DOCUMENTS_DIR", documents_.c_str(), 1);
         std::string error;
         ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         char* cwd = ::getcwd(nullptr, 0);
@@ -85,11 +100,21 @@ protected:
         ResetErrorStateForTests();
         UnloadResourceLibrary();
         if (::chdir(savedCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << savedCwd_;
+        if (hadDocuments_) ::setenv("VARNOK_DOCUMENTS_DIR", savedDocuments_.c_str(), 1);
+        else ::unsetenv("VARNOK_DOCUMENTS_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(documents_, ignored);
     }
+
+    // The test's own documents folder.
+    const std::filesystem::path& Documents() const { return documents_; }
 
     int loadResult = 0;
     std::vector<std::string> boxes;
 
 private:
     std::string savedCwd_;
+    std::filesystem::path documents_;
+    bool hadDocuments_ = false;
+    std::string savedDocuments_;
 };

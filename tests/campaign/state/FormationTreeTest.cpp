@@ -10,11 +10,13 @@
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/RosterInvariants.h"
+#include "campaign/state/RosterServices.h"
 #include "campaign/state/UnitStructure.h"
+#include "data/Nations.h"
 
 namespace {
 // Demo templates (unitstructure.txt).
-enum : int { kCompany = 0, kPlatoon = 1, kArmour = 2, kATSection = 3 };
+enum : int { kCompany = 0, kPlatoon = 1, kArmour = 2, kATSection = 3, kPanzerzug = 6 };
 
 std::string TreeBytes(const FormationNode& node) {
     ScopedStream f(std::tmpfile());
@@ -169,4 +171,189 @@ TEST_F(FormationTree, SavedBlockRoundTripsByteForByte) {
     for (int i = 0; i < 40; ++i) deep += node + std::string("\x01\x00", 2);
     ScopedStream g = TextStream(deep);
     EXPECT_EQ(ReadFormationNode(g.get(), nullptr), nullptr);
+}
+
+TEST_F(FormationTree, NamesTakeTheNumberingWordAsItStands) {
+    std::unique_ptr<FormationNode> company(gUnitStructureTable->Instantiate(kCompany, "", nullptr));
+    const UnitStructure* platoon = gUnitStructureTable->At(kPlatoon);
+    char name[64];
+    platoon->MakeName(company.get(), name, sizeof name);
+    EXPECT_STREQ(name, "3rd Rifle Platoon");  // the demo words end in a blank
+    std::strcpy(gNations.nations[0].unitNames[2], "No.");
+    platoon->MakeName(company.get(), name, sizeof name);
+    EXPECT_STREQ(name, "No.Rifle Platoon");  // nothing is put between the two
+    platoon->MakeName(company.get(), name, 8);
+    EXPECT_STREQ(name, "No.Rifl");  // cut to size - 1
+    platoon->MakeName(nullptr, name, sizeof name);
+    EXPECT_STREQ(name, "Rifle Platoon");
+    for (int k = 0; k < 18; ++k)  // 20 children: the nation has no word 20
+        company->AddChild(std::unique_ptr<FormationNode>(gUnitStructureTable->Instantiate(kPlatoon, "x", nullptr)));
+    platoon->MakeName(company.get(), name, sizeof name);
+    EXPECT_STREQ(name, "Rifle Platoon");
+}
+
+// Refit of a company whose second platoon kept only its head team (three
+// soldiers): below its two teams it dissolves into the pool and goes to the
+// inactive children, and the pool cannot re-form it; held, it stays.
+TEST_F(FormationTree, RefitDissolvesAWeakLeafUnlessItIsHeld) {
+    struct Case {
+        bool held;
+        size_t active, inactive;
+        int poolSoldiers, platoonTeams;
+    } cases[] = {{false, 1, 1, 3, 0}, {true, 2, 0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        std::unique_ptr<FormationNode> company(gUnitStructureTable->Instantiate(kCompany, "", nullptr));
+        FormationNode* second = company->children[1].get();
+        for (int t = second->roster->TeamCount() - 1; t >= 1; --t) second->roster->RemoveTeam(t, true);
+        ASSERT_EQ(second->roster->SoldierCount(), 3);
+        second->held = c.held;
+        Roster pool(0);
+        EXPECT_TRUE(company->Refit(pool));
+        EXPECT_EQ(company->children.size(), c.active);
+        EXPECT_EQ(company->inactiveChildren.size(), c.inactive);
+        EXPECT_EQ(pool.SoldierCount(), c.poolSoldiers);
+        EXPECT_EQ(second->roster->TeamCount(), c.platoonTeams);  // an inactive one keeps its empty roster
+        EXPECT_EQ(company->roster->TeamCount(), 3);
+        ExpectSoundRosters(*company);
+    }
+}
+
+TEST_F(FormationTree, CollapseMovesTeamsIntoTheFormationOfTheKind) {
+    // A platoon (kind 2) with two kind-0 children and one inactive child.
+    std::unique_ptr<FormationNode> platoon(gUnitStructureTable->Instantiate(kPlatoon, "P", nullptr));  // 256
+    for (int n : {kArmour, kATSection})
+        platoon->AddChild(std::unique_ptr<FormationNode>(gUnitStructureTable->Instantiate(n, "", platoon.get())));
+    platoon->inactiveChildren.emplace_back(gUnitStructureTable->Instantiate(kArmour, "", platoon.get()));
+    ASSERT_TRUE(platoon->CollapseToKind(2));
+    EXPECT_TRUE(platoon->children.empty());
+    EXPECT_TRUE(platoon->inactiveChildren.empty());
+    const Roster& r = *platoon->roster;
+    // Its own five, then Sherman and Stuart, then the gun and the half-track;
+    // the inactive child's teams go with it.
+    const int16_t types[9] = {4, 0, 0, 0, 3, 7, 6, 5, 8};
+    ASSERT_EQ(r.TeamCount(), 9);
+    for (int t = 0; t < 9; ++t) {
+        EXPECT_EQ(r.TeamTypeId(t), types[t]) << t;
+        EXPECT_EQ(r.TeamFormationId(t), 256 | (t + 1)) << t;
+        EXPECT_EQ(r.TeamSlot(t), -1) << t;
+    }
+    EXPECT_EQ(r.VehicleCount(), 4);
+    ExpectSoundRosters(*platoon);
+
+    // A parent without a roster gets one of the side of the node whose teams
+    // move up (here a side-1 formation under a side-0 company).
+    std::unique_ptr<FormationNode> company(gUnitStructureTable->Instantiate(kCompany, "", nullptr));
+    company->roster.reset();
+    company->children.clear();
+    company->AddChild(std::unique_ptr<FormationNode>(gUnitStructureTable->Instantiate(kPanzerzug, "", company.get())));
+    ASSERT_TRUE(company->CollapseToKind(3));
+    ASSERT_NE(company->roster, nullptr);
+    EXPECT_EQ(company->roster->side, 1);
+    EXPECT_EQ(company->roster->TeamCount(), 2);
+    EXPECT_TRUE(company->children.empty());
+    ExpectSoundRosters(*company);
+}
+
+TEST_F(FormationTree, DistributeTeamsFillsBattleGroupSlots) {
+    // The platoon's teams: 0 head, 1..3 squads, 4 bazooka; id 256.
+    struct Case {
+        const char* what;
+        int mode;
+        int32_t nextSlot;
+        int remaining;
+        int targetTeamsBefore;   // blank teams already in the target
+        bool result;
+        int32_t nextSlotAfter;
+        int remainingAfter;
+        std::vector<int32_t> movedIds;  // formation ids of the moved teams, in target order
+    } cases[] = {
+        {"assigned teams only", 0, 7, 5, 0, true, 9, 3, {256 | 2, 256 | 4}},
+        {"assigned, one place", 0, 7, 1, 0, true, 8, 0, {256 | 2}},
+        {"any team, room for all", 1, 0, 10, 0, true, 5, 5, {256 | 1, 256 | 2, 256 | 3, 256 | 4, 256 | 5}},
+        {"any team, three places", 1, 14, 3, 0, true, 17, 0, {256 | 1, 256 | 2, 256 | 3}},
+        {"a target of 19 takes two", 2, 19, 5, 19, false, 21, 3, {256 | 1, 256 | 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gUnitStructureTable->nextFormationId = 256;
+        std::unique_ptr<FormationNode> platoon(gUnitStructureTable->Instantiate(kPlatoon, "P", nullptr));
+        platoon->roster->TeamEntry(1)->slot = 22;
+        platoon->roster->TeamEntry(3)->slot = 22;
+        Roster target(0);
+        for (int k = 0; k < c.targetTeamsBefore; ++k) {
+            RosterTeamData blank;
+            InitRosterTeamData(&blank);
+            blank.formationId = 4096 | (k + 1);
+            target.AddTeam(255, blank);
+        }
+        int32_t next = c.nextSlot;
+        int remaining = c.remaining;
+        EXPECT_EQ(platoon->DistributeTeams(target, next, remaining, c.mode), c.result);
+        EXPECT_EQ(next, c.nextSlotAfter);
+        EXPECT_EQ(remaining, c.remainingAfter);
+        std::vector<int32_t> moved;
+        for (int t = c.targetTeamsBefore; t < target.TeamCount(); ++t) {
+            moved.push_back(target.TeamFormationId(t));
+            EXPECT_EQ(target.TeamSlot(t), c.nextSlot + (t - c.targetTeamsBefore));
+        }
+        EXPECT_EQ(moved, c.movedIds);
+        EXPECT_EQ(platoon->roster->TeamCount(), 5 - static_cast<int>(moved.size()));
+        ExpectSoundRosters(*platoon);
+    }
+    // Children follow their parent while places remain; no roster or nothing
+    // to give is false.
+    gUnitStructureTable->nextFormationId = 256;
+    std::unique_ptr<FormationNode> company(gUnitStructureTable->Instantiate(kCompany, "", nullptr));
+    Roster target(0);
+    int32_t next = 0;
+    int remaining = 4;
+    EXPECT_TRUE(company->DistributeTeams(target, next, remaining, 1));
+    ASSERT_EQ(target.TeamCount(), 4);
+    EXPECT_EQ(target.TeamFormationId(3), 512 | 1);  // the first platoon's head team
+    FormationNode empty("E", 4096, nullptr, nullptr);
+    EXPECT_FALSE(empty.DistributeTeams(target, next, remaining, 1));
+}
+
+// The company lost its head team (Platoon HQ: soldier types 7, 1, 0, roles 4,
+// 1, 0) and the pool is empty: the best soldier below it (rank 9 in the second
+// platoon) is promoted, his platoon dissolves into the pool and the head team
+// is made from it.
+TEST_F(FormationTree, EnsureHeadTeamPromotesTheBestSoldierBelow) {
+    std::unique_ptr<FormationNode> company(gUnitStructureTable->Instantiate(kCompany, "", nullptr));
+    ASSERT_TRUE(company->roster->RemoveTeam(0, true));
+    FormationNode* second = company->children[1].get();
+    RosterSoldierData* best = second->roster->SoldierEntry(second->roster->TeamEntry(2)->members[5]);
+    best->rank = 9;
+    std::strcpy(best->name, "Best");
+    const std::string firstBefore = TreeBytes(*company->children[0]);
+    auto total = [&](const Roster& pool) {
+        int n = pool.SoldierCount();
+        std::vector<const FormationNode*> all = {company.get()};
+        for (const auto& c : company->children) all.push_back(c.get());
+        for (const auto& c : company->inactiveChildren) all.push_back(c.get());
+        for (const FormationNode* f : all) n += f->roster ? f->roster->SoldierCount() : 0;
+        return n;
+    };
+    Roster pool(0);
+    const int before = total(pool);
+    EXPECT_TRUE(company->EnsureHeadTeam(pool));
+    const int head = company->roster->FindTeamOfType(4, 0);
+    ASSERT_GE(head, 0);
+    const RosterSoldierData* leader = company->roster->SoldierEntry(company->roster->TeamEntry(head)->members[0]);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_STREQ(leader->name, "Best");
+    EXPECT_EQ(leader->soldierType, 7);
+    EXPECT_EQ(leader->role, 4);
+    EXPECT_EQ(company->roster->TeamMemberCount(head), 3);
+    EXPECT_EQ(company->roster->TeamFormationId(head) & ~0xFF, 256);
+    EXPECT_EQ(TreeBytes(*company->children[0]), firstBefore);  // the first platoon is untouched
+    EXPECT_EQ(total(pool), before);                             // nobody is lost
+    ExpectSoundRosters(*company);
+
+    // A head team already there: nothing to do.
+    Roster none(0);
+    const std::string bytes = TreeBytes(*company);
+    EXPECT_TRUE(company->EnsureHeadTeam(none));
+    EXPECT_EQ(TreeBytes(*company), bytes);
 }

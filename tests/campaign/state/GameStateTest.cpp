@@ -54,7 +54,7 @@ protected:
         DemoGameData::SetUp();
         ASSERT_EQ(loadResult, 1);
         CreateStrategicMap();
-        dir_ = fs::temp_directory_path() / ("gamestate-test-" + std::to_string(::getpid()));
+        dir_ = Documents() / "work";  // the test's own folder
         fs::create_directories(dir_);
         SetRandomSeed(1944);
     }
@@ -92,7 +92,7 @@ TEST_F(GameStateDemo, StartSaveLoadSaveGivesTheSameBytes) {
         const std::string again = Temp("again.sav");
         ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
         EXPECT_EQ(first, ReadFile(again));
-        EXPECT_FALSE(fs::exists(Temp("SAVEGAME.TMP.tmp")));
+        EXPECT_FALSE(fs::exists(path + ".tmp"));  // the temporary beside the target is gone
     }
 }
 

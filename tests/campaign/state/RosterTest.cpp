@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "CampaignTestSupport.h"
 #include "data/DataTables.h"
@@ -256,16 +257,43 @@ TEST_F(RosterOps, PurgeSortAndAttrition) {
     EXPECT_SOUND(s);
     EXPECT_EQ(s.TeamTypeId(0), kMGTeam);  // the lower category first
     EXPECT_EQ(s.TeamTypeId(2), -1);       // untyped last
-    // Attrition: each member of a team without a vehicle is lost when the draw % 100 < 30.
-    Roster a(0);
-    CreateRosterTeam(kRifleSquad, 0, &a, -1, 256);
-    SetRandomSeed(77);
-    int expectedLost = 0;
-    for (int k = 9; k >= 0; --k) expectedLost += GameRandom() % 100 < 30;
-    SetRandomSeed(77);
-    a.Attrition(0.3, 0.0, 0.0);
-    EXPECT_SOUND(a);
-    EXPECT_EQ(a.SoldierCount(), 10 - expectedLost);
+}
+
+// Attrition with seed 9, whose draws mod 100 are 15 54 84 48 69 29 65 47 52 44
+// 86 58 (worked out by hand from the generator's rule). Vehicles draw first,
+// from the last; then the members of the teams without a vehicle, slot 9 down.
+TEST_F(RosterOps, AttritionTakesWholePercentsInSinglePrecision) {
+    struct Case {
+        const char* what;
+        float soldierLoss, vehicleLoss, classOneLoss;
+        bool vehicles;  // a 57mm gun (type 4, class 4), then a Stuart (type 0, class 1)
+        int soldiersLeft;
+        std::vector<int16_t> vehiclesLeft;
+    } cases[] = {
+        {"1 - 0.3f is 70, not 69", 1.0f - 0.3f, 0, 0, false, 1, {}},
+        {"0.3 is 30", 0.3f, 0, 0, false, 8, {}},
+        {"class 1 at 20, others at 50", 0.5f, 0.5f, 0.2f, true, 6, {4}},
+        {"only the other vehicles", 0.0f, 1.0f, 0.0f, true, 10, {0}},
+        {"only class 1 and every soldier", 1.0f, 0.0f, 1.0f, true, 0, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRandomSeed(1234);
+        Roster a(0);
+        CreateRosterTeam(kRifleSquad, 0, &a, -1, 256);
+        if (c.vehicles) {
+            a.AddVehicle(255, MakeVehicleData(4));
+            a.AddVehicle(255, MakeVehicleData(0));
+        }
+        SetRandomSeed(9);
+        EXPECT_TRUE(a.Attrition(c.soldierLoss, c.vehicleLoss, c.classOneLoss));
+        EXPECT_SOUND(a);
+        EXPECT_EQ(a.SoldierCount(), c.soldiersLeft);
+        EXPECT_EQ(a.TeamMemberCount(0), c.soldiersLeft);
+        std::vector<int16_t> left;
+        for (int v = 0; v < a.VehicleCount(); ++v) left.push_back(a.VehicleType(v));
+        EXPECT_EQ(left, c.vehiclesLeft);
+    }
 }
 
 TEST_F(RosterOps, SavedBlockRoundTripAndRefusals) {
