@@ -1,7 +1,9 @@
 #include "app/LayerHooks.h"
 
 #include "battle/sim/BattleState.h"
+#include "battle/view/BattleView.h"
 #include "campaign/state/CampaignHooks.h"
+#include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "net/NetworkSession.h"
 
@@ -26,4 +28,8 @@ void InstallLayerHooks() {
     BattleSimHooks sim;
     sim.sendPauseCode = NetSetPauseCode;
     InstallBattleSimHooks(sim);
+
+    InstallBattleUiHooks();
+    InstallFrontEndUiHooks();
+    InstallNetworkUiHooks();
 }

@@ -16,6 +16,7 @@
 #include "app/VideoPlayback.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/GameSetup.h"
+#include "ui/PointerMode.h"
 #include "ui/ScreenManager.h"
 #include "rules/BattleFrameClock.h"
 #include "battle/sim/BattleState.h"

@@ -6,9 +6,8 @@
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
+#include "ui/LineDrawing.h"
 #include "ui/ScreenManager.h"
-#include "battle/view/PointerMode.h"
-#include "battle/view/ViewDrawing.h"
 
 namespace {
 constexpr int kMainScreenMode = 5;

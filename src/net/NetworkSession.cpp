@@ -1,5 +1,7 @@
 #include "net/NetworkSession.h"
 
+#include "ui/UiHooks.h"
+
 void InitNetworkSession() {}
 void ShutdownNetwork() {}
 int GetNetworkLinkStatus() { return 1; }
@@ -9,3 +11,9 @@ void LeaveNetworkGame() {}
 void NetSetPauseCode(int, int) {}
 void NetSendHostControl(int) {}
 void NetSendJoinerControl(int) {}
+
+void InstallNetworkUiHooks() {
+    UiNetworkHooks h;
+    h.setPauseCode = NetSetPauseCode;
+    InstallUiNetworkHooks(h);
+}

@@ -20,3 +20,6 @@ void NetSendJoinerControl(int code);
 // Host only: sends a unit sound with its map point (-1, -1 for none) to the
 // joiner, which plays it through its own sound functions.
 void NetSendSoundEvent(int id, int side, int parameter, int x, int y);
+
+// Hands the interface kit the session's pause codes (ui/UiHooks.h; start-up).
+void InstallNetworkUiHooks();

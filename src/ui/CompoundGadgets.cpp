@@ -5,18 +5,18 @@
 
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
+#include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "sound/SoundThread.h"
 #include "gfx/Surfaces.h"
-#include "app/Window.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/LineDrawing.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
 #include "ui/TextStyles.h"
 #include "ui/UiButtons.h"
 #include "ui/UiDraw.h"
-#include "battle/view/ViewDrawing.h"
 #include "platform/clock.h"
 
 namespace {

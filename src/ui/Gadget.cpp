@@ -7,12 +7,12 @@
 #include "ui/CompoundGadgets.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
 #include "ui/TextStyles.h"
 #include "ui/UiDraw.h"
 #include "gfx/Drawing.h"
-#include "battle/view/PointerMode.h"
 #include "platform/clock.h"
 #include "platform/render.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Application.h"
+#include "core/AppServices.h"
 #include "gfx/Drawing.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"

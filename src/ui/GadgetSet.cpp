@@ -5,7 +5,7 @@
 #include "gfx/GraphicsPort.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
-#include "battle/view/ViewDrawing.h"
+#include "ui/LineDrawing.h"
 
 int GadgetSet::Append(GadgetSet* set, Gadget* g) {
     if (set == nullptr) return -1;

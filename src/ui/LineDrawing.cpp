@@ -1,13 +1,9 @@
-#include "battle/view/ViewDrawing.h"
+#include "ui/LineDrawing.h"
 
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/TextStyles.h"
-
-namespace {
-BattleViewRedrawState gRedraw;
-}
 
 void DrawLineColour(int x1, int y1, int x2, int y2, int paletteColour, int width, int alpha) {
     DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
@@ -31,12 +27,3 @@ void DrawColouredTextInRect(const char* text, int, int paletteColour, const Rect
 void DisposePortIfAny(GraphicsPort* port) {
     if (port != nullptr) DisposePort(port);
 }
-
-Rect BattleViewRect() {
-    GraphicsPort* screen = GetScreenPort();
-    return screen != nullptr ? screen->portRect : Rect{0, 0, 1024, 768};
-}
-
-BattleViewRedrawState& GetBattleViewRedrawState() { return gRedraw; }
-bool IsOverviewPanelShown() { return false; }
-Rect OverviewPanelRect() { return Rect{}; }

@@ -1,9 +1,7 @@
 #pragma once
-// The battle view's drawing helpers and view state that the interface kit
-// uses (popups, gadget frames, list outlines). Least form until the battle
-// view exists: the view rectangle is the screen port's, no overview panel.
-#include <cstdint>
-
+// The line, outline and text helpers that the interface kit draws with
+// (popups, gadget frames, list outlines) and that the battle view's controls
+// and panels use as well. Colours are palette indices with an alpha byte.
 #include "core/Rect.h"
 
 struct GraphicsPort;
@@ -15,15 +13,3 @@ void DrawRectOutline(const Rect& rect, int paletteColour, GraphicsPort* port);
 // The text in the rectangle in a palette colour with the current port's text size.
 void DrawColouredTextInRect(const char* text, int length, int paletteColour, const Rect& rect);
 void DisposePortIfAny(GraphicsPort* port);
-
-// Where the battle view lies on the screen.
-Rect BattleViewRect();
-// The partial-redraw state: cleared so that the next battle frame is drawn whole.
-struct BattleViewRedrawState {
-    int partial = 0;
-    int dirtyCount = 0;
-};
-BattleViewRedrawState& GetBattleViewRedrawState();
-// The battle's overview panel: whether it is shown and where.
-bool IsOverviewPanelShown();
-Rect OverviewPanelRect();

@@ -1,11 +1,12 @@
-#include "battle/view/PointerMode.h"
+#include "ui/PointerMode.h"
 
 #include "sound/SoundThread.h"
 #include "ui/Gadget.h"
-#include "battle/view/BattleView.h"
 #include "platform/clock.h"
 
 namespace {
+int gPointerMode = 0;
+
 struct GadgetHold {
     Gadget* gadget = nullptr;
     Rect rect;
@@ -30,6 +31,14 @@ void Begin(Gadget* g, int x, int y, int mode) {
     SetPointerMode(mode);
 }
 }  // namespace
+
+void ClearPointerMode() { gPointerMode = 0; }
+int GetPointerMode() { return gPointerMode; }
+void SetPointerMode(int mode) { gPointerMode = (mode >= 0 && mode <= 21) ? mode : 0; }
+void ReleasePointerCapture() {
+    gPointerMode = 0;
+    ForgetGadgetHold();
+}
 
 void BeginGadgetHold(Gadget* gadget, int x, int y) { Begin(gadget, x, y, 1); }
 void BeginGadgetHold2(Gadget* gadget, int x, int y) { Begin(gadget, x, y, 2); }

@@ -1,12 +1,20 @@
 #pragma once
-// The battle pointer's hold modes 1 and 2: a push, check or option button
-// that was pressed holds the pointer until the button is released. The
-// battle controls add their further modes (3..21) beside these.
+// The pointer mode: what the mouse pointer is doing, 0 (nothing) to 21. The
+// interface kit owns modes 1 and 2: a push, check or option button that was
+// pressed holds the pointer until the button is released. The battle controls
+// add their further modes (3..21) beside these.
 #include <cstdint>
 
 #include "core/Rect.h"
 
 struct Gadget;
+
+// Pointer modes 0..21; another value sets 0.
+void ClearPointerMode();
+int GetPointerMode();
+void SetPointerMode(int mode);
+// Mode 0 and no held gadget.
+void ReleasePointerCapture();
 
 // What a held gadget is called with on the release: 1 when the pointer was
 // inside it, else 0.

@@ -8,15 +8,13 @@
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
+#include "core/InputState.h"
 #include "sound/SoundThread.h"
-#include "app/Window.h"
 #include "ui/GadgetBank.h"
-#include "frontend/GameSetup.h"
+#include "ui/LineDrawing.h"
 #include "ui/ScreenManager.h"
 #include "ui/TextStyles.h"
-#include "battle/sim/BattleState.h"
-#include "battle/view/ViewDrawing.h"
-#include "net/NetworkSession.h"
+#include "ui/UiHooks.h"
 #include "platform/font.h"
 
 namespace {
@@ -26,7 +24,7 @@ struct PopupState {
     char caption[kPopupCaptionSize] = {};
     int32_t value = 0;
     int32_t widthLimit = 0;
-    BattleClockState savedClock;
+    SavedBattleClock savedClock;
     bool clockSaved = false;
     Rect box;
     Rect requested;
@@ -36,8 +34,6 @@ struct PopupState {
 };
 PopupState gPopup;
 char gBriefing[2][kPopupTextSize] = {};
-bool (*gPeerNotReady)() = nullptr;
-void (*gShowPeerWait)() = nullptr;
 
 void CopyBounded(char* out, size_t size, const char* text) {
     if (text == nullptr) text = "";
@@ -66,15 +62,11 @@ void JoinRecord(const PopupRecord& record, int first) {
 // leave the battle stopped for good.
 void SaveClock() {
     if (gPopup.clockSaved) return;
-    gPopup.savedClock = SaveBattleClockState();
+    gPopup.savedClock = UiBattle().saveClock();
     gPopup.clockSaved = true;
 }
 
-void Opened() {
-    BattleViewRedrawState& redraw = GetBattleViewRedrawState();
-    redraw.partial = 0;
-    redraw.dirtyCount = 0;
-}
+void Opened() { UiBattle().redrawViewWhole(); }
 
 bool InBattleMode() { return GetScreenMode() == kScreenModeBattle; }
 
@@ -90,14 +82,15 @@ Rect ClientRect() {
 }
 
 bool IsBootCampLesson() {
-    const GameSetup* setup = GetGameSetup();
-    return setup != nullptr && setup->gameKind == 4;
+    UiGameSetupValues setup;
+    return UiFrontEnd().readGameSetup(&setup) && setup.gameKind == 4;
 }
 
 void DrawMessageBox() {
+    const UiBattleHooks& view = UiBattle();
     Rect b;
     if (gPopup.kind == 3) b = gPopup.requested;
-    else b = Centre(IsOverviewPanelShown() ? OverviewPanelRect() : BattleViewRect(), 400, 180);
+    else b = Centre(view.isOverviewPanelShown() ? view.overviewPanelRect() : view.viewRect(), 400, 180);
     gPopup.box = b;
     GraphicsPort* port = GetScreenPort();
     FillSurfaceRectPaletteColor(b, 250, port);
@@ -121,7 +114,7 @@ void DrawMessageBox() {
 }
 
 void DrawRecordBox() {
-    const Rect b = Centre(InBattleMode() ? BattleViewRect() : ClientRect(), 480, 344);
+    const Rect b = Centre(InBattleMode() ? UiBattle().viewRect() : ClientRect(), 480, 344);
     gPopup.box = b;
     FillSurfaceRectPaletteColor(b, 255, GetScreenPort());
     const Rect i{b.left + 4, b.top + 4, b.right - 4, b.bottom - 4};
@@ -163,7 +156,7 @@ void OpenPopup(const char* text, int32_t value, int kind) {
     if (kind < 1 || kind > 7) return;
     if (kind != 5) {
         SaveClock();
-        StopBattleClock();
+        UiBattle().stopClock();
     }
     CopyBounded(gPopup.text, sizeof gPopup.text, text);
     gPopup.caption[0] = '\0';
@@ -191,8 +184,8 @@ void SetSideBriefing(int side, const char* text) {
 
 void OpenBriefingPopup() {
     SaveClock();
-    const GameSetup* setup = GetGameSetup();
-    const int side = (setup != nullptr && setup->side == 1) ? 1 : 0;
+    UiGameSetupValues setup;
+    const int side = (UiFrontEnd().readGameSetup(&setup) && setup.side == 1) ? 1 : 0;
     CopyBounded(gPopup.text, sizeof gPopup.text, gBriefing[side]);
     gPopup.kind = 7;
     gPopup.value = 0;
@@ -201,7 +194,7 @@ void OpenBriefingPopup() {
 
 void OpenRecordPopup(const PopupRecord& record) {
     SaveClock();
-    StopBattleClock();
+    UiBattle().stopClock();
     CopyBounded(gPopup.caption, sizeof gPopup.caption,
                 (record.count > 0 && record.entries != nullptr) ? record.entries[0].text : "");
     JoinRecord(record, 1);
@@ -214,7 +207,7 @@ void OpenRecordPopup(const PopupRecord& record) {
 
 Rect OpenPopupAtRect(const PopupRecord& record, Rect* rect) {
     SaveClock();
-    StopBattleClock();
+    UiBattle().stopClock();
     gPopup.caption[0] = '\0';
     JoinRecord(record, 0);
     gPopup.textSize = record.textSize;
@@ -231,7 +224,7 @@ void ClosePopup() {
     if (gPopup.kind == 0) return;
     // Restored whenever a popup of the row saved it, also when a kind-5
     // popup replaced that one.
-    if (gPopup.clockSaved) RestoreBattleClockState(gPopup.savedClock);
+    if (gPopup.clockSaved) UiBattle().restoreClock(gPopup.savedClock);
     gPopup.clockSaved = false;
     ResumeSound();
     gPopup.kind = 0;
@@ -239,17 +232,12 @@ void ClosePopup() {
     Opened();
 }
 
-void SetPopupNetworkHooks(bool (*peerNotReady)(), void (*showPeerWaitBanner)()) {
-    gPeerNotReady = peerNotReady;
-    gShowPeerWait = showPeerWaitBanner;
-}
-
 void DismissPopupOnClick(const InputEvent* event) {
     if (event == nullptr || event->kind != kInputButtonDown) return;
-    const bool peerNotReady = gPopup.kind == 1 && gPeerNotReady != nullptr && gPeerNotReady();
+    const bool peerNotReady = gPopup.kind == 1 && UiNetwork().peerNotReady();
     ClosePopup();
-    if (peerNotReady && gShowPeerWait != nullptr) gShowPeerWait();
-    NetSetPauseCode(254, 0);
+    if (peerNotReady) UiNetwork().showPeerWaitBanner();
+    UiNetwork().setPauseCode(254, 0);
 }
 
 Rect FittedPopupBox(int textWidth, int textSize, int widthLimit, const Rect& client) {
@@ -313,7 +301,7 @@ void DrawTiledPopupFrame(const Rect& b, const char* text) {
 
 void DrawPopup() {
     if (gPopup.kind == 0) return;
-    if (IsOverviewPanelShown() && IsBootCampLesson()) return;
+    if (UiBattle().isOverviewPanelShown() && IsBootCampLesson()) return;
     switch (gPopup.kind) {
         case 1: case 2: case 3: case 5: DrawMessageBox(); break;
         case 4: DrawRecordBox(); break;

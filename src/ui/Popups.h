@@ -55,6 +55,3 @@ Rect GetPopupBoxRect();
 void DrawPopup();
 // Draws the tiled frame of image sets 126..134 around a box with the text.
 void DrawTiledPopupFrame(const Rect& box, const char* text);
-
-// Network hooks of a dismissed battle message (until the network layer has them).
-void SetPopupNetworkHooks(bool (*peerNotReady)(), void (*showPeerWaitBanner)());

@@ -11,8 +11,8 @@
 #include "gfx/GraphicsPort.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
 #include "ui/ScreenManager.h"
-#include "battle/view/BattleView.h"
 
 namespace {
 constexpr const char* kSourcePath = ".\\UI\\qv_QVScreen";

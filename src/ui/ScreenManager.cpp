@@ -9,20 +9,16 @@
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "core/InputState.h"
 #include "sound/SoundThread.h"
-#include "app/Window.h"
-#include "frontend/ChatWindow.h"
 #include "ui/GadgetSet.h"
-#include "frontend/GameSetup.h"
+#include "ui/LineDrawing.h"
+#include "ui/PointerMode.h"
 #include "ui/Popups.h"
 #include "ui/QVScreen.h"
 #include "ui/StatusBanner.h"
 #include "ui/TextStyles.h"
-#include "battle/sim/BattleState.h"
-#include "battle/view/BattleView.h"
-#include "battle/view/PointerMode.h"
-#include "battle/view/ViewDrawing.h"
-#include "net/NetworkSession.h"
+#include "ui/UiHooks.h"
 #include "platform/clock.h"
 #include "platform/render.h"
 
@@ -56,6 +52,7 @@ ScreenManagerState gScreens;
 std::array<QVScreen*, kScreenClassCount> gScreenObjects{};
 std::array<ScreenMaker, kScreenClassCount> gMakers{};
 SpecialModeHandlers gSpecial;
+bool gShade = false;
 
 bool IsMovieMode(int mode) { return mode == 1 || mode == 2 || mode == 4; }
 
@@ -137,6 +134,9 @@ QVScreen* GetScreenObject(int mode) {
 
 void SetSpecialModeHandlers(const SpecialModeHandlers& handlers) { gSpecial = handlers; }
 
+void SetScreenShade(bool on) { gShade = on; }
+bool IsScreenShaded() { return gShade; }
+
 void LeaveScreen(int mode) {
     switch (mode) {
         case 1: case 2: case 4: case 24:
@@ -157,7 +157,7 @@ void LeaveScreen(int mode) {
 }
 
 void EnterScreen(int mode) {
-    if (IsChatWindowOpen()) ShowChatWindow(false);
+    if (UiFrontEnd().isChatWindowOpen()) UiFrontEnd().showChatWindow(false);
     if (mode != kScreenModeBattle) ClearScreen();
     PushHistory(mode);
     switch (mode) {
@@ -188,7 +188,7 @@ void SetScreenMode(int mode) {
     }
     gScreens.switching = true;
     if (mode != gScreens.deferred && mode != gScreens.mode) LeaveScreen(gScreens.mode);
-    if (IsGameSuspended() && IsMovieMode(mode)) {
+    if (UiBattle().isGameSuspended() && IsMovieMode(mode)) {
         gScreens.deferred = mode;
         return;
     }
@@ -221,7 +221,7 @@ void AdvanceScreenMode() {
 void ReturnToPreviousScreen() {
     const int current = gScreens.mode, previous = gScreens.history[1];
     if (current == previous) return;
-    FreeChatButton();
+    UiFrontEnd().freeChatButton();
     if (current == 9 || current == 13 || current == 17 || current == 19 || current < 6 || current > 23) return;
     SetScreenMode(previous);
 }
@@ -255,7 +255,7 @@ void ScreenPort() {
     }
     if (port != nullptr) {
         SetCurrentPort(port);
-        if (!IsGameSuspended()) ClearScreen();
+        if (!UiBattle().isGameSuspended()) ClearScreen();
     }
     gScreens.port = true;
 }
@@ -284,7 +284,7 @@ void SetScreenBackground(char** picture, const Rect& rect) {
 
 void RouteMouseUp(InputEvent* event) {
     if (gScreens.mode == kScreenModeBattle) {
-        OnBattleMouseUp(event);
+        UiBattle().battleMouseUp(event);
         return;
     }
     EndGadgetHold(event->x, event->y);
@@ -296,8 +296,8 @@ void RouteMouseUp(InputEvent* event) {
 
 void RouteMouseEvent(InputEvent* event) {
     if (gScreens.switching || event == nullptr) return;
-    if (IsChatWindowOpen()) {
-        ChatWindowMouse(event);
+    if (UiFrontEnd().isChatWindowOpen()) {
+        UiFrontEnd().chatWindowMouse(event);
         return;
     }
     if (event->kind == kInputButtonUp) {
@@ -305,16 +305,17 @@ void RouteMouseEvent(InputEvent* event) {
         return;
     }
     if (event->kind == kInputWheel) {
-        if (gScreens.mode == kScreenModeBattle) OnBattleWheel(event);
+        if (gScreens.mode == kScreenModeBattle) UiBattle().battleWheel(event);
         else if (QVScreen* screen = GetCurrentScreen()) screen->OnWheel(event);
         return;
     }
     if (event->kind != kInputButtonDown) return;
-    if (GetGameSetup() != nullptr && GetGameSetup()->networkGame != 0) {
+    UiGameSetupValues setup;
+    if (UiFrontEnd().readGameSetup(&setup) && setup.networkGame) {
         if (IsStatusBannerVisible()) {
             if (gScreens.mode != 11 && gScreens.mode != 16) return;
         } else {
-            ClickChatButton(event);
+            UiFrontEnd().clickChatButton(event);
         }
     }
     switch (gScreens.mode) {
@@ -322,7 +323,7 @@ void RouteMouseEvent(InputEvent* event) {
             if (gSpecial.moviePress) gSpecial.moviePress(event);
             return;
         case 9: case 13: case 16: case 19: return;
-        case 10: OnBattleMouseDown(event); return;
+        case 10: UiBattle().battleMouseDown(event); return;
         default:
             if (QVScreen* screen = GetCurrentScreen()) screen->OnMouseDown(event);
             return;
@@ -331,13 +332,13 @@ void RouteMouseEvent(InputEvent* event) {
 
 void RouteKeyEvent(InputEvent* event) {
     if (gScreens.switching || !gScreens.port || event == nullptr) return;
-    HandleChatKey(event);
+    UiFrontEnd().chatWindowKey(event);
     switch (gScreens.mode) {
         case 1: case 2: case 3: case 4: case 24:
             if (gSpecial.movieKey) gSpecial.movieKey(event);
             return;
         case 9: case 13: case 16: case 19: case 21: return;
-        case 10: OnBattleKey(event); return;
+        case 10: UiBattle().battleKey(event); return;
         default:
             if (QVScreen* screen = GetCurrentScreen()) screen->OnKey(event);
             return;
@@ -345,7 +346,7 @@ void RouteKeyEvent(InputEvent* event) {
 }
 
 void UpdateGadgetHover(GadgetSet* set) {
-    if (IsChatWindowOpen()) return;
+    if (UiFrontEnd().isChatWindowOpen()) return;
     int x = 0, y = 0;
     GetCursorClientPos(&x, &y);
     GadgetSetHover(set, x, y);
@@ -391,7 +392,7 @@ void PaintScreenMode() {
     }
     switch (gScreens.mode) {
         case 1: case 2: case 4: case 24:
-            if (!IsGameSuspended() && gSpecial.paintMovie) gSpecial.paintMovie(gScreens.mode);
+            if (!UiBattle().isGameSuspended() && gSpecial.paintMovie) gSpecial.paintMovie(gScreens.mode);
             break;
         case 3:
             if (gSpecial.paintMovie) gSpecial.paintMovie(3);
@@ -427,7 +428,7 @@ void SetTransferProgress(int32_t done) {
 
 void DrawTransferProgress() {
     TransferBox& t = gScreens.transfer;
-    if (IsGameSuspended() || !t.dirty) return;
+    if (UiBattle().isGameSuspended() || !t.dirty) return;
     t.dirty = false;
     const Rect r = CentreIn(ScreenPortRect(), 400, 30);
     DrawBevelBox(r);

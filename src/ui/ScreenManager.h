@@ -76,6 +76,11 @@ void RouteKeyEvent(InputEvent* event);
 void ScreenIdle();
 void UpdateGadgetHover(GadgetSet* set);
 
+// The half-transparent frame shade laid over every screen mode while a
+// confirmation or pause box is up; every screen switch removes it.
+void SetScreenShade(bool on);
+bool IsScreenShaded();
+
 // Called once per rendered frame by the frame renderer.
 void PaintScreenMode();
 void DrawCurrentScreen(int mode);

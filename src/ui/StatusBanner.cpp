@@ -5,7 +5,7 @@
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/TextStyles.h"
-#include "battle/sim/BattleState.h"
+#include "ui/UiHooks.h"
 
 void DrawUiBevelBox(const Rect& r);
 
@@ -50,7 +50,7 @@ Rect StatusBannerRect(GraphicsPort* port, const Rect* rect) {
 }
 
 void DrawStatusBanner(GraphicsPort* port, const Rect* rect) {
-    if (!IsStatusBannerVisible() || IsGameSuspended()) return;
+    if (!IsStatusBannerVisible() || UiBattle().isGameSuspended()) return;
     const Rect r = StatusBannerRect(port, rect);
     DrawUiBevelBox(r);
     const Rect inner{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};

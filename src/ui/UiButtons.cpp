@@ -1,6 +1,6 @@
 #include "ui/UiButtons.h"
 
-#include "app/Window.h"
+#include "core/InputState.h"
 
 namespace {
 bool (*gProbe)() = nullptr;

@@ -7,6 +7,7 @@
 
 #include "../core/FilesTestSupport.h"
 #include "app/Application.h"
+#include "app/LayerHooks.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -131,6 +132,7 @@ protected:
         LoadSettingsWithDefaults();
         ResetScreenManagerForTests();
         ResetBattleStateForTests();
+        InstallLayerHooks();  // as the game initialisation does
         ClosePopup();
         CreateGameSetup();
     }

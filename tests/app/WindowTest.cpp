@@ -13,6 +13,7 @@
 #include "app/Window.h"
 #include "frontend/GameSetup.h"
 #include "battle/sim/BattleState.h"
+#include "ui/ScreenManager.h"
 #include "battle/view/BattleView.h"
 #include "platform/msgbox.h"
 

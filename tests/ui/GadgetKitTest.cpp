@@ -11,11 +11,12 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "gfx/TextureSet.h"
-#include "app/Window.h"
+#include "core/InputState.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
 #include "ui/Popups.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
@@ -24,7 +25,6 @@
 #include "ui/UiButtons.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
-#include "battle/view/PointerMode.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 
@@ -517,6 +517,7 @@ TEST(GuiLayout, DemoFileHasEveryScreenBlockWithItsCounts) {
 // --- popups ---
 
 TEST(Popups, ClockSavedByTheFirstPopupOnly) {
+    InstallBattleUiHooks();
     ResetBattleStateForTests();
     struct Case {
         const char* what;
@@ -589,6 +590,7 @@ private:
 };
 
 TEST(ScreenSwitch, ModesHistoryRoutingAndDeferredMovies) {
+    InstallBattleUiHooks();
     ResetScreenManagerForTests();
     ResetBattleStateForTests();
     gRec.calls.clear();

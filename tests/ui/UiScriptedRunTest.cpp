@@ -20,11 +20,12 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/Surfaces.h"
-#include "app/Window.h"
+#include "core/InputState.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
 #include "ui/Popups.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
@@ -33,7 +34,6 @@
 #include "ui/UiButtons.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
-#include "battle/view/PointerMode.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/render.h"
@@ -190,6 +190,7 @@ protected:
         ClearCursorOffset();
         ReleasePointerCapture();
         ResetScreenManagerForTests();
+        InstallBattleUiHooks();
         ResetBattleStateForTests();
         ResetGuiFileMissingFlag();
         CreateStatusBanner();

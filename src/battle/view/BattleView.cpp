@@ -1,11 +1,37 @@
 #include "battle/view/BattleView.h"
 
-#include "battle/view/PointerMode.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/UiHooks.h"
+#include "battle/sim/BattleState.h"
 
 namespace {
-int gPointerMode = 0;
-bool gShade = false;
+BattleViewRedrawState gRedraw;
 }  // namespace
+
+void InstallBattleUiHooks() {
+    UiBattleHooks h;
+    h.isGameSuspended = IsGameSuspended;
+    h.saveClock = [] {
+        const BattleClockState clock = SaveBattleClockState();
+        return SavedBattleClock{clock.running, clock.singleStep};
+    };
+    h.stopClock = StopBattleClock;
+    h.restoreClock = [](const SavedBattleClock& saved) {
+        RestoreBattleClockState(BattleClockState{saved.running, saved.singleStep});
+    };
+    h.battleKey = OnBattleKey;
+    h.battleMouseDown = OnBattleMouseDown;
+    h.battleMouseUp = OnBattleMouseUp;
+    h.battleWheel = OnBattleWheel;
+    h.viewRect = BattleViewRect;
+    h.isOverviewPanelShown = IsOverviewPanelShown;
+    h.overviewPanelRect = OverviewPanelRect;
+    h.redrawViewWhole = [] {
+        gRedraw.partial = 0;
+        gRedraw.dirtyCount = 0;
+    };
+    InstallUiBattleHooks(h);
+}
 
 void OnBattleKey(InputEvent*) {}
 void OnBattleMouseDown(InputEvent*) {}
@@ -16,20 +42,18 @@ bool IsChatInputOpen() { return false; }
 void ChatLineKey(const InputEvent*) {}
 void EndWaypointEntry(uint32_t) {}
 
-void ClearPointerMode() { gPointerMode = 0; }
-int GetPointerMode() { return gPointerMode; }
-void SetPointerMode(int mode) { gPointerMode = (mode >= 0 && mode <= 21) ? mode : 0; }
-void ReleasePointerCapture() {
-    gPointerMode = 0;
-    ForgetGadgetHold();
-}
 bool IsPointerModeStepInProgress() { return false; }
 bool IsTeamMoveUpdateInProgress() { return false; }
 
 void ResetFrameProfile() {}
 
-void SetScreenShade(bool on) { gShade = on; }
-bool IsScreenShaded() { return gShade; }
+Rect BattleViewRect() {
+    GraphicsPort* screen = GetScreenPort();
+    return screen != nullptr ? screen->portRect : Rect{0, 0, 1024, 768};
+}
+BattleViewRedrawState& GetBattleViewRedrawState() { return gRedraw; }
+bool IsOverviewPanelShown() { return false; }
+Rect OverviewPanelRect() { return Rect{}; }
 
 void ToggleHudPanels() {}
 void SetRosterExpanded(bool) {}

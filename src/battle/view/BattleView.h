@@ -4,7 +4,14 @@
 // so the handlers and frame steps do nothing and the releases find nothing.
 #include <cstdint>
 
+#include "core/Rect.h"
+
 struct InputEvent;
+
+// Hands the interface kit what it reads of the battle (ui/UiHooks.h): the
+// suspension flag and the clock of the simulation, the view's rectangles and
+// redraw state, and the battle screen's input handlers (start-up).
+void InstallBattleUiHooks();
 
 // Input handlers of the battle (screen mode 10).
 void OnBattleKey(InputEvent* event);
@@ -19,20 +26,24 @@ void ChatLineKey(const InputEvent* event);
 // Shift released while the window has the focus: completes a waypoint order.
 void EndWaypointEntry(uint32_t key);
 
-// Pointer modes 0..21 (1 and 2: a gadget holds the pointer).
-void ClearPointerMode();
-int GetPointerMode();
-void SetPointerMode(int mode);
-void ReleasePointerCapture();
-// The two re-entry guards of the battle frame.
+// The two re-entry guards of the battle frame (the pointer modes themselves
+// are the interface kit's, ui/PointerMode.h).
 bool IsPointerModeStepInProgress();
 bool IsTeamMoveUpdateInProgress();
 
 void ResetFrameProfile();
 
-// The half-transparent frame shade laid over the screen during questions.
-void SetScreenShade(bool on);
-bool IsScreenShaded();
+// Where the battle view lies on the screen.
+Rect BattleViewRect();
+// The partial-redraw state: cleared so that the next battle frame is drawn whole.
+struct BattleViewRedrawState {
+    int partial = 0;
+    int dirtyCount = 0;
+};
+BattleViewRedrawState& GetBattleViewRedrawState();
+// The battle's overview panel: whether it is shown and where.
+bool IsOverviewPanelShown();
+Rect OverviewPanelRect();
 
 // Commands of the battle.
 void ToggleHudPanels();

@@ -1,0 +1,93 @@
+#include "ui/UiHooks.h"
+
+#include "gfx/GraphicsPort.h"
+
+namespace {
+template <typename F>
+void Pick(F& target, F given) {
+    if (given != nullptr) target = given;
+}
+
+// --- the least behaviour of each hook ---
+
+bool Never() { return false; }
+void Nothing() {}
+void IgnoreEvent(InputEvent*) {}
+void IgnoreConstEvent(const InputEvent*) {}
+SavedBattleClock NoClock() { return SavedBattleClock{}; }
+void KeepClock(const SavedBattleClock&) {}
+Rect ScreenPortRect() {
+    GraphicsPort* screen = GetScreenPort();
+    return screen != nullptr ? screen->portRect : Rect{0, 0, 1024, 768};
+}
+Rect NoRect() { return Rect{}; }
+void IgnoreShow(bool) {}
+bool NoGameSetup(UiGameSetupValues*) { return false; }
+void IgnorePauseCode(int, int) {}
+
+// Constant-initialised, so that the defaults hold before any code runs.
+UiBattleHooks gBattle{
+    .isGameSuspended = Never,
+    .saveClock = NoClock,
+    .stopClock = Nothing,
+    .restoreClock = KeepClock,
+    .battleKey = IgnoreEvent,
+    .battleMouseDown = IgnoreEvent,
+    .battleMouseUp = IgnoreEvent,
+    .battleWheel = IgnoreEvent,
+    .viewRect = ScreenPortRect,
+    .isOverviewPanelShown = Never,
+    .overviewPanelRect = NoRect,
+    .redrawViewWhole = Nothing,
+};
+
+UiFrontEndHooks gFrontEnd{
+    .isChatWindowOpen = Never,
+    .showChatWindow = IgnoreShow,
+    .chatWindowKey = IgnoreConstEvent,
+    .chatWindowMouse = IgnoreEvent,
+    .clickChatButton = IgnoreEvent,
+    .freeChatButton = Nothing,
+    .readGameSetup = NoGameSetup,
+};
+
+UiNetworkHooks gNetwork{
+    .peerNotReady = Never,
+    .showPeerWaitBanner = Nothing,
+    .setPauseCode = IgnorePauseCode,
+};
+}  // namespace
+
+void InstallUiBattleHooks(const UiBattleHooks& h) {
+    Pick(gBattle.isGameSuspended, h.isGameSuspended);
+    Pick(gBattle.saveClock, h.saveClock);
+    Pick(gBattle.stopClock, h.stopClock);
+    Pick(gBattle.restoreClock, h.restoreClock);
+    Pick(gBattle.battleKey, h.battleKey);
+    Pick(gBattle.battleMouseDown, h.battleMouseDown);
+    Pick(gBattle.battleMouseUp, h.battleMouseUp);
+    Pick(gBattle.battleWheel, h.battleWheel);
+    Pick(gBattle.viewRect, h.viewRect);
+    Pick(gBattle.isOverviewPanelShown, h.isOverviewPanelShown);
+    Pick(gBattle.overviewPanelRect, h.overviewPanelRect);
+    Pick(gBattle.redrawViewWhole, h.redrawViewWhole);
+}
+const UiBattleHooks& UiBattle() { return gBattle; }
+
+void InstallUiFrontEndHooks(const UiFrontEndHooks& h) {
+    Pick(gFrontEnd.isChatWindowOpen, h.isChatWindowOpen);
+    Pick(gFrontEnd.showChatWindow, h.showChatWindow);
+    Pick(gFrontEnd.chatWindowKey, h.chatWindowKey);
+    Pick(gFrontEnd.chatWindowMouse, h.chatWindowMouse);
+    Pick(gFrontEnd.clickChatButton, h.clickChatButton);
+    Pick(gFrontEnd.freeChatButton, h.freeChatButton);
+    Pick(gFrontEnd.readGameSetup, h.readGameSetup);
+}
+const UiFrontEndHooks& UiFrontEnd() { return gFrontEnd; }
+
+void InstallUiNetworkHooks(const UiNetworkHooks& h) {
+    Pick(gNetwork.peerNotReady, h.peerNotReady);
+    Pick(gNetwork.showPeerWaitBanner, h.showPeerWaitBanner);
+    Pick(gNetwork.setPauseCode, h.setPauseCode);
+}
+const UiNetworkHooks& UiNetwork() { return gNetwork; }
