@@ -22,8 +22,8 @@ inline constexpr int kBattleGroupSlots = 21;
 // Bound of the teams of a saved group's roster.
 inline constexpr int kMaxSavedGroupTeams = 64;
 inline constexpr int kNeverReturns = 175;
-// The per-side table of soldiers handed to a battle.
-inline constexpr int kSideSoldierTable = 210;
+// The battle's per-side table of soldiers has room for this many soldiers a side.
+inline constexpr int kSideSoldierEntries = 210;
 
 // The network peer's record of a group's formation choice (52 bytes).
 struct BGSlotChoice {

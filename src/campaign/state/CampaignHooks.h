@@ -52,9 +52,6 @@ struct GameSetupValues {
     uint8_t localSide = 255;
 };
 
-// The battle's per-side soldier table has room for this many soldiers a side.
-inline constexpr int kSideSoldierEntries = 210;
-
 struct CampaignHooks {
     // Game set-up record (frontend): fills `out` and returns true while a
     // record exists. Least: there is none (false), so the game state's own
@@ -75,7 +72,8 @@ struct CampaignHooks {
     void (*resetBattleStats)(BattleStatsRecord* side0, BattleStatsRecord* side1) = nullptr;
     // The battle's per-side soldier table (battle/units): copies the soldier
     // data into entry (side, index) and sets its flag byte. Precondition: side
-    // 0 or 1, index below kSideSoldierEntries. Least: nothing is kept.
+    // 0 or 1, index below kSideSoldierEntries (BattleGroups.h). Least: nothing
+    // is kept.
     void (*storeSideSoldierRecord)(int side, int index, const RosterSoldierData& data, uint8_t flag) = nullptr;
 };
 
