@@ -136,6 +136,10 @@ void SetSpecialModeHandlers(const SpecialModeHandlers& handlers) { gSpecial = ha
 
 void SetScreenShade(bool on) { gShade = on; }
 bool IsScreenShaded() { return gShade; }
+void DrawScreenShade() {
+    const Rect r = ScreenPortRect();
+    RenderFillRect(r.left, r.top, r.right, r.bottom, 0x80000000u, true);
+}
 
 void LeaveScreen(int mode) {
     switch (mode) {
@@ -402,10 +406,7 @@ void PaintScreenMode() {
         default: DrawCurrentScreen(gScreens.mode); break;
     }
     DrawScreenOverlays();
-    if (IsScreenShaded()) {
-        const Rect r = ScreenPortRect();
-        RenderFillRect(r.left, r.top, r.right, r.bottom, 0x80000000u, true);
-    }
+    if (IsScreenShaded()) DrawScreenShade();
     DrawTransferProgress();
 }
 

@@ -80,6 +80,8 @@ void UpdateGadgetHover(GadgetSet* set);
 // confirmation or pause box is up; every screen switch removes it.
 void SetScreenShade(bool on);
 bool IsScreenShaded();
+// Lays the shade (black at alpha 128) over the whole screen port.
+void DrawScreenShade();
 
 // Called once per rendered frame by the frame renderer.
 void PaintScreenMode();
