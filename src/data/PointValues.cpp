@@ -183,9 +183,12 @@ int16_t ComputeSoldierTypeCost(int row) {
             if (e > best) best = e;
         }
     }
-    const int base = (s.baseValueB * s.factorB) / 128 + (s.baseValueA * s.factorA) / 128;
-    int cost = static_cast<int>((base + best) * 2 + 0.5);
-    if (cost < 10) cost = 10;
+    // Each product divided with truncation toward zero; in 64 bits, since the
+    // factors are any 32-bit numbers of the file. (base + best) x 2 + 0.5
+    // truncated is (base + best) x 2 for whole numbers.
+    const int64_t base = (int64_t{s.baseValueB} * s.factorB) / 128 + (int64_t{s.baseValueA} * s.factorA) / 128;
+    const int64_t cost = (base + best) * 2;
+    if (cost < 10) return 10;
     return static_cast<int16_t>(cost > 32767 ? 32767 : cost);
 }
 

@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "data/PointValues.h"
+#include "data/WeaponQueries.h"
 #include "data/Nations.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -402,4 +403,99 @@ TEST_F(DataTablesFixture, DerivedValuesFromWorkedExamples) {
 TEST(DataTablesTool, RatesTheDemoTablesCleanly) {
     std::string command = std::string(VARNOK_TOOLS_DIR) + "/datatables_dump " + VARNOK_GAME_DIR + "/Data/Base 2 > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Soldier type cost: (base + best band effect) x 2, at least 10, with
+// base = second value x factor / 128 + first value x factor / 128, each
+// truncated toward zero. Weapon 0 is made plain: rating 37 for kind 0 and a
+// fire rate of 60 (one round a load and a burst, no times), so the band
+// effect of r rounds is 37 x sqrt(r / 300) (truncated), 37 from 300 rounds on.
+TEST_F(DataTablesFixture, SoldierTypeCostFromItsValuesAndBestWeapon) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    WeaponTypeRecord& w = tables.weapons[0];
+    w.roundsPerLoad = w.roundsPerBurst = 1;
+    w.burstTime = w.reloadTime = w.aimTime = 0;
+    w.rating[0] = 37;
+    ASSERT_EQ(GetWeaponFireRate(w), 60);
+    struct Case {
+        const char* what;
+        int16_t firstValue;
+        int32_t firstFactor;
+        int16_t secondValue;
+        int32_t secondFactor;
+        int slot;       // of weapon 0, kind 0; -1 none
+        int16_t rounds;
+        int16_t cost;
+    } cases[] = {
+        {"no weapon: (25 + 100) x 2", 50, 64, 100, 128, -1, 0, 250},
+        {"at least 10", 1, 127, 3, 100, -1, 0, 10},
+        {"-300 / 128 is -2, not -3", 100, 128, -300, 1, 0, 1200, 270},
+        {"75 rounds: half the rating", 50, 64, 100, 128, 0, 75, 286},
+        {"slot 3 counts", 50, 64, 100, 128, 3, 300, 324},
+        {"slot 4 does not", 50, 64, 100, 128, 4, 1200, 250},
+        {"no rounds, no effect", 50, 64, 100, 128, 0, 0, 250},
+        {"kept in 16 bits", 30000, 128, 30000, 128, -1, 0, 32767},
+        {"a huge factor", 1, 1, 30000, 1000000, -1, 0, 32767},
+        {"negative", 1, 1, -30000, 128, -1, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoldierTypeRecord& s = tables.soldiers[0];
+        s.baseValueA = c.firstValue;
+        s.factorA = c.firstFactor;
+        s.baseValueB = c.secondValue;
+        s.factorB = c.secondFactor;
+        for (int slot = 0; slot < kSoldierWeaponSlots; ++slot) {
+            s.weapon[slot] = -1;
+            for (int k = 0; k < kAmmoKinds; ++k) s.ammo[slot][k] = 0;
+        }
+        if (c.slot >= 0) {
+            s.weapon[c.slot] = 0;
+            s.ammo[c.slot][0] = c.rounds;
+        }
+        EXPECT_EQ(ComputeSoldierTypeCost(0), c.cost);
+    }
+    EXPECT_EQ(ComputeSoldierTypeCost(-1), 10);
+}
+
+// Ammunition value: 1 plus, for weapon slots 0..3 and every kind but 3,
+// rounds x rounds per load / rounds per burst; slot 0 x 20, slot 2 / 3, slot
+// 3 x 3, a mortar x 2; summed in 16 bits.
+TEST_F(DataTablesFixture, SoldierTypeAmmunitionValue) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    WeaponTypeRecord& rifle = tables.weapons[0];
+    rifle.weaponClass = WEAP_TYPE_RIFLE;
+    rifle.roundsPerLoad = 30;
+    rifle.roundsPerBurst = 4;
+    WeaponTypeRecord& mortar = tables.weapons[1];
+    mortar.weaponClass = WEAP_TYPE_MORTAR;
+    mortar.roundsPerLoad = mortar.roundsPerBurst = 1;
+    struct Case {
+        const char* what;
+        int slot, weapon, kind;
+        int16_t rounds;
+        int16_t value;
+    } cases[] = {
+        {"slot 0: 10 x 30 / 4 = 75, x 20", 0, 0, 0, 10, 1501},
+        {"smoke does not count", 0, 0, 3, 50, 1},
+        {"slot 1: 4 x 30 / 4", 1, 0, 4, 4, 31},
+        {"slot 2: 7 x 30 / 4 = 52, / 3", 2, 0, 1, 7, 18},
+        {"slot 2: 1 x 30 / 4 = 7, / 3", 2, 0, 0, 1, 3},
+        {"slot 3, a mortar: 5 x 3 x 2", 3, 1, 0, 5, 31},
+        {"slot 4 does not count", 4, 0, 0, 100, 1},
+        {"wraps in 16 bits: 1 + 45000", 0, 0, 0, 300, -20535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoldierTypeRecord& s = tables.soldiers[0];
+        for (int slot = 0; slot < kSoldierWeaponSlots; ++slot) {
+            s.weapon[slot] = -1;
+            for (int k = 0; k < kAmmoKinds; ++k) s.ammo[slot][k] = 0;
+        }
+        s.weapon[c.slot] = static_cast<int16_t>(c.weapon);
+        s.ammo[c.slot][c.kind] = c.rounds;
+        EXPECT_EQ(ComputeSoldierTypeAmmoValue(0), c.value);
+    }
 }

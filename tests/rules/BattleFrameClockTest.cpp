@@ -55,3 +55,47 @@ TEST_F(ClockFixture, SpeedSettingsAndDamagedSettings) {
         EXPECT_GT(c.FrameAdvance(), 0.0f);
     }
 }
+
+// AdjustRate: a slow frame (above the frame period, with 1000 / time >= 4)
+// sets the rate to 1000 / time - 1 (at most the ceiling, never below 3); a
+// quick frame (below the period, with 1000 / ceiling >= time) raises the rate
+// by one up to the ceiling. A frame time of 0 is a quick frame.
+TEST_F(ClockFixture, AdjustRateFollowsTheMeasuredFrameTime) {
+    struct Case {
+        int rate, ceiling, frameTime;
+        bool joiner;
+        int rateAfter, periodAfter, previousAfter;  // previous rate set to 7 before
+    } cases[] = {
+        {10, 10, 99, false, 9, 109, 7},
+        {10, 10, 99, true, 9, 109, 10},  // a joiner keeps the rate before the change
+        {10, 10, 98, false, 10, 98, 7},  // neither above nor below the period
+        {10, 10, 150, false, 5, 198, 7},
+        {10, 10, 250, false, 3, 331, 7},
+        {10, 10, 251, false, 10, 98, 7},  // 1000 / 251 is 3
+        {10, 6, 120, false, 6, 164, 7},   // 7 is cut to the ceiling
+        {4, 10, 0, false, 5, 198, 7},
+        {4, 10, 0, true, 5, 198, 4},
+        {4, 10, 100, false, 5, 198, 7},  // 1000 / 10 >= 100
+        {4, 10, 101, false, 4, 248, 7},
+        {4, 4, 0, false, 4, 248, 7},  // at the ceiling already
+        {3, 10, 300, false, 3, 331, 7},
+        {3, 10, 400, false, 3, 331, 7},  // slow, but 1000 / 400 is 2
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rate << "/" << k.ceiling << " frame " << k.frameTime);
+        FrameClockHooks hooks;
+        hooks.gameSpeedSetting = [] { return 0; };
+        const bool joiner = k.joiner;
+        hooks.isJoiningMachine = [joiner] { return joiner; };
+        SetFrameClockHooks(hooks);
+        BattleFrameClock c(0, 10);
+        c.rate = k.rate;
+        c.rateCeiling = k.ceiling;
+        c.framePeriod = 1000 / k.rate - 2;
+        c.previousRate = 7;
+        c.AdjustRate(k.frameTime);
+        EXPECT_EQ(c.rate, k.rateAfter);
+        EXPECT_EQ(c.framePeriod, k.periodAfter);
+        EXPECT_EQ(c.previousRate, k.previousAfter);
+    }
+}

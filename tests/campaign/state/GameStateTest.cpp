@@ -13,6 +13,9 @@
 
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignHooks.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
@@ -348,4 +351,195 @@ TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
     g->strength = 300;
     const int32_t base = g->Force()->AverageLevel();
     EXPECT_EQ(g->AdjustedForceLevel(), std::max(std::max(base - 1, 0) - 1, 0));
+}
+
+// The force and group lists are read with the second stamp: a header stamp
+// from 20120101 to 20121103 is accepted and the save reads whole.
+TEST_F(GameStateDemo, OlderHeaderStampsLoadWhole) {
+    const std::string good = Serialized(Start(kCampaign));
+    for (int32_t stamp : {20120101, 20121103}) {
+        SCOPED_TRACE(stamp);
+        std::string older = good;
+        PutI32(&older, 1656 + 316, stamp);
+        const std::string path = Temp("older.sav");
+        WriteFile(path, older);
+        ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+        EXPECT_EQ(Serialized(GameStateHolder::Current()), good);  // written back with 20121104
+    }
+}
+
+namespace {
+// A strategic layer with nodes that counts the calls a load makes.
+struct CountingStrategicLayer : StrategicLayer {
+    bool nodes = true;
+    int newCampaigns = 0, reads = 0, supplyMode = -1, supplies = 0;
+    bool NewCampaign(GameState*) override { return ++newCampaigns > 0; }
+    bool Write(FILE*) override { return true; }
+    bool Read(FILE*, int32_t, GameState*) override { return ++reads > 0; }
+    void AdvanceIfBattlesDone(GameState*) override {}
+    void UpdateForcesForTurn(GameState*) override {}
+    int32_t WeatherForDay(int32_t) const override { return 0; }
+    bool WithdrawBG(int, int, GameState*) override { return false; }
+    bool HasNodes() const override { return nodes; }
+    void UpdateSupply(GameState*, int mode) override {
+        ++supplies;
+        supplyMode = mode;
+    }
+};
+}  // namespace
+
+TEST_F(GameStateDemo, LoadWithoutRebuildRerunsTheSupplyStepWhenTheMapHasNodes) {
+    const std::string path = Temp("op.sav");
+    ASSERT_EQ(SaveGame(Start(kOperation), path.c_str()), 1);
+    const std::string battlePath = Temp("battle.sav");
+    ASSERT_EQ(SaveGame(Start(kBattle), battlePath.c_str()), 1);
+    struct Case {
+        const char* what;
+        const std::string* file;
+        bool full, nodes;
+        int newCampaigns, reads, supplies;
+    } cases[] = {
+        {"full: rebuilt and read", &path, true, true, 1, 1, 0},
+        {"not full, nodes: supply mode 4", &path, false, true, 0, 0, 1},
+        {"not full, no nodes", &path, false, false, 0, 0, 0},
+        {"a single battle has no strategic part", &battlePath, false, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingStrategicLayer layer;
+        layer.nodes = c.nodes;
+        InstallStrategicLayer(&layer);
+        const int result = LoadGameIntoHolder(c.file->c_str(), c.full);
+        InstallStrategicLayer(GetStrategicMap());
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(layer.newCampaigns, c.newCampaigns);
+        EXPECT_EQ(layer.reads, c.reads);
+        EXPECT_EQ(layer.supplies, c.supplies);
+        if (c.supplies) EXPECT_EQ(layer.supplyMode, 4);
+    }
+}
+
+namespace {
+struct CountedFortifications : BattleFortifications {
+    static int live;
+    int holes;
+    explicit CountedFortifications(int n) : holes(n) { ++live; }
+    ~CountedFortifications() override { --live; }
+    std::unique_ptr<BattleFortifications> Clone() const override {
+        return std::make_unique<CountedFortifications>(holes);
+    }
+};
+int CountedFortifications::live = 0;
+}  // namespace
+
+TEST_F(GameStateDemo, TheBattleOwnsItsFortificationListAndCopiesIt) {
+    {
+        GameState a;
+        EXPECT_FALSE(a.battle.fortifications);
+        EXPECT_EQ(a.battle.objectiveZone[0], 0);  // zero-filled, as the rest of the battle part
+        EXPECT_EQ(a.battle.objectiveZone[1], 0);
+        a.battle.fortifications.reset(std::make_unique<CountedFortifications>(3));
+        GameState b;
+        b = a;
+        EXPECT_EQ(CountedFortifications::live, 2);
+        ASSERT_TRUE(b.battle.fortifications);
+        EXPECT_NE(b.battle.fortifications.get(), a.battle.fortifications.get());
+        EXPECT_EQ(static_cast<CountedFortifications*>(b.battle.fortifications.get())->holes, 3);
+        a = a;
+        EXPECT_EQ(CountedFortifications::live, 2);
+        b.FreeOwnedArrays();
+        EXPECT_FALSE(b.battle.fortifications);
+        EXPECT_EQ(CountedFortifications::live, 1);
+        b = a;
+        a.battle.fortifications.reset();
+        EXPECT_EQ(CountedFortifications::live, 1);
+    }
+    EXPECT_EQ(CountedFortifications::live, 0);
+}
+
+// The scenario editor's section of StratMap.txt lists each side's naval maps.
+TEST_F(GameStateDemo, NavalMapsComeFromStratMap) {
+    const StratMapLayout saved = gStratMapLayout;
+    ASSERT_EQ(gMaps.count, 3);
+    ScopedStream f = TextStream(
+        "0\n1,1,1,1\n2,2,2,2\n3,3,3,3\n"  // Allied layout, a tile per map
+        "2\n2\n-1\n"                     // side 0: map 2 and an empty entry
+        "1\n0\n"                         // side 1: map 0
+        "1,1,9,9\n2,2,9,9\n3,3,9,9\n");  // ship gadgets
+    ASSERT_TRUE(ReadEditorBGLayout(f.get()));
+    struct Case {
+        int side, map;
+        bool naval;
+    } cases[] = {{0, 2, true}, {0, 0, false}, {1, 0, true}, {1, 2, false}, {0, -1, false}, {2, 2, false}, {-1, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNavalMap(static_cast<int8_t>(c.side), static_cast<int8_t>(c.map)), c.naval) << c.side << "/" << c.map;
+    gStratMapLayout = saved;
+    EXPECT_FALSE(IsNavalMap(0, 2));  // the demo map has none
+}
+
+// The scenario editor's check: each case breaks one condition of a valid
+// scenario (the demo operation).
+TEST_F(GameStateDemo, ScenarioValidityChecksEachField) {
+    ScenarioData base;
+    ASSERT_EQ(ReadScenarioFile(kOperation, &base), 1);
+    ASSERT_FALSE(base.arrivals[0].empty());
+    ASSERT_FALSE(base.arrivals[1].empty());
+    ASSERT_TRUE(ScenarioHeader::IsValid(&base));
+    const int32_t otherSidesRow = base.arrivals[1][0].bgIndex;
+    using Edit = void (*)(ScenarioData&, int32_t);
+    struct Case {
+        const char* what;
+        Edit edit;
+        bool valid;
+    } cases[] = {
+        {"kind 0", [](ScenarioData& s, int32_t) { s.header.kind = 0; }, false},
+        {"kind 4", [](ScenarioData& s, int32_t) { s.header.kind = 4; }, false},
+        {"kind 3", [](ScenarioData& s, int32_t) { s.header.kind = 3; }, true},
+        {"stamp 20120101", [](ScenarioData& s, int32_t) { s.header.stamp = 20120101; }, true},
+        {"stamp 20111231", [](ScenarioData& s, int32_t) { s.header.stamp = 20111231; }, false},
+        {"stamp 20121105", [](ScenarioData& s, int32_t) { s.header.stamp = 20121105; }, false},
+        {"0 days", [](ScenarioData& s, int32_t) { s.days = 0; }, false},
+        {"25 days", [](ScenarioData& s, int32_t) { s.days = 25; }, true},
+        {"26 days", [](ScenarioData& s, int32_t) { s.days = 26; }, false},
+        {"weather 3", [](ScenarioData& s, int32_t) { s.weatherSetting = 3; }, true},
+        {"weather 4", [](ScenarioData& s, int32_t) { s.weatherSetting = 4; }, false},
+        {"weather -1", [](ScenarioData& s, int32_t) { s.weatherSetting = -1; }, false},
+        {"no map", [](ScenarioData& s, int32_t) { s.campaignMapCount = 0; }, false},
+        {"64 maps", [](ScenarioData& s, int32_t) { s.campaignMapCount = 64; }, true},
+        {"65 maps", [](ScenarioData& s, int32_t) { s.campaignMapCount = 65; }, false},
+        {"support 7", [](ScenarioData& s, int32_t) { s.supportFlags[1] = 7; }, true},
+        {"support 8", [](ScenarioData& s, int32_t) { s.supportFlags[1] = 8; }, false},
+        {"support -1", [](ScenarioData& s, int32_t) { s.supportFlags[0] = -1; }, false},
+        {"no arrival for side 1", [](ScenarioData& s, int32_t) { s.arrivals[1].clear(); }, false},
+        {"row -1", [](ScenarioData& s, int32_t) { s.arrivals[0][0].bgIndex = -1; }, false},
+        {"row past the table", [](ScenarioData& s, int32_t) { s.arrivals[0][0].bgIndex = 1000; }, false},
+        {"the other side's row", [](ScenarioData& s, int32_t row) { s.arrivals[0][0].bgIndex = row; }, false},
+        {"map 63", [](ScenarioData& s, int32_t) { s.arrivals[0][0].map = 63; }, true},
+        {"map 64", [](ScenarioData& s, int32_t) { s.arrivals[0][0].map = 64; }, false},
+        {"arrival before the start",
+         [](ScenarioData& s, int32_t) { s.arrivals[0][0].turn = s.startTurn - 1; }, false},
+        {"arrival at the last turn", [](ScenarioData& s, int32_t) { s.arrivals[0][0].turn = s.lastTurn; }, true},
+        {"arrival after the last turn",
+         [](ScenarioData& s, int32_t) { s.arrivals[0][0].turn = s.lastTurn + 1; }, false},
+        {"supply 0", [](ScenarioData& s, int32_t) { s.supplyLevel[1] = 0; }, true},
+        {"supply 4", [](ScenarioData& s, int32_t) { s.supplyLevel[1] = 4; }, false},
+        {"owner 2", [](ScenarioData& s, int32_t) { s.mapOwner[5] = 2; }, true},
+        {"owner 3", [](ScenarioData& s, int32_t) { s.mapOwner[5] = 3; }, false},
+        {"owner 254 (-2)", [](ScenarioData& s, int32_t) { s.mapOwner[5] = 254; }, false},
+        {"start day 24", [](ScenarioData& s, int32_t) { s.startDay = 24; }, true},
+        {"start day 25", [](ScenarioData& s, int32_t) { s.startDay = 25; }, false},
+        {"start day -1", [](ScenarioData& s, int32_t) { s.startDay = -1; }, false},
+    };
+    for (const Case& c : cases) {
+        ScenarioData sd = base;
+        c.edit(sd, otherSidesRow);
+        EXPECT_EQ(ScenarioHeader::IsValid(&sd), c.valid) << c.what;
+    }
+    // An alternative map outside -1..63 becomes 255 on the way; 63 stays.
+    ScenarioData sd = base;
+    sd.arrivals[0][0].alternativeMap = 100;
+    sd.arrivals[1][0].alternativeMap = 63;
+    EXPECT_TRUE(ScenarioHeader::IsValid(&sd));
+    EXPECT_EQ(sd.arrivals[0][0].alternativeMap, 255);
+    EXPECT_EQ(sd.arrivals[1][0].alternativeMap, 63);
 }

@@ -425,3 +425,87 @@ TEST_F(RosterOps, RecruitRanksAttributesAndNames) {
     GiveSoldierName(7, &d);
     EXPECT_STREQ(d.name, "NAMES MISSING");
 }
+
+// Weapon 0 made plain: kind 0 only, one band out to 64 (ranges 20, 30 and 60
+// reach, 120 and beyond do not), accuracy 50 and value 3 (both below 64),
+// area fire with effect 50 over radius 10: against soldiers 2 x 500 = 1000,
+// against armour 1 (value - 10 is not above 0). Riflemen (soldier type 0)
+// carry 5 rounds of it; the Stuart (vehicle type 0) has it as its only gun.
+TEST_F(RosterOps, FirepowerBandSumsSixRangesInSixteenBits) {
+    TypeTables& tables = GameTypeTables();
+    WeaponTypeRecord& w = tables.weapons[0];
+    w = WeaponTypeRecord{};
+    std::strcpy(w.name, "Plain");
+    w.weaponClass = WEAP_TYPE_RIFLE;
+    w.modeBits = 0x04;
+    w.roundsPerLoad = w.roundsPerBurst = 1;
+    for (int k = 0; k < kAmmoKinds; ++k) w.ammoClass[k] = -1;
+    w.ammoClass[0] = 0;
+    w.baseAccuracy[0] = 50;
+    for (int b = 0; b < kRangeBands; ++b) {
+        w.bandLimit[b][0] = 64;
+        w.bandValue[b][0] = 3;
+    }
+    w.areaEffect[0][0] = 50;
+    w.blastRadius[0] = 10;
+    SoldierTypeRecord& rifleman = tables.soldiers[0];
+    for (int s = 0; s < kSoldierWeaponSlots; ++s) {
+        rifleman.weapon[s] = -1;
+        for (int k = 0; k < kAmmoKinds; ++k) rifleman.ammo[s][k] = 0;
+    }
+    rifleman.weapon[0] = 0;
+    rifleman.ammo[0][0] = 5;
+    VehicleTypeRecord& stuart = tables.vehicles[0];
+    for (VehicleMount& m : stuart.mount)
+        for (int g = 0; g < 3; ++g) {
+            m.gun[g] = -1;
+            for (int k = 0; k < kAmmoKinds; ++k) m.ammo[g][k] = 0;
+        }
+    stuart.mount[0].gun[0] = 0;
+    stuart.mount[0].ammo[0][0] = 10;
+
+    RosterSoldierData man = Soldier(0, 0);
+    man.experience = 340;
+    EXPECT_EQ(GetRosterSoldierFirepower(&man, 20, 0), 1000);
+    EXPECT_EQ(GetRosterSoldierFirepower(&man, 60, 1), 1);
+    EXPECT_EQ(GetRosterSoldierFirepower(&man, 120, 0), 0);
+    man.experience = 511;
+    EXPECT_EQ(GetRosterSoldierFirepower(&man, 30, 0), 1502);  // 1000 x 511 / 340
+    EXPECT_EQ(GetRosterSoldierFirepower(nullptr, 30, 0), 0);
+    RosterVehicleData tank = MakeVehicleData(0);
+    EXPECT_EQ(GetRosterVehicleFirepower(&tank, 20, 0), 1000);
+    tank.gunDamage[0] = 1;
+    EXPECT_EQ(GetRosterVehicleFirepower(&tank, 20, 0), 0);
+
+    struct Case {
+        const char* what;
+        int soldiers;
+        int16_t experience;
+        int vehicles;
+        bool gunDamaged;
+        int16_t band;
+    } cases[] = {
+        {"nothing", 0, 340, 0, false, 0},
+        {"one man: 3 x 1001 / 252 = 11", 1, 340, 0, false, 2},
+        {"two men: 23", 2, 340, 0, false, 3},
+        {"one man of 170: 3 x 500 / 252 = 5", 1, 170, 0, false, 1},
+        {"a man and a tank: 23", 1, 340, 1, false, 3},
+        {"a man and a tank without its gun: 11", 1, 340, 1, true, 2},
+        {"eleven men: 33033 wraps to -32503, / 252 = -128", 11, 340, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Roster r(0);
+        for (int i = 0; i < c.soldiers; ++i) {
+            RosterSoldierData d = Soldier(0, 0);
+            d.experience = c.experience;
+            r.AddSoldier(255, d);
+        }
+        for (int i = 0; i < c.vehicles; ++i) {
+            RosterVehicleData v = MakeVehicleData(0);
+            v.gunDamage[0] = c.gunDamaged ? 1 : 0;
+            r.AddVehicle(255, v);
+        }
+        EXPECT_EQ(r.FirepowerBand(), c.band);
+    }
+}
