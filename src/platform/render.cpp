@@ -286,6 +286,38 @@ bool RenderReadPixels(RenderTexture* target, int x, int y, int width, int height
     return SDL_RenderReadPixels(gRenderer, &r, SDL_PIXELFORMAT_ARGB8888, out, pitch) == 0;
 }
 
+bool RenderWindowToLogical(SDL_Window* window, int* x, int* y) {
+    if (gRenderer == nullptr || gBackBuffer == nullptr || window == nullptr || window != gWindow) return false;
+    // SDL's renderer fits the logical size into the window's pixels (bars at
+    // the sides or at the top and bottom) and converts the positions of
+    // button and motion events back with that fit. Its own query functions
+    // answer for the render target while one is set (the back buffer always
+    // is), so the fit is worked out here the way SDL works it out.
+    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    SDL_GetWindowSizeInPixels(window, &outputW, &outputH);
+    if (windowW <= 0 || windowH <= 0 || outputW <= 0 || outputH <= 0) return false;
+    const int logicalW = gBackBuffer->width, logicalH = gBackBuffer->height;
+    const float wantAspect = static_cast<float>(logicalW) / logicalH;
+    const float realAspect = static_cast<float>(outputW) / outputH;
+    float scale;
+    int viewportX = 0, viewportY = 0;
+    if (SDL_fabs(wantAspect - realAspect) < 0.0001) {
+        scale = static_cast<float>(outputW) / logicalW;
+    } else if (wantAspect > realAspect) {
+        scale = static_cast<float>(outputW) / logicalW;
+        viewportY = (outputH - static_cast<int>(SDL_floor(logicalH * scale))) / 2;
+    } else {
+        scale = static_cast<float>(outputH) / logicalH;
+        viewportX = (outputW - static_cast<int>(SDL_floor(logicalW * scale))) / 2;
+    }
+    const float dpiX = static_cast<float>(windowW) / outputW, dpiY = static_cast<float>(windowH) / outputH;
+    const int px = *x - static_cast<int>(viewportX * dpiX), py = *y - static_cast<int>(viewportY * dpiY);
+    *x = static_cast<int>(px / (scale * dpiX));
+    *y = static_cast<int>(py / (scale * dpiY));
+    return true;
+}
+
 bool RenderPresent() {
     if (gRenderer == nullptr || gBackBuffer == nullptr) return false;
     RenderTexture* saved = gTarget;

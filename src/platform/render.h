@@ -86,5 +86,10 @@ void RenderClearClip();
 // Copies a rectangle of a render target (none = back buffer) into 32-bit rows.
 bool RenderReadPixels(RenderTexture* target, int x, int y, int width, int height, uint32_t* out, int pitch);
 
+// Converts a position in the renderer's window (window coordinates) to the
+// back buffer's logical pixels, exactly as SDL converts the positions of
+// button and motion events; false (unchanged) for another window or none.
+bool RenderWindowToLogical(SDL_Window* window, int* x, int* y);
+
 // Scales the back buffer into the window and shows it.
 bool RenderPresent();

@@ -1,11 +1,14 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
+#include "platform/render.h"
 #include "platform/text.h"
 
 namespace {
@@ -19,6 +22,7 @@ std::deque<PlatformMessage> gPosted;
 std::deque<PlatformMessage> gPending;
 
 bool gKeyDown[256] = {};
+bool gLeftAltDown = false;
 int gPointerX = 0;
 int gPointerY = 0;
 long gPumpCount = 0;
@@ -144,6 +148,9 @@ void TranslateKey(const SDL_KeyboardEvent& e, bool down) {
         gKeyDown[VK_SHIFT] = (e.keysym.mod & KMOD_SHIFT) != 0 || vk == VK_SHIFT;
         gKeyDown[VK_CONTROL] = (e.keysym.mod & KMOD_CTRL) != 0 || vk == VK_CONTROL;
         gKeyDown[VK_MENU] = alt;
+        gLeftAltDown = (e.keysym.mod & KMOD_LALT) != 0 || e.keysym.sym == SDLK_LALT;
+    } else if (e.keysym.sym == SDLK_LALT) {
+        gLeftAltDown = false;
     }
     Push(alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP), vk, lParam);
     if (!down) return;
@@ -155,6 +162,9 @@ void TranslateText(const char* utf8) {
     // Ctrl+key characters were made from the key-down; Ctrl with Alt is AltGr
     // on many layouts and does type text.
     if (gKeyDown[VK_CONTROL] && !gKeyDown[VK_MENU]) return;
+    // Alt+key is a system key and types nothing. Only the left Alt counts:
+    // the right one is AltGr on many layouts, and there it types text.
+    if (gLeftAltDown && !gKeyDown[VK_CONTROL]) return;
     std::string text = Utf8ToCp1252(utf8);
     for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7F) continue;
@@ -180,6 +190,14 @@ void TranslateButton(const SDL_MouseButtonEvent& e, bool down) {
     Push(message, MouseKeyFlags(), MakeLParam(e.x, e.y));
 }
 
+// SDL's renderer converts the positions of button and motion events to its
+// logical size itself, but (in SDL 2.26) leaves the wheel's in window
+// coordinates; they are converted here the same way, so a scaled window
+// reports one pointer position for every kind of event.
+void WindowToLogical(uint32_t windowId, int* x, int* y) {
+    RenderWindowToLogical(SDL_GetWindowFromID(windowId), x, y);
+}
+
 void TranslateWheel(const SDL_MouseWheelEvent& e) {
     int steps = e.y;
     if (e.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
@@ -187,10 +205,12 @@ void TranslateWheel(const SDL_MouseWheelEvent& e) {
     int delta = steps * 120;
     if (delta > 32767) delta = 32767;
     if (delta < -32768) delta = -32768;
-    gPointerX = e.mouseX;
-    gPointerY = e.mouseY;
+    int x = e.mouseX, y = e.mouseY;
+    WindowToLogical(e.windowID, &x, &y);
+    gPointerX = x;
+    gPointerY = y;
     uint32_t wParam = (static_cast<uint32_t>(delta) & 0xFFFFu) << 16 | MouseKeyFlags();
-    Push(WM_MOUSEWHEEL, wParam, MakeLParam(e.mouseX, e.mouseY));
+    Push(WM_MOUSEWHEEL, wParam, MakeLParam(x, y));
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e) {
@@ -203,6 +223,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys held when the focus leaves are never seen released.
             for (bool& k : gKeyDown) k = false;
+            gLeftAltDown = false;
             Push(WM_KILLFOCUS, 0, 0);
             Push(WM_ACTIVATEAPP, 0, 0);
             break;
@@ -363,6 +384,7 @@ void PlatformResetInputState() {
     gPosted.clear();
     gPending.clear();
     for (bool& k : gKeyDown) k = false;
+    gLeftAltDown = false;
     gPointerX = gPointerY = 0;
 }
 
@@ -378,6 +400,46 @@ uint32_t PlatformVkFromKeyName(const std::string& name) {
 }
 
 bool PlatformIsKeyDown(uint32_t vk) { return vk < 256 && gKeyDown[vk]; }
+
+namespace {
+// Asks the X server whether a Ctrl key is down. SDL learns the keyboard's
+// state only from a window with the focus; at start-up there is none yet.
+// libX11 is the one SDL itself loads for its X11 driver.
+bool X11CtrlKeyDown() {
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (lib == nullptr) return false;
+    using OpenDisplayFn = void* (*)(const char*);
+    using CloseDisplayFn = int (*)(void*);
+    using QueryKeymapFn = int (*)(void*, char*);
+    using KeysymToKeycodeFn = unsigned char (*)(void*, unsigned long);
+    auto openDisplay = reinterpret_cast<OpenDisplayFn>(dlsym(lib, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<CloseDisplayFn>(dlsym(lib, "XCloseDisplay"));
+    auto queryKeymap = reinterpret_cast<QueryKeymapFn>(dlsym(lib, "XQueryKeymap"));
+    auto keysymToKeycode = reinterpret_cast<KeysymToKeycodeFn>(dlsym(lib, "XKeysymToKeycode"));
+    bool down = false;
+    if (openDisplay != nullptr && closeDisplay != nullptr && queryKeymap != nullptr && keysymToKeycode != nullptr) {
+        if (void* display = openDisplay(nullptr)) {
+            char keys[32] = {};
+            queryKeymap(display, keys);
+            for (unsigned long keysym : {0xFFE3ul, 0xFFE4ul}) {  // Control_L, Control_R
+                const unsigned code = keysymToKeycode(display, keysym);
+                if (code != 0 && (static_cast<unsigned char>(keys[code / 8]) & (1u << (code % 8))) != 0) down = true;
+            }
+            closeDisplay(display);
+        }
+    }
+    dlclose(lib);
+    return down;
+}
+}  // namespace
+
+bool PlatformIsCtrlHeld() {
+    if (!gVideoUp) return false;
+    SDL_PumpEvents();
+    if ((SDL_GetModState() & KMOD_CTRL) != 0) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0 && X11CtrlKeyDown();
+}
 
 uint16_t PlatformModifierBits() {
     uint16_t bits = 0;

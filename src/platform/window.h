@@ -8,6 +8,9 @@
 // game's single-byte text); the control characters that text input never
 // delivers are made here from the key-down, as the system's message
 // translation would: Enter 13, Esc 27, Backspace 8, Tab 9, Ctrl+letter 1..26.
+// Alt+key (the left Alt without Ctrl) is a system key and types no character.
+// Pointer positions are in the renderer's logical space for buttons, motion
+// and the wheel alike.
 // Keypad keys give VK_NUMPAD0..9 and VK_DECIMAL with Num Lock on, the
 // navigation keys (Home, Up, ...) with Num Lock off.
 //
@@ -174,6 +177,10 @@ uint32_t PlatformVkFromKeyName(const std::string& name);
 
 // Key state as of the messages taken so far (VK codes, VK_LBUTTON/VK_RBUTTON).
 bool PlatformIsKeyDown(uint32_t vk);
+// Whether a Ctrl key is held right now, also before any window had the
+// focus: SDL's keyboard state, and on X11 the server's. False before video
+// is up, and on systems that tell no window-less program (Wayland).
+bool PlatformIsCtrlHeld();
 // 0x200 Shift, 0x100 Alt, 0x1000 Ctrl, from the same state.
 uint16_t PlatformModifierBits();
 // The last pointer position in client coordinates.

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/render.h"
 #include "platform/window.h"
 
 namespace {
@@ -63,6 +65,15 @@ TEST_F(WindowEventTest, KeysBecomeKeyDownsAndCharacters) {
         {"keypad Enter is Enter", {Key(true, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM)}, {"0100 d", "0102 d"}},
         {"Alt+key is a system key without a character",
          {Key(true, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT)}, {"0104 73"}},
+        {"Alt+letter types no character", {Key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LALT), Text("a")}, {"0104 41"}},
+        {"after Alt is released letters type again",
+         {Key(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT), Key(false, SDLK_LALT, SDL_SCANCODE_LALT),
+          Key(true, SDLK_a, SDL_SCANCODE_A), Text("a")},
+         {"0104 12", "0101 12", "0100 41", "0102 61"}},
+        {"the right Alt is AltGr on many layouts and types",
+         {Key(true, SDLK_q, SDL_SCANCODE_Q, KMOD_RALT), Text("@")}, {"0104 51", "0102 40"}},
+        {"Ctrl+Alt is AltGr and types", {Key(true, SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_LALT), Text("@")},
+         {"0104 51", "0102 40"}},
         {"text outside ASCII arrives in the game's encoding", {Text("\xC3\xA9\xE2\x82\xAC")}, {"0102 e9", "0102 80"}},
         {"key-up", {Key(false, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT)}, {"0101 10"}},
     };
@@ -99,10 +110,83 @@ TEST_F(WindowEventTest, ButtonsWheelAndWindowEvents) {
     PlatformTranslateEvent(c);
     const std::vector<std::string> expected = {"0204 2", "0205 0", "020a ff880000", "0112 f060", "0112 f060"};
     EXPECT_EQ(Take(), expected);
+    // No window, no renderer: the position stays as given.
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
+}
+
+// In a window larger than the game's logical size the renderer scales the
+// picture; every pointer position, the wheel's too, is in logical pixels.
+TEST_F(WindowEventTest, PositionsInAScaledWindowAreLogical) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    ASSERT_TRUE(PlatformInitVideo());
+    struct Case {
+        int windowWidth, windowHeight;  // the renderer's logical size is 1024 x 768
+        int x, y;                       // where the pointer is in the window
+        int logicalX, logicalY;
+    } cases[] = {
+        {2048, 1536, 701, 803, 350, 401},  // scaled by 2
+        {2000, 1000, 701, 803, 282, 616},  // scaled by 1000 / 768, bars of 333 pixels left and right
+        {1024, 768, 701, 703, 701, 703},   // unscaled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        ASSERT_TRUE(PlatformCreateWindow("scaled", 0, 0, c.windowWidth, c.windowHeight, 0));
+        ASSERT_TRUE(RenderInit(PlatformWindowHandle(), 1024, 768));
+        PlatformPumpEvents();
+        PlatformResetInputState();
+        const Uint32 id = SDL_GetWindowID(PlatformWindowHandle());
+        // Through SDL's queue, so that the renderer sees the events as it sees real ones.
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = c.x;
+        e.button.y = c.y;
+        SDL_PushEvent(&e);
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        w.wheel.windowID = id;
+        w.wheel.y = 1;
+        w.wheel.mouseX = c.x;
+        w.wheel.mouseY = c.y;
+        SDL_PushEvent(&w);
+        PlatformPumpEvents();
+        std::vector<PlatformMessage> got;
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m)) got.push_back(m);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].message, static_cast<uint32_t>(WM_LBUTTONDOWN));
+        EXPECT_EQ(got[0].lParam, MakeLParam(c.logicalX, c.logicalY));
+        EXPECT_EQ(got[1].message, static_cast<uint32_t>(WM_MOUSEWHEEL));
+        EXPECT_EQ(got[1].wParam >> 16, 120u);
+        EXPECT_EQ(got[1].lParam, MakeLParam(c.logicalX, c.logicalY));
+        int x = 0, y = 0;
+        PlatformCursorPos(&x, &y);  // the wheel left the pointer where the button saw it
+        EXPECT_EQ(x, c.logicalX);
+        EXPECT_EQ(y, c.logicalY);
+        RenderShutdown();
+        PlatformDestroyWindow();
+    }
+    PlatformShutdownVideo();
+}
+
+// A Ctrl key held at start-up is seen without a window: SDL's own state here
+// (the dummy driver has no server to ask).
+TEST_F(WindowEventTest, CtrlHeldIsSeenWithoutAWindow) {
+    PlatformShutdownVideo();
+    EXPECT_FALSE(PlatformIsCtrlHeld()) << "no video: nothing is held";
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_TRUE(PlatformInitVideo());
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_FALSE(PlatformIsCtrlHeld());
+    SDL_SetModState(KMOD_RCTRL);
+    EXPECT_TRUE(PlatformIsCtrlHeld());
+    SDL_SetModState(KMOD_NONE);
+    PlatformShutdownVideo();
 }
 
 TEST_F(WindowEventTest, AcceleratorKeyNames) {
