@@ -13,6 +13,7 @@
 #include "campaign/state/CampaignFileWriters.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/ForcePoolTable.h"
+#include "campaign/state/GameState.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/UnitStructure.h"
@@ -69,6 +70,8 @@ void ReadAndRewrite(int reader, FILE* f) {
         }
         case 4: {
             if (!ReadStratMapFrom(f, "fuzz") || gMaps.count == 0) break;
+            for (int side = -1; side <= 2; ++side)
+                for (int map = -1; map <= 64; ++map) IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(map));
             auto maps = std::make_unique<MapTable>(gMaps);
             const StratMapLayout layout = gStratMapLayout;
             CheckWrittenReadsBack([&](FILE* o) { return WriteStratMap(o, *maps, layout); },
