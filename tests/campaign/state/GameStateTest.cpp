@@ -310,7 +310,7 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
     CampaignForce empty;
     ASSERT_TRUE(empty.AdoptTrees(a));
     EXPECT_EQ(a->AverageLevel(), 1);  // no trees left: no division by zero
-    EXPECT_GT(empty.AverageLevel(), 1);
+    EXPECT_EQ(empty.AverageLevel(), 2);  // levels 3, 1 and 1 of its three trees: 5 / 3 + 1
 
     // A renamed team is reported as renamed.
     CampaignForce* b = gs->campaign.forces.At(1);
@@ -346,11 +346,30 @@ TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
     EXPECT_EQ(g->returnTurn, kNeverReturns);
     EXPECT_EQ(g->offMap, 1);
     EXPECT_EQ(g->strength, strength);
-    // A group with level-3 average, fatigue 200 and strength 300.
-    g->fatigue = 200;
-    g->strength = 300;
-    const int32_t base = g->Force()->AverageLevel();
-    EXPECT_EQ(g->AdjustedForceLevel(), std::max(std::max(base - 1, 0) - 1, 0));
+}
+
+// The force level of a group: the force's average level, less 2 for fatigue
+// above 340 or 1 above 170, less 1 more for strength below 340, never below 0.
+TEST_F(GameStateDemo, AdjustedForceLevelFollowsFatigueAndStrength) {
+    GameState* gs = Start(kCampaign);
+    BGROUP_data_class* g = gs->campaign.battleGroups.At(0);
+    CampaignForce* f = g->Force();
+    ASSERT_NE(f, nullptr);
+    f->trees.clear();  // one rifle platoon (template level 2): average level 3
+    f->trees.emplace_back(gUnitStructureTable->Instantiate(1, "P", nullptr));
+    ASSERT_EQ(f->AverageLevel(), 3);
+    struct Case {
+        int32_t fatigue, strength, level;
+    } cases[] = {
+        {200, 300, 1},  // the worked example
+        {0, 512, 3},   {170, 340, 3}, {171, 340, 2}, {340, 340, 2},
+        {341, 340, 1}, {341, 339, 0}, {512, 1, 0},   {0, 339, 2},
+    };
+    for (const Case& c : cases) {
+        g->fatigue = c.fatigue;
+        g->strength = c.strength;
+        EXPECT_EQ(g->AdjustedForceLevel(), c.level) << c.fatigue << "/" << c.strength;
+    }
 }
 
 // The force and group lists are read with the second stamp: a header stamp
