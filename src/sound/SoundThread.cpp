@@ -479,7 +479,14 @@ int GetSoundThreadState() { return gSoundThread != nullptr ? gSoundThread->State
 
 bool IsPrivateUnitSound(int32_t id) { return PrivateFlag(id); }
 
+namespace {
+void (*gEffectObserver)(int32_t id) = nullptr;
+}  // namespace
+
+void SetSoundEffectObserverForTests(void (*observer)(int32_t id)) { gEffectObserver = observer; }
+
 void PlaySoundEffect(int32_t id, int32_t, int32_t bankFlag) {
+    if (gEffectObserver != nullptr) gEffectObserver(id);
     if (!IsRunning()) return;
     Post(kSoundMsgEffect, MakeRequest(id, -1, -1, bankFlag != 0 ? 1 : 0), 0);
 }

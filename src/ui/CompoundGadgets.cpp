@@ -423,8 +423,7 @@ int DragItemMouse(Gadget* g, int x, int y, uint16_t m) {
             p->dropOnRelease = 1;
             p->dropX = x;
             p->dropY = y;
-            DropTargetNode* target = FindDropTarget(g, x, y);
-            if (target != nullptr || p->removable) p->currentTarget = target;
+            p->currentTarget = FindDropTarget(g, x, y);
             g->dragOffsetX = g->dragOffsetY = 0;
             PlaceDragItem(g);
             if (p->callback != nullptr) p->callback(p->userData);
@@ -567,6 +566,7 @@ void InitListGadget(Gadget* g, int rowImageSet, int rows, int firstText, int xOf
     list->rowSet = rowImageSet;
     list->frame = FrameOf(rowImageSet);
     list->selected = 0;
+    list->shownRow = -1;
     list->xOffset = static_cast<int16_t>(xOffset);
     list->rowCallback = rowCallback;
     for (uint32_t& f : list->rowFlags) f = 0;
@@ -601,6 +601,28 @@ int GetListSelection(const Gadget* g) {
     if (list == nullptr || list->selected < 0 || list->selected >= kListMaxRows) return -1;
     if (list->rowFlags[list->selected] & (0x04 | 0x20)) return -1;
     return list->selected;
+}
+
+void SetTextListSelection(Gadget* g, int row) {
+    ListData* list = ListOf(g);
+    if (list != nullptr && row >= 0 && row < list->rows) list->selected = static_cast<int16_t>(row);
+}
+
+int GetTextListSelection(const Gadget* g) {
+    const ListData* list = ListOf(g);
+    return (list != nullptr && g->type == kGadgetTextList) ? list->selected : -1;
+}
+
+void ToggleListOpen(Gadget* g) {
+    ListData* list = ListOf(g);
+    if (list == nullptr) return;
+    if (list->open) {
+        g->state &= ~kGadgetCaptured;
+        list->open = 0;
+    } else {
+        Gadget::Capture(g);
+        list->open = 1;
+    }
 }
 
 void SetListRowEnabled(Gadget* g, int row, bool enabled) {
@@ -701,11 +723,21 @@ int ListMouse(Gadget* g, int x, int y, uint16_t m) {
     }
     if (m == kMouseHold) g->state |= kGadgetHighlighted;
     else if (m == kMousePress) {
-        PlaySoundEffect(kSoundPress);
         Gadget::Capture(g);
         list->open = 1;
     }
     return g->id;
+}
+
+const char* PopupListRowText(const char* text, bool marked, char* out, size_t outSize) {
+    if (outSize == 0) return out;
+    const char* bar = std::strchr(text, '|');
+    const char* from = (bar != nullptr && marked) ? bar + 1 : text;
+    size_t n = (bar != nullptr && !marked) ? static_cast<size_t>(bar - text) : std::strlen(from);
+    n = std::min(n, outSize - 1);
+    std::memcpy(out, from, n);
+    out[n] = '\0';
+    return out;
 }
 
 int ShowPopupList(Gadget* g, GraphicsPort* port, const Rect& bounds, int x, int y, int pointerX, int pointerY) {
@@ -718,7 +750,10 @@ int ShowPopupList(Gadget* g, GraphicsPort* port, const Rect& bounds, int x, int 
     if (g->type == kGadgetPopupList) {
         r = Rect{x - w / 2, y - h / 2, 0, 0};
     } else {
-        r = Rect{g->rect.left + list->xOffset, g->rect.top + list->yOffset - list->selected * rowH + 3, 0, 0};
+        // From where the button is drawn: `rect` becomes the list's own
+        // rectangle below, and a list shown every frame must not wander.
+        const Rect& at = g->originalRect;
+        r = Rect{at.left + list->xOffset, at.top + list->yOffset - list->selected * rowH + 3, 0, 0};
     }
     r.right = r.left + w;
     r.bottom = r.top + h;
@@ -726,34 +761,34 @@ int ShowPopupList(Gadget* g, GraphicsPort* port, const Rect& bounds, int x, int 
     if (r.bottom > bounds.bottom) OffsetRect(&r, 0, bounds.bottom - r.bottom);
     if (r.left < bounds.left) OffsetRect(&r, bounds.left - r.left, 0);
     if (r.top < bounds.top) OffsetRect(&r, 0, bounds.top - r.top);
-    if (gListNeedsHeldButton && !IsMouseButtonDown()) return -1;
+    if (gListNeedsHeldButton && !IsMouseButtonDown()) {
+        list->shownRow = -1;
+        return -1;
+    }
     const Rect grown{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};
     DrawRectOutline(Rect{grown.left + 2, grown.top + 2, grown.right - 2, grown.bottom - 2}, 245, port);
     DrawRectOutline(Rect{grown.left + 3, grown.top + 3, grown.right - 3, grown.bottom - 3}, 241, port);
     SetOpenListRect(r);
+    int pointed = -1;
     if (rowH > 0 && RectContains(r, pointerX, pointerY)) {
-        const int row = (pointerY - r.top) / rowH;
-        if (row < list->rows) {
-            if (!(list->rowFlags[row] & 0x10u)) PlaySoundEffect(kSoundPress);
-            list->rowFlags[row] |= 0x10u;
-        }
+        pointed = (pointerY - r.top) / rowH;
+        if (pointed >= list->rows) pointed = -1;
     }
+    if (pointed >= 0) {
+        list->rowFlags[pointed] |= 0x10u;
+        if (pointed != list->shownRow) PlaySoundEffect(kSoundPress);
+    }
+    list->shownRow = static_cast<int16_t>(pointed);
     if (g->type == kGadgetPopupList) DrawGadgetImage(port, g->imageSet, r.left, r.top, 0, true);
     for (int i = 0; i < list->rows; ++i) {
         Rect row{r.left, r.top + i * rowH, r.right, r.top + (i + 1) * rowH};
-        if (list->rowSet != -1 && g->type == kGadgetTextList) DrawGadgetImage(port, list->rowSet, row.left, row.top, 0, true);
+        if (list->rowSet != -1) DrawGadgetImage(port, list->rowSet, row.left, row.top, 0, true);
         const char* text = list->rowTexts[i];
         if (list->rowCallback != nullptr) {
             list->rowCallback(i, text, &list->rowFlags[i], row);
         } else if (text != nullptr) {
-            // "a|b" shows b when the row is marked, else a.
             char part[256];
-            const char* bar = std::strchr(text, '|');
-            const char* from = (bar != nullptr && (list->rowFlags[i] & 0x02)) ? bar + 1 : text;
-            size_t n = (bar != nullptr && from == text) ? static_cast<size_t>(bar - text) : std::strlen(from);
-            n = std::min(n, sizeof part - 1);
-            std::memcpy(part, from, n);
-            part[n] = '\0';
+            PopupListRowText(text, (list->rowFlags[i] & 0x02) != 0, part, sizeof part);
             DrawTextInRect(part, &row, RowColour(list->rowFlags[i], true), 8, 1, false, 0, nullptr);
         }
     }

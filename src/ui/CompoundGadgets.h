@@ -2,6 +2,7 @@
 // The gadget types with records of their own: scroll bar (3), position pad
 // (4), drag item (5), slider (6), text and pop-up lists (7, 8), item list (9)
 // and drawer (18).
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Rect.h"
@@ -73,6 +74,8 @@ struct ListData {
     ListRowCallback rowCallback = nullptr;
     uint32_t rowFlags[kListMaxRows] = {};
     const char* rowTexts[kListMaxRows] = {};
+    // The row ShowPopupList highlighted last (-1 none): a change plays 'J'.
+    int16_t shownRow = -1;
 };
 
 inline constexpr int kItemListCapacity = 500;
@@ -157,11 +160,25 @@ void InitListGadget(Gadget* g, int rowImageSet, int rows, int firstText, int xOf
                     const ScreenTextTable* textTable, int firstStringId, ListRowCallback rowCallback);
 void SetListSelection(Gadget* g, int row);
 int GetListSelection(const Gadget* g);
+// The game setup screen's pair: sets the selection only for 0 <= row < rows;
+// reads it of a text list (type 7) only, -1 otherwise.
+void SetTextListSelection(Gadget* g, int row);
+int GetTextListSelection(const Gadget* g);
+// An open list closes; a closed one opens (captured, repeat time 0).
+void ToggleListOpen(Gadget* g);
 void SetListRowEnabled(Gadget* g, int row, bool enabled);
 void SetTextListRowFlag(Gadget* g, int row, bool marked);
 // Row height of the open list (0 when it has no rows or no frame).
 int ListRowHeight(const ListData* list);
+// Pops the list up in `port` (each frame while it is shown): a pop-up list
+// (type 8) centred on (x, y), a text list (type 7) over its button with the
+// selected row at the button, shifted inside `bounds`; the row under the
+// pointer is highlighted ('J' when that row changes). The gadget's rect
+// becomes the list's rectangle. Answers -1.
 int ShowPopupList(Gadget* g, GraphicsPort* port, const Rect& bounds, int x, int y, int pointerX, int pointerY);
+// The part of a row text a shown list draws: of "a|b", b for a marked row
+// (0x02) and a otherwise; a text without '|' whole. At most outSize - 1 bytes.
+const char* PopupListRowText(const char* text, bool marked, char* out, size_t outSize);
 Rect GetOpenListRect(Rect* out);
 void SetOpenListRect(const Rect& r);
 void SetPopupListNeedsHeldButton(bool required);

@@ -371,8 +371,8 @@ int HoldButtonMouse(Gadget* g, int x, int y, uint16_t m, bool mode2) {
         PlaySoundEffect(kSoundRefuse);
         return -1;
     }
+    // The hold plays 'K' at the release; the press itself is silent.
     if (m == kMousePress) {
-        PlaySoundEffect(kSoundPress);
         if (mode2) BeginGadgetHold2(g, x, y);
         else BeginGadgetHold(g, x, y);
     }

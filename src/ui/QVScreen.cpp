@@ -20,17 +20,34 @@ constexpr int kLineSize = 1024;
 bool gGuiMissing = false;
 QVScreen* gCurrent = nullptr;
 
-// Reads the next line that does not begin with '#' (at most length - 1
-// bytes; a longer line goes on in the next call). False at end of file.
+// Reads one line as a text-mode stream gives it: a CR LF pair reads as one
+// LF, so a file written with either line end reads the same. At most
+// length - 1 bytes are stored (the LF kept); the rest of a longer line is
+// left for the next call. False at end of file.
+bool ReadTextModeLine(char* buffer, int length, FILE* file) {
+    int n = 0;
+    int c = EOF;
+    while (n < length - 1 && (c = std::fgetc(file)) != EOF) {
+        if (c == '\r') {
+            const int next = std::fgetc(file);
+            if (next == '\n') c = '\n';
+            else if (next != EOF) std::ungetc(next, file);
+        }
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    return n > 0;
+}
+
+// Reads the next line that does not begin with '#' (as ReadTextModeLine).
+// False at end of file.
 bool ReadGuiLine(char* buffer, int length, FILE* file) {
     for (;;) {
-        if (std::fgets(buffer, length, file) == nullptr) {
-            buffer[0] = '\0';
-            return false;
-        }
+        if (!ReadTextModeLine(buffer, length, file)) return false;
         if (buffer[0] != '#') return true;
         // Skip the rest of an over-long comment line.
-        while (std::strchr(buffer, '\n') == nullptr && std::fgets(buffer, length, file) != nullptr) {
+        while (std::strchr(buffer, '\n') == nullptr && ReadTextModeLine(buffer, length, file)) {
         }
     }
 }

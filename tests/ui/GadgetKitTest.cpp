@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Errors.h"
+#include "gfx/ColourTable.h"
 #include "core/Settings.h"
 #include "gfx/TextureSet.h"
 #include "core/InputState.h"
@@ -22,7 +24,9 @@
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
 #include "ui/TextStyles.h"
+#include "platform/font.h"
 #include "ui/UiButtons.h"
+#include "sound/SoundThread.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "platform/clock.h"
@@ -33,6 +37,15 @@ const std::string kBank = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg
 
 uint32_t gNow = 1000;
 bool gButtonHeld = true;
+// The effects asked for, in order, while a SoundRecorder lives.
+std::vector<int> gSounds;
+struct SoundRecorder {
+    SoundRecorder() {
+        gSounds.clear();
+        SetSoundEffectObserverForTests([](int32_t id) { gSounds.push_back(id); });
+    }
+    ~SoundRecorder() { SetSoundEffectObserverForTests(nullptr); }
+};
 
 class KitTest : public ::testing::Test {
 protected:
@@ -309,13 +322,256 @@ TEST_F(KitTest, ListsCapRowsAndGuardSelections) {
 }
 
 TEST_F(KitTest, ItemListHoldsAtMost500) {
-    Gadget* g = NewItemListGadget(nullptr, Rect{0, 0, 100, 100}, nullptr, 2, false);
+    const Rect itemRect{0, 0, 24, 24};
+    Gadget* g = NewItemListGadget(nullptr, Rect{0, 0, 100, 100}, &itemRect, 2, false);
     GadgetSet::Put(g, set_, -1);
-    for (int i = 0; i < kItemListCapacity; ++i) ASSERT_NE(AddItemListItem(g, 12, nullptr, nullptr, nullptr, nullptr), nullptr);
+    auto* data = static_cast<ItemListData*>(g->typeData);
+    for (int i = 0; i < kItemListCapacity; ++i)
+        ASSERT_NE(AddItemListItem(g, i == 0 ? 12 : -1, nullptr, nullptr, nullptr, nullptr), nullptr) << i;
     EXPECT_EQ(AddItemListItem(g, 12, nullptr, nullptr, nullptr, nullptr), nullptr);
-    SelectListItem(g, 700);
+    EXPECT_EQ(GetListItemCount(g), 500);
+    EXPECT_EQ(GetListItem(g, 499)->index, 499);
+    EXPECT_EQ(GetListItem(g, 500), nullptr);
+    EXPECT_EQ(RectWidth(GetListItem(g, 0)->rect), 10) << "set 12's frame";
+    EXPECT_EQ(RectWidth(GetListItem(g, 1)->rect), 24) << "no set: the list's item rectangle";
+    // The start item: an index of an item, else 0.
+    struct Case {
+        int asked, start;
+    } cases[] = {{499, 499}, {500, 0}, {250, 250}, {700, 0}, {3, 3}, {-1, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SelectListItem(g, c.asked);
+        EXPECT_EQ(data->start, c.start) << c.asked;
+    }
+    SelectListItem(g, 250);
+    data->items[0].user[5] = 7;
     ClearItemList(g);
     EXPECT_EQ(GetListItemCount(g), 0);
+    EXPECT_EQ(data->start, 0);
+    EXPECT_EQ(data->items[0].imageSet, 0);
+    EXPECT_EQ(data->items[0].user[5], -1);
+    EXPECT_EQ(RectWidth(data->items[0].rect), 10) << "the rectangle stays";
+    SelectListItem(g, 0);
+    EXPECT_EQ(data->start, 0);
+}
+
+// A drop takes the target under the point, or none: over no target (or at
+// home) the item goes home, removable or not.
+TEST_F(KitTest, DropTakesTheTargetUnderThePoint) {
+    LayoutEntry entries[1] = {LayoutEntry{0, 13, kGadgetDragItem, 0, 0, 0, 0, ""}};
+    ScreenLayout layout{1, entries};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 17);
+    Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
+    GadgetSet::Put(item, set_, -1);
+    static int drops = 0;
+    drops = 0;
+    InitDragItem(item, [](void*) { ++drops; }, nullptr, false);
+    AddDropTarget(item, target, 4, 4);
+    struct Case {
+        bool removable;
+        int x, y;
+        int left, top;
+        bool onTarget;
+    } cases[] = {
+        {true, 220, 20, 204, 4, true},  {false, 220, 20, 204, 4, true}, {false, 500, 300, 0, 0, false},
+        {true, 500, 300, 0, 0, false},  {false, 16, 16, 0, 0, false},   {false, 263, 63, 204, 4, true},
+    };
+    for (const Case& c : cases) {
+        SetDragItemTarget(item, target->id);  // it starts on the target
+        ASSERT_EQ(item->rect.left, 204);
+        SetDragItemRemovable(item, c.removable);
+        const int calls = drops;
+        EXPECT_EQ(GadgetSetHandleMouse(set_, 220, 20, kMousePress), item->id);
+        GadgetSetHover(set_, c.x, c.y);
+        EXPECT_EQ(GadgetSetHandleMouse(set_, c.x, c.y, kMouseRelease), item->id);
+        EXPECT_FALSE(item->state & kGadgetCaptured);
+        EXPECT_EQ(item->rect.left, c.left) << c.x << "," << c.y;
+        EXPECT_EQ(item->rect.top, c.top) << c.x << "," << c.y;
+        EXPECT_EQ(item->dragParts->currentTarget != nullptr, c.onTarget) << c.x << "," << c.y;
+        EXPECT_EQ(item->dragParts->dropX, c.x);
+        EXPECT_EQ(item->dragParts->dropY, c.y);
+        EXPECT_EQ(drops, calls + 2) << "the move and the drop";
+    }
+    ResetScreenManagerForTests();
+}
+
+// An item picked up by code follows the pointer and drops at the next press.
+TEST_F(KitTest, ItemPickedUpByCodeDropsOnTheNextPress) {
+    LayoutEntry entries[1] = {LayoutEntry{0, 13, kGadgetDragItem, 0, 0, 0, 0, ""}};
+    ScreenLayout layout{1, entries};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 17);
+    Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
+    GadgetSet::Put(item, set_, -1);
+    InitDragItem(item, nullptr, nullptr, false);
+    AddDropTarget(item, target, 4, 4);
+    SoundRecorder sounds;
+    EXPECT_EQ(BeginDragItem(item), -1);
+    EXPECT_EQ(BeginDragItem(item), -1) << "already held: nothing";
+    EXPECT_EQ(gSounds, std::vector<int>{'I'});
+    EXPECT_TRUE(item->state & kGadgetCaptured);
+    EXPECT_EQ(item->dragParts->dropOnRelease, 0);
+    GadgetSetHover(set_, 230, 40);
+    EXPECT_EQ(item->rect.left, 214) << "centred on the pointer";
+    EXPECT_EQ(item->rect.top, 24);
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 230, 40, kMousePress), item->id);
+    EXPECT_FALSE(item->state & kGadgetCaptured);
+    EXPECT_EQ(item->dragParts->dropOnRelease, 1);
+    EXPECT_EQ(item->dragParts->dropX, 230);
+    EXPECT_EQ(item->dragParts->dropY, 40);
+    ASSERT_NE(item->dragParts->currentTarget, nullptr);
+    EXPECT_EQ(item->dragParts->currentTarget->target, target);
+    EXPECT_EQ(item->rect.left, 204);
+    EXPECT_EQ(item->rect.top, 4);
+    // Picked up by a press again, it now drops at the release.
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 220, 20, kMousePress), item->id);
+    EXPECT_EQ(gSounds, (std::vector<int>{'I', 'I'}));
+    GadgetSetHandleMouse(set_, 220, 20, kMousePress);
+    EXPECT_TRUE(item->state & kGadgetCaptured) << "a second press does not drop it";
+    GadgetSetHandleMouse(set_, 220, 20, kMouseRelease);
+    EXPECT_FALSE(item->state & kGadgetCaptured);
+    ResetScreenManagerForTests();
+}
+
+// The pad's marker centre follows the pointer; each value is offset x range
+// / (pad - marker), truncated, clamped to the range. Pad 100 x 100, marker
+// 10 x 10: 90 pixels of travel for x in 0..100 and y in 0..50.
+TEST_F(KitTest, PadValuesFollowTheMarker) {
+    LayoutEntry entries[1] = {LayoutEntry{0, 11, kGadgetPad, 0, 0, 0, 0, ""}};
+    ScreenLayout layout{1, entries};
+    ResetScreenManagerForTests();
+    InitScreenManager();
+    Gadget* pad = NewDragSourceGadget(&layout, nullptr, 0, 12);
+    GadgetSet::Put(pad, set_, -1);
+    static int changes = 0;
+    changes = 0;
+    InitDragSource(pad, 0, 100, 0, 50, 0, 0, [](void*) { ++changes; }, nullptr, 0, 1.0f, 1.0f);
+    const PadParts* p = pad->padParts;
+    SoundRecorder sounds;
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 5, 5, kMousePress), -1);
+    EXPECT_EQ(gSounds, std::vector<int>{'I'});
+    struct Case {
+        int px, py;
+        int x, y;
+        int markerLeft, markerTop;
+    } cases[] = {
+        {5, 5, 0, 0, 0, 0},         {50, 50, 50, 25, 45, 45}, {35, 20, 33, 8, 30, 15},
+        {95, 95, 100, 50, 90, 90},  {300, -40, 100, 0, 90, 0}, {94, 6, 98, 0, 89, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GadgetSetHover(set_, c.px, c.py), -1);
+        EXPECT_EQ(p->x, c.x) << c.px << "," << c.py;
+        EXPECT_EQ(p->y, c.y) << c.px << "," << c.py;
+        EXPECT_EQ(p->marker.left, c.markerLeft) << c.px << "," << c.py;
+        EXPECT_EQ(p->marker.top, c.markerTop) << c.px << "," << c.py;
+    }
+    EXPECT_EQ(changes, 6);
+    // The release lays the marker out from the values: 90 x 98 / 100 = 88.
+    GadgetSetHandleMouse(set_, 94, 6, kMouseRelease);
+    EXPECT_FALSE(pad->state & kGadgetCaptured);
+    EXPECT_EQ(p->marker.left, 88);
+    EXPECT_EQ(p->marker.top, 0);
+    ResetScreenManagerForTests();
+}
+
+// Which presses and releases sound, and which do not.
+TEST_F(KitTest, GadgetSoundsOfPressesAndReleases) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        int set;
+        Rect rect;
+        bool disabled;
+        std::function<void(GadgetSet*)> drive;  // after a press at (10, 10)
+        std::vector<int> sounds;
+    } cases[] = {
+        {"push: silent press, 'K' at the release", kGadgetPush, 1, {0, 0, 120, 28}, false,
+         [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"plain push", kGadgetPlainPush, 1, {0, 0, 120, 28}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"check", kGadgetCheck, 3, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"option", kGadgetOption, 4, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"disabled push", kGadgetPush, 1, {0, 0, 120, 28}, true, nullptr, {'L'}},
+        {"auto-repeat", kGadgetAutoRepeat, 1, {0, 0, 120, 28}, false,
+         [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 10, kMouseRelease); }, {'J'}},
+        {"press/release", kGadgetPressRelease, 18, {0, 0, 60, 24}, false,
+         [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 10, kMouseRelease); }, {'J', 'K'}},
+        {"toggle", kGadgetToggle, 2, {0, 0, 24, 24}, false, nullptr, {}},
+        {"disabled toggle", kGadgetToggle, 2, {0, 0, 24, 24}, true, nullptr, {'L'}},
+        {"text list opened and a row picked", kGadgetTextList, 14, {0, 0, 120, 20}, false,
+         [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 30, kMousePress); }, {}},
+        {"disabled text hotspot", kGadgetTextHotspot, 2, {0, 0, 24, 24}, true, nullptr, {'L'}},
+    };
+    for (const Case& c : cases) {
+        GadgetSet* set = NewGadgetSet(nullptr, 0);
+        Gadget* g = NewGadget(c.type, c.rect, c.set, nullptr);
+        g->shapeTest = 1;
+        GadgetSet::Put(g, set, -1);
+        if (c.type == kGadgetTextList) InitListGadget(g, 15, 5, 0, 0, 0, nullptr, -1, nullptr);
+        if (c.type == kGadgetPush) g->originalRect = g->rect;
+        SetGadgetEnabled(g, !c.disabled);
+        {
+            SoundRecorder sounds;
+            DispatchGadgetMouse(g, 10, 10, kMousePress);
+            if (c.drive) c.drive(set);
+            EXPECT_EQ(gSounds, c.sounds) << c.what;
+        }
+        ForgetGadgetHold();
+        ReleasePointerCapture();
+        DeleteGadgetSet(set);
+    }
+}
+
+// The game setup screen's selection pair and the open toggle.
+TEST_F(KitTest, TextListSelectionPairAndToggleOpen) {
+    Gadget* text = Add(kGadgetTextList, Rect{0, 0, 120, 20}, 14);
+    InitListGadget(text, 15, 5, 0, 0, 0, nullptr, -1, nullptr);
+    struct Case {
+        int asked, selected;
+    } cases[] = {{3, 3}, {5, 3}, {-1, 3}, {4, 4}, {0, 0}};
+    for (const Case& c : cases) {
+        SetTextListSelection(text, c.asked);
+        EXPECT_EQ(GetTextListSelection(text), c.selected) << c.asked;
+    }
+    SetListRowEnabled(text, 0, false);
+    EXPECT_EQ(GetListSelection(text), -1) << "the first pair hides a disabled row";
+    EXPECT_EQ(GetTextListSelection(text), 0) << "the second reads it as it is";
+    Gadget* popup = Add(kGadgetPopupList, Rect{0, 0, 10, 10}, 14);
+    InitListGadget(popup, 14, 3, 0, 0, 0, nullptr, -1, nullptr);
+    SetTextListSelection(popup, 2);
+    EXPECT_EQ(GetListSelection(popup), 2);
+    EXPECT_EQ(GetTextListSelection(popup), -1) << "text lists only";
+    auto* list = static_cast<ListData*>(text->typeData);
+    text->repeatTime = 77;
+    ToggleListOpen(text);
+    EXPECT_EQ(list->open, 1);
+    EXPECT_TRUE(text->state & kGadgetCaptured);
+    EXPECT_EQ(text->repeatTime, 0u);
+    ToggleListOpen(text);
+    EXPECT_EQ(list->open, 0);
+    EXPECT_FALSE(text->state & kGadgetCaptured);
+    ToggleListOpen(nullptr);
+}
+
+// Of "a|b" a shown list draws b for a marked row and a otherwise.
+TEST(CompoundArithmetic, PopupRowTextSplitsAtTheBar) {
+    struct Case {
+        const char* text;
+        bool marked;
+        const char* shown;
+    } cases[] = {
+        {"Move|Move fast", false, "Move"}, {"Move|Move fast", true, "Move fast"}, {"Fire", false, "Fire"},
+        {"Fire", true, "Fire"},            {"|Only marked", false, ""},           {"|Only marked", true, "Only marked"},
+        {"Unmarked|", true, ""},           {"a|b|c", false, "a"},                 {"a|b|c", true, "b|c"},
+    };
+    char out[256];
+    for (const Case& c : cases)
+        EXPECT_STREQ(PopupListRowText(c.text, c.marked, out, sizeof out), c.shown) << c.text << " " << c.marked;
+    const std::string longText(300, 'x');
+    EXPECT_EQ(std::strlen(PopupListRowText(longText.c_str(), false, out, sizeof out)), 255u);
+    char small[4];
+    EXPECT_STREQ(PopupListRowText("Advance|Retreat", true, small, sizeof small), "Ret");
 }
 
 TEST_F(KitTest, RestrictedDragItemMovesOnlyOverTargets) {
@@ -409,27 +665,111 @@ TEST_F(KitTest, DrawerCarriesItsGadgetsAtTheLeadingEdge) {
     ResetScreenManagerForTests();
 }
 
-TEST(TextStyles, StylesAndEllipsis) {
-    EXPECT_FALSE(TextStyleForCode(3).deepShadow && TextStyleForCode(3).size > 10);
-    EXPECT_EQ(TextStyleForCode(2).size, 17);
-    EXPECT_EQ(TextStyleForCode(20).size, 15);
-    EXPECT_EQ(TextStyleForCode(50).colour, kTextColourDefault);
-    Gadget g;
-    Gadget::Init(&g, kGadgetTextHotspot, Rect{0, 0, 50, 9}, 4, nullptr);
-    uint32_t colour;
-    int size, align;
-    bool deep;
-    ResolveGadgetTextStyle(g, &colour, &size, &align, &deep);
-    EXPECT_EQ(size, 9);
-    g.state = kGadgetDisabled | kGadgetHighlighted;
-    ResolveGadgetTextStyle(g, &colour, &size, &align, &deep);
-    EXPECT_EQ(colour, kTextColourDisabled);
+// Every style code as a text hotspot 30 pixels high and one 9 pixels high.
+TEST(TextStyles, EveryStyleCode) {
+    const uint8_t palette[768] = {};
+    LoadPaletteFromBytes(palette);
+    const uint32_t D = 0xFFB7A35C, N = 0xFFBFD5BD, H = 0xFFC9BF84, Y = 0xFFFFEF99;
+    const uint32_t P24 = 0xFFB83725, P88 = 0xFF319F2B;  // the colour table's fixed entries 24 and 88
+    struct Case {
+        int code;
+        uint32_t colour;
+        int size, sizeLow;  // at 30 and at 9 pixels high
+        int alignment;
+        bool deep;
+    } cases[] = {
+        {0, D, 10, 10, 0, false},  {1, N, 10, 10, 0, false},  {2, H, 17, 17, 0, true},   {3, N, 9, 9, 0, false},
+        {4, D, 10, 9, 1, false},   {5, N, 10, 10, 1, false},  {6, H, 17, 17, 1, true},   {7, D, 10, 9, 2, false},
+        {8, N, 10, 10, 2, false},  {9, H, 17, 17, 2, true},   {10, D, 18, 18, 0, false}, {11, D, 10, 10, 3, false},
+        {12, D, 10, 10, 5, false}, {13, D, 8, 8, 0, false},   {14, D, 9, 9, 0, false},   {15, D, 10, 10, 0, false},
+        {16, D, 11, 11, 0, false}, {17, D, 12, 12, 0, false}, {18, D, 13, 13, 0, false}, {19, D, 14, 14, 0, false},
+        {20, D, 15, 15, 0, false}, {21, D, 16, 16, 0, false}, {22, D, 17, 17, 0, false}, {23, D, 18, 18, 0, false},
+        {24, D, 8, 8, 1, false},   {25, D, 10, 10, 1, false}, {26, D, 13, 13, 1, false}, {27, Y, 10, 10, 1, false},
+        {28, Y, 10, 10, 0, false}, {29, Y, 10, 10, 2, false}, {30, P24, 10, 10, 0, false}, {31, P88, 10, 10, 0, false},
+        {32, D, 8, 8, 1, false},   {33, D, 8, 8, 0, false},   {34, D, 8, 8, 2, false},   {35, N, 13, 13, 1, true},
+        {36, D, 10, 10, 8, false}, {37, D, 10, 10, 0, false}, {99, D, 10, 10, 0, false}, {-1, D, 10, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (int height : {30, 9}) {
+            Gadget g;
+            Gadget::Init(&g, kGadgetTextHotspot, Rect{0, 0, 50, height}, c.code, nullptr);
+            uint32_t colour = 0;
+            int size = 0, alignment = -1;
+            bool deep = false;
+            ResolveGadgetTextStyle(g, &colour, &size, &alignment, &deep);
+            EXPECT_EQ(colour, c.colour) << c.code;
+            EXPECT_EQ(size, height == 30 ? c.size : c.sizeLow) << c.code << " at " << height;
+            EXPECT_EQ(alignment, c.alignment) << c.code;
+            EXPECT_EQ(deep, c.deep && size > 10) << c.code << " at " << height;
+        }
+    }
+    // The state overrides every style's colour: disabled first, then highlighted.
+    struct State {
+        int code;
+        uint32_t state, colour;
+    } states[] = {
+        {2, kGadgetDisabled, 0xC0808080},  {2, kGadgetHighlighted, Y}, {30, kGadgetDisabled | kGadgetHighlighted, 0xC0808080},
+        {31, kGadgetHighlighted, Y},       {27, 0, Y},                  {0, kGadgetOn | kGadgetPressed, D},
+    };
+    for (const State& c : states) {
+        Gadget g;
+        Gadget::Init(&g, kGadgetTextImage, Rect{0, 0, 50, 30}, c.code, nullptr);
+        g.state = c.state;
+        uint32_t colour = 0;
+        int size = 0, alignment = 0;
+        bool deep = false;
+        ResolveGadgetTextStyle(g, &colour, &size, &alignment, &deep);
+        EXPECT_EQ(colour, c.colour) << c.code << " state " << c.state;
+    }
+}
+
+TEST(TextStyles, AlignmentCodesSelectTheirFlags) {
+    struct Case {
+        int code;
+        unsigned flags;
+    } cases[] = {
+        {0, kDtCenter | kDtVCenter},   {1, kDtLeft | kDtVCenter},    {2, kDtRight | kDtVCenter},
+        {3, kDtWordBreak},             {4, kDtSingleLine | kDtVCenter}, {5, kDtWordBreak | kDtVCenter | kDtCenter},
+        {6, kDtBottom | kDtCenter},    {7, kDtCenter},               {8, kDtWordBreak | kDtVCenter},
+        {9, kDtSingleLine | kDtVCenter}, {10, kDtCenter | kDtVCenter}, {-1, kDtCenter | kDtVCenter},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AlignmentFlags(c.code), c.flags) << c.code;
+}
+
+// Code 4's cut: the first guess drops (text width - rectangle width) / size
+// + 1 characters, then one more at a time until the prefix fits; a prefix of
+// four or more ends in "...", a shorter one leaves the text whole. Widths:
+// 'W' 20, 'i' 5, every other character 10.
+TEST(TextStyles, EllipsisCutStartsFromItsFirstGuess) {
+    auto measureOf = [](const char* text) {
+        return [text](int n) {
+            int w = 0;
+            for (int i = 0; i < n; ++i) w += text[i] == 'W' ? 20 : (text[i] == 'i' ? 5 : 10);
+            return w;
+        };
+    };
+    struct Case {
+        const char* text;
+        int width, size;
+        const char* shown;
+    } cases[] = {
+        {"abcdefghjk", 60, 10, "ab..."},     // guess 5 fits at once
+        {"WWWWWWiiii", 100, 10, "WW..."},    // 140 wide: guess 5, exactly 100
+        {"WWWWWWiiii", 99, 10, "W..."},      // guess 5 is 100: one less
+        {"iiiiiiWWWW", 60, 10, "i..."},      // guess 4 fits; 7 would too, the cut never grows
+        {"abcdefghjk", 60, 20, "abc..."},    // a larger size guesses 10 - (40 / 20 + 1) = 7: one less
+        {"abcdef", 60, 10, "abcdef"},        // fits exactly: whole
+        {"abcdefg", 35, 10, "abcdefg"},      // the fitting prefix has 3 characters: whole
+        {"abc", 20, 10, "abc"},              // too short to cut
+        {"abcdefghjk", 60, 0, "abcdefghjk"}, // size 0 counts as 1: the guess is below zero
+    };
     char out[64];
-    auto width = [](int n) { return n * 10; };
-    FitTextWithEllipsis("abcdefghij", 10, 60, 10, width, out, sizeof out);
-    EXPECT_STREQ(out, "ab...") << "the first guess fits: its last three become dots";
-    FitTextWithEllipsis("abc", 3, 20, 10, width, out, sizeof out);
-    EXPECT_STREQ(out, "abc") << "too short to cut: drawn whole";
+    for (const Case& c : cases) {
+        const int n = FitTextWithEllipsis(c.text, static_cast<int>(std::strlen(c.text)), c.width, c.size,
+                                          measureOf(c.text), out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.text << " in " << c.width;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.shown))) << c.text;
+    }
 }
 
 // --- GUI.TXT ---
@@ -480,6 +820,36 @@ TEST(GuiLayout, OverrideRules) {
     EXPECT_STREQ(e[3].label, "Back");
     EXPECT_EQ(std::strlen(texts.At(0)), 31u);
     EXPECT_STREQ(texts.At(1), " than thirty-one characters");
+}
+
+// A file written with CR LF line ends reads exactly as one with LF ends: the
+// same labels and the same texts, a 30-character text whole, and the line
+// end after a 31-character text read as an empty next text either way.
+TEST(GuiLayout, CrLfLineEndsReadAsLf) {
+    const std::vector<std::string> lines = {
+        "# comment", "Other block", "MAIN extra words", "0, 9, 10, 20, 30, 40, New label", "1, -1, 0, 0, 0, 0, Back",
+        std::string(30, 'a'), "Second text", std::string(31, 'b'), "Fourth",
+    };
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string file;
+        for (const std::string& line : lines) file += line + end;
+        LayoutEntry e[2];
+        for (int i = 0; i < 2; ++i) e[i] = LayoutEntry{i, 7, kGadgetPush, 1, 2, 3, 4, "Old"};
+        ScreenLayout layout{2, e};
+        ScreenTextTable texts(5);
+        const bool crlf = end[0] == '\r';
+        EXPECT_TRUE(ReadBlock(file, "Main", &layout, &texts)) << crlf;
+        EXPECT_EQ(e[0].imageSet, 9) << crlf;
+        EXPECT_EQ(e[0].height, 40) << crlf;
+        EXPECT_STREQ(e[0].label, "New label") << crlf;
+        EXPECT_EQ(e[1].imageSet, 7) << crlf;
+        EXPECT_STREQ(e[1].label, "Back") << crlf;
+        EXPECT_STREQ(texts.At(0), std::string(30, 'a').c_str()) << crlf;
+        EXPECT_STREQ(texts.At(1), "Second text") << crlf;
+        EXPECT_STREQ(texts.At(2), std::string(31, 'b').c_str()) << crlf;
+        EXPECT_EQ(texts.At(3), nullptr) << crlf;
+        EXPECT_STREQ(texts.At(4), "Fourth") << crlf;
+    }
 }
 
 TEST(GuiLayout, FailuresAreReportedWithTheirTexts) {

@@ -32,6 +32,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 #include "ui/UiButtons.h"
+#include "sound/SoundThread.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "platform/clock.h"
@@ -42,6 +43,12 @@
 namespace {
 uint32_t gNow = 1000;
 bool gButtonHeld = false;
+std::vector<int> gSounds;
+
+std::string Str(const Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
 
 // Slots of the UiTest block (the built-in types; GUI.TXT gives geometry and labels).
 enum Slot {
@@ -592,5 +599,107 @@ TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
         ClosePopup();
         EXPECT_TRUE(IsBattleClockRunning()) << "second kind " << second;
     }
+}
+// The pop-up list as the battle order menu shows it, every frame while the
+// button is held: placement, the row under the pointer, the pictures and texts.
+TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
+    InitScreenManager();
+    ScreenPort();
+    RenderSetTarget(nullptr);
+    GraphicsPort* port = GetScreenPort();
+    GadgetSet* set = NewGadgetSet(port, 0);
+    Gadget* menu = NewGadget(kGadgetPopupList, Rect{0, 0, 10, 10}, 17, nullptr);
+    GadgetSet::Put(menu, set, -1);
+    InitListGadget(menu, 14, 3, 0, 0, 0, nullptr, -1, nullptr);  // rows of set 14 (120 x 20): 120 x 62
+    auto* list = static_cast<ListData*>(menu->typeData);
+    list->rowTexts[0] = "Shown|";
+    list->rowTexts[1] = "Second";
+    ASSERT_EQ(ListRowHeight(list), 20);
+    gSounds.clear();
+    SetSoundEffectObserverForTests([](int32_t id) { gSounds.push_back(id); });
+
+    // Centred on the point, then shifted inside the bounds; left and top win.
+    const Rect screen{0, 0, kWidth, kHeight};
+    struct Place {
+        Rect bounds;
+        int x, y;
+        Rect at;
+    } places[] = {
+        {screen, 500, 400, {440, 369, 560, 431}},   {screen, 30, 400, {0, 369, 120, 431}},
+        {screen, 1010, 400, {904, 369, 1024, 431}}, {screen, 500, 10, {440, 0, 560, 62}},
+        {screen, 500, 760, {440, 706, 560, 768}},   {{100, 100, 150, 150}, 125, 125, {100, 100, 220, 162}},
+    };
+    for (const Place& c : places) {
+        EXPECT_EQ(ShowPopupList(menu, port, c.bounds, c.x, c.y, -1, -1), -1);
+        EXPECT_EQ(Str(menu->rect), Str(c.at)) << c.x << "," << c.y;
+        Rect open{};
+        GetOpenListRect(&open);
+        EXPECT_EQ(Str(open), Str(c.at)) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(gSounds.empty()) << "no row under the pointer";
+
+    // The row under the pointer is highlighted; 'J' when it becomes another row.
+    struct Step {
+        int px, py;
+        int row;
+        bool sound;
+    } steps[] = {
+        {500, 375, 0, true}, {500, 380, 0, false}, {500, 395, 1, true},  {700, 395, -1, false},
+        {500, 395, 1, true}, {500, 430, -1, false}, {500, 415, 2, true}, {500, 415, 2, false},
+    };
+    for (const Step& c : steps) {
+        gSounds.clear();
+        ShowPopupList(menu, port, screen, 500, 400, c.px, c.py);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ((list->rowFlags[i] & 0x10u) != 0, i == c.row) << c.px << "," << c.py << " row " << i;
+        EXPECT_EQ(gSounds, c.sound ? std::vector<int>{'J'} : std::vector<int>{}) << c.px << "," << c.py;
+    }
+
+    // Its own picture (set 17, 64 x 64) first, then every row's picture and
+    // text; the rows end at 429, so the last two lines show the own picture.
+    auto rowMatchesPicture = [](const Rect& row) {
+        for (int y = 0; y < RectHeight(row); ++y)
+            for (int x = 0; x < RectWidth(row); ++x)
+                if (!Near(Pixel(row.left + x, row.top + y), BankPixel(14, 0, x, y))) return false;
+        return true;
+    };
+    const Rect row0{440, 369, 560, 389}, row1{440, 389, 560, 409}, row2{440, 409, 560, 429};
+    ClearScreen();
+    list->rowFlags[0] |= 0x02;  // marked: the part after '|', here nothing
+    ShowPopupList(menu, port, screen, 500, 400, -1, -1);
+    EXPECT_TRUE(Near(Pixel(450, 429), BankPixel(17, 0, 10, 60))) << "the own picture";
+    EXPECT_TRUE(rowMatchesPicture(row0)) << "a marked \"Shown|\" draws no text";
+    EXPECT_FALSE(rowMatchesPicture(row1)) << "\"Second\" is drawn over its row picture";
+    EXPECT_TRUE(rowMatchesPicture(row2)) << "a row without text shows its picture";
+    // The two-tone outline 2 and 3 pixels inside the list grown by 4.
+    EXPECT_TRUE(Near(Pixel(437, 400), Palette(245)));
+    EXPECT_TRUE(Near(Pixel(439, 400), Palette(241)));
+    list->rowFlags[0] &= ~0x02u;
+    ClearScreen();
+    ShowPopupList(menu, port, screen, 500, 400, -1, -1);
+    EXPECT_FALSE(rowMatchesPicture(row0)) << "unmarked: \"Shown\"";
+
+    // With the held button required and none held: nothing at all.
+    SetPopupListNeedsHeldButton(true);
+    ClearScreen();
+    gSounds.clear();
+    EXPECT_EQ(ShowPopupList(menu, port, screen, 200, 200, 200, 200), -1);
+    SetPopupListNeedsHeldButton(false);
+    EXPECT_EQ(Str(menu->rect), "440,369,560,431") << "where it was last shown";
+    EXPECT_TRUE(gSounds.empty());
+    EXPECT_TRUE(Near(Pixel(200, 200), Palette(255)));
+
+    // A text list pops up over its button with the selected row beside it,
+    // from the same place every frame.
+    Gadget* text = NewGadget(kGadgetTextList, Rect{200, 300, 320, 320}, 14, nullptr);
+    GadgetSet::Put(text, set, -1);
+    InitListGadget(text, 15, 5, 0, 0, 0, nullptr, -1, nullptr);  // list picture 120 x 100: rows of 20
+    SetListSelection(text, 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        ShowPopupList(text, port, screen, 0, 0, -1, -1);
+        EXPECT_EQ(Str(text->rect), Str(Rect{200, 283, 320, 383})) << "300 + 20 - 2 x 20 + 3, frame " << frame;
+    }
+    SetSoundEffectObserverForTests(nullptr);
+    DeleteGadgetSet(set);
 }
 }  // namespace
