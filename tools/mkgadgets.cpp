@@ -11,8 +11,14 @@
 //   14 text list 120x20, 15 list rows 120x100 (5 rows of 20)
 //   16 drawer 100x30, 2 frames            17 picture 64x64
 //   18 press/release 60x24, 6 frames      19 16-bit picture 16x16 (0x7FFF margin)
-//   40/41 and 948/949 popup pieces 392x16; 126..134 the tiled popup frame
-// Usage: mkgadgets OUT.gdg
+//   20 text list 120x20 (the demo layouts' lists)
+//   40/41 and 948/949 popup and dialog strips 392x16; 126..134 the tiled popup frame
+// The dialog look takes its pieces from the bank that is loaded:
+//   screens bank: 7 push button (frames 0 up, 1 pressed, 2 disabled, 3
+//   focused; the scroll arrows' three frames are its first three),
+//   14 check box 16x16 and 950 radio button 16x16 (frame = checked state);
+//   battle bank: 91 push button 80x24 (4 frames), 92 check box, 93 radio button.
+// Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -77,8 +83,32 @@ Frame Picture16(uint32_t size) {
 
 Set Frames(std::initializer_list<Frame> frames) { return Set(frames); }
 
-std::vector<Set> BuildSets() {
-    std::vector<Set> sets(950);
+// A 16x16 box with a light frame, ticked when `on`.
+Frame CheckBox(bool on) {
+    Frame f = Bevel(16, 16, Argb(255, 31, 31, 26), 0, true);
+    if (on) {
+        for (uint32_t i = 4; i < 12; ++i) {
+            Put32(f, i, i, Argb(255, 255, 239, 153));
+            Put32(f, i, 15 - i, Argb(255, 255, 239, 153));
+        }
+    }
+    return f;
+}
+
+// A 16x16 ring, with a dot when `on`.
+Frame RadioButton(bool on) {
+    Frame f{16, 16, false, std::vector<uint8_t>(16 * 16 * 4, 0)};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int d = (2 * x - 15) * (2 * x - 15) + (2 * y - 15) * (2 * y - 15);
+            if (d < 225 && d >= 144) Put32(f, uint32_t(x), uint32_t(y), Argb(255, 183, 163, 92));
+            else if (d < 144) Put32(f, uint32_t(x), uint32_t(y), on && d < 49 ? Argb(255, 255, 239, 153) : Argb(255, 31, 31, 26));
+        }
+    return f;
+}
+
+std::vector<Set> BuildSets(bool battle) {
+    std::vector<Set> sets(951);
     const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
                    hover = Argb(255, 170, 150, 80), on = Argb(255, 60, 140, 60);
     for (size_t i = 0; i < sets.size(); ++i) sets[i] = Frames({Bevel(8, 8, Argb(255, 100, 100, 100))});
@@ -91,14 +121,15 @@ std::vector<Set> BuildSets() {
                       Round(24, off), Round(24, hover)});
     sets[5] = Frames({Bevel(16, 16, Argb(255, 50, 50, 45), 0, true)});
     sets[6] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off)});
-    sets[7] = sets[6];
+    sets[7] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off), Bevel(16, 16, hover)});
     sets[8] = Frames({Bevel(16, 24, hover)});
     sets[9] = Frames({Bevel(200, 12, Argb(255, 50, 50, 45), 0, true)});
     sets[10] = Frames({Bevel(20, 12, hover)});
     sets[11] = Frames({Bevel(100, 100, Argb(255, 40, 70, 40), 0, true)});
     sets[12] = Frames({Bevel(10, 10, Argb(255, 220, 40, 40))});
     sets[13] = Frames({Round(32, Argb(255, 200, 160, 40))});
-    sets[14] = Frames({Bevel(120, 20, up)});
+    sets[14] = battle ? Frames({Bevel(120, 20, up)}) : Frames({CheckBox(false), CheckBox(true)});
+    sets[20] = Frames({Bevel(120, 20, up)});
     sets[15] = Frames({Bevel(120, 100, Argb(255, 60, 60, 50))});
     sets[16] = Frames({Bevel(100, 30, up), Bevel(100, 30, down)});
     sets[17] = Frames({Bevel(64, 64, Argb(255, 40, 60, 120))});
@@ -111,6 +142,13 @@ std::vector<Set> BuildSets() {
     for (int s : {128, 131}) sets[s] = Frames({Bevel(7, 32, Argb(255, 150, 130, 80))});
     for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
+    if (battle) {
+        sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
+        sets[92] = Frames({CheckBox(false), CheckBox(true)});
+        sets[93] = Frames({RadioButton(false), RadioButton(true)});
+    } else {
+        sets[950] = Frames({RadioButton(false), RadioButton(true)});
+    }
     return sets;
 }
 
@@ -120,11 +158,16 @@ void U32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkgadgets OUT.gdg\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: mkgadgets OUT.gdg [screens|battle]\n");
         return 2;
     }
-    const std::vector<Set> sets = BuildSets();
+    const std::string kind = argc == 3 ? argv[2] : "screens";
+    if (kind != "screens" && kind != "battle") {
+        std::fprintf(stderr, "mkgadgets: unknown bank kind %s\n", kind.c_str());
+        return 2;
+    }
+    const std::vector<Set> sets = BuildSets(kind == "battle");
     std::vector<uint8_t> out(12 + 44 * sets.size(), 0);
     const char magic[8] = {'G', 'D', 'G', 'B', 'A', 'N', 'K', '1'};
     for (int i = 0; i < 8; ++i) out[i] = uint8_t(magic[i]);

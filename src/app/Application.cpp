@@ -17,8 +17,6 @@
 #include "core/Errors.h"
 #include "core/FileLayer.h"
 #include "gfx/GraphicsPort.h"
-#include "core/ModalDialog.h"
-#include "app/OptionsDialog.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -29,13 +27,15 @@
 #include "core/SystemInfo.h"
 #include "gfx/TexturePicture.h"
 #include "app/ServiceHooks.h"
-#include "app/VideoPlayback.h"
+#include "app/DialogHooks.h"
 #include "app/Window.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"
 #include "ui/GadgetBank.h"
 #include "frontend/GameSetup.h"
 #include "frontend/MainScreen.h"
+#include "frontend/OptionsDialog.h"
+#include "ui/Movies.h"
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
@@ -390,6 +390,8 @@ int GameInit() {
     CreateMainWindow();
     ShowMainWindow();
     if (!InitDirect3D()) return 0;
+    // From here on boxes and notices are the game's own dialogs.
+    InstallDialogLayerHooks();
     LoadCursors();
     LoadPalette();
     CreatePensAndBrushes();

@@ -9,14 +9,15 @@
 #include "gfx/Direct3D.h"
 #include "core/Errors.h"
 #include "gfx/GraphicsPort.h"
-#include "core/ModalDialog.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "sound/SoundThread.h"
-#include "app/VideoPlayback.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/GameSetup.h"
 #include "ui/PointerMode.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ModalDialog.h"
+#include "ui/Movies.h"
 #include "ui/ScreenManager.h"
 #include "rules/BattleFrameClock.h"
 #include "battle/sim/BattleState.h"
@@ -107,7 +108,7 @@ void OnActivateApp(bool active, uint32_t wParam, uint32_t lParam) {
         SetupSystemMenu();
         SelectCursor(0);
         ResumeSuspendedGame();
-        if (IsMovieLoaded()) RunMovie();
+        if (IsMovieActive()) RunMovie();
         PlatformRestoreWindow();
         return;
     }
@@ -116,7 +117,7 @@ void OnActivateApp(bool active, uint32_t wParam, uint32_t lParam) {
     if (windowed && !PlatformIsWindowMinimized()) return;
     SetupSystemMenu();
     gWin.suspended = true;
-    if (IsMovieLoaded()) StopMovie();
+    if (IsMovieActive()) StopMovie();
     SuspendSound();
     SuspendGame();
     EndAllPortDCs();
@@ -520,7 +521,7 @@ void PumpWhileSuspended() {
 void ConfirmQuit() {
     if (IsQuitRequested()) return;
     bool moviePaused = false;
-    if (IsMoviePlaying()) {
+    if (IsMovieRunning()) {
         PauseMovie();
         moviePaused = true;
     }
@@ -539,7 +540,7 @@ void ConfirmQuit() {
         return;
     }
     SetScreenShade(false);
-    if (moviePaused) ResumeMovie();
+    if (moviePaused) RunMovie();
     if (!IsGameMinimized()) InvalidateWholeScreen();
 }
 

@@ -9,6 +9,8 @@ bool IsNetworkHost() { return false; }
 bool IsNetworkJoiner() { return false; }
 void LeaveNetworkGame() {}
 void NetSetPauseCode(int, int) {}
+void NetSendScreenMode(int) {}
+void NetSendUnitDisplaySettings() {}
 void NetSendHostControl(int) {}
 void NetSendJoinerControl(int) {}
 

@@ -20,6 +20,12 @@ void NetSendJoinerControl(int code);
 // Host only: sends a unit sound with its map point (-1, -1 for none) to the
 // joiner, which plays it through its own sound functions.
 void NetSendSoundEvent(int id, int side, int parameter, int x, int y);
+// Tells the peer the local screen mode (0 while a dialog is up); nothing
+// without a link.
+void NetSendScreenMode(int mode);
+// Joiner only: sends BarType, OutlineType and the inverted Expanded flag to
+// the host; nothing without a link.
+void NetSendUnitDisplaySettings();
 
 // Hands the interface kit the session's pause codes (ui/UiHooks.h; start-up).
 void InstallNetworkUiHooks();

@@ -15,6 +15,11 @@ MessageBoxAnswerProvider& Provider() {
     return provider;
 }
 
+MessageBoxPresenter& Presenter() {
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+
 int HeadlessAnswer(const MessageBoxRequest& req) {
     std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(req.caption).c_str(), Cp1252ToUtf8(req.text).c_str());
     if (!req.buttons.empty()) return req.buttons.front().id;
@@ -27,10 +32,14 @@ int HeadlessAnswer(const MessageBoxRequest& req) {
 }  // namespace
 
 void SetMessageBoxAnswerProvider(MessageBoxAnswerProvider provider) { Provider() = std::move(provider); }
+bool HasMessageBoxAnswerProvider() { return static_cast<bool>(Provider()); }
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }
 
 int PlatformMessageBox(const std::string& text, const std::string& caption, unsigned style) {
     MessageBoxRequest req{text, caption, style};
     if (Provider()) return Provider()(req);
+    int shown = 0;
+    if (Presenter() && Presenter()(req, &shown)) return shown;
     if (IsHeadlessRun()) return HeadlessAnswer(req);
 
     std::string utf8Text = Cp1252ToUtf8(text);

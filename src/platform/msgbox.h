@@ -47,3 +47,12 @@ int PlatformMessageBoxWithButtons(const std::string& text, const std::string& ca
 
 // Installs (or removes, with an empty function) the answer provider.
 void SetMessageBoxAnswerProvider(MessageBoxAnswerProvider provider);
+bool HasMessageBoxAnswerProvider();
+
+// The game's own boxes: once the window and the renderer exist, the
+// application installs a presenter that shows a box (without caller buttons)
+// in the game's look. It returns false when it cannot show one now; the box
+// then takes the way above (provider, headless answer, SDL's box). An answer
+// provider still comes first.
+using MessageBoxPresenter = std::function<bool(const MessageBoxRequest& request, int* answer)>;
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);

@@ -4,7 +4,6 @@
 #include <cassert>
 
 #include "core/Errors.h"
-#include "core/ModalDialog.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "sound/SoundBank.h"
@@ -13,6 +12,8 @@
 
 namespace {
 std::array<SoundVoice, kSoundVoiceCount> gVoices;
+void (*gSoundOffNotice)(bool) = nullptr;
+bool gNoticePending = false;
 bool gDevice = false;   // the device (the mixer's output) exists
 bool gPrimary = false;  // the output runs at 22,050 Hz stereo
 bool gFailed = false;   // the start-up test found no device: never try again
@@ -106,12 +107,31 @@ void FillAndStart(int slot, int32_t bank, int32_t id, int playing, const VoiceSe
 }
 }  // namespace
 
+void SetSoundOffNoticeHook(void (*showNotice)(bool noOwner)) {
+    gSoundOffNotice = showNotice;
+    if (gSoundOffNotice != nullptr && gNoticePending) {
+        gNoticePending = false;
+        gSoundOffNotice(false);
+    }
+}
+
+void RequestSoundOffNotice(bool noOwner) {
+    if (gSoundOffNotice != nullptr) {
+        gSoundOffNotice(noOwner);
+        return;
+    }
+    SetSetting(kSetPlaySounds, 0);
+    SetSetting(kSetPlayMusic, 0);
+    SetSetting(kSetPlayVideos, 0);
+    gNoticePending = true;
+}
+
 bool InitSound(bool firstStart) {
     if (firstStart) {
         gTested = true;
         ClearVoices();
         if (!CreateDevice()) {
-            ShowSoundOffNotice(true);
+            RequestSoundOffNotice(true);
             gFailed = true;
         }
         return false;
@@ -120,7 +140,7 @@ bool InitSound(bool firstStart) {
     if (!gTested) {
         ClearVoices();
         if (!CreateDevice()) {
-            RunOnMainThread([] { ShowSoundOffNotice(false); });
+            RunOnMainThread([] { RequestSoundOffNotice(false); });
             gFailed = true;
             return false;
         }
@@ -129,7 +149,7 @@ bool InitSound(bool firstStart) {
         OpenSoundBanks();
         return true;
     }
-    RunOnMainThread([] { ShowSoundOffNotice(false); });
+    RunOnMainThread([] { RequestSoundOffNotice(false); });
     ReleaseDeviceAndOutput();
     return false;
 }

@@ -52,6 +52,13 @@ enum SoundError : int32_t {
 // either way. Otherwise (sound thread): makes the device if needed and the
 // output, opens the effect and music banks; true when sound is usable.
 bool InitSound(bool firstStart);
+
+// The sound-off notice (main thread): sounds, music and videos are turned off
+// and the player is told. The dialog layer's notice is installed once the
+// window exists; until then the settings are turned off and the notice waits,
+// to be shown when the notice is installed.
+void SetSoundOffNoticeHook(void (*showNotice)(bool noOwner));
+void RequestSoundOffNotice(bool noOwner);
 bool CreatePrimaryBuffer();
 // True when the device exists or could be made again; else sound goes off (error 4).
 bool ReinitSound();

@@ -12,6 +12,7 @@
 #include "core/InputState.h"
 #include "sound/SoundThread.h"
 #include "ui/GadgetSet.h"
+#include "ui/Movies.h"
 #include "ui/LineDrawing.h"
 #include "ui/PointerMode.h"
 #include "ui/Popups.h"
@@ -366,6 +367,7 @@ void ScreenIdle() {
     }
     if (m >= 5 && m <= 23 && m != 9 && m != 10 && m != 13 && m != 16 && m != 19 && !IsPopupOpen())
         if (QVScreen* screen = GetCurrentScreen()) screen->Idle();
+    if (IsMovieActive()) PollMovieEvents();
 }
 
 void ClearScreen() {
@@ -405,6 +407,8 @@ void PaintScreenMode() {
         case 10: break;
         default: DrawCurrentScreen(gScreens.mode); break;
     }
+    // The loaded video lies over the screen, under the overlays.
+    if (IsMovieActive() && gScreens.mode != kScreenModeBattle) RepaintMovie();
     DrawScreenOverlays();
     if (IsScreenShaded()) DrawScreenShade();
     DrawTransferProgress();

@@ -1,6 +1,8 @@
 #include "battle/view/BattleView.h"
 
+#include "core/Settings.h"
 #include "gfx/GraphicsPort.h"
+#include "sound/SoundThread.h"
 #include "ui/UiHooks.h"
 #include "battle/sim/BattleState.h"
 
@@ -61,8 +63,18 @@ bool IsFullOverviewOpen() { return false; }
 void ApplyInsetMapSetting() {}
 void LayoutSoldierMonitor() {}
 void ClearSoldierMonitorArea() {}
-void ApplyPlaySoundsSetting() {}
-void ApplyPlayMusicSetting() {}
+namespace {
+void TellSoundThread(uint32_t message, intptr_t value) {
+    if (SoundThread* thread = GetSoundThread()) thread->PostMessage(message, nullptr, value);
+}
+}  // namespace
+
+void ApplyPlaySoundsSetting() { TellSoundThread(kSoundMsgSoundsOnOff, GetSetting(kSetPlaySounds)); }
+void ApplyPlayMusicSetting() { TellSoundThread(kSoundMsgMusicOnOff, GetSetting(kSetPlayMusic)); }
+void ApplySoundVolumeSetting() { TellSoundThread(kSoundMsgVolume, GetSetting(kSetSoundVolume)); }
+void ApplyVoiceLanguageSetting() {
+    if (IsInBattle()) TellSoundThread(kSoundMsgReloadVoices, 0);
+}
 bool LessonContinue() { return false; }
 
 void ResolvePendingPress(uint32_t) {}

@@ -52,8 +52,13 @@ bool IsFullOverviewOpen();
 void ApplyInsetMapSetting();
 void LayoutSoldierMonitor();
 void ClearSoldierMonitorArea();
+// The sound settings that take effect at once, told to the sound thread when
+// it exists: PlaySounds (0x40A), PlayMusic (0x40B), SoundVolume (0x416), and
+// the voice language (0x414, only while a battle is loaded).
 void ApplyPlaySoundsSetting();
 void ApplyPlayMusicSetting();
+void ApplySoundVolumeSetting();
+void ApplyVoiceLanguageSetting();
 bool LessonContinue();
 
 // Steps of the battle frame.

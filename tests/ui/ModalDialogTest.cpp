@@ -1,0 +1,617 @@
+#include "ui/ModalDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "platform/window.h"
+#include "ui/EditorDialogs.h"
+#include "ui/LobbyDialogs.h"
+#include "ui/MessageBoxes.h"
+#include "ui/NamePrompts.h"
+#include "ui/Notices.h"
+#include "ui/ScreenManager.h"
+
+namespace {
+// A driver that runs `step` once per loop round with the round's number.
+DialogDriver Script(std::function<void(int round, int templateId, ModalDialog& d)> step) {
+    auto round = std::make_shared<int>(0);
+    return [round, step](int templateId, ModalDialog& d) { step((*round)++, templateId, d); };
+}
+
+// Answers every platform box with OK and keeps its text.
+struct BoxRecorder {
+    std::vector<std::string> texts;
+    BoxRecorder() {
+        SetMessageBoxAnswerProvider([this](const MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return kIdOk;
+        });
+    }
+    ~BoxRecorder() { SetMessageBoxAnswerProvider(nullptr); }
+};
+}  // namespace
+
+TEST_F(DialogTest, MessageBoxesEndWithTheIdOfTheirButtonByClickOrKey) {
+    struct Case {
+        unsigned style;
+        int templateId;
+        int button;       // clicked; 0: a key instead
+        uint32_t key;     // VK_RETURN or VK_ESCAPE
+        int result;
+    } cases[] = {
+        {kMbOk, 10029, 1, 0, 1},           {kMbOk, 10029, 0, VK_RETURN, 1},
+        {kMbOkCancel, 10030, 2, 0, 2},     {kMbOkCancel, 10030, 0, VK_ESCAPE, 2},
+        {kMbOkCancel, 10030, 0, VK_RETURN, 1},
+        {kMbYesNo, 10031, 6, 0, 6},        {kMbYesNo, 10031, 7, 0, 7},
+        {kMbYesNo, 10031, 0, VK_RETURN, 6}, {kMbYesNo, 10031, 0, VK_ESCAPE, 7},
+    };
+    for (const Case& c : cases) {
+        int seen = 0;
+        std::string text, title;
+        SetDialogDriver([&](int templateId, ModalDialog& d) {
+            seen = templateId;
+            text = d.GetText(1016);
+            title = d.Title();
+            EXPECT_TRUE(IsModalDialogOpen());
+            if (c.button != 0) d.Click(c.button);
+            else d.Key(c.key);
+        });
+        EXPECT_EQ(GameMessageBox("Text of the box", "Caption", c.style), c.result) << c.templateId;
+        EXPECT_EQ(seen, c.templateId);
+        EXPECT_EQ(text, "Text of the box");
+        EXPECT_EQ(title, "Caption");
+        EXPECT_FALSE(IsModalDialogOpen());
+    }
+    // An answer provider still answers first: no dialog runs.
+    BoxRecorder boxes;
+    SetDialogDriver([](int, ModalDialog&) { ADD_FAILURE() << "no dialog expected"; });
+    EXPECT_EQ(GameMessageBox("Told", "Caption", kMbYesNo), kIdOk);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(DialogTest, HeadlessWithoutADriverBoxesTakeThePlatformAnswerAndDialogsCancel) {
+    SetDialogDriver(nullptr);
+    setenv("VARNOK_ANSWER", "yes", 1);
+    EXPECT_TRUE(AskQuit());
+    unsetenv("VARNOK_ANSWER");
+    EXPECT_FALSE(AskQuit());
+    EXPECT_EQ(RunModalDialog(116, nullptr), kDlgCancel);
+}
+
+TEST_F(DialogTest, QuestionsUseTheirStringsAndTheEndBattleQuestionSetsAndClearsThePause) {
+    static std::vector<std::pair<int, int>> pauses;
+    pauses.clear();
+    SetDialogPauseHook([](int code, int leaving) { pauses.push_back({code, leaving}); });
+    std::string text, title;
+    int answer = kDlgYes;
+    SetDialogDriver([&](int, ModalDialog& d) {
+        text = d.GetText(1016);
+        title = d.Title();
+        d.Click(answer);
+    });
+    EXPECT_TRUE(ConfirmEndBattle());
+    EXPECT_EQ(text, GetStringRef(30000));
+    EXPECT_EQ(title, GetStringRef(30001));
+    answer = kDlgNo;
+    EXPECT_FALSE(ConfirmPeerRequest(5));
+    EXPECT_EQ(text, "Your opponent asks for a cease-fire in 5 minutes. Do you agree?");
+    const std::vector<std::pair<int, int>> expected = {{8, 0}, {0xF7, 1}, {8, 0}, {0xF7, 0}};
+    EXPECT_EQ(pauses, expected);
+    SetDialogPauseHook(nullptr);
+
+    EXPECT_FALSE(ConfirmFileAction(true));
+    EXPECT_EQ(text, GetStringRef(30009));
+    EXPECT_EQ(title, GetStringRef(30008));
+    answer = kDlgYes;
+    EXPECT_TRUE(ConfirmEscapeAction());
+    EXPECT_EQ(title, GetStringRef(30005));
+    EXPECT_TRUE(AskQuit());
+    EXPECT_EQ(text, GetStringRef(30389));
+
+    // A reason above 48 shows nothing; others the two strings.
+    BoxRecorder boxes;
+    ReportOperationFailed(49, 0);
+    EXPECT_TRUE(boxes.texts.empty());
+    ReportOperationFailed(6, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Logging in failed. The password is wrong.");
+}
+
+TEST_F(DialogTest, AssertionDialogIsTemplate10000WithItsCopyButton) {
+    static int copies = 0;
+    copies = 0;
+    std::string message, location;
+    SetDialogDriver(Script([&](int round, int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 10000);
+        message = d.GetText(10007);
+        location = d.GetText(10005);
+        if (round < 2) d.Click(10003);  // copy twice; the dialog stays
+        else d.Click(10008);
+    }));
+    EXPECT_EQ(RunAssertionDialog("The check failed", "Layout.cpp line 7 VER: 1.0.0.0", [] { ++copies; }), 3);
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(message, "The check failed");
+    EXPECT_EQ(location, "Layout.cpp line 7 VER: 1.0.0.0");
+    for (auto [button, result] : std::vector<std::pair<int, int>>{{10001, 1}, {10002, 2}}) {
+        SetDialogDriver([button = button](int, ModalDialog& d) { d.Click(button); });
+        EXPECT_EQ(RunAssertionDialog("m", "l", nullptr), result);
+    }
+}
+
+TEST_F(DialogTest, ValidateNameTrimsOrGivesTheRefusingString) {
+    const NameRules rules = NameRulesFromStrings();
+    struct Case {
+        std::string name;
+        int refused;
+        std::string result;  // the trimmed name, or what 30593 names
+    } cases[] = {
+        {"  Word  ", 0, "Word"},
+        {"My save 2", 0, "My save 2"},
+        {"", 30595, ""},
+        {"   ", 30595, ""},
+        {"...", 30595, ""},
+        {". .", 30595, ""},
+        {"a/b", 30593, "/"},
+        {"a\\b", 30593, "\\"},
+        {"what?", 30593, "?"},
+        {"x|y", 30593, "|"},
+        {"quote\"", 30593, "\""},
+        {std::string("bell\x07", 5), 30593, "0x07"},
+        {std::string("nul\0x", 5), 30593, "0x00"},
+        {"del\x7F", 30593, "0x7F"},
+        {"a..b", 30593, ".."},
+        {"odd\x81", 30593, "0x81"},
+        {"\x9D", 30593, "0x9D"},
+        {"Caf\xE9", 0, "Caf\xE9"},
+        {"con", 30600, ""},
+        {"  NuL ", 30600, ""},
+        {"savegame.tmp", 30600, ""},
+        {"CONSOLE", 0, "CONSOLE"},
+        {std::string(255, 'a'), 0, std::string(255, 'a')},
+        {std::string(256, 'a'), 30596, ""},
+        {std::string(128, '\xE9'), 30596, ""},  // 256 bytes in UTF-8
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name, shown;
+        EXPECT_EQ(CheckName(&name, rules, 0, &shown), c.refused) << c.name;
+        if (c.refused == 0) EXPECT_EQ(name, c.result);
+        if (c.refused == 30593) EXPECT_EQ(shown, c.result) << c.name;
+    }
+    // The caller's extension counts against the length.
+    std::string name(252, 'b'), shown;
+    EXPECT_EQ(CheckName(&name, rules, 4, &shown), 30596);
+
+    // ValidateName shows the refusal: 30593 with the character, caption 30594.
+    BoxRecorder boxes;
+    std::string bad = "a:b";
+    EXPECT_FALSE(ValidateName(&bad));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "A name may not contain the character :. Please choose another name.");
+}
+
+TEST_F(DialogTest, AcceptedNamesStayInsideTheirFolder) {
+    std::string out;
+    EXPECT_TRUE(JoinNameInFolder("/tmp/saves", "Game 1", &out));
+    EXPECT_EQ(out, "/tmp/saves/Game 1");
+    EXPECT_TRUE(JoinNameInFolder("/tmp/saves/", "x", &out));
+    EXPECT_EQ(out, "/tmp/saves/x");
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) EXPECT_FALSE(JoinNameInFolder("/tmp/saves", bad, &out)) << bad;
+}
+
+TEST_F(DialogTest, NamePromptsTakeAValidatedNameWithinTheirLimits) {
+    BoxRecorder boxes;
+    // The prompt starts as one blank; a refused name keeps the dialog open.
+    std::vector<std::string> seen;
+    SetDialogDriver(Script([&](int round, int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 105);
+        if (round == 0) {
+            seen.push_back(d.GetText(1030));
+            EXPECT_EQ(d.EditLimit(1030), 194);  // a reserve of 60
+            d.Type(1030, "a*b");
+            d.Click(kDlgOk);
+        } else {
+            d.Type(1030, "  Second try ");
+            d.Key(VK_RETURN);
+        }
+    }));
+    std::string name;
+    EXPECT_TRUE(AskForName(&name, 60));
+    EXPECT_EQ(name, "Second try");
+    EXPECT_EQ(seen, std::vector<std::string>{" "});
+    EXPECT_EQ(boxes.texts.size(), 1u);
+
+    // The second prompt: prefilled, 27 characters at most.
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 10038);
+        EXPECT_EQ(d.GetText(1091), "Alpha");
+        d.Type(1091, std::string(40, 'z'));
+        EXPECT_EQ(d.GetText(1091), std::string(27, 'z'));
+        d.Click(kDlgOk);
+    });
+    name = "Alpha";
+    EXPECT_TRUE(AskForName2(&name));
+    EXPECT_EQ(name, std::string(27, 'z'));
+
+    // The name entry: title 30227, cancel gives 0 and keeps the outputs.
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 251);
+        EXPECT_EQ(d.Title(), GetStringRef(30227));
+        d.Click(kDlgCancel);
+    });
+    std::string out = "kept", extra = "kept";
+    EXPECT_EQ(ShowNameEntryDialog(&out, &extra, "Start", true), 0);
+    EXPECT_EQ(out, "kept");
+    SetDialogDriver([&](int, ModalDialog& d) {
+        EXPECT_EQ(d.GetText(1031), "Start");
+        d.Type(1031, "Evening save");
+        d.Click(kDlgOk);
+    });
+    EXPECT_EQ(ShowNameEntryDialog(&out, &extra, "Start", false), 1);
+    EXPECT_EQ(out, "Evening save");
+    EXPECT_EQ(extra, "");
+}
+
+TEST_F(DialogTest, VictoryLocationsClearTheSameLocationElsewhereAndMapTheSelectionsOnOk) {
+    EditorDialogHooks hooks;
+    hooks.loadMapLocations = [](int map, std::vector<std::string>* names) {
+        if (map != 3) return false;
+        *names = {"Church", "Bridge", "Mill", "Crossroads"};
+        return true;
+    };
+    hooks.battleGroupName = [](int entry) { return "Group " + std::to_string(entry); };
+    SetEditorDialogHooks(hooks);
+    VictoryLocationsRecord rec;
+    rec.map = 3;
+    rec.side = 0;
+    rec.rows[0][0] = {0, 255, 0};
+    rec.rows[0][1] = {-1, 255, 0};
+    rec.rows[1][0] = {4, 1, 30};  // location 1 (Bridge), value 30
+    rec.rows[1][1] = {5, 254, 0};
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 10039);
+        // Placed 32 pixels inside the bottom-right corner.
+        EXPECT_EQ(d.Frame().right, 1024 - 32);
+        EXPECT_EQ(d.Frame().bottom, 768 - 32);
+        EXPECT_EQ(d.GetText(1128), "Group 0");
+        EXPECT_EQ(d.GetText(1129), "None");
+        EXPECT_FALSE(d.IsEnabled(1133));
+        EXPECT_FALSE(d.IsEnabled(1137));
+        EXPECT_EQ(d.ComboCount(1132), 1);
+        EXPECT_FALSE(d.IsEnabled(1132));  // the record's side
+        EXPECT_EQ(d.ComboItem(1134, 0), GetStringRef(31422));
+        EXPECT_EQ(d.ComboItem(1134, 3), "Mill");
+        EXPECT_EQ(d.GetSelection(1134), 2);
+        EXPECT_EQ(d.GetText(1138), "30");
+        EXPECT_EQ(d.GetSelection(1135), 0);
+        // Location 3 on one row clears it on the other.
+        d.Choose(1134, 4);
+        d.Choose(1135, 4);
+        EXPECT_EQ(d.GetSelection(1134), 0);
+        d.Type(1139, "12");
+        d.Type(1138, "x1");
+        d.Click(kDlgOk);
+    });
+    EXPECT_TRUE(ShowVictoryLocationsDialog(&rec));
+    EXPECT_EQ(rec.rows[0][0].location, 255);  // selection 0 on the record's side
+    EXPECT_EQ(rec.rows[0][1].location, 255);
+    EXPECT_EQ(rec.rows[1][0].location, 254);  // selection 0 on the other side
+    EXPECT_EQ(rec.rows[1][1].location, 3);
+    EXPECT_EQ(rec.rows[1][0].value, 0);  // not a number
+    EXPECT_EQ(rec.rows[1][1].value, 12);
+
+    // No map data: the dialog ends at once with false.
+    rec.map = 4;
+    SetDialogDriver([](int, ModalDialog&) { ADD_FAILURE() << "the dialog should have ended"; });
+    EXPECT_FALSE(ShowVictoryLocationsDialog(&rec));
+    EXPECT_FALSE(ShowVictoryLocationsDialog(nullptr));
+    SetEditorDialogHooks(EditorDialogHooks{});
+}
+
+TEST_F(DialogTest, EditorSettingsKeepTheTextsUnlessTheTextsDialogWasConfirmed) {
+    EditorSettingsRecord rec;
+    rec.flags = 0x81;  // bit 0 and a bit the dialog does not show
+    rec.flags2 = 0x02;
+    rec.choiceA = 2;
+    rec.choiceB = 3;
+    rec.choiceC = 1;
+    rec.c3Allowed = 1;
+    rec.checkValue = 1;
+    rec.checkShown = 0;
+    std::strcpy(rec.text1, "First text");
+    std::strcpy(rec.text2, "Second text");
+    SetDialogDriver([](int, ModalDialog& d) {
+        EXPECT_EQ(d.GetState(1120), 1);
+        EXPECT_EQ(d.GetState(1111), 1);  // choice A 2
+        EXPECT_EQ(d.GetState(1113), 1);  // choice B 3
+        EXPECT_FALSE(d.IsEnabled(1122));  // no battle groups
+        EXPECT_FALSE(d.IsShown(1126));
+        d.Click(1121);
+        d.Click(1112);  // choice A 1
+        d.Click(kDlgOk);
+    });
+    EXPECT_TRUE(ShowEditorSettingsDialog(&rec));
+    EXPECT_EQ(rec.flags, 0x83);
+    EXPECT_EQ(rec.choiceA, 1);
+    EXPECT_EQ(rec.choiceB, 3);
+    EXPECT_STREQ(rec.text1, "First text");
+    EXPECT_STREQ(rec.text2, "Second text");
+
+    // Choice C's fourth button clears and locks 1120 and 1123; the texts
+    // dialog opens on top of the settings.
+    std::vector<int> stack;
+    SetDialogDriver(Script([&](int round, int templateId, ModalDialog& d) {
+        stack.push_back(templateId);
+        if (templateId == 104) {
+            EXPECT_EQ(GetOpenDialogTemplate(), 104);
+            EXPECT_EQ(d.GetText(1026), "First text");
+            d.Type(1026, "Edited");
+            d.Click(kDlgOk);
+            return;
+        }
+        if (round == 0) {
+            d.Click(1119);
+            EXPECT_EQ(d.GetState(1120), 0);
+            EXPECT_FALSE(d.IsEnabled(1120));
+            EXPECT_FALSE(d.IsEnabled(1123));
+            d.Click(1127);
+            return;
+        }
+        d.Click(kDlgOk);
+    }));
+    EXPECT_TRUE(ShowEditorSettingsDialog(&rec));
+    EXPECT_EQ(stack, (std::vector<int>{111, 104, 111}));
+    EXPECT_EQ(rec.choiceC, 3);
+    EXPECT_EQ(rec.flags & 1, 0);
+    EXPECT_STREQ(rec.text1, "Edited");
+    EXPECT_STREQ(rec.text2, "Second text");
+}
+
+TEST_F(DialogTest, AccountDialogsCheckThePasswordsAndSwitchToANewAccount) {
+    BoxRecorder boxes;
+    AccountRecord rec;
+    rec.mode = 1;
+    SetDialogDriver(Script([&](int round, int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 114);
+        EXPECT_FALSE(d.IsShown(1144));
+        EXPECT_FALSE(d.IsShown(1166));
+        d.Type(1145, "player");
+        d.Type(1146, "secret1");
+        d.Type(1148, round == 0 ? "secret2" : "secret1");
+        d.Type(1147, "me@example.org");
+        d.Click(kDlgOk);
+    }));
+    EXPECT_TRUE(ShowAccountDialog(&rec));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], GetStringRef(3200));
+    EXPECT_STREQ(rec.user, "player");
+    EXPECT_STREQ(rec.password, "secret1");
+    EXPECT_STREQ(rec.third, "me@example.org");
+    ClearAccountRecord(&rec);
+    EXPECT_EQ(rec.password[0], '\0');
+
+    // Log-in: the focus is on the password when a name is there; 1149 turns
+    // to the new-account dialog.
+    std::strcpy(rec.user, "known");
+    rec.mode = 2;
+    std::vector<int> shown;
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        shown.push_back(templateId);
+        if (templateId == 10042) {
+            EXPECT_EQ(d.FocusId(), 1146);
+            EXPECT_EQ(d.Control(1146)->style & kDlgStylePassword, kDlgStylePassword);
+            d.Click(1149);
+            return;
+        }
+        d.Click(kDlgCancel);
+    });
+    EXPECT_FALSE(ShowAccountDialog(&rec));
+    EXPECT_EQ(shown, (std::vector<int>{10042, 114}));
+    EXPECT_EQ(rec.mode, 1);
+}
+
+TEST_F(DialogTest, MessageComposerNeedsASubjectAndABody) {
+    MessageComposerRecord rec;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        EXPECT_EQ(d.Title(), GetStringRef(2147));
+        if (round == 0) {
+            d.Type(1149, "Body text");
+            d.Click(kDlgOk);
+            EXPECT_FALSE(d.HasEnded());
+            EXPECT_EQ(d.FocusId(), 1150);
+            return;
+        }
+        d.Type(1150, std::string(70, 's'));
+        d.Click(kDlgOk);
+    }));
+    EXPECT_TRUE(ShowMessageComposer(&rec));
+    EXPECT_EQ(std::string(rec.subject), std::string(59, 's'));
+    EXPECT_STREQ(rec.body, "Body text");
+
+    rec.mode = 1;
+    SetDialogDriver([&](int, ModalDialog& d) {
+        EXPECT_EQ(d.Title(), GetStringRef(2148));
+        EXPECT_FALSE(d.IsEnabled(1150));
+        EXPECT_EQ(d.GetText(1150), std::string(59, 's'));
+        d.Type(1149, "");
+        d.Click(kDlgOk);
+        EXPECT_EQ(d.FocusId(), 1149);
+        d.Click(kDlgCancel);
+    });
+    EXPECT_FALSE(ShowMessageComposer(&rec));
+}
+
+TEST_F(DialogTest, NoticesCycleTheTipsAndStoreTheirDoNotShowAgainBoxes) {
+    SetSetting(kSetLobbyHelpTip, 0);
+    SetSetting(kSetLobbyHelp, 1);
+    std::vector<int> tips;
+    bool tick = false;
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 10043);
+        EXPECT_EQ(d.GetState(1026), 0);
+        const int pairs[3][2] = {{1170, 1171}, {1168, 1169}, {1164, 1165}};
+        for (int t = 0; t < 3; ++t) {
+            if (d.IsShown(pairs[t][0]) && d.IsShown(pairs[t][1])) tips.push_back(t);
+        }
+        if (tick) d.Click(1026);
+        d.Click(kDlgOk);
+    });
+    std::vector<int> stored;
+    for (int i = 0; i < 4; ++i) {
+        ShowLobbyHelpTip();
+        stored.push_back(GetSettingInt(kSetLobbyHelpTip));
+    }
+    EXPECT_EQ(tips, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(stored, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_TRUE(GetSettingBool(kSetLobbyHelp));
+    tick = true;
+    ShowLobbyHelpTip();
+    EXPECT_FALSE(GetSettingBool(kSetLobbyHelp));
+
+    SetSetting(kSetConnectPort, 2300);
+    SetSetting(kSetLobbyConnectionWarn, 1);
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        EXPECT_EQ(templateId, 10044);
+        EXPECT_EQ(d.GetText(1170), "2300");
+        d.Click(1026);
+        d.Click(kDlgOk);
+    });
+    ShowConnectionWarning();
+    EXPECT_FALSE(GetSettingBool(kSetLobbyConnectionWarn));
+
+    SetSetting(kSetShowDSAlert, 1);
+    SetSetting(kSetPlaySounds, 1);
+    SetSetting(kSetPlayMusic, 1);
+    SetSetting(kSetPlayVideos, 1);
+    int notices = 0;
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        ++notices;
+        EXPECT_EQ(templateId, 274);
+        EXPECT_TRUE(UsesPlainLook(templateId));
+        d.Click(1038);
+        d.Click(kDlgOk);
+    });
+    ShowSoundOffNotice(false);
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(GetSettingBool(kSetShowDSAlert));
+    EXPECT_FALSE(GetSettingBool(kSetPlaySounds));
+    EXPECT_FALSE(GetSettingBool(kSetPlayMusic));
+    EXPECT_FALSE(GetSettingBool(kSetPlayVideos));
+    ShowSoundOffNotice(false);  // not shown again
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(DialogTest, ACloseRequestEndsTheDialogAndStaysQueued) {
+    PlatformResetInputState();
+    SetDialogDriver(Script([&](int round, int, ModalDialog&) {
+        if (round == 0) PlatformPostMessage(WM_QUIT, 0, 0);
+    }));
+    EXPECT_EQ(RunModalDialog(10031, nullptr), 0);
+    PlatformMessage m;
+    ASSERT_TRUE(PlatformPeekMessage(&m));
+    EXPECT_EQ(m.message, static_cast<uint32_t>(WM_QUIT));
+    PlatformResetInputState();
+}
+
+TEST_F(DialogTest, KeysAndTheMouseWorkTheControls) {
+    PlatformResetInputState();
+    // Keys move the focus, tick a box and choose a combo item; the mouse
+    // presses a button on its release inside it.
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        if (round == 0) {
+            EXPECT_EQ(d.FocusId(), kDlgOk);  // the notice puts the focus on OK
+            d.Key(VK_TAB);
+            EXPECT_EQ(d.FocusId(), 1026);  // round to the first control that takes it
+            d.Key(VK_TAB, true);
+            EXPECT_EQ(d.FocusId(), kDlgOk);
+            d.Key(VK_TAB);
+            d.Key(VK_SPACE);
+            EXPECT_EQ(d.GetState(1026), 1);
+            const Rect ok = d.ControlRect(kDlgOk);
+            d.MouseDown(ok.left + 5, ok.top + 5);
+            EXPECT_EQ(d.PressedId(), kDlgOk);
+            d.MouseUp(ok.right + 5, ok.top + 5);  // released outside: nothing
+            EXPECT_FALSE(d.HasEnded());
+            d.MouseDown(ok.left + 5, ok.top + 5);
+            d.MouseUp(ok.left + 6, ok.top + 6);
+        }
+    }));
+    SetSetting(kSetLobbyConnectionWarn, 1);
+    ShowConnectionWarning();
+    EXPECT_FALSE(GetSettingBool(kSetLobbyConnectionWarn));
+}
+
+TEST_F(DialogTest, YesNoBoxIsDrawnInTheGameLookOverTheSavedFrame) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg").c_str(), 0));
+    // The last game frame: green.
+    RenderSetTarget(nullptr);
+    RenderClear(0xFF00A000u);
+    SetScreenShade(false);
+    std::vector<uint32_t> probes;
+    int backdropShade = 0, staticText = 0, titleText = 0;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        if (round == 0) return;  // the first frame is drawn after this round
+        const Rect f = d.Frame();
+        EXPECT_EQ(f.left, 302);  // 420 x 170 centred on 1024 x 768
+        EXPECT_EQ(f.top, 299);
+        probes = {
+            Pixel(f.left + 30, f.top + 11),   // title strip (set 948 frame 0)
+            Pixel(f.left + 30, f.bottom - 6), // bottom strip (set 949)
+            Pixel(f.left + 10, f.top + 34),   // background
+            Pixel(430, 445),                  // Yes: focused, frame 3 of set 7
+            Pixel(540, 445),                  // No: frame 0
+            Pixel(10, 10),                    // the saved frame
+        };
+        const Rect text{f.left + 20, f.top + 36, f.right - 20, f.top + 118};
+        staticText = CountNear(text, kDlgStaticColour, 6);
+        titleText = CountNear(Rect{f.left + 100, f.top, f.right - 100, f.top + kDialogTitleHeight}, kDlgTitleColour, 6);
+        backdropShade = CountNear(Rect{0, 0, 20, 20}, 0xFF005000u, 2);
+        d.Click(kDlgNo);
+    }));
+    EXPECT_FALSE(AskQuit());
+    ASSERT_EQ(probes.size(), 6u);
+    EXPECT_TRUE(Near(probes[0], 0xFF5A5032u));  // 90, 80, 50
+    EXPECT_TRUE(Near(probes[1], 0xFF5A5032u));
+    EXPECT_TRUE(Near(probes[2], kDlgBackColour, 0));
+    EXPECT_TRUE(Near(probes[3], 0xFFAA9650u));  // 170, 150, 80: focused
+    EXPECT_TRUE(Near(probes[4], 0xFF786E46u));  // 120, 110, 70: normal
+    EXPECT_TRUE(Near(probes[5], 0xFF00A000u, 0));
+    EXPECT_GT(staticText, 20) << "the text is drawn in the static colour";
+    EXPECT_GT(titleText, 10) << "the caption is drawn in the title colour";
+    EXPECT_EQ(backdropShade, 0);
+
+    // With the shade on, the saved frame is drawn once more at half light.
+    RenderClear(0xFF00A000u);
+    SetScreenShade(true);
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        if (round == 0) return;
+        probes = {Pixel(10, 10)};
+        d.Click(kDlgYes);
+    }));
+    EXPECT_TRUE(AskQuit());
+    EXPECT_TRUE(Near(probes[0], 0xFF005000u, 1));
+    SetScreenShade(false);
+}
+
+TEST_F(DialogTest, WithoutAGadgetBankTheLookIsPlain) {
+    UnloadGadgetBank();
+    std::vector<uint32_t> probes;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        if (round == 0) return;
+        const Rect f = d.Frame();
+        const Rect yes = d.ControlRect(kDlgYes);
+        probes = {Pixel(f.left, f.top + 40), Pixel(f.left + 30, f.top + kDialogTitleHeight - 1),
+                  Pixel(yes.left, yes.top + 10), Pixel(yes.left + 5, yes.top + 5)};
+        d.Click(kDlgYes);
+    }));
+    EXPECT_TRUE(YesNoBox("Caption", "Text") == kDlgYes);
+    ASSERT_EQ(probes.size(), 4u);
+    EXPECT_TRUE(Near(probes[0], kDlgStaticColour, 0));  // the frame's line
+    EXPECT_TRUE(Near(probes[1], kDlgStaticColour, 0));  // under the title
+    EXPECT_TRUE(Near(probes[2], kDlgFocusColour, 0));   // the focused button's outline
+    EXPECT_TRUE(Near(probes[3], kDlgBackColour, 0));
+}
