@@ -1,7 +1,5 @@
 #include "app/ServiceHooks.h"
 
-#include <SDL.h>
-
 #include "app/Application.h"
 #include "app/Window.h"
 #include "core/AppServices.h"
@@ -14,6 +12,7 @@
 #include "battle/sim/BattleState.h"
 #include "net/NetworkSession.h"
 #include "frontend/GameSetup.h"
+#include "platform/window.h"
 
 namespace {
 // --- Around modal boxes ------------------------------------------------------------
@@ -54,7 +53,7 @@ bool PickBestSettingsDisplayMode(int* width, int* height) {
     return true;
 }
 
-bool IsCtrlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+bool IsCtrlHeld() { return PlatformIsCtrlHeld(); }
 
 void InitGameSetupFromSettings() { CreateGameSetup()->InitFromSettings(); }
 
@@ -83,6 +82,11 @@ void InstallServiceHooks() {
 }
 
 void InitSettings() {
+    // The display check needs the adapter's modes, the desktop's size and the
+    // keyboard: video starts here, before any window exists. Without it the
+    // mode list would hold only the design size and every other stored mode
+    // would be reset on every start.
+    PlatformInitVideo();
     const SettingsStartupHooks hooks = {FindSettingsDisplayMode, PickBestSettingsDisplayMode, IsCtrlHeld,
                                         InitGameSetupFromSettings, SoundStartTest};
     InitSettingsWith(hooks);

@@ -7,5 +7,7 @@
 void InstallServiceHooks();
 
 // The settings start-up (InitSettingsWith, core/Settings.h) with the real
-// display modes, keyboard, game set-up record and sound start test.
+// display modes, keyboard, game set-up record and sound start test. Starts
+// the video subsystem first (no window), so that the adapter's modes, the
+// desktop's size and a Ctrl key held at start are real.
 void InitSettings();

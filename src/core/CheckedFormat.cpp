@@ -30,8 +30,12 @@ bool ParseConversion(std::string_view format, size_t pos, Conversion* conv) {
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') { ++i; ++digits; }
         if (digits > 3) return false;
     }
-    bool lengthMod = false;
-    while (i < format.size() && (format[i] == 'h' || format[i] == 'l')) { ++i; lengthMod = true; }
+    // Length modifiers: h, hh, l or ll (nothing else).
+    const size_t modBegin = i;
+    while (i < format.size() && (format[i] == 'h' || format[i] == 'l')) ++i;
+    const std::string_view mod = format.substr(modBegin, i - modBegin);
+    if (!mod.empty() && mod != "h" && mod != "hh" && mod != "l" && mod != "ll") return false;
+    const bool lengthMod = !mod.empty();
     if (i >= format.size()) return false;
     char c = format[i];
     conv->end = i + 1;
@@ -93,7 +97,11 @@ bool FormatChecked(std::string* out, std::string_view format, std::initializer_l
         std::string piece(format.substr(c.begin, c.end - c.begin));
         char letter = piece.back();
         piece.pop_back();
-        while (!piece.empty() && (piece.back() == 'h' || piece.back() == 'l')) piece.pop_back();
+        std::string mod;
+        while (!piece.empty() && (piece.back() == 'h' || piece.back() == 'l')) {
+            mod.insert(mod.begin(), piece.back());
+            piece.pop_back();
+        }
         char buffer[512];
         int n = 0;
         if (c.kind == 'd') {
@@ -101,9 +109,19 @@ bool FormatChecked(std::string* out, std::string_view format, std::initializer_l
                 piece += 'c';
                 n = std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<int>(static_cast<unsigned char>(arg->i)));
             } else {
+                // The value has the width the conversion declares, as printf
+                // would read it: int without a modifier, short with h, char
+                // with hh, long (64-bit here) with l and ll.
                 piece += "ll";
                 piece += letter;
-                n = std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<long long>(arg->i));
+                const bool isSigned = letter == 'd' || letter == 'i';
+                const int64_t v = arg->i;
+                long long value;
+                if (mod == "h") value = isSigned ? static_cast<int16_t>(v) : static_cast<uint16_t>(v);
+                else if (mod == "hh") value = isSigned ? static_cast<int8_t>(v) : static_cast<uint8_t>(v);
+                else if (mod.empty()) value = isSigned ? static_cast<int32_t>(v) : static_cast<int64_t>(static_cast<uint32_t>(v));
+                else value = v;
+                n = std::snprintf(buffer, sizeof buffer, piece.c_str(), value);
             }
         } else if (c.kind == 'f') {
             piece += letter;

@@ -3,9 +3,12 @@
 //
 // Formats come from the resource file, which a user may override. A format is
 // accepted only when its conversions match a signature: one letter per
-// argument, 'd' for an integer (d i u x X c, with h l ll), 's' for a text,
+// argument, 'd' for an integer (d i u x X c, with h hh l ll), 's' for a text,
 // 'f' for a floating-point number (f e g E G). Width and precision must be
 // literal numbers ('*' is refused), '%n' and '%p' are refused, '%%' is a literal.
+// An integer is printed at the width its conversion declares (int without a
+// modifier, short with h, char with hh, 64 bits with l and ll), whatever the
+// width of the value passed.
 #include <cstdint>
 #include <initializer_list>
 #include <string>

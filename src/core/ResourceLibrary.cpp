@@ -87,6 +87,9 @@ bool ParseResource(const std::string& path, ResourceData* data, std::string* err
             return false;
         }
         std::string text = Utf8ToCp1252(v.asString());
+        // A string of no characters is one the table does not hold: asking
+        // for it is the "not found" error, and a start-up string missing.
+        if (text.empty()) continue;
         if (text.size() > kMaxStringLength) text.resize(kMaxStringLength);
         data->strings[static_cast<int>(id)] = std::move(text);
     }

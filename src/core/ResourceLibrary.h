@@ -39,7 +39,7 @@ void UnloadResourceLibrary();
 bool IsResourceLibraryLoaded();
 
 // The text of a string id. The pointer stays valid until UnloadResourceLibrary.
-// An unknown id is fatal ("String ref %d not found.").
+// An unknown id, or one whose text is empty, is fatal ("String ref %d not found.").
 const char* GetStringRef(int stringId);
 
 // True when the loaded resource file holds the id (no fatal error).

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/AppServices.h"
@@ -158,8 +159,10 @@ void EnumerateDisplayModes() {
         if (w < 1024 || h < 768) continue;
         InsertMode(w, h);
     }
-    // The list is never empty: the desktop (or, in a window, the window's size)
-    // is always offered, so a headless or window-only set-up has a mode.
+    // The list is never empty: when the adapter offers no mode of at least
+    // 1024 x 768 (a small or headless display), the desktop's size stands in,
+    // and without one the design size.
+    if (gModes != nullptr) return;
     uint32_t dw = 0, dh = 0;
     DesktopSize(&dw, &dh);
     if (dw > 0 && dh > 0) InsertMode(dw, dh);
@@ -340,15 +343,42 @@ int SetDisplayMode(uint32_t width, uint32_t height) {
     return 1;
 }
 
-int ApplyDisplaySettings() {
+bool FitDisplayModeToMap(int screenWidth, int screenHeight, int mapWidth, int mapHeight) {
+    if (mapWidth <= 0 || mapHeight <= 0) return false;  // the picture could not be read
+    static const int kSteps[3][2] = {{1280, 1024}, {1024, 768}, {800, 600}};
+    int w = screenWidth, h = screenHeight;
+    for (const auto& step : kSteps) {
+        // A screen as wide or as high as the map steps down (each size once, in order).
+        if (w < mapWidth && h < mapHeight) break;
+        w = step[0];
+        h = step[1];
+        SetSettingInt(kSetScreenX, w);
+        SetSettingInt(kSetScreenY, h);
+    }
+    return mapWidth >= w && mapHeight >= h;
+}
+
+int ApplyDisplaySettings(int mapWidth, int mapHeight) {
     if (!gFullScreen) {
         SetScreenRects(gBackBuffer.width, gBackBuffer.height);
         return 1;
     }
+    // The mode fitted to the map lasts for this battle only: the player's
+    // ScreenX and ScreenY are put back whatever the outcome.
+    const std::string savedX = GetSettingText(kSetScreenX), savedY = GetSettingText(kSetScreenY);
+    auto restore = [&] {
+        if (savedX != GetSettingText(kSetScreenX)) SetSettingText(kSetScreenX, savedX.c_str());
+        if (savedY != GetSettingText(kSetScreenY)) SetSettingText(kSetScreenY, savedY.c_str());
+    };
+    if (!FitDisplayModeToMap(GetSettingInt(kSetScreenX), GetSettingInt(kSetScreenY), mapWidth, mapHeight)) {
+        restore();
+        return 0;
+    }
     const uint32_t w = ScreenSetting(kSetScreenX, 1024), h = ScreenSetting(kSetScreenY, 768);
-    if (!SetDisplayMode(w, h)) return 0;
-    SetScreenRects(static_cast<int>(w), static_cast<int>(h));
-    return 1;
+    const int done = SetDisplayMode(w, h);
+    if (done) SetScreenRects(static_cast<int>(w), static_cast<int>(h));
+    restore();
+    return done ? 1 : 0;
 }
 
 int ApplyRequestedDisplayMode() {

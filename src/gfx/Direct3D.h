@@ -78,7 +78,19 @@ bool PickNearestDisplayMode(uint32_t* inOutWidth, uint32_t* inOutHeight, const D
 int InitDisplayMode();
 HRESULT CreateDirect3DDevice(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh);
 int SetDisplayMode(uint32_t width, uint32_t height);
-int ApplyDisplaySettings();
+// Steps the screen size down to fit a battle map's picture of mapWidth x
+// mapHeight: while the screen is as wide or as high as the map it becomes
+// 1280 x 1024, then 1024 x 768, then 800 x 600 (each at most once, each
+// written to ScreenX and ScreenY). True when the map is then at least as wide
+// and as high as the screen; false for a picture that could not be read
+// (passed as 0 x 0: nothing is written).
+bool FitDisplayModeToMap(int screenWidth, int screenHeight, int mapWidth, int mapHeight);
+// Battle start: in a window the screen rectangles follow the back buffer. In
+// full screen the mode is fitted to the map about to be fought (its picture's
+// size; 0 x 0 when it could not be read), set, and the screen rectangles made
+// that size; ScreenX and ScreenY keep the player's mode afterwards. 0 when the
+// map is smaller than 800 x 600 or the mode cannot be set.
+int ApplyDisplaySettings(int mapWidth, int mapHeight);
 int ApplyRequestedDisplayMode();
 void SetScreenRects(int width, int height);
 

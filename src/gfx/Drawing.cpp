@@ -44,6 +44,46 @@ std::string_view TextOf(const char* text, int count) {
     return std::string_view(text, count < 0 ? n : std::min(n, static_cast<size_t>(count)));
 }
 
+// The sprite transform of a texture's source rectangle (the whole texture:
+// none) drawn at (x, y): the scaling centre is the source rectangle's centre
+// in texture coordinates (integer halves), (0, 0) without one, while the quad
+// itself sits at (0, 0); the rotation centre is the given one or else the
+// scaling centre.
+Transform2D SpriteTransformFor(const Rect* sourceRect, const Vec2f* rotationCentre, float scaleX, float scaleY,
+                               float angle, int x, int y) {
+    const Vec2f sc = sourceRect != nullptr
+                         ? Vec2f{static_cast<float>(sourceRect->left + (sourceRect->right - sourceRect->left) / 2),
+                                 static_cast<float>(sourceRect->top + (sourceRect->bottom - sourceRect->top) / 2)}
+                         : Vec2f{};
+    const Vec2f rc = rotationCentre != nullptr ? *rotationCentre : sc;
+    const Vec2f scaling{scaleX, scaleY};
+    const Vec2f t{static_cast<float>(x), static_cast<float>(y)};
+    return BuildSpriteTransform(&sc, 0.0f, &scaling, &rc, angle, &t);
+}
+
+// A texture's 32-bit rows for reading: a lockable texture's own copy, a
+// render target's read back into `copy`. Null when it cannot be read.
+const uint32_t* TexelsForReading(D3DTexture* t, std::vector<uint32_t>* copy, int* pitch) {
+    if (!t->renderTarget) {
+        *pitch = t->pixels->pitch;
+        return static_cast<const uint32_t*>(t->pixels->pixels);
+    }
+    copy->assign(static_cast<size_t>(t->width) * t->height, 0);
+    *pitch = 4 * t->width;
+    return RenderReadPixels(t, 0, 0, t->width, t->height, copy->data(), *pitch) ? copy->data() : nullptr;
+}
+
+const uint32_t* TexelRow(const uint32_t* base, int pitch, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(base) + static_cast<ptrdiff_t>(y) * pitch);
+}
+uint32_t* TexelRow(uint32_t* base, int pitch, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(base) + static_cast<ptrdiff_t>(y) * pitch);
+}
+
+// The largest side of a merged texture; frames further apart are drawn one
+// over the other instead.
+constexpr long long kMaxMergedSide = 4096;
+
 void DrawTransformedQuad(D3DTexture* texture, const Transform2D& m, const Rect& src, uint32_t colour, bool blend) {
     float xy[8];
     SpriteQuadCorners(m, static_cast<float>(RectWidth(src)), static_cast<float>(RectHeight(src)), xy);
@@ -60,13 +100,7 @@ bool DrawTextureTransformed(GlueSurface* target, D3DTexture* texture, int x, int
     const Rect src = sourceRect != nullptr ? *sourceRect : Rect{0, 0, texture->width, texture->height};
     // The scaling centre is taken in texture coordinates while the quad sits at
     // (0, 0): a part of a texture drawn scaled moves by that difference.
-    const Vec2f sc = sourceRect != nullptr ? Vec2f{static_cast<float>(src.left + (src.right - src.left) / 2),
-                                                   static_cast<float>(src.top + (src.bottom - src.top) / 2)}
-                                           : Vec2f{};
-    const Vec2f rc = rotationCentre != nullptr ? *rotationCentre : sc;
-    const Vec2f scaling{scaleX, scaleY};
-    const Vec2f t{static_cast<float>(x), static_cast<float>(y)};
-    const Transform2D m = BuildSpriteTransform(&sc, 0.0f, &scaling, &rc, angle, &t);
+    const Transform2D m = SpriteTransformFor(sourceRect, rotationCentre, scaleX, scaleY, angle, x, y);
     DrawTarget scope(target);
     if (!scope.ok) return false;
     DrawTransformedQuad(texture, m, src, colour, alphaBlend);
@@ -112,46 +146,73 @@ bool DrawRadialSpot(int x, int y, int size, int kind, D3DTexture* texture, uint8
 bool MergeTexturesKeyed(D3DTexture* texture1, int x1, int y1, const Rect* sourceRect, const Vec2f* rotationCentre,
                         float scaleX, float scaleY, float angle, uint32_t colour1, D3DTexture* texture2, int x2, int y2,
                         uint32_t colour2, uint32_t key) {
-    if (texture1 == nullptr || texture2 == nullptr) return false;
-    if (texture1->renderTarget) {
-        // Not a lockable 32-bit texture: both are drawn one over the other.
+    if (texture1 == nullptr || texture2 == nullptr || !RenderIsOpen()) return false;
+    const long long left = std::min(x1, x2), top = std::min(y1, y2);
+    const long long right = std::max(static_cast<long long>(x1) + texture1->width,
+                                     static_cast<long long>(x2) + texture2->width);
+    const long long bottom = std::max(static_cast<long long>(y1) + texture1->height,
+                                      static_cast<long long>(y2) + texture2->height);
+    if (texture1->renderTarget || right - left > kMaxMergedSide || bottom - top > kMaxMergedSide) {
+        // Not a lockable 32-bit texture (or frames far apart): both are drawn one over the other.
         if (!DrawTextureTransformed(nullptr, texture1, x1, y1, sourceRect, rotationCentre, scaleX, scaleY, angle,
                                     colour1, true))
             return false;
         return DrawTextureTransformed(nullptr, texture2, x2, y2, nullptr, nullptr, 1.0f, 1.0f, 0.0f, colour2, true);
     }
-    const int left = std::min(x1, x2), top = std::min(y1, y2);
-    const int right = std::max(x1 + texture1->width, x2 + texture2->width);
-    const int bottom = std::max(y1 + texture1->height, y2 + texture2->height);
-    const int w = right - left, h = bottom - top;
-    std::vector<uint32_t> merged(static_cast<size_t>(w) * h, 0);
-    const int ox = x1 - left, oy = y1 - top;
-    uint32_t p = 0;
-    for (int y = 0; y < texture1->height; ++y)
-        for (int x = 0; x < texture1->width; ++x)
-            if (ReadTexturePixel(texture1, x, y, &p)) merged[static_cast<size_t>(oy + y) * w + ox + x] = p;
-    const int ox2 = x2 - left, oy2 = y2 - top;
-    for (int y = 0; y < texture2->height; ++y)
-        for (int x = 0; x < texture2->width; ++x) {
-            uint32_t& q = merged[static_cast<size_t>(oy2 + y) * w + ox2 + x];
-            if ((q >> 24) == (key & 0xFF) && ReadTexturePixel(texture2, x, y, &p)) q = p;
-        }
-    D3DTexture* t = CreateTextureFromPixels(w, h, kFmtA8R8G8B8, merged.data(), false, 0);
-    if (t == nullptr) return false;
-    Rect src = sourceRect != nullptr ? *sourceRect : Rect{0, 0, texture1->width, texture1->height};
-    src.left += ox;
-    src.right += ox;
-    src.top += oy;
-    src.bottom += oy;
-    Vec2f centre;
-    const Vec2f* centreArg = nullptr;
-    if (rotationCentre != nullptr) {
-        centre = Vec2f{rotationCentre->x + ox, rotationCentre->y + oy};
-        centreArg = &centre;
+    // One texture over the union of the two places: texture1 at its place,
+    // and inside texture2's place every texel whose alpha is the key's low
+    // byte (the union's uncovered texels are 0) replaced by texture2's.
+    const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+    const int ox = static_cast<int>(x1 - left), oy = static_cast<int>(y1 - top);
+    const int ox2 = static_cast<int>(x2 - left), oy2 = static_cast<int>(y2 - top);
+    D3DTexture* merged = CreateEmptyTexture(w, h, kFmtA8R8G8B8, false);
+    if (merged == nullptr) {
+        ReportDirect3DError(kD3DErrOutOfVideoMemory);
+        return false;
     }
-    const bool drawn = DrawTextureTransformed(nullptr, t, left, top, &src, centreArg, scaleX, scaleY, angle, colour1,
-                                              true);
-    if (!drawn || !QueueTextureRelease(t)) ReleaseTexture(t);
+    int mp = 0, p1 = 0, p2 = 0;
+    uint32_t* dst = RenderLockTexture(merged, &mp);
+    std::vector<uint32_t> copy1, copy2;
+    const uint32_t* src1 = TexelsForReading(texture1, &copy1, &p1);
+    const uint32_t* src2 = TexelsForReading(texture2, &copy2, &p2);
+    if (dst != nullptr && src1 != nullptr) {
+        for (int y = 0; y < texture1->height; ++y)
+            std::memcpy(TexelRow(dst, mp, oy + y) + ox, TexelRow(src1, p1, y), 4 * static_cast<size_t>(texture1->width));
+    }
+    if (dst != nullptr && src2 != nullptr) {
+        const uint32_t keyAlpha = key & 0xFF;
+        for (int y = 0; y < texture2->height; ++y) {
+            uint32_t* row = TexelRow(dst, mp, oy2 + y) + ox2;
+            const uint32_t* from = TexelRow(src2, p2, y);
+            for (int x = 0; x < texture2->width; ++x)
+                if ((row[x] >> 24) == keyAlpha) row[x] = from[x];
+        }
+    }
+    RenderUnlockTexture(merged);
+    // Drawn with texture1's own transform, so that texture1 lands exactly where
+    // it would drawn alone and texture2 stays at its offset from it: the source
+    // rectangle (texture1's coordinates) is found at its offset in the union,
+    // and without one the whole union is drawn, its origin at (-ox, -oy) of
+    // texture1's sprite space.
+    const Transform2D m = SpriteTransformFor(sourceRect, rotationCentre, scaleX, scaleY, angle, x1, y1);
+    Transform2D placed = m;
+    Rect uv{0, 0, w, h};
+    if (sourceRect != nullptr) {
+        uv = Rect{sourceRect->left + ox, sourceRect->top + oy, sourceRect->right + ox, sourceRect->bottom + oy};
+    } else {
+        Transform2DTranslate(Transform2D{}, &placed, static_cast<float>(-ox), static_cast<float>(-oy));
+        Transform2DMultiply(placed, m, &placed);
+    }
+    bool drawn = false;
+    {
+        DrawTarget scope(nullptr);
+        if (scope.ok) {
+            DrawTransformedQuad(merged, placed, uv, colour1, true);
+            drawn = true;
+        }
+    }
+    // The frame still refers to the texture: it goes with the next frame.
+    if (!drawn || !QueueTextureRelease(merged)) ReleaseTexture(merged);
     return drawn;
 }
 

@@ -379,6 +379,8 @@ bool SpriteSetFrameCount(int slot, int* outCount, int* outBits, bool* outKeyFlag
 }
 
 bool SpriteFramePixels(int slot, int frame, int* outWidth, int* outHeight, const void** outPixels) {
+    // Slot 0 (the soldiers) is never made into textures: its frames are drawn
+    // cell by cell with their nation's colours.
     if (slot <= 0 || slot >= kSpriteBankSlots) return false;
     const SpriteSetSlot& s = gBank.slots[slot];
     if (!s.Loaded() || frame < 0 || frame >= s.frameCount) return false;
@@ -387,14 +389,21 @@ bool SpriteFramePixels(int slot, int frame, int* outWidth, int* outHeight, const
     if (w <= 0 || ht <= 0) return false;
     const size_t bytes = 4 * static_cast<size_t>(w) * static_cast<size_t>(ht);
     const size_t available = s.frameDataSize[static_cast<size_t>(frame)];
-    gScratch.assign(kSpriteScratchBytes / 4, 0xFFFFFFFFu);
-    if (available >= bytes) {
-        std::memcpy(gScratch.data(), s.FrameBytes(frame), std::min(bytes, kSpriteScratchBytes));
-        if (bytes > kSpriteScratchBytes) return false;
-    } else {
-        if (bytes > kSpriteScratchBytes) return false;
-        DecodeRleFrame(ht, w, s.FrameBytes(frame), available, gScratch.data(), 4 * w, 0);
+    // The frame's kind says how it is stored (version 1 frames are all coded);
+    // the size of its data never does: a narrow coded frame can take more
+    // bytes than its pixels would.
+    if (h.kind != kSpriteKindRle && available >= bytes) {
+        // 32-bit pixels as they stand, whatever their size: the scratch
+        // buffer's limit is for decoding only.
+        *outWidth = w;
+        *outHeight = ht;
+        *outPixels = s.FrameBytes(frame);
+        return true;
     }
+    if (bytes > kSpriteScratchBytes) return false;
+    // Pixels that no run covers (a row that ends early, an empty row) stay transparent.
+    gScratch.assign(static_cast<size_t>(w) * static_cast<size_t>(ht), 0u);
+    DecodeRleFrame(ht, w, s.FrameBytes(frame), available, gScratch.data(), 4 * w, 0);
     *outWidth = w;
     *outHeight = ht;
     *outPixels = gScratch.data();

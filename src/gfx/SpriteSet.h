@@ -111,6 +111,11 @@ struct TextureAtlas;
 TextureSet* SpriteTextureSet();
 TextureAtlas* SpriteAtlas();
 bool SpriteSetFrameCount(int slot, int* outCount, int* outBits, bool* outKeyFlag);
+// The 32-bit pixels of a frame for its texture: a frame of another kind than
+// 16 with data for all its pixels is taken as it stands (any size); every
+// other frame is decoded into a scratch buffer, where pixels no run covers are
+// transparent (0), unless it would take more than 1 MB. False for slot 0 (the
+// soldiers are drawn cell by cell), an empty slot, an unknown or empty frame.
 bool SpriteFramePixels(int slot, int frame, int* outWidth, int* outHeight, const void** outPixels);
 
 // --- Uniform remaps -------------------------------------------------------------------

@@ -72,6 +72,25 @@ bool ValidRect(const Rect& r, int w, int h) {
     return r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h && r.right > r.left && r.bottom > r.top;
 }
 
+// The part of a w x h block placed at (x, y) that lies on a surface of
+// width x height: columns [x0, x1) and rows [y0, y1) of the block; false when
+// none of it does.
+bool ClipBlock(int x, int y, int w, int h, int width, int height, int* x0, int* y0, int* x1, int* y1) {
+    const long long left = std::max(0LL, -static_cast<long long>(x));
+    const long long top = std::max(0LL, -static_cast<long long>(y));
+    const long long right = std::min(static_cast<long long>(w), static_cast<long long>(width) - x);
+    const long long bottom = std::min(static_cast<long long>(h), static_cast<long long>(height) - y);
+    if (right <= left || bottom <= top) return false;
+    *x0 = static_cast<int>(left);
+    *y0 = static_cast<int>(top);
+    *x1 = static_cast<int>(right);
+    *y1 = static_cast<int>(bottom);
+    return true;
+}
+
+// The largest destination side a stretched copy makes.
+constexpr int kMaxStretchSide = 8192;
+
 // Bilinear resampling of a w x h block to dw x dh.
 std::vector<uint32_t> Stretch(const std::vector<uint32_t>& src, int w, int h, int dw, int dh) {
     std::vector<uint32_t> out(static_cast<size_t>(dw) * dh, 0);
@@ -259,19 +278,24 @@ int BlitSurfaceKeyed(GlueSurface* destination, const Rect* destinationRect, cons
     RenderSurface* s = source->surface;
     const Rect sr = WholeOr(sourceRect, s->width, s->height);
     const Rect dr = WholeOr(destinationRect, d->width, d->height);
-    if (!ValidRect(sr, s->width, s->height) || !ValidRect(dr, d->width, d->height)) return 0;
+    if (!ValidRect(sr, s->width, s->height) || dr.right <= dr.left || dr.bottom <= dr.top) return 0;
+    // Without filtering nothing is scaled: the common part is copied, and of
+    // that the part that lies on the destination (a rectangle reaching past
+    // its edges is clipped).
+    const int w = std::min(RectWidth(sr), RectWidth(dr)), h = std::min(RectHeight(sr), RectHeight(dr));
+    int x0, y0, x1, y1;
+    if (!ClipBlock(dr.left, dr.top, w, h, d->width, d->height, &x0, &y0, &x1, &y1)) return 1;
     std::vector<uint32_t> all;
     if (!ReadSurface(s, &all)) return 0;
-    // Without filtering nothing is scaled: the common part is copied.
-    const int w = std::min(RectWidth(sr), RectWidth(dr)), h = std::min(RectHeight(sr), RectHeight(dr));
-    std::vector<uint32_t> block(static_cast<size_t>(w) * h);
+    const int cw = x1 - x0, ch = y1 - y0;
+    std::vector<uint32_t> block(static_cast<size_t>(cw) * ch);
     const uint32_t key = opaqueWhiteKey ? kKeyOpaqueWhite : kKeyNone;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = all[static_cast<size_t>(sr.top + y) * s->width + sr.left + x];
-            block[static_cast<size_t>(y) * w + x] = p == key ? 0u : p;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            const uint32_t p = all[static_cast<size_t>(sr.top + y0 + y) * s->width + sr.left + x0 + x];
+            block[static_cast<size_t>(y) * cw + x] = p == key ? 0u : p;
         }
-    WriteSurface(d, dr.left, dr.top, w, h, block.data());
+    WriteSurface(d, dr.left + x0, dr.top + y0, cw, ch, block.data());
     return 1;
 }
 
@@ -284,9 +308,16 @@ int BlitSurface(GlueSurface* destination, const Rect* destinationRect, const Glu
     const Rect dr = WholeOr(destinationRect, destination->surface->width, destination->surface->height);
     if (RectWidth(sr) == RectWidth(dr) && RectHeight(sr) == RectHeight(dr))
         return BlitSurfaceKeyed(destination, &dr, source, &sr, false);
-    if (!ValidRect(sr, source->surface->width, source->surface->height) ||
-        !ValidRect(dr, destination->surface->width, destination->surface->height))
+    if (!ValidRect(sr, source->surface->width, source->surface->height) || dr.right <= dr.left ||
+        dr.bottom <= dr.top || RectWidth(dr) > kMaxStretchSide || RectHeight(dr) > kMaxStretchSide)
         return 0;
+    // The whole destination rectangle is stretched to, so that the filter
+    // sees the same neighbours; only its part on the destination is written.
+    const int dw = RectWidth(dr), dh = RectHeight(dr);
+    int x0, y0, x1, y1;
+    if (!ClipBlock(dr.left, dr.top, dw, dh, destination->surface->width, destination->surface->height, &x0, &y0, &x1,
+                   &y1))
+        return 1;
     std::vector<uint32_t> all;
     if (!ReadSurface(source->surface, &all)) return 0;
     std::vector<uint32_t> block(static_cast<size_t>(RectWidth(sr)) * RectHeight(sr));
@@ -294,8 +325,13 @@ int BlitSurface(GlueSurface* destination, const Rect* destinationRect, const Glu
         std::memcpy(block.data() + static_cast<size_t>(y) * RectWidth(sr),
                     all.data() + static_cast<size_t>(sr.top + y) * source->surface->width + sr.left,
                     4 * RectWidth(sr));
-    std::vector<uint32_t> stretched = Stretch(block, RectWidth(sr), RectHeight(sr), RectWidth(dr), RectHeight(dr));
-    WriteSurface(destination->surface, dr.left, dr.top, RectWidth(dr), RectHeight(dr), stretched.data());
+    std::vector<uint32_t> stretched = Stretch(block, RectWidth(sr), RectHeight(sr), dw, dh);
+    const int cw = x1 - x0, ch = y1 - y0;
+    std::vector<uint32_t> visible(static_cast<size_t>(cw) * ch);
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(visible.data() + static_cast<size_t>(y) * cw,
+                    stretched.data() + static_cast<size_t>(y0 + y) * dw + x0, 4 * static_cast<size_t>(cw));
+    WriteSurface(destination->surface, dr.left + x0, dr.top + y0, cw, ch, visible.data());
     return 1;
 }
 

@@ -37,6 +37,11 @@ int ReleaseSurfaceDC(GlueSurface* glue);
 int LockSurface(GlueSurface* glue);
 int UnlockSurface(GlueSurface* glue);
 int FillSurfaceRect(GlueSurface* glue, Rect* rect, uint32_t colour);
+// Copies (stretching when the sizes differ, filtered) the source rectangle,
+// which must lie in the source, onto the destination rectangle; the part of
+// the destination rectangle that reaches past the surface is clipped off
+// (nothing on the surface at all: 1, nothing drawn). 0 for an empty or
+// misplaced source, an empty destination or a stretch wider than 8192.
 int BlitSurface(GlueSurface* destination, const Rect* destinationRect, const GlueSurface* source,
                 const Rect* sourceRect);
 int BlitSurfaceKeyed(GlueSurface* destination, const Rect* destinationRect, const GlueSurface* source,

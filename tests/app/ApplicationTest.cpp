@@ -92,7 +92,7 @@ TEST_F(ApplicationTest, KeyTableTakesTheFirstCharactersOfTheSecondAndThirdParts)
     ScopedTempDir dir;
     std::string path = dir / "r.json";
     WriteTextFile(path, R"({"strings":{"30025":"a","30026":"b","30027":"c",
-        "30723":"Move;m;M","30724":"Fire\r\nt\nT","30725":"Only;x","30726":"",
+        "30723":"Move;m;M","30724":"Fire\r\nt\nT","30725":"Only;x","30726":"Nothing",
         "30727":";;;q;Q","30728":"A;bc;DE;extra","30729":"Z;z;Z","30730":"Y;y;Y"}})");
     std::string error;
     ASSERT_TRUE(LoadResourceFile(path, &error)) << error;

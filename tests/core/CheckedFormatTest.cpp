@@ -19,11 +19,17 @@ TEST(CheckedFormat, SignaturesOfAllowedAndRefusedFormats) {
         {"%ls", false, ""},
         {"%99999d", false, ""},
         {"trailing %", false, ""},
+        {"%hhd %hu %lld %lx", true, "dddd"},
+        {"%hhhd", false, ""},
+        {"%llld", false, ""},
+        {"%hld", false, ""},
     };
     for (const Case& c : cases) {
         std::string sig;
         EXPECT_EQ(FormatSignature(c.format, &sig), c.allowed) << c.format;
-        if (c.allowed) EXPECT_EQ(sig, c.signature) << c.format;
+        if (c.allowed) {
+            EXPECT_EQ(sig, c.signature) << c.format;
+        }
     }
 }
 
@@ -49,4 +55,35 @@ TEST(CheckedFormat, ResultIsBoundedAndLongTextsAreWhole) {
     EXPECT_EQ(out.size(), 3002u);
     EXPECT_TRUE(FormatChecked(&out, "<%s>", {longText}, 10));
     EXPECT_EQ(out, "<xxxxxxxxx");
+}
+
+// An integer is printed at the width its conversion declares, as printf reads
+// its argument: int without a modifier, short with h, char with hh, 64 bits
+// with l and ll.
+TEST(CheckedFormat, IntegersKeepTheDeclaredWidth) {
+    struct Case {
+        const char* format;
+        long long value;
+        const char* expected;
+    } cases[] = {
+        {"%x", -1, "ffffffff"},
+        {"%X", 0x1ABCDEF01LL, "ABCDEF01"},
+        {"%d", 4294967297LL, "1"},
+        {"%u", -1, "4294967295"},
+        {"%08x", -2, "fffffffe"},
+        {"%hd", 70000, "4464"},
+        {"%hu", -1, "65535"},
+        {"%hx", -1, "ffff"},
+        {"%hhd", 200, "-56"},
+        {"%hhx", -1, "ff"},
+        {"%ld", -5000000000LL, "-5000000000"},
+        {"%lx", -1, "ffffffffffffffff"},
+        {"%llu", 18000000000LL, "18000000000"},
+        {"%i", -7, "-7"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_TRUE(FormatChecked(&out, c.format, {c.value})) << c.format;
+        EXPECT_EQ(out, c.expected) << c.format;
+    }
 }

@@ -6,7 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include "FilesTestSupport.h"
+#include "core/Errors.h"
 #include "core/ResourceLibrary.h"
+#include "platform/msgbox.h"
 
 namespace fs = std::filesystem;
 
@@ -66,4 +69,32 @@ TEST(ResourceFile, RefusesFormatsThatDoNotFitTheirCallers) {
     EXPECT_FALSE(write(noStartup));
     EXPECT_FALSE(write("not json"));
     fs::remove_all(dir);
+}
+
+// A text of no characters is a string the table does not hold.
+TEST(ResourceFile, AnEmptyTextIsAStringNotFound) {
+    ScopedTempDir dir;
+    const std::string path = dir / "r.json";
+    WriteTextFile(path, R"({"strings":{"30025":"a","30026":"b","30027":"c","30100":"","30101":"x"}})");
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(path, &error)) << error;
+    EXPECT_TRUE(HasStringRef(30101));
+    EXPECT_FALSE(HasStringRef(30100));
+    std::vector<std::string> boxes;
+    ResetErrorStateForTests();
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    EXPECT_TRUE(EndsProgramWithFailure([] { GetStringRef(30100); }));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "String ref 30100 not found.");
+    SetMessageBoxAnswerProvider({});
+    ResetErrorStateForTests();
+    UnloadResourceLibrary();
+
+    // An empty start-up string is a missing one: the file is refused.
+    WriteTextFile(path, R"({"strings":{"30025":"a","30026":"b","30027":""}})");
+    EXPECT_FALSE(LoadResourceFile(path, &error));
+    EXPECT_EQ(error, "String Error \nPlease reinstall.");
 }

@@ -1,7 +1,12 @@
 // System requirements and the small shared utilities.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "core/SystemInfo.h"
+#include "platform/msgbox.h"
 
 namespace {
 TEST(SystemRequirements, MemoryAndPlatform) {
@@ -14,11 +19,47 @@ TEST(SystemRequirements, MemoryAndPlatform) {
     EXPECT_EQ(SystemRequirementsFailure(info), 30003);
 }
 
+// What is read of this machine agrees with what the kernel tells elsewhere:
+// the memory total of /proc/meminfo and the release of /proc/sys/kernel.
 TEST(SystemRequirements, ThisMachineIsReadAndAccepted) {
+    unsigned long long memTotalKiB = 0;
+    {
+        std::ifstream meminfo("/proc/meminfo");
+        std::string key;
+        while (meminfo >> key && key != "MemTotal:") meminfo.ignore(1 << 10, '\n');
+        meminfo >> memTotalKiB;
+    }
+    std::string release;
+    std::getline(std::ifstream("/proc/sys/kernel/osrelease"), release);
+    ASSERT_GT(memTotalKiB, 0u);
+    ASSERT_FALSE(release.empty());
+    const size_t dot = release.find('.');
+    ASSERT_NE(dot, std::string::npos);
+    const int major = std::stoi(release.substr(0, dot));
+    const int minor = std::stoi(release.substr(dot + 1));
+
     ASSERT_TRUE(CollectSystemInfo());
-    ASSERT_NE(GetSystemInfo(), nullptr);
-    EXPECT_GT(GetSystemInfo()->totalPhysicalBytes, 0u);
-    EXPECT_EQ(SystemRequirementsFailure(*GetSystemInfo()), 0);
+    const SystemInfo* info = GetSystemInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->totalPhysicalBytes, memTotalKiB * 1024);
+    EXPECT_LE(info->availablePhysicalBytes, info->totalPhysicalBytes);
+    EXPECT_EQ(info->systemName, "Linux");
+    EXPECT_EQ(info->systemRelease, release);
+    EXPECT_EQ(info->releaseMajor, major);
+    EXPECT_EQ(info->releaseMinor, minor);
+    EXPECT_TRUE(info->platformAccepted);
+    EXPECT_EQ(SystemRequirementsFailure(*info), 0);
+
+    // The start-up check refreshes the same figures and shows nothing.
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    EXPECT_TRUE(CheckSystemRequirements());
+    SetMessageBoxAnswerProvider({});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(GetSystemInfo()->totalPhysicalBytes, memTotalKiB * 1024);
     FreeSystemInfo();
     EXPECT_EQ(GetSystemInfo(), nullptr);
 }

@@ -2,6 +2,7 @@
 // the run-length codes, damaged sets, and the uniform remap text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,24 +127,31 @@ TEST_F(SpriteSetTest, DamagedSetsLeaveTheSlotEmpty) {
         EXPECT_FALSE(slot.Loaded());
     }
     // A frame count far beyond the file, a data size beyond it, a row offset
-    // beyond the frame and an over-long run: refused or clipped, never read past.
-    Bytes bad = good;
-    bad[10] = 0xFF;
-    bad[11] = 0xFF;
-    EXPECT_FALSE(ParseSpriteSet(&slot, bad, 2));
-    bad = good;
-    bad[28] = 0xFF;
-    EXPECT_FALSE(ParseSpriteSet(&slot, bad, 2));
-    bad = good;
-    bad[36] = 0xF0;  // row 0's offset
-    ParseSpriteSet(&slot, bad, 2);
-    bad = good;
-    bad[36 + 4 + 1] = 200;  // row 0's literal count: 200 pixels in a 4-wide frame
-    if (ParseSpriteSet(&slot, bad, 2)) {
-        std::vector<uint32_t> px(16, 0);
-        DecodeRleFrame(slot.headers[0].height, slot.headers[0].width, slot.FrameBytes(0), slot.frameDataSize[0],
-                       px.data(), 16, 0);
+    // beyond the frame and a literal run longer than its data: refused.
+    // The frame's data starts at 36: the row table (2 x 2 bytes), row 0's
+    // stream at 40 (0xFF 4, 4 pixels, 0xED), row 1's at 51 (0x00 4, 0xED).
+    struct Damage {
+        size_t at;
+        uint8_t value;
+    } refused[] = {{10, 0xFF}, {28, 0xFF}, {36, 0xF0}, {41, 200}};
+    for (const Damage& d : refused) {
+        Bytes bad = good;
+        bad[d.at] = d.value;
+        if (d.at == 10) bad[11] = 0xFF;
+        EXPECT_FALSE(ParseSpriteSet(&slot, bad, 2)) << d.at;
+        EXPECT_FALSE(slot.Loaded()) << d.at;
     }
+    // A transparent run longer than the frame is wide is cut at the row's end.
+    Bytes bad = good;
+    bad[52] = 200;
+    ASSERT_TRUE(ParseSpriteSet(&slot, bad, 2));
+    ASSERT_EQ(slot.headers[0].width, 4);
+    ASSERT_EQ(slot.headers[0].height, 2);
+    std::vector<uint32_t> px(9, 0xDEADBEEF);
+    DecodeRleFrame(2, 4, slot.FrameBytes(0), slot.frameDataSize[0], px.data(), 16, 0);
+    EXPECT_EQ(px[0], ComposeColor555(0, 0, 1, 255));
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(px[i], 0u) << i;
+    EXPECT_EQ(px[8], 0xDEADBEEFu) << "nothing written past the frame";
 }
 
 TEST_F(SpriteSetTest, AllEmptyFrameIsEmpty) {
@@ -156,6 +164,101 @@ TEST_F(SpriteSetTest, AllEmptyFrameIsEmpty) {
     EXPECT_EQ(s.headers[0].width, 0);
     EXPECT_EQ(s.headers[0].height, 0);
     EXPECT_EQ(s.rects[0].right - s.rects[0].left, 0);
+}
+
+// The pixels a frame's texture is made from, by path: the soldiers' slot,
+// coded frames (any size of their data), raw frames (any size), the 1 MB
+// limit of decoding, and pixels that no run covers.
+TEST_F(SpriteSetTest, FramePixelsForTextures) {
+    SpriteBank& bank = GetSpriteBank();
+    auto put = [&](int slot, const std::vector<SpriteFrame>& frames, int version) {
+        ASSERT_TRUE(ParseSpriteSet(&bank.slots[slot], WriteSpriteSet(version, frames, {}, {}), version));
+    };
+    auto pixels = [](int slot, int frame, int* w, int* h) -> std::vector<uint32_t> {
+        const void* px = nullptr;
+        if (!SpriteFramePixels(slot, frame, w, h, &px)) return {};
+        std::vector<uint32_t> out(static_cast<size_t>(*w) * *h);
+        std::memcpy(out.data(), px, 4 * out.size());
+        return out;
+    };
+    // A 1 x 1 blue literal: 7 coded bytes for 4 bytes of pixels, still coded.
+    SpriteFrame blue;
+    blue.width = 1;
+    blue.rows = {{L({0x001F})}};
+    // 3 x 3: red then nothing; an empty row; a transparent, a green and a blue pixel.
+    SpriteFrame gaps;
+    gaps.width = 3;
+    gaps.rows = {{L({0x7C00})}, {}, {T(1), L({0x03E0, 0x001F})}};
+    // Raw 32-bit pixels (another kind), 2 x 1 and 600 x 500 (1.2 MB).
+    SpriteFrame raw;
+    raw.kind = 0;
+    raw.width = 2;
+    raw.raw = {0x11223344, 0x80FFFFFF};
+    SpriteFrame bigRaw;
+    bigRaw.kind = 0;
+    bigRaw.width = 600;
+    bigRaw.raw.assign(600 * 500, 0xFF336699);
+    bigRaw.raw.back() = 0xFF010203;
+    // Coded frames of 600 x 500 (1.2 MB decoded) and 512 x 512 (exactly 1 MB).
+    auto wide = [](int width, int height) {
+        SpriteFrame f;
+        f.width = static_cast<uint16_t>(width);
+        std::vector<drawing_formats::Run> row = {L({0x7FFF})};
+        for (int x = 1; x < width; x += 255) row.push_back(T(static_cast<uint8_t>(std::min(255, width - x))));
+        f.rows.assign(static_cast<size_t>(height), row);
+        return f;
+    };
+    put(0, {blue}, 2);
+    put(5, {blue, gaps, raw, bigRaw, wide(600, 500), wide(512, 512)}, 2);
+    put(6, {blue, gaps}, 1);
+
+    int w = 0, h = 0;
+    const void* px = nullptr;
+    EXPECT_FALSE(SpriteFramePixels(0, 0, &w, &h, &px)) << "the soldiers' slot makes no textures";
+    EXPECT_FALSE(SpriteFramePixels(255, 0, &w, &h, &px));
+    EXPECT_FALSE(SpriteFramePixels(7, 0, &w, &h, &px)) << "an empty slot";
+    EXPECT_FALSE(SpriteFramePixels(5, 6, &w, &h, &px)) << "past the last frame";
+    EXPECT_FALSE(SpriteFramePixels(5, 4, &w, &h, &px)) << "a coded frame over 1 MB";
+    int count = 0, bits = 0;
+    bool keyFlag = true;
+    EXPECT_FALSE(SpriteSetFrameCount(0, &count, &bits, &keyFlag));
+    ASSERT_TRUE(SpriteSetFrameCount(5, &count, &bits, &keyFlag));
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(bits, 32);
+    EXPECT_FALSE(keyFlag);
+
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blueArgb = 0xFF0000FF;
+    struct Case {
+        int slot, frame;
+        int width, height;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {5, 0, 1, 1, {blueArgb}},
+        {6, 0, 1, 1, {blueArgb}},  // version 1: every frame is coded
+        {5, 1, 3, 3, {red, 0, 0, 0, 0, 0, 0, green, blueArgb}},
+        {6, 1, 3, 3, {red, 0, 0, 0, 0, 0, 0, green, blueArgb}},
+        {5, 2, 2, 1, {0x11223344, 0x80FFFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " frame " << c.frame);
+        EXPECT_EQ(pixels(c.slot, c.frame, &w, &h), c.expected);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+    // A raw frame over 1 MB is given as it stands.
+    const std::vector<uint32_t> big = pixels(5, 3, &w, &h);
+    ASSERT_EQ(w, 600);
+    ASSERT_EQ(h, 500);
+    EXPECT_EQ(big.front(), 0xFF336699u);
+    EXPECT_EQ(big.back(), 0xFF010203u);
+    // Exactly 1 MB still decodes: white, then transparent to the row's end.
+    const std::vector<uint32_t> mb = pixels(5, 5, &w, &h);
+    ASSERT_EQ(w, 512);
+    ASSERT_EQ(h, 512);
+    EXPECT_EQ(mb[0], 0xFFFFFFFFu);
+    EXPECT_EQ(mb[1], 0u);
+    EXPECT_EQ(mb[512 * 511 + 511], 0u);
+    for (int slot : {0, 5, 6}) FreeSpriteBankSlot(&bank, slot);
 }
 
 TEST(UniformColours, HexValuesFillTheTableInOrder) {

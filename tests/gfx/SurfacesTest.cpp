@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "../../tools/writers/DrawingFormats.h"
 #include "DrawingFixture.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
+#include "gfx/SpriteSet.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
 #include "platform/clock.h"
@@ -164,6 +166,146 @@ TEST_F(DrawingTest, FillsAndBlitsKeepExclusiveEdges) {
     EXPECT_TRUE(Near(Pixel(126, 12), 0xFF0000, 40));
     EXPECT_TRUE(Near(Pixel(131, 16), 0x00FF00, 2));
     ReleaseSurface(&s);
+}
+
+// A destination rectangle reaching past the surface is clipped: the part on
+// the surface is drawn, the source cut to match.
+TEST_F(DrawingTest, BlitsReachingPastTheEdgeAreClipped) {
+    // An 8 x 8 source whose column c is 0xFF0000c0 + c (row r adds r << 8).
+    std::vector<uint32_t> px(64);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) px[static_cast<size_t>(r) * 8 + c] = 0xFF0000C0u + c + (r << 8);
+    GlueSurface src;
+    ASSERT_EQ(SetSurfaceFromPixels(&src, kFmtA8R8G8B8, 8, 8, px.data(), true, false), 1);
+    const uint32_t blank = 0xFF101010;
+    struct Case {
+        const char* what;
+        Rect dst;
+        bool stretched;
+        int firstX, lastX;  // the columns of the 128-wide buffer drawn (row 2)
+        int firstColumn;    // the source column found at firstX (1:1 copies)
+    } cases[] = {
+        {"8 x 8 at x 124: its first 4 columns", {124, 0, 132, 8}, false, 124, 127, 0},
+        {"at x -3: its last 5 columns", {-3, 0, 5, 8}, false, 0, 4, 3},
+        {"inside", {60, 0, 68, 8}, false, 60, 67, 0},
+        {"stretched to 16 wide at x 120: its left half", {120, 0, 136, 8}, true, 120, 127, 0},
+        {"wholly outside: nothing", {130, 0, 138, 8}, false, -1, -1, 0},
+    };
+    for (bool keyed : {false, true}) {
+        for (const Case& c : cases) {
+            if (keyed && c.stretched) continue;
+            SCOPED_TRACE(c.what);
+            GlueSurface dst;
+            ASSERT_EQ(CreateSurface(&dst, 32, 128, 8, false), 1);
+            Rect all{0, 0, 128, 8};
+            FillSurfaceRect(&dst, &all, blank);
+            const int result = keyed ? BlitSurfaceKeyed(&dst, &c.dst, &src, nullptr, true)
+                                     : BlitSurface(&dst, &c.dst, &src, nullptr);
+            EXPECT_EQ(result, 1);
+            for (int x = 0; x < 128; ++x) {
+                uint32_t p = 0;
+                ReadSurfacePixel(dst.surface, x, 2, &p);
+                const bool drawn = x >= c.firstX && x <= c.lastX;
+                if (!drawn) {
+                    EXPECT_EQ(p, blank) << x;
+                } else if (!c.stretched) {
+                    EXPECT_EQ(p, 0xFF0002C0u + c.firstColumn + (x - c.firstX)) << x;
+                } else {
+                    EXPECT_NE(p, blank) << x;
+                }
+            }
+            ReleaseSurface(&dst);
+        }
+    }
+    ReleaseSurface(&src);
+}
+
+// The merged texture is drawn with texture1's own placement: texture1 lands
+// where it would drawn alone, texture2 at its place, showing through texels
+// whose alpha is the key's low byte and around texture1.
+TEST_F(DrawingTest, MergedTexturesKeepTheirPlaces) {
+    const uint32_t grey = 0xFF404040, red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, yellow = 0xFFFFFF00;
+    auto solid = [](int w, int h, uint32_t colour) { return std::vector<uint32_t>(static_cast<size_t>(w) * h, colour); };
+    // 10 x 10 blue with a 2 x 2 hole (alpha 0) at (6, 6).
+    std::vector<uint32_t> holed = solid(10, 10, blue);
+    for (int y = 6; y < 8; ++y)
+        for (int x = 6; x < 8; ++x) holed[static_cast<size_t>(y) * 10 + x] = 0x000000FF;
+    std::vector<uint32_t> marked = solid(10, 10, red);
+    marked[2 * 10 + 2] = yellow;
+    D3DTexture* tHoled = CreateTextureFromPixels(10, 10, kFmtA8R8G8B8, holed.data(), false, 0);
+    D3DTexture* tRed = CreateTextureFromPixels(10, 10, kFmtA8R8G8B8, solid(10, 10, red).data(), false, 0);
+    D3DTexture* tMarked = CreateTextureFromPixels(10, 10, kFmtA8R8G8B8, marked.data(), false, 0);
+    D3DTexture* tGreen = CreateTextureFromPixels(10, 10, kFmtA8R8G8B8, solid(10, 10, green).data(), false, 0);
+    D3DTexture* tSmall = CreateTextureFromPixels(4, 4, kFmtA8R8G8B8, solid(4, 4, green).data(), false, 0);
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* what;
+        D3DTexture* texture1;
+        int x1, y1;
+        const Rect* source;
+        float scale;
+        D3DTexture* texture2;
+        int x2, y2;
+        std::vector<Probe> probes;
+    };
+    const Rect part{2, 2, 8, 8};
+    const Case cases[] = {
+        {"10 x 10 at (0, 0) with 10 x 10 at (5, 5): the 15 x 15 union at (0, 0)", tHoled, 0, 0, nullptr, 1, tGreen, 5, 5,
+         {{2, 2, blue}, {6, 6, green}, {8, 8, blue}, {12, 12, green}, {14, 14, green}, {12, 2, grey}, {2, 12, grey},
+          {15, 15, grey}}},
+        {"at (20, 20) with (15, 15): texture1 stays at 20..29", tRed, 20, 20, nullptr, 1, tGreen, 15, 15,
+         {{27, 27, red}, {29, 29, red}, {22, 22, red}, {16, 16, green}, {26, 17, grey}, {30, 30, grey}}},
+        {"a source rectangle is drawn from texture1's place", tMarked, 40, 40, &part, 1, tSmall, 35, 35,
+         {{40, 40, yellow}, {45, 45, red}, {46, 46, grey}, {39, 39, grey}, {36, 36, grey}}},
+        {"scaled by 2 about texture1's origin", tRed, 100, 20, nullptr, 2, tSmall, 95, 15,
+         {{105, 25, red}, {118, 38, red}, {92, 12, green}, {94, 30, grey}, {120, 40, grey}}},
+        {"frames far apart are drawn one over the other", tRed, 150, 60, nullptr, 1, tSmall, 5000, 60,
+         {{152, 62, red}, {159, 69, red}, {160, 60, grey}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clear(grey);
+        EXPECT_TRUE(MergeTexturesKeyed(c.texture1, c.x1, c.y1, c.source, nullptr, c.scale, c.scale, 0, 0xFFFFFFFF,
+                                       c.texture2, c.x2, c.y2, 0xFFFFFFFF, 0));
+        for (const Probe& p : c.probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, 2)) << p.x << ", " << p.y;
+    }
+    for (D3DTexture* t : {tHoled, tRed, tMarked, tGreen, tSmall}) ReleaseTexture(t);
+}
+
+// Sprite frames become textures of the sprite set through its callbacks.
+TEST_F(DrawingTest, SpriteFramesBecomeTextures) {
+    using drawing_formats::SpriteFrame;
+    using Run = drawing_formats::Run;
+    InitSpriteTextureSet();
+    SpriteFrame gaps;  // a row that ends early and an empty row
+    gaps.width = 3;
+    gaps.rows = {{Run{0xFF, {0x7C00}, 0}}, {}, {Run{0x00, {}, 1}, Run{0xFF, {0x03E0, 0x001F}, 0}}};
+    SpriteFrame big;  // raw pixels over 1 MB
+    big.kind = 0;
+    big.width = 600;
+    big.raw.assign(600 * 500, 0xFF336699);
+    SpriteSetSlot& slot = GetSpriteBank().slots[10];
+    ASSERT_TRUE(ParseSpriteSet(&slot, drawing_formats::WriteSpriteSet(2, {gaps, big}, {}, {}), 2));
+    D3DTexture* t = SpriteTextureSet()->GetFrameTexture(10, 0);
+    ASSERT_NE(t, nullptr);
+    uint32_t p = 0;
+    EXPECT_TRUE(ReadTexturePixel(t, 0, 0, &p));
+    EXPECT_EQ(p, 0xFFFF0000u);
+    EXPECT_TRUE(ReadTexturePixel(t, 1, 0, &p));
+    EXPECT_EQ(p, 0u) << "uncovered pixels are transparent";
+    EXPECT_TRUE(ReadTexturePixel(t, 1, 1, &p));
+    EXPECT_EQ(p, 0u);
+    D3DTexture* b = SpriteTextureSet()->GetFrameTexture(10, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 600);
+    EXPECT_EQ(b->height, 500);
+    EXPECT_TRUE(ReadTexturePixel(b, 599, 499, &p));
+    EXPECT_EQ(p, 0xFF336699u);
+    FreeSpriteTextureSet();
+    FreeSpriteBankSlot(&GetSpriteBank(), 10);
 }
 
 TEST_F(DrawingTest, LinesSpotsAndSharedTextures) {
