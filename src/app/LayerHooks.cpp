@@ -11,8 +11,8 @@ namespace {
 bool ReadGameSetupValues(GameSetupValues* out) {
     const GameSetup* setup = GetGameSetup();
     if (setup == nullptr) return false;
-    out->strength[0] = setup->strength[0];
-    out->strength[1] = setup->strength[1];
+    out->strength[0] = setup->options.strength[0];
+    out->strength[1] = setup->options.strength[1];
     out->networkGame = setup->networkGame != 0;
     out->localSide = setup->side;
     return true;

@@ -1,26 +1,28 @@
 #pragma once
 // The game set-up record: how the current game is set up. Made once at
-// start-up by the settings start-up and freed at shutdown.
+// start-up by the settings start-up and freed at shutdown; the game setup
+// screen, the boot-camp lessons and the network layer change it.
 #include <cstdint>
+
+#include "campaign/state/GameState.h"
+
+// The option block as the record starts: every value 0.
+inline GameOptionBlock ZeroGameOptionBlock() {
+    GameOptionBlock b;
+    b.strength[0] = b.strength[1] = 0;
+    b.endDeath = 0;
+    return b;
+}
 
 struct GameSetup {
     uint8_t side = 0;
     int32_t networkGame = 0;
     int32_t gameKind = 0;  // 1 single battle, 2 operation, 3 campaign, 4 boot-camp lesson
     int32_t difficulty = 0;
-    int32_t strength[2] = {};
-    uint8_t seeEnemy[2] = {};
-    uint8_t fullInfo[2] = {};
-    uint8_t obey[2] = {};
-    uint8_t fear[2] = {};
-    uint8_t initiative[2] = {};
-    uint8_t endDeath = 0;
-    uint8_t endTimer = 0;
-    uint8_t endSuddenDeath = 0;
-    uint8_t endSuddenDeathWarn = 0;
-    uint8_t endMorale = 0;
-    uint8_t spare = 0;
-    int32_t timerValue = 0;
+    // Strengths, the five option pairs (entry 0 from the ...O settings, 1
+    // from ...P), the end conditions and the time limit: the block a saved
+    // game's parameter block carries.
+    GameOptionBlock options = ZeroGameOptionBlock();
     uint8_t viewFlags[9] = {};
     uint8_t loadSaved = 0;
     uint8_t sideOptionsB[2] = {};
@@ -36,6 +38,28 @@ struct GameSetup {
 
     // Fills the record from the settings table (start-up).
     void InitFromSettings();
+    // As InitFromSettings, keeping networkGame, opponentName, zoomFlag,
+    // phaseFlag, viewFlags and fileName.
+    void ReloadOptions();
+    // At most 31 characters; null empties the name.
+    void SetPlayerName(const char* name);
+    // Level 0 gives the strengths (4, 0), 1 (2, 2), 2 (0, 4), the first to the
+    // local side; level 3 changes only the difficulty; another level gives
+    // (level, level).
+    void SetDifficulty(int32_t level);
+    // Sets the side unless it is -1 (else its absolute value); with `write`,
+    // writes the options to the settings (not the fear options, EndDeath or
+    // DiffLevel).
+    void StoreOptions(int8_t side, uint8_t write);
+    // 100 - 40 seeEnemy - 10 fullInfo - 25 obey - 5 initiative of the side.
+    int HandicapScore(int8_t side) const;
+    // The record as a parameter block: the calendar counters become 0.
+    GameParams* ExportParams(GameParams* out) const;
+    // Back from a parameter block (the network flag is not taken).
+    void ImportParams(const GameParams* in);
+    // Builds fullPath and listPath from the shown list of the game setup
+    // screen (or the saved-games folder); 0 when a network joiner stops early.
+    int ResolveGameFilePath();
 };
 
 // Makes the zero-filled record (a second call keeps the first); null before.

@@ -44,7 +44,7 @@ uint8_t SupplyOfSide(const GameState* gs, uint8_t side) {
 }
 
 int32_t StrengthSettingOf(const GameState* gs, uint8_t side) {
-    if (gs && side <= 1) return gs->campaign.params.strength[side];
+    if (gs && side <= 1) return gs->campaign.params.options.strength[side];
     GameSetupValues setup;
     return CampaignStateHooks().readGameSetup(&setup) && side <= 1 ? setup.strength[side] : 2;
 }

@@ -270,7 +270,7 @@ float ForcePoolTable::DifficultyFactor(int i) const {
 float ForcePoolTable::DifficultyFactorForSide(int side) const {
     const GameState* gs = GameStateHolder::Current();
     if (!gs || side < 0 || side > 1) return 1.0f;
-    const int32_t setting = gs->campaign.params.strength[side];
+    const int32_t setting = gs->campaign.params.options.strength[side];
     if (setting < 0 || setting > 4) return 1.0f;
     return DifficultyFactor(setting);
 }

@@ -134,10 +134,14 @@ void GameState::FreeOwnedArrays() {
 // --- maps ---------------------------------------------------------------------------------
 
 int GameState::FirstCampaignMap(const GameState* gs) {
+    if (!gs) return std::min(gMaps.count, kMapSlots);
+    return FirstCampaignMapOf(gs->scenario);
+}
+
+int GameState::FirstCampaignMapOf(const ScenarioData& scenario) {
     const int count = std::min(gMaps.count, kMapSlots);
-    if (!gs) return count;
     for (int m = 0; m < count; ++m)
-        if (gs->scenario.mapOwner[m] != 255) return m;
+        if (scenario.mapOwner[m] != 255) return m;
     return count;
 }
 
@@ -253,7 +257,7 @@ int GameState::StartNew(GameState* gs, const char* fileName, int32_t gameKind, c
         const auto& arrivals = gs->scenario.arrivals[side];
         for (const BGArrival& a : arrivals) {
             const int16_t pool = gBGTable.Entry(a.bgIndex)->forcePool;
-            if (!c.forces.HasPool(pool)) c.forces.AddFromPool(pool, c.params.strength[side], gs->scenario.startTurn);
+            if (!c.forces.HasPool(pool)) c.forces.AddFromPool(pool, c.params.options.strength[side], gs->scenario.startTurn);
         }
         for (const BGArrival& a : arrivals) {
             const int16_t pool = gBGTable.Entry(a.bgIndex)->forcePool;

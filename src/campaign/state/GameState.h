@@ -73,12 +73,11 @@ struct ScenarioData {
 // startDay is the day of startTurn; days = day of lastTurn - startDay + 1.
 void RecomputeScenarioDays(ScenarioData* sd);
 
-// 1656 bytes at the head of the campaign state and of every saved game.
-struct GameParams {
-    uint8_t localSide = 255;
-    int32_t network = 0;
-    int32_t difficulty = 3;
-    int32_t strength[2] = {2, 2};
+// The 28 bytes from the strengths through the time limit, in save order: the
+// part of the parameter block that the game set-up record carries as well, so
+// that one assignment copies it each way.
+struct GameOptionBlock {
+    int32_t strength[2] = {2, 2};  // 0..4 per side
     uint8_t seeEnemy[2] = {};
     uint8_t fullInfo[2] = {};
     uint8_t obey[2] = {};
@@ -90,7 +89,15 @@ struct GameParams {
     uint8_t endSuddenDeathWarn = 0;
     uint8_t endMorale = 0;
     uint8_t spare = 0;
-    int32_t timerValue = 0;
+    int32_t timerValue = 0;  // tenths of a second
+};
+
+// 1656 bytes at the head of the campaign state and of every saved game.
+struct GameParams {
+    uint8_t localSide = 255;
+    int32_t network = 0;
+    int32_t difficulty = 3;
+    GameOptionBlock options;
     int32_t gameKind = 0;      // 1 single battle, 2 operation, 3 campaign, 4 boot-camp lesson
     uint8_t battleGrid[kControlGridBytes];
     int16_t daysElapsed = 0;
@@ -236,6 +243,8 @@ public:
     static int StartNew(GameState* gs, const char* fileName, int32_t gameKind, const GameParams* params);
     // Index of the first map taking part; the map count when none does.
     static int FirstCampaignMap(const GameState* gs);
+    // The same for a scenario's map owners.
+    static int FirstCampaignMapOf(const ScenarioData& scenario);
     // The same for the current game state, searching from start.
     static int NextCampaignMap(int start = 0);
 

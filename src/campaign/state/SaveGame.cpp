@@ -49,11 +49,12 @@ struct FieldReader {
 // GameParams: 1656 bytes at their offsets (padding after the local side).
 template <typename IO>
 bool WalkParams(IO& io, GameParams& p) {
-    bool ok = io.U8(p.localSide) && io.Pad(3) && io.I32(p.network) && io.I32(p.difficulty) && io.I32(p.strength[0]) &&
-              io.I32(p.strength[1]);
-    for (uint8_t* pair : {p.seeEnemy, p.fullInfo, p.obey, p.fear, p.initiative}) ok = ok && io.U8(pair[0]) && io.U8(pair[1]);
-    return ok && io.U8(p.endDeath) && io.U8(p.endTimer) && io.U8(p.endSuddenDeath) && io.U8(p.endSuddenDeathWarn) &&
-           io.U8(p.endMorale) && io.U8(p.spare) && io.I32(p.timerValue) && io.I32(p.gameKind) &&
+    GameOptionBlock& o = p.options;
+    bool ok = io.U8(p.localSide) && io.Pad(3) && io.I32(p.network) && io.I32(p.difficulty) && io.I32(o.strength[0]) &&
+              io.I32(o.strength[1]);
+    for (uint8_t* pair : {o.seeEnemy, o.fullInfo, o.obey, o.fear, o.initiative}) ok = ok && io.U8(pair[0]) && io.U8(pair[1]);
+    return ok && io.U8(o.endDeath) && io.U8(o.endTimer) && io.U8(o.endSuddenDeath) && io.U8(o.endSuddenDeathWarn) &&
+           io.U8(o.endMorale) && io.U8(o.spare) && io.I32(o.timerValue) && io.I32(p.gameKind) &&
            io.Bytes(p.battleGrid, sizeof p.battleGrid) && io.I16(p.daysElapsed) && io.I16(p.dayCount) &&
            io.I32(p.turnOfDay) && io.I32(p.turnsElapsed);
 }

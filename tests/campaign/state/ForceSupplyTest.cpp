@@ -72,7 +72,7 @@ TEST_F(ForceSupply, ResupplyChancesAreSinglePrecisionThousandths) {
         std::copy(std::begin(c.modifiers), std::end(c.modifiers), gForcePoolTable.difficultyModifiers);
         gForcePoolTable.repairRate[0] = 0.4f;
         gForcePoolTable.replacementRate[0] = 0.005f;
-        GameStateHolder::Current()->campaign.params.strength[0] = c.strength;
+        GameStateHolder::Current()->campaign.params.options.strength[0] = c.strength;
         const ResupplyChances chances = GetResupplyChances(0, c.level, c.bonus);
         EXPECT_EQ(ChanceInThousand(chances.soldier), c.soldier);
         EXPECT_EQ(ChanceInThousand(chances.vehicle), c.vehicle);
