@@ -481,9 +481,11 @@ bool IsPrivateUnitSound(int32_t id) { return PrivateFlag(id); }
 
 namespace {
 void (*gEffectObserver)(int32_t id) = nullptr;
+void (*gMusicObserver)(int32_t entry, bool play) = nullptr;
 }  // namespace
 
 void SetSoundEffectObserverForTests(void (*observer)(int32_t id)) { gEffectObserver = observer; }
+void SetMusicObserverForTests(void (*observer)(int32_t entry, bool play)) { gMusicObserver = observer; }
 
 void PlaySoundEffect(int32_t id, int32_t, int32_t bankFlag) {
     if (gEffectObserver != nullptr) gEffectObserver(id);
@@ -528,12 +530,14 @@ void StopAllSounds() {
 }
 
 void PlayMusicTrack(int32_t entry, bool loop) {
+    if (gMusicObserver != nullptr) gMusicObserver(entry, true);
     if (!IsRunning()) return;
     Post(kSoundMsgStopAll, nullptr, 0);
     Post(loop ? kSoundMsgMusicLoop : kSoundMsgMusic, MakeRequest(entry, -1, -1, 0), 1);
 }
 
 void StopMusicTrack(int32_t entry) {
+    if (gMusicObserver != nullptr) gMusicObserver(entry, false);
     // Posted whenever the thread exists, so that a stop is never lost.
     Post(kSoundMsgMusic, MakeRequest(entry, -1, -1, 0), 0);
 }

@@ -173,6 +173,8 @@ void PlaySoundEffect(int32_t id, int32_t ignored = 0, int32_t bankFlag = 0);
 // Tests: sees the id of every effect asked for with PlaySoundEffect, whether
 // or not a sound thread runs; null stops it.
 void SetSoundEffectObserverForTests(void (*observer)(int32_t id));
+// Tests: sees every music entry played (true) or stopped (false); null stops it.
+void SetMusicObserverForTests(void (*observer)(int32_t entry, bool play));
 void PlaySoundFromPoint(int32_t id, int32_t x, int32_t y);
 void PlayUnitSound(int32_t id, int32_t side, int32_t parameter, int32_t ignored = 0);
 void PlayUnitSoundAt(int32_t id, int32_t side, int32_t parameter, int32_t x, int32_t y);
