@@ -1,6 +1,6 @@
 // Sound banks are outside input: the reader must refuse every damaged bank,
-// and every entry it accepts must make a voice that plays without reading
-// outside the bank.
+// and every entry it gives bytes to play must make a voice that plays without
+// reading outside the bank.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<AudioBufferPtr> voices;
     for (size_t i = 0; i < entries.size() && i < 36; ++i) {
         const SoundBankEntry& e = entries[i];
-        if (e.size == 0) continue;
+        if (e.playBytes > e.size) __builtin_trap();
+        if (e.playBytes == 0) continue;  // silent: nothing to play
         AudioFormat f{e.format.channels, e.format.samplesPerSecond, e.format.bitsPerSample};
-        AudioBufferPtr b = AudioCreateBuffer(f, e.size);
-        if (b == nullptr) __builtin_trap();  // accepted entries must make a buffer
-        if (!AudioWriteBuffer(b.get(), view.data() + e.offset, e.size)) __builtin_trap();
+        AudioBufferPtr b = AudioCreateBuffer(f, e.playBytes);
+        if (b == nullptr) __builtin_trap();  // playable entries must make a buffer
+        if (!AudioWriteBuffer(b.get(), view.data() + e.offset, e.playBytes)) __builtin_trap();
         AudioSetFrequency(b.get(), e.format.samplesPerSecond / 3 + 1);
         AudioSetPan(b.get(), static_cast<int32_t>(e.offset % 20001) - 10000);
         AudioPlay(b.get(), (i & 1) != 0);

@@ -5,7 +5,8 @@
 // voice bank ("DefaultVox.sfx") may stand in several nation slots.
 //
 // Banks are outside input: every entry's place and format is checked when the
-// bank opens, and a damaged bank is refused as a whole (a fatal data error).
+// bank opens. A damaged bank (an entry outside the file) is refused as a whole
+// (a fatal data error); an entry that cannot be played only stays silent.
 // The sound thread owns the open banks; nothing here is for other threads.
 #include <cstddef>
 #include <cstdint>

@@ -63,11 +63,7 @@ bool ParseSoundBank(const uint8_t* data, size_t size, std::vector<SoundBankEntry
             entries->clear();
             return false;
         }
-        if (!IsValidSoundFormat(e.format) || e.size % e.format.blockAlign != 0) {
-            *reason = "entry " + std::to_string(i) + " has an unusable format";
-            entries->clear();
-            return false;
-        }
+        if (IsValidSoundFormat(e.format)) e.playBytes = e.size - e.size % e.format.blockAlign;
         entries->push_back(e);
     }
     return true;

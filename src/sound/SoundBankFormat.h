@@ -24,15 +24,22 @@ struct SoundBankEntry {
     uint32_t size = 0;    // bytes of sample data
     uint32_t offset = 0;  // from the start of the file
     SoundFormat format;
+    // The bytes that play: `size` cut to whole blocks (a recorded sound often
+    // ends in a pad byte), 0 when the format cannot be played.
+    uint32_t playBytes = 0;
 };
 
 // PCM, 1 or 2 channels, 8 or 16 bits, 4000..96000 samples per second, and a
 // block align of channels x bits / 8.
 bool IsValidSoundFormat(const SoundFormat& format);
 
-// Reads and checks a whole bank image: the count, the entry table inside the
-// file, every entry's data inside the file and a whole number of blocks, every
-// format valid. False with a reason (English, for logs and tests) otherwise.
+// Reads and checks a whole bank image. The bank is refused (false, with a
+// reason in English for logs and tests) when it is damaged: the count or the
+// entry table does not fit the file, or an entry's data lies outside it. One
+// unusual entry does not refuse the bank: an entry whose format cannot be
+// played keeps its place (sound ids are entry numbers) and stays silent
+// (playBytes 0), and one whose size is not a whole number of blocks plays its
+// whole blocks.
 bool ParseSoundBank(const uint8_t* data, size_t size, std::vector<SoundBankEntry>* entries, std::string* reason);
 
 // Writes a bank image from the entries' formats and sample data (the writer of

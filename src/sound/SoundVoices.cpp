@@ -64,17 +64,18 @@ void SetSlot(SoundVoice& v, int32_t id, int32_t bankId, const VoiceSettings* set
 
 bool CreateVoiceBuffer(const SoundBank& bank, int32_t id, SoundVoice& v, const VoiceSettings* settings, bool loop) {
     const SoundBankEntry* e = FindSoundBankEntry(bank, id);
-    if (e == nullptr || e->size == 0) return false;
+    // Entries whose format cannot be played stay silent.
+    if (e == nullptr || e->playBytes == 0) return false;
     AudioFormat format;
     format.channels = e->format.channels;
     format.samplesPerSecond = e->format.samplesPerSecond;
     format.bitsPerSample = e->format.bitsPerSample;
-    AudioBufferPtr buffer = AudioCreateBuffer(format, e->size);
+    AudioBufferPtr buffer = AudioCreateBuffer(format, e->playBytes);
     if (buffer == nullptr) {
         ReportSoundError(kSoundErrOutOfMemory);
         return false;
     }
-    if (!AudioWriteBuffer(buffer.get(), SoundBankEntryData(bank, *e), e->size)) {
+    if (!AudioWriteBuffer(buffer.get(), SoundBankEntryData(bank, *e), e->playBytes)) {
         ReportSoundError(kSoundErrInvalidCall);
         return false;
     }

@@ -70,13 +70,6 @@ TEST(SoundBankFormat, DamagedBanksAreRefused) {
              Put32(b, Entry(0), 0x20);
              Put32(b, Entry(0) + 4, 0xFFFFFFF0u);
          }},
-        {"not PCM", [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 8, 2); }},
-        {"three channels", [](std::vector<uint8_t>* b) { Put16(b, Entry(1) + 10, 3); }},
-        {"rate too low", [](std::vector<uint8_t>* b) { Put32(b, Entry(0) + 12, 3999); }},
-        {"rate too high", [](std::vector<uint8_t>* b) { Put32(b, Entry(0) + 12, 96001); }},
-        {"block align", [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 20, 4); }},
-        {"12 bits", [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 22, 12); }},
-        {"half a block", [](std::vector<uint8_t>* b) { Put32(b, Entry(0), 19); }},
         {"truncated data", [](std::vector<uint8_t>* b) { b->pop_back(); }},
     };
     std::vector<SoundBankEntry> entries;
@@ -87,6 +80,48 @@ TEST(SoundBankFormat, DamagedBanksAreRefused) {
         c.damage(&bad);
         EXPECT_FALSE(ParseSoundBank(bad.data(), bad.size(), &entries, &why)) << c.what;
         EXPECT_TRUE(entries.empty()) << c.what;
+    }
+}
+
+// One unusual entry keeps the bank: it plays its whole blocks, or stays
+// silent (0 bytes) when its format cannot be played; the entry after it is
+// untouched.
+TEST(SoundBankFormat, UnusualEntriesAreTrimmedOrSilent) {
+    struct Case {
+        const char* what;
+        uint16_t channels, bits;
+        uint32_t rate, bytes;
+        std::function<void(std::vector<uint8_t>*)> change;  // on entry 0 of the written bank
+        uint32_t playBytes;
+    } cases[] = {
+        {"16-bit mono with a pad byte", 1, 16, 22050, 21, nullptr, 20},
+        {"16-bit stereo, 3 bytes over", 2, 16, 22050, 23, nullptr, 20},
+        {"one byte of a 16-bit sound", 1, 16, 22050, 1, nullptr, 0},
+        {"8-bit mono of odd length", 1, 8, 11025, 7, nullptr, 7},
+        {"lowest rate", 1, 16, 4000, 20, nullptr, 20},
+        {"highest rate", 1, 16, 96000, 20, nullptr, 20},
+        {"rate too low", 1, 16, 3999, 20, nullptr, 0},
+        {"rate too high", 1, 16, 96001, 20, nullptr, 0},
+        {"not PCM", 1, 16, 22050, 20, [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 8, 2); }, 0},
+        {"three channels", 1, 16, 22050, 20, [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 10, 3); }, 0},
+        {"12 bits", 1, 16, 22050, 20, [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 22, 12); }, 0},
+        {"block align not channels x bits / 8", 1, 16, 22050, 20,
+         [](std::vector<uint8_t>* b) { Put16(b, Entry(0) + 20, 4); }, 0},
+    };
+    for (const Case& c : cases) {
+        SoundBankSource unusual;
+        unusual.format = MakePcmFormat(c.channels, c.rate, c.bits);
+        unusual.samples.assign(c.bytes, 0x11);
+        std::vector<uint8_t> bytes = BuildSoundBank({unusual, ConstantSound(7, 10)});
+        if (c.change) c.change(&bytes);
+        std::vector<SoundBankEntry> entries;
+        std::string why;
+        ASSERT_TRUE(ParseSoundBank(bytes.data(), bytes.size(), &entries, &why)) << c.what << ": " << why;
+        ASSERT_EQ(entries.size(), 2u) << c.what;
+        EXPECT_EQ(entries[0].size, c.bytes) << c.what;
+        EXPECT_EQ(entries[0].playBytes, c.playBytes) << c.what;
+        EXPECT_EQ(entries[1].offset, 4u + 2 * 28 + c.bytes) << c.what;
+        EXPECT_EQ(entries[1].playBytes, 20u) << c.what;
     }
 }
 

@@ -218,6 +218,27 @@ TEST_F(SoundSystemTest, ADamagedBankIsReportedOnTheMainThread) {
     EXPECT_TRUE(EndsProgramWithFailure([] { RunSoundThreadMainThreadTasks(); }));
 }
 
+// A recorded sound with a pad byte and one at a rate the mixer cannot play
+// keep the bank: the first plays its whole frames, the second nothing.
+TEST_F(SoundSystemTest, UnusualEntriesKeepTheirBank) {
+    std::vector<SoundBankSource> sounds = {ConstantSound(1000, 4000), ConstantSound(1001, 10),
+                                           ConstantSound(1002, 4000, 16, 3000)};
+    sounds[1].samples.push_back(0x7F);  // 21 bytes of a 16-bit sound
+    WriteBankFile(dir_ / "Sound.sfx", sounds);
+    ASSERT_TRUE(InitSound(false));
+    const SoundBank* bank = GetSoundBank(kEffectBank);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(bank->entries.size(), 3u);
+    EXPECT_EQ(bank->entries[1].playBytes, 20u);
+    EXPECT_EQ(bank->entries[2].playBytes, 0u);
+    VoiceSettings s;
+    PlayBankSound(kEffectBank, 2, &s, false);
+    EXPECT_TRUE(EntriesInBank(kEffectBank).empty()) << "silent: no voice taken";
+    PlayBankSound(kEffectBank, 1, &s, false);
+    EXPECT_EQ(EntriesInBank(kEffectBank), (std::multiset<uint32_t>{1}));
+    ExpectFrame(Mix(1), 1001, 0, 0);
+}
+
 TEST_F(SoundSystemTest, VoiceTableRules) {
     // The layer alone, on this thread.
     ASSERT_TRUE(InitSound(false));
