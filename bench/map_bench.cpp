@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/DataTables.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"
@@ -121,22 +123,36 @@ void BM_SightTraceElementStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SightTraceElementStep);
 
+// The cache build of a demo map; range(0) is the number of worker threads
+// (0: one per hardware thread). The checksum counts the visible pairs, so
+// that runs with different worker counts can be compared.
 void BM_LosCacheRebuild(benchmark::State& state, const char* name) {
     if (!LoadDemoMap(name)) {
         state.SkipWithError("demo map not found: set VARNOK_GAME_DIR to the game folder");
         return;
     }
-    const std::string path = (std::filesystem::temp_directory_path() / "varnok-bench.los").string();
+    InstallCellVisibilityDecider();
+    LosBuildOptions options;
+    options.workers = static_cast<int>(state.range(0));
+    int64_t visible = 0;
     for (auto _ : state) {
         AllocateCellAnalysis();
         BuildCellAnalysis();
-        if (!BuildLosCache(path)) state.SkipWithError("cache build failed");
+        if (!ComputeLosCache(options)) state.SkipWithError("cache build failed");
     }
-    std::remove(path.c_str());
+    for (const CellAnalysis& a : CurrentBattleMap().cells) {
+        for (const auto& set : a.visibility) {
+            if (set) {
+                for (uint8_t b : *set) visible += __builtin_popcount(b);
+            }
+        }
+    }
+    state.counters["workers"] = options.workers > 0 ? options.workers : std::thread::hardware_concurrency();
+    state.counters["visible_pairs"] = static_cast<double>(visible);
 }
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, village30, "Village")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, mixed60, "Mixed")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, large120, "Large")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, village30, "Village")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, mixed60, "Mixed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, large120, "Large")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StepCost(benchmark::State& state) {
     if (!LoadDemoMap("Large")) {

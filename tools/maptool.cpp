@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/DataTables.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         std::exit(1);
     };
     LoadMapElementTypes(map);
+    InstallCellVisibilityDecider();
     const std::string base = game + "/Maps/" + name;
     if (ReadMapFile(base + ".txt") != 1) return 1;
 

@@ -39,6 +39,7 @@
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/ai/OrderLists.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
@@ -428,6 +429,7 @@ int GameInit() {
     CreateStrategicMap();
     PumpMessages();
     CreateOrderLists();
+    InstallCellVisibilityDecider();
     ResetFrameProfile();
     InitNetworkSession();
     SetBattleFrameRunner(RunBattleFrame);

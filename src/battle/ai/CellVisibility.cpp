@@ -1,7 +1,5 @@
 #include "battle/ai/CellVisibility.h"
 
-#include "battle/map/LosCache.h"
-#include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/TeamLineOfSight.h"
 
@@ -12,45 +10,53 @@ bool TestBit(const CellBitset* set, int index) {
            ((*set)[static_cast<size_t>(index / 8)] >> (index % 8)) & 1;
 }
 
-bool Hidden(const MapPosition& cell) {
-    const CellAnalysis* a = CellAnalysisOf(cell);
-    return a != nullptr && (a->aiFlagsB & 1u);
-}
+class TeamCellPairProbe final : public CellPairProbe {
+public:
+    TeamCellPairProbe() { haveTeams_ = PickRepresentativeTeams(&teams_[0][0], &teams_[0][1], &teams_[1][0], &teams_[1][1]); }
+
+    // t is seen when its bit is set already; when it lies within one cell of
+    // o; when o's sets built before mark it (kinds 0/1 and 1/0: the set 0/0;
+    // kinds 1/1: the sets 0/0, 0/1 and 1/0); or when the viewer placed in o
+    // sees the target team placed in t and the two cells next to t on o's side
+    // are not both hidden.
+    bool IsCellPairVisible(const CellPairQuery& q, const CellVisibilityWalk& walk) override {
+        if (walk.Sees(q.observerKind, q.targetKind, q.target)) return true;
+        if (q.observer.CellDistance(q.target) <= 1) return true;
+        const bool observerOne = q.observerKind != 0, targetOne = q.targetKind != 0;
+        if (observerOne != targetOne && walk.Sees(0, 0, q.target)) return true;
+        if (observerOne && targetOne &&
+            (walk.Sees(0, 0, q.target) || walk.Sees(0, 1, q.target) || walk.Sees(1, 0, q.target)))
+            return true;
+        const int d = q.target.DirectionTo(q.observer);
+        if (d >= 0 && d <= 7) {
+            MapPosition left(q.target), right(q.target);
+            if (left.StepCell((d + 7) % 8) && right.StepCell((d + 1) % 8) && walk.IsHidden(left) &&
+                walk.IsHidden(right))
+                return false;
+        }
+        if (!haveTeams_) return false;
+        const SightTeam& viewer = teams_[0][q.viewerTeamKind != 0 ? 1 : 0];
+        const SightTeam& target = teams_[1][q.targetTeamKind != 0 ? 1 : 0];
+        return TeamLineOfSight(viewer, q.observer, target, q.target);
+    }
+
+private:
+    SightTeam teams_[2][2];  // [side][kind]
+    bool haveTeams_ = false;
+};
 
 }  // namespace
 
-bool DecideCellPairVisible(CellBitset* set, const MapPosition& o, const MapPosition& t, int observerKind,
-                           int targetKind, const SightTeam& viewer, const SightTeam& target) {
-    const int ti = t.CellIndex();
-    if (TestBit(set, ti)) return true;
-    bool visible = false;
-    if (o.CellDistance(t) <= 1) {
-        visible = true;
-    } else if ((observerKind != 0) != (targetKind != 0)) {
-        visible = TestBit(GetCellVisibilitySet(o, 0, 0), ti);
-    } else if (observerKind != 0 && targetKind != 0) {
-        visible = TestBit(GetCellVisibilitySet(o, 0, 0), ti) || TestBit(GetCellVisibilitySet(o, 0, 1), ti) ||
-                  TestBit(GetCellVisibilitySet(o, 1, 0), ti);
-    }
-    if (!visible) {
-        // The two cells beside t on o's side: when both are hidden from o,
-        // so is t.
-        const int d = t.DirectionTo(o);
-        bool bothHidden = false;
-        if (d >= 0 && d <= 7) {
-            MapPosition left(t), right(t);
-            const bool l = left.StepCell((d + 7) % 8), r = right.StepCell((d + 1) % 8);
-            bothHidden = l && r && Hidden(left) && Hidden(right);
-        }
-        visible = !bothHidden && TeamLineOfSight(viewer, o, target, t);
-    }
-    if (!visible) {
-        if (CellAnalysis* a = CellAnalysisOf(t)) a->aiFlagsB |= 1u;
-        return false;
-    }
-    SetCellVisibleBoth(o, t, true, observerKind, targetKind);
-    return true;
+bool TeamCellVisibilityDecider::HasRepresentativeTeams() const {
+    SightTeam a, b, c, d;
+    return PickRepresentativeTeams(&a, &b, &c, &d);
 }
+
+std::unique_ptr<CellPairProbe> TeamCellVisibilityDecider::MakeProbe() const {
+    return std::make_unique<TeamCellPairProbe>();
+}
+
+void InstallCellVisibilityDecider() { SetCellVisibilityDecider(std::make_shared<TeamCellVisibilityDecider>()); }
 
 bool CellsVisible(const MapPosition& a, const MapPosition& b, int observerKind, int targetKind) {
     return TestBit(GetCellVisibilitySet(a, observerKind, targetKind), b.CellIndex()) ||

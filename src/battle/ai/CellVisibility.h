@@ -1,16 +1,24 @@
 #pragma once
 // Cell-to-cell visibility decisions of the orders and battle AI over the
 // line-of-sight cache sets.
-#include "battle/map/CellAnalysis.h"
+#include <memory>
+
+#include "battle/map/LosCache.h"
 
 class MapPosition;
-struct SightTeam;
 
-// The cell-pair decision of the visibility build: whether target cell t is
-// visible from observer cell o for the set being built. Sets the bits both
-// ways when visible; gives t the hidden mark when not.
-bool DecideCellPairVisible(CellBitset* set, const MapPosition& o, const MapPosition& t, int observerKind,
-                           int targetKind, const SightTeam& viewer, const SightTeam& target);
+// The cell-pair decision of the visibility build. Each probe keeps its own
+// copies of the four representative teams (side 0 and side 1, kinds 0 and 1)
+// and places them itself; it writes nothing but its own state.
+class TeamCellVisibilityDecider final : public CellVisibilityDecider {
+public:
+    bool HasRepresentativeTeams() const override;
+    std::unique_ptr<CellPairProbe> MakeProbe() const override;
+};
+
+// Installs TeamCellVisibilityDecider as the map's cell-pair decision (start-up,
+// and tools that build caches).
+void InstallCellVisibilityDecider();
 
 // Whether either of two cells sees the other in the sets chosen by the kinds.
 bool CellsVisible(const MapPosition& a, const MapPosition& b, int observerKind, int targetKind);

@@ -1,7 +1,10 @@
 #include "battle/map/BattleMap.h"
 
+#include <cstdio>
+
 #include "core/FatalDataError.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/LosBuildProgress.h"
 
 namespace {
 BattleMap gDefaultMap;
@@ -13,6 +16,8 @@ BattleMap::BattleMap() {
     hooks.yieldBattleFrame = [] {};
     hooks.timedYield = [] {};
     hooks.onTileTerrainChanged = [](int tile, bool, bool adjust) { RefreshTileCellCosts(tile, adjust); };
+    hooks.losBuildProgress = ShowLosBuildProgress;
+    hooks.diagnosticLine = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
 }
 
 BattleMap::~BattleMap() = default;
@@ -31,8 +36,6 @@ void FreeBattleMapTiles() {
     m.tiles.clear();
     m.tiles.shrink_to_fit();
     m.width = m.height = m.tileCount = m.cellRecordCount = 0;
-    m.lineCache.valid = false;
-    m.fineLineCache.valid = false;
 }
 
 void InitEmptyMap(BattleMap& map, int width, int height) {
@@ -44,6 +47,4 @@ void InitEmptyMap(BattleMap& map, int width, int height) {
     map.tileCount = static_cast<int16_t>(width * height);
     map.cellRecordCount = static_cast<int16_t>(map.tileCount / 3 / 3);
     map.tiles.assign(static_cast<size_t>(map.tileCount), MapTile{});
-    map.lineCache.valid = false;
-    map.fineLineCache.valid = false;
 }

@@ -109,8 +109,17 @@ struct BattleMapHooks {
     std::function<void(const std::string&)> fatalDataError;
     // One battle frame during a long load (one call per tile line).
     std::function<void()> yieldBattleFrame;
-    // Lets the frame loop run during the line-of-sight cache build.
+    // Lets the frame loop run during the line-of-sight cache build (on the
+    // building thread, while worker threads read the map: it must not change
+    // the map).
     std::function<void()> timedYield;
+    // Progress of the line-of-sight cache build: observer cells done of the
+    // total (0 first, total last). The default shows it on the status banner
+    // when the game has one.
+    std::function<void(int done, int total)> losBuildProgress;
+    // A diagnostic line (a problem the player need not act on); the default
+    // writes it to the standard error stream.
+    std::function<void(const std::string&)> diagnosticLine;
     // A tile's terrain values were derived again; the default refreshes the
     // macro-cell costs of the tile.
     std::function<void(int tile, bool redraw, bool adjust)> onTileTerrainChanged;
@@ -154,13 +163,6 @@ struct BattleMap {
 
     // Change mark of the last derived tile (hinder flag lost).
     bool tileChangedMark = false;
-
-    // One-line caches of GetPointAlongLine and GetPointAlongLineFine.
-    struct LineCache {
-        bool valid = false;
-        int key[8] = {};
-        float stepX = 0, stepY = 0;
-    } lineCache, fineLineCache;
 
     // Last message formatted by the occupancy writers (the shared error text).
     std::string errorText;

@@ -20,7 +20,7 @@ struct CellAnalysis {
     uint32_t aiFlagsA = 0;
     uint8_t directionCover[8] = {};
     uint32_t directionCodes = 0;  // set A bits 0..15, set B bits 16..31
-    uint32_t aiFlagsB = 0;        // bit 0: hidden mark of the visibility build
+    uint32_t aiFlagsB = 0;        // bit 0: the hidden mark (the visibility build keeps its own per walk)
     uint32_t aiFlagsC = 0;
     uint8_t closed[8][kCellClassColumns] = {};
     uint8_t partlyBlocked[8][kCellClassColumns] = {};

@@ -2,31 +2,34 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include "battle/ai/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapPosition.h"
-#include "battle/units/TeamLineOfSight.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+std::shared_ptr<const CellVisibilityDecider> gDecider;
+
 int SetIndex(int observerKind, int targetKind) { return (observerKind != 0 ? 2 : 0) + (targetKind != 0 ? 1 : 0); }
+
+// The set of the same pair seen from the other end: (a, b) becomes (b, a).
+int SwappedSet(int set) { return ((set & 1) << 1) | (set >> 1); }
 
 void Yield() {
     BattleMap& m = CurrentBattleMap();
     if (m.hooks.timedYield) m.hooks.timedYield();
-}
-
-void AllocateAllSets() {
-    for (CellAnalysis& a : CurrentBattleMap().cells) {
-        for (auto& set : a.visibility) set = std::make_unique<CellBitset>(AllocCellBitset());
-    }
 }
 
 void DropAllSets() {
@@ -35,7 +38,163 @@ void DropAllSets() {
     }
 }
 
+bool TestBit(const uint8_t* bits, int index) { return (bits[index / 8] >> (index % 8)) & 1; }
+void SetBit(uint8_t* bits, int index) { bits[index / 8] = static_cast<uint8_t>(bits[index / 8] | (1u << (index % 8))); }
+
+// What every walk reads and nothing writes during the build.
+struct BuildShared {
+    int columns = 0, rows = 0, cellCount = 0;
+    size_t setBytes = 0;
+    std::vector<uint8_t> hasBuildings;  // per cell: CellBuildingLevel is not -1
+};
+
+// The sets each observer cell's walks found, one row of four sets per cell.
+// Row o is written only by the worker that took observer cell o.
+struct WalkRows {
+    std::vector<uint8_t> bytes;
+    uint8_t* Set(const BuildShared& s, int cell, int set) {
+        return bytes.data() + (static_cast<size_t>(cell) * 4 + static_cast<size_t>(set)) * s.setBytes;
+    }
+};
+
+// One worker: its probe and its walk state.
+class Walker final : public CellVisibilityWalk {
+public:
+    Walker(const BuildShared& shared, WalkRows& rows, std::unique_ptr<CellPairProbe> probe)
+        : shared_(shared), rows_(rows), probe_(std::move(probe)), hidden_(static_cast<size_t>(shared.cellCount)) {}
+
+    bool Sees(int observerKind, int targetKind, const MapPosition& cell) const override {
+        const int i = cell.CellIndex();
+        if (i < 0 || i >= shared_.cellCount) return false;
+        return TestBit(rows_.Set(shared_, observer_, SetIndex(observerKind, targetKind)), i);
+    }
+
+    bool IsHidden(const MapPosition& cell) const override {
+        const int i = cell.CellIndex();
+        return i >= 0 && i < shared_.cellCount && hidden_[static_cast<size_t>(i)] != 0;
+    }
+
+    // The four walks of one observer cell, in set order.
+    void WalkObserver(int cell) {
+        observer_ = cell;
+        const int column = cell % shared_.columns, row = cell / shared_.columns;
+        MapPosition o;
+        o.SetCell(column, row);
+        // The kind-1 viewer is side 0's kind-0 team in a cell with buildings.
+        const int kindOneViewer = shared_.hasBuildings[static_cast<size_t>(cell)] ? 0 : 1;
+        Walk(o, 0, 0, 0, 0);
+        Walk(o, 0, 1, 0, 1);
+        Walk(o, 1, 0, kindOneViewer, 0);
+        Walk(o, 1, 1, kindOneViewer, 1);
+    }
+
+private:
+    // The square rings around o, nearest first: per ring the top and bottom
+    // rows together (at each x the top cell first), then the left and right
+    // sides (at each y the left cell first).
+    void Walk(const MapPosition& o, int observerKind, int targetKind, int viewerTeamKind, int targetTeamKind) {
+        std::fill(hidden_.begin(), hidden_.end(), 0);
+        uint8_t* bits = rows_.Set(shared_, observer_, SetIndex(observerKind, targetKind));
+        SetBit(bits, observer_);
+        const int cols = shared_.columns, rows = shared_.rows;
+        const int c = o.cellColumn, r = o.cellRow;
+        const int R = std::max(std::max(c, r), std::max(cols - 1 - c, rows - 1 - r));
+        MapPosition t;
+        auto visit = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= cols || y >= rows) return;
+            t.SetCell(x, y);
+            const int ti = y * cols + x;
+            // A cell with buildings holds side 1's kind-0 team.
+            const int placed = shared_.hasBuildings[static_cast<size_t>(ti)] ? 0 : targetTeamKind;
+            const CellPairQuery query{o, t, observerKind, targetKind, viewerTeamKind, placed};
+            if (probe_->IsCellPairVisible(query, *this)) {
+                SetBit(bits, ti);
+            } else {
+                hidden_[static_cast<size_t>(ti)] = 1;
+            }
+        };
+        for (int ring = 1; ring <= R; ++ring) {
+            for (int x = c - ring; x <= c + ring; ++x) {
+                visit(x, r - ring);
+                visit(x, r + ring);
+            }
+            for (int y = r - ring + 1; y <= r + ring - 1; ++y) {
+                visit(c - ring, y);
+                visit(c + ring, y);
+            }
+        }
+    }
+
+    const BuildShared& shared_;
+    WalkRows& rows_;
+    std::unique_ptr<CellPairProbe> probe_;
+    std::vector<uint8_t> hidden_;
+    int observer_ = 0;
+};
+
+void ReportProgress(const LosBuildOptions& options, int done, int total) {
+    if (options.progress) {
+        options.progress(done, total);
+        return;
+    }
+    BattleMap& m = CurrentBattleMap();
+    if (m.hooks.losBuildProgress) m.hooks.losBuildProgress(done, total);
+}
+
+// Runs the walks of every observer cell on `workers` threads (the calling
+// thread only reports progress and yields), or on the calling thread alone.
+void RunWalks(const BuildShared& shared, WalkRows& rows, const CellVisibilityDecider& decider, int workers,
+              const LosBuildOptions& options) {
+    const int total = shared.cellCount;
+    if (workers <= 1) {
+        Walker walker(shared, rows, decider.MakeProbe());
+        for (int cell = 0; cell < total; ++cell) {
+            walker.WalkObserver(cell);
+            ReportProgress(options, cell + 1, total);
+            Yield();
+        }
+        return;
+    }
+    std::vector<std::unique_ptr<Walker>> walkers;
+    for (int i = 0; i < workers; ++i) walkers.push_back(std::make_unique<Walker>(shared, rows, decider.MakeProbe()));
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(workers));
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back([&, walker = walkers[static_cast<size_t>(i)].get()] {
+            for (;;) {
+                const int cell = next.fetch_add(1);
+                if (cell >= total) break;
+                walker->WalkObserver(cell);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++done;
+                }
+                changed.notify_one();
+            }
+        });
+    }
+    int reported = 0;
+    while (reported < total) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done != reported; });
+            reported = done;
+        }
+        ReportProgress(options, reported, total);
+        Yield();
+    }
+    for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
+
+void SetCellVisibilityDecider(std::shared_ptr<const CellVisibilityDecider> decider) { gDecider = std::move(decider); }
+
+std::shared_ptr<const CellVisibilityDecider> GetCellVisibilityDecider() { return gDecider; }
 
 size_t LosSetBytes() {
     const BattleMap& m = CurrentBattleMap();
@@ -83,9 +242,7 @@ int ReadLosCache(const uint8_t* data, size_t size) {
     const size_t setBytes = LosSetBytes();
     size_t at = 0;
     int read = 0;
-    for (CellAnalysis& a : m.cells) {
-        for (auto& set : a.visibility) set.reset();
-    }
+    DropAllSets();
     for (CellAnalysis& a : m.cells) {
         for (auto& set : a.visibility) {
             if (size - at < setBytes) return read;
@@ -120,65 +277,62 @@ bool WriteLosCache(const std::string& path) {
     return ok;
 }
 
-void ComputeCellVisibility(const SightTeam& viewer, const SightTeam& target, const MapPosition& o, int set,
-                           int observerKind, int targetKind, const SightTeam& buildingTarget) {
+bool ComputeLosCache(const LosBuildOptions& options) {
     BattleMap& m = CurrentBattleMap();
-    (void)set;
-    for (CellAnalysis& a : m.cells) a.aiFlagsB &= ~1u;
-    SetCellVisibleBit(o, o, true, observerKind, targetKind);
-    CellBitset* bits = GetCellVisibilitySet(o, observerKind, targetKind);
-    const int cols = m.cellColumns, rows = m.cellRows;
-    const int c = o.cellColumn, r = o.cellRow;
-    const int R = std::max(std::max(c, r), std::max(cols - 1 - c, rows - 1 - r));
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= cols || y >= rows) return;
-        MapPosition t;
-        t.SetCell(x, y);
-        const SightTeam& team = t.CellBuildingLevel() != -1 ? buildingTarget : target;
-        DecideCellPairVisible(bits, o, t, observerKind, targetKind, viewer, team);
-    };
-    for (int ring = 1; ring <= R; ++ring) {
-        for (int x = c - ring; x <= c + ring; ++x) {
-            visit(x, r - ring);
-            visit(x, r + ring);
-        }
-        for (int y = r - ring + 1; y <= r + ring - 1; ++y) {
-            visit(c - ring, y);
-            visit(c + ring, y);
-        }
-    }
-    Yield();
-}
+    DropAllSets();
+    const std::shared_ptr<const CellVisibilityDecider> decider = gDecider;
+    if (!decider || !decider->HasRepresentativeTeams() || m.cells.empty()) return false;
 
-bool BuildLosCache(const std::string& path) {
-    BattleMap& m = CurrentBattleMap();
-    SightTeam s0k0, s0k1, s1k0, s1k1;
-    if (!PickRepresentativeTeams(&s0k0, &s0k1, &s1k0, &s1k1)) return false;
-    if (m.cells.empty()) return false;
-    // The file is made through a temporary beside it; check that it can be created first.
-    {
-        const std::string temp = path + ".tmp";
-        FILE* probe = std::fopen(temp.c_str(), "wb");
-        if (probe == nullptr) return false;
-        std::fclose(probe);
-        std::remove(temp.c_str());
+    BuildShared shared;
+    shared.columns = m.cellColumns;
+    shared.rows = m.cellRows;
+    shared.cellCount = shared.columns * shared.rows;
+    shared.setBytes = LosSetBytes();
+    shared.hasBuildings.resize(static_cast<size_t>(shared.cellCount));
+    for (int i = 0; i < shared.cellCount; ++i) {
+        MapPosition cell;
+        cell.SetCell(i % shared.columns, i / shared.columns);
+        shared.hasBuildings[static_cast<size_t>(i)] = cell.CellBuildingLevel() != -1 ? 1 : 0;
     }
-    AllocateAllSets();
+    WalkRows rows;
+    rows.bytes.assign(static_cast<size_t>(shared.cellCount) * 4 * shared.setBytes, 0);
+
+    int workers = options.workers;
+    if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min(workers, shared.cellCount);
+
     const int16_t savedMode = m.losRebuildMode;
     m.losRebuildMode = 1;
-    for (int row = 0; row < m.cellRows; ++row) {
-        Yield();
-        for (int column = 0; column < m.cellColumns; ++column) {
-            MapPosition o;
-            o.SetCell(column, row);
-            ComputeCellVisibility(s0k0, s1k0, o, 0, 0, 0, s1k0);
-            ComputeCellVisibility(s0k0, s1k1, o, 1, 0, 1, s1k0);
-            const SightTeam& v = o.CellBuildingLevel() != -1 ? s0k0 : s0k1;
-            ComputeCellVisibility(v, s1k0, o, 2, 1, 0, s1k0);
-            ComputeCellVisibility(v, s1k1, o, 3, 1, 1, s1k0);
+    ReportProgress(options, 0, shared.cellCount);
+    Yield();
+    RunWalks(shared, rows, *decider, workers, options);
+    m.losRebuildMode = savedMode;
+
+    // Every pair found visible is visible both ways: bit t of observer o's set
+    // (a, b) also sets bit o of cell t's set (b, a).
+    std::vector<uint8_t> merged(rows.bytes);
+    for (int o = 0; o < shared.cellCount; ++o) {
+        for (int set = 0; set < 4; ++set) {
+            const uint8_t* bits = rows.Set(shared, o, set);
+            const size_t swapped = static_cast<size_t>(SwappedSet(set));
+            for (int t = 0; t < shared.cellCount; ++t) {
+                if (!TestBit(bits, t)) continue;
+                SetBit(merged.data() + (static_cast<size_t>(t) * 4 + swapped) * shared.setBytes, o);
+            }
         }
     }
-    m.losRebuildMode = savedMode;
+    for (int i = 0; i < shared.cellCount; ++i) {
+        CellAnalysis& a = m.cells[static_cast<size_t>(i)];
+        for (int set = 0; set < 4; ++set) {
+            const uint8_t* from = merged.data() + (static_cast<size_t>(i) * 4 + static_cast<size_t>(set)) * shared.setBytes;
+            a.visibility[set] = std::make_unique<CellBitset>(from, from + shared.setBytes);
+        }
+    }
+    return true;
+}
+
+bool BuildLosCache(const std::string& path, const LosBuildOptions& options) {
+    if (!ComputeLosCache(options)) return false;
     Yield();
     const bool written = WriteLosCache(path);
     Yield();
@@ -197,17 +351,37 @@ bool IsLosCacheCurrent(const std::string& losPath, const std::string& mapFilePat
     return losTime >= mapTime;
 }
 
+namespace {
+
+// Computes the sets and writes them; a failed write is reported and the sets
+// are kept for this battle. False when no sets could be computed.
+bool RebuildAndWrite(const std::string& path) {
+    if (!ComputeLosCache()) return false;
+    Yield();
+    if (!WriteLosCache(path)) {
+        BattleMap& m = CurrentBattleMap();
+        if (m.hooks.diagnosticLine) {
+            m.hooks.diagnosticLine("The line-of-sight cache " + path +
+                                   " could not be written; it is used for this battle and built again next time.");
+        }
+    }
+    Yield();
+    return true;
+}
+
+}  // namespace
+
 bool LoadOrRebuildLosCache(const std::string& mapPath) {
     BattleMap& m = CurrentBattleMap();
     const std::string path = mapPath + ".los";
     if (m.losRebuildMode != 0) {
         std::error_code ec;
         fs::rename(path, path + ".old", ec);
-        if (!BuildLosCache(path)) DropAllSets();
+        RebuildAndWrite(path);
         return true;
     }
     if (!IsLosCacheCurrent(path, mapPath + ".txt")) {
-        if (m.losAutoRebuild && BuildLosCache(path)) return true;
+        if (m.losAutoRebuild && RebuildAndWrite(path)) return true;
         DropAllSets();
         return false;
     }

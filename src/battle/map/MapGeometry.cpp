@@ -30,6 +30,19 @@ struct GeometryInit {
     }
 } gGeometryInit;
 
+// The one-line caches of GetPointAlongLine and GetPointAlongLineFine: the
+// last line asked about and its unit vector. One per thread, so that the
+// line-of-sight build's workers share nothing; the map width is part of the
+// key (it turns tile indexes into coordinates).
+struct LineCache {
+    bool valid = false;
+    int width = 0;
+    int key[8] = {};
+    float stepX = 0, stepY = 0;
+};
+thread_local LineCache tLineCache;
+thread_local LineCache tFineLineCache;
+
 int MapWidth() { return CurrentBattleMap().width; }
 int MapHeight() { return CurrentBattleMap().height; }
 
@@ -113,9 +126,9 @@ int AngleToDirection(float angle) {
         }
         return 0;
     }
-    for (int i = 0; i < 5; ++i) {
-        const AngleBand& band = gNegativeBands[i];
-        if (a > band.bound || (i == 4 && a >= band.bound)) return band.direction;
+    // Below zero each band holds its bound: [-pi/8, 0) is 2, [-3 pi/8, -pi/8) is 3, ..
+    for (const AngleBand& band : gNegativeBands) {
+        if (a >= band.bound) return band.direction;
     }
     return 0;
 }
@@ -478,14 +491,14 @@ int GetDirectionBetween(int t1, int e1, int t2, int e2, int* state) {
 }
 
 void GetPointAlongLine(int t1, int e1, int t2, int e2, int steps, int* outTile, int* outElement) {
-    BattleMap& m = CurrentBattleMap();
-    const int w = m.width;
+    const int w = CurrentBattleMap().width;
     e1 = ElementOrCentre(e1);
     e2 = ElementOrCentre(e2);
     const float x1 = static_cast<float>((t1 % w) * 4 + e1 % 4);
     const float y1 = static_cast<float>((t1 / w) * 4 + e1 / 4);
-    BattleMap::LineCache& cache = m.lineCache;
-    if (!(cache.valid && cache.key[0] == t1 && cache.key[1] == e1 && cache.key[2] == t2 && cache.key[3] == e2)) {
+    LineCache& cache = tLineCache;
+    if (!(cache.valid && cache.key[0] == t1 && cache.key[1] == e1 && cache.key[2] == t2 && cache.key[3] == e2 &&
+          cache.width == w)) {
         const float x2 = static_cast<float>((t2 % w) * 4 + e2 % 4);
         const float y2 = static_cast<float>((t2 / w) * 4 + e2 / 4);
         const float dx = x2 - x1, dy = y2 - y1;
@@ -497,6 +510,7 @@ void GetPointAlongLine(int t1, int e1, int t2, int e2, int steps, int* outTile, 
             return;
         }
         cache.valid = true;
+        cache.width = w;
         cache.key[0] = t1;
         cache.key[1] = e1;
         cache.key[2] = t2;
@@ -513,15 +527,14 @@ void GetPointAlongLine(int t1, int e1, int t2, int e2, int steps, int* outTile, 
 
 void GetPointAlongLineFine(int t1, int e1, int ox1, int oy1, int t2, int e2, int ox2, int oy2, float distance,
                            int* outTile, int* outElement, int* outOx, int* outOy) {
-    BattleMap& m = CurrentBattleMap();
-    const int w = m.width;
+    const int w = CurrentBattleMap().width;
     e1 = ElementOrCentre(e1);
     e2 = ElementOrCentre(e2);
     const float sx = static_cast<float>(((t1 % w) * 4 + e1 % 4) * 16 + ox1);
     const float sy = static_cast<float>(((t1 / w) * 4 + e1 / 4) * 16 + oy1);
-    BattleMap::LineCache& cache = m.fineLineCache;
+    LineCache& cache = tFineLineCache;
     const int key[8] = {t1, e1, ox1, oy1, t2, e2, ox2, oy2};
-    if (!(cache.valid && std::equal(key, key + 8, cache.key))) {
+    if (!(cache.valid && cache.width == w && std::equal(key, key + 8, cache.key))) {
         const float ex = static_cast<float>(((t2 % w) * 4 + e2 % 4) * 16 + ox2);
         const float ey = static_cast<float>(((t2 / w) * 4 + e2 / 4) * 16 + oy2);
         const float dx = ex - sx, dy = ey - sy;
@@ -535,6 +548,7 @@ void GetPointAlongLineFine(int t1, int e1, int ox1, int oy1, int t2, int e2, int
             return;
         }
         cache.valid = true;
+        cache.width = w;
         std::copy(key, key + 8, cache.key);
         cache.stepX = dx / length;
         cache.stepY = dy / length;

@@ -59,9 +59,7 @@ MapPosition& MapPosition::Assign(const MapPosition* other) {
     return *this = *other;
 }
 
-void MapPosition::Adopt(PositionAttachment* attachment) {
-    if (attachment != attachment_.get()) attachment_.reset(attachment);
-}
+void MapPosition::Store(AttachmentChain&& attachment) { attachment_ = std::move(attachment); }
 
 int MapPosition::Invalidate() {
     cellColumn = cellRow = subPosition = -1;
@@ -90,12 +88,12 @@ void MapPosition::SetCellFrom(const MapPosition& other) {
     SetCell(column, row);
 }
 
-void MapPosition::Set(int column, int row, int sub, int elem, PositionAttachment* attachment) {
-    Adopt(attachment);
+void MapPosition::Set(int column, int row, int sub, int elem, AttachmentChain&& attachment) {
     if (column < 0 || row < 0 || column >= CellColumns() || row >= CellRows() || sub < -1 || sub > 7) {
         Invalidate();
         return;
     }
+    Store(std::move(attachment));
     cellColumn = static_cast<int8_t>(column);
     cellRow = static_cast<int8_t>(row);
     subPosition = static_cast<int8_t>(sub);
@@ -104,18 +102,17 @@ void MapPosition::Set(int column, int row, int sub, int elem, PositionAttachment
     tileIndex = static_cast<int16_t>(CellSubTileIndex(column, row, sub));
 }
 
-void SetMapPosition(MapPosition* position, int column, int row, int sub, int element,
-                    PositionAttachment* attachment) {
-    position->Set(column, row, sub, element, attachment);
+void SetMapPosition(MapPosition* position, int column, int row, int sub, int element, AttachmentChain&& attachment) {
+    position->Set(column, row, sub, element, std::move(attachment));
 }
 
-void MapPosition::SetTileXY(int x, int y, int elem, PositionAttachment* attachment) {
-    Adopt(attachment);
+void MapPosition::SetTileXY(int x, int y, int elem, AttachmentChain&& attachment) {
     const BattleMap& m = CurrentBattleMap();
     if (x < 0 || y < 0 || x >= m.width || y >= m.height) {
         Invalidate();
         return;
     }
+    Store(std::move(attachment));
     tileX = static_cast<int16_t>(x);
     tileY = static_cast<int16_t>(y);
     element = static_cast<int8_t>(elem);
@@ -123,14 +120,13 @@ void MapPosition::SetTileXY(int x, int y, int elem, PositionAttachment* attachme
     tileIndex = static_cast<int16_t>(y * m.width + x);
 }
 
-void MapPosition::SetTile(int index, int elem, PositionAttachment* attachment) {
+void MapPosition::SetTile(int index, int elem, AttachmentChain&& attachment) {
     const BattleMap& m = CurrentBattleMap();
     if (index < 0 || index >= m.tileCount) {
-        delete attachment;
         Invalidate();
         return;
     }
-    Adopt(attachment);
+    Store(std::move(attachment));
     element = static_cast<int8_t>(elem);
     tileX = static_cast<int16_t>(index % m.width);
     tileY = static_cast<int16_t>(index / m.width);
@@ -431,7 +427,7 @@ int MapPosition::StepToward(const MapPosition& o) {
         row += Sign(b);
     }
     if (column < 0 || row < 0 || column >= CellColumns() || row >= CellRows()) return 255;
-    Set(column, row, subPosition, element, attachment_.release());
+    Set(column, row, subPosition, element, TakeAttachment());
     return copy.DirectionTo(*this);
 }
 
@@ -450,21 +446,28 @@ int MapPosition::StepTowardTile(const MapPosition& o) {
     }
     const BattleMap& m = CurrentBattleMap();
     if (x < 0 || y < 0 || x >= m.width || y >= m.height) return 255;
-    SetTileXY(x, y, element, attachment_.release());
+    SetTileXY(x, y, element, TakeAttachment());
     return copy.DirectionTo(*this);
 }
 
 void MapPosition::ShiftCells(int m, int n) {
-    if (m >= 0 && m <= 7) {
+    if (m >= 0 && m <= 7 && IsCellInGrid()) {
+        // k = n, but no more than the room toward each edge the move heads
+        // for; a negative n moves back the other way, and a move that leaves
+        // the grid makes the position invalid.
         const int sx = DirectionSteps[m].dx, sy = DirectionSteps[m].dy;
-        int k = std::max(n, 0);
-        if (sx < 0) k = std::min(k, static_cast<int>(cellColumn));
-        if (sx > 0) k = std::min(k, CellColumns() - 1 - cellColumn);
-        if (sy < 0) k = std::min(k, static_cast<int>(cellRow));
-        if (sy > 0) k = std::min(k, CellRows() - 1 - cellRow);
-        k = std::max(k, 0);
-        cellColumn = static_cast<int8_t>(cellColumn + k * sx);
-        cellRow = static_cast<int8_t>(cellRow + k * sy);
+        long long k = n;
+        if (sx < 0) k = std::min<long long>(k, cellColumn);
+        if (sx > 0) k = std::min<long long>(k, CellColumns() - 1 - cellColumn);
+        if (sy < 0) k = std::min<long long>(k, cellRow);
+        if (sy > 0) k = std::min<long long>(k, CellRows() - 1 - cellRow);
+        const long long column = cellColumn + k * sx, row = cellRow + k * sy;
+        if (column < 0 || row < 0 || column >= CellColumns() || row >= CellRows()) {
+            Invalidate();
+            return;
+        }
+        cellColumn = static_cast<int8_t>(column);
+        cellRow = static_cast<int8_t>(row);
     }
     SetSubCell(subPosition);
 }

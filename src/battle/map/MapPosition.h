@@ -5,13 +5,27 @@
 #include <cstdint>
 #include <memory>
 
-// A node of an owned chain attached to a position (the order code keeps
-// waypoint chains there). Destroying a node destroys the rest of its chain.
+// A node of a chain attached to a position (the order code keeps waypoint
+// chains there). Destroying a node destroys the rest of its chain.
 struct PositionAttachment {
     std::unique_ptr<PositionAttachment> next;
     virtual ~PositionAttachment();
 };
+using AttachmentChain = std::unique_ptr<PositionAttachment>;
 
+// Ownership of the attachment chain, one rule for every operation:
+// - A position owns the chain it holds, alone. Attachment() lends it: the
+//   pointer stays valid while the position holds the chain; never delete it
+//   and never give it to another position (TakeAttachment hands it on).
+// - Whatever makes a position let go of its chain destroys that chain: a
+//   setter (it stores the chain it is given, or none, in its place),
+//   Invalidate, a refused setter (the position becomes the invalid value,
+//   which holds no chain), assignment and the destructor. Take the chain out
+//   first to keep it.
+// - A setter takes the chain it is given (the argument is moved from) only
+//   when it stores the position; a refused setter leaves the chain in the
+//   caller's argument.
+// - A copy holds no chain.
 class MapPosition {
 public:
     int8_t cellColumn = -1;
@@ -32,21 +46,21 @@ public:
     ~MapPosition() = default;
 
     PositionAttachment* Attachment() const { return attachment_.get(); }
-    // Hands the attachment to the caller (this keeps none).
-    std::unique_ptr<PositionAttachment> TakeAttachment() { return std::move(attachment_); }
+    // Hands the chain to the caller; the position keeps none.
+    AttachmentChain TakeAttachment() { return std::move(attachment_); }
 
-    // Setters take ownership of the attachment they are given; a previous
-    // different attachment is destroyed.
     int Invalidate();
     void SetCell(int column, int row);
     void SetCellFrom(const MapPosition& other);
-    void Set(int column, int row, int sub, int element, PositionAttachment* attachment);
-    void SetTileXY(int x, int y, int element, PositionAttachment* attachment);
-    void SetTileCoords(int x, int y, int element, PositionAttachment* attachment) {
-        SetTileXY(x, y, element, attachment);
+    void Set(int column, int row, int sub, int element, AttachmentChain&& attachment);
+    void SetTileXY(int x, int y, int element, AttachmentChain&& attachment);
+    void SetTileCoords(int x, int y, int element, AttachmentChain&& attachment) {
+        SetTileXY(x, y, element, std::move(attachment));
     }
-    void SetTile(int index, int element, PositionAttachment* attachment);
-    void SetTileIndex(int index, int element, PositionAttachment* attachment) { SetTile(index, element, attachment); }
+    void SetTile(int index, int element, AttachmentChain&& attachment);
+    void SetTileIndex(int index, int element, AttachmentChain&& attachment) {
+        SetTile(index, element, std::move(attachment));
+    }
     void SetSubCell(int sub);
     void DeriveCellFromTile();
     void DeriveTileFromCell();
@@ -97,14 +111,13 @@ public:
     bool IsBridgeCell() const;
 
 private:
-    void Adopt(PositionAttachment* attachment);
+    void Store(AttachmentChain&& attachment);
     void ShiftCells(int m, int n);
     bool IsAtOffset(const MapPosition& other, int d, int n) const;
     std::unique_ptr<PositionAttachment> attachment_;
 };
 
-void SetMapPosition(MapPosition* position, int column, int row, int sub, int element,
-                    PositionAttachment* attachment);
+void SetMapPosition(MapPosition* position, int column, int row, int sub, int element, AttachmentChain&& attachment);
 
 // Macro-cell grid size of the current map.
 int CellColumns();

@@ -52,6 +52,12 @@ int StepCostAlongLine(int unitClass, int fromTile, int toTile, int fromElement, 
         if (line) return GetTileMoveTimeBetween(tile, column, length, fromTile, fromElement, toTile, toElement);
         return GetTileMoveTime(tile, column, low, length);
     };
+    // Along a vehicle's line a tile stops the move when its time over a whole
+    // tile is 0 (another vehicle, or no value for the column); a tile the
+    // line only touches (length 0) adds nothing and stops nothing.
+    auto lineBlocked = [&](int tile) {
+        return line && GetTileMoveTimeBetween(tile, column, 8, fromTile, fromElement, toTile, toElement) == 0;
+    };
 
     const int dist = GetElementRange(fromTile, fe, toTile, te, false);
     int s = std::min(dist, 8), seg = s;
@@ -117,9 +123,8 @@ int StepCostAlongLine(int unitClass, int fromTile, int toTile, int fromElement, 
             if (bridge) return 0;
             if (CrossBridgeSpan(OppositeFacing(facing), cur, s + 8) == 0) return 0;
         }
-        const int time = tileTime(cur, seg);
-        if (line && time == 0) return 0;
-        cost += time;
+        if (lineBlocked(cur)) return 0;
+        cost += tileTime(cur, seg);
         s += 8;
         back = OppositeDirection(dA);
         seg = s > dist ? dist - s + 8 : 8;
@@ -128,9 +133,8 @@ int StepCostAlongLine(int unitClass, int fromTile, int toTile, int fromElement, 
         if (bridge) return 0;
         if (CrossBridgeSpan(OppositeFacing(facing), toTile, dist) == 0) return 0;
     }
-    const int last = tileTime(toTile, seg);
-    if (line && last == 0) return 0;
-    return cost + last;
+    if (lineBlocked(toTile)) return 0;
+    return cost + tileTime(toTile, seg);
 }
 
 }  // namespace
@@ -166,10 +170,11 @@ int CanLeaveTile(int d, int halfStep, int tile, int element, int column) {
     }
     if (!(t.footBlockedSides & bits)) return 1;
     if (onEdge) return 1;
-    if (d & 1) {
-        if (IsCornerOpen(d, tile, kFootColumn)) return 1;
-        if (d2 & 1) return IsCornerOpen(d2, tile, kFootColumn);
-    }
+    // A blocked side may still be passed round a corner: the corner of d when
+    // d is diagonal, else (or when that corner is shut) the corner of d2 when
+    // the half step makes d2 diagonal.
+    if ((d & 1) && IsCornerOpen(d, tile, kFootColumn)) return 1;
+    if ((d2 & 1) && d2 != d) return IsCornerOpen(d2, tile, kFootColumn);
     return 0;
 }
 
@@ -214,21 +219,29 @@ int ExcludeOwnFootprint(int mask, int tile, int atTile, int atElement) {
     return mask;
 }
 
+namespace {
+
+bool ElementMarked(int tile, int element) {
+    return IsTileOnMap(tile) && ((MapTileAt(tile).vehicleMask >> ElementOrCentre(element)) & 1) != 0;
+}
+
+}  // namespace
+
 int GetTileMoveTimeBetween(int tile, int column, int length, int fromTile, int fromElement, int toTile,
                            int toElement) {
     if (length <= 0 || !IsTileOnMap(tile)) return 0;
     const MapTile& t = MapTileAt(tile);
     int v = TileBaseValue(t, column);
     if (t.vehicleMask != 0) {
-        // The marks are the mover's own when they vanish once its footprint at
-        // one end of the move is taken out; anything else is another vehicle.
-        bool own = false;
-        for (const auto& [pt, pe] : {std::pair{fromTile, fromElement}, std::pair{toTile, toElement}}) {
-            if (!IsTileOnMap(pt)) continue;
-            if (GetElementDistance(pt, pe, tile, 5, false) > 16) continue;
-            if (ExcludeOwnFootprint(t.vehicleMask, tile, pt, pe) == 0) own = true;
+        // The mover stands at the from position (a move starts where the
+        // mover is): when a vehicle is marked there, its own 3 x 3 marks are
+        // taken out. Any mark left, a vehicle parked at the to position
+        // included, is another vehicle's.
+        int mask = t.vehicleMask;
+        if (ElementMarked(fromTile, fromElement) && GetElementDistance(fromTile, fromElement, tile, 5, false) <= 16) {
+            mask &= ~ExcludeOwnFootprint(0, tile, fromTile, fromElement);
         }
-        if (!own) v = 0;
+        if (mask != 0) v = 0;
     }
     v = v * 8 / length;
     if (t.hinderFlag == 1) v *= 8;

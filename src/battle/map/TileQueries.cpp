@@ -170,6 +170,10 @@ int GetSlopeModifier(int fromHeight, int tile, int stance, int element, int dist
 // ---------------------------------------------------------------------------
 // Protection
 
+namespace {
+int FloorQuarter(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
+}  // namespace
+
 void GetNeighbourProtection(int protectedType, int neighbourType, int stance, int* outFirst, int* outSecond) {
     *outFirst = 0;
     *outSecond = 0;
@@ -180,8 +184,9 @@ void GetNeighbourProtection(int protectedType, int neighbourType, int stance, in
     const int second = ProtectionAt(n.secondProtection, stance);
     if (p.kind == 3) {
         if (n.kind == 3) {
-            *outFirst = first / 4;
-            *outSecond = second / 4;
+            // A quarter, rounded down (toward minus infinity for a negative value).
+            *outFirst = FloorQuarter(first);
+            *outSecond = FloorQuarter(second);
         } else {
             *outFirst = first;
             *outSecond = second;

@@ -279,6 +279,11 @@ void DeriveTileData(int tile, bool initial, bool notify) {
         }
     }
 
+    // A tile derived again on its own (not as part of DeriveAllTiles, which
+    // completes every tile's sides afterwards) closes its map-edge sides and
+    // the borders its neighbours close at once, as the first derivation did.
+    if (!initial || notify) DeriveTileDirections(tile, -1);
+
     t.bridgeDirections = static_cast<uint8_t>(DeriveBridgeLinks(tile));
 
     int bridgeCount = 0, noWreckCount = 0, hinderCount = 0, obstacleCount = 0;
@@ -400,7 +405,7 @@ int PlaceWreckFootprint(int tile, int element, int vehicleType, int direction, i
         int16_t& id = MapTileAt(t).elementId[e];
         if (id >= 354 && id <= 357) return;
         id = kElementWreck;
-        DeriveTileData(t, m.battleSetupPhase, false);
+        DeriveTileData(t, m.battleSetupPhase, true);
     };
     wreck(tile, element);
     for (int d = 0; d < 8; ++d) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "MapTestSupport.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/LosCache.h"
@@ -135,6 +136,7 @@ TEST(LineOfSight, SightPassesUnderABridge) {
 }
 
 TEST(LosCache, RoundTripSizesAndStaleness) {
+    InstallCellVisibilityDecider();
     MapTestSupport fx(99, 99);
     fx.Derive();
     ASSERT_TRUE(AllocateCellAnalysis());
@@ -231,7 +233,10 @@ TEST(CellAnalysis, EdgesCostsAndCodes) {
     corner.Set(0, 0, -1, 5, nullptr);
     MapPosition inner;
     inner.Set(5, 5, -1, 5, nullptr);
-    EXPECT_GT(GetAreaExposure(corner) * 9, 5 * 128);
+    // Open ground everywhere: every exposure is 128, and a corner cell counts
+    // its five missing neighbours as 128 too.
+    EXPECT_EQ(GetAreaExposure(corner), 128);
+    EXPECT_EQ(GetAreaExposure(inner), 128);
 
     SetCellDirectionCode(false, inner, 0, 3);
     EXPECT_EQ(GetCellDirectionCode(false, inner, 7), 3);
@@ -247,4 +252,102 @@ TEST(CellAnalysis, EdgesCostsAndCodes) {
     DeriveTileData(5 * 3 + 1 + (5 * 3 + 1) * 100, false, false);
     EXPECT_EQ(CellAnalysisOf(inner)->ownCost[0][0], kCellClosedCost);
     EXPECT_GT(EstimateRouteCost(corner, inner, 0, 1, 1, false), 0);
+}
+
+TEST(LineOfSight, TheTraceJumpsUnderABridge) {
+    // Tile row 1 of an 8 x 3 map: a deck at height 40 from element column 11
+    // to 20, bridge ends (element 309, here without the bridge flag) at
+    // columns 10 and 21 on the ground. The line from tile 9 to tile 14 runs
+    // into the deck at column 11, then passes under it: the trace jumps the
+    // span (24 units) and goes on to the target.
+    MapTestSupport fx(8, 3);
+    fx.map.elements[kEnd].flags = 0;
+    MapElementType& deck = fx.map.elements[8];
+    deck.flags = kElemFlagBridge;
+    MapElementType& footbridge = fx.map.elements[9];  // a bridge element on the ground
+    footbridge.flags = kElemFlagBridge;
+    for (int y = 4; y <= 7; ++y) {
+        for (int x = 11; x <= 20; ++x) fx.SetAt(x, y, 8, 40);
+        fx.SetAt(10, y, kEnd);
+        fx.SetAt(21, y, kEnd);
+    }
+    fx.Derive();
+    ASSERT_EQ(MapTileAt(10).bridgeDirections, 0x04);
+    EXPECT_EQ(SightAcrossBridge(10, 6, 2, 14, 5, 2, 32, true), 24);
+    EXPECT_EQ(SightAcrossBridge(10, 6, 2, 14, 5, 2, 23, true), 0);   // the span is longer than allowed
+    EXPECT_EQ(SightAcrossBridge(10, 6, 40, 14, 5, 2, 32, true), 0);  // the line is not below the deck
+    EXPECT_EQ(SightAcrossBridge(10, 5, 2, 14, 5, 2, 32, true), 0);   // not a bridge end
+
+    Trace r = RunTrace(9, 5, 14, 5);
+    EXPECT_EQ(r.obstruction, 0);
+    EXPECT_EQ(r.endTile, 14);
+    EXPECT_EQ(r.endElement, 5);
+    EXPECT_EQ(r.blockTile, 10);  // where the deck first stood in the way
+    EXPECT_EQ(r.blockElement, 7);
+    const int16_t path[5] = {9, 10, 13, 14, -1};  // tiles 11 and 12 are jumped
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.path[i], path[i]) << i;
+
+    // A viewer standing on a bridge element: no jump, the deck stops the line.
+    fx.SetElement(9, 5, 9);
+    fx.Derive();
+    r = RunTrace(9, 5, 14, 5);
+    EXPECT_EQ(r.endTile, 10);
+    EXPECT_EQ(r.endElement, 7);
+    EXPECT_EQ(r.blockTile, 10);
+    EXPECT_EQ(r.blockElement, 7);
+    EXPECT_EQ(r.path[2], -1);
+}
+
+TEST(CellAnalysis, RefreshOfEveryClassColumn) {
+    // A 9 x 9 map of open ground: own costs 40 on foot (column 0) and 81 for
+    // the vehicle columns; exposures 128. Tile 40 (the centre of cell (1, 1))
+    // becomes woods, which classes of mobility columns 0..2 cannot enter:
+    // columns 3 (class 9), 4 (class 8) and 5 (class 15) get 18000. Its
+    // exposure falls to (256 - 0 - 7) / 2 = 124 for foot and light guns.
+    MapTestSupport fx(9, 9);
+    fx.Derive();
+    ASSERT_TRUE(AllocateCellAnalysis());
+    BuildCellAnalysis();
+    MapPosition cell;
+    cell.SetCell(1, 1);
+    const CellAnalysis* a = CellAnalysisOf(cell);
+    ASSERT_NE(a, nullptr);
+    const int openCost[6] = {40, 81, 81, 81, 81, 81};
+    for (int i = 0; i < kCellClassColumns; ++i) {
+        EXPECT_EQ(a->ownCost[0][i], openCost[i]) << i;
+        EXPECT_EQ(a->exposure[0][i], 128) << i;
+    }
+
+    fx.FillTile(40, kWoods);
+    DeriveTileData(40, false, false);  // the terrain-change notice refreshes the cell
+    const int own[6] = {40, 81, 81, 18000, 18000, 18000};
+    const int meanOwn[6] = {40, 81, 81, 2072, 2072, 2072};            // (8 x 81 + 18000) / 9
+    const int exposure[6] = {124, 128, 128, 128, 128, 124};
+    const int meanExposure[6] = {127, 128, 128, 128, 128, 127};       // (8 x 128 + 124) / 9
+    for (int i = 0; i < kCellClassColumns; ++i) {
+        EXPECT_EQ(a->ownCost[0][i], own[i]) << i;
+        EXPECT_EQ(a->meanOwnCost[i], meanOwn[i]) << i;
+        EXPECT_EQ(a->exposure[0][i], exposure[i]) << i;
+        EXPECT_EQ(a->meanExposure[i], meanExposure[i]) << i;
+    }
+
+    // With adjust, columns 1..5 get the cost + 1000 and the exposure raised
+    // by e + 512; column 0 only follows the terrain.
+    RefreshTileCellCosts(40, true);
+    const int ownAdjusted[6] = {40, 1081, 1081, 19000, 19000, 19000};
+    const int meanOwnAdjusted[6] = {40, 192, 192, 2183, 2183, 2183};
+    const int exposureAdjusted[6] = {124, 768, 768, 768, 768, 760};
+    const int meanExposureAdjusted[6] = {127, 199, 199, 199, 199, 198};
+    for (int i = 0; i < kCellClassColumns; ++i) {
+        EXPECT_EQ(a->ownCost[0][i], ownAdjusted[i]) << i;
+        EXPECT_EQ(a->meanOwnCost[i], meanOwnAdjusted[i]) << i;
+        EXPECT_EQ(a->exposure[0][i], exposureAdjusted[i]) << i;
+        EXPECT_EQ(a->meanExposure[i], meanExposureAdjusted[i]) << i;
+    }
+
+    // A ring tile: tile (3, 3) is sub-position 7 of the same cell (entry 8).
+    fx.FillTile(30, kWoods);
+    DeriveTileData(30, false, false);
+    EXPECT_EQ(a->ownCost[8][4], 18000);
+    EXPECT_EQ(a->ownCost[8][1], 81);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "MapTestSupport.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
@@ -84,6 +86,22 @@ TEST(MapGeometry, HeadingsFacingsAndDirections) {
     EXPECT_EQ(CombineRatings512(0, 300), 2);
     EXPECT_EQ(CombineRatings512(10, 100), 51);
     EXPECT_EQ(CombineRatings512(100, 512), 512);
+}
+
+TEST(MapGeometry, AngleToDirectionBands) {
+    // Screen angles (y downward); a = -angle. From 0 up each band holds its
+    // upper bound, below 0 each band holds its lower bound.
+    const float pi = 3.14159265358979f;
+    struct {
+        float angle;
+        int direction;
+    } cases[] = {
+        {0.0f, 2},          {-pi / 8, 2},   {-3 * pi / 8, 1}, {-5 * pi / 8, 0}, {-7 * pi / 8, 7},
+        {-pi, 6},           {pi / 8, 2},    {3 * pi / 8, 3},  {5 * pi / 8, 4},  {7 * pi / 8, 5},
+        {pi, 6},            {0.5f, 3},      {-0.5f, 1},       {2.0f, 5},        {-2.0f, 7},
+        {3.0f, 6},          {-3.0f, 6},     {4.0f, 0},        {-4.0f, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AngleToDirection(c.angle), c.direction) << c.angle;
 }
 
 TEST(MapGeometry, TileStepsLinesAndDistances) {
@@ -171,17 +189,101 @@ TEST(MapPosition, SettersAndValidity) {
     EXPECT_EQ(p.subPosition, 4);  // offset (1, 2)
     p.SetTile(5000, 3, nullptr);
     EXPECT_FALSE(p.IsValid());
+}
 
-    // Attachments are owned; copies never share them.
-    auto* node = new PositionAttachment;
-    node->next = std::make_unique<PositionAttachment>();
+namespace {
+
+// A chain node that counts its destructions.
+struct CountedNode : PositionAttachment {
+    explicit CountedNode(int* destroyed) : destroyed_(destroyed) {}
+    ~CountedNode() override { ++*destroyed_; }
+    int* destroyed_;
+};
+
+// A chain of `length` counted nodes.
+AttachmentChain Chain(int length, int* destroyed) {
+    AttachmentChain head = std::make_unique<CountedNode>(destroyed);
+    PositionAttachment* at = head.get();
+    for (int i = 1; i < length; ++i) {
+        at->next = std::make_unique<CountedNode>(destroyed);
+        at = at->next.get();
+    }
+    return head;
+}
+
+}  // namespace
+
+TEST(MapPosition, AttachmentOwnership) {
+    MapTestSupport fx(31, 32);
+    int destroyedA = 0, destroyedB = 0;
+
+    // A setter that stores the position takes the chain from the caller; the
+    // position lends it out.
     MapPosition owner;
-    owner.Set(1, 1, 0, 5, node);
+    AttachmentChain a = Chain(2, &destroyedA);
+    PositionAttachment* lent = a.get();
+    owner.Set(1, 1, 0, 5, std::move(a));
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(owner.Attachment(), lent);
+
+    // A copy holds no chain; the owner keeps its own.
     MapPosition copy(owner);
     EXPECT_EQ(copy.Attachment(), nullptr);
-    EXPECT_EQ(owner.Attachment(), node);
-    owner = copy;
+    EXPECT_EQ(owner.Attachment(), lent);
+
+    // A refused SetTile stores nothing: the caller keeps the chain it offered,
+    // the position becomes the invalid value and its own chain is destroyed.
+    AttachmentChain b = Chain(3, &destroyedB);
+    PositionAttachment* offered = b.get();
+    owner.SetTile(31 * 32, 3, std::move(b));
+    EXPECT_FALSE(owner.IsValid());
+    EXPECT_EQ(owner.tileIndex, -1);
     EXPECT_EQ(owner.Attachment(), nullptr);
+    EXPECT_EQ(destroyedA, 2);
+    ASSERT_EQ(b.get(), offered);
+    EXPECT_EQ(destroyedB, 0);
+    // Refused Set and SetTileXY leave the offered chain with the caller too.
+    owner.Set(10, 0, -1, 5, std::move(b));
+    EXPECT_EQ(b.get(), offered);
+    owner.SetTileXY(31, 0, 5, std::move(b));
+    EXPECT_EQ(b.get(), offered);
+    EXPECT_EQ(destroyedB, 0);
+
+    // Storing another chain (or none) destroys the held one.
+    owner.SetTile(40, 3, std::move(b));
+    EXPECT_EQ(owner.Attachment(), offered);
+    owner.SetTileXY(2, 2, 5, nullptr);
+    EXPECT_EQ(owner.Attachment(), nullptr);
+    EXPECT_EQ(destroyedB, 3);
+
+    // TakeAttachment hands the chain on: the position lets go without destroying it.
+    int destroyedC = 0;
+    owner.Set(2, 2, -1, 5, Chain(1, &destroyedC));
+    AttachmentChain taken = owner.TakeAttachment();
+    EXPECT_EQ(owner.Attachment(), nullptr);
+    owner.Invalidate();
+    EXPECT_EQ(destroyedC, 0);
+    MapPosition next;
+    next.Set(3, 3, -1, 5, std::move(taken));
+    ASSERT_NE(next.Attachment(), nullptr);
+    // A step carries the chain along.
+    MapPosition goal;
+    goal.Set(6, 3, -1, 5, nullptr);
+    EXPECT_EQ(next.StepToward(goal), 2);
+    ASSERT_NE(next.Attachment(), nullptr);
+    // Invalidate, assignment and the destructor destroy the held chain.
+    next.Invalidate();
+    EXPECT_EQ(destroyedC, 1);
+    int destroyedD = 0;
+    next.Set(3, 3, -1, 5, Chain(2, &destroyedD));
+    next = goal;
+    EXPECT_EQ(destroyedD, 2);
+    int destroyedE = 0;
+    {
+        MapPosition scoped;
+        scoped.SetTile(5, 5, Chain(4, &destroyedE));
+    }
+    EXPECT_EQ(destroyedE, 4);
 }
 
 TEST(MapPosition, DirectionsBearingsAndSteps) {
@@ -221,11 +323,38 @@ TEST(MapPosition, DirectionsBearingsAndSteps) {
     EXPECT_EQ(edge.CellsToEdge(0, 2), 1);
     EXPECT_EQ(edge.CellsToEdge(0, 1), 40);
 
-    MapPosition fwd;
-    fwd.Set(5, 5, -1, 5, nullptr);
-    fwd.ShiftCellsForward(2, 10);
-    EXPECT_EQ(fwd.cellColumn, 9);
-    EXPECT_TRUE(fwd.IsValid());
+    // Shifts on the 10 x 10 cell grid from cell (5, 5), sub-position 3: the
+    // move stops at the edge it heads for; a negative count moves back the
+    // other way, and leaving the grid that way makes the position invalid.
+    struct {
+        int how, d, n;  // how: 0 forward, 1 left, 2 right
+        int column, row;  // -1: invalid
+    } shifts[] = {
+        {0, 2, 10, 9, 5},  {0, 2, 3, 8, 5},   {0, 0, 10, 5, 0},  {0, 3, 10, 9, 9},  {0, 7, 2, 3, 3},
+        {0, 2, 0, 5, 5},   {0, 2, -3, 2, 5},  {0, 2, -5, 0, 5},  {0, 2, -6, -1, -1}, {0, 1, -4, 1, 9},
+        {0, 1, -5, -1, -1}, {1, 0, 4, 1, 5},  {2, 0, 4, 9, 5},   {1, 2, -2, 5, 7},  {0, 8, 3, 5, 5},
+        {0, 2, -1000, -1, -1},
+    };
+    for (const auto& c : shifts) {
+        MapPosition p;
+        p.Set(5, 5, 3, 5, nullptr);
+        if (c.how == 0) p.ShiftCellsForward(c.d, c.n);
+        if (c.how == 1) p.ShiftCellsLeft(c.d, c.n);
+        if (c.how == 2) p.ShiftCellsRight(c.d, c.n);
+        const std::string what = std::to_string(c.how) + " d " + std::to_string(c.d) + " n " + std::to_string(c.n);
+        if (c.column < 0) {
+            EXPECT_FALSE(p.IsValid()) << what;
+            continue;
+        }
+        ASSERT_TRUE(p.IsValid()) << what;
+        EXPECT_EQ(p.cellColumn, c.column) << what;
+        EXPECT_EQ(p.cellRow, c.row) << what;
+        EXPECT_EQ(p.tileX, 3 * c.column + 2) << what;  // sub-position 3 is offset (2, 2)
+        EXPECT_EQ(p.tileY, 3 * c.row + 2) << what;
+    }
+    MapPosition invalid;
+    invalid.ShiftCellsForward(4, -1);  // off the grid stays invalid, whatever the count
+    EXPECT_FALSE(invalid.IsValid());
 
     MapPosition u, v;
     u.SetCell(5, 5);

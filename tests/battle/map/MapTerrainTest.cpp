@@ -199,7 +199,7 @@ TEST(StepCosts, PassabilityAndCosts) {
     EXPECT_EQ(GetTileMoveTime(6, kFootColumn, false, 16), 2 * t.footMoveValue);
     EXPECT_EQ(GetTileMoveTime(6, kFootColumn, true, 8), static_cast<int>(t.footMoveValue * 1.2));
 
-    EXPECT_GT(GetStepCost(1, 6, 8, -1, -1), 0);   // open ground
+    EXPECT_EQ(GetStepCost(1, 6, 8, -1, -1), 80 + 40);  // open ground: tile 6 over 4, tile 7 over 8
     EXPECT_EQ(GetStepCost(1, 11, 13, -1, -1), 0);  // through the wall
     EXPECT_EQ(CanLeaveTile(2, 1, 12, -1, kFootColumn), 0);
     EXPECT_EQ(CanLeaveTile(2, 1, 12, 7, kFootColumn), 1);  // standing on the edge element
