@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "core/InputState.h"
@@ -22,6 +24,7 @@
 #include "ui/UiHooks.h"
 #include "platform/clock.h"
 #include "platform/render.h"
+#include "platform/window.h"
 
 namespace {
 constexpr int kHistoryLength = 10;
@@ -44,6 +47,9 @@ struct ScreenManagerState {
     Rect design{0, 0, kDesignWidth, kDesignHeight};
     char** background = nullptr;
     Rect backgroundRect;
+    // Picture 0 around the design rectangle, on screens larger than it.
+    char** frame = nullptr;
+    Rect frameRect;
     TransferBox transfer;
     bool localWaiting = false;
     bool peerReady = false;
@@ -53,6 +59,8 @@ ScreenManagerState gScreens;
 std::array<QVScreen*, kScreenClassCount> gScreenObjects{};
 std::array<ScreenMaker, kScreenClassCount> gMakers{};
 SpecialModeHandlers gSpecial;
+// Flags of screens above the kit that ResetBeginFlags clears too.
+std::vector<void (*)()> gBeginFlagClearers;
 bool gShade = false;
 
 bool IsMovieMode(int mode) { return mode == 1 || mode == 2 || mode == 4; }
@@ -240,6 +248,18 @@ void InitScreenManager() {
     gScreens.localWaiting = gScreens.peerReady = false;
     gScreens.listDoubleClick = -1;
     gScreens.design = CentreIn(ScreenPortRect(), kDesignWidth, kDesignHeight);
+    if (gScreens.frame != nullptr) ReleaseResource(gScreens.frame);
+    gScreens.frame = nullptr;
+    gScreens.frameRect = Rect{};
+    if (gScreens.design.left != 0 || gScreens.design.top != 0) {
+        // The design rectangle's corner lies at (308, 128) in the picture.
+        gScreens.frame = LoadPicture(0);
+        if (gScreens.frame != nullptr) {
+            const Rect b = PictureOf(gScreens.frame)->bounds;
+            const int dx = gScreens.design.left - 308, dy = gScreens.design.top - 128;
+            gScreens.frameRect = Rect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+        }
+    }
 }
 
 void DestroyAllScreens() {
@@ -265,7 +285,12 @@ void ScreenPort() {
     gScreens.port = true;
 }
 bool HasScreenPort() { return gScreens.port; }
-void InvalidateWholeScreen() {}
+void InvalidateWholeScreen() {
+    // One paint message stands for every invalidation since the last paint.
+    if (PlatformWindowHandle() == nullptr) return;
+    PlatformRemoveMessages(WM_PAINT, WM_PAINT);
+    PlatformPostMessage(WM_PAINT, 0, 0);
+}
 
 void GetDesignOrigin(int* x, int* y) {
     *x = gScreens.design.left;
@@ -379,6 +404,7 @@ void DrawStartupPage() {
 }
 
 void DrawCurrentScreen(int) {
+    if (gScreens.frame != nullptr) DrawPicture(gScreens.frame, gScreens.frameRect);
     if (gScreens.background != nullptr) DrawPicture(gScreens.background, gScreens.backgroundRect);
     if (QVScreen* screen = GetCurrentScreen()) screen->Draw();
 }
@@ -446,7 +472,17 @@ void DrawTransferProgress() {
     }
 }
 
-void ResetBeginFlags() { gScreens.localWaiting = gScreens.peerReady = false; }
+void ResetBeginFlags() {
+    gScreens.localWaiting = gScreens.peerReady = false;
+    for (void (*clear)() : gBeginFlagClearers) clear();
+}
+
+void AddBeginFlagsClearer(void (*clear)()) {
+    if (clear == nullptr) return;
+    for (void (*known)() : gBeginFlagClearers)
+        if (known == clear) return;
+    gBeginFlagClearers.push_back(clear);
+}
 bool IsLocalWaitingToBegin() { return gScreens.localWaiting; }
 void SetLocalWaitingToBegin(bool flag) { gScreens.localWaiting = flag; }
 bool IsPeerReadyToBegin() { return gScreens.peerReady; }
@@ -457,7 +493,9 @@ void SetListDoubleClick(int value) { gScreens.listDoubleClick = value; }
 
 void ResetScreenManagerForTests() {
     DestroyAllScreens();
+    if (gScreens.frame != nullptr) ReleaseResource(gScreens.frame);
     gScreens = ScreenManagerState{};
+    gBeginFlagClearers.clear();
     for (ScreenMaker& m : gMakers) m = nullptr;
     gSpecial = SpecialModeHandlers{};
 }

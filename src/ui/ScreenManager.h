@@ -37,6 +37,9 @@ void SetScreenSwitching(bool switching);
 void EnterScreen(int mode);
 void LeaveScreen(int mode);
 
+// The design rectangle centred in the screen port; on a port larger than it,
+// picture 0 is loaded as the frame around it (its corner at (308, 128) of the
+// picture), drawn under every screen.
 void InitScreenManager();
 void DestroyAllScreens();
 
@@ -64,6 +67,8 @@ void SetSpecialModeHandlers(const SpecialModeHandlers& handlers);
 // Makes the screen port over the back buffer (game initialisation).
 void ScreenPort();
 bool HasScreenPort();
+// Marks the main window for repainting: one paint message waits for the
+// window procedure (none without a window).
 void InvalidateWholeScreen();
 void GetDesignOrigin(int* x, int* y);
 Rect GetScreenDesignRect(Rect* out);
@@ -97,7 +102,11 @@ void DrawTransferProgress();
 // transfers do not overflow.
 int TransferPercent(int64_t done, int64_t total);
 
+// Clears the begin-battle flags: the two here and those of the screens above
+// the kit (the debrief's and strategic screen's network notices, the lobby's),
+// which their subsystems add at start.
 void ResetBeginFlags();
+void AddBeginFlagsClearer(void (*clear)());
 bool IsLocalWaitingToBegin();
 void SetLocalWaitingToBegin(bool flag);
 bool IsPeerReadyToBegin();

@@ -959,6 +959,27 @@ private:
     std::string name_;
 };
 
+// The begin-battle flags and, with them, those the screens above the kit add.
+TEST(ScreenSwitch, BeginFlagsResetWithTheScreensFlags) {
+    ResetScreenManagerForTests();
+    static int cleared = 0;
+    cleared = 0;
+    void (*once)() = [] { cleared += 1; };
+    AddBeginFlagsClearer(once);
+    AddBeginFlagsClearer(once);  // added once only
+    AddBeginFlagsClearer([] { cleared += 10; });
+    AddBeginFlagsClearer(nullptr);
+    SetLocalWaitingToBegin(true);
+    SetPeerReadyToBegin(true);
+    ResetBeginFlags();
+    EXPECT_FALSE(IsLocalWaitingToBegin());
+    EXPECT_FALSE(IsPeerReadyToBegin());
+    EXPECT_EQ(cleared, 11);
+    ResetScreenManagerForTests();
+    ResetBeginFlags();
+    EXPECT_EQ(cleared, 11) << "forgotten with the manager";
+}
+
 TEST(ScreenSwitch, ModesHistoryRoutingAndDeferredMovies) {
     InstallBattleUiHooks();
     ResetScreenManagerForTests();

@@ -17,6 +17,7 @@
 #include "core/Errors.h"
 #include "core/FileLayer.h"
 #include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/Surfaces.h"
@@ -701,5 +702,71 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
     }
     SetSoundEffectObserverForTests(nullptr);
     DeleteGadgetSet(set);
+}
+// On a screen larger than the design rectangle, picture 0 lies around it. On
+// 1280 x 1024 the design origin is (128, 128) and the picture moves by
+// (-180, 0): its light and dark lines at x 300 and 304 land at 120 and 124,
+// those at y 120 and 124 stay there.
+TEST_F(UiScriptedRun, FramePictureAroundTheDesignRectangle) {
+    ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
+    ScreenPort();
+    struct PortBack {
+        ~PortBack() {
+            SetScreenPortRect(0, 0, kDesignWidth, kDesignHeight);
+            CloseImageArchive();
+        }
+    } portBack;
+    SetScreenPortRect(0, 0, 1280, 1024);
+    const size_t pictures = LoadedPictureCount();
+    InitScreenManager();
+    int ox = 0, oy = 0;
+    GetDesignOrigin(&ox, &oy);
+    EXPECT_EQ(ox, 128);
+    EXPECT_EQ(oy, 128);
+    EXPECT_EQ(LoadedPictureCount(), pictures + 1);
+    InitScreenManager();
+    EXPECT_EQ(LoadedPictureCount(), pictures + 1) << "made again, the old one given back";
+    RenderSetTarget(nullptr);
+    ClearScreen();
+    DrawCurrentScreen(kScreenModeMainMenu);
+    const uint32_t light = 0xFFAA965A, dark = 0xFF141410;  // 16-bit in the archive: within 8
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    } probes[] = {{120, 300, light}, {124, 300, dark}, {640, 120, light}, {640, 124, dark}};
+    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, 8)) << p.x << "," << p.y;
+    // A screen of the design size has no frame.
+    SetScreenPortRect(0, 0, kDesignWidth, kDesignHeight);
+    InitScreenManager();
+    GetDesignOrigin(&ox, &oy);
+    EXPECT_EQ(ox, 0);
+    EXPECT_EQ(oy, 0);
+    EXPECT_EQ(LoadedPictureCount(), pictures);
+    ClearScreen();
+    DrawCurrentScreen(kScreenModeMainMenu);
+    EXPECT_TRUE(Near(Pixel(120, 300), Palette(255)));
+}
+
+// Invalidating the whole screen leaves one paint message for the window
+// procedure, however often it is asked; without a main window, none.
+TEST_F(UiScriptedRun, WholeScreenInvalidationIsOnePaintMessage) {
+    auto paints = [] {
+        int n = 0;
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m)) n += m.message == WM_PAINT;
+        return n;
+    };
+    ASSERT_TRUE(PlatformInitVideo());
+    PlatformPumpEvents();
+    paints();
+    InvalidateWholeScreen();
+    EXPECT_EQ(paints(), 0) << "no main window";
+    ASSERT_TRUE(PlatformCreateWindow("ui run", 0, 0, 64, 64, 0));
+    PlatformPumpEvents();
+    paints();
+    InvalidateWholeScreen();
+    InvalidateWholeScreen();
+    EXPECT_EQ(paints(), 1);
+    PlatformDestroyWindow();
 }
 }  // namespace
