@@ -87,6 +87,53 @@ void BM_SpriteFrameDecode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpriteFrameDecode)->Unit(benchmark::kMicrosecond);
+// A 48 x 48 frame merged with a 32 x 32 one through the key, as the battle
+// view draws merged frames: the union texture made, filled, drawn and queued.
+void BM_MergedFrames(benchmark::State& state) {
+    Open();
+    std::vector<uint32_t> a(48 * 48), b(32 * 32);
+    for (int i = 0; i < 48 * 48; ++i) a[i] = (i % 7 == 0 ? 0x00000000u : 0xFF000000u) | (i * 2654435761u >> 8);
+    for (int i = 0; i < 32 * 32; ++i) b[i] = 0xFF000000u | (i * 40503u);
+    D3DTexture* t1 = CreateTextureFromPixels(48, 48, kFmtA8R8G8B8, a.data(), false, 0);
+    D3DTexture* t2 = CreateTextureFromPixels(32, 32, kFmtA8R8G8B8, b.data(), false, 0);
+    int i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 100; ++k, ++i) {
+            const int x = (i * 37) % 900, y = (i * 53) % 700;
+            MergeTexturesKeyed(t1, x, y, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, t2, x + 20, y + 10, 0xFFFFFFFF,
+                               0);
+        }
+        ReleaseDeferredTextures();
+        uint32_t probe;
+        RenderReadPixels(nullptr, 0, 0, 1, 1, &probe, 4);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);  // merged draws
+    ReleaseTexture(t1);
+    ReleaseTexture(t2);
+}
+BENCHMARK(BM_MergedFrames)->Unit(benchmark::kMillisecond);
+
+// The pixels of a 64 x 64 terrain frame for its texture (the texture set's callback).
+void BM_SpriteFramePixels(benchmark::State& state) {
+    using namespace drawing_formats;
+    BuildColorExpansionTables();
+    SpriteFrame f;
+    f.width = 64;
+    for (int y = 0; y < 64; ++y) {
+        std::vector<uint16_t> lit(40, static_cast<uint16_t>(0x2108 * (y % 4)));
+        f.rows.push_back({Run{0x00, {}, static_cast<uint8_t>(y % 8)}, Run{0xFF, lit, 0}, Run{0xF5, {}, 6}});
+    }
+    SpriteSetSlot& slot = GetSpriteBank().slots[3];
+    ParseSpriteSet(&slot, WriteSpriteSet(2, {f}, {}, {}), 2);
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        const void* px = nullptr;
+        SpriteFramePixels(3, 0, &w, &h, &px);
+        benchmark::DoNotOptimize(px);
+    }
+    FreeSpriteBankSlot(&GetSpriteBank(), 3);
+}
+BENCHMARK(BM_SpriteFramePixels)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
