@@ -6,6 +6,7 @@
 #include "app/Window.h"
 #include "battle/sim/BattleMapData.h"
 #include "campaign/state/BattleGroupTables.h"
+#include "core/Errors.h"
 #include "net/NetworkSession.h"
 #include "platform/msgbox.h"
 #include "sound/SoundVoices.h"
@@ -30,6 +31,7 @@ std::string BattleGroupName(int entry) {
 
 void InstallDialogLayerHooks() {
     SetMessageBoxPresenter(ShowMessageBoxDialog);
+    SetAssertionDialogHook(RunAssertionDialog);
     SetDialogMessageForwarder([](uint32_t message, uint32_t wParam, uint32_t lParam) {
         WindowProc(message, wParam, lParam);
     });

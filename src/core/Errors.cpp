@@ -14,6 +14,13 @@ bool gFatal = false;
 bool gMessageBox = false;
 AssertionReport gReport;
 int gClipboardCopies = 0;
+AssertionDialogRunner gAssertionDialog = nullptr;
+
+// The copy button: the report goes to the clipboard; the dialog stays.
+void CopyAssertionReport() {
+    PlatformSetClipboardText(gReport.clipboard);
+    ++gClipboardCopies;
+}
 
 // Captions come from the string table; while it is missing (or is the cause of
 // the failure) a built-in caption stands in, so a fatal error can never recurse.
@@ -80,6 +87,7 @@ std::string GetGameVersionString() {
 
 const AssertionReport& LastAssertionReport() { return gReport; }
 int AssertionReportCopies() { return gClipboardCopies; }
+void SetAssertionDialogHook(AssertionDialogRunner runner) { gAssertionDialog = runner; }
 
 int ShowAssertion(const std::string& message, const std::string& sourcePath, int line, int /*flag*/) {
     if (gFatal || gMessageBox) return 2;
@@ -91,6 +99,17 @@ int ShowAssertion(const std::string& message, const std::string& sourcePath, int
     gReport.message = message.substr(0, 95);
     gReport.clipboard = FormatOrFallback(30626, {gReport.message, gReport.location}, "%s\r\n%s");
 
+    if (gAssertionDialog != nullptr && !HasMessageBoxAnswerProvider()) {
+        const int result = gAssertionDialog(gReport.message, gReport.location, CopyAssertionReport);
+        if (result == 1) {
+            gFatal = true;
+            SetExitCode(1);
+            ShutdownApplication();
+        }
+        OnAfterModalBox();
+        gMessageBox = false;
+        return result;
+    }
     // The dialog: OK (Ignore) and Retry continue (2 and 3), Cancel (End program)
     // closes the program (1), Copy puts the report on the clipboard and keeps
     // the dialog up.
@@ -103,8 +122,7 @@ int ShowAssertion(const std::string& message, const std::string& sourcePath, int
     for (;;) {
         answer = PlatformMessageBoxWithButtons(text, Caption(30628), kMbIconStop, buttons);
         if (answer != kCopy) break;
-        PlatformSetClipboardText(gReport.clipboard);
-        ++gClipboardCopies;
+        CopyAssertionReport();
     }
     int result = answer == kIdCancel ? 1 : answer == kRetry ? 3 : answer == kIdOk ? 2 : 0;
     if (result == 1) {

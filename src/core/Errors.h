@@ -16,6 +16,14 @@ void WarningMessage(const std::string& text);
 // 2 or 3 continue, 0 closed.
 int ShowAssertion(const std::string& message, const std::string& sourcePath, int line, int flag = 0);
 
+// The game's own assertion dialog (template 10000), installed by the
+// application once dialogs can be shown: it shows the message and location,
+// calls `copy` for its copy button and returns its result (1 end, 2 or 3
+// continue, 0 closed). Without it, or while an answer provider is installed,
+// the platform's box stands in.
+using AssertionDialogRunner = int (*)(const std::string& message, const std::string& location, void (*copy)());
+void SetAssertionDialogHook(AssertionDialogRunner runner);
+
 // The two flags the window procedure reads.
 bool IsFatalErrorInProgress();
 bool IsMessageBoxShowing();

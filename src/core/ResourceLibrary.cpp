@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/AppServices.h"
+#include "core/DialogTemplates.h"
 #include "core/Errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -21,6 +22,7 @@ namespace {
 struct ResourceData {
     std::unordered_map<int, std::string> strings;
     std::map<int, std::vector<AcceleratorEntry>> accelerators;
+    std::map<int, DialogTemplate> dialogs;
     Json::Value root;
 };
 
@@ -117,6 +119,15 @@ bool ParseResource(const std::string& path, ResourceData* data, std::string* err
             }
         }
     }
+    // The dialog templates: a file that brings them must bring every one the
+    // program runs, each with the controls it addresses.
+    if (data->root.isMember("dialogs")) {
+        std::string why;
+        if (!ParseDialogTemplates(data->root["dialogs"], true, &data->dialogs, &why)) {
+            *error = path + ": " + why;
+            return false;
+        }
+    }
     for (int id : kStartupStringIds) {
         if (data->strings.find(id) == data->strings.end()) {
             *error = "String Error \nPlease reinstall.";
@@ -140,6 +151,7 @@ bool LoadResourceFile(const std::string& path, std::string* error) {
     if (!ParseResource(path, data.get(), error)) return false;
     Startup().caption = data->strings[30026].substr(0, 63);
     Startup().text = data->strings[30027].substr(0, 63);
+    SetLoadedDialogTemplates(std::move(data->dialogs));
     Loaded() = std::move(data);
     return true;
 }
@@ -164,7 +176,10 @@ void LoadResourceLibrary() {
     PlatformExitProcess(1);
 }
 
-void UnloadResourceLibrary() { Loaded().reset(); }
+void UnloadResourceLibrary() {
+    Loaded().reset();
+    SetLoadedDialogTemplates({});
+}
 
 bool IsResourceLibraryLoaded() { return Loaded() != nullptr; }
 

@@ -28,6 +28,9 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28778, "dd"},   // occupancy: third soldier on an element (tile, element)
         {31481, "s"},    // a saved game refused on load: file name
         {31482, "s"},    // a scenario refused at the start of a game: file name
+        {30258, "dddd"},  // a display mode: width, height, bits per pixel, refresh rate
+        {30593, "s"},    // a name's refused character, or its code
+        {30919, "d"},    // a network peer's request: minutes
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

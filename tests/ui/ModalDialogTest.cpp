@@ -137,6 +137,20 @@ TEST_F(DialogTest, AssertionDialogIsTemplate10000WithItsCopyButton) {
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(message, "The check failed");
     EXPECT_EQ(location, "Layout.cpp line 7 VER: 1.0.0.0");
+    // ShowAssertion runs it once installed: the message cut to 95 characters.
+    SetAssertionDialogHook(RunAssertionDialog);
+    const int copiesBefore = AssertionReportCopies();
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        message = d.GetText(10007);
+        location = d.GetText(10005);
+        d.Click(round == 0 ? 10003 : 10002);
+    }));
+    EXPECT_EQ(ShowAssertion(std::string(200, 'm'), "src/ui/Layout.cpp", 77), 2);
+    EXPECT_EQ(message, std::string(95, 'm'));
+    EXPECT_EQ(location, "Layout.cpp line 77 VER: 1.0.0.0");
+    EXPECT_EQ(AssertionReportCopies(), copiesBefore + 1);
+    EXPECT_FALSE(IsMessageBoxShowing());
+    SetAssertionDialogHook(nullptr);
     for (auto [button, result] : std::vector<std::pair<int, int>>{{10001, 1}, {10002, 2}}) {
         SetDialogDriver([button = button](int, ModalDialog& d) { d.Click(button); });
         EXPECT_EQ(RunAssertionDialog("m", "l", nullptr), result);
