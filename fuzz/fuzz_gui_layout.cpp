@@ -1,13 +1,20 @@
-// The GUI.TXT block reader on arbitrary text: a layout of 12 entries with a
-// table of 5 texts is read from the block "Main".
+// The GUI.TXT block reader on arbitrary text (LF or CR LF line ends): a
+// layout of 12 entries with a table of 5 texts is read from the block "Main".
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "core/Errors.h"
 #include "ui/ScreenLayout.h"
+#include "platform/msgbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The reader's failures show the assertion dialog: answered "Ignore", never a window.
+    static const bool answered = [] {
+        SetMessageBoxAnswerProvider([](const MessageBoxRequest&) { return kIdOk; });
+        return true;
+    }();
+    (void)answered;
     if (size == 0) return 0;
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (file == nullptr) return 0;
