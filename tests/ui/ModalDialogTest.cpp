@@ -14,6 +14,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/NamePrompts.h"
 #include "ui/Notices.h"
+#include "sound/SoundThread.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -193,8 +194,12 @@ TEST_F(DialogTest, ValidateNameTrimsOrGivesTheRefusingString) {
     for (const Case& c : cases) {
         std::string name = c.name, shown;
         EXPECT_EQ(CheckName(&name, rules, 0, &shown), c.refused) << c.name;
-        if (c.refused == 0) EXPECT_EQ(name, c.result);
-        if (c.refused == 30593) EXPECT_EQ(shown, c.result) << c.name;
+        if (c.refused == 0) {
+            EXPECT_EQ(name, c.result);
+        }
+        if (c.refused == 30593) {
+            EXPECT_EQ(shown, c.result) << c.name;
+        }
     }
     // The caller's extension counts against the length.
     std::string name(252, 'b'), shown;
@@ -239,17 +244,23 @@ TEST_F(DialogTest, NamePromptsTakeAValidatedNameWithinTheirLimits) {
     EXPECT_EQ(seen, std::vector<std::string>{" "});
     EXPECT_EQ(boxes.texts.size(), 1u);
 
-    // The second prompt: prefilled, 27 characters at most.
+    // The second prompt: prefilled, 27 characters at most; each refused
+    // character plays sound 76.
+    static std::vector<int32_t> sounds;
+    sounds.clear();
+    SetSoundEffectObserverForTests([](int32_t id) { sounds.push_back(id); });
     SetDialogDriver([&](int templateId, ModalDialog& d) {
         EXPECT_EQ(templateId, 10038);
         EXPECT_EQ(d.GetText(1091), "Alpha");
-        d.Type(1091, std::string(40, 'z'));
+        d.Type(1091, std::string(29, 'z'));
         EXPECT_EQ(d.GetText(1091), std::string(27, 'z'));
         d.Click(kDlgOk);
     });
     name = "Alpha";
     EXPECT_TRUE(AskForName2(&name));
     EXPECT_EQ(name, std::string(27, 'z'));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{76, 76}));
+    SetSoundEffectObserverForTests(nullptr);
 
     // The name entry: title 30227, cancel gives 0 and keeps the outputs.
     SetDialogDriver([&](int templateId, ModalDialog& d) {
