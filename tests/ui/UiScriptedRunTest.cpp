@@ -604,6 +604,9 @@ TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
 // The pop-up list as the battle order menu shows it, every frame while the
 // button is held: placement, the row under the pointer, the pictures and texts.
 TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
+    // The battle bank, whose sets 14 and 17 are the kit's 120 x 20 row and 64 x 64 picture.
+    UnloadGadgetBank();
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
     InitScreenManager();
     ScreenPort();
     RenderSetTarget(nullptr);
