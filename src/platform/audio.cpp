@@ -191,6 +191,8 @@ void AudioClose() {
     }
 }
 
+void AudioThreadEnded() { SDL_TLSCleanup(); }
+
 bool AudioIsOpen() {
     std::lock_guard<std::mutex> lock(gMutex);
     return gOpen;

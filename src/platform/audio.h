@@ -50,6 +50,9 @@ bool AudioOpen(AudioBackend backend);
 // Stops the output. Buffers still alive stay valid objects but never sound
 // again; their owners must still release them.
 void AudioClose();
+// A thread that opened or closed the device ends: what the audio library kept
+// for the thread is freed (its error text among it).
+void AudioThreadEnded();
 bool AudioIsOpen();
 AudioBackend AudioCurrentBackend();
 

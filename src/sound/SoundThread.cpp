@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "sound/SoundBank.h"
 #include "data/Nations.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 
 namespace {
@@ -147,6 +148,7 @@ void ThreadObject::Entry() {
     SignalStartStop();
     Run();
     CloseQueue();
+    AudioThreadEnded();
 }
 
 void ThreadObject::WaitForStop() {
