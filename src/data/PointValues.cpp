@@ -84,14 +84,13 @@ int16_t RateWeaponType(int type, int kind) {
         a = RateWeaponKind(w, kind, false);
     }
     float raw = (std::pow(rate, 0.9f) * s + std::sqrt(rate) * a) * static_cast<float>(w.reliability) / 512.0f;
-    int32_t rating = SaturateToInt32(raw);
-    int32_t quarter = rating / 4;
-    if (w.ammoClass[1] == 1) rating += quarter;
-    quarter = rating / 4;
-    if (w.flagByte & 0x04) rating -= quarter;
-    quarter = rating / 4;
-    if (w.flagByte & 0x20) rating -= quarter;
-    return SaturateToInt16(rating);
+    // The quarters are taken in 64 bits: a damaged row can rate at the 32-bit
+    // limit, and a quarter more must not wrap it.
+    int64_t rating = SaturateToInt32(raw);
+    if (w.ammoClass[1] == 1) rating += rating / 4;
+    if (w.flagByte & 0x04) rating -= rating / 4;
+    if (w.flagByte & 0x20) rating -= rating / 4;
+    return SaturateToInt16(static_cast<double>(rating));
 }
 
 int16_t GetWeaponBandEffect(int type, int kind, int rounds) {
