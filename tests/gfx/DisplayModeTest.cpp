@@ -165,6 +165,27 @@ TEST_F(DisplayModeTest, FullScreenStartUpModes) {
     }
 }
 
+// A mode change in full screen: the mode asked for when it is listed and not
+// smaller than ScreenX x ScreenY or of the desktop's aspect, else the nearest.
+TEST_F(DisplayModeTest, ModeChangesInFullScreen) {
+    EXPECT_EQ(SetDisplayMode(1024, 768), 0) << "no device";
+    FakeAdapter({{1024, 768}, {1152, 864}, {1280, 800}, {1280, 1024}, {1680, 1050}}, {1680, 1050});
+    ASSERT_TRUE(Open(true, 1280, 1024));
+    struct Case {
+        Size request;
+        Size display;
+    } cases[] = {
+        {{1280, 1024}, {1280, 1024}},  // the stored size itself
+        {{1024, 768}, {1280, 800}},    // smaller and 1.33 against the desktop's 1.6
+        {{1280, 800}, {1280, 800}},    // smaller but of the desktop's aspect
+        {{1600, 1200}, {1024, 768}},   // not listed, above 1280 x 1024: nothing qualifies, the first listed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetDisplayMode(c.request.width, c.request.height), 1) << c.request;
+        EXPECT_EQ(Display(), c.display) << c.request;
+    }
+}
+
 // Among the modes between the request and ScreenX x ScreenY, full screen
 // takes the first whose aspect is nearest the desktop's, a window the widest.
 TEST_F(DisplayModeTest, NearestModeWithinTheStoredSize) {
