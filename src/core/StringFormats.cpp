@@ -10,6 +10,8 @@
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {
         {28465, "s"},    // a data table file cannot be opened: path
+        {28466, "s"},    // the line naming the data file a message is about: path
+        {28467, "s"},    // a damaged file: name or path
         {30012, "s"},   // picture missing: "Picture:  %d" text
         {30225, "s"},   // font not installed: face name
         {30625, "ssd"},  // assertion location: file, extension, line
@@ -18,6 +20,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {30777, "s"},    // damaged sound bank: file name
         {30934, "s"},   // cannot open file: name or path
         {31125, "s"},    // missing required folder: folder name
+        {31126, "ss"},   // a folder of the player's cannot be made: path, the system's reason
         {31460, "ds"},   // a type-table lookup outside its table: row, table name
         {28573, "s"},    // map file: wrong version (path)
         {28680, "s"},    // map file: too many tile lines (path)

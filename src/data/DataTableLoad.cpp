@@ -44,6 +44,7 @@ constexpr int kRowOutsideTableString = 31460;
 template <typename Record, typename AfterRow>
 int LoadTableFrame(const std::string& path, std::vector<Record>* table, int (*parse)(Record*, const char*),
                    AfterRow afterRow) {
+    DataFileScope scope(path);
     ScopedDataFile file = OpenDataTableFile(path);
     if (!file) return -1;
     char line[kTableLineSize];

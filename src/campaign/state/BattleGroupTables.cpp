@@ -23,6 +23,19 @@ bool Fatal(const std::string& text) {
     return false;
 }
 
+// The count line as it stands: a '#' comment there reads as 0 (an empty
+// table); any other line must begin with the number, so that a damaged file
+// is not taken for an empty table.
+bool ParseCountLine(const char* line, int* count) {
+    if (line[0] == '#') {
+        *count = 0;
+        return true;
+    }
+    if (!LeadsWithInteger(line)) return false;
+    *count = ParseIntSaturated(line);
+    return true;
+}
+
 bool ReadBGEntry(FILE* file, BGTableEntry* e) {
     char line[kLineLength];
     if (ReadDataLine(line, sizeof line, file) == 0) return false;
@@ -54,8 +67,9 @@ int BGTable::Read(FILE* file) {
     char line[kLineLength];
     // The count line is read as it stands: a comment there reads as 0.
     if (ReadTextLine(line, sizeof line, file) == 0) return Fatal("Error reading number of BG entries.") ? 1 : -1;
-    const int count = ParseIntSaturated(line);
-    if (count < 0 || count > kMaxBGEntries) return Fatal("Invalid number of BG entries.") ? 1 : -1;
+    int count = 0;
+    if (!ParseCountLine(line, &count) || count < 0 || count > kMaxBGEntries)
+        return Fatal("Invalid number of BG entries.") ? 1 : -1;
     entries.assign(count, BGTableEntry{});
     for (int i = 0; i < count; ++i)
         if (!ReadBGEntry(file, &entries[i])) return -1;
@@ -82,8 +96,9 @@ int StaticBGEntry::FormationType(int32_t strengthSetting) const {
 int StaticBGTable::Read(FILE* file) {
     char line[kLineLength];
     if (ReadTextLine(line, sizeof line, file) == 0) return Fatal("Error reading number of static BG entries.") ? 1 : -1;
-    const int count = ParseIntSaturated(line);
-    if (count < 0 || count > kMaxBGEntries) return Fatal("Invalid number of static BG entries.") ? 1 : -1;
+    int count = 0;
+    if (!ParseCountLine(line, &count) || count < 0 || count > kMaxBGEntries)
+        return Fatal("Invalid number of static BG entries.") ? 1 : -1;
     entries.assign(count, StaticBGEntry{});
     for (int i = 0; i < count; ++i) {
         StaticBGEntry& e = entries[i];

@@ -19,6 +19,7 @@ constexpr int kCannotOpenFileString = 28465;
 
 int LoadUnitStructureFile() {
     std::string path = DataTableFilePath("unitstructure.txt");
+    DataFileScope scope(path);
     ScopedDataFile file = OpenDataTableFile(path);
     if (!file) return -1;
     return ReadUnitStructureFile(file.get(), path.c_str()) == 1 ? 1 : -1;
@@ -26,6 +27,7 @@ int LoadUnitStructureFile() {
 
 int LoadForcePoolFile() {
     std::string path = DataTableFilePath("fpools.txt");
+    DataFileScope scope(path);
     ScopedDataFile file = OpenDataTableFile(path);
     if (!file) return -1;
     int r = gForcePoolTable.Read(file.get());
@@ -38,6 +40,7 @@ int LoadBattleGroupFiles() {
     std::string path = DataTableFilePath("bgroups.txt");
     int r;
     {
+        DataFileScope scope(path);
         FILE* f = FOpenChecked(path.c_str(), "r", true);
         if (f == nullptr) {
             // This one message names the file, not its path.
@@ -49,6 +52,7 @@ int LoadBattleGroupFiles() {
     }
     if (r == 1) {
         path = DataTableFilePath("staticbgs.txt");
+        DataFileScope scope(path);
         ScopedDataFile file = OpenDataTableFile(path);
         if (!file) return -1;
         r = gStaticBGTable.Read(file.get());

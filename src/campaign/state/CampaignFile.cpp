@@ -74,10 +74,10 @@ bool ReadCampaignRulesFrom(FILE* file, const std::string& path, CampaignRules* r
     ResetCampaignRules(r);
     ResetCampaignTurnCount();
     LineSource in(file);
-    if (!in.Next()) return true;
 
-    // 1, 2: the calendar.
-    r->days = in.First();
+    // 1, 2: the calendar. A file without a data line is an empty or cut copy,
+    // never a campaign: it is reported as a day count of 0.
+    r->days = in.Next() ? in.First() : 0;
     if (r->days < 1 || r->days > kCampaignMaxDays) return Fail(FormatText("Invalid number of %d days in %s.", {r->days, path}));
     const int days = r->days;
     int turns = in.Next() ? in.First() : 0;
@@ -297,6 +297,7 @@ std::string CampaignDataFilePath(int kind, const char* name) { return DataFilePa
 
 bool ReadCampaignFile() {
     const std::string path = DataFilePath(kFolderKindBase, "Campaign.txt");
+    DataFileScope scope(path);
     FILE* f = FOpenChecked(path.c_str(), "r", false);
     if (!f) return Fail(FormatStringRef(28465, {path}));
     bool ok = ReadCampaignRulesFrom(f, path, &gCampaignRules);

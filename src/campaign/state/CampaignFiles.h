@@ -45,11 +45,14 @@ struct MapBattleData {
 };
 
 // Reads "<name of map>.btd" from the maps folder; every output may be null.
-// 1 when read; 0 when map is not a campaign map or the file has no first line.
+// 1 when read; 0 when map is not a campaign map or the file has no first line;
+// a file cut short or overwritten past its first line is a fatal data error.
 // (The battle description's btdValue is passed as its own field.)
 int ReadMapBattleData(int32_t map, int32_t* btdValue, uint8_t* mapIndex, MapZone zones[kMapZones], char* mapCode,
                       std::string* text1, std::string* text2);
 bool HasMapBattleData(MapZone zones[kMapZones], int8_t map);
 
-// The .btd reader over an open stream: 1, or 0 for a file without a first line.
+// The .btd reader over an open stream: 1, or 0 for a file without a first
+// line; -1 after the fatal data error "Invalid map battle data." when the
+// numbers, the zone lines or the code line are missing or are no numbers.
 int ReadMapBattleDataFrom(FILE* file, MapBattleData* out);

@@ -47,3 +47,10 @@ bool IsPlainFileStem(const char* name, size_t maxLength) {
     }
     return true;
 }
+
+bool LeadsWithInteger(const char* line) {
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    return *p >= '0' && *p <= '9';
+}

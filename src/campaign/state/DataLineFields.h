@@ -23,3 +23,8 @@ void CopyBounded(char* out, size_t size, const char* text);
 // True when a name may become part of a file name: 1..maxLength characters of
 // A-Z, a-z, 0-9 and '_'.
 bool IsPlainFileStem(const char* name, size_t maxLength);
+
+// True when a line begins with a decimal integer: blanks, an optional sign and
+// a digit. Damaged bytes where a count or number belongs fail it, where the
+// standard conversion would read them as 0.
+bool LeadsWithInteger(const char* line);

@@ -69,30 +69,37 @@ FormationNode* InstantiateTree(UnitStructureTable& table, int n, const char* nam
 
 // --- template ------------------------------------------------------------------
 
+namespace {
+// One template line into *u; false when its name is empty.
+bool ReadTemplateLine(UnitStructure* u, const char* line) {
+    std::vector<std::string> f = SplitTabFields(line);
+    if (f.empty() || f[0].empty()) return false;
+    CopyBounded(u->name, sizeof u->name, f[0].c_str());
+    u->id = static_cast<int16_t>(FieldInt(f, 1));
+    u->side = static_cast<uint8_t>(FieldInt(f, 2));
+    u->nation = static_cast<uint8_t>(FieldInt(f, 3));
+    u->kind = FieldInt(f, 4);
+    u->classId = FieldInt(f, 5);
+    u->level = FieldInt(f, 6);
+    u->children.clear();
+    for (int k = 0; k < kTemplateChildren; ++k) {
+        int v = FieldInt(f, 7 + k);
+        if (v >= 0) u->children.push_back(static_cast<int16_t>(v));
+    }
+    u->headTeamType = static_cast<int16_t>(FieldInt(f, 17));
+    u->teamTypes.clear();
+    for (int k = 0; k < kTemplateTeamTypes; ++k) {
+        int v = FieldInt(f, 18 + k);
+        if (v >= 0) u->teamTypes.push_back(static_cast<int16_t>(v));
+    }
+    return true;
+}
+}  // namespace
+
 bool UnitStructure::Read(FILE* file) {
     char line[kLineLength];
     if (ReadDataLine(line, sizeof line, file) == 0) return false;
-    std::vector<std::string> f = SplitTabFields(line);
-    if (f.empty() || f[0].empty()) return false;
-    CopyBounded(name, sizeof name, f[0].c_str());
-    id = static_cast<int16_t>(FieldInt(f, 1));
-    side = static_cast<uint8_t>(FieldInt(f, 2));
-    nation = static_cast<uint8_t>(FieldInt(f, 3));
-    kind = FieldInt(f, 4);
-    classId = FieldInt(f, 5);
-    level = FieldInt(f, 6);
-    children.clear();
-    for (int k = 0; k < kTemplateChildren; ++k) {
-        int v = FieldInt(f, 7 + k);
-        if (v >= 0) children.push_back(static_cast<int16_t>(v));
-    }
-    headTeamType = static_cast<int16_t>(FieldInt(f, 17));
-    teamTypes.clear();
-    for (int k = 0; k < kTemplateTeamTypes; ++k) {
-        int v = FieldInt(f, 18 + k);
-        if (v >= 0) teamTypes.push_back(static_cast<int16_t>(v));
-    }
-    return true;
+    return ReadTemplateLine(this, line);
 }
 
 void UnitStructure::MakeName(const FormationNode* parent, char* out, size_t size) const {
@@ -134,8 +141,10 @@ bool UnitStructureTable::Read(FILE* file) {
     const int count = FieldInt(f, 0);
     if (count <= 0 || count > 32767) return false;
     for (int i = 0; i < count; ++i) {
+        // Fewer template lines than the count: a cut copy of the file.
+        if (ReadDataLine(line, sizeof line, file) == 0) return false;
         auto u = std::make_unique<UnitStructure>();
-        if (u->Read(file)) templates.push_back(std::move(u));
+        if (ReadTemplateLine(u.get(), line)) templates.push_back(std::move(u));
     }
     return true;
 }
@@ -201,7 +210,10 @@ bool UnitStructureTable::IsAcyclic() const {
 int ReadUnitStructureFile(FILE* file, const char* path) {
     FreeUnitStructureTable();
     gUnitStructureTable = new UnitStructureTable;
-    if (!gUnitStructureTable->Read(file)) return -1;
+    if (!gUnitStructureTable->Read(file)) {
+        FatalDataError(FormatText("Invalid item(s) in file %s.", {path}));
+        return -1;
+    }
     const UnitStructureTable& t = *gUnitStructureTable;
     if (!t.IsAcyclic()) {
         FatalDataError(FormatText("A unit structure in %s contains itself or nests too deep.", {path}));

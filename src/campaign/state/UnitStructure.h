@@ -38,8 +38,8 @@ struct UnitStructure {
 class UnitStructureTable {
 public:
     UnitStructureTable() = default;
-    // False for no file, an unreadable first line or a count of 0 or less;
-    // appends the templates read.
+    // False for no file, an unreadable first line, a count of 0 or less, or
+    // fewer template lines than the count; appends the templates read.
     bool Read(FILE* file);
     void Clear() { templates.clear(); }
     const UnitStructure* At(int n) const;

@@ -69,6 +69,7 @@ bool ReadNationsFrom(FILE* file, const std::string& path, NationTable* out) {
 
 int ReadNationsFile() {
     const std::string path = CampaignDataFilePath(kFolderKindBase, "Nations.txt");
+    DataFileScope scope(path);
     FILE* f = FOpenChecked(path.c_str(), "r", true);
     if (!f) return Fail(FormatStringRef(28465, {path})) ? 1 : -1;
     bool ok = ReadNationsFrom(f, path, &gNations);
@@ -82,8 +83,8 @@ bool ReadStratMapFrom(FILE* file, const std::string& path) {
     char line[kLineLength];
     ResetMapTable(&gMaps);
     gStratMapLayout = StratMapLayout{};
-    if (ReadDataLine(line, sizeof line, file) == 0) return true;
-    const int count = ParseIntSaturated(line);
+    // A file without a data line is an empty or cut copy: no maps at all.
+    const int count = ReadDataLine(line, sizeof line, file) > 0 ? ParseIntSaturated(line) : 0;
     if (count < 1 || count > kMaxMaps) return Fail(FormatText("Invalid number of %d maps in %s.", {count, path}));
     for (int m = 0; m < count; ++m) {
         char name[9] = {};
@@ -120,6 +121,7 @@ bool ReadStratMapFrom(FILE* file, const std::string& path) {
 
 bool ReadStratMapFile() {
     const std::string path = CampaignDataFilePath(kFolderKindMaps, "StratMap.txt");
+    DataFileScope scope(path);
     FILE* f = FOpenChecked(path.c_str(), "r", false);
     if (!f) return Fail(FormatStringRef(28465, {path}));
     bool ok = ReadStratMapFrom(f, path);
@@ -136,11 +138,22 @@ int ReadMapBattleDataFrom(FILE* file, MapBattleData* out) {
         *out = d;
         return 0;
     }
+    // Past the first line the file must hold its numbers, its zone lines and
+    // its code: a file cut short or overwritten is damaged, not a map without
+    // zones.
+    auto damaged = [] {
+        FatalDataError("Invalid map battle data.");
+        return -1;
+    };
+    if (!LeadsWithInteger(line)) return damaged();
     d.btdValue = ParseIntSaturated(line);
-    if (ReadDataLine(line, sizeof line, file) > 0) d.mapIndex = static_cast<uint8_t>(ParseIntSaturated(line));
-    int zones = ReadDataLine(line, sizeof line, file) > 0 ? ParseIntSaturated(line) : 0;
+    if (ReadDataLine(line, sizeof line, file) == 0 || !LeadsWithInteger(line)) return damaged();
+    d.mapIndex = static_cast<uint8_t>(ParseIntSaturated(line));
+    if (ReadDataLine(line, sizeof line, file) == 0 || !LeadsWithInteger(line)) return damaged();
+    const int zones = ParseIntSaturated(line);
+    if (zones < 0) return damaged();
     for (int z = 0; z < zones; ++z) {
-        if (ReadDataLine(line, sizeof line, file) == 0) break;
+        if (ReadDataLine(line, sizeof line, file) == 0) return damaged();
         // Zone lines beyond the sixteenth are read and ignored.
         if (z >= kMapZones) continue;
         MapZone& zone = d.zones[z];
@@ -155,7 +168,8 @@ int ReadMapBattleDataFrom(FILE* file, MapBattleData* out) {
         zone.row = static_cast<uint8_t>(row);
         zone.lastValue = static_cast<uint8_t>(last);
     }
-    if (ReadDataLine(line, sizeof line, file) > 0) std::sscanf(line, "%8s", d.mapCode);
+    if (ReadDataLine(line, sizeof line, file) == 0) return damaged();
+    std::sscanf(line, "%8s", d.mapCode);
     if (ReadDataLine(line, sizeof line, file) > 0) d.text1 = line;
     if (ReadDataLine(line, sizeof line, file) > 0) d.text2 = line;
     *out = d;
@@ -169,6 +183,7 @@ int ReadMapBattleData(int32_t map, int32_t* btdValue, uint8_t* mapIndex, MapZone
     if (!name) return 0;
     const std::string file = std::string(name) + ".btd";
     const std::string path = CampaignDataFilePath(kFolderKindMaps, file.c_str());
+    DataFileScope scope(path);
     FILE* f = FOpenChecked(path.c_str(), "r", true);
     if (!f) return 0;
     MapBattleData d;

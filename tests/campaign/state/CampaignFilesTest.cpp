@@ -86,9 +86,10 @@ TEST(CampaignFile, MandatoryPartAloneReadsWithDefaults) {
     EXPECT_EQ(r.battleOutcomeFlag, 1);
     for (int lvl = 0; lvl < kDifficultyLevels; ++lvl) EXPECT_EQ(r.mortarByDifficulty[1][lvl][1], 2);
     EXPECT_EQ(r.highGround[0].map, 255);
-    // An empty file leaves every default.
-    EXPECT_TRUE(ReadCampaignText("# only a comment\n", &r));
-    EXPECT_EQ(r.days, 1);
+    // A file without a data line is an empty or cut copy, reported as 0 days.
+    for (const char* text : {"", "# only a comment\n"})
+        EXPECT_EQ(FatalTextOf([&] { ReadCampaignText(text, &r); }), "Invalid number of 0 days in Campaign.txt.")
+            << text;
 }
 
 TEST(CampaignFile, OptionalTail) {
@@ -241,6 +242,8 @@ TEST(StratMapFile, ConnectionsAreSymmetricAndBadLinesRefused) {
         const char* message;
     } cases[] = {
         {"65\n", "Invalid number of 65 maps in StratMap.txt."},
+        {"", "Invalid number of 0 maps in StratMap.txt."},
+        {"# no data line\n", "Invalid number of 0 maps in StratMap.txt."},
         {"2\nGood\n../x\n", "Error reading map names in file StratMap.txt."},
         {text("0\n"), "Invalid number of 0 connections in StratMap.txt."},
         {text("2\n3, 7\n3, 8\n"), "Error reading map connection 1 in file StratMap.txt."},
@@ -284,6 +287,12 @@ TEST(MapBattleData, ZonesCodeAndTexts) {
     EXPECT_STREQ(d.mapCode, "CODE");
     ScopedStream empty = TextStream("# nothing\n");
     EXPECT_EQ(ReadMapBattleDataFrom(empty.get(), &d), 0);
+    // Past the first line a cut or overwritten file is damaged.
+    for (const char* cut : {"7\n", "7\n2\n", "7\n2\n3\nChurch\t100\t4\t5\t1\n", "7\n2\n0\n",
+                            "\x8f\x02Q\n2\n0\nCODE\n", "7\n2\nthree\nCODE\n", "7\n2\n-1\nCODE\n"}) {
+        ScopedStream f = TextStream(cut);
+        EXPECT_EQ(FatalTextOf([&] { ReadMapBattleDataFrom(f.get(), &d); }), "Invalid map battle data.") << cut;
+    }
 }
 
 TEST(BattleGroupTables, ReadFindAndFormationType) {
@@ -308,9 +317,15 @@ TEST(BattleGroupTables, ReadFindAndFormationType) {
         ScopedStream f = TextStream("1\nAble\t0\t2\t3\t1\t2\t0\tSecond\n");
         EXPECT_EQ(t.Read(f.get()), -1);
     }
+    // A count line that is neither a comment nor a number is a damaged file,
+    // not an empty table.
+    for (const char* text : {"65\n", "\x8f\x02Q\n1\n", "count: 1\n"}) {
+        ScopedStream f = TextStream(text);
+        EXPECT_EQ(FatalTextOf([&] { t.Read(f.get()); }), "Invalid number of BG entries.") << text;
+    }
     {
-        ScopedStream f = TextStream("65\n");
-        EXPECT_EQ(FatalTextOf([&] { t.Read(f.get()); }), "Invalid number of BG entries.");
+        ScopedStream f = TextStream("");
+        EXPECT_EQ(FatalTextOf([&] { t.Read(f.get()); }), "Error reading number of BG entries.");
     }
 
     StaticBGTable s;
@@ -335,6 +350,46 @@ TEST(BattleGroupTables, ReadFindAndFormationType) {
         ScopedStream f = TextStream("1\n4\tGarrison\t1\t3\n1\n1\n");
         EXPECT_EQ(FatalTextOf([&] { s.Read(f.get()); }), "Error reading static BG strength for BG 4, strength 2");
     }
+    for (const char* text : {"", "\x8f\x02Q\n", " -\n"}) {
+        ScopedStream f = TextStream(text);
+        EXPECT_EQ(FatalTextOf([&] { s.Read(f.get()); }),
+                  *text == '\0' ? "Error reading number of static BG entries." : "Invalid number of static BG entries.")
+            << text;
+    }
+    {
+        ScopedStream f = TextStream("# a comment count line reads as 0\n");
+        EXPECT_EQ(s.Read(f.get()), 1);
+        EXPECT_EQ(s.Count(), 0);
+    }
+}
+
+TEST(UnitStructureTable, BlankNamesAreSkippedAndACutFileFails) {
+    {
+        // A line with an empty name takes a template position and adds none.
+        UnitStructureTable t;
+        ScopedStream f = TextStream("3\nCompany\t1\t0\t0\t1\t2\t3\n\nPlatoon\t2\t0\n");
+        ASSERT_TRUE(t.Read(f.get()));
+        ASSERT_EQ(t.Count(), 2);
+        EXPECT_STREQ(t.At(1)->name, "Platoon");
+    }
+    struct Case {
+        const char* text;
+        const char* what;
+    } cases[] = {
+        {"", "no count line"},
+        {"0\n", "a count of 0"},
+        {"3\nCompany\t1\nPlatoon\t2\n", "two template lines of three"},
+    };
+    for (const Case& c : cases) {
+        UnitStructureTable t;
+        ScopedStream f = TextStream(c.text);
+        EXPECT_FALSE(t.Read(f.get())) << c.what;
+        ScopedStream g = TextStream(c.text);
+        EXPECT_EQ(FatalTextOf([&] { ReadUnitStructureFile(g.get(), "unitstructure.txt"); }),
+                  "Invalid item(s) in file unitstructure.txt.")
+            << c.what;
+    }
+    FreeUnitStructureTable();
 }
 
 TEST(ForcePoolTable, FactorsChangesAndErrors) {
