@@ -112,8 +112,24 @@ void OpenRequired(const DirectoryRef* base, const LayoutEntry& entry) {
     }
 }
 
+int BuildRefPath(const DirectoryRef* base, const char* name, std::string* path);
+
+// A folder of the player's that cannot be made (a read-only or full home):
+// the message names the folder and the system's reason; exit code 1.
+[[noreturn]] void ReportFolderNotMade(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    const std::string why = ec ? ec.message() : std::string("a file of that name is in the way");
+    FatalError(FormatStringRef(31126, {path, why}));
+    // FatalError returns only while another fatal error is ending the program.
+    SetExitCode(1);
+    ShutdownApplication();
+}
+
 void CreateRequired(const DirectoryRef* base, GameFolder folder, const char* name) {
     if (CreateDirectoryRef(base, name, &gFolders.refs[folder]) != kFileOk) {
+        std::string path;
+        if (BuildRefPath(base, name, &path) == kFileOk) ReportFolderNotMade(path);
         ReportMissingFolder(DisplayName(name).c_str());
     }
 }
@@ -325,6 +341,19 @@ void ReportFileOpenError(const char* text, int mode) {
     if (!message.empty()) PlatformMessageBox(message, GetStringRef(30935), kMbIconExclamation);
 }
 
+void EndOnUnreadableFile(const std::string& path) {
+    // A file that opens is there: what is wrong is its content.
+    if (FILE* f = std::fopen(ResolvePathCaseInsensitive(path).c_str(), "rb")) {
+        std::fclose(f);
+        FatalError(FormatStringRef(28467, {path}));
+    } else {
+        ReportFileOpenError(path.c_str(), 1);
+    }
+    // FatalError returns only while another fatal error is ending the program.
+    SetExitCode(1);
+    ShutdownApplication();
+}
+
 void InitGameFolders() {
     if (gFolders.initialised) {
         FatalString(31008);
@@ -343,7 +372,9 @@ void SetupGameFolders() {
     std::string documents = DocumentsFolder();
     if (documents.empty()) FatalString(30544);
     std::string userPath = TrimTrailingSeparators(documents) + "/Varnok Drummoor";
-    if (CreateDirectoryRef(nullptr, userPath.c_str(), &f.refs[kGameFolderUser]) != kFileOk) FatalString(30544);
+    if (CreateDirectoryRef(nullptr, userPath.c_str(), &f.refs[kGameFolderUser]) != kFileOk) {
+        ReportFolderNotMade(userPath);
+    }
     DirectoryRef* user = f.refs[kGameFolderUser];
 
     for (const LayoutEntry& e : kRequiredEarly) OpenRequired(home, e);

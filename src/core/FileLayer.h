@@ -152,6 +152,10 @@ void ReportMissingFolder(const char* name);
 // 30935; other modes show nothing. The caller ends the program where the file
 // is required.
 void ReportFileOpenError(const char* text, int mode);
+// Ends the program over a file it cannot do without, with exit code 1: the
+// cannot-open message when the file cannot be opened for reading, the
+// damaged-file message (string 28467) when it opens but does not read.
+[[noreturn]] void EndOnUnreadableFile(const std::string& path);
 
 // --- File records -----------------------------------------------------------
 

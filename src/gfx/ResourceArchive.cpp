@@ -7,6 +7,7 @@
 
 #include "core/AppServices.h"
 #include "core/Errors.h"
+#include "core/FatalDataError.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/Surfaces.h"
@@ -25,10 +26,9 @@ std::set<ResourceHandle> gLoaded;
 
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
-[[noreturn]] void ArchiveOpenFailure(const std::string& text) {
-    ReportFileOpenError(text.c_str(), 1);
-    ShutdownApplication();
-}
+// The archive missing, or its header or directory unreadable: the program
+// cannot go on (exit code 1).
+[[noreturn]] void ArchiveOpenFailure(const std::string& path) { EndOnUnreadableFile(path); }
 
 // The bytes of picture n, or false when n is outside the directory, the
 // entry is damaged or the read comes up short.
@@ -113,9 +113,20 @@ bool OpenImageArchiveFile(const char* path) {
         delete rec;
         return false;
     }
+    std::vector<ImageArchiveEntry> directory;
+    ParseImageArchiveDirectory(dir.data(), count, &directory);
+    // A picture whose bytes lie past the end of the file: the file was cut
+    // short, and the archive is damaged as a whole.
+    for (const ImageArchiveEntry& e : directory) {
+        if (static_cast<uint64_t>(e.offset) + e.size > static_cast<uint64_t>(size)) {
+            CloseFileRecord(rec);
+            delete rec;
+            return false;
+        }
+    }
     gArchive.record = rec;
     gArchive.fileSize = static_cast<uint64_t>(size);
-    ParseImageArchiveDirectory(dir.data(), count, &gArchive.directory);
+    gArchive.directory = std::move(directory);
     return true;
 }
 
@@ -210,7 +221,9 @@ static ResourceHandle LoadPictureOrFail(int id, bool asSurface) {
     ResourceHandle h = GetPicture(kResourceTypePict, id, asSurface);
     if (h == nullptr) {
         const std::string what = FormatText("Picture:  %d", {static_cast<int>(static_cast<int16_t>(id))});
-        FatalError(FormatStringRef(30012, {what}));
+        // The message names the archive the picture should have come from.
+        DataFileScope archive(gArchive.record != nullptr ? gArchive.record->path : std::string("QVImages.pix"));
+        FatalDataError(FormatStringRef(30012, {what}));
     }
     return h;
 }

@@ -54,7 +54,8 @@ int InitFoldersAndImageArchive();
 // Opens "QVImages.pix" in the Graphics folder; any failure is fatal.
 void OpenImageArchive();
 int OpenImageArchiveAtStart();
-// Opens an archive at an explicit path (tests, tools); false on any failure.
+// Opens an archive at an explicit path (tests, tools); false on any failure,
+// a picture whose bytes lie past the end of the file among them.
 bool OpenImageArchiveFile(const char* path);
 void CloseImageArchive();
 bool IsImageArchiveOpen();

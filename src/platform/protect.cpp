@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -46,6 +47,16 @@ bool ReadOrMakeKey(const std::string& keyPath, unsigned char key[kKeyBytes]) {
     if (ReadKey(keyPath, key)) return true;
     // A key file that others could read (or that is damaged) is replaced: what
     // it sealed is lost, which only means the secret must be entered again.
+    // The player is told once; a key made for the first time is no news.
+    struct stat st;
+    static bool told = false;
+    if (!told && ::lstat(keyPath.c_str(), &st) == 0) {
+        told = true;
+        std::fprintf(stderr,
+                     "The key file %s was damaged or open to other users; a new one was made. What it sealed "
+                     "(the stored lobby password) is lost and must be entered again.\n",
+                     keyPath.c_str());
+    }
     if (RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) return false;
     std::string data(reinterpret_cast<const char*>(key), kKeyBytes);
     bool ok = WriteFileAtomically(keyPath, data, 0600);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/Errors.h"
+#include "core/FatalDataError.h"
 #include "core/FileLayer.h"
 #include "core/MemoryMap.h"
 #include "core/ResourceLibrary.h"
@@ -73,8 +74,14 @@ std::unique_ptr<SoundBank> OpenSoundBank(int32_t id, const std::string& name) {
     try {
         bank->map = std::make_unique<AutoMemoryMap>(bank->path.c_str(), 0);
     } catch (const QVWinException& e) {
-        // The file exists, so this is a mapping failure (an empty file among them).
-        RaiseFatal(GetStringRef(30750));
+        // The file exists, so this is a mapping failure: an empty file is a
+        // damaged bank; any other failure names the file on a second line.
+        std::error_code sizeError;
+        if (std::filesystem::file_size(bank->path, sizeError) == 0 && !sizeError) {
+            RaiseFatal(FormatStringRef(30777, {name}));
+        } else {
+            RaiseFatal(WithFileLine(GetStringRef(30750), bank->path));
+        }
         return bank;
     }
     bank->view = static_cast<const uint8_t*>(bank->map->Data());
@@ -143,7 +150,8 @@ void OpenVoiceBanks() {
         }
         bank = OpenSoundBank(id, "DefaultVox.sfx");
         if (SoundBankEntryCount(*bank) == 0) {
-            RaiseFatal(GetStringRef(30750));
+            const std::string path = bank->path.empty() ? std::string("DefaultVox.sfx") : bank->path;
+            RaiseFatal(WithFileLine(GetStringRef(30750), path));
             return;
         }
         gSharedDefault = n;

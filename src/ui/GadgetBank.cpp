@@ -81,6 +81,21 @@ bool GadgetBankFrame(const GadgetBankView& bank, uint32_t set, uint32_t frame, G
     return true;
 }
 
+bool IsGadgetBankWhole(const GadgetBankView& bank) {
+    if (bank.data == nullptr) return false;
+    for (uint32_t set = 0; set < bank.setCount; ++set) {
+        uint32_t count = 0;
+        if (!GadgetBankSetFrames(bank, set, &count)) return false;
+        const uint8_t* entry = bank.data + kGadgetBankHeaderSize + static_cast<size_t>(set) * kGadgetSetEntrySize;
+        const uint8_t* table = bank.data + ReadU32(entry + 40);
+        for (uint32_t frame = 0; frame < count; ++frame) {
+            const uint8_t* f = table + static_cast<size_t>(frame) * kGadgetFrameEntrySize;
+            if (!Fits(ReadU32(f + 12), ReadU32(f + 8), bank.size)) return false;
+        }
+    }
+    return true;
+}
+
 void ResetGadgetBankPointers() {
     // The texture set belongs to the texture-set registry, which may already
     // have freed it; only the mapping is ours.
@@ -106,7 +121,9 @@ bool LoadGadgetBankFile(const char* path, int bankNumber) {
         gBank.map.reset();
         return false;
     }
-    if (!OpenGadgetBankView(static_cast<const uint8_t*>(gBank.map->Data()), gBank.map->Size(), &gBank.view)) {
+    if (!OpenGadgetBankView(static_cast<const uint8_t*>(gBank.map->Data()), gBank.map->Size(), &gBank.view) ||
+        !IsGadgetBankWhole(gBank.view)) {
+        gBank.view = GadgetBankView{};
         gBank.map.reset();
         return false;
     }
@@ -128,11 +145,9 @@ bool LoadGadgetBank(int bank) {
         if (graphics != nullptr) GetDirectoryRefPath(&folder, graphics);
         path = folder.empty() ? BankFileName(bank) : folder + "/" + BankFileName(bank);
     }
-    if (!LoadGadgetBankFile(path.c_str(), bank)) {
-        ReportFileOpenError(path.c_str(), 1);
-        ShutdownApplication();
-        return false;
-    }
+    // A bank that cannot be opened, or whose tables or pixels reach past its
+    // end, ends the program (exit code 1).
+    if (!LoadGadgetBankFile(path.c_str(), bank)) EndOnUnreadableFile(path);
     return true;
 }
 

@@ -42,13 +42,17 @@ bool GadgetBankSetFrames(const GadgetBankView& bank, uint32_t set, uint32_t* out
 // Frame f of set s; false when it does not exist. A frame that exists but
 // whose pixels fail the checks comes back with pixels null.
 bool GadgetBankFrame(const GadgetBankView& bank, uint32_t set, uint32_t frame, GadgetFrameInfo* out);
+// True when every set's frame table and every frame's pixel data lie inside
+// the file: a bank cut short or overwritten fails, and is not loaded.
+bool IsGadgetBankWhole(const GadgetBankView& bank);
 
 void ResetGadgetBankPointers();
 // Loads bank n (0 "ScrnGadg.gdg", 1 "GameGadg.gdg") from the Graphics folder;
-// a bank that cannot be mapped ends the program. True when loaded.
+// a bank that cannot be mapped, or is not whole, ends the program (exit code 1
+// and the cannot-open or the damaged-file message). True when loaded.
 bool LoadGadgetBank(int bank);
 // Loads a bank from a path (tests and tools); false when it cannot be mapped
-// or its tables do not fit.
+// or is not whole.
 bool LoadGadgetBankFile(const char* path, int bankNumber);
 void UnloadGadgetBank();
 bool IsGadgetBankLoaded();
