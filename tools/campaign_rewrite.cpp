@@ -3,7 +3,8 @@
 // separators, comment lines): Data/Base/Campaign.txt, Nations.txt,
 // unitstructure.txt, fpools.txt, bgroups.txt, staticbgs.txt and the names
 // file of every nation, Maps/StratMap.txt and the .btd file of every map.
-// A file that does not read stops the run with the reader's message before
+// A file that does not read (missing, cut short, overwritten) stops the run
+// with the reader's message and the file's name, exit code 1 or 2, before
 // anything is replaced. Each file is written next to itself and renamed over
 // the original, so an interrupted run leaves every file whole.
 //
@@ -26,6 +27,7 @@
 #include "campaign/state/ForcePoolTable.h"
 #include "campaign/state/Recruits.h"
 #include "campaign/state/UnitStructure.h"
+#include "core/FatalDataError.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -51,13 +53,15 @@ std::string Slurp(const std::string& path) {
     return text;
 }
 
-// Reads `path` with read(); exits with a message when it cannot be opened or read.
+// Reads `path` with read(); exits with a message when it cannot be opened or
+// read. A reader's own fatal message names the file on a second line.
 void ReadWith(const std::string& path, const std::function<bool(FILE*)>& read) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "campaign_rewrite: cannot open %s\n", path.c_str());
         std::exit(2);
     }
+    DataFileScope scope(path);
     const bool ok = read(f);
     std::fclose(f);
     if (!ok) {
@@ -136,7 +140,14 @@ int main(int argc, char** argv) {
             continue;
         }
         MapBattleData data;
-        ReadWith(path, [&](FILE* f) { return ReadMapBattleDataFrom(f, &data) >= 0; });
+        int read = 0;
+        ReadWith(path, [&](FILE* f) { return (read = ReadMapBattleDataFrom(f, &data)) >= 0; });
+        if (read == 0) {
+            // A map of StratMap.txt whose battle data is empty: most likely a
+            // damaged copy, so nothing is replaced.
+            std::fprintf(stderr, "campaign_rewrite: %s holds no battle data (empty or only comments)\n", path.c_str());
+            return 2;
+        }
         add(path, [data](FILE* f, std::string* e) { return WriteMapBattleData(f, data, e); });
     }
 
@@ -171,7 +182,10 @@ int main(int argc, char** argv) {
         SoldierNameList names;
         ReadWith(path, [&](FILE* f) {
             ReadSoldierNamesFrom(f, &names);
-            return true;
+            // A count that is no number, or fewer names than it promises: the
+            // file is damaged, and its rewrite would lose the names.
+            const int promised = names.count < kMaxSoldierNames ? names.count : kMaxSoldierNames;
+            return names.count >= 1 && static_cast<int>(names.names.size()) >= promised;
         });
         add(path, [names](FILE* f, std::string* e) { return WriteSoldierNames(f, names, e); });
     }

@@ -19,6 +19,8 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/MapPosition.h"
 #include "battle/map/StepCosts.h"
+#include "core/ResourceLibrary.h"
+#include "platform/msgbox.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +42,16 @@ int main(int argc, char** argv) {
     }
     // A data error prints its text and ends the tool with a failure.
     SetProcessExitHook([](int code) { std::exit(code == 0 ? 1 : code); });
+    SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
+        std::fprintf(stderr, "maptool: %s\n", r.text.c_str());
+        return kIdOk;
+    });
+    // The readers' messages are texts of the game's resource file.
+    std::string error;
+    if (!LoadResourceFile(game + "/" + kResourceFileName, &error)) {
+        std::fprintf(stderr, "maptool: %s\n", error.c_str());
+        return 1;
+    }
     if (LoadElementTableFrom(game + "/Data/Base/elements.txt") != 1) {
         std::fprintf(stderr, "maptool: the element table could not be loaded\n");
         return 1;

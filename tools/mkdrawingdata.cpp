@@ -6,6 +6,7 @@
 // Everything is procedural art: gradients, shapes, outlines and shading.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -351,19 +352,35 @@ int main(int argc, char** argv) {
     };
     std::vector<Vehicle> vehicles;
     {
-        std::ifstream in(argv[2]);
+        // The vehicle table: its count, then that many rows of at least seven
+        // fields. Anything else is a damaged table, and nothing is written.
+        const char* path = argv[2];
+        auto refuse = [path](const std::string& why) {
+            std::fprintf(stderr, "mkdrawingdata: %s: %s\n", path, why.c_str());
+            return 1;
+        };
+        std::ifstream in(path);
+        if (!in) return refuse("cannot be opened");
         std::string line;
-        bool countSeen = false;
+        long count = -1;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#') continue;
-            if (!countSeen) {
-                countSeen = true;
+            if (count < 0) {
+                char* end = nullptr;
+                count = std::strtol(line.c_str(), &end, 10);
+                if (end == line.c_str() || count < 1 || count > 32767)
+                    return refuse("no valid row count on its first line");
                 continue;
             }
+            if (static_cast<long>(vehicles.size()) == count) break;  // lines after the counted rows are not read
             const auto f = Split(line);
-            if (f.size() < 7) continue;
+            if (f.size() < 7) return refuse("row " + std::to_string(vehicles.size()) + " has fewer than 7 fields");
             vehicles.push_back(Vehicle{f[4], f[5], f[6], std::atoi(f[1].c_str())});
         }
+        if (count < 0) return refuse("it is empty");
+        if (static_cast<long>(vehicles.size()) < count)
+            return refuse("it ends after " + std::to_string(vehicles.size()) + " of its " + std::to_string(count) +
+                          " rows");
     }
     bool ok = WriteFile(game + "/Graphics/QVImages.pix", WriteImageArchive(ImagePictures()));
     ok &= WriteFile(game + "/Graphics/Soldier", SoldierSet());

@@ -25,7 +25,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28573, "s"},    // map file: wrong version (path)
         {28680, "s"},    // map file: too many tile lines (path)
         {28681, "s"},    // map file: too few tile lines (path)
-        {28705, "s"},    // map file: size or tile line out of range (path)
+        {28705, "s"},    // map file or names file: size, line or value out of range, or cut short (path)
         {28706, "d"},    // line-of-sight cache build: percent done
         {28777, "ddd"},  // occupancy: removing from an empty element (kind, tile, element)
         {28778, "dd"},   // occupancy: third soldier on an element (tile, element)
