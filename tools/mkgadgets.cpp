@@ -13,6 +13,20 @@
 //   18 press/release 60x24, 6 frames      19 16-bit picture 16x16 (0x7FFF margin)
 //   20 text list 120x20 (the demo layouts' lists)
 //   40/41 and 948/949 popup and dialog strips 392x16; 126..134 the tiled popup frame
+// In the screens bank those sets move to 300 + n (the interface kit's own test
+// screen and tests use them there), and the low numbers hold the front-end
+// screens' sets:
+//   0 push button 151x46 (frames 0 up, 1 pressed, 2 disabled, 3 hover)
+//   1 list tab 209x45 (4 frames)          2 list row 336x30 (0 plain, 3 selected)
+//   3 empty list row 336x30               4/5 list scroll arrows 38x31, 3 frames
+//   6 side picture 528x483, one frame per side
+//   7 button 124x30 (4 frames; also the dialogs' push button)
+//   8 side emblem 55x46, one frame per side  9 balance bar 203x21, 2 frames
+//   10 option button 11x11 (frames 0-3 on, 4-7 off)   11 button 169x33 (4 frames)
+//   12 slider track 142x13   13 time-limit button 11x11 (6 frames)
+//   15 slider thumb 10x17    16 time-limit list 95x13   17 its rows 95x65 (5 of 13)
+//   120 chat scroll track 16x16, 121/122 its arrows 16x16 (3 frames), 123 thumb 16x24
+//   124 chat button 40x24 (option frames 0-7)
 // The dialog look takes its pieces from the bank that is loaded:
 //   screens bank: 7 push button (frames 0 up, 1 pressed, 2 disabled, 3
 //   focused; the scroll arrows' three frames are its first three),
@@ -107,6 +121,45 @@ Frame RadioButton(bool on) {
     return f;
 }
 
+// Four frames of a push button: up, pressed, disabled, hover.
+Set PushFrames(uint32_t w, uint32_t h, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
+    return Frames({Bevel(w, h, up), Bevel(w, h, down, 0, true), Bevel(w, h, off), Bevel(w, h, hover)});
+}
+
+// The option button frames: 0-3 on (up, pressed, disabled, hover), 4-7 off.
+Set OptionFrames(uint32_t w, uint32_t h, uint32_t on, uint32_t down, uint32_t off, uint32_t hover, uint32_t up) {
+    return Frames({Bevel(w, h, on, 0, true), Bevel(w, h, down, 0, true), Bevel(w, h, off, 0, true), Bevel(w, h, hover, 0, true),
+                   Bevel(w, h, up), Bevel(w, h, down), Bevel(w, h, off), Bevel(w, h, hover)});
+}
+
+// The front-end screens' sets of the screens bank; the kit's sets move to 300 + n.
+void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover, uint32_t on) {
+    for (int n = 0; n <= 20; ++n) sets[300 + n] = sets[n];
+    sets[314] = Frames({Bevel(120, 20, up)});
+    const uint32_t panel = Argb(255, 52, 54, 40), row = Argb(255, 74, 70, 50), selected = Argb(255, 120, 104, 56);
+    sets[0] = PushFrames(151, 46, up, down, off, hover);
+    sets[1] = PushFrames(209, 45, Argb(255, 96, 90, 60), down, off, hover);
+    sets[2] = Frames({Bevel(336, 30, row), Bevel(336, 30, row), Bevel(336, 30, row), Bevel(336, 30, selected, 0, true)});
+    sets[3] = Frames({Bevel(336, 30, Argb(255, 44, 44, 34), 0, true)});
+    sets[4] = sets[5] = Frames({Bevel(38, 31, up), Bevel(38, 31, down, 0, true), Bevel(38, 31, off)});
+    sets[6] = Frames({Bevel(528, 483, Argb(255, 46, 62, 96)), Bevel(528, 483, Argb(255, 92, 92, 84))});
+    sets[7] = PushFrames(124, 30, up, down, off, hover);
+    sets[8] = Frames({Bevel(55, 46, Argb(255, 40, 60, 130)), Bevel(55, 46, Argb(255, 120, 120, 120))});
+    sets[9] = Frames({Bevel(203, 21, Argb(255, 50, 80, 150)), Bevel(203, 21, Argb(255, 150, 60, 40))});
+    sets[10] = OptionFrames(11, 11, on, down, off, hover, up);
+    sets[11] = PushFrames(169, 33, up, down, off, hover);
+    sets[12] = Frames({Bevel(142, 13, panel, 0, true)});
+    sets[13] = Frames({Bevel(11, 11, up), Bevel(11, 11, down, 0, true), Bevel(11, 11, off), Bevel(11, 11, hover),
+                       Bevel(11, 11, up), Bevel(11, 11, down, 0, true)});
+    sets[15] = Frames({Bevel(10, 17, hover)});
+    sets[16] = Frames({Bevel(95, 13, panel, 0, true)});
+    sets[17] = Frames({Bevel(95, 65, Argb(255, 60, 60, 50))});
+    sets[120] = Frames({Bevel(16, 16, panel, 0, true)});
+    sets[121] = sets[122] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off)});
+    sets[123] = Frames({Bevel(16, 24, hover)});
+    sets[124] = OptionFrames(40, 24, on, down, off, hover, up);
+}
+
 std::vector<Set> BuildSets(bool battle) {
     std::vector<Set> sets(951);
     const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
@@ -142,6 +195,7 @@ std::vector<Set> BuildSets(bool battle) {
     for (int s : {128, 131}) sets[s] = Frames({Bevel(7, 32, Argb(255, 150, 130, 80))});
     for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
+    if (!battle) ScreenSets(sets, up, down, off, hover, on);
     if (battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});

@@ -30,10 +30,13 @@
 #include "app/DialogHooks.h"
 #include "app/Window.h"
 #include "frontend/ChatWindow.h"
+#include "frontend/CommandScreen.h"
 #include "frontend/FileLists.h"
 #include "ui/GadgetBank.h"
 #include "frontend/GameSetup.h"
+#include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/PlaceholderScreen.h"
 #include "frontend/OptionsDialog.h"
 #include "ui/Movies.h"
 #include "ui/Popups.h"
@@ -89,6 +92,24 @@ AppState gApp;
 
 std::function<void(const char*)> gShutdownObserver;
 
+// The screens' idle step with the chat window's hover; a screen mode that
+// changed since the last step is told to the network peer.
+void FrontEndIdle() {
+    static int told = -1;
+    ScreenIdle();
+    ChatWindowHover();
+    if (GetScreenMode() != told) {
+        told = GetScreenMode();
+        NotifyPeerOfScreenMode();
+    }
+}
+
+// A painted frame: the screen mode, then the chat window over the front end.
+void PaintFrame() {
+    PaintScreenMode();
+    if (GetScreenMode() != kScreenModeBattle) DrawChatWindow();
+}
+
 MainLoopSteps DefaultMainLoopSteps() {
     MainLoopSteps s;
     s.renderFrame = [] { return RenderFrame(); };
@@ -102,7 +123,7 @@ MainLoopSteps DefaultMainLoopSteps() {
     s.isInBattle = [] { return IsInBattle(); };
     s.endBattle = [] { EndBattle(); };
     s.getScreenMode = [] { return GetScreenMode(); };
-    s.screenIdle = [] { ScreenIdle(); };
+    s.screenIdle = [] { FrontEndIdle(); };
     return s;
 }
 MainLoopSteps gLoop = DefaultMainLoopSteps();
@@ -403,12 +424,17 @@ int GameInit() {
     gApp.doubleClickTime = PlatformDoubleClickTimeMs();
     CreateStatusBanner();
     ScreenPort();
-    SetFramePainter(PaintScreenMode);
+    SetFramePainter(PaintFrame);
     InitFoldersAndImageArchive();
     CreateSoundThread();
     CreateSoundListener();
     InitScreenManager();
     RegisterMainScreen();
+    RegisterCommandScreen();
+    // Until the lobby, the editor and the campaign screens exist.
+    RegisterPlaceholderScreens();
+    InstallIntroPages();
+    SetListDoubleClickTime(GetDoubleClickTime());
     SetScreenMode(kScreenModeStartup);
     PumpMessages();
     RenderFrame();

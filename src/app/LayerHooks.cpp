@@ -1,5 +1,8 @@
 #include "app/LayerHooks.h"
 
+#include "app/Application.h"
+#include "app/Window.h"
+
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "campaign/state/CampaignHooks.h"
@@ -31,5 +34,9 @@ void InstallLayerHooks() {
 
     InstallBattleUiHooks();
     InstallFrontEndUiHooks();
+    FrontEndAppHooks frontEnd;
+    frontEnd.confirmQuit = ConfirmQuit;
+    frontEnd.isQuitting = IsQuitFlagRaised;
+    InstallFrontEndAppHooks(frontEnd);
     InstallNetworkUiHooks();
 }

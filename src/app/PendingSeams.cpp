@@ -7,10 +7,7 @@
 #include "core/Settings.h"
 #include "net/NetworkSession.h"
 #include "gfx/ResourceArchive.h"
-#include "frontend/GameSetup.h"
 
-// pending: UI/GameSetup (the game set-up record)
-void GameSetup::InitFromSettings() {}
 // pending: net (multiplayer): without a network layer there is no joiner to tell
 void NetSendSoundEvent(int, int, int, int, int) {}
 // pending: battle/map fires and map damage (the tables are sized by the load-all sequence)

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "sound/SoundThread.h"
 #include "frontend/ChatWindow.h"
+#include "frontend/CommandScreen.h"
 #include "frontend/GameSetup.h"
 #include "ui/PointerMode.h"
 #include "ui/MessageBoxes.h"
@@ -106,6 +107,7 @@ void OnActivateApp(bool active, uint32_t wParam, uint32_t lParam) {
         ResumeSound();
         ClearPointerMode();
         SetupSystemMenu();
+        RefreshSetupListsOnActivate();
         SelectCursor(0);
         ResumeSuspendedGame();
         if (IsMovieActive()) RunMovie();

@@ -1,8 +1,8 @@
 #include "frontend/FrontEndHooks.h"
 
-#include "ui/UiHooks.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/GameSetup.h"
+#include "ui/UiHooks.h"
 
 namespace {
 bool ReadGameSetup(UiGameSetupValues* out) {
@@ -13,6 +13,13 @@ bool ReadGameSetup(UiGameSetupValues* out) {
     out->side = setup->side;
     return true;
 }
+
+void NoQuestion() {}
+bool NeverQuitting() { return false; }
+
+FrontEndAppHooks gApp{NoQuestion, NeverQuitting};
+
+void ClickChatButtonHook(InputEvent* event) { ClickChatButton(event); }
 }  // namespace
 
 void InstallFrontEndUiHooks() {
@@ -21,8 +28,15 @@ void InstallFrontEndUiHooks() {
     h.showChatWindow = ShowChatWindow;
     h.chatWindowKey = HandleChatKey;
     h.chatWindowMouse = ChatWindowMouse;
-    h.clickChatButton = ClickChatButton;
+    h.clickChatButton = ClickChatButtonHook;
     h.freeChatButton = FreeChatButton;
     h.readGameSetup = ReadGameSetup;
     InstallUiFrontEndHooks(h);
 }
+
+void InstallFrontEndAppHooks(const FrontEndAppHooks& hooks) {
+    if (hooks.confirmQuit) gApp.confirmQuit = hooks.confirmQuit;
+    if (hooks.isQuitting) gApp.isQuitting = hooks.isQuitting;
+}
+
+const FrontEndAppHooks& FrontEndApp() { return gApp; }

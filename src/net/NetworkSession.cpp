@@ -2,17 +2,35 @@
 
 #include "ui/UiHooks.h"
 
+namespace {
+NetworkSeamValues gSeam;
+}
+
+NetworkSeamValues& NetworkSeam() { return gSeam; }
+void ResetNetworkSeamForTests() { gSeam = NetworkSeamValues{}; }
+
 void InitNetworkSession() {}
 void ShutdownNetwork() {}
-int GetNetworkLinkStatus() { return 1; }
-bool IsNetworkHost() { return false; }
-bool IsNetworkJoiner() { return false; }
+int GetNetworkLinkStatus() { return gSeam.linkStatus; }
+bool IsNetworkHost() { return gSeam.host; }
+bool IsNetworkJoiner() { return gSeam.joiner; }
 void LeaveNetworkGame() {}
 void NetSetPauseCode(int, int) {}
-void NetSendScreenMode(int) {}
-void NetSendUnitDisplaySettings() {}
 void NetSendHostControl(int) {}
 void NetSendJoinerControl(int) {}
+
+bool IsLobbyActive() { return gSeam.lobbyActive; }
+void SendLobbyChatLine(const char* text) { gSeam.lobbyLines.emplace_back(text != nullptr ? text : ""); }
+void SendChatLine(const char* text, int colour) {
+    gSeam.chatLines.emplace_back(text != nullptr ? text : "");
+    gSeam.chatColours.push_back(colour);
+}
+int GetPeerScreenMode() { return gSeam.peerScreenMode; }
+void NetSendScreenMode(int mode) { gSeam.screenModes.push_back(mode); }
+void NetSendUnitDisplaySettings() {}
+void NetSendGameSetup() { ++gSeam.gameSetupsSent; }
+void RefreshLobbyIfOpen() { ++gSeam.lobbyRefreshes; }
+void NetScreenResetGameList() { ++gSeam.gameListResets; }
 
 void InstallNetworkUiHooks() {
     UiNetworkHooks h;

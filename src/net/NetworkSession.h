@@ -1,6 +1,11 @@
 #pragma once
 // The multiplayer session as the rest of the program sees it. Least form
-// until the network layer exists: there is never a lobby, a peer or a link.
+// until the network layer exists: there is never a lobby, a peer or a link
+// (status 1), and what would be sent goes nowhere. The seam keeps its values
+// in one plain record that tests set and read (the game never sets them), so
+// that the chat window and the host's paths can be tested now.
+#include <string>
+#include <vector>
 
 // (Re)creates the lobby client and resets the session.
 void InitNetworkSession();
@@ -20,12 +25,42 @@ void NetSendJoinerControl(int code);
 // Host only: sends a unit sound with its map point (-1, -1 for none) to the
 // joiner, which plays it through its own sound functions.
 void NetSendSoundEvent(int id, int side, int parameter, int x, int y);
-// Tells the peer the local screen mode (0 while a dialog is up); nothing
-// without a link.
+
+// The lobby and the chat: whether the lobby is active, a line through the
+// lobby's chat server, a line to the game peer (colour 40 joiner, 56 host).
+bool IsLobbyActive();
+void SendLobbyChatLine(const char* text);
+void SendChatLine(const char* text, int colour);
+// The screen mode the peer last reported, and telling it ours.
+int GetPeerScreenMode();
 void NetSendScreenMode(int mode);
-// Joiner only: sends BarType, OutlineType and the inverted Expanded flag to
-// the host; nothing without a link.
+// Joiner only: its BarType and OutlineType settings and the inverted
+// Expanded flag to the host.
 void NetSendUnitDisplaySettings();
+// The host's game set-up to the linked peer (nothing without a peer).
+void NetSendGameSetup();
+// The lobby screen's lists: rebuilt when it exists; its game list reset.
+void RefreshLobbyIfOpen();
+void NetScreenResetGameList();
 
 // Hands the interface kit the session's pause codes (ui/UiHooks.h; start-up).
 void InstallNetworkUiHooks();
+
+// The seam's values (tests): link status, roles, the peer's screen mode, and
+// what was sent.
+struct NetworkSeamValues {
+    int linkStatus = 1;
+    bool host = false;
+    bool joiner = false;
+    bool lobbyActive = false;
+    int peerScreenMode = 0;
+    std::vector<std::string> chatLines;
+    std::vector<int> chatColours;
+    std::vector<std::string> lobbyLines;
+    std::vector<int> screenModes;
+    int gameSetupsSent = 0;
+    int lobbyRefreshes = 0;
+    int gameListResets = 0;
+};
+NetworkSeamValues& NetworkSeam();
+void ResetNetworkSeamForTests();

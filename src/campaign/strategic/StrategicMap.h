@@ -36,6 +36,10 @@ public:
     bool WithdrawBG(int index, int mode, GameState* gs) override;
     // Whether the map has its nodes (the supply pass after a load needs them).
     bool HasNodes() const override { return false; }
+    // Begins the campaign turn before the strategic map screen opens. Least form: nothing.
+    void BeginTurn() {}
+    // The campaign has ended (the debriefing follows instead of the map). Least form: never.
+    bool IsCampaignOver() const { return false; }
 };
 
 // The one object (null before CreateStrategicMap and after FreeStrategicMap).

@@ -1,0 +1,30 @@
+#pragma once
+// What the front end asks of the battle view: the battle's message log, the
+// boot-camp lessons, the map preview and three small drawing helpers. The
+// log, the lessons and the preview are pending until the battle view exists:
+// with no battle the log drops its lines, no lesson starts and no overview
+// picture loads.
+#include <cstdint>
+
+#include "core/Rect.h"
+
+struct GraphicsPort;
+
+// Puts a line (under 128 characters) into the battle's message log. Pending: dropped.
+void AddTextLogLine(const char* text, int paletteColour);
+// Starts boot-camp lesson 0..4 (then screen mode 13). Pending: nothing.
+void StartLesson(int lesson);
+// Loads the map's overview picture into the port, fitted into `rect` with
+// one scale that keeps its aspect (the rectangle shrunk and centred to
+// match). Pending: false, nothing loaded.
+bool LoadMinimapFitted(GraphicsPort* port, int map, Rect* rect, int* outX, int* outY, float* outScale);
+
+// A graphics port over a new off-screen surface of the rectangle's size; null on failure.
+GraphicsPort* NewPortOfDepth(const Rect& rect, int bitsPerPixel);
+// The alpha of a shading level: 128, 192, 224 or 255 for levels 0 to 3 (255 above).
+int PortShadeAlpha(int level);
+// Draws the port's surface stretched over the rectangle at the level's
+// alpha; a port without a surface (or none) lays black at that alpha.
+void DrawPortShaded(GraphicsPort* port, const Rect& rect, int level);
+// The chat input's key filter: the key as it came.
+uint32_t ReturnKeyUnchanged(uint32_t key);

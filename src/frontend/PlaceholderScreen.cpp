@@ -1,0 +1,72 @@
+#include "frontend/PlaceholderScreen.h"
+
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+
+#include <cstring>
+#include "core/InputState.h"
+#include "core/ResourceLibrary.h"
+#include "gfx/ColourTable.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/ScreenManager.h"
+#include "ui/TextStyles.h"
+
+namespace {
+int ModeNameString(int mode) {
+    switch (mode) {
+        case 6: return 19568;
+        case 7: return 19563;
+        case 12: return 19572;
+        case 17: return 19560;
+        case 18: return 19562;
+        default: return 0;
+    }
+}
+}  // namespace
+
+std::string PlaceholderLine(int mode) {
+    const int id = ModeNameString(mode);
+    if (id == 0) return {};
+    std::string line = GetStringRef(id);
+    if (mode == 12 || mode == 17 || mode == 18) {
+        if (const GameState* gs = GameStateHolder::Current()) {
+            const char* name = gs->scenario.header.name;
+            line += ": ";
+            line.append(name, strnlen(name, sizeof gs->scenario.header.name));
+            const int kind = gs->campaign.params.gameKind;
+            if (kind >= 1 && kind <= 3) {
+                line += " (";
+                line += GetStringRef(19457 + kind);
+                line += ")";
+            }
+        }
+    }
+    return line;
+}
+
+PlaceholderScreen::PlaceholderScreen(int mode) : QVScreen(0), mode_(mode) {}
+
+void PlaceholderScreen::Enter() {
+    QVScreen::Enter();
+    SetCurrentScreen(this);
+}
+
+void PlaceholderScreen::Draw() {
+    ClearScreen();
+    GraphicsPort* port = GetScreenPort();
+    if (port == nullptr) return;
+    const std::string line = PlaceholderLine(mode_);
+    DrawTextShadowed(line.c_str(), &port->portRect, GetPaletteColor(249, 255), 14, 1, false, 0, nullptr);
+}
+
+void PlaceholderScreen::OnKey(InputEvent* event) {
+    if (event != nullptr && (event->kind == kInputChar || event->kind == kInputKeyDown) && event->key == 27)
+        SetScreenMode(kScreenModeMainMenu);
+}
+
+void PlaceholderScreen::OnMouseDown(InputEvent*) { SetScreenMode(kScreenModeMainMenu); }
+
+void RegisterPlaceholderScreens() {
+    for (int mode : {6, 7, 12, 17, 18})
+        RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
+}
