@@ -126,6 +126,30 @@ protected:
         return r;
     }
 
+    // A game folder of our own whose file `relative` (a path under the game
+    // folder) holds `content`: the folders on its way are made, every other
+    // entry on the way is linked to the built game folder.
+    std::string MakeDamagedGameCopy(const std::string& relative, const std::string& content) {
+        const fs::path rel(relative);
+        const std::string top = rel.begin()->string();
+        std::string dir = MakeGameCopy(top == "QVResourceDLL.json" ? "" : top);
+        fs::path from = game, to = dir;
+        for (auto part = rel.begin(); std::next(part) != rel.end(); ++part) {
+            from /= *part;
+            to /= *part;
+            fs::create_directories(to);
+            for (const auto& entry : fs::directory_iterator(from)) {
+                const fs::path name = entry.path().filename();
+                auto next = std::next(part);
+                if (name == *next || fs::exists(fs::symlink_status(to / name))) continue;
+                fs::create_symlink(entry.path(), to / name);
+            }
+        }
+        fs::remove(fs::path(dir) / rel);
+        WriteTextFile((fs::path(dir) / rel).string(), content);
+        return dir;
+    }
+
     std::string SettingsFile() { return home / "config/Quellmark Games/Varnok Drummoor/settings.json"; }
 
     ScopedTempDir home;
@@ -187,5 +211,55 @@ TEST_F(GameRunTest, AnOverLongOverrideNameIsRefused) {
     EXPECT_GT(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+// Each file the start-up reads, damaged: the game ends with exit code 1 and a
+// message that names the file (on a second line where the reader's own text
+// does not).
+TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
+    auto half = [this](const std::string& relative) {
+        const std::string bytes = ReadTextFile((fs::path(game) / relative).string());
+        return bytes.substr(0, bytes.size() / 2);
+    };
+    struct Case {
+        std::string file;
+        std::string content;
+        std::string box;  // the headless box: "[caption] text"; GAME stands for the game folder
+    } cases[] = {
+        {"QVResourceDLL.json", "", "[Varnok Error] Unable to access QVResourceDLL Reason: QVResourceDLL.json: "},
+        {"Graphics/QVImages.pix", half("Graphics/QVImages.pix"),
+         "[Varnok Drummoor Error] The file GAME/Graphics/QVImages.pix is damaged. Please reinstall the game."},
+        {"LocalFX/Sound.sfx", "", "[Varnok Drummoor Error] The sound bank Sound.sfx is damaged. Please reinstall the game."},
+        {"LocalFX/Music.sfx", half("LocalFX/Music.sfx"),
+         "[Varnok Drummoor Error] The sound bank Music.sfx is damaged. Please reinstall the game."},
+        {"Graphics/ScrnGadg.gdg", half("Graphics/ScrnGadg.gdg"),
+         "[Varnok Drummoor Error] The file GAME/Graphics/ScrnGadg.gdg is damaged. Please reinstall the game."},
+        {"Data/Base/Campaign.txt", "", "[Varnok Drummoor Error] Invalid number of 0 days in GAME/Data/Base/Campaign.txt."},
+        {"Data/Base/Nations.txt", "9\n",
+         "[Varnok Drummoor Error] Invalid number of nationalities in file GAME/Data/Base/Nations.txt."},
+        {"Data/Base/weapons.txt", "0\n",
+         "[Varnok Drummoor Error] Invalid number of entries in file GAME/Data/Base/weapons.txt."},
+        {"Data/Base/soldiers.txt", half("Data/Base/soldiers.txt"),
+         "[Varnok Drummoor Error] Invalid item in row 7 in file GAME/Data/Base/soldiers.txt."},
+        {"Data/Base/unitstructure.txt", half("Data/Base/unitstructure.txt"),
+         "[Varnok Drummoor Error] Invalid item(s) in file GAME/Data/Base/unitstructure.txt."},
+        {"Data/Base/fpools.txt", "",
+         "[Varnok Drummoor Error] Error reading FP difficulty modifiers.\nFile: GAME/Data/Base/fpools.txt"},
+        {"Data/Base/bgroups.txt", "\x8f\x02Q\n",
+         "[Varnok Drummoor Error] Invalid number of BG entries.\nFile: GAME/Data/Base/bgroups.txt"},
+        {"Data/Base/staticbgs.txt", "",
+         "[Varnok Drummoor Error] Error reading number of static BG entries.\nFile: GAME/Data/Base/staticbgs.txt"},
+        {"Maps/StratMap.txt", "", "[Varnok Drummoor Error] Invalid number of 0 maps in GAME/Maps/StratMap.txt."},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home / "game");
+        const std::string folder = MakeDamagedGameCopy(c.file, c.content);
+        std::string box = c.box;
+        const std::string canonical = fs::canonical(folder).string();
+        for (size_t at; (at = box.find("GAME")) != std::string::npos;) box.replace(at, 4, canonical);
+        RunResult r = Run(folder, {}, {{"VARNOK_TEST_CLOSE_AFTER_PUMPS", "1000"}});
+        EXPECT_EQ(r.exitCode, 1) << c.file << "\n" << r.output;
+        EXPECT_NE(r.output.find(box), std::string::npos) << c.file << "\n" << r.output;
+    }
 }
 }  // namespace
