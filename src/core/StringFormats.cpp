@@ -34,6 +34,8 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {30258, "dddd"},  // a display mode: width, height, bits per pixel, refresh rate
         {30593, "s"},    // a name's refused character, or its code
         {30919, "d"},    // a network peer's request: minutes
+        {19466, "s"},    // a chat message without a player: text
+        {19467, "ss"},   // a chat message: player, text
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
