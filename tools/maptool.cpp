@@ -1,6 +1,10 @@
 // Loads a battle map, derives its terrain, builds or reads its line-of-sight
 // cache and prints a summary.
 //   maptool <game folder> <map name> [--rebuild] [--quiet]
+// The map services (control, damage) are subcommands of their own, see
+// maptool/MapServicesCommands.h:
+//   maptool control --data <game folder> --save <saved game> --map <name> --seed N ...
+//   maptool damage --data <game folder> --map <name> --seed N
 // The map is <game folder>/Maps/<map name>.txt; the cache is written beside it
 // (<map name>.los) when it is missing, stale, or --rebuild is given. A second
 // run reads the cache and prints the same summary.
@@ -22,10 +26,13 @@
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "maptool/MapServicesCommands.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "control") == 0) return mapservices::RunControl(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "damage") == 0) return mapservices::RunDamage(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: maptool <game folder> <map name> [--rebuild] [--quiet]\n");
         return 2;

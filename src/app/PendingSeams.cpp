@@ -10,17 +10,8 @@
 
 // pending: net (multiplayer): without a network layer there is no joiner to tell
 void NetSendSoundEvent(int, int, int, int, int) {}
-// pending: battle/map fires and map damage (the tables are sized by the load-all sequence)
-#include "battle/map/Fires.h"
-#include "battle/map/MapDamage.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TexturePicture.h"
-#include "battle/map/LightSourceList.h"
 #include "campaign/state/GameStateHolder.h"
 #include "platform/msgbox.h"
-void ResizeFireTable(int) {}
-void ClearFireSlot(int) {}
-void ResizeMapDamageTable(int) {}
-// pending: battle/map/LightSourceList (map: light sources)
-void FreeLightSourceList() {}

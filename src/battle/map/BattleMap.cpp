@@ -33,6 +33,7 @@ BattleMap* SetCurrentBattleMap(BattleMap* map) {
 void FreeBattleMapTiles() {
     BattleMap& m = CurrentBattleMap();
     FreeCellAnalysis();
+    m.records.controlCells.clear();
     m.tiles.clear();
     m.tiles.shrink_to_fit();
     m.width = m.height = m.tileCount = m.cellRecordCount = 0;
@@ -47,4 +48,5 @@ void InitEmptyMap(BattleMap& map, int width, int height) {
     map.tileCount = static_cast<int16_t>(width * height);
     map.cellRecordCount = static_cast<int16_t>(map.tileCount / 3 / 3);
     map.tiles.assign(static_cast<size_t>(map.tileCount), MapTile{});
+    SizeControlCells(map);
 }

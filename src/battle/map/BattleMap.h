@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/map/BattleMapRecords.h"
+
 inline constexpr int kMaxMapSide = 120;
 inline constexpr int kMaxTileCount = kMaxMapSide * kMaxMapSide;  // 14400
 inline constexpr int kTilePixels = 64;
@@ -63,6 +65,11 @@ struct MapElementType {
     uint32_t flags = 0;
     int32_t valueE = 0;
     int32_t treeType = -1;
+    // Map damage (element table columns 47, 49, 50, 51).
+    uint8_t damageForm = 0;       // 1 plain, 2 does not burn, 3..5 the rubble kinds
+    int16_t rubbleElement = -1;   // replaces it when destroyed; -1 none
+    int16_t crushElement = -1;    // replaces it when crushed by a vehicle; -1 none
+    int16_t nextElement = -1;     // replaces it when it burns; -1 none
 };
 
 inline bool HasFlag(const MapElementType& t, uint32_t flag) { return (t.flags & flag) != 0; }
@@ -168,6 +175,11 @@ struct BattleMap {
     std::string errorText;
 
     BattleMapHooks hooks;
+
+    // The battle's control cells, fire and damage tables, victory locations
+    // and night lights. Last, so that they go before the tiles (a light clears
+    // its marks on them).
+    BattleMapRecords records{this};
 
     BattleMap();
     ~BattleMap();

@@ -1,5 +1,60 @@
 #pragma once
-// The battle's map-damage table: MapDamageSlot records made when the game data are loaded.
+// Map damage: the battle's 512 damage slots in the current battle map, the
+// change log of the battle's campaign map (in the game state, carried into
+// later battles and saved games), and the units on a destroyed tile.
+#include <cstdint>
 
-// Sizes the map-damage table to `count` zeroed slots.
+class GameState;
+struct MapChangeEntry;
+
+inline constexpr int kMapDamageSlots = 512;
+
+struct MapDamageSlot {
+    int16_t tile = -1;      // -1 free
+    uint8_t element = 255;  // 0..15
+    int32_t fire = 0;       // fire or damage value of the request; -1 no fire started
+    uint8_t effect = 0;     // damage form, crush effect, or 2 for a fire on a form-2 element
+    uint8_t destroy = 0;
+    uint8_t blast = 0;
+    uint8_t crush = 0;
+    int32_t value = 0;      // the caller's value
+    uint8_t bridge = 0;
+};
+
+// Sizes the current map's damage table to `count` free slots, count 0.
 void ResizeMapDamageTable(int count);
+// Every slot free and the count 0 (battle start).
+void ResetMapDamageTable();
+int MapDamageSlotCount();
+int MapDamageCount();  // one more than the highest slot in use
+const MapDamageSlot* GetMapDamageSlot(int slot);  // null past the table
+
+// Turns one element of a tile into its damaged form (element table: damage
+// form, rubble, crush and next elements), may start a fire, records the
+// change in a damage slot and (log 1) in the change log, and derives the tile
+// again when the element changed. Returns the slot used, or -1 when none was
+// free, the tile or element is not on the map, or the request changed nothing
+// and started no fire (its slot is freed again).
+int DamageMapElement(int tile, int element, int fire, int kind, int value, int destroy, int blast, int crush,
+                     int fuelFlag, int burn, int log, int bridge);
+
+// Appends an entry to the change log of the game state's battle map (a null
+// game state means the current one); at 2000 entries the oldest is dropped.
+// `map` names the battle's map (checked in debug builds). Only bits & 7 are
+// stored as the low bits. Returns the new entry's index, or -1 when the
+// battle has no map.
+int AppendMapChange(int map, int tile, int element, int bits, int destroy, int blast, int crush, int value1,
+                    int value2, int value3, GameState* gs);
+// Removes every entry of map's log at the tile and element (null: the
+// current game state); nothing when the map has no log.
+void RemoveMapChange(int map, int tile, int element, GameState* gs);
+
+// Whether a change-log entry can be replayed on the loaded map: tile below
+// the tile count, element 0..15, the element's id below the element count,
+// and for wreck entries a vehicle type inside its table (vehicleTypes rows)
+// and direction 0..7, for fortification entries kind 0..2 and direction 0..7.
+bool IsMapChangeReplayable(const MapChangeEntry& entry, int vehicleTypes);
+
+// Takes the units off a destroyed tile: soldiers on foot are killed and gone,
+// vehicles destroyed and their teams given status 4 (battle units' hooks).
+void KillUnitsOnTile(int tile);

@@ -26,6 +26,10 @@ void LoadMapElementTypes(BattleMap& map) {
                   (static_cast<uint32_t>(r.flags[2] & 3) << 16);
         t.valueE = r.valueE;
         t.treeType = r.treeType;
+        t.damageForm = static_cast<uint8_t>(r.damageForm);
+        t.rubbleElement = r.rubbleElement;
+        t.crushElement = r.crushElement;
+        t.nextElement = r.nextElement;
         map.elements.push_back(t);
     }
 }

@@ -9,6 +9,8 @@
 #include "core/ResourceLibrary.h"
 #include "core/TextFile.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/ControlCells.h"
+#include "campaign/state/GameState.h"
 #include "battle/map/MapElements.h"
 #include "battle/map/TileTerrain.h"
 
@@ -204,5 +206,8 @@ int LoadBattleMap(const std::string& mapName) {
     }
     LoadMapElementTypes(m);
     if (!m.hooks.vehicleTypeSize) m.hooks.vehicleTypeSize = VehicleTypeSizeOf;
-    return ReadMapFile(path);
+    if (ReadMapFile(path) != 1) return 0;
+    // The cells' side flags from the battle's grid (neutral: both sides may be there).
+    if (const GameState* gs = GameStateHolder::Current()) SetCellFlagsFromGrid(gs->campaign.params.battleGrid);
+    return 1;
 }

@@ -79,6 +79,13 @@ public:
     int CellBuildingLevel() const;
     int CountCellBuildingTiles(int* outLevel) const;
     int CellsToEdge(int d, int side) const;
+    // The values of the victory locations (VictoryLocations.cpp): within n
+    // cells on both axes (of one side's, 0 or 1); within one cell of the line
+    // through this cell along d and more than one cell behind it. 0 when n is
+    // negative, d above 7 or this cell off the grid.
+    int ZoneValueWithin(int n) const;
+    int SideZoneValueWithin(int n, int side) const;
+    int ZoneValueBehind(int d) const;
 
     bool IsAhead(const MapPosition& other, int d) const;
     bool IsBehind(const MapPosition& other, int d) const;

@@ -14,6 +14,7 @@
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/Forces.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/MapChangeEntry.h"
 
 inline constexpr int32_t SAVE_VERSION_STAMP = 20121104;
 // The oldest header stamp the readers accept.
@@ -110,10 +111,6 @@ struct GameParams {
 inline constexpr int kGameParamsBytes = 1656;
 
 
-// One logged change of a battle map; 12 bytes, filled by the map damage code.
-struct MapChangeEntry {
-    uint8_t bytes[12] = {};
-};
 
 // The map header as the tile file reader gives it.
 struct MapHeaderBlock {
