@@ -235,11 +235,22 @@ void TraceLineOfSight(int viewerTile, int viewerElement, int viewerStance, int v
     const int low = std::min(viewerEye, targetEye);
     const int total = ElementCoordDistance(x1, y1, x2, y2);
     const bool flat = viewerEye == targetEye || viewerTile == targetTile || total == 0;
+    // n / total for every step, by one multiplication: with M = 2^64 / total
+    // rounded up, (n x M) >> 64 is the exact quotient for every 32-bit n.
+    const uint64_t divisor = total > 1 ? ~uint64_t{0} / static_cast<uint64_t>(total) + 1 : 0;
+    auto overTotal = [&](uint32_t n) -> int {
+        if (divisor == 0) return static_cast<int>(n);
+        return static_cast<int>((static_cast<unsigned __int128>(divisor) * n) >> 64);
+    };
     auto heightAt = [&](int tile, int px, int py) -> int {
         if (flat || tile == viewerTile) return viewerEye;
         if (tile == targetTile) return targetEye;
-        if (viewerEye > targetEye) return static_cast<uint8_t>(low + ElementCoordDistance(px, py, x2, y2) * (viewerEye - low) / total);
-        return static_cast<uint8_t>(low + ElementCoordDistance(x1, y1, px, py) * (targetEye - low) / total);
+        if (viewerEye > targetEye) {
+            return static_cast<uint8_t>(
+                low + overTotal(static_cast<uint32_t>(ElementCoordDistance(px, py, x2, y2) * (viewerEye - low))));
+        }
+        return static_cast<uint8_t>(
+            low + overTotal(static_cast<uint32_t>(ElementCoordDistance(x1, y1, px, py) * (targetEye - low))));
     };
 
     const TraceContext cx{&m, WeatherBase(m, darkness), !m.firstTickPending};

@@ -48,8 +48,10 @@ struct BuildShared {
     std::vector<uint8_t> hasBuildings;  // per cell: CellBuildingLevel is not -1
 };
 
-// The sets each observer cell's walks found, one row of four sets per cell.
-// Row o is written only by the worker that took observer cell o.
+// Every cell's four sets as the build goes, one row of four sets per cell.
+// While a row of observer cells walks, the row of sets of observer cell o is
+// written only by the worker that took o; between two rows of observer cells
+// the bits found are copied the other way.
 struct WalkRows {
     std::vector<uint8_t> bytes;
     uint8_t* Set(const BuildShared& s, int cell, int set) {
@@ -141,25 +143,49 @@ void ReportProgress(const LosBuildOptions& options, int done, int total) {
     if (m.hooks.losBuildProgress) m.hooks.losBuildProgress(done, total);
 }
 
-// Runs the walks of every observer cell on `workers` threads (the calling
-// thread only reports progress and yields), or on the calling thread alone.
+// Bit t of observer o's set (a, b) also sets bit o of cell t's set (b, a).
+void MergeBothWays(const BuildShared& shared, WalkRows& rows, int firstObserver, int endObserver) {
+    for (int o = firstObserver; o < endObserver; ++o) {
+        for (int set = 0; set < 4; ++set) {
+            const uint8_t* bits = rows.Set(shared, o, set);
+            const int swapped = SwappedSet(set);
+            for (int t = 0; t < shared.cellCount; ++t) {
+                if (TestBit(bits, t)) SetBit(rows.Set(shared, t, swapped), o);
+            }
+        }
+    }
+}
+
+// Runs the walks of every observer cell, a row of cells at a time: the cells
+// of one row walk side by side (on `workers` threads, or on the calling
+// thread alone), each reading the bits the earlier rows found; then the row's
+// bits are copied the other way. The calling thread reports progress and
+// yields to the frame loop.
 void RunWalks(const BuildShared& shared, WalkRows& rows, const CellVisibilityDecider& decider, int workers,
               const LosBuildOptions& options) {
     const int total = shared.cellCount;
     if (workers <= 1) {
         Walker walker(shared, rows, decider.MakeProbe());
-        for (int cell = 0; cell < total; ++cell) {
-            walker.WalkObserver(cell);
-            ReportProgress(options, cell + 1, total);
-            Yield();
+        for (int row = 0; row < shared.rows; ++row) {
+            const int first = row * shared.columns, end = first + shared.columns;
+            for (int cell = first; cell < end; ++cell) {
+                walker.WalkObserver(cell);
+                ReportProgress(options, cell + 1, total);
+                Yield();
+            }
+            MergeBothWays(shared, rows, first, end);
         }
         return;
     }
+    // Each worker takes the next observer cell and waits until its row has
+    // begun; so a worker never walks a cell while the bits of the rows before
+    // are still being copied.
     std::vector<std::unique_ptr<Walker>> walkers;
     for (int i = 0; i < workers; ++i) walkers.push_back(std::make_unique<Walker>(shared, rows, decider.MakeProbe()));
     std::atomic<int> next{0};
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable rowBegun, cellDone;
+    int rowEnd = 0;  // cells below it may be walked
     int done = 0;
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(workers));
@@ -168,24 +194,37 @@ void RunWalks(const BuildShared& shared, WalkRows& rows, const CellVisibilityDec
             for (;;) {
                 const int cell = next.fetch_add(1);
                 if (cell >= total) break;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    rowBegun.wait(lock, [&] { return cell < rowEnd; });
+                }
                 walker->WalkObserver(cell);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     ++done;
                 }
-                changed.notify_one();
+                cellDone.notify_one();
             }
         });
     }
     int reported = 0;
-    while (reported < total) {
+    for (int row = 0; row < shared.rows; ++row) {
+        const int first = row * shared.columns, end = first + shared.columns;
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return done != reported; });
-            reported = done;
+            std::lock_guard<std::mutex> lock(mutex);
+            rowEnd = end;
         }
-        ReportProgress(options, reported, total);
-        Yield();
+        rowBegun.notify_all();
+        while (reported < end) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                cellDone.wait(lock, [&] { return done != reported; });
+                reported = done;
+            }
+            ReportProgress(options, reported, total);
+            Yield();
+        }
+        MergeBothWays(shared, rows, first, end);
     }
     for (std::thread& t : threads) t.join();
 }
@@ -308,23 +347,10 @@ bool ComputeLosCache(const LosBuildOptions& options) {
     RunWalks(shared, rows, *decider, workers, options);
     m.losRebuildMode = savedMode;
 
-    // Every pair found visible is visible both ways: bit t of observer o's set
-    // (a, b) also sets bit o of cell t's set (b, a).
-    std::vector<uint8_t> merged(rows.bytes);
-    for (int o = 0; o < shared.cellCount; ++o) {
-        for (int set = 0; set < 4; ++set) {
-            const uint8_t* bits = rows.Set(shared, o, set);
-            const size_t swapped = static_cast<size_t>(SwappedSet(set));
-            for (int t = 0; t < shared.cellCount; ++t) {
-                if (!TestBit(bits, t)) continue;
-                SetBit(merged.data() + (static_cast<size_t>(t) * 4 + swapped) * shared.setBytes, o);
-            }
-        }
-    }
     for (int i = 0; i < shared.cellCount; ++i) {
         CellAnalysis& a = m.cells[static_cast<size_t>(i)];
         for (int set = 0; set < 4; ++set) {
-            const uint8_t* from = merged.data() + (static_cast<size_t>(i) * 4 + static_cast<size_t>(set)) * shared.setBytes;
+            const uint8_t* from = rows.Set(shared, i, set);
             a.visibility[set] = std::make_unique<CellBitset>(from, from + shared.setBytes);
         }
     }

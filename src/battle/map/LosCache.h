@@ -6,13 +6,14 @@
 // The build walks every observer cell's rings of cells and asks a cell-pair
 // decision for each target cell. The decision belongs to the orders and battle
 // AI, which place the representative teams and trace their sight; it is handed
-// in through CellVisibilityDecider. The build spreads the observer cells over
-// worker threads: each observer cell's walk reads only its own results, so
-// every worker writes only the rows of the observer cells it took and its own
-// probe's state. The "both ways" bits (what an observer found visible is also
-// visible from the target for the swapped kinds) are merged once all walks
-// are done, so the result does not depend on the number of workers or on the
-// order in which they finish.
+// in through CellVisibilityDecider. What an observer finds visible is visible
+// the other way too (the target's set for the swapped kinds), and a later
+// walk takes such a bit as decided. The observer cells walk a row of cells at
+// a time, spread over worker threads: a walk reads only its own cell's sets,
+// which hold what the rows before found, and writes only them and its
+// worker's probe state; the row's bits are copied the other way once the
+// whole row is done. So the bytes do not depend on the number of workers or
+// on the order in which they finish.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

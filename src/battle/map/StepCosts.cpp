@@ -227,8 +227,9 @@ bool ElementMarked(int tile, int element) {
 
 }  // namespace
 
-int GetTileMoveTimeBetween(int tile, int column, int length, int fromTile, int fromElement, int toTile,
-                           int toElement) {
+// The to position only names where the move ends: the mover is not there.
+int GetTileMoveTimeBetween(int tile, int column, int length, int fromTile, int fromElement, int /*toTile*/,
+                           int /*toElement*/) {
     if (length <= 0 || !IsTileOnMap(tile)) return 0;
     const MapTile& t = MapTileAt(tile);
     int v = TileBaseValue(t, column);

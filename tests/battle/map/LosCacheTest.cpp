@@ -56,6 +56,7 @@ bool Bit(int observer, int target, int set) {
 struct RecordingDecider : CellVisibilityDecider {
     struct Call {
         int observer, target, observerKind, targetKind, viewerTeam, targetTeam;
+        bool seenBefore;  // the walk already held the target's bit when asked
     };
     mutable std::mutex mutex;
     mutable std::vector<Call> calls;
@@ -69,12 +70,12 @@ struct RecordingDecider : CellVisibilityDecider {
         struct Probe : CellPairProbe {
             const RecordingDecider* owner;
             std::thread::id thread;
-            bool IsCellPairVisible(const CellPairQuery& q, const CellVisibilityWalk&) override {
+            bool IsCellPairVisible(const CellPairQuery& q, const CellVisibilityWalk& walk) override {
                 // A probe serves one worker thread only.
                 if (thread == std::thread::id()) thread = std::this_thread::get_id();
                 EXPECT_EQ(thread, std::this_thread::get_id());
-                const Call c{q.observer.CellIndex(), q.target.CellIndex(), q.observerKind,
-                             q.targetKind,           q.viewerTeamKind,      q.targetTeamKind};
+                const Call c{q.observer.CellIndex(), q.target.CellIndex(), q.observerKind, q.targetKind,
+                             q.viewerTeamKind,         q.targetTeamKind,        walk.Sees(q.observerKind, q.targetKind, q.target)};
                 std::lock_guard<std::mutex> lock(owner->mutex);
                 owner->calls.push_back(c);
                 owner->threads.insert(thread);
@@ -122,9 +123,17 @@ TEST(LosCache, WalkOrderTeamsAndTheMergeOfBothDirections) {
         EXPECT_EQ(c.targetTeam, target) << c.observer << " " << c.target;
     }
 
+    // A walk holds the bits that the observer cells of the rows before found
+    // the other way (t saw o for the swapped kinds), not those of its own row.
+    const int swapped[4] = {0, 2, 1, 3};
+    for (const auto& c : decider->calls) {
+        const int set = c.observerKind * 2 + c.targetKind;
+        const bool expected = c.target / 3 < c.observer / 3 && RecordingDecider::Rule(c.target, c.observer, swapped[set]);
+        EXPECT_EQ(c.seenBefore, expected) << c.observer << " " << c.target << " " << set;
+    }
+
     // Bit t of o's set (a, b) is set when o found t visible for (a, b), or t
     // found o visible for (b, a); and o's own bit always.
-    const int swapped[4] = {0, 2, 1, 3};
     for (int o = 0; o < 9; ++o) {
         for (int t = 0; t < 9; ++t) {
             for (int set = 0; set < 4; ++set) {
