@@ -334,3 +334,41 @@ TEST_F(OptionsTest, CreditsScrollOnTheClockRestartWithTheOtherListAndStopOnAPage
     EXPECT_EQ(seen[7].offset, endOffset);
     EXPECT_GT(seen[7].height, 310);
 }
+
+TEST_F(OptionsTest, PageZeroIsDrawnInTheGameLook) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg").c_str(), 0));
+    SetSetting(kSetShowTimer, 1);  // 1085 ticked
+    SetSetting(kSetShowTrees, 1);  // 1078 not ticked
+    std::vector<uint32_t> probes;
+    int staticText = 0, titleText = 0;
+    RunOptions([&](int round, ModalDialog& d) {
+        if (round == 0) return;  // drawn after the first round
+        const Rect f = d.Frame();
+        EXPECT_EQ(f.left, 212);  // 600 x 420 centred on 1024 x 768
+        EXPECT_EQ(f.top, 174);
+        const Rect ticked = d.ControlRect(1085), clear = d.ControlRect(1078), ok = d.ControlRect(kDlgOk);
+        const int tickedTop = ticked.top + (RectHeight(ticked) - 16) / 2, clearTop = clear.top + (RectHeight(clear) - 16) / 2;
+        probes = {
+            Pixel(f.left + 30, f.top + 11),          // title strip (set 948)
+            Pixel(ticked.left + 4, tickedTop + 4),   // set 14 frame 1: the tick
+            Pixel(ticked.left + 7, tickedTop + 3),   // beside the tick: the box's inside
+            Pixel(clear.left + 4, clearTop + 4),     // set 14 frame 0: empty
+            Pixel(ticked.left, tickedTop),           // the box's frame
+            Pixel(ok.left + 18, ok.bottom - 8),      // OK is focused: set 7 frame 3
+            Pixel(d.ControlRect(kDlgCancel).left + 18, ok.bottom - 8),  // Cancel: frame 0
+        };
+        staticText = CountNear(d.ControlRect(1041), kDlgStaticColour, 6);
+        titleText = CountNear(Rect{f.left + 200, f.top, f.right - 200, f.top + kDialogTitleHeight}, kDlgTitleColour, 6);
+        d.Click(kDlgCancel);
+    });
+    ASSERT_EQ(probes.size(), 7u);
+    EXPECT_TRUE(Near(probes[0], 0xFF5A5032u));  // 90, 80, 50
+    EXPECT_TRUE(Near(probes[1], kDlgFocusColour, 0));
+    EXPECT_TRUE(Near(probes[2], kDlgBackColour, 0));
+    EXPECT_TRUE(Near(probes[3], kDlgBackColour, 0));
+    EXPECT_TRUE(Near(probes[4], 0xFF28261Eu, 0));  // the sunken box's dark edge
+    EXPECT_TRUE(Near(probes[5], 0xFFAA9650u));     // 170, 150, 80
+    EXPECT_TRUE(Near(probes[6], 0xFF786E46u));     // 120, 110, 70
+    EXPECT_GT(staticText, 10) << "labels are drawn in the static colour";
+    EXPECT_GT(titleText, 10) << "the title is drawn in the title colour";
+}
