@@ -15,8 +15,11 @@
 #include "MapTestSupport.h"
 #include "battle/ai/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/LosBuildProgress.h"
 #include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"
+#include "core/ResourceLibrary.h"
+#include "ui/StatusBanner.h"
 
 using namespace maptest;
 namespace fs = std::filesystem;
@@ -305,4 +308,33 @@ TEST(CellVisibility, CellPairDecision) {
     EXPECT_FALSE(ask(open, 0, 0, shadow));
     shadow.hidden = {cell(2, 0).CellIndex()};
     EXPECT_TRUE(ask(open, 0, 0, shadow));
+}
+
+TEST(LosCache, ProgressOnTheStatusBanner) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    CreateStatusBanner();
+    // Without a banner showing before: shown while the build runs, hidden after.
+    HideStatusBanner();
+    ShowLosBuildProgress(0, 8);
+    EXPECT_TRUE(IsStatusBannerVisible());
+    EXPECT_EQ(StatusBannerText(), "Preparing the map's lines of sight: 0%");
+    ShowLosBuildProgress(3, 8);
+    EXPECT_EQ(StatusBannerText(), "Preparing the map's lines of sight: 37%");
+    ShowLosBuildProgress(8, 8);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    // A banner that was up (a load in progress) gets its text back.
+    ShowStatusBanner("Loading");
+    ShowLosBuildProgress(0, 4);
+    ShowLosBuildProgress(2, 4);
+    EXPECT_EQ(StatusBannerText(), "Preparing the map's lines of sight: 50%");
+    ShowLosBuildProgress(4, 4);
+    EXPECT_TRUE(IsStatusBannerVisible());
+    EXPECT_EQ(StatusBannerText(), "Loading");
+    HideStatusBanner();
+    FreeStatusBanner();
+    UnloadResourceLibrary();
+    // Without a banner nothing happens.
+    ShowLosBuildProgress(0, 4);
+    EXPECT_FALSE(IsStatusBannerVisible());
 }
