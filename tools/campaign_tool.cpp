@@ -3,7 +3,8 @@
 //   campaign_tool scenarios <game folder>
 //       Writes the demo scenarios (one single battle, one operation, one
 //       campaign) into Data/Battles, Data/Ops and Data/Campaign, and a saved
-//       game started from each into DemoSaves/.
+//       game started from each into DemoSaves/ (the campaign's third map
+//       starts contested: its west held by side 0, its east by side 1).
 //   campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]
 //       Starts a game from the scenario, advances the calendar turn by turn
 //       (battle groups updated, resupplied and refitted; the strategic seam
@@ -23,7 +24,10 @@
 #include "core/ResourceLibrary.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
+#include "battle/map/ControlCells.h"
+#include "battle/map/MapFile.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -50,6 +54,7 @@ bool SetUpGame(const std::string& folder) {
     }
     InitDirectorySlots();
     InitGameFolders();
+    InstallLayerHooks();
     if (LoadGameData() != 1) return false;
     CreateStrategicMap();
     return true;
@@ -148,6 +153,26 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     return list;
 }
 
+// Map m starts contested: its control grid in thirds of its cell columns
+// (side 0 in the west, neutral, side 1 in the east), and its zones with a
+// value held by the side of their third (the middle ones neutral).
+bool SplitContestedMap(GameState* gs, int m) {
+    std::string path;
+    MapHeader header;
+    if (!gs->campaign.zoneOwner[m] || !GetMapFilePath(gMaps.names[m], &path) || ReadMapHeader(path, &header) != 1)
+        return false;
+    const int columns = header.width / 3, rows = header.height / 3, third = columns / 3;
+    auto sideOf = [&](int column) { return column < third ? 0 : column >= columns - third ? 1 : 2; };
+    uint8_t* grid = gs->campaign.controlGrid[m];
+    for (int c = 0; c < columns && c < kControlGridSide; ++c)
+        for (int r = 0; r < rows && r < kControlGridSide; ++r) ControlGridByte(grid, c, r) = static_cast<uint8_t>(sideOf(c));
+    MapZone zones[kMapZones];
+    if (ReadMapBattleData(m, nullptr, nullptr, zones, nullptr, nullptr, nullptr) != 1) return false;
+    for (int z = 0; z < kMapZones; ++z)
+        if (zones[z].value > 0) (*gs->campaign.zoneOwner[m])[static_cast<size_t>(z)] = static_cast<uint8_t>(sideOf(zones[z].column));
+    return true;
+}
+
 int MakeScenarios(const std::string& folder) {
     if (!SetUpGame(folder)) return 1;
     SetRandomSeed(1944);
@@ -164,6 +189,10 @@ int MakeScenarios(const std::string& folder) {
         }
         GameParams params;
         if (StartNewGameIntoHolder(path.c_str(), s.kind, &params) != 1) return 1;
+        if (s.kind == 3 && !SplitContestedMap(GameStateHolder::Current(), 2)) {
+            std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
+            return 1;
+        }
         std::string save = std::string("DemoSaves/") + s.file;
         save.replace(save.size() - 4, 4, ".sav");
         if (SaveGame(GameStateHolder::Current(), save.c_str()) != 1) {

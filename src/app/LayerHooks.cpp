@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
+#include "battle/map/MapControl.h"
+#include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
 #include "campaign/state/CampaignHooks.h"
@@ -26,7 +28,15 @@ void InstallLayerHooks() {
     CampaignHooks campaign;
     campaign.readGameSetup = ReadGameSetupValues;
     campaign.isNetworkJoiner = IsNetworkJoiner;
+    campaign.setMapOwner = SetMapOwner;
     InstallCampaignHooks(campaign);
+
+    // The map services reach the network session; the strategic layer, the
+    // battle AI, simulation and units install theirs when they land.
+    MapServiceHooks map;
+    map.net.isNetworkHost = IsNetworkHost;
+    map.net.isNetworkJoiner = IsNetworkJoiner;
+    InstallMapServiceHooks(map);
 
     BattleSimHooks sim;
     sim.sendPauseCode = NetSetPauseCode;

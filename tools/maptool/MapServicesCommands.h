@@ -445,7 +445,7 @@ inline int RunDamage(int argc, char** argv) {
         {"crush (hedge under a vehicle)", 10, -1, 0, 0, 0, 1, 0, 0},
         {"bridge blown", 224, -1, 0, 1, 0, 0, 0, 1},
         {"nothing changes (open ground crushed)", 1, -1, 0, 0, 0, 1, 0, 0},
-        {"fire on grass", 1, 2, 3, 0, 0, 0, 0, 0},
+        {"fire on grass (open ground does not burn)", 1, 2, 3, 0, 0, 0, 0, 0},
     };
     for (const Request& r : requests) {
         int tile = -1, element = -1;

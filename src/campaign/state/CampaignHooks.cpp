@@ -1,7 +1,5 @@
 #include "campaign/state/CampaignHooks.h"
 
-#include <cstring>
-
 #include "campaign/state/BattleStats.h"
 #include "campaign/state/GameState.h"
 
@@ -10,15 +8,9 @@ namespace {
 bool NoGameSetup(GameSetupValues*) { return false; }
 // No network game.
 bool NotNetworkJoiner() { return false; }
-// pending: battle/map map control (SetMapOwner): the whole operation, small enough to stand here
-void SetMapOwnerOnGameState(GameState* gs, int map, int side) {
-    if (!gs || map < 0 || map >= kMapSlots) return;
-    std::memset(gs->campaign.controlGrid[map], side, kControlGridBytes);
-    auto& block = gs->campaign.zoneOwner[map];
-    if (!block) return;
-    for (int z = 0; z < kZoneOwnerBytes; ++z)
-        if (MapZoneValueTable[map][z] > 0) (*block)[z] = static_cast<uint8_t>(side);
-}
+// Map control is the battle map's (SetMapOwner, installed at start-up):
+// without it no grid or zone holder changes.
+void NoMapOwner(GameState*, int, int) {}
 // pending: battle/sim (battle statistics): the records are cleared; no totals yet
 void ClearBattleStats(BattleStatsRecord* side0, BattleStatsRecord* side1) {
     if (side0) *side0 = BattleStatsRecord{};
@@ -31,7 +23,7 @@ CampaignHooks LeastHooks() {
     CampaignHooks h;
     h.readGameSetup = NoGameSetup;
     h.isNetworkJoiner = NotNetworkJoiner;
-    h.setMapOwner = SetMapOwnerOnGameState;
+    h.setMapOwner = NoMapOwner;
     h.resetBattleStats = ClearBattleStats;
     h.storeSideSoldierRecord = KeepNoSideSoldier;
     return h;

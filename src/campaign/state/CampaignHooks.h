@@ -60,11 +60,11 @@ struct CampaignHooks {
     // Network play (net): whether this machine joined a network game (its
     // calendar then follows the host's). Least: false.
     bool (*isNetworkJoiner)() = nullptr;
-    // Map control (battle/map): every cell of the map's control grid becomes
-    // `side`, and every zone of the map with a positive value
+    // Map control (battle/map, SetMapOwner): every cell of the map's control
+    // grid becomes `side`, and every zone of the map with a positive value
     // (MapZoneValueTable) gets `side` as its holder in the map's zone-owner
     // block (when the map has one); nothing for a map outside 0..63. Least:
-    // exactly that, done on the game state.
+    // nothing changes.
     void (*setMapOwner)(GameState* gs, int map, int side) = nullptr;
     // Battle statistics (battle/sim): clears both sides' records and
     // recomputes their force totals and victory points from the current game

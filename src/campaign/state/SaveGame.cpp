@@ -16,6 +16,9 @@
 #include "platform/paths.h"
 
 namespace {
+// Shown once when a saved game held damaged map change entries.
+constexpr int kDroppedMapChangesString = 31496;
+
 // --- one walk per fixed block ------------------------------------------------------
 
 struct FieldWriter {
@@ -221,22 +224,30 @@ bool GameState::Read(FILE* f) {
         c.changeLog[m].clear();
         c.zoneOwner[m].reset();
     }
+    int dropped = 0;
     for (;;) {
         uint8_t m = 0;
         uint16_t n = 0;
         if (!r.U8(m)) return false;
         if (m == 255) break;
         if (m >= kMapSlots || c.changeCount[m] != -1 || !r.U16(n)) return false;
-        // Entries beyond the log's 2000 are read and dropped.
+        // Entries beyond the log's 2000 are read and dropped; so is an entry
+        // outside the largest map or with bits 6..7 set (the count follows).
         auto& log = c.changeLog[m];
         log.reserve(std::min<int>(n, kMaxMapChanges));
         for (int k = 0; k < n; ++k) {
             MapChangeEntry e;
             if (!r.Bytes(e.bytes, sizeof e.bytes)) return false;
-            if (k < kMaxMapChanges) log.push_back(e);
+            if (!e.IsWellFormed()) {
+                ++dropped;
+                continue;
+            }
+            e.bytes[7] = 0;  // the padding byte
+            if (log.size() < static_cast<size_t>(kMaxMapChanges)) log.push_back(e);
         }
-        c.changeCount[m] = static_cast<int16_t>(std::min<int>(n, kMaxMapChanges));
+        c.changeCount[m] = static_cast<int16_t>(log.size());
     }
+    if (dropped > 0) WarningMessage(GetStringRef(kDroppedMapChangesString));
     for (;;) {
         uint8_t m = 0;
         if (!r.U8(m)) return false;

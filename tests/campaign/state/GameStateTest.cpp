@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/LayerHooks.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignHooks.h"
@@ -57,6 +58,7 @@ protected:
         DemoGameData::SetUp();
         ASSERT_EQ(loadResult, 1);
         CreateStrategicMap();
+        InstallLayerHooks();  // map control among them, as the start-up does
         dir_ = Documents() / "work";  // the test's own folder
         fs::create_directories(dir_);
         SetRandomSeed(1944);
