@@ -5,11 +5,6 @@
 
 namespace {
 
-bool TestBit(const CellBitset* set, int index) {
-    return set != nullptr && index >= 0 && static_cast<size_t>(index / 8) < set->size() &&
-           ((*set)[static_cast<size_t>(index / 8)] >> (index % 8)) & 1;
-}
-
 class TeamCellPairProbe final : public CellPairProbe {
 public:
     TeamCellPairProbe() { haveTeams_ = PickRepresentativeTeams(&teams_[0][0], &teams_[0][1], &teams_[1][0], &teams_[1][1]); }
@@ -57,8 +52,3 @@ std::unique_ptr<CellPairProbe> TeamCellVisibilityDecider::MakeProbe() const {
 }
 
 void InstallCellVisibilityDecider() { SetCellVisibilityDecider(std::make_shared<TeamCellVisibilityDecider>()); }
-
-bool CellsVisible(const MapPosition& a, const MapPosition& b, int observerKind, int targetKind) {
-    return TestBit(GetCellVisibilitySet(a, observerKind, targetKind), b.CellIndex()) ||
-           TestBit(GetCellVisibilitySet(b, observerKind, targetKind), a.CellIndex());
-}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/map/LosCache.h"
+#include "battle/units/CommandQueries.h"  // CellsVisible
 
 class MapPosition;
 
@@ -20,5 +21,3 @@ public:
 // and tools that build caches).
 void InstallCellVisibilityDecider();
 
-// Whether either of two cells sees the other in the sets chosen by the kinds.
-bool CellsVisible(const MapPosition& a, const MapPosition& b, int observerKind, int targetKind);

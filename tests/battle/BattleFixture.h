@@ -1,0 +1,102 @@
+#pragma once
+// A small battle for the battle tests: a generated map, the fixture's own
+// type tables, two sides' rosters with chosen teams, a seed and the recording
+// hooks. Building the rosters makes the battle records current.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/units/BattleRecords.h"
+#include "battle/units/RecordingUnitHooks.h"
+#include "campaign/state/Roster.h"
+#include "data/DataTables.h"
+#include "map/MapTestSupport.h"
+
+class GameState;
+
+namespace battletest {
+
+// Weapon rows of the fixture tables.
+enum Weapon : int {
+    kWMelee = 0,
+    kWGrenade = 1,
+    kWSecondary = 2,
+    kWMortarSupport = 3,
+    kWArtillerySupport = 4,
+    kWRifle = 5,
+    kWMachineGun = 6,
+    kWTankGun = 7,
+    kWPistol = 8,
+    kWMortar = 9,
+    kWHullMG = 10,  // class 12
+};
+
+// Soldier types.
+enum Soldier : int {
+    kSRifleman = 0,
+    kSLeader = 1,
+    kSGunner = 2,
+    kSCrewman = 3,
+};
+
+// Vehicle types.
+enum Vehicle : int {
+    kVTank = 0,          // two mounts, free turret, main gun turret place 0
+    kVHalftrack = 1,     // one mount, a machine gun, room for 10
+    kVTruck = 2,         // no guns, no main gun, room for 12
+    kVGun = 3,           // towed anti-tank gun
+    kVAircraft0 = 4,     // class 6 of side 0
+    kVAircraft1 = 5,     // class 6 of side 1
+    kVAssaultGun = 6,    // two mounts, the second fixed to the hull
+    kVArmouredCar = 7,   // one mount, a machine gun
+};
+
+// Team types (the same rows on both sides).
+enum TeamType : int {
+    kTRifleSquad = 0,    // class 0: leader and four riflemen
+    kTTank = 1,          // class 22: four crewmen
+    kTHalftrack = 2,     // class 23: two crewmen, open crew
+    kTTruck = 3,         // class 24: two crewmen
+    kTGun = 4,           // class 15: leader, gunner, loader
+    kTArmouredCar = 5,   // class 33: two crewmen (unit kind 1)
+    kTMGTeam = 6,        // class 11: gunner and two bearers
+    kTAssaultGun = 7,    // class 25: three crewmen
+};
+
+// The fixture's type tables, made current (and the nations: 0 side 0, 1 side 1).
+void InstallFixtureTables();
+
+class BattleFixture {
+public:
+    explicit BattleFixture(int width = 12, int height = 12, int seed = 1944);
+    ~BattleFixture();
+    BattleFixture(const BattleFixture&) = delete;
+    BattleFixture& operator=(const BattleFixture&) = delete;
+
+    maptest::MapTestSupport map;
+    BattleUnits units;
+    RecordingUnitHooks hooks;
+    Roster rosters[2];
+
+    // Adds a team of the type to a side's roster with new soldiers (health 1,
+    // experience 256, morale 300; leaders rank 4, others rank 1) and its
+    // vehicle (the type's first variant unless another is given, -1 none).
+    // The roster team's index.
+    int AddTeam(int side, int teamType, int vehicleType = -2);
+    // Builds both sides (weapon table sized for them).
+    void Build(int threshold = 128, bool airSupport0 = false, bool airSupport1 = false);
+    // Places a built team with PlaceTeamAt; the result.
+    int Place(int side, int team, int tile, int element = 5);
+
+    BattleTeam& Team(int side, int index) { return TeamAt(side, index); }
+    BattleSoldier& Member(int side, int team, int slot);
+    BattleVehicle& VehicleOf(int side, int team);
+
+    // The deployment rectangles (tiles, bounds included) of the game state.
+    void SetDeployRectangle(int side, int firstColumn, int lastColumn, int firstRow, int lastRow);
+
+private:
+    BattleUnits* previousUnits_ = nullptr;
+};
+
+}  // namespace battletest
