@@ -3,9 +3,12 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
+#include "battle/map/BattleMap.h"
 #include "battle/map/MapControl.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
+#include "battle/units/SoldierRules.h"
+#include "battle/units/UnitMapHooks.h"
 #include "battle/view/BattleView.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
@@ -29,6 +32,7 @@ void InstallLayerHooks() {
     campaign.readGameSetup = ReadGameSetupValues;
     campaign.isNetworkJoiner = IsNetworkJoiner;
     campaign.setMapOwner = SetMapOwner;
+    campaign.storeSideSoldierRecord = StoreSideSoldierRecord;
     InstallCampaignHooks(campaign);
 
     // The map services reach the network session; the strategic layer, the
@@ -37,6 +41,8 @@ void InstallLayerHooks() {
     map.net.isNetworkHost = IsNetworkHost;
     map.net.isNetworkJoiner = IsNetworkJoiner;
     InstallMapServiceHooks(map);
+    // The battle units answer the map's vehicle, fortification and tile hooks.
+    InstallUnitMapHooks(CurrentBattleMap());
 
     BattleSimHooks sim;
     sim.sendPauseCode = NetSetPauseCode;
