@@ -99,3 +99,39 @@ TEST_F(ClockFixture, AdjustRateFollowsTheMeasuredFrameTime) {
         EXPECT_EQ(c.previousRate, k.previousAfter);
     }
 }
+
+// FrameAdvance: 10 / (previous rate x speed factor); outside a joining
+// machine scaled by budget / load when the budget of 100 ms is below the load
+// (pass duration, 1 when 0, plus the lag). Single precision throughout.
+TEST_F(ClockFixture, FrameAdvanceScalesByTheLoadOfTheLastPass) {
+    struct Case {
+        int setting, previousRate, duration, lag;
+        bool joiner;
+        float advance;
+    } cases[] = {
+        {0, 10, 50, 0, false, 1.0f},
+        {0, 10, 0, 0, false, 1.0f},          // a duration of 0 counts as 1
+        {0, 10, 100, 0, false, 1.0f},        // the budget is not below the load
+        {0, 10, 200, 0, false, 0.5f},
+        {0, 10, 50, 100, false, 0.6666667f},  // the lag adds to the load: 100 / 150
+        {1, 10, 100, 0, false, 0.5f},        // factor 2
+        {2, 5, 400, 0, false, 0.125f},       // factor 4: 0.5 x 100 / 400
+        {0, 3, 0, 0, false, 3.3333333f},
+        {0, 4, 400, 0, true, 2.5f},          // a joiner is never scaled
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "setting " << k.setting << " rate " << k.previousRate << " pass "
+                                        << k.duration << " lag " << k.lag);
+        FrameClockHooks hooks;
+        const int setting = k.setting;
+        const bool joiner = k.joiner;
+        hooks.gameSpeedSetting = [setting] { return setting; };
+        hooks.isJoiningMachine = [joiner] { return joiner; };
+        SetFrameClockHooks(hooks);
+        BattleFrameClock c(0, 10);
+        c.previousRate = k.previousRate;
+        c.passDuration = k.duration;
+        c.lag = k.lag;
+        EXPECT_EQ(c.FrameAdvance(), k.advance);
+    }
+}

@@ -39,9 +39,8 @@ int32_t ClampStrength(int32_t v) { return std::clamp<int32_t>(v, 1, 512); }
 
 int16_t Trait(int32_t v) { return SaturateToInt16(v); }
 
-uint8_t SupplyOfSide(const GameState* gs, uint8_t side) {
-    return gs && side <= 1 ? static_cast<uint8_t>(gs->scenario.supplyLevel[side]) : 0;
-}
+// The scenario's 32-bit supply level of the side, as it stands.
+int32_t SupplyOfSide(const GameState* gs, uint8_t side) { return gs && side <= 1 ? gs->scenario.supplyLevel[side] : 0; }
 
 int32_t StrengthSettingOf(const GameState* gs, uint8_t side) {
     if (gs && side <= 1) return gs->campaign.params.options.strength[side];

@@ -172,6 +172,8 @@ bool CampaignForce::IsInTree(int32_t rootId, int32_t formationId) const {
     if (rootId == formationId) return true;
     FormationNode* r = FindFormationById(trees, rootId);
     if (!r) return false;
+    // The sub-tree starts at the node itself: its own teams are in it too.
+    if ((r->id & ~0xFF) == (formationId & ~0xFF)) return true;
     return FindFormationById(r->children, formationId) != nullptr;
 }
 
@@ -510,8 +512,10 @@ bool CampaignForce::ApplyScheduledChanges(int32_t turn, int32_t, int32_t thresho
                     if (FormationNode* tree = gUnitStructureTable->Instantiate(c.templateNumber, c.name, nullptr))
                         trees.emplace_back(tree);
             } else {
+                // A template number that names no template matches no tree (not
+                // even one read without its template).
                 const UnitStructure* t = gUnitStructureTable ? gUnitStructureTable->At(c.templateNumber) : nullptr;
-                for (size_t i = 0; i < trees.size(); ++i) {
+                for (size_t i = 0; t && i < trees.size(); ++i) {
                     if (!trees[i] || trees[i]->templ != t || std::strcmp(trees[i]->name, c.name) != 0) continue;
                     DropTreeFromLists(trees[i].get());
                     trees.erase(trees.begin() + static_cast<long>(i));

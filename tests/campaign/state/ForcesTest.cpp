@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,4 +182,39 @@ TEST_F(Forces, ScheduledChangesApplyOnTheirTurnAndThreshold) {
     // The removed tree left the lists with it.
     for (FormationNode* d : force.detached) EXPECT_STRNE(d->name, "Tanks");
     EXPECT_FALSE(force.ApplyScheduledChanges(20, 0, 9));
+}
+
+// IsInTree: equal ids, or the sub-tree of the tree node with rootId holds the
+// id, the node itself included; ids compare without their low 8 bits.
+TEST_F(Forces, TreeMembershipStartsAtTheNodeItself) {
+    CampaignForce force;
+    force.BuildFromPool(entry, 0, 2);
+    struct Case {
+        const char* what;
+        int32_t rootId, id;
+        bool inTree;
+    } cases[] = {
+        {"equal ids", 256, 256, true},
+        {"a team of the company itself", 256, 256 | 3, true},
+        {"a company id with team bits", 256 | 5, 256 | 1, true},
+        {"a team of a platoon below", 256, 768 | 2, true},
+        {"a platoon of the other company", 256, 1280 | 1, false},
+        {"the company is not below its platoon", 512, 256 | 1, false},
+        {"a platoon's own team", 512, 512 | 4, true},
+        {"equal ids nobody has", 8192, 8192, true},
+        {"a root nobody has", 8192, 8192 | 1, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(force.IsInTree(c.rootId, c.id), c.inTree) << c.what;
+}
+
+// A removal whose template number names no template removes nothing (not even
+// a tree read without a template under the same name), yet is done.
+TEST_F(Forces, RemovalOfAnUnknownTemplateRemovesNothing) {
+    entry.changes = {Change(5, 0, false, false, "Orphan", 999)};
+    CampaignForce force;
+    force.BuildFromPool(entry, 0, 2);
+    force.trees.push_back(std::make_unique<FormationNode>("Orphan", 4096, nullptr, nullptr));
+    EXPECT_TRUE(force.ApplyScheduledChanges(5, 0, 3));
+    EXPECT_EQ(TreeNames(force), (std::vector<std::string>{"Able", "Baker", "Tanks", "Orphan"}));
+    EXPECT_EQ(entry.changes[0].done, 1);
 }
