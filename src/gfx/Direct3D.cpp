@@ -175,6 +175,7 @@ bool FindDisplayMode(uint32_t width, uint32_t height, const DisplayMode** outMod
     EnumerateDisplayModes();
     if (gModes == nullptr) {
         PlatformMessageBox(GetStringRef(30410), GetStringRef(30628), kMbIconStop);
+        SetExitCode(1);
         ShutdownApplication();
     }
     for (const DisplayMode* m = gModes; m != nullptr; m = m->next) {
@@ -595,6 +596,7 @@ void ReportDirect3DError(HRESULT hr) {
     // The text needs the resource library's caption; before it is loaded the
     // program ends without a box, as early start-up has nothing to show it with.
     if (IsResourceLibraryLoaded()) FatalError(Direct3DErrorText(hr));
+    SetExitCode(1);
     ShutdownApplication();
 }
 

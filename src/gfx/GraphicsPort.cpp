@@ -540,6 +540,7 @@ void ChooseGameFont() {
         CopyFace(gDefaultFont.faceName, sizeof gDefaultFont.faceName, face.c_str());
         if (!IsGameFontInstalled()) {
             PlatformMessageBox(GetStringRef(30226), GetStringRef(30014), kMbIconExclamation);
+            SetExitCode(1);
             ShutdownApplication();
         }
     }

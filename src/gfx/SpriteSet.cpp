@@ -320,12 +320,14 @@ void LoadSpriteSetFile(const DirectoryRef* directory, const char* name, SpriteBa
     FileRecord* rec = nullptr;
     if (NewFileRecord(directory, name, 1, &rec) != kFileOk || rec == nullptr) {
         ReportFileOpenError(name, 1);
+        SetExitCode(1);
         ShutdownApplication();
     }
     const std::string path = rec->path;
     if (OpenFileRecord(rec) != kFileOk) {
         FreeFileRecord(rec);
         ReportFileOpenError(path.c_str(), 1);
+        SetExitCode(1);
         ShutdownApplication();
     }
     CloseFileRecord(rec);
@@ -485,6 +487,7 @@ void LoadUniformColours(int nationCount) {
     const DirectoryRef* data = GetGameFolderRef(kGameFolderData);
     if (data == nullptr || NewFileRecord(data, "base\\Uniforms.txt", 1, &rec) != kFileOk || rec == nullptr) {
         ReportFileOpenError("base\\Uniforms.txt", 1);
+        SetExitCode(1);
         ShutdownApplication();
     }
     const std::string path = rec->path;
@@ -495,6 +498,7 @@ void LoadUniformColours(int nationCount) {
         CloseFileRecord(rec);
         FreeFileRecord(rec);
         ReportFileOpenError(path.c_str(), 1);
+        SetExitCode(1);
         ShutdownApplication();
     }
     CloseFileRecord(rec);
