@@ -4,7 +4,8 @@
 //       Writes the demo scenarios (one single battle, one operation, one
 //       campaign) into Data/Battles, Data/Ops and Data/Campaign, and a saved
 //       game started from each into DemoSaves/ (the campaign's third map
-//       starts contested: its west held by side 0, its east by side 1).
+//       starts contested: its west held by side 0, its east by side 1), and a user scenario into
+//       DemoUserScenarios/.
 //   campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]
 //       Starts a game from the scenario, advances the calendar turn by turn
 //       (battle groups updated, resupplied and refitted; the strategic seam
@@ -201,6 +202,16 @@ int MakeScenarios(const std::string& folder) {
         }
         std::printf("%s and %s\n", path.c_str(), save.c_str());
     }
+    // A user scenario for the tests: the single battle under another name.
+    fs::create_directories("DemoUserScenarios");
+    DemoScenario user = MakeDemoScenarios()[0];
+    Describe(&user.data, "Hill Patrol", "A patrol meets the enemy on the hill", "Take the hill.", "Hold the hill.");
+    const char* userPath = "DemoUserScenarios/Hill Patrol.scn";
+    if (WriteScenarioFile(userPath, &user.data) != 1) {
+        std::fprintf(stderr, "campaign_tool: cannot write %s\n", userPath);
+        return 1;
+    }
+    std::printf("%s\n", userPath);
     GameStateHolder::Free();
     return 0;
 }

@@ -110,55 +110,73 @@ void Landscape(Canvas& c) {
     for (int i = -50; i <= 50; i += 20) c.Disc(gx + i, gy + 4, 7, Rgb(28, 28, 22));
 }
 
+// The pictures by id. The screens' pictures keep the ids they are loaded by
+// (0 the frame around the design rectangle, 2 the game setup screen, 8 the
+// main menu, 9 the splash page); ids the later screens will use (1, 3, 10,
+// 13, 20, 21, 23) and the others up to 29 hold a small placeholder, and the
+// drawing tests' pictures lie from 30 on.
 std::vector<Picture> ImagePictures() {
-    std::vector<Picture> pics;
+    std::vector<Picture> pics(38);
+    {
+        Canvas c(8, 8);
+        Panel(c, 0, 0, 8, 8, Rgb(120, 110, 80), Rgb(60, 56, 40));
+        for (int i = 1; i < 30; ++i) pics[i] = As16(c);
+    }
     {  // 0: the frame around the design rectangle (design corner at 308, 128)
         Canvas c(1640, 1024);
         Panel(c, 0, 0, c.w, c.h, Rgb(70, 72, 50), Rgb(34, 34, 26));
         c.Frame(300, 120, 1348, 904, Rgb(170, 150, 90));
         c.Frame(304, 124, 1344, 900, Rgb(20, 20, 16));
         for (int x = 40; x < c.w; x += 160) c.Disc(x, 40, 6, Rgb(150, 140, 110)), c.Disc(x, c.h - 40, 6, Rgb(150, 140, 110));
-        pics.push_back(As16(c));
+        pics[0] = As16(c);
     }
-    for (int pressed = 0; pressed < 2; ++pressed) {  // 1, 2: button up and down
+    {  // 2: the game setup screen: the list panel on the left, the options on the right
+        Canvas c(1024, 768);
+        Landscape(c);
+        Panel(c, 0, 90, 600, 700, Rgb(58, 60, 44), Rgb(30, 30, 24));
+        Panel(c, 590, 330, 1010, 690, Rgb(58, 60, 44), Rgb(30, 30, 24));
+        c.Frame(243, 133, 583, 647, Rgb(170, 150, 90));
+        pics[2] = As16(c);
+    }
+    for (int pressed = 0; pressed < 2; ++pressed) {  // 30, 31: button up and down
         Canvas c(160, 40);
         Panel(c, 0, 0, 160, 40, pressed ? Rgb(90, 84, 60) : Rgb(160, 150, 110), pressed ? Rgb(140, 130, 96) : Rgb(90, 84, 60));
-        pics.push_back(As32(c));
+        pics[30 + pressed] = As32(c);
     }
-    for (int side = 0; side < 2; ++side) {  // 3, 4: flags
+    for (int side = 0; side < 2; ++side) {  // 32, 33: flags
         Canvas c(48, 32, Rgb(0, 0, 0, 0));
         c.Fill(0, 0, 48, 32, side == 0 ? Rgb(40, 60, 130) : Rgb(120, 120, 120));
         Star(c, 24, 16, 11, side == 0 ? Rgb(240, 240, 240) : Rgb(20, 20, 20));
         c.Frame(0, 0, 48, 32, Rgb(10, 10, 10));
-        pics.push_back(As32(c));
+        pics[32 + side] = As32(c);
     }
-    {  // 5: portrait silhouette
+    {  // 34: portrait silhouette
         Canvas c(64, 80, Rgb(0, 0, 0, 0));
         Panel(c, 0, 0, 64, 80, Rgb(190, 180, 150), Rgb(120, 110, 90));
         c.Disc(32, 30, 14, Rgb(60, 58, 44));
         c.Fill(14, 46, 50, 80, Rgb(60, 58, 44));
         c.Fill(16, 14, 48, 22, Rgb(80, 86, 50));
-        pics.push_back(As32(c));
+        pics[34] = As32(c);
     }
-    {  // 6: medal
+    {  // 35: medal
         Canvas c(32, 32, Rgb(0, 0, 0, 0));
         c.Disc(16, 16, 14, Rgb(120, 90, 20));
         c.Disc(16, 16, 12, Rgb(220, 180, 60));
         Star(c, 16, 16, 8, Rgb(150, 110, 20));
-        pics.push_back(As32(c));
+        pics[35] = As32(c);
     }
-    {  // 7: arrow
+    {  // 36: arrow
         Canvas c(32, 32, Rgb(0, 0, 0, 0));
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
                 if (std::abs(y - 16) < (x < 18 ? 4 : 32 - x)) c.Set(x, y, Rgb(230, 200, 90));
-        pics.push_back(As32(c));
+        pics[36] = As32(c);
     }
     {  // 8: main menu background
         Canvas c(1024, 768);
         Landscape(c);
         Panel(c, 362, 200, 662, 560, Rgb(70, 70, 54), Rgb(40, 40, 30));
-        pics.push_back(As16(c));
+        pics[8] = As16(c);
     }
     {  // 9: splash page
         Canvas c(1024, 768);
@@ -168,12 +186,12 @@ std::vector<Picture> ImagePictures() {
         c.Disc(512, 384, 170, Rgb(140, 120, 60));
         c.Disc(512, 384, 156, Rgb(60, 70, 40));
         Star(c, 512, 384, 120, Rgb(220, 200, 120));
-        pics.push_back(As16(c));
+        pics[9] = As16(c);
     }
-    {  // 10: a 16-bit picture whose top row is white (shown transparent)
+    {  // 37: a 16-bit picture whose top row is white (shown transparent)
         Canvas c(16, 16, Rgb(90, 100, 60));
         c.Fill(0, 0, 16, 1, Rgb(255, 255, 255));
-        pics.push_back(As16(c));
+        pics[37] = As16(c);
     }
     return pics;
 }

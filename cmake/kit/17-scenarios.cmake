@@ -1,5 +1,6 @@
 # The demo scenarios (a single battle, an operation, a campaign) in their
-# scenario folders, and a saved game started from each in DemoSaves/.
+# scenario folders, a saved game started from each in DemoSaves/, and a user
+# scenario in DemoUserScenarios/ (for the tests).
 # campaign_tool loads the demo data from the game folder, so it runs after
 # every earlier kit step.
 get_property(_before_scenarios GLOBAL PROPERTY VARNOK_KIT_OUTPUTS)
@@ -9,7 +10,8 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/Data/Campaign/Hollow Crossing.scn"
   "${VARNOK_GAME_DIR}/DemoSaves/Village Skirmish.sav"
   "${VARNOK_GAME_DIR}/DemoSaves/River Crossing.sav"
-  "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing.sav")
+  "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing.sav"
+  "${VARNOK_GAME_DIR}/DemoUserScenarios/Hill Patrol.scn")
 set(_scenario_home ${CMAKE_BINARY_DIR}/kit/scenario-home)
 add_custom_command(OUTPUT ${_scenario_files}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_scenario_home}/Documents ${_scenario_home}/config

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "battle/map/BattleSetupData.h"
 #include "campaign/state/SaveGame.h"
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
@@ -49,10 +50,16 @@ void DrawRowPicture(const ListItem* item, const Rect& r, int set, int frame) {
     DrawGadgetImage(GetScreenPort(), set, r.left, r.top, frame, true);
 }
 
-// The odds class of a scenario. Pending: the battle map's set-up data rates
-// it from both sides' battle groups; until then every scenario is 0, the
-// rating without a battle-group table.
-int32_t OddsClassOf(const ScenarioData&) { return 0; }
+// The odds class of a scenario: rated as the game state it would start (its
+// scenario part; the strengths come from the set-up record).
+int32_t OddsClassOf(const ScenarioData& scenario) {
+    static std::unique_ptr<GameState> scratch;
+    if (!scratch) scratch = std::make_unique<GameState>();
+    scratch->scenario = scenario;
+    const int32_t odds = GetForceRatioClass(scratch.get());
+    scratch->scenario = ScenarioData{};
+    return odds;
+}
 
 // Whether the click at `now` follows the item's last click within the time.
 bool WithinDoubleClick(const ListItem* item, uint32_t now) { return now - static_cast<uint32_t>(item->spare) <= gDoubleClickMs; }

@@ -184,8 +184,8 @@ TEST_F(PortTest, StartupFrameShowsAPictureAndALineOfText) {
     GraphicsPort* screen = CreateScreenPort(Rect{0, 0, kWidth, kHeight});
     ASSERT_NE(screen, nullptr);
     SetCurrentPort(screen);
-    ResourceHandle medal = LoadPicture(6);
-    ResourceHandle row = LoadPicture(10);
+    ResourceHandle medal = LoadPicture(35);
+    ResourceHandle row = LoadPicture(37);
     ASSERT_NE(medal, nullptr);
     EXPECT_EQ(PictureOf(medal)->bounds.right, 32);
     Clear(0xFF000000);

@@ -1,0 +1,185 @@
+// The scenario and saved-game lists: the order of the names, files left out,
+// the rows an item list gets, deleting and importing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FrontEndFixture.h"
+#include "ui/CompoundGadgets.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+using FileLists = FrontEndTest;
+
+std::vector<std::string> Names(const GameFileList* list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) names.push_back(list->GetFileName(i));
+    return names;
+}
+
+TEST(FileNameOrder, ByteWiseCaseFoldThenBytes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"bravo", "Alpha", 1}, {"Alpha", "bravo", -1}, {"alpha", "ALPHA", 1}, {"ALPHA", "alpha", -1},
+        {"alpha.scn", "alpha2", -1},  // '.' before '2'
+        {"_x", "ax", -1},             // '_' (0x5F) before 'a' (0x61): only ASCII letters fold
+        {"Zed", "[x", 1},             // 'Z' folds to 'z' (0x7A), after '[' (0x5B)
+        {"same", "same", 0},
+        {"\xE9t\xE9", "ete", 1},      // bytes above 127 compare as they are
+    };
+    for (const Case& c : cases) {
+        const int r = CompareFileNamesFolded(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    }
+}
+
+TEST(FileNamePattern, StarDotStarMatchesEveryName) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "noextension", true}, {"*.*", ".hidden", true}, {"*.*", "a.b.c", true},
+        {"*.sav", "Game.SAV", true},  {"*.sav", "Game.scn", false}, {"a?c", "abc", true},
+        {"a?c", "ac", false},         {"*", "", true},              {"", "x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchFilePattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
+    WriteScenario(UserScenarios() + "bravo.scn", "second");
+    WriteScenario(UserScenarios() + "Alpha.scn", "first");
+    WriteScenario(UserScenarios() + "alpha2", "no dot");
+    WriteScenario(UserScenarios() + "Default.scn", "Default Description");
+    WriteTextFile(UserScenarios() + "broken.scn", "not a scenario at all");
+    fs::create_directories(UserScenarios() + "folder.scn");
+    BuildGameFileLists();
+    GameFileList* user = GetGameFileList(3);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(Names(user), (std::vector<std::string>{"Alpha.scn", "alpha2", "bravo.scn", "Default.scn"}));
+    EXPECT_STREQ(user->GetDescription(0), "first");
+    EXPECT_STREQ(user->GetDescription(3), "") << "\"Default Description\" is emptied";
+    EXPECT_STREQ(user->GetBriefing(1, 1), "Hold the hill.");
+    EXPECT_EQ(user->GetBriefing(1, 2), nullptr);
+    EXPECT_EQ(user->GetOddsClass(4), 10) << "past the end";
+    EXPECT_EQ(user->GetFirstCampaignMap(4), -1);
+    EXPECT_EQ(user->GetFirstCampaignMap(0), 0);
+    EXPECT_EQ(user->GetGameKind(0), 1);
+    EXPECT_EQ(std::string(user->GetFullPath(2)), UserScenarios() + "bravo.scn");
+    EXPECT_TRUE(fs::exists(UserScenarios() + "broken.scn")) << "a file that does not read is only left out";
+
+    // The demo folders: one scenario each; the boot camp is empty.
+    EXPECT_EQ(Names(GetGameFileList(0)), std::vector<std::string>{"Village Skirmish.scn"});
+    EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing.scn"});
+    EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing.scn"});
+    EXPECT_EQ(GetGameFileList(5)->Count(), 0);
+    EXPECT_EQ(GetGameFileList(1)->GetHeaderKind(0), 2);
+    FreeGameFileLists();
+    EXPECT_EQ(GetGameFileList(0), nullptr);
+}
+
+TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
+    for (const char* name : {"Village Skirmish.sav", "River Crossing.sav", "Hollow Crossing.sav"})
+        CopyIn(Demo(std::string("DemoSaves/") + name), SavedGames() + name);
+    // An operation whose last turn is its start turn: no division by zero.
+    {
+        ScenarioData sd;
+        ASSERT_EQ(ReadScenarioFile(Demo("Data/Ops/River Crossing.scn").c_str(), &sd), 1);
+        sd.lastTurn = sd.startTurn;
+        RecomputeScenarioDays(&sd);
+        const std::string flat = (root_ / "flat.scn");
+        ASSERT_EQ(WriteScenarioFile(flat.c_str(), &sd), 1);
+        GameParams params;
+        ASSERT_EQ(StartNewGameIntoHolder(flat.c_str(), 2, &params), 1);
+        ASSERT_EQ(SaveGame(GameStateHolder::Current(), (SavedGames() + "flat.sav").c_str()), 1);
+    }
+    BuildGameFileLists();
+    GameFileList* saves = GetGameFileList(4);
+    EXPECT_EQ(Names(saves), (std::vector<std::string>{"flat.sav", "Hollow Crossing.sav", "River Crossing.sav"}));
+    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish.sav")) << "single-battle saves are deleted by the scan";
+    EXPECT_EQ(saves->GetGameKind(1), 3);
+    EXPECT_EQ(saves->GetGameKind(2), 2);
+    EXPECT_EQ(saves->GetProgress(0), 0);
+    EXPECT_EQ(saves->GetProgress(2), 0);
+    EXPECT_EQ(GetGameFileList(0)->GetProgress(0), 0) << "scenario lists answer 0";
+}
+
+TEST_F(FileLists, AnEmptyListFromRowZeroGetsEmptyRows) {
+    WriteScenario(UserScenarios() + "a.scn", "a");
+    WriteScenario(UserScenarios() + "b.scn", "b");
+    WriteScenario(UserScenarios() + "c.scn", "c");
+    BuildGameFileLists();
+    const Rect row{0, 0, 336, 30};
+    Gadget* g = NewItemListGadget(GetScreenPort(), Rect{0, 0, 336, 510}, &row, 0, true);
+    struct Case {
+        int kind, firstRow, rows;
+        int items, count;
+    } cases[] = {
+        {5, 0, 17, 17, 0}, {5, 1, 17, 0, 0}, {5, 0, 4, 4, 0},  // boot camp: empty
+        {3, 0, 17, 17, 3}, {3, 2, 17, 1, 3}, {3, 0, 2, 2, 3},
+    };
+    for (const Case& c : cases) {
+        ClearItemList(g);
+        int count = -1;
+        GetGameFileList(c.kind)->FillList(g, c.firstRow, &count, c.rows, kRowImageSet);
+        EXPECT_EQ(GetListItemCount(g), c.items) << c.kind << "/" << c.firstRow;
+        EXPECT_EQ(count, c.count);
+    }
+    EXPECT_EQ(GetListItem(g, 0)->spare, 0);
+    DeleteGadget(g);
+}
+
+TEST_F(FileLists, DeleteRemovesTheFileAndTheEntry) {
+    WriteScenario(UserScenarios() + "a.scn", "a");
+    WriteScenario(UserScenarios() + "b.scn", "b");
+    BuildGameFileLists();
+    GameFileList* user = GetGameFileList(3);
+    EXPECT_TRUE(user->DeleteEntry(0));
+    EXPECT_FALSE(fs::exists(UserScenarios() + "a.scn"));
+    EXPECT_EQ(Names(user), std::vector<std::string>{"b.scn"});
+    fs::remove(UserScenarios() + "b.scn");
+    EXPECT_FALSE(user->DeleteEntry(0)) << "a file that cannot be deleted";
+    EXPECT_EQ(user->Count(), 1) << "leaves the list as it was";
+    EXPECT_FALSE(user->DeleteEntry(5));
+}
+
+TEST_F(FileLists, ImportUnderItsOwnNameShowsTheMessageAndCopiesNothing) {
+    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
+    CopyIn(Demo("DemoSaves/Hollow Crossing.sav"), SavedGames() + "Hollow Crossing.sav");
+    BuildGameFileLists();
+    GameFileList* saves = GetGameFileList(4);
+    ASSERT_EQ(saves->Count(), 2);
+    const auto size = fs::file_size(SavedGames() + "River Crossing.sav");
+    const auto count = [&] { return std::distance(fs::directory_iterator(SavedGames()), fs::directory_iterator()); };
+
+    AnswerNames({"River Crossing.sav"});
+    answers = {kIdYes};  // the overwrite question
+    EXPECT_TRUE(saves->ImportEntry(1));
+    EXPECT_EQ(boxes.back(), GetStringRef(30816));
+    EXPECT_EQ(fs::file_size(SavedGames() + "River Crossing.sav"), size);
+    EXPECT_EQ(count(), 2);
+
+    // Another existing name: No asks again; the new name is copied.
+    boxes.clear();
+    AnswerNames({"Hollow Crossing.sav", "Fresh.sav"});
+    answers = {kIdNo};
+    EXPECT_TRUE(saves->ImportEntry(1));
+    EXPECT_EQ(prompts.size(), 3u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], GetStringRef(30816));
+    EXPECT_EQ(fs::file_size(SavedGames() + "Fresh.sav"), size);
+    EXPECT_EQ(count(), 3);
+
+    // A cancelled prompt: nothing.
+    AnswerNames({});
+    EXPECT_FALSE(saves->ImportEntry(0));
+    EXPECT_EQ(count(), 3);
+}
+
+}  // namespace
