@@ -258,6 +258,31 @@ TEST_F(GameTree, MissingFoldersEndTheProgramWithTheirName) {
     }
 }
 
+// A folder of the player's that cannot be made is named with the system's
+// reason, not called missing. (A file stands in the way: a read-only home
+// would not stop a test run as root.)
+TEST_F(GameTree, AUserFolderThatCannotBeMadeIsNamedWithTheReason) {
+    struct Case {
+        std::string blocker;  // a file made where the folder should be
+        std::string folder;   // the folder named in the message
+    } cases[] = {
+        {UserFolder() + "/Temp", UserFolder() + "/Temp"},
+        {UserFolder() + "/Saved Games", UserFolder() + "/Saved Games"},
+        {UserFolder(), UserFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::remove_all(docs_);
+        WriteTextFile(c.blocker, "in the way");
+        boxes.clear();
+        EXPECT_TRUE(EndsProgramWithFailure([&] { Start(); }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "The folder \"" + c.folder + "\" could not be made: Not a directory.");
+        ResetErrorStateForTests();
+        FreeGameFolders();
+    }
+}
+
 TEST_F(GameTree, FileRecordCodes) {
     WriteTextFile(home + "/Data/abc.txt", "abcdef");
     Start();
