@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "battle/map/ControlCells.h"
+#include "battle/map/Fires.h"
+#include "battle/map/MapDamage.h"
 #include "battle/units/BuildForces.h"
 #include "battle/units/TeamPlacement.h"
 #include "campaign/state/GameState.h"
@@ -124,11 +126,13 @@ void InstallFixtureTables() {
     w.push_back(MakeWeapon("Mortar Support", WEAP_TYPE_MORTAR));
     w.push_back(MakeWeapon("Artillery Support", WEAP_TYPE_GUN));
     w.push_back(MakeWeapon("Rifle", WEAP_TYPE_RIFLE));
+    w.back().modeBits = 0x01;
     w.back().roundsPerLoad = 5;
     w.back().weaponWeight = 10;
     w.back().weightPerRound = 1;
     Kind(&w.back(), 0, 0, 240, {40, 80, 160, 320}, {60, 50, 40, 30});
     w.push_back(MakeWeapon("Machine Gun", WEAP_TYPE_MG));
+    w.back().modeBits = 0x01;
     w.back().roundsPerLoad = 50;
     w.back().roundsPerBurst = 5;
     w.back().weaponWeight = 30;
@@ -139,6 +143,7 @@ void InstallFixtureTables() {
     Kind(&w.back(), 1, 0, 200, {80, 160, 320, 640}, {90, 80, 70, 60});
     Kind(&w.back(), 3, 0, 200, {80, 160, 320, 640}, {0, 0, 0, 0});
     w.push_back(MakeWeapon("Pistol", WEAP_TYPE_PISTOL));
+    w.back().modeBits = 0x01;
     w.back().roundsPerLoad = 8;
     Kind(&w.back(), 0, 0, 200, {8, 16, 24, 32}, {30, 20, 10, 5});
     w.push_back(MakeWeapon("Mortar", WEAP_TYPE_MORTAR));
@@ -263,6 +268,8 @@ BattleFixture::BattleFixture(int width, int height, int seed) : map(width, heigh
     InstallFixtureTables();
     map.Derive();
     SizeControlCells(map.map);
+    ResizeFireTable(kFireSlots);
+    ResizeMapDamageTable(kMapDamageSlots);
     previousUnits_ = SetCurrentBattleUnits(&units);
     rosters[0].Reset(0);
     rosters[1].Reset(1);

@@ -1,0 +1,108 @@
+// Team line of sight against a scripted trace: which traces run, which one is
+// kept, when the search stops, and what it answers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../BattleFixture.h"
+#include "battle/units/TeamRules.h"
+#include "battle/units/TeamSight.h"
+
+using namespace battletest;
+
+namespace {
+struct Scripted {
+    bool reached;
+    int blocking;
+    int endOffset;  // tiles short of the target when not reached
+};
+std::vector<Scripted> gScript;
+std::vector<SightTraceRequest> gCalls;
+
+void FakeTrace(const SightTraceRequest& q, SightTraceResult* r) {
+    const Scripted s = gScript[std::min(gCalls.size(), gScript.size() - 1)];
+    gCalls.push_back(q);
+    r->blocking = s.blocking;
+    if (s.reached) {
+        r->endTile = q.targetTile;
+        r->endElement = q.targetElement;
+        r->blockTile = r->blockElement = -1;
+    } else {
+        r->endTile = q.targetTile - s.endOffset;
+        r->endElement = q.targetElement;
+        r->blockTile = q.targetTile - s.endOffset + 1;
+        r->blockElement = 0;
+    }
+}
+
+struct SightBattle {
+    BattleFixture f{20, 20};
+    SightBattle(int viewerType = kTRifleSquad) {
+        f.AddTeam(0, viewerType);
+        f.AddTeam(1, kTMGTeam);
+        f.Build();
+        f.Place(0, 0, 2 * 20 + 2);
+        f.Place(1, 0, 2 * 20 + 15);
+        gCalls.clear();
+        SetSightTrace(FakeTrace);
+    }
+    ~SightBattle() { SetSightTrace(nullptr); }
+};
+}  // namespace
+
+TEST(TeamSightTest, TheFirstClearTraceEndsTheSearch) {
+    SightBattle b;
+    gScript = {{true, 120, 0}};
+    TeamSightResult out;
+    EXPECT_TRUE(TeamLineOfSight(b.f.Team(0, 0), &b.f.Team(1, 0), nullptr, true, false, -1, -1, &out));
+    EXPECT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(out.blocking, 120);
+    EXPECT_EQ(out.sightTile, gCalls[0].targetTile);
+}
+
+TEST(TeamSightTest, AReachedTargetAbove300StillCountsButTheSearchGoesOn) {
+    SightBattle b;
+    gScript = {{true, 350, 0}};
+    TeamSightResult out;
+    EXPECT_TRUE(TeamLineOfSight(b.f.Team(0, 0), &b.f.Team(1, 0), nullptr, true, false, -1, -1, &out));
+    EXPECT_EQ(gCalls.size(), 5u * 3u);  // every viewer to every target member
+    EXPECT_EQ(out.blocking, 350);
+    // Without a clear trace the sight point is the first blocked point (here none).
+    EXPECT_EQ(out.sightTile, -1);
+}
+
+TEST(TeamSightTest, TheTraceThatGotFarthestIsKept) {
+    SightBattle b;
+    gScript = {{false, 460, 5}, {false, 470, 1}, {false, 480, 3}};
+    TeamSightResult out;
+    EXPECT_FALSE(TeamLineOfSight(b.f.Team(0, 0), nullptr, nullptr, false, false, 2 * 20 + 15, 5, &out));
+    EXPECT_EQ(gCalls.size(), 1u);  // a team (not per member) to a tile: one trace
+    gCalls.clear();
+    EXPECT_FALSE(TeamLineOfSight(b.f.Team(0, 0), &b.f.Team(1, 0), nullptr, true, false, -1, -1, &out));
+    EXPECT_EQ(out.blocking, 470);  // the second trace ended one tile short: the farthest
+    EXPECT_EQ(out.endTile, gCalls[1].targetTile - 1);
+    EXPECT_EQ(out.sightTile, gCalls[1].targetTile);  // its first blocked point
+}
+
+TEST(TeamSightTest, GunnerOnlyTracesEveryMemberWithoutAGunner) {
+    for (bool gunner : {true, false}) {
+        SightBattle b(kTMGTeam);
+        gScript = {{false, 500, 2}};
+        BattleTeam& viewer = b.f.Team(0, 0);
+        if (!gunner) viewer.gunner = -1;
+        TeamLineOfSight(viewer, &b.f.Team(1, 0), nullptr, true, true, -1, -1, nullptr);
+        EXPECT_EQ(gCalls.size(), gunner ? 3u : 9u) << gunner;
+    }
+}
+
+TEST(TeamSightTest, NothingToLookAt) {
+    SightBattle b;
+    gScript = {{true, 0, 0}};
+    TeamSightResult out;
+    EXPECT_FALSE(TeamLineOfSight(b.f.Team(0, 0), nullptr, nullptr, true, false, -1, -1, &out));
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(out.sightTile, -1);
+    EXPECT_EQ(out.sightElement, -1);
+    EXPECT_EQ(out.endTile, -1);
+    EXPECT_EQ(out.endElement, -1);
+}
