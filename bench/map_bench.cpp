@@ -136,8 +136,10 @@ void BM_LosCacheRebuild(benchmark::State& state, const char* name) {
     options.workers = static_cast<int>(state.range(0));
     int64_t visible = 0;
     for (auto _ : state) {
+        state.PauseTiming();  // the cell analysis is not part of the cache build
         AllocateCellAnalysis();
         BuildCellAnalysis();
+        state.ResumeTiming();
         if (!ComputeLosCache(options)) state.SkipWithError("cache build failed");
     }
     for (const CellAnalysis& a : CurrentBattleMap().cells) {
