@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "platform/paths.h"
 
@@ -47,11 +48,11 @@ bool ReadOrMakeKey(const std::string& keyPath, unsigned char key[kKeyBytes]) {
     if (ReadKey(keyPath, key)) return true;
     // A key file that others could read (or that is damaged) is replaced: what
     // it sealed is lost, which only means the secret must be entered again.
-    // The player is told once; a key made for the first time is no news.
+    // The player is told once for each key file; a key made for the first time
+    // is no news.
     struct stat st;
-    static bool told = false;
-    if (!told && ::lstat(keyPath.c_str(), &st) == 0) {
-        told = true;
+    static std::set<std::string> told;
+    if (::lstat(keyPath.c_str(), &st) == 0 && told.insert(keyPath).second) {
         std::fprintf(stderr,
                      "The key file %s was damaged or open to other users; a new one was made. What it sealed "
                      "(the stored lobby password) is lost and must be entered again.\n",
