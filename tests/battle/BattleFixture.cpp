@@ -239,6 +239,8 @@ void InstallFixtureTables() {
         t.push_back(MakeTeamType("Assault Gun", 25, 8, side, {{kSCrewman, 5}, {kSCrewman, 2}, {kSCrewman, 2}}, kVAssaultGun));
     }
 
+    FillSoldierTuningTables();
+    FillTeamTuningTables();
     // Derived values, in load order.
     for (int row = 0; row < WeaponTypeCount(); ++row)
         for (int k = 0; k < kAmmoKinds; ++k) tables.weapons[static_cast<size_t>(row)].rating[k] = RateWeaponType(row, k);

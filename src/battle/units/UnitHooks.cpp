@@ -79,11 +79,11 @@ int UnitAIServices::NearestEnemyCellDirection(int, int, int side) { return SideE
 
 namespace {
 // Whether a soldier may stand on the element: some posture can be taken on
-// it and nobody else stands there.
-bool SoldierMayStand(const BattleSoldier& s, int tile, int element) {
+// it and nobody stands there (the soldier being placed is off the map).
+bool SoldierMayStand(int tile, int element) {
     const MapElementType& type = TileElementType(tile, element);
     if (type.footCost[0] == 0 && type.footCost[1] == 0 && type.footCost[2] == 0) return false;
-    return GetOccupancyExceptSelf(tile, element, s.tile, ElementOrCentre(s.element), false) == 0;
+    return GetOccupancyExceptSelf(tile, element, -1, -1, false) == 0;
 }
 }  // namespace
 
@@ -96,7 +96,7 @@ int UnitAIServices::ChooseBestPosition(BattleTeam& team, BattleSoldier* soldier,
     const int width = CurrentBattleMap().width, height = CurrentBattleMap().height;
     const int octant = vehicle != nullptr ? HullOctant(*vehicle) : 0;
     auto fits = [&](int t, int e) {
-        if (soldier != nullptr) return SoldierMayStand(*soldier, t, e);
+        if (soldier != nullptr) return SoldierMayStand(t, e);
         return CanVehicleStandAt(*vehicle, t, e, octant, nullptr, nullptr);
     };
     auto take = [&](int t, int e) {
