@@ -8,6 +8,7 @@
 #include "battle/map/MapDamage.h"
 #include "battle/units/BuildForces.h"
 #include "battle/units/TeamPlacement.h"
+#include "battle/units/UnitMapHooks.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/CampaignRules.h"
@@ -272,6 +273,7 @@ BattleFixture::BattleFixture(int width, int height, int seed) : map(width, heigh
     SizeControlCells(map.map);
     ResizeFireTable(kFireSlots);
     ResizeMapDamageTable(kMapDamageSlots);
+    InstallUnitMapHooks(map.map);
     previousUnits_ = SetCurrentBattleUnits(&units);
     rosters[0].Reset(0);
     rosters[1].Reset(1);

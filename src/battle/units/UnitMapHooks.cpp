@@ -63,7 +63,7 @@ void InstallUnitMapHooks(BattleMap& map) {
     map.hooks.canVehicleStandAt = [](int vehicle, int tile, int element, int direction) {
         BattleVehicle* v = VehicleOfHookId(vehicle);
         if (v == nullptr) return true;
-        return CanVehicleStandAt(*v, tile, element, direction & 7, nullptr, nullptr);
+        return CanWreckLieAt(*v, tile, element, direction & 7);
     };
     map.hooks.fortificationElementAt = [](int tile, int element) {
         const FortificationList* list = CurrentFortificationList();

@@ -111,12 +111,13 @@ bool CheckVehicleFootprintStep(const BattleVehicle& v, int tile, int element, in
     return first;
 }
 
-bool CanVehicleStandAt(BattleVehicle& v, int tile, int element, int octant, bool* tooCloseOut, int* scoreOut) {
+namespace {
+bool StandTest(BattleVehicle& v, int tile, int element, int octant, bool* tooCloseOut, int* scoreOut, bool shortcut) {
     bool tooClose = false;
     int score = 100;
     if (tooCloseOut != nullptr) *tooCloseOut = false;
     if (scoreOut != nullptr) *scoreOut = 100;
-    if (v.tile == tile && v.element == element && HullOctant(v) == octant) return true;
+    if (shortcut && v.tile == tile && v.element == element && HullOctant(v) == octant) return true;
     if (!IsTileOnMap(tile)) return false;
     element = ElementOrCentre(element);
     // The vehicle's own mark is lifted for the test (never during the cache build).
@@ -146,6 +147,15 @@ bool CanVehicleStandAt(BattleVehicle& v, int tile, int element, int octant, bool
     if (tooCloseOut != nullptr) *tooCloseOut = tooClose;
     if (scoreOut != nullptr) *scoreOut = score;
     return ok && !tooClose;
+}
+}  // namespace
+
+bool CanVehicleStandAt(BattleVehicle& v, int tile, int element, int octant, bool* tooClose, int* score) {
+    return StandTest(v, tile, element, octant, tooClose, score, true);
+}
+
+bool CanWreckLieAt(BattleVehicle& v, int tile, int element, int octant) {
+    return StandTest(v, tile, element, octant, nullptr, nullptr, false);
 }
 
 bool IsVehicleWaypointDone(BattleVehicle& v, int index) {

@@ -14,6 +14,9 @@ bool CanVehicleEnterElement(const BattleVehicle& v, int tile, int element, int l
 bool IsElementAheadFlagged(const BattleVehicle& v, int direction, int mode);
 // score: the advisory stand score (starts at 100); callers do not read it.
 bool CanVehicleStandAt(BattleVehicle& v, int tile, int element, int octant, bool* tooClose, int* score);
+// The same test without the answer "yes" for the place the vehicle stands on
+// already (the wreck search of a knocked-out vehicle).
+bool CanWreckLieAt(BattleVehicle& v, int tile, int element, int octant);
 bool CheckVehicleFootprintStep(const BattleVehicle& v, int tile, int element, int direction, int octant, int* score);
 bool IsVehicleWaypointDone(BattleVehicle& v, int waypointIndex);
 // On elements with the second flag 0x01 protection A moves by +50 when the
