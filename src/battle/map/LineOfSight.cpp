@@ -54,29 +54,40 @@ struct TraceContext {
     bool vehiclesBlock;   // the battle has had its first tick
 };
 
-bool Step(const TraceContext& cx, int tile, int element, int h, int prevTile, int prevElement, int targetEye,
-          int* obstruction, bool coarse) {
+// GetHeightClass, here where every sampled point needs it.
+inline int HeightClass(int a, int b) {
+    const uint8_t u = static_cast<uint8_t>(a - b);
+    return u <= 1 ? 0 : (u == 2 ? 1 : (u <= 4 ? 2 : 3));
+}
+
+inline __attribute__((always_inline)) bool Step(const TraceContext& cx, int tile, int element, int h, int prevTile,
+                                                 int prevElement, int targetEye, int* obstruction, bool coarse) {
     const BattleMap& m = *cx.map;
     const MapTile& t = m.tiles[static_cast<size_t>(tile)];
     const MapElementType& type = m.elements[static_cast<size_t>(t.elementId[element])];
     const int g = static_cast<uint8_t>(t.elementHeight[element] + type.floorLevel * 12);
-    const int top = static_cast<uint8_t>(g + TopClassAt(m, tile, element));
     if (h + 1 < g && !coarse) return false;
-    const int c = GetHeightClass(h, g);
+    // The top of the object on the element, worked out only where it is read
+    // (most sampled points are open ground, whose flags and obstruction never ask).
+    int topValue = -1;
+    auto top = [&] {
+        if (topValue < 0) topValue = static_cast<uint8_t>(g + TopClassAt(m, tile, element));
+        return topValue;
+    };
     if ((type.flags & kRoofFlags) == kRoofFlags && prevTile >= 0) {
         const MapTile& pt = m.tiles[static_cast<size_t>(prevTile)];
         const MapElementType& prev = m.elements[static_cast<size_t>(pt.elementId[prevElement])];
         if ((prev.flags & kRoofFlags) == kRoofFlags && prev.floorLevel == type.floorLevel) {
             const int prevTop = static_cast<uint8_t>(GroundOf(m, pt, prevElement) + prev.heightClass);
-            if (top < h) {
+            if (top() < h) {
                 if (targetEye <= prevTop) return false;
             } else if (prevTop < targetEye) {
                 return false;
             }
         }
     }
-    if (coarse) return !HasFlag(type, kElemFlagSolid) || top < h;
-    if (HasFlag(type, kElemFlagSightSkip) && h <= top) return false;
+    if (coarse) return !HasFlag(type, kElemFlagSolid) || top() < h;
+    if (HasFlag(type, kElemFlagSightSkip) && h <= top()) return false;
     bool elementStep = true;
     const int tileObstruction = cx.tileBase + (t.flags & kTileFireMask) * 128;
     bool forced = false;
@@ -88,8 +99,9 @@ bool Step(const TraceContext& cx, int tile, int element, int h, int prevTile, in
         }
     }
     if (!forced && *obstruction > 449) elementStep = false;
-    if (elementStep && type.sightObstruction[c] > 0 && h < top) {
-        *obstruction = Merge(*obstruction, type.sightObstruction[c]);
+    if (elementStep) {
+        const int c = HeightClass(h, g);
+        if (type.sightObstruction[c] > 0 && h < top()) *obstruction = Merge(*obstruction, type.sightObstruction[c]);
     }
     if (cx.vehiclesBlock && ((t.vehicleMask >> element) & 1) && h <= g + 4) return false;
     return true;
