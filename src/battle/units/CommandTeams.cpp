@@ -41,10 +41,6 @@ void StoreSideCode(const MapPosition& p) {
     cell->aiFlagsB = (cell->aiFlagsB & ~kSideCodeMask) | (static_cast<uint32_t>(code & 3) << kSideCodeShift);
 }
 
-int SideCode(const MapPosition& p) {
-    const CellAnalysis* cell = CellAnalysisOf(p);
-    return cell == nullptr ? 3 : static_cast<int>((cell->aiFlagsB & kSideCodeMask) >> kSideCodeShift);
-}
 
 struct ClassDefaults {
     int16_t cellSpace, mobility, maxStrength, sightKind, members;
@@ -380,12 +376,14 @@ void SetCommandTeamPosition(CommandTeam* t, int tile, int element) {
     if (t == nullptr) return;
     MapPosition next;
     next.SetTile(tile, element, nullptr);
-    if (t->position.IsCellInGrid() && SideCode(t->position) == 2) StoreSideCode(t->position);
-    if (next.IsCellInGrid()) StoreSideCode(next);
-    if (next.cellColumn == t->position.cellColumn && next.cellRow == t->position.cellRow &&
-        next.subPosition == t->position.subPosition)
+    const MapPosition old = t->position;
+    if (next.cellColumn == old.cellColumn && next.cellRow == old.cellRow && next.subPosition == old.subPosition)
         t->tileList.reset();
     t->position = next;
+    // The side codes of the cell left and the cell entered, with the team in
+    // its new place (computed before the move they would never show it).
+    if (old.IsCellInGrid()) StoreSideCode(old);
+    if (next.IsCellInGrid()) StoreSideCode(next);
 }
 
 void SetCommandTeamClass(CommandTeam* t, int c) {
