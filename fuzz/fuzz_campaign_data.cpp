@@ -3,10 +3,12 @@
 // process through the exit hook, which throws here so the run goes on.
 // Whatever a text reader accepted is written again by its writer, and when
 // the writer accepts it the reader must read that text without an error.
+// StratMap.txt's kept lines also build the game setup screen's tile layout.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/Errors.h"
 #include "campaign/state/BattleGroupTables.h"
@@ -17,6 +19,7 @@
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/UnitStructure.h"
+#include "frontend/CommandScreen.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 
@@ -72,6 +75,12 @@ void ReadAndRewrite(int reader, FILE* f) {
             if (!ReadStratMapFrom(f, "fuzz") || gMaps.count == 0) break;
             for (int side = -1; side <= 2; ++side)
                 for (int map = -1; map <= 64; ++map) IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(map));
+            // The game setup screen's tile layout from the kept lines: the
+            // reader checked each, so the layout is whole and bounded by the maps.
+            std::vector<LayoutEntry> tiles;
+            int bad = -1;
+            if (!BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
+            if (tiles.size() != static_cast<size_t>(gMaps.count) || tiles.size() > kMapSlots) __builtin_trap();
             auto maps = std::make_unique<MapTable>(gMaps);
             const StratMapLayout layout = gStratMapLayout;
             CheckWrittenReadsBack([&](FILE* o) { return WriteStratMap(o, *maps, layout); },

@@ -213,9 +213,8 @@ bool BuildSetupTileLayout(const std::vector<std::string>& lines, std::vector<Lay
     out->clear();
     const size_t count = std::min<size_t>(lines.size(), kMapSlots);
     for (size_t i = 0; i < count; ++i) {
-        int v[4] = {};
-        char tail = 0;
-        if (std::sscanf(lines[i].c_str(), "%d,%d,%d,%d%c", &v[0], &v[1], &v[2], &v[3], &tail) < 4) {
+        int32_t v[4] = {};
+        if (!ParseTileCoords(lines[i], v)) {
             out->clear();
             if (badLine != nullptr) *badLine = static_cast<int>(i);
             return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FrontEndFixture.h"
+#include "../campaign/state/CampaignTestSupport.h"
 #include "campaign/state/StratMapSections.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
@@ -306,4 +307,29 @@ TEST_F(SetupScreen, TheHostsStartGoesToTheLobbyAndTheSelectionIsRestored) {
     EXPECT_NE(std::string(GetGameSetup()->fullPath).find("Village Skirmish.scn"), std::string::npos);
 }
 
+}  // namespace
+
+namespace {
+// The StratMap.txt reader checks the setup screen's tile lines as it keeps them.
+TEST(SetupTileLines, AMissingOrShortLineIsFatal) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    const int saved = gMaps.count;
+    gMaps.count = 2;
+    struct Case {
+        const char* text;
+        const char* fatal;
+    } cases[] = {
+        {"1,2,3,4\n5, 6,7,8\n", "<no fatal error>"},
+        {"1,2,3,4\n5,6,7\n", "Error reading strat map tile coords 1"},
+        {"1,2,3,4\n", "Error reading strat map tile coords 1"},
+        {"x,2,3,4\n1,2,3,4\n", "Error reading strat map tile coords 0"},
+    };
+    for (const Case& c : cases) {
+        ScopedStream f = TextStream(c.text);
+        EXPECT_EQ(FatalTextOf([&] { ReadStratMapTileLayout(f.get()); }), c.fatal) << c.text;
+    }
+    gMaps.count = saved;
+    UnloadResourceLibrary();
+}
 }  // namespace

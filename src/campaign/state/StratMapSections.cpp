@@ -1,5 +1,8 @@
 #include "campaign/state/StratMapSections.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,8 +106,31 @@ bool ReadEditorBGLayout(FILE* file) {
 }
 
 bool ReadStratMapTileLayout(FILE* file) {
-    return KeepLines(file, gMaps.count, &gStratMapLayout.setupTileCoords,
-                     [](int i) { return FormatText("Error reading strat map tile coords %d", {i}); });
+    auto message = [](int i) { return FormatText("Error reading strat map tile coords %d", {i}); };
+    if (!KeepLines(file, gMaps.count, &gStratMapLayout.setupTileCoords, message)) return false;
+    // The game setup screen places a tile by each line: four numbers.
+    for (size_t i = 0; i < gStratMapLayout.setupTileCoords.size(); ++i) {
+        int32_t v[4];
+        if (!ParseTileCoords(gStratMapLayout.setupTileCoords[i], v)) return Missing(message(static_cast<int>(i)));
+    }
+    return true;
+}
+
+bool ParseTileCoords(const std::string& line, int32_t out[4]) {
+    const char* p = line.c_str();
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0) {
+            if (*p != ',') return false;
+            ++p;
+        }
+        while (*p == ' ' || *p == '\t') ++p;
+        char* end = nullptr;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p) return false;
+        out[k] = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+        p = end;
+    }
+    return true;
 }
 
 bool ReadMapScreenCoords(FILE* file) {

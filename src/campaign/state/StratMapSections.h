@@ -7,6 +7,7 @@
 // missing line is a fatal data error with the section's own message; each
 // reader returns true when its section was read. Map and connection counts
 // are those of gMaps (read just before).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ bool ReadStrategicArrowCoords(FILE* file);
 bool ReadStrategicOffsetCoords(FILE* file);
 bool ReadEditorBGLayout(FILE* file);
 bool ReadStratMapTileLayout(FILE* file);
+// The four numbers "x,y,w,h" at the head of a tile line (blanks before each
+// number allowed, values saturated to 32 bits); false when they are not there.
+bool ParseTileCoords(const std::string& line, int32_t out[4]);
 bool ReadMapScreenCoords(FILE* file);
 
 // The display name of map i from the strategic screen's text section ("" when unknown).

@@ -224,7 +224,8 @@ TEST(StratMapFile, ConnectionsAreSymmetricAndBadLinesRefused) {
         for (int i = 0; i < 8; ++i) t += "1,2,3,4\n";
         t += "1\n5\n0\n";                  // naval maps: side 0 has map 5, side 1 none
         t += "1,2,3,4\n";                  // ship gadget of side 0
-        for (int i = 0; i < 16; ++i) t += "1,2\n";
+        for (int i = 0; i < 8; ++i) t += "1,2,3,4\n";  // the setup screen's tiles
+        for (int i = 0; i < 8; ++i) t += "1,2\n";
         return t;
     };
     {
