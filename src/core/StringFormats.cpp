@@ -36,6 +36,21 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {30919, "d"},    // a network peer's request: minutes
         {19466, "s"},    // a chat message without a player: text
         {19467, "ss"},   // a chat message: player, text
+        {19404, ""},     // battle units: a team wiped out
+        {28011, ""},     // battle units: a team's firepower has collapsed
+        {28750, "s"},    // battle units: a weapon type outside the table (the data named)
+        {28770, "s"},    // battle units: a leader killed (name)
+        {28771, "s"},    // battle units: a leader incapacitated (name)
+        {28772, "s"},    // battle units: a detached soldier's team (the old team's name)
+        {28774, ""},     // battle units: a crew-inside vehicle lost
+        {28775, ""},     // battle units: a vehicle or gun lost
+        {28776, ""},     // battle units: a team surrenders
+        {28805, ""},     // battle units: the name of a crew that lost its vehicle
+        {31490, "sd"},   // battle units: a roster soldier refused (battle group, entry)
+        {31491, "sd"},   // battle units: a roster vehicle refused (battle group, entry)
+        {31492, "sd"},   // battle units: a roster team refused (battle group, entry)
+        {32316, "sd"},   // battle units: a command team's name (team name, number)
+        {32317, "s"},    // battle units: a planned position's name (team name)
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

@@ -25,9 +25,9 @@
 namespace {
 constexpr int kTableFullString = 28705;
 constexpr int kBadWeaponTypeString = 28750;
-constexpr int kBadSoldierEntryString = 31483;
-constexpr int kBadVehicleEntryString = 31484;
-constexpr int kBadTeamEntryString = 31485;
+constexpr int kBadSoldierEntryString = 31490;
+constexpr int kBadVehicleEntryString = 31491;
+constexpr int kBadTeamEntryString = 31492;
 
 [[noreturn]] void Fatal(int stringId, const char* what) {
     FatalDataError(FormatStringRef(stringId, {what}));
