@@ -169,19 +169,6 @@ uint8_t Toggle(uint8_t* value) {
     return *value;
 }
 
-// Opens or closes the time-limit list in place.
-void ToggleTimeList(Gadget* g) {
-    if (g == nullptr || g->typeData == nullptr || (g->state & kGadgetDisabled)) return;
-    auto* list = static_cast<ListData*>(g->typeData);
-    if (list->open) {
-        list->open = 0;
-        g->state &= ~kGadgetCaptured;
-    } else {
-        list->open = 1;
-        Gadget::Capture(g);
-    }
-}
-
 bool IsListOpen(const Gadget* g) {
     return g != nullptr && g->typeData != nullptr && static_cast<const ListData*>(g->typeData)->open != 0;
 }
@@ -499,11 +486,11 @@ void CommandScreen::OnCommand(int32_t id, uint32_t) {
         case kCmdEndTimer: SetSetting(kSetEndTimer, Toggle(&o.endTimer)); break;
         case kCmdSuddenDeath: SetSetting(kSetEndSDeath, Toggle(&o.endSuddenDeath)); break;
         case kCmdSuddenDeathWarn: SetSetting(kSetEndSDWarn, Toggle(&o.endSuddenDeathWarn)); break;
-        case kCmdTimeButton: ToggleTimeList(Get(kCmdTimeList)); return;
+        case kCmdTimeButton: ToggleListOpen(Get(kCmdTimeList)); return;
         case kCmdTimeList: {
             Gadget* list = Get(kCmdTimeList);
             if (IsListOpen(list)) return;  // opened by this press; a row is chosen by the next
-            const int r = std::clamp(GetListSelection(list), 0, 4);
+            const int r = std::clamp(GetTextListSelection(list), 0, 4);
             o.timerValue = kTimeLimitMinutes[r] * 600;
             SetSetting(kSetTimerVal, o.timerValue);
             break;
@@ -575,10 +562,7 @@ void CommandScreen::ShowPreviewPanel(bool preview) {
     ShowOrHide(Get(kCmdPreview), preview);
     ShowOrHide(Get(kCmdDescription), preview);
     for (int id = 20; id <= 55; ++id) ShowOrHide(Get(id), !preview);
-    if (preview) {
-        Gadget* list = Get(kCmdTimeList);
-        if (list != nullptr && list->typeData != nullptr) static_cast<ListData*>(list->typeData)->open = 0;
-    }
+    if (preview && IsListOpen(Get(kCmdTimeList))) ToggleListOpen(Get(kCmdTimeList));
     RefreshOptionGadgets();
 }
 
@@ -637,7 +621,7 @@ void CommandScreen::RefreshOptionGadgets() {
         EnableGadget(Get(kCmdSuddenDeathWarnLabel), false);
     }
     if (o.endTimer != 0) {
-        SetListSelection(Get(kCmdTimeList), TimeLimitRow(o.timerValue));
+        SetTextListSelection(Get(kCmdTimeList), TimeLimitRow(o.timerValue));
         if (optionsShown && !locked) {
             EnableGadget(Get(kCmdTimeButton), true);
             EnableGadget(Get(kCmdTimeList), true);

@@ -177,6 +177,27 @@ TEST_F(SetupScreen, SideLayoutFlagSwapsTheColumns) {
     EXPECT_EQ(GetSetting(kSetStrengthP), 3);
 }
 
+TEST_F(SetupScreen, TheTimeLimitListSetsTheTimer) {
+    SetSetting(kSetEndTimer, 1);
+    SetSetting(kSetTimerVal, 18001);
+    CommandScreen* s = Enter();
+    s->SelectListKind(0);
+    ClickGadget(s->Get(kCmdPanelSwitch));
+    EXPECT_EQ(GetTextListSelection(s->Get(kCmdTimeList)), 3) << "a value a little above 30 minutes shows 45";
+    ClickGadget(s->Get(kCmdTimeButton));
+    const Gadget* list = s->Get(kCmdTimeList);
+    ASSERT_TRUE(static_cast<const ListData*>(list->typeData)->open);
+    Click(list->rect.left + 20, list->rect.top + 13 + 4 * 13 + 6);
+    EXPECT_FALSE(static_cast<const ListData*>(list->typeData)->open);
+    EXPECT_EQ(GetGameSetup()->options.timerValue, 60 * 600);
+    EXPECT_EQ(GetSetting(kSetTimerVal), 36000);
+    // Without the timer the list and its button are disabled.
+    ClickGadget(s->Get(kCmdEndTimer));
+    EXPECT_EQ(GetSetting(kSetEndTimer), 0);
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kCmdTimeList)));
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kCmdTimeButton)));
+}
+
 TEST_F(SetupScreen, TheDeleteKeyActsOnlyAsAKeyDownWhileDeleteIsEnabled) {
     WriteScenario(UserScenarios() + "a.scn", "a");
     CommandScreen* s = Enter();
