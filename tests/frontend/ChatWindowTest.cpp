@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FrontEndFixture.h"
+#include "battle/view/FrontEndServices.h"
 #include "gfx/GraphicsPort.h"
 
 namespace {
@@ -194,4 +195,12 @@ TEST_F(Chat, TheOpponentsScreenAndTheBlink) {
     EXPECT_EQ(NetworkSeam().screenModes, std::vector<int>{kScreenModeMainMenu});
 }
 
+}  // namespace
+
+namespace {
+TEST(FrontEndServices, ShadeAlphaByLevelAndTheKeyFilter) {
+    const int alphas[] = {128, 192, 224, 255, 255};
+    for (int level = 0; level < 5; ++level) EXPECT_EQ(PortShadeAlpha(level), alphas[level]) << level;
+    for (uint32_t key : {0u, 13u, 46u, 255u, 0x1234u}) EXPECT_EQ(ReturnKeyUnchanged(key), key);
+}
 }  // namespace

@@ -198,6 +198,36 @@ TEST_F(SetupScreen, TheTimeLimitListSetsTheTimer) {
     EXPECT_FALSE(Gadget::IsEnabled(s->Get(kCmdTimeButton)));
 }
 
+TEST_F(SetupScreen, ThePeersFileNameIsReducedToAPlainName) {
+    GameSetup* setup = GetGameSetup();
+    setup->networkGame = 1;
+    NetworkSeam().joiner = true;
+    struct Case {
+        const char* fileName;
+        int kind;
+        std::string fullPath;
+        int result;
+    } cases[] = {
+        {"Op.sav", 2, SavedGames() + "Op.sav", 0},
+        {"../../etc/passwd", 2, SavedGames() + "passwd", 0},
+        {"a\\b\\c.sav", 3, SavedGames() + "c.sav", 0},
+        {"..", 2, "", 0},
+        {"dir/", 2, "", 0},
+        {"../Village Skirmish.scn", 1, FolderOf(kGameFolderBattles) + "Village Skirmish.scn", 1},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(setup->fileName, sizeof setup->fileName, "%s", c.fileName);
+        setup->gameKind = c.kind;
+        EXPECT_EQ(setup->ResolveGameFilePath(), c.result) << c.fileName;
+        EXPECT_EQ(std::string(setup->fullPath), c.fullPath) << c.fileName;
+    }
+    setup->userScenario = 1;
+    std::snprintf(setup->fileName, sizeof setup->fileName, "%s", "Hill Patrol.scn");
+    setup->gameKind = 1;
+    setup->ResolveGameFilePath();
+    EXPECT_EQ(std::string(setup->fullPath), UserScenarios() + "Hill Patrol.scn");
+}
+
 TEST_F(SetupScreen, TheDeleteKeyActsOnlyAsAKeyDownWhileDeleteIsEnabled) {
     WriteScenario(UserScenarios() + "a.scn", "a");
     CommandScreen* s = Enter();
