@@ -156,7 +156,16 @@ void UpdateControlAfterBattle(GameState* gs) {
             }
         }
     } else {
-        auto isVl = [&](int c, int r) { return FindVictoryLocationAtCell(c, r, *gs); };
+        // Victory locations and good cover do not change while the cells
+        // settle: each cell's answers once.
+        bool vlAt[kControlGridSide][kControlGridSide], coverAt[kControlGridSide][kControlGridSide];
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                vlAt[c][r] = FindVictoryLocationAtCell(c, r, *gs);
+                coverAt[c][r] = CellHasGoodCover(c, r);
+            }
+        }
+        auto isVl = [&](int c, int r) { return vlAt[c][r]; };
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 ControlCell* cell = ControlCellAtCell(c, r);
@@ -164,7 +173,7 @@ void UpdateControlAfterBattle(GameState* gs) {
                 if (cell->sideFlag[0] && cell->sideFlag[1]) cell->sideFlag[0] = cell->sideFlag[1] = 0;
                 const int h = cell->sideFlag[0] ? 0 : cell->sideFlag[1] ? 1 : -1;
                 const bool vl = h >= 0 && isVl(c, r);
-                const bool cover = h >= 0 && CellHasGoodCover(c, r);
+                const bool cover = h >= 0 && coverAt[c][r];
                 int any[2] = {0, 0}, strong[2] = {0, 0}, vlNear[2] = {0, 0}, neighbours = 0;
                 for (int d = 0; d < 8; ++d) {
                     const int nc = c + DirectionSteps[d].dx, nr = r + DirectionSteps[d].dy;
@@ -172,7 +181,7 @@ void UpdateControlAfterBattle(GameState* gs) {
                     if (n == nullptr) continue;
                     ++neighbours;
                     const bool nVl = isVl(nc, nr);
-                    const bool nStrong = nVl || CellHasGoodCover(nc, nr);
+                    const bool nStrong = nVl || coverAt[nc][nr];
                     for (int s = 0; s < 2; ++s) {
                         if (!n->sideFlag[s]) continue;
                         ++any[s];
