@@ -306,3 +306,19 @@ TEST(MapControl, LoaderFlagsAndBattleFlagsReadNeutralDifferently) {
     SeedCellControlFlags(m.grid, 3, 3);
     EXPECT_EQ(ServicesMap::FlagRows(3, 1), (Rows{"01."}));
 }
+
+TEST(MapControl, ControlCellsBySizeIndexAndTile) {
+    MapTestSupport fx(31, 29);  // 10 x 9 cells; the last tile column and the last two rows are partial
+    EXPECT_EQ(ControlCellCount(), 31 * 29 / 9);  // 99 records
+    EXPECT_EQ(ControlCellOfTile(0), &ControlCellAtIndex(0));
+    EXPECT_EQ(ControlCellOfTile(4 * 31 + 29), &ControlCellAtIndex(1 * 10 + 9));  // tile (29, 4): cell (9, 1)
+    EXPECT_EQ(ControlCellOfTile(4 * 31 + 30), nullptr);  // tile (30, 4): a partial column, no cell
+    EXPECT_EQ(ControlCellOfTile(27 * 31 + 3), nullptr);  // tile (3, 27): a partial row
+    EXPECT_EQ(ControlCellOfTile(31 * 29), nullptr);
+    EXPECT_EQ(ControlCellAtCell(9, 8), &ControlCellAtIndex(89));
+    EXPECT_EQ(ControlCellAtCell(10, 0), nullptr);
+    EXPECT_THROW(ControlCellAtIndex(99), std::runtime_error);  // the map's fatal path
+    EXPECT_THROW(ControlCellAtIndex(-1), std::runtime_error);
+    FreeBattleMapTiles();  // the teardown empties them with the tiles
+    EXPECT_EQ(ControlCellCount(), 0);
+}
