@@ -237,8 +237,14 @@ void LayoutDragSource(Gadget* g) {
     const Rect m = FrameOf(p->markerSet);
     const int mw = static_cast<int>(m.right * p->scaleX), mh = static_cast<int>(m.bottom * p->scaleY);
     const int freeX = std::max(0, RectWidth(p->pad) - mw), freeY = std::max(0, RectHeight(p->pad) - mh);
-    int ox = p->xMin < p->xMax ? static_cast<int>(static_cast<int64_t>(freeX) * p->x / (p->xMax - p->xMin)) : 0;
-    int oy = p->yMin < p->yMax ? static_cast<int>(static_cast<int64_t>(freeY) * p->y / (p->yMax - p->yMin)) : 0;
+    // The marker's offset is the value's place in its range (from the
+    // minimum), so a range that does not start at 0 spans the whole pad too.
+    int ox = p->xMin < p->xMax
+                 ? static_cast<int>(static_cast<int64_t>(freeX) * (p->x - p->xMin) / (p->xMax - p->xMin))
+                 : 0;
+    int oy = p->yMin < p->yMax
+                 ? static_cast<int>(static_cast<int64_t>(freeY) * (p->y - p->yMin) / (p->yMax - p->yMin))
+                 : 0;
     ox = Clamp(ox, 0, freeX);
     oy = Clamp(oy, 0, freeY);
     p->marker = Rect{p->pad.left + ox, p->pad.top + oy, p->pad.left + ox + mw, p->pad.top + oy + mh};
@@ -278,8 +284,14 @@ int PadMouse(Gadget* g, int x, int y, uint16_t m) {
             const int ox = Clamp(x - mw / 2 - p->pad.left, 0, std::max(0, freeX));
             const int oy = Clamp(y - mh / 2 - p->pad.top, 0, std::max(0, freeY));
             p->marker = Rect{p->pad.left + ox, p->pad.top + oy, p->pad.left + ox + mw, p->pad.top + oy + mh};
-            if (freeX > 0) p->x = Clamp(static_cast<int>(static_cast<int64_t>(ox) * (p->xMax - p->xMin) / freeX), p->xMin, p->xMax);
-            if (freeY > 0) p->y = Clamp(static_cast<int>(static_cast<int64_t>(oy) * (p->yMax - p->yMin) / freeY), p->yMin, p->yMax);
+            // Counted from the minimum: the pad's left (top) edge is the minimum,
+            // its right (bottom) edge the maximum.
+            if (freeX > 0)
+                p->x = Clamp(p->xMin + static_cast<int>(static_cast<int64_t>(ox) * (p->xMax - p->xMin) / freeX),
+                             p->xMin, p->xMax);
+            if (freeY > 0)
+                p->y = Clamp(p->yMin + static_cast<int>(static_cast<int64_t>(oy) * (p->yMax - p->yMin) / freeY),
+                             p->yMin, p->yMax);
             if (p->callback != nullptr) p->callback(p->userData);
         }
         return -1;

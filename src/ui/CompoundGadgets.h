@@ -125,6 +125,9 @@ void DrawScrollBar(Gadget* g);
 int ScrollBarMouse(Gadget* g, int x, int y, uint16_t modifiers);
 
 // --- position pad ---
+// The pad's left and top edges stand for the minimums and the far edges (less
+// the marker) for the maximums: value = minimum + offset x range / travel,
+// and the marker is laid out from a value the same way back.
 Gadget* NewDragSourceGadget(const ScreenLayout* layout, void* data, int entryIndex, int markerSet);
 void InitDragSource(Gadget* g, int minX, int maxX, int minY, int maxY, int valueX, int valueY,
                     GadgetChangeCallback callback, void* userData, int spare, float scaleX, float scaleY);

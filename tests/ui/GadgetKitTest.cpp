@@ -435,9 +435,9 @@ TEST_F(KitTest, ItemPickedUpByCodeDropsOnTheNextPress) {
     ResetScreenManagerForTests();
 }
 
-// The pad's marker centre follows the pointer; each value is offset x range
-// / (pad - marker), truncated, clamped to the range. Pad 100 x 100, marker
-// 10 x 10: 90 pixels of travel for x in 0..100 and y in 0..50.
+// The pad's marker centre follows the pointer; each value is minimum + offset
+// x range / (pad - marker), truncated, clamped to the range. Pad 100 x 100,
+// marker 10 x 10: 90 pixels of travel for x in 0..100 and y in 0..50.
 TEST_F(KitTest, PadValuesFollowTheMarker) {
     LayoutEntry entries[1] = {LayoutEntry{0, 311, kGadgetPad, 0, 0, 0, 0, ""}};
     ScreenLayout layout{1, entries};
@@ -471,6 +471,28 @@ TEST_F(KitTest, PadValuesFollowTheMarker) {
     // The release lays the marker out from the values: 90 x 98 / 100 = 88.
     GadgetSetHandleMouse(set_, 94, 6, kMouseRelease);
     EXPECT_FALSE(pad->state & kGadgetCaptured);
+    EXPECT_EQ(p->marker.left, 88);
+    EXPECT_EQ(p->marker.top, 0);
+
+    // Ranges that do not start at 0 (x -50..50, y 10..60) span the whole pad
+    // too: value = minimum + offset x range / 90, and back.
+    InitDragSource(pad, -50, 50, 10, 60, 0, 35, nullptr, nullptr, 0, 1.0f, 1.0f);
+    EXPECT_EQ(p->marker.left, 45) << "90 x (0 + 50) / 100";
+    EXPECT_EQ(p->marker.top, 45) << "90 x (35 - 10) / 50";
+    EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 50, kMousePress), -1);
+    const Case offset[] = {
+        {5, 5, -50, 10, 0, 0},     {35, 20, -17, 18, 30, 15}, {50, 50, 0, 35, 45, 45},
+        {95, 95, 50, 60, 90, 90},  {94, 6, 48, 10, 89, 1},
+    };
+    for (const Case& c : offset) {
+        GadgetSetHover(set_, c.px, c.py);
+        EXPECT_EQ(p->x, c.x) << c.px << "," << c.py;
+        EXPECT_EQ(p->y, c.y) << c.px << "," << c.py;
+        EXPECT_EQ(p->marker.left, c.markerLeft) << c.px << "," << c.py;
+        EXPECT_EQ(p->marker.top, c.markerTop) << c.px << "," << c.py;
+    }
+    // 90 x (48 + 50) / 100 = 88; 90 x (10 - 10) / 50 = 0.
+    GadgetSetHandleMouse(set_, 94, 6, kMouseRelease);
     EXPECT_EQ(p->marker.left, 88);
     EXPECT_EQ(p->marker.top, 0);
     ResetScreenManagerForTests();
