@@ -2,8 +2,6 @@
 
 #include <json/json.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -48,13 +46,16 @@ std::string Where(int templateId, int controlId = 0, bool control = false) {
     return s;
 }
 
+// A template id is written in plain digits, so that no two keys name one id
+// ("5", "05", "+5", " 5").
 bool ParseId(const std::string& key, int* id) {
-    if (key.empty() || key.size() > 9) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(key.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v <= 0) return false;
-    *id = static_cast<int>(v);
+    if (key.empty() || key.size() > 9 || key[0] == '0') return false;
+    int v = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *id = v;
     return true;
 }
 

@@ -6,10 +6,13 @@
 
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
+#include "sound/SoundThread.h"
 #include "ui/ModalDialog.h"
 
 namespace {
 constexpr int kCreateAccountButton = 1149;
+// The game's refusal sound.
+constexpr int kRefusalSound = 76;
 
 template <size_t N>
 void CopyField(char (&field)[N], const std::string& text) {
@@ -21,13 +24,6 @@ void CopyField(char (&field)[N], const std::string& text) {
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N - 1));
-}
-
-// Overwrites a text's bytes before it is dropped.
-void Wipe(std::string* s) {
-    volatile char* p = s->data();
-    for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
-    s->clear();
 }
 
 // One run of the account dialog in `mode`; `create` is set when the log-in
@@ -73,9 +69,9 @@ int RunAccount(AccountRecord& rec, bool* create) {
                 if (rec.mode == 1) {
                     std::string again = d.GetText(1148);
                     const bool same = password.size() == again.size() && password == again;
-                    Wipe(&again);
+                    WipeDialogText(&again);
                     if (!same) {
-                        Wipe(&password);
+                        WipeDialogText(&password);
                         WarningMessage(GetStringRef(3200));
                         break;
                     }
@@ -85,10 +81,8 @@ int RunAccount(AccountRecord& rec, bool* create) {
                 }
                 CopyField(rec.user, d.GetText(1145));
                 CopyField(rec.password, password);
-                Wipe(&password);
-                // The dialog's own copies go before it ends.
-                d.SetText(1146, "");
-                d.SetText(1148, "");
+                WipeDialogText(&password);
+                // Ending wipes the dialog's own copies in the password edits.
                 if (other && rec.mode == 2) *create = true;
                 d.End(ok ? kDlgOk : kDlgCancel);
                 break;
@@ -140,12 +134,14 @@ bool ShowMessageComposer(MessageComposerRecord* record) {
                 if (m.code != kNotifyClicked) break;
                 if (m.id == kDlgOk) {
                     const std::string subject = d.GetText(1150), body = d.GetText(1149);
-                    // Both are needed: the focus goes to the empty one.
+                    // Both are needed: a refusal beep, and the focus goes to the empty one.
                     if (subject.empty()) {
+                        PlaySoundEffect(kRefusalSound);
                         d.SetFocus(1150);
                         break;
                     }
                     if (body.empty()) {
+                        PlaySoundEffect(kRefusalSound);
                         d.SetFocus(1149);
                         break;
                     }

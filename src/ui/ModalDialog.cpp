@@ -117,6 +117,11 @@ ModalDialog::ModalDialog(const DialogTemplate& dialog, DialogProc proc)
         c.text = t.text;
         c.style = t.style;
         c.limit = t.limit;
+        // A password is typed into room kept from the start, so that no copy
+        // of it is left behind in memory the string gave up.
+        if (c.kind == DialogControlKind::kEdit && (c.style & kDlgStylePassword) != 0 && c.limit > 0) {
+            c.text.reserve(static_cast<size_t>(c.limit));
+        }
         controls_.push_back(std::move(c));
     }
     for (size_t i = 0; i < controls_.size(); ++i) {
@@ -161,11 +166,11 @@ std::string ModalDialog::GetText(int id) const {
 void ModalDialog::SetText(int id, std::string_view text) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->text.assign(text);
     // An edit never holds more than its limit.
-    if (c->kind == DialogControlKind::kEdit && c->limit > 0 && c->text.size() > static_cast<size_t>(c->limit)) {
-        c->text.resize(static_cast<size_t>(c->limit));
+    if (c->kind == DialogControlKind::kEdit && c->limit > 0 && text.size() > static_cast<size_t>(c->limit)) {
+        text = text.substr(0, static_cast<size_t>(c->limit));
     }
+    c->text.assign(text);
 }
 
 int ModalDialog::GetState(int id) const {
@@ -263,6 +268,14 @@ void ModalDialog::SetEditLimit(int id, int limit) {
     if (c == nullptr || c->kind != DialogControlKind::kEdit) return;
     c->limit = std::clamp(limit, 1, kDlgMaxEditLimit);
     if (c->text.size() > static_cast<size_t>(c->limit)) c->text.resize(static_cast<size_t>(c->limit));
+    if ((c->style & kDlgStylePassword) != 0 && c->text.capacity() < static_cast<size_t>(c->limit)) {
+        // Moving the text to its new room leaves no copy behind.
+        std::string room;
+        room.reserve(static_cast<size_t>(c->limit));
+        room.assign(c->text);
+        WipeDialogText(&c->text);
+        c->text.swap(room);
+    }
 }
 
 void ModalDialog::SetPicture(int id, RenderTexture* picture, int top) {
@@ -289,6 +302,10 @@ void ModalDialog::End(int result) {
     ended_ = true;
     result_ = result;
     openCombo_ = kDlgUnnamedId;
+    // Whatever ends the dialog, its password edits keep nothing.
+    for (DialogControl& c : controls_) {
+        if (c.kind == DialogControlKind::kEdit && (c.style & kDlgStylePassword) != 0) WipeDialogText(&c.text);
+    }
 }
 
 bool ModalDialog::Focusable(const DialogControl& c) const {
@@ -647,6 +664,12 @@ int RunModalDialog(int templateId, DialogProc proc) {
 }
 
 // --- the control operations ------------------------------------------------------------
+
+void WipeDialogText(std::string* text) {
+    volatile char* p = text->data();
+    for (size_t i = 0; i < text->size(); ++i) p[i] = 0;
+    text->clear();
+}
 
 int GetDlgItemState(ModalDialog& dialog, int id) { return dialog.GetState(id); }
 void SetDlgItemState(ModalDialog& dialog, int id, int value) { dialog.SetState(id, value); }

@@ -119,6 +119,8 @@ public:
     void SetFocus(int id);
     const std::string& Title() const { return title_; }
     void SetTitle(std::string_view title);
+    // Ends the dialog (the first call counts); the texts of its password
+    // edits are overwritten and emptied.
     void End(int result);
     bool HasEnded() const { return ended_; }
     int Result() const { return result_; }
@@ -128,7 +130,7 @@ public:
     // its command; an edit, combo or slider takes the focus.
     void Click(int id);
     // Replaces an edit's text as typed: characters beyond its limit are
-    // refused (one kNotifyEditFull for the first refused one).
+    // refused (one kNotifyEditFull for each refused one).
     void Type(int id, std::string_view text);
     // Picks a combo's item (kNotifySelChange when it changed).
     void Choose(int id, int index);
@@ -223,3 +225,5 @@ void SetDlgItemState(ModalDialog& dialog, int id, int value);
 void ToggleDlgItemState(ModalDialog& dialog, int id);
 // Sets id to 1 and every other check box or radio button of first..last to 0.
 void SelectRadioInGroup(ModalDialog& dialog, int id, int first, int last);
+// Overwrites a text's bytes and empties it (a password that is let go).
+void WipeDialogText(std::string* text);

@@ -67,6 +67,10 @@ TEST(DialogTemplates, RefusesBrokenTemplatesNamingTemplateAndControl) {
         {R"({"10029": {"size": [200, 100], "controls": [{"id": -1, "kind": "edit", "rect": [0, 0, 9, 9], "limit": 4}]}})",
          "only statics and group boxes"},
         {R"({"x": {}})", "bad template id"},
+        // One id, one way of writing it.
+        {R"({"010029": {"size": [200, 100], "controls": []}})", "bad template id \"010029\""},
+        {R"({"+5": {"size": [200, 100], "controls": []}})", "bad template id"},
+        {R"({" 5": {"size": [200, 100], "controls": []}})", "bad template id"},
         // Edits: a limit of 0, or above the field the text goes to.
         {R"({"10038": {"size": [300, 100], "controls": [{"id": 1, "kind": "button", "rect": [0, 0, 9, 9]},
             {"id": 2, "kind": "button", "rect": [10, 0, 19, 9]},

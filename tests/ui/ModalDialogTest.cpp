@@ -437,9 +437,30 @@ TEST_F(DialogTest, AccountDialogsCheckThePasswordsAndSwitchToANewAccount) {
     EXPECT_FALSE(ShowAccountDialog(&rec));
     EXPECT_EQ(shown, (std::vector<int>{10042, 114}));
     EXPECT_EQ(rec.mode, 1);
+
+    // However the dialog ends, its password edits keep nothing; other edits keep their text.
+    rec.mode = 2;
+    std::strcpy(rec.password, "kept");
+    int ends = 0;
+    SetDialogDriver([&](int, ModalDialog& d) {
+        d.Type(1146, "hunter22");
+        EXPECT_EQ(d.GetText(1146), "hunter22");
+        if (ends++ == 0) d.Click(kDlgCancel);
+        else d.End(0);  // closed from outside
+        EXPECT_EQ(d.GetText(1146), "");
+        EXPECT_EQ(d.GetText(1145), "known");
+    });
+    EXPECT_FALSE(ShowAccountDialog(&rec));
+    EXPECT_FALSE(ShowAccountDialog(&rec));
+    EXPECT_EQ(ends, 2);
+    EXPECT_STREQ(rec.password, "kept");  // cancelled: the record is untouched
 }
 
 TEST_F(DialogTest, MessageComposerNeedsASubjectAndABody) {
+    // Each refusal plays the refusal sound 76.
+    static std::vector<int32_t> sounds;
+    sounds.clear();
+    SetSoundEffectObserverForTests([](int32_t id) { sounds.push_back(id); });
     MessageComposerRecord rec;
     SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
         EXPECT_EQ(d.Title(), GetStringRef(2147));
@@ -456,6 +477,7 @@ TEST_F(DialogTest, MessageComposerNeedsASubjectAndABody) {
     EXPECT_TRUE(ShowMessageComposer(&rec));
     EXPECT_EQ(std::string(rec.subject), std::string(59, 's'));
     EXPECT_STREQ(rec.body, "Body text");
+    EXPECT_EQ(sounds, std::vector<int32_t>{76});
 
     rec.mode = 1;
     SetDialogDriver([&](int, ModalDialog& d) {
@@ -468,6 +490,8 @@ TEST_F(DialogTest, MessageComposerNeedsASubjectAndABody) {
         d.Click(kDlgCancel);
     });
     EXPECT_FALSE(ShowMessageComposer(&rec));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{76, 76}));
+    SetSoundEffectObserverForTests(nullptr);
 }
 
 TEST_F(DialogTest, NoticesCycleTheTipsAndStoreTheirDoNotShowAgainBoxes) {
