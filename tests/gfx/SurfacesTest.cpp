@@ -178,6 +178,12 @@ TEST_F(DrawingTest, BlitsReachingPastTheEdgeAreClipped) {
     GlueSurface src;
     ASSERT_EQ(SetSurfaceFromPixels(&src, kFmtA8R8G8B8, 8, 8, px.data(), true, false), 1);
     const uint32_t blank = 0xFF101010;
+    // The same stretch to 16 wide made wholly on a surface: the clipped one
+    // must show exactly its left half (the filter sees the same neighbours).
+    GlueSurface whole;
+    ASSERT_EQ(CreateSurface(&whole, 32, 16, 8, false), 1);
+    Rect wholeRect{0, 0, 16, 8};
+    ASSERT_EQ(BlitSurface(&whole, &wholeRect, &src, nullptr), 1);
     struct Case {
         const char* what;
         Rect dst;
@@ -211,12 +217,15 @@ TEST_F(DrawingTest, BlitsReachingPastTheEdgeAreClipped) {
                 } else if (!c.stretched) {
                     EXPECT_EQ(p, 0xFF0002C0u + c.firstColumn + (x - c.firstX)) << x;
                 } else {
-                    EXPECT_NE(p, blank) << x;
+                    uint32_t full = 0;
+                    ReadSurfacePixel(whole.surface, x - c.firstX, 2, &full);
+                    EXPECT_EQ(p, full) << x;
                 }
             }
             ReleaseSurface(&dst);
         }
     }
+    ReleaseSurface(&whole);
     ReleaseSurface(&src);
 }
 
