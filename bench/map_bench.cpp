@@ -20,6 +20,7 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/StepCosts.h"
+#include "battle/units/SightProbe.h"
 
 namespace {
 
@@ -32,10 +33,16 @@ std::string GameDir() {
 bool LoadDemoMap(const std::string& name) {
     static std::string loaded;
     if (loaded == name) return true;
-    static bool elements = false;
-    if (!elements) {
-        if (LoadElementTableFrom(GameDir() + "/Data/Base/elements.txt") != 1) return false;
-        elements = true;
+    static bool tables = false;
+    if (!tables) {
+        // The cache build measures sight with teams of the type tables.
+        const std::string base = GameDir() + "/Data/Base/";
+        if (LoadElementTableFrom(base + "elements.txt") != 1 || LoadWeaponTableFrom(base + "weapons.txt") != 1 ||
+            LoadVehicleTableFrom(base + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(base + "soldiers.txt") != 1 ||
+            LoadTeamTypeTableFrom(0, base + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, base + "axsteams.txt") != 1)
+            return false;
+        if (!BuildSightProbeBattle()) return false;
+        tables = true;
     }
     BattleMap& m = CurrentBattleMap();
     LoadMapElementTypes(m);

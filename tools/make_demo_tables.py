@@ -399,6 +399,23 @@ VEHICLES = [
                   armour=(8, 8, 8, 8, 8), top=8),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=300, towing=40, mobility=1, size=4, value_n=0, crew=2,
             best=(0, 0)),
+    # An armoured car whose crew rides inside (team class 33), a self-propelled gun whose second mount is fixed
+    # to the hull (traverse 1) and two lorries without guns (no main gun: bestMount and bestGun -1).
+    vehicle("M8 Greyhound", 1, 0, ("m8", "m8_t", "m8_w"),
+            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(19, 10, 10, 10, 10), top=6),
+            mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 48, 1: 32}, 1: {0: 1500}}, arcs=(0xFF, 0xFF, 0),
+                  armour=(25, 19, 19, 19, 19), top=6, traverse=2),
+            speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4),
+    vehicle("GMC CCKW Truck", 5, 0, ("cckw", "cckw_t", "cckw_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
+            speed=45, towing=40, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
+    vehicle("SdKfz 251/9", 1, 1, ("sdkfz2519", "sdkfz2519_t", "sdkfz2519_w"),
+            mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
+                  armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
+            mount((W["7.5cm KwK 40 L/48"], -1, -1), {0: {0: 32, 1: 20}}, arcs=(0x83, 0, 0), armour=(14, 10, 8, 8, 8),
+                  top=0, crew_prot=(300, 200, 150, 150, 150), traverse=1),
+            speed=50, towing=30, mobility=2, value_n=18, crew=3),
+    vehicle("Opel Blitz", 5, 1, ("blitz", "blitz_t", "blitz_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
+            speed=42, towing=36, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
 ]
 
 VEHICLE_HEADER = [
@@ -484,7 +501,11 @@ ALLIED_TEAMS = [
          variants=[V["M4A1 Sherman"], V["M4A3 Sherman 76"]], weights=(96, 32, 0, 0), icon=8, command=8,
          vehicle_flag=1),
     team("Half-track", "Carrier", "US M3 Half-track", 0, 23, crew("Tank Crewman", 2), variants=[V["M3 Half-track"]],
-         weights=(128, 0, 0, 0), icon=9, command=9, vehicle_flag=1),
+         weights=(128, 0, 0, 0), icon=9, command=9, vehicle_flag=1, value_w=16),
+    team("Greyhound", "Armoured Car", "US M8 Armoured Car", 0, 33, crew("Tank Crewman", 4),
+         variants=[V["M8 Greyhound"]], weights=(128, 0, 0, 0), icon=10, command=10, vehicle_flag=1),
+    team("Truck", "Transport", "US 2.5 Ton Truck", 0, 22, crew("Tank Crewman", 2), variants=[V["GMC CCKW Truck"]],
+         weights=(128, 0, 0, 0), icon=11, command=9, vehicle_flag=1),
 ]
 
 AXIS_TEAMS = [
@@ -508,7 +529,12 @@ AXIS_TEAMS = [
     team("StuG III", "Assault Gun", "German StuG III Assault Gun", 1, 24, crew("Panzer Crewman", 4),
          variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=8, vehicle_flag=1),
     team("SdKfz 251", "Carrier", "German SdKfz 251 Half-track", 1, 23, crew("Panzer Crewman", 2),
-         variants=[V["SdKfz 251 Half-track"]], weights=(128, 0, 0, 0), icon=30, command=9, vehicle_flag=1),
+         variants=[V["SdKfz 251 Half-track"]], weights=(128, 0, 0, 0), icon=30, command=9, vehicle_flag=1,
+         value_w=16),
+    team("SdKfz 251/9", "Support Gun", "German SdKfz 251/9 Half-track", 1, 34, crew("Panzer Crewman", 3),
+         variants=[V["SdKfz 251/9"]], weights=(128, 0, 0, 0), icon=31, command=10, vehicle_flag=1, value_w=16),
+    team("Opel Blitz", "Transport", "German Opel Blitz Truck", 1, 22, crew("Panzer Crewman", 2),
+         variants=[V["Opel Blitz"]], weights=(128, 0, 0, 0), icon=32, command=9, vehicle_flag=1),
 ]
 
 TEAM_HEADER = [

@@ -7,7 +7,9 @@
 //   maptool damage --data <game folder> --map <name> --seed N
 // The map is <game folder>/Maps/<map name>.txt; the cache is written beside it
 // (<map name>.los) when it is missing, stale, or --rebuild is given. A second
-// run reads the cache and prints the same summary.
+// run reads the cache and prints the same summary. The cache is measured with
+// a small battle of the game's own teams: per side one team of unit kind 0
+// and one of kind 1, two soldiers each (BuildSightProbeBattle).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/MapPosition.h"
 #include "battle/map/StepCosts.h"
+#include "battle/units/SightProbe.h"
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -59,8 +62,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "maptool: %s\n", error.c_str());
         return 1;
     }
-    if (LoadElementTableFrom(game + "/Data/Base/elements.txt") != 1) {
-        std::fprintf(stderr, "maptool: the element table could not be loaded\n");
+    const std::string tables = game + "/Data/Base/";
+    if (LoadElementTableFrom(tables + "elements.txt") != 1 || LoadWeaponTableFrom(tables + "weapons.txt") != 1 ||
+        LoadVehicleTableFrom(tables + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(tables + "soldiers.txt") != 1 ||
+        LoadTeamTypeTableFrom(0, tables + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, tables + "axsteams.txt") != 1) {
+        std::fprintf(stderr, "maptool: the type tables could not be loaded\n");
         return 1;
     }
     BattleMap& map = CurrentBattleMap();
@@ -70,6 +76,10 @@ int main(int argc, char** argv) {
     };
     LoadMapElementTypes(map);
     InstallCellVisibilityDecider();
+    if (!BuildSightProbeBattle()) {
+        std::fprintf(stderr, "maptool: the team tables lack a team of unit kind 0 or 1 on a side\n");
+        return 1;
+    }
     const std::string base = game + "/Maps/" + name;
     if (ReadMapFile(base + ".txt") != 1) return 1;
 

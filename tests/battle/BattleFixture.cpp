@@ -7,6 +7,7 @@
 #include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
 #include "battle/units/BuildForces.h"
+#include "battle/units/SightProbe.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/UnitMapHooks.h"
 #include "campaign/state/GameState.h"
@@ -265,6 +266,17 @@ void InstallFixtureTables() {
     std::snprintf(gNations.nations[0].code, sizeof gNations.nations[0].code, "USA");
     gNations.nations[1].side = 1;
     std::snprintf(gNations.nations[1].code, sizeof gNations.nations[1].code, "GER");
+}
+
+SightProbeBattle::SightProbeBattle() {
+    InstallFixtureTables();
+    previousUnits_ = SetCurrentBattleUnits(&units_);
+    built = BuildSightProbeBattle();
+}
+
+SightProbeBattle::~SightProbeBattle() {
+    SetCurrentBattleUnits(previousUnits_);
+    ClearTypeTables();
 }
 
 BattleFixture::BattleFixture(int width, int height, int seed) : map(width, height) {

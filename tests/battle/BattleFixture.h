@@ -66,6 +66,22 @@ enum TeamType : int {
 // The fixture's type tables, made current (and the nations: 0 side 0, 1 side 1).
 void InstallFixtureTables();
 
+// The fixture tables and, current for its lifetime, the small battle of the
+// line-of-sight cache build (BuildSightProbeBattle). For map tests that build
+// caches with the orders and AI decision.
+class SightProbeBattle {
+public:
+    SightProbeBattle();
+    ~SightProbeBattle();
+    SightProbeBattle(const SightProbeBattle&) = delete;
+    SightProbeBattle& operator=(const SightProbeBattle&) = delete;
+    bool built = false;
+
+private:
+    BattleUnits units_;
+    BattleUnits* previousUnits_ = nullptr;
+};
+
 class BattleFixture {
 public:
     explicit BattleFixture(int width = 12, int height = 12, int seed = 1944);

@@ -10,7 +10,10 @@
 namespace {
 
 BattleUnits gDefaultUnits;
-BattleUnits* gCurrent = &gDefaultUnits;
+// Current per thread: the line-of-sight build's workers each make their own
+// probe battle current. A thread that sets none has the process's own
+// (empty) record, never the battle of another thread.
+thread_local BattleUnits* gCurrent = &gDefaultUnits;
 
 constexpr int kRowOutsideTableString = 31460;
 

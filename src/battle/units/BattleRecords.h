@@ -491,7 +491,9 @@ struct BattleUnits {
 
 // The current battle's units (always exists; empty between battles).
 BattleUnits& CurrentBattleUnits();
-// Makes `units` current and returns the previous one (tests and tools).
+// Makes `units` current for the calling thread and returns the previous one
+// (null: the process's own record). Tests and tools set their own; the
+// line-of-sight build's workers set their probe battles.
 BattleUnits* SetCurrentBattleUnits(BattleUnits* units);
 
 // Counts (0 for a side other than 0 and 1).

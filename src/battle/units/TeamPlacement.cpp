@@ -43,7 +43,8 @@ int PlaceSoldierNear(BattleTeam& team, BattleSoldier& s, int tile, int element) 
     s.slots[kBodySlot].targetElement = static_cast<uint8_t>(e);
     s.posture = static_cast<uint8_t>(AIServices().ChooseSoldierPosture(s));
     s.facing = team.facing;
-    UpdateSoldierProtection(s);
+    // The cache build's probes need no protection (sight does not read it).
+    if (!InCacheRebuild()) UpdateSoldierProtection(s);
     return 1;
 }
 
@@ -98,7 +99,7 @@ int PlaceTeamVehicle(BattleTeam& team, int tile, int element) {
         AIServices().StartRestAction(*s, kWeaponActionSlot);
     }
     if (TeamHasVehicle(team)) DismountVehicleCrew(*v, 1, 0);
-    UpdateVehiclePlacement(*v);
+    if (!InCacheRebuild()) UpdateVehiclePlacement(*v);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../BattleFixture.h"
 #include "MapTestSupport.h"
 #include "battle/ai/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
@@ -136,6 +137,8 @@ TEST(LineOfSight, SightPassesUnderABridge) {
 }
 
 TEST(LosCache, RoundTripSizesAndStaleness) {
+    battletest::SightProbeBattle probes;
+    ASSERT_TRUE(probes.built);
     InstallCellVisibilityDecider();
     MapTestSupport fx(99, 99);
     fx.Derive();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../BattleFixture.h"
 #include "MapTestSupport.h"
 #include "battle/ai/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
@@ -162,6 +163,8 @@ TEST(LosCache, ThreadedBuildGivesTheSameBytes) {
     fx.Derive();
     ASSERT_TRUE(AllocateCellAnalysis());
     BuildCellAnalysis();
+    battletest::SightProbeBattle probes;
+    ASSERT_TRUE(probes.built);
     ScopedDecider installed(std::make_shared<TeamCellVisibilityDecider>());
 
     LosBuildOptions single;
@@ -225,6 +228,18 @@ TEST(LosCache, FailuresOfTheBuild) {
         EXPECT_TRUE(noTeams->calls.empty());
     }
 
+    {
+        // A battle without a team of each kind on each side has no representative teams.
+        BattleUnits none;
+        BattleUnits* previous = SetCurrentBattleUnits(&none);
+        EXPECT_FALSE(TeamCellVisibilityDecider().HasRepresentativeTeams());
+        ScopedDecider installed(std::make_shared<TeamCellVisibilityDecider>());
+        EXPECT_FALSE(ComputeLosCache());
+        SetCurrentBattleUnits(previous);
+    }
+
+    battletest::SightProbeBattle probes;
+    ASSERT_TRUE(probes.built);
     ScopedDecider installed(std::make_shared<TeamCellVisibilityDecider>());
     // A cache that cannot be written: the sets are kept for this battle, the
     // failure is reported on one line, and the next load builds again.
@@ -268,11 +283,14 @@ struct FakeWalk : CellVisibilityWalk {
 }  // namespace
 
 TEST(CellVisibility, CellPairDecision) {
-    // 30 x 9 tiles: 10 x 3 cells, open ground; a wall across tile column 13
-    // (cell column 4) hides the cells east of it from cell (0, 1) lying down.
+    // 30 x 9 tiles: 10 x 3 cells, open ground; a wall on a bank across tile
+    // column 13 (cell column 4) hides the cells east of it from cell (0, 1),
+    // the probes' soldiers and their armoured cars alike.
     MapTestSupport fx(30, 9);
-    for (int y = 0; y < 36; ++y) fx.SetAt(52, y, kWall);
+    for (int y = 0; y < 36; ++y) fx.SetAt(52, y, kWall, 30);
     fx.Derive();
+    battletest::SightProbeBattle probes;
+    ASSERT_TRUE(probes.built);
     TeamCellVisibilityDecider decider;
     ASSERT_TRUE(decider.HasRepresentativeTeams());
     std::unique_ptr<CellPairProbe> probe = decider.MakeProbe();
