@@ -17,6 +17,7 @@
 #include "frontend/GameSetup.h"
 #include "gfx/Direct3D.h"
 #include "net/NetworkSession.h"
+#include "platform/font.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "ui/ScreenManager.h"
@@ -49,6 +50,15 @@ bool Init() {
     ScreenPort();
     CreateGameSetup();
     InitChatWindow();
+    // The drawn lines' textures live in the font cache and the renderer until
+    // the end: give them back before the leak check runs.
+    static SDL_Window* gWindow = window;
+    std::atexit([] {
+        FreeChatWindow();
+        FontClearCache();
+        ShutdownDirect3D();
+        SDL_DestroyWindow(gWindow);
+    });
     return true;
 }
 }  // namespace
