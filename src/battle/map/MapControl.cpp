@@ -504,7 +504,8 @@ void OpenBridgeCorridor(uint8_t* grid, const BattleDescription& battle, const ui
     const int tc = battle.zones[target].column, tr = battle.zones[target].row;
     const int targetTile = CellSubTileIndex(tc, tr, -1);
     for (int steps = 0; steps < kControlGridSize && (c != tc || r != tr); ++steps) {
-        const int d = GetDirectionBetween(CellSubTileIndex(c, r, -1), 5, targetTile, 5, nullptr);
+        int octant = 255;  // asks for a whole direction
+        const int d = GetDirectionBetween(CellSubTileIndex(c, r, -1), 5, targetTile, 5, &octant);
         if (d < 0 || d > 7) return;
         if (!IsCellCrossable(c, r, d)) {
             ControlGridByte(grid, c, r) = static_cast<uint8_t>(t);
