@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DialogFixture.h"
+#include "core/FileLayer.h"
 #include "platform/window.h"
 #include "ui/EditorDialogs.h"
 #include "ui/LobbyDialogs.h"
@@ -279,6 +284,68 @@ TEST_F(DialogTest, NamePromptsTakeAValidatedNameWithinTheirLimits) {
     EXPECT_EQ(ShowNameEntryDialog(&out, &extra, "Start", false), 1);
     EXPECT_EQ(out, "Evening save");
     EXPECT_EQ(extra, "");
+}
+
+TEST_F(DialogTest, SavingAScenarioAsksBeforeReplacingAndAsksAgainAfterNo) {
+    // The game folders with the documents in the test's folder.
+    char* cwd = ::getcwd(nullptr, 0);
+    const std::string savedCwd = cwd;
+    std::free(cwd);
+    ::setenv("VARNOK_DOCUMENTS_DIR", folder_.c_str(), 1);
+    ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+    InitDirectorySlots();
+    InitGameFolders();
+    std::string scenarios;
+    ASSERT_TRUE(GetDirectoryRefPath(&scenarios, GetGameFolderRef(kGameFolderUserScenarios)));
+    std::filesystem::create_directories(scenarios);
+    { std::ofstream(scenarios + "/Ridge", std::ios::binary) << "x"; }
+
+    // Each round of the save dialog and each question, as the player saw them.
+    std::vector<std::string> steps;
+    int saves = 0;
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        if (templateId == 10031) {
+            steps.push_back("ask " + d.Title() + ": " + d.GetText(1016));
+            d.Click(steps.size() < 3 ? kDlgNo : kDlgYes);
+            return;
+        }
+        ASSERT_EQ(templateId, 10026);
+        steps.push_back("save " + d.GetText(1007) + " / " + d.GetText(1004));
+        d.Type(1007, "  Ridge ");
+        d.Type(1004, ++saves == 1 ? "Hill 112" : "Hill 112 again");
+        d.Click(kDlgOk);
+    });
+    SaveScenarioRecord rec;
+    std::strcpy(rec.fileName, "Start");
+    std::strcpy(rec.description, "Old text");
+    EXPECT_TRUE(ShowSaveScenarioDialog(&rec));
+    const std::string ask = std::string("ask ") + GetStringRef(30008) + ": " + GetStringRef(30010);
+    EXPECT_EQ(steps, (std::vector<std::string>{"save Start / Old text", ask, "save Ridge / Hill 112", ask}));
+    EXPECT_STREQ(rec.fileName, "Ridge");
+    EXPECT_STREQ(rec.description, "Hill 112 again");
+
+    // A name that is not there yet is taken without a question; Cancel keeps the record.
+    steps.clear();
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        steps.push_back(std::to_string(templateId));
+        if (steps.size() == 1) {
+            d.Type(1007, "Valley");
+            d.Click(kDlgOk);
+        } else {
+            d.Click(kDlgCancel);
+        }
+    });
+    EXPECT_TRUE(ShowSaveScenarioDialog(&rec));
+    EXPECT_STREQ(rec.fileName, "Valley");
+    EXPECT_FALSE(ShowSaveScenarioDialog(&rec));
+    EXPECT_EQ(steps, (std::vector<std::string>{"10026", "10026"}));
+    EXPECT_STREQ(rec.fileName, "Valley");
+    EXPECT_FALSE(ShowSaveScenarioDialog(nullptr));
+
+    FreeGameFolders();
+    FreeDirectoryPaths();
+    EXPECT_EQ(::chdir(savedCwd.c_str()), 0);
+    ::unsetenv("VARNOK_DOCUMENTS_DIR");
 }
 
 TEST_F(DialogTest, VictoryLocationsClearTheSameLocationElsewhereAndMapTheSelectionsOnOk) {
