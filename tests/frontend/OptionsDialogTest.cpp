@@ -226,6 +226,16 @@ TEST_F(OptionsTest, TheVolumeSliderActsAtOnceAndCancelPutsTheVolumeBack) {
     });
     EXPECT_EQ(GetSetting(kSetSoundVolume), -600);
     EXPECT_EQ(level(), 504);
+    // Cancel puts back the setting's own value, below the slider's range.
+    SetSetting(kSetSoundVolume, -8000);
+    RunOptions([&](int, ModalDialog& d) {
+        d.Click(1154);
+        EXPECT_EQ(d.GetSliderPos(1109), -5000);
+        d.MoveSlider(1109, -1000);
+        EXPECT_EQ(GetSetting(kSetSoundVolume), -1000);
+        d.Click(kDlgCancel);
+    });
+    EXPECT_EQ(GetSetting(kSetSoundVolume), -8000);
     DestroySoundThread();
     ResetSoundLayerForTests();
     ResetSoundBanksForTests();
