@@ -791,10 +791,15 @@ int ShowPopupList(Gadget* g, GraphicsPort* port, const Rect& bounds, int x, int 
         if (pointed != list->shownRow) PlaySoundEffect(kSoundPress);
     }
     list->shownRow = static_cast<int16_t>(pointed);
+    // A pop-up list's own picture goes first and its row picture is one row
+    // high, drawn on every row. A text list's row picture is the whole list
+    // (its rows are bands of it): it is drawn once, each row on its own band.
     if (g->type == kGadgetPopupList) DrawGadgetImage(port, g->imageSet, r.left, r.top, 0, true);
+    else if (list->rowSet != -1) DrawGadgetImage(port, list->rowSet, r.left, r.top, 0, true);
     for (int i = 0; i < list->rows; ++i) {
         Rect row{r.left, r.top + i * rowH, r.right, r.top + (i + 1) * rowH};
-        if (list->rowSet != -1) DrawGadgetImage(port, list->rowSet, row.left, row.top, 0, true);
+        if (g->type == kGadgetPopupList && list->rowSet != -1)
+            DrawGadgetImage(port, list->rowSet, row.left, row.top, 0, true);
         const char* text = list->rowTexts[i];
         if (list->rowCallback != nullptr) {
             list->rowCallback(i, text, &list->rowFlags[i], row);

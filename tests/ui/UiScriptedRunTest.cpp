@@ -703,6 +703,19 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
         ShowPopupList(text, port, screen, 0, 0, -1, -1);
         EXPECT_EQ(Str(text->rect), Str(Rect{200, 283, 320, 383})) << "300 + 20 - 2 x 20 + 3, frame " << frame;
     }
+    // A text list's row picture is the whole list (its rows are bands of it):
+    // shown once over the list, each row on its own band, nothing below.
+    // (The picture's light top lines must not start every row, its dark
+    // bottom lines end the list.)
+    ClearScreen();
+    ShowPopupList(text, port, screen, 0, 0, -1, -1);
+    for (const int y : {0, 20, 40, 60, 80, 98}) {
+        const uint32_t want = BankPixel(15, 0, 60, y);
+        ASSERT_EQ(want >> 24, 0xFFu) << y;
+        EXPECT_TRUE(Near(Pixel(260, 283 + y), want)) << "list row " << y / 20 << ", line " << y;
+    }
+    EXPECT_TRUE(Near(Pixel(260, 395), Palette(255))) << "below the list and its outline";
+    EXPECT_TRUE(Near(Pixel(260, 450), Palette(255)));
     SetSoundEffectObserverForTests(nullptr);
     DeleteGadgetSet(set);
 }
