@@ -97,8 +97,9 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.campaignMapCount = 1;
         d.supportFlags[0] = 1;
         d.supportFlags[1] = 1;
-        d.arrivals[0] = {Arrival(0, 0, 0)};
-        d.arrivals[1] = {Arrival(1, 0, 0)};
+        // The village's own groups field one team of every kind a side.
+        d.arrivals[0] = {Arrival(2, 0, 0)};
+        d.arrivals[1] = {Arrival(3, 0, 0)};
         d.mapOwner[0] = 2;
         d.mapFlag[0] = 0;
         d.startTurn = 0;

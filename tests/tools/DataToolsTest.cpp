@@ -119,7 +119,7 @@ TEST_F(DataTools, DrawingDataRefusesADamagedVehicleTable) {
         {"", "it is empty"},
         {"# comments only\n", "it is empty"},
         {"\x8f\x02Q\n", "no valid row count on its first line"},
-        {good.substr(0, good.size() / 2), "it ends after 6 of its 12 rows"},
+        {good.substr(0, good.size() / 2), "it ends after 8 of its 16 rows"},
         {"2\nJeep\t1\t0\t5\n", "row 0 has fewer than 7 fields"},
     };
     for (const Case& c : cases) {

@@ -491,9 +491,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     EXPECT_EQ(gMaps.count, 3);
     EXPECT_GE(gMaps.connectionOf[1][2], 0);
     EXPECT_EQ(gCampaignRules.bridges[1].map, 1);
-    EXPECT_EQ(gBGTable.Count(), 2);
+    EXPECT_EQ(gBGTable.Count(), 4);
     EXPECT_EQ(gStaticBGTable.Count(), 2);
-    EXPECT_EQ(gForcePoolTable.Count(), 2);
+    EXPECT_EQ(gForcePoolTable.Count(), 4);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_EQ(SupplyAmmoLevels[2], 103);
     EXPECT_EQ(LoadGameData(), 1);  // a second call does nothing

@@ -1,0 +1,360 @@
+// battle_tool: headless runs of the battle's parts on the game's data.
+//
+//   battle_tool units --data <game folder> --save <saved game> --map <name> --seed N
+//       Loads the tables, the saved game (a path relative to the game folder,
+//       or an absolute one) and the map; runs the battle start's entry steps;
+//       builds both sides from the battle's two battle groups and makes their
+//       command teams; places every team in its side's entry rectangle; boards
+//       a rifle squad onto a carrier and sets it down again; digs in side 1;
+//       runs the team aggregates and a team sight sweep over every pair of
+//       opposite teams; knocks out a tank of side 0; writes both sides back;
+//       and prints the rosters, the recorded notifications and the map's
+//       change log. The unit hooks are the recording ones; the output follows
+//       from the inputs alone (golden files).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "battle/map/BattleSetupData.h"
+#include "battle/map/MapControl.h"
+#include "battle/map/VictoryLocations.h"
+#include "battle/units/Boarding.h"
+#include "battle/units/BuildForces.h"
+#include "battle/units/CommandTeams.h"
+#include "battle/units/Fortifications.h"
+#include "battle/units/RecordingUnitHooks.h"
+#include "battle/units/TeamAggregates.h"
+#include "battle/units/TeamPlacement.h"
+#include "battle/units/TeamRules.h"
+#include "battle/units/TeamSight.h"
+#include "battle/units/UnitsHash.h"
+#include "battle/units/VehicleDamage.h"
+#include "battle/units/VehicleRules.h"
+#include "battle/units/WriteBack.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/RosterInvariants.h"
+#include "data/DataTables.h"
+#include "maptool/MapServicesCommands.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: battle_tool units --data <game folder> --save <saved game> --map <name> --seed N\n");
+    return 2;
+}
+
+std::string GroupName(const BGROUP_data_class& g) {
+    if (g.IsStatic()) {
+        if (const StaticBGEntry* e = gStaticBGTable.Entry(g.tableIndex)) return e->name;
+    } else if (const BGTableEntry* e = gBGTable.Entry(g.tableIndex)) {
+        return e->name;
+    }
+    return "battle group";
+}
+
+void PrintRoster(int side, const Roster& r) {
+    std::printf("roster of side %d: %d teams, %d soldiers, %d vehicles\n", side, r.TeamCount(), r.SoldierCount(),
+                r.VehicleCount());
+    for (int t = 0; t < r.TeamCount(); ++t) {
+        const RosterTeamData* d = r.TeamEntry(t);
+        std::printf("  team %d \"%s\" type %d slot %d vehicle %d\n", t, d->name, d->teamType, d->slot,
+                    d->vehicle == kNoVehicle ? -1 : d->vehicle);
+        for (int k = 0; k < kRosterActiveSlots; ++k) {
+            if (d->members[k] == -1) continue;
+            const RosterSoldierData* s = r.SoldierEntry(d->members[k]);
+            if (s == nullptr) continue;
+            std::printf("    member %d: soldier %d type %d health %d slot %d\n", k, d->members[k], s->soldierType,
+                        s->health, s->teamSlot);
+        }
+    }
+    for (int v = 0; v < r.VehicleCount(); ++v) {
+        const RosterVehicleData* d = r.VehicleEntry(v);
+        std::printf("  vehicle %d type %d guns %d%d%d/%d%d%d immobile %d stuck %d\n", v, d->vehicleType,
+                    d->gunDamage[0], d->gunDamage[1], d->gunDamage[2], d->gunDamage[3], d->gunDamage[4],
+                    d->gunDamage[5], d->hullDamage, d->stateDamage);
+    }
+    int unplaced = 0;
+    for (int s = 0; s < r.SoldierCount(); ++s)
+        if (r.SoldierEntry(s)->soldierType != -1 && r.FindTeamOfSoldier(s) == -1) ++unplaced;
+    std::string why;
+    const bool whole = CheckRosterInvariants(r, &why);
+    std::printf("  soldiers in no team %d; invariants %s%s\n", unplaced, whole ? "hold" : "broken: ", why.c_str());
+}
+
+std::string TeamLabel(const BattleTeam& t) { return std::to_string(t.side) + "/" + std::to_string(t.id); }
+
+// The team's members' tiles and elements, "-" for an empty slot.
+std::string MemberPlaces(const BattleTeam& t) {
+    std::string s;
+    for (int k = 0; k < kRosterFilledSlots; ++k) {
+        const BattleSoldier* m = MemberAt(t, k);
+        if (!s.empty()) s += ' ';
+        s += m == nullptr ? std::string("-") : std::to_string(m->tile) + "." + std::to_string(m->element);
+    }
+    return s;
+}
+
+// The soldiers a boarded team left in its member slots (-1 none).
+std::string RidersAway(const BattleTeam& t) {
+    std::string s;
+    for (int k = 0; k < kRosterFilledSlots; ++k) s += (k > 0 ? " " : "") + std::to_string(t.ridersAway[k]);
+    return s;
+}
+
+// Where the team's members walk to ("-" for an empty slot).
+std::string MemberTargets(const BattleTeam& t) {
+    std::string s;
+    for (int k = 0; k < kRosterFilledSlots; ++k) {
+        const BattleSoldier* m = MemberAt(t, k);
+        if (!s.empty()) s += ' ';
+        s += m == nullptr ? std::string("-")
+                          : std::to_string(m->stepTargetTile) + "." + std::to_string(m->stepTargetElement);
+    }
+    return s;
+}
+
+// Places the side's teams on the tiles of its entry rectangle, spread over it
+// in order; a team goes to the first tile from its own that takes it.
+void PlaceSideInEntryRectangle(const GameState& gs, int side) {
+    const BattleMap& map = CurrentBattleMap();
+    const int c0 = gs.battle.entryRanges[side][0], c1 = gs.battle.entryRanges[side][1];
+    const int r0 = gs.battle.entryRanges[2 + side][0], r1 = gs.battle.entryRanges[2 + side][1];
+    const int facing = (gCampaignRules.entryDirection[side] + 4) & 7;
+    std::vector<int> tiles;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            if (c >= 0 && r >= 0 && c < map.width && r < map.height) tiles.push_back(r * map.width + c);
+    int teams = 0;
+    for (int i = 0; i < TeamsInUse(side); ++i) teams += TeamAt(side, i).data.teamType != -1 ? 1 : 0;
+    int placed = 0;
+    for (int i = 0; i < TeamsInUse(side); ++i) {
+        BattleTeam& team = TeamAt(side, i);
+        if (team.data.teamType == -1) continue;
+        team.facing = static_cast<uint8_t>(facing);
+        int result = 0;
+        const size_t n = tiles.size(), first = n * static_cast<size_t>(placed++) / static_cast<size_t>(teams);
+        for (size_t k = 0; k < n && result == 0; ++k) result = PlaceTeamAt(&team, tiles[(first + k) % n], 5, false);
+        std::printf("  team %s \"%s\" class %d: %s tile %d element %d\n", TeamLabel(team).c_str(), team.data.name,
+                    team.teamClass, result != 0 ? "placed at" : "not placed, at", team.tile, team.element);
+    }
+}
+
+// The first team of the side with the class, -1 none.
+int FindTeam(int side, bool (*match)(const BattleTeam&)) {
+    for (int i = 0; i < TeamsInUse(side); ++i)
+        if (TeamAt(side, i).data.teamType != -1 && match(TeamAt(side, i))) return i;
+    return -1;
+}
+
+void BoardAndDismount() {
+    for (int side = 0; side < kSides; ++side) {
+        const int squad = FindTeam(side, [](const BattleTeam& t) { return t.teamClass == 0; });
+        if (squad == -1) continue;
+        int carrier = -1;
+        for (int i = 0; i < TeamsInUse(side) && carrier == -1; ++i)
+            if (CanTeamRideWith(TeamAt(side, squad), TeamAt(side, i))) carrier = i;
+        if (carrier == -1) continue;
+        BattleTeam& rider = TeamAt(side, squad);
+        BattleTeam& bearer = TeamAt(side, carrier);
+        std::printf("boarding: team %s \"%s\" onto %s \"%s\"\n", TeamLabel(rider).c_str(), rider.data.name,
+                    TeamLabel(bearer).c_str(), bearer.data.name);
+        std::printf("  before: members at %s\n", MemberPlaces(rider).c_str());
+        const bool boarded = BoardTeamOnto(rider, bearer);
+        std::printf("  boarded %d: carried %d, carrier %s with %d members, riders' slots away %s\n", boarded,
+                    rider.carried, GetCarryingTeam(rider) != nullptr ? TeamLabel(*GetCarryingTeam(rider)).c_str() : "-",
+                    bearer.memberCount, RidersAway(rider).c_str());
+        const bool down = DismountTeam(bearer);
+        std::printf("  set down %d: carried %d, carrier with %d members, %d members at %s\n", down, rider.carried,
+                    bearer.memberCount, rider.memberCount, MemberPlaces(rider).c_str());
+        std::printf("  walking to %s\n", MemberTargets(rider).c_str());
+        return;
+    }
+    std::printf("boarding: no side has both a rifle squad and a carrier\n");
+}
+
+void DigIn(GameState* gs, int side) {
+    auto list = std::make_unique<FortificationList>(side);
+    FortificationList* fortifications = list.get();
+    gs->battle.fortifications.reset(std::move(list));
+    fortifications->MoveTeamsIn();
+    std::printf("dug in side %d: %zu fortifications\n", side, fortifications->items.size());
+    for (const auto& f : fortifications->items)
+        std::printf("  kind %d variant %d at %d.%d direction %d, %d slots dug of %d\n", f->kind, f->variant, f->tile,
+                    f->element, f->direction, f->dugCount, f->slotCount);
+}
+
+void Aggregates() {
+    std::printf("aggregates (strength, morale, firepower by range 0..5 against soldiers)\n");
+    for (int side = 0; side < kSides; ++side)
+        for (int i = 0; i < TeamsInUse(side); ++i) {
+            BattleTeam& t = TeamAt(side, i);
+            if (t.data.teamType == -1) continue;
+            UpdateTeamAggregates(t);
+            UpdateTeamMorale(t);
+            int16_t bands[6] = {};
+            ComputeTeamFirepowerByRange(t, 0, bands);
+            std::printf("  %s: strength %d morale %d firepower %d %d %d %d %d %d\n", TeamLabel(t).c_str(),
+                        GetTeamStrength(t, false), t.teamMorale, bands[0], bands[1], bands[2], bands[3], bands[4],
+                        bands[5]);
+        }
+}
+
+void SightSweep() {
+    std::printf("team sight (viewer: target seen/blocking ...)\n");
+    int seen = 0, pairs = 0;
+    for (int side = 0; side < kSides; ++side)
+        for (int i = 0; i < TeamsInUse(side); ++i) {
+            const BattleTeam& viewer = TeamAt(side, i);
+            if (viewer.data.teamType == -1 || !IsTileOnMap(viewer.tile)) continue;
+            std::string line = "  " + TeamLabel(viewer) + ":";
+            const int other = OpposingSide(side);
+            for (int j = 0; j < TeamsInUse(other); ++j) {
+                const BattleTeam& target = TeamAt(other, j);
+                if (target.data.teamType == -1 || !IsTileOnMap(target.tile)) continue;
+                TeamSightResult r;
+                const bool sees = TeamLineOfSight(viewer, &target, nullptr, true, true, -1, -1, &r);
+                ++pairs;
+                seen += sees ? 1 : 0;
+                line += " " + std::to_string(j) + (sees ? "+" : "-") + std::to_string(r.blocking);
+            }
+            std::printf("%s\n", line.c_str());
+        }
+    std::printf("  %d of %d pairs seen\n", seen, pairs);
+}
+
+void KnockOutTank(int side) {
+    const int tank = FindTeam(side, [](const BattleTeam& t) {
+        const BattleVehicle* v = TeamVehicle(t);
+        return t.teamClass == 24 && v != nullptr && VehicleTypeOf(*v) != nullptr && VehicleTypeOf(*v)->vehicleClass == 1;
+    });
+    if (tank == -1) {
+        std::printf("knock-out: side %d has no tank\n", side);
+        return;
+    }
+    BattleTeam& team = TeamAt(side, tank);
+    BattleVehicle& v = *TeamVehicle(team);
+    const bool done = ApplyVehicleDamage(v, 0, kDamageKnockedOut, false);
+    std::printf("knock-out: team %s \"%s\" vehicle %d at %d.%d: %d, damage bits 0x%02x\n", TeamLabel(team).c_str(),
+                team.data.name, v.index, v.tile, v.element, done, v.damage);
+}
+
+int RunUnits(int argc, char** argv) {
+    mapservices::Options o;
+    if (!mapservices::ParseOptions(argc, argv, &o) || o.save.empty() || o.after >= 0 || !o.setup.empty())
+        return Usage();
+    if (!IsValidMapName(o.map)) return Usage();
+    if (!mapservices::SetUpGame(o.data)) return 1;
+    SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
+        std::fprintf(stderr, "battle_tool: %s\n", r.text.c_str());
+        return kIdOk;
+    });
+    if (LoadGameIntoHolder(o.save.c_str(), true) != 1) return 1;
+    GameState* gs = GameStateHolder::Current();
+    const int m = mapservices::MapIndexOf(o.map);
+    if (m < 0 || !gs->campaign.zoneOwner[m]) {
+        std::fprintf(stderr, "battle_tool: %s is not a map of this game\n", o.map.c_str());
+        return 1;
+    }
+    // The battle's groups: those the saved game names, else each side's first
+    // group with teams (a single battle's save has one a side).
+    BattleGroupList& groups = gs->campaign.battleGroups;
+    const BGROUP_data_class* group[kSides] = {nullptr, nullptr};
+    for (int side = 0; side < kSides; ++side) {
+        int chosen = groups.battleGroup[side];
+        for (int i = 0; chosen < 0 && i < static_cast<int>(groups.groups.size()); ++i) {
+            const BGROUP_data_class& g = *groups.groups[static_cast<size_t>(i)];
+            if (g.side == side && g.roster.TeamCount() > 0) chosen = i;
+        }
+        if (chosen < 0 || !groups.SetBattleBG(side, chosen)) {
+            std::fprintf(stderr, "battle_tool: the saved game has no battle group of side %d\n", side);
+            return 1;
+        }
+        group[side] = groups.groups[static_cast<size_t>(chosen)].get();
+    }
+    SetRandomSeed(o.seed);
+    if (!mapservices::LoadBattleOnMap(gs, m)) return 1;
+
+    RecordingUnitHooks hooks;
+    hooks.Install();
+    BattleUnits units;
+    SetCurrentBattleUnits(&units);
+    units.battle.localSide = 0;
+    units.battle.firstSide = 1;
+    units.battle.setupPhase = true;
+
+    CampaignBattleSetup setup;
+    StartBattleControl(*gs, setup);
+    RegisterZoneVictoryLocations(*gs);
+    ChooseEntryPoints(gs, -1, -1);
+    const BattleMap& map = CurrentBattleMap();
+    std::printf("map %s (%d) %dx%d tiles; save %s; seed %d\n", o.map.c_str(), m, map.width, map.height, o.save.c_str(),
+                o.seed);
+    for (int s = 0; s < kSides; ++s)
+        std::printf("entry side %d: direction %d, columns %d..%d, rows %d..%d\n", s, gCampaignRules.entryDirection[s],
+                    gs->battle.entryRanges[s][0], gs->battle.entryRanges[s][1], gs->battle.entryRanges[2 + s][0],
+                    gs->battle.entryRanges[2 + s][1]);
+
+    // The build: the weapon table for both sides and their air support.
+    int soldiers = 0, vehicles = 0;
+    for (const BGROUP_data_class* g : group) {
+        soldiers += g->roster.SoldierCount();
+        vehicles += g->roster.VehicleCount();
+    }
+    ResetWeaponInstances(BattleWeaponTableSize(soldiers, vehicles, kSides));
+    Roster rosters[kSides];
+    for (int side = 0; side < kSides; ++side) {
+        rosters[side].Assign(group[side]->roster);
+        const std::string name = GroupName(*group[side]);
+        std::string why;
+        const int result = BuildSideBattleForces(side, rosters[side], 128, true, group[side]->fatigue, name, &why);
+        std::printf("side %d \"%s\": %d roster teams, build %d%s%s\n", side, name.c_str(), rosters[side].TeamCount(),
+                    result, why.empty() ? "" : ": ", why.c_str());
+        if (result == kBuildRefused) return 1;
+        for (int i = 0; i < TeamsInUse(side); ++i) {
+            BattleTeam& t = TeamAt(side, i);
+            if (t.data.teamType == -1) continue;
+            CommandTeam* c = CreateCommandTeam(t.data.name, side, nullptr, &t, 1,
+                                               TeamTypeAt(side, t.data.teamType).commandClass, 0);
+            const BattleVehicle* v = TeamVehicle(t);
+            std::printf("  team %s \"%s\" type %d class %d members %d vehicle %d type %d; command \"%s\" serial %d\n",
+                        TeamLabel(t).c_str(), t.data.name, t.data.teamType, t.teamClass, t.memberCount,
+                        v != nullptr ? v->index : -1, v != nullptr ? v->data.vehicleType : -1,
+                        c != nullptr ? c->name.c_str() : "-", c != nullptr ? c->serial : -1);
+        }
+        const int air = CurrentBattleUnits().sides[side].airSupportVehicle;
+        if (const BattleVehicle* v = air >= 0 ? &VehicleAt(side, air) : nullptr)
+            std::printf("  air support: vehicle %d type %d\n", v->index, v->data.vehicleType);
+    }
+
+    std::printf("placement\n");
+    for (int side = 0; side < kSides; ++side) PlaceSideInEntryRectangle(*gs, side);
+    BoardAndDismount();
+    DigIn(gs, 1);
+    Aggregates();
+    SightSweep();
+    KnockOutTank(0);
+    std::printf("battle units hash %016llx\n", static_cast<unsigned long long>(HashBattleUnits()));
+
+    // Write-back, then the fortifications and wrecks into the map's log.
+    for (int side = 0; side < kSides; ++side) {
+        RestoreTeamsAfterBattle(side);
+        const int vehiclesDone = WriteBackBattleVehicles(side, &rosters[side], m, gs);
+        const int teamsDone = WriteBackBattleTeams(side, &rosters[side]);
+        std::printf("write-back side %d: vehicles %d, teams %d\n", side, vehiclesDone, teamsDone);
+    }
+    if (const FortificationList* f = CurrentFortificationList()) f->RegisterMapChanges(m, gs);
+    for (int side = 0; side < kSides; ++side) PrintRoster(side, rosters[side]);
+    std::printf("notifications: %zu\n", hooks.log.size());
+    for (const std::string& line : hooks.log) std::printf("  %s\n", line.c_str());
+    mapservices::PrintLog(*gs, m, 0, gs->campaign.changeCount[m]);
+    SetCurrentBattleUnits(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    if (std::strcmp(argv[1], "units") == 0) return RunUnits(argc, argv);
+    return Usage();
+}
