@@ -254,3 +254,26 @@ TEST(StepCosts, TerrainScoreAndCover) {
     EXPECT_EQ(GetTerrainCover(1, 14400, -1), 0);
     EXPECT_EQ(GetTerrainCover(1, -1, -1), 0);
 }
+
+TEST(StepCosts, MoveInsideOneTile) {
+    // Inside one tile the cost is the plain value (foot 40, class column 1:
+    // 81, no density term, no low factor), or 0 when every side of the tile is
+    // closed for the column: on a 1 x 1 map the map edge closes them all,
+    // though the tile's values stay as they are.
+    struct {
+        int width, unitClass, cost;
+    } cases[] = {
+        {1, 1, 0}, {1, 6, 0}, {1, 8, 0}, {1, 14, 0},
+        {3, 1, 40}, {3, 6, 40}, {3, 8, 81}, {3, 14, 81},
+    };
+    for (const auto& c : cases) {
+        MapTestSupport fx(c.width, 1);
+        fx.Derive();
+        const int tile = c.width / 2;
+        ASSERT_EQ(MapTileAt(tile).footMoveValue, 40);
+        ASSERT_EQ(MapTileAt(tile).classMoveValue[1], 81);
+        EXPECT_EQ(MapTileAt(tile).footBlockedSides, c.width == 1 ? 0xFF : 0xBB);
+        EXPECT_EQ(GetStepCost(c.unitClass, tile, tile, 5, 5), c.cost) << "width " << c.width << " class " << c.unitClass;
+        EXPECT_EQ(GetStepCost(c.unitClass, tile, tile, -1, -1), c.cost) << "width " << c.width << " class " << c.unitClass;
+    }
+}

@@ -271,3 +271,47 @@ TEST(TileTerrain, TerrainValuesOfATile) {
         EXPECT_EQ(tile.terrainScore[c], score[c]) << c;
     }
 }
+
+TEST(TileTerrain, HinderFlagChangeNotices) {
+    // Tile 4 of a 3 x 3 map holds two hindering elements (5 and 6). A derivation
+    // after damage tells the changed neighbours first, then the tile itself;
+    // the "changed" argument is true only when the tile lost its hinder flag.
+    MapTestSupport fx(3, 3);
+    constexpr int kHinder = 8;
+    fx.map.elements[kHinder].flags = kElemFlagHinder;
+    fx.SetElement(4, 5, kHinder);
+    fx.SetElement(4, 6, kHinder);
+    fx.Derive();
+    ASSERT_EQ(MapTileAt(4).hinderFlag, 1);
+    struct Notice {
+        int tile;
+        bool changed, adjust;
+        bool operator==(const Notice& o) const { return tile == o.tile && changed == o.changed && adjust == o.adjust; }
+    };
+    std::vector<Notice> notices;
+    fx.map.hooks.onTileTerrainChanged = [&notices](int tile, bool changed, bool adjust) {
+        notices.push_back({tile, changed, adjust});
+    };
+
+    // Loses it (one hindering element left), and water in elements 1 and 2
+    // closes the south border of tile 1 (pairs (13, S 1) and (14, S 2)).
+    fx.SetElement(4, 6, kOpen);
+    fx.SetElement(4, 1, kWater);
+    fx.SetElement(4, 2, kWater);
+    DeriveTileData(4, false, false);
+    EXPECT_EQ(MapTileAt(4).hinderFlag, 0);
+    EXPECT_EQ(MapTileAt(1).footBlockedSides & 0x10, 0x10);
+    EXPECT_EQ(notices, (std::vector<Notice>{{1, true, false}, {4, true, false}}));
+
+    // Gains it again: not a change in that sense; tile 1 has nothing new.
+    notices.clear();
+    fx.SetElement(4, 6, kHinder);
+    DeriveTileData(4, false, false);
+    EXPECT_EQ(MapTileAt(4).hinderFlag, 1);
+    EXPECT_EQ(notices, (std::vector<Notice>{{4, false, false}}));
+
+    // Keeps it: no change either.
+    notices.clear();
+    DeriveTileData(4, false, true);
+    EXPECT_EQ(notices, (std::vector<Notice>{{4, false, true}}));
+}
