@@ -745,12 +745,16 @@ void RefreshSetupListsOnActivate() {
     CommandScreen* screen = gSetup.screen;
     if (screen == nullptr || GetScreenMode() != kScreenModeGameSetup || !screen->IsEntered()) return;
     BuildGameFileLists();
+    // The old lists are gone: point at the rebuilt one before choosing again,
+    // since a kind the screen may no longer choose leaves the list as it is.
+    gSetup.shownList = GetGameFileList(gSetup.listKind);
     screen->SelectListKind(gSetup.listKind);
 }
 
 void RestoreSetupListSelection() {
     CommandScreen* screen = gSetup.screen;
     BuildGameFileLists();
+    gSetup.shownList = GetGameFileList(gSetup.listKind);
     if (screen != nullptr && gSetup.remembered.valid) {
         const auto r = gSetup.remembered;
         const int kind = r.listKind == 5 ? 0 : r.listKind;

@@ -358,6 +358,21 @@ TEST_F(SetupScreen, TheHostsStartGoesToTheLobbyAndTheSelectionIsRestored) {
     EXPECT_NE(std::string(GetGameSetup()->fullPath).find("Village Skirmish.scn"), std::string::npos);
 }
 
+TEST_F(SetupScreen, AReactivationThatCannotChooseTheKindAgainShowsTheRebuiltList) {
+    CommandScreen* s = Enter();
+    s->SelectListKind(5);
+    ASSERT_EQ(SetupListKind(), 5);
+    // A host may not choose the boot camp: the kind stays, on the rebuilt list.
+    NetworkSeam().host = true;
+    RefreshSetupListsOnActivate();
+    EXPECT_EQ(SetupListKind(), 5);
+    EXPECT_EQ(SetupShownList(), GetGameFileList(5));
+    Frame();
+    RestoreSetupListSelection();
+    EXPECT_EQ(SetupShownList(), GetGameFileList(5)) << "nothing remembered: the list rebuilt in place";
+    Frame();
+}
+
 }  // namespace
 
 namespace {
