@@ -89,6 +89,9 @@ void LightSourceList::Clear() {
     for (auto& item : items) item.reset();
     count = 0;
     mapImage[0] = mapImage[1] = 0;
+    // The list outlives the battle; the next battle's clock starts again
+    // from 0, so its lights must not wait for this battle's last time.
+    lastUpdate = 0;
 }
 
 int LightSourceList::SetMapImage(int a, int b) {

@@ -51,7 +51,8 @@ public:
     // At night and once per new battle time: expired lights are destroyed and
     // the rest closed up in their order, then every light is updated.
     void Update(int time);
-    // Destroys every light (their lit marks cleared); count 0, picture values 0.
+    // Destroys every light (their lit marks cleared); count 0, picture values
+    // 0, and the last update time 0 for the next battle's clock.
     void Clear();
     int SetMapImage(int a, int b);
     // The flicker generator's seed (from the battle seed, so that two runs

@@ -185,7 +185,14 @@ TEST(Lights, UpdateLightsPacksAndKeepsOverlaps) {
     EXPECT_EQ(lights.items[0]->remaining, 1);
     lights.Clear();
     EXPECT_EQ(lights.count, 0);
+    EXPECT_EQ(lights.lastUpdate, 0);
     EXPECT_FALSE(Lit(shared));
+    // The next battle's clock starts again: its first update lights at once.
+    m.fx.map.weatherCode = 7;
+    lights.Add(64 * 5, 64 * 5, 0, 8, 2, 1);
+    lights.Update(1);
+    EXPECT_TRUE(Lit(onlyFirst));
+    EXPECT_EQ(lights.items[0]->remaining, 1);
 }
 
 TEST(Lights, GlowSizes) {
