@@ -92,22 +92,10 @@ AppState gApp;
 
 std::function<void(const char*)> gShutdownObserver;
 
-// The screens' idle step with the chat window's hover; a screen mode that
-// changed since the last step is told to the network peer.
+// The screens' idle step with the chat window's hover.
 void FrontEndIdle() {
-    static int told = -1;
     ScreenIdle();
     ChatWindowHover();
-    if (GetScreenMode() != told) {
-        told = GetScreenMode();
-        NotifyPeerOfScreenMode();
-    }
-}
-
-// A painted frame: the screen mode, then the chat window over the front end.
-void PaintFrame() {
-    PaintScreenMode();
-    if (GetScreenMode() != kScreenModeBattle) DrawChatWindow();
 }
 
 MainLoopSteps DefaultMainLoopSteps() {
@@ -424,7 +412,7 @@ int GameInit() {
     gApp.doubleClickTime = PlatformDoubleClickTimeMs();
     CreateStatusBanner();
     ScreenPort();
-    SetFramePainter(PaintFrame);
+    SetFramePainter(PaintScreenMode);
     InitFoldersAndImageArchive();
     CreateSoundThread();
     CreateSoundListener();

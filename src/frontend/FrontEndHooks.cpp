@@ -20,6 +20,8 @@ bool NeverQuitting() { return false; }
 FrontEndAppHooks gApp{NoQuestion, NeverQuitting};
 
 void ClickChatButtonHook(InputEvent* event) { ClickChatButton(event); }
+// The mode just entered is the current one, which the notice reads.
+void ScreenModeEntered(int) { NotifyPeerOfScreenMode(); }
 }  // namespace
 
 void InstallFrontEndUiHooks() {
@@ -31,6 +33,8 @@ void InstallFrontEndUiHooks() {
     h.clickChatButton = ClickChatButtonHook;
     h.freeChatButton = FreeChatButton;
     h.readGameSetup = ReadGameSetup;
+    h.drawChatWindow = DrawChatWindow;
+    h.screenModeEntered = ScreenModeEntered;
     InstallUiFrontEndHooks(h);
 }
 

@@ -189,6 +189,7 @@ void EnterScreen(int mode) {
     // Input typed during the switch is not meant for the new screen.
     FlushInputMessages();
     SelectCursor(0);
+    UiFrontEnd().screenModeEntered(mode);
 }
 
 void SetScreenMode(int mode) {
@@ -435,6 +436,7 @@ void PaintScreenMode() {
     }
     // The loaded video lies over the screen, under the overlays.
     if (IsMovieActive() && gScreens.mode != kScreenModeBattle) RepaintMovie();
+    UiFrontEnd().drawChatWindow();
     DrawScreenOverlays();
     if (IsScreenShaded()) DrawScreenShade();
     DrawTransferProgress();

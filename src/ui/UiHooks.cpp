@@ -24,6 +24,7 @@ Rect NoRect() { return Rect{}; }
 void IgnoreShow(bool) {}
 bool NoGameSetup(UiGameSetupValues*) { return false; }
 void IgnorePauseCode(int, int) {}
+void IgnoreMode(int) {}
 
 // Constant-initialised, so that the defaults hold before any code runs.
 UiBattleHooks gBattle{
@@ -49,6 +50,8 @@ UiFrontEndHooks gFrontEnd{
     .clickChatButton = IgnoreEvent,
     .freeChatButton = Nothing,
     .readGameSetup = NoGameSetup,
+    .drawChatWindow = Nothing,
+    .screenModeEntered = IgnoreMode,
 };
 
 UiNetworkHooks gNetwork{
@@ -82,6 +85,8 @@ void InstallUiFrontEndHooks(const UiFrontEndHooks& h) {
     Pick(gFrontEnd.clickChatButton, h.clickChatButton);
     Pick(gFrontEnd.freeChatButton, h.freeChatButton);
     Pick(gFrontEnd.readGameSetup, h.readGameSetup);
+    Pick(gFrontEnd.drawChatWindow, h.drawChatWindow);
+    Pick(gFrontEnd.screenModeEntered, h.screenModeEntered);
 }
 const UiFrontEndHooks& UiFrontEnd() { return gFrontEnd; }
 

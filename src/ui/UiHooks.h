@@ -74,6 +74,13 @@ struct UiFrontEndHooks {
     // The game set-up record: fills `out` and returns true while a record
     // exists. Least: there is none (false).
     bool (*readGameSetup)(UiGameSetupValues* out) = nullptr;
+    // The chat window's picture, drawn in every painted frame over the screen
+    // and under the popup and the status banner. Least: nothing.
+    void (*drawChatWindow)() = nullptr;
+    // Called once at the end of every switch into a screen mode (entering the
+    // same mode again included), with the mode entered; the front end tells
+    // the network peer. Least: nothing.
+    void (*screenModeEntered)(int mode) = nullptr;
 };
 
 void InstallUiFrontEndHooks(const UiFrontEndHooks& hooks);

@@ -231,7 +231,6 @@ protected:
     static void Frame() {
         RenderSetTarget(nullptr);
         PaintScreenMode();
-        if (GetScreenMode() != kScreenModeBattle) DrawChatWindow();
     }
     static uint32_t Pixel(int x, int y) {
         uint32_t p = 0;

@@ -33,6 +33,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 #include "ui/UiButtons.h"
+#include "ui/UiHooks.h"
 #include "sound/SoundThread.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
@@ -723,6 +724,46 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
 // 1280 x 1024 the design origin is (128, 128) and the picture moves by
 // (-180, 0): its light and dark lines at x 300 and 304 land at 120 and 124,
 // those at y 120 and 124 stay there.
+// The chat window (a front-end hook) is drawn over the screen and under the
+// popup and the status banner, in every painted frame but a switching one.
+TEST_F(UiScriptedRun, ChatWindowLiesBetweenTheScreenAndTheOverlays) {
+    ASSERT_NE(BringUpTestScreen(), nullptr);
+    struct Restore {
+        UiFrontEndHooks saved = UiFrontEnd();
+        ~Restore() { InstallUiFrontEndHooks(saved); }  // every member set: the hooks in force before
+    } restore;
+    static int chats = 0;
+    chats = 0;
+    UiFrontEndHooks h;
+    h.drawChatWindow = [] {
+        ++chats;
+        GraphicsPort* port = GetScreenPort();
+        FillSurfaceRectPaletteColor(port->portRect, 10, port);
+    };
+    InstallUiFrontEndHooks(h);
+    Frame();
+    EXPECT_EQ(chats, 1);
+    EXPECT_TRUE(Near(Pixel(kWidth - 2, kHeight - 2), Palette(10))) << "over the screen";
+
+    ShowStatusBanner("Waiting");
+    const Rect banner = StatusBannerRect(GetScreenPort(), nullptr);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(banner.right - 8, banner.top + 6), Palette(247))) << "under the banner";
+    HideStatusBanner();
+
+    OpenPopup("A message", 0, 1);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(314, 326), Palette(250))) << "under the popup";
+    EXPECT_TRUE(Near(Pixel(kWidth - 2, kHeight - 2), Palette(10)));
+    ClosePopup();
+    EXPECT_EQ(chats, 3);
+
+    SetScreenSwitching(true);
+    Frame();
+    SetScreenSwitching(false);
+    EXPECT_EQ(chats, 3) << "a switching frame is only cleared";
+}
+
 TEST_F(UiScriptedRun, FramePictureAroundTheDesignRectangle) {
     ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
     ScreenPort();

@@ -1,0 +1,69 @@
+// The screen manager tells the front end of every switch into a screen mode,
+// at its end (the front end passes it on to the network peer). The chat
+// window's place among the painted layers is pinned in UiScriptedRunTest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/QVScreen.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiHooks.h"
+
+namespace {
+std::vector<std::string> gCalls;
+std::vector<int> gEntered;
+
+class FilledScreen : public QVScreen {
+public:
+    FilledScreen() : QVScreen(1) {}
+    void Enter() override {
+        SetCurrentScreen(this);
+        gCalls.push_back("enter " + std::to_string(GetScreenMode()));
+    }
+    void Draw() override {
+        gCalls.push_back("screen");
+    }
+    void OnKey(InputEvent*) override {}
+    void OnMouseDown(InputEvent*) override {}
+    void Idle() override {}
+};
+
+class ScreenManagerHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = UiFrontEnd();
+        UiFrontEndHooks h;
+        h.drawChatWindow = [] { gCalls.push_back("chat"); };
+        h.screenModeEntered = [](int mode) {
+            gEntered.push_back(mode);
+            gCalls.push_back("entered " + std::to_string(mode));
+        };
+        InstallUiFrontEndHooks(h);
+        gCalls.clear();
+        gEntered.clear();
+        ResetScreenManagerForTests();
+        for (int mode : {kScreenModeMainMenu, 7, 8})
+            RegisterScreenMaker(mode, [] { return static_cast<QVScreen*>(new FilledScreen()); });
+        InitScreenManager();
+    }
+    void TearDown() override {
+        ResetScreenManagerForTests();
+        InstallUiFrontEndHooks(saved_);  // every member set: the hooks in force before
+    }
+    UiFrontEndHooks saved_;
+};
+
+TEST_F(ScreenManagerHooks, EachSwitchEndsWithTheModeEntered) {
+    SetScreenMode(kScreenModeMainMenu);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 5", "entered 5"})) << "after the screen's own Enter";
+    SetScreenMode(7);
+    SetScreenMode(7);  // entered again without leaving: told again
+    SetScreenMode(kScreenModeNone);  // no screen is entered
+    SetScreenMode(8);
+    EXPECT_EQ(gEntered, (std::vector<int>{5, 7, 7, 8}));
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "chat"), 0) << "a switch draws nothing";
+}
+
+}  // namespace
