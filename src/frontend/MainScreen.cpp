@@ -55,6 +55,8 @@ void MainScreen::Enter() {
     SetCurrentScreen(this);
     entered_ = true;
     CreateChatButton(20, 740);
+    // The screen manager enters the current mode again without leaving it.
+    if (background_ != nullptr) ReleaseResource(background_);
     background_ = LoadPicture(kMainMenuPicture);
     if (background_ != nullptr) {
         // The design rectangle is the background's size centred on the screen.
