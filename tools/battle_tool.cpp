@@ -15,41 +15,26 @@
 #include <cstring>
 #include <string>
 
-#include "battle/map/BattleSetupData.h"
-#include "battle/map/MapControl.h"
-#include "battle/map/VictoryLocations.h"
 #include "battle/units/Boarding.h"
-#include "battle/units/BuildForces.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/Fortifications.h"
 #include "battle/units/RecordingUnitHooks.h"
 #include "battle/units/TeamAggregates.h"
-#include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/TeamSight.h"
 #include "battle/units/UnitsHash.h"
 #include "battle/units/VehicleDamage.h"
 #include "battle/units/VehicleRules.h"
 #include "battle/units/WriteBack.h"
-#include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/RosterInvariants.h"
+#include "battle_tool/DemoBattle.h"
 #include "data/DataTables.h"
-#include "maptool/MapServicesCommands.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: battle_tool units --data <game folder> --save <saved game> --map <name> --seed N\n");
     return 2;
-}
-
-std::string GroupName(const BGROUP_data_class& g) {
-    if (g.IsStatic()) {
-        if (const StaticBGEntry* e = gStaticBGTable.Entry(g.tableIndex)) return e->name;
-    } else if (const BGTableEntry* e = gBGTable.Entry(g.tableIndex)) {
-        return e->name;
-    }
-    return "battle group";
 }
 
 void PrintRoster(int side, const Roster& r) {
@@ -111,32 +96,6 @@ std::string MemberTargets(const BattleTeam& t) {
                           : std::to_string(m->stepTargetTile) + "." + std::to_string(m->stepTargetElement);
     }
     return s;
-}
-
-// Places the side's teams on the tiles of its entry rectangle, spread over it
-// in order; a team goes to the first tile from its own that takes it.
-void PlaceSideInEntryRectangle(const GameState& gs, int side) {
-    const BattleMap& map = CurrentBattleMap();
-    const int c0 = gs.battle.entryRanges[side][0], c1 = gs.battle.entryRanges[side][1];
-    const int r0 = gs.battle.entryRanges[2 + side][0], r1 = gs.battle.entryRanges[2 + side][1];
-    const int facing = (gCampaignRules.entryDirection[side] + 4) & 7;
-    std::vector<int> tiles;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            if (c >= 0 && r >= 0 && c < map.width && r < map.height) tiles.push_back(r * map.width + c);
-    int teams = 0;
-    for (int i = 0; i < TeamsInUse(side); ++i) teams += TeamAt(side, i).data.teamType != -1 ? 1 : 0;
-    int placed = 0;
-    for (int i = 0; i < TeamsInUse(side); ++i) {
-        BattleTeam& team = TeamAt(side, i);
-        if (team.data.teamType == -1) continue;
-        team.facing = static_cast<uint8_t>(facing);
-        int result = 0;
-        const size_t n = tiles.size(), first = n * static_cast<size_t>(placed++) / static_cast<size_t>(teams);
-        for (size_t k = 0; k < n && result == 0; ++k) result = PlaceTeamAt(&team, tiles[(first + k) % n], 5, false);
-        std::printf("  team %s \"%s\" class %d: %s tile %d element %d\n", TeamLabel(team).c_str(), team.data.name,
-                    team.teamClass, result != 0 ? "placed at" : "not placed, at", team.tile, team.element);
-    }
 }
 
 // The first team of the side with the class, -1 none.
@@ -248,32 +207,7 @@ int RunUnits(int argc, char** argv) {
         std::fprintf(stderr, "battle_tool: %s\n", r.text.c_str());
         return kIdOk;
     });
-    if (LoadGameIntoHolder(o.save.c_str(), true) != 1) return 1;
-    GameState* gs = GameStateHolder::Current();
-    const int m = mapservices::MapIndexOf(o.map);
-    if (m < 0 || !gs->campaign.zoneOwner[m]) {
-        std::fprintf(stderr, "battle_tool: %s is not a map of this game\n", o.map.c_str());
-        return 1;
-    }
-    // The battle's groups: those the saved game names, else each side's first
-    // group with teams (a single battle's save has one a side).
-    BattleGroupList& groups = gs->campaign.battleGroups;
-    const BGROUP_data_class* group[kSides] = {nullptr, nullptr};
-    for (int side = 0; side < kSides; ++side) {
-        int chosen = groups.battleGroup[side];
-        for (int i = 0; chosen < 0 && i < static_cast<int>(groups.groups.size()); ++i) {
-            const BGROUP_data_class& g = *groups.groups[static_cast<size_t>(i)];
-            if (g.side == side && g.roster.TeamCount() > 0) chosen = i;
-        }
-        if (chosen < 0 || !groups.SetBattleBG(side, chosen)) {
-            std::fprintf(stderr, "battle_tool: the saved game has no battle group of side %d\n", side);
-            return 1;
-        }
-        group[side] = groups.groups[static_cast<size_t>(chosen)].get();
-    }
-    SetRandomSeed(o.seed);
-    if (!mapservices::LoadBattleOnMap(gs, m)) return 1;
-
+    // The battle records first: the battle start reads the units' hooks.
     RecordingUnitHooks hooks;
     hooks.Install();
     BattleUnits units;
@@ -281,11 +215,14 @@ int RunUnits(int argc, char** argv) {
     units.battle.localSide = 0;
     units.battle.firstSide = 1;
     units.battle.setupPhase = true;
-
-    CampaignBattleSetup setup;
-    StartBattleControl(*gs, setup);
-    RegisterZoneVictoryLocations(*gs);
-    ChooseEntryPoints(gs, -1, -1);
+    const int m = demobattle::LoadBattle(o.save, o.map, o.seed, "battle_tool");
+    if (m < 0) return 1;
+    GameState* gs = GameStateHolder::Current();
+    const BGROUP_data_class* group[kSides] = {nullptr, nullptr};
+    if (!demobattle::ChooseBattleGroups(gs, group)) {
+        std::fprintf(stderr, "battle_tool: the saved game has no battle group on each side\n");
+        return 1;
+    }
     const BattleMap& map = CurrentBattleMap();
     std::printf("map %s (%d) %dx%d tiles; save %s; seed %d\n", o.map.c_str(), m, map.width, map.height, o.save.c_str(),
                 o.seed);
@@ -295,16 +232,11 @@ int RunUnits(int argc, char** argv) {
                     gs->battle.entryRanges[2 + s][1]);
 
     // The build: the weapon table for both sides and their air support.
-    int soldiers = 0, vehicles = 0;
-    for (const BGROUP_data_class* g : group) {
-        soldiers += g->roster.SoldierCount();
-        vehicles += g->roster.VehicleCount();
-    }
-    ResetWeaponInstances(BattleWeaponTableSize(soldiers, vehicles, kSides));
     Roster rosters[kSides];
+    for (int side = 0; side < kSides; ++side) rosters[side].Assign(group[side]->roster);
+    demobattle::ResetWeaponsFor(rosters, kSides);
     for (int side = 0; side < kSides; ++side) {
-        rosters[side].Assign(group[side]->roster);
-        const std::string name = GroupName(*group[side]);
+        const std::string name = demobattle::GroupName(*group[side]);
         std::string why;
         const int result = BuildSideBattleForces(side, rosters[side], 128, true, group[side]->fatigue, name, &why);
         std::printf("side %d \"%s\": %d roster teams, build %d%s%s\n", side, name.c_str(), rosters[side].TeamCount(),
@@ -327,7 +259,11 @@ int RunUnits(int argc, char** argv) {
     }
 
     std::printf("placement\n");
-    for (int side = 0; side < kSides; ++side) PlaceSideInEntryRectangle(*gs, side);
+    for (int side = 0; side < kSides; ++side)
+        demobattle::PlaceSideInEntryRectangle(*gs, side, [](BattleTeam& team, int result) {
+            std::printf("  team %s \"%s\" class %d: %s tile %d element %d\n", TeamLabel(team).c_str(), team.data.name,
+                        team.teamClass, result != 0 ? "placed at" : "not placed, at", team.tile, team.element);
+        });
     BoardAndDismount();
     DigIn(gs, 1);
     Aggregates();

@@ -45,14 +45,22 @@ int TeamElementDistance(const BattleTeam& a, const BattleTeam& b) {
 
 int GetSoldierAttackValue(const BattleSoldier& s, int distance, const BattleTeam* target, int targetKind,
                           int slotFilter, int kindFilter, int* outLofted) {
-    bool lofted = false;
-    if (target != nullptr && IsTileOnMap(s.tile) && IsTileOnMap(target->tile)) {
-        const int height = ElementGroundHeight(s.tile, ElementOrCentre(s.element)) +
-                           (FloorLevel(s.tile, s.element) * 6 + s.posture) * 2;
-        int rise = 0;
-        GetSlopeModifier(height, target->tile, target->postureClass, target->element, distance, &rise);
-        lofted = rise > 4;
-    }
+    // Whether the line to the target rises so steeply that every weapon
+    // lobs (worked out on first need: only a rated direct kind asks).
+    int loftedLine = -1;
+    auto lofted = [&]() {
+        if (loftedLine == -1) {
+            loftedLine = 0;
+            if (target != nullptr && IsTileOnMap(s.tile) && IsTileOnMap(target->tile)) {
+                const int height = ElementGroundHeight(s.tile, ElementOrCentre(s.element)) +
+                                   (FloorLevel(s.tile, s.element) * 6 + s.posture) * 2;
+                int rise = 0;
+                GetSlopeModifier(height, target->tile, target->postureClass, target->element, distance, &rise);
+                loftedLine = rise > 4 ? 1 : 0;
+            }
+        }
+        return loftedLine == 1;
+    };
     int direct = 0, loftedBest = 0;
     for (int slot = 0; slot < kWeaponSlots; ++slot) {
         if (slotFilter != 255 && slotFilter != slot) continue;
@@ -61,12 +69,14 @@ int GetSoldierAttackValue(const BattleSoldier& s, int distance, const BattleTeam
         if (type == nullptr || (w->state & kWeaponDestroyed)) continue;
         for (int k = 0; k < kKinds; ++k) {
             if (k == kSmokeKind || (kindFilter != -1 && kindFilter != k)) continue;
+            // A kind the weapon does not fire rates 0 at every range.
+            if (!WeaponHasKind(*type, k)) continue;
             bool counts;
             if (IsMounted(*w)) counts = SlotStock(s, slot, k) > 0 || WeaponHoldsKind(*w, k);
             else counts = s.stock[slot][k] > 0 || WeaponHoldsKind(*w, k) || slot == 4;
             if (!counts) continue;
             const int value = GetWeaponTargetRating(w->weaponType, k, targetKind, distance);
-            if (type->ammoClass[k] == 1 || lofted) loftedBest = std::max(loftedBest, value);
+            if (type->ammoClass[k] == 1 || (value > direct && lofted())) loftedBest = std::max(loftedBest, value);
             else direct = std::max(direct, value);
         }
     }

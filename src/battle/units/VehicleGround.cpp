@@ -42,54 +42,52 @@ int MobilityColumn(const BattleVehicle& v) {
     return t == nullptr ? 0 : std::min<int>(t->mobilityColumn, 4);
 }
 
-bool IsGunTeamOf(const BattleVehicle& v) {
-    const BattleTeam* t = VehicleOwner(v);
-    return t != nullptr && TeamHasVehicle(*t);
-}
-}  // namespace
+// What the ground tests read of the vehicle, looked up once for the many
+// element tests of one footprint or stand check.
+struct GroundVehicle {
+    explicit GroundVehicle(const BattleVehicle& vehicle)
+        : v(vehicle), owner(VehicleOwner(vehicle)), mobility(MobilityColumn(vehicle)) {}
+    int Size() const { return size != -1 ? size : (size = VehicleSize(v)); }
+    bool Gun() const { return owner != nullptr && TeamHasVehicle(*owner); }
+    const BattleVehicle& v;
+    const BattleTeam* owner;
+    int mobility;
+    mutable int size = -1;
+};
 
-int HullOctant(const BattleVehicle& v) { return FacingToDirection(v.mount[0].facing & 127); }
-
-bool CanVehicleEnterElement(const BattleVehicle& v, int tile, int element, int lenient) {
+bool EnterElement(const GroundVehicle& g, int tile, int element, int lenient) {
     if (!IsTileOnMap(tile)) return false;
     const MapElementType& type = TypeAt(tile, element);
     if (lenient == 1 && HasFlag(type, kRaised) && HasFlag(type, kBuildingFlag)) return false;
-    if (type.classCost[MobilityColumn(v)] == 0 && lenient == 0 && !HasFlag(type, kBridgeFlag)) return false;
+    if (type.classCost[g.mobility] == 0 && lenient == 0 && !HasFlag(type, kBridgeFlag)) return false;
     if (HasFlag(type, kSpecialB)) {
-        const BattleTeam* t = VehicleOwner(v);
+        const BattleTeam* t = g.owner;
         if (t != nullptr && TeamHasVehicle(*t) && t->teamClass != 13 && t->teamClass != 16 && t->teamClass != 19) return false;
     }
     return true;
 }
 
-bool IsElementAheadFlagged(const BattleVehicle& v, int direction, int mode) {
-    if (mode == 2 || direction < 0 || direction >= 8 || !IsTileOnMap(v.tile)) return false;
-    int t = v.tile, e = ElementOrCentre(v.element);
-    if (!Step(direction, &t, &e) || !Step(direction, &t, &e)) return false;
-    return HasFlag(TypeAt(t, e), kRaised);
-}
-
-bool CheckVehicleFootprintStep(const BattleVehicle& v, int tile, int element, int direction, int octant, int* score) {
-    if (direction < 0 || direction > 7) return CanVehicleEnterElement(v, tile, element, 1);
-    const int size = VehicleSize(v);
-    const bool gun = IsGunTeamOf(v);
+bool FootprintStep(const GroundVehicle& g, int tile, int element, int direction, int octant, int* score) {
+    if (direction < 0 || direction > 7) return EnterElement(g, tile, element, 1);
     int t = tile, e = ElementOrCentre(element);
     if (!Step(direction, &t, &e)) {
-        const BattleTeam* team = VehicleOwner(v);
+        const BattleTeam* team = g.owner;
         if (team == nullptr || tile != team->destTile || !CanTeamExitAt(*team, tile)) return false;
         const int oc = team->orderedCommand.kind;
         if ((oc == 10 || oc == 13 || oc == 15) && !OrderServices().IsTeamRouteDone(*team)) return false;
         return true;
     }
+    const int size = g.Size();
+    const bool gun = g.Gun();
     const bool axial = direction == octant || direction == (octant + 4) % 8;
     const int lenient = axial && size >= 2 && ElementIdAt(t, e) != kElementBridgeEnd ? 1 : 0;
-    const bool first = CanVehicleEnterElement(v, t, e, lenient);
+    const bool first = EnterElement(g, t, e, lenient);
     if (axial || gun) {
         int steps = size > 2 ? 2 : size > 1 ? 1 : 0;
         int t2 = t, e2 = e;
         for (int i = 0; i < steps; ++i) {
             if (!Step(direction, &t2, &e2)) return false;
-            if (!CanVehicleEnterElement(v, t2, e2, 0)) {
+            if (!EnterElement(g, t2, e2, 0)) {
                 *score -= 20;
                 if (gun) return false;
             }
@@ -104,11 +102,29 @@ bool CheckVehicleFootprintStep(const BattleVehicle& v, int tile, int element, in
             int t2 = t, e2 = e;
             for (int i = 0; i < (size > 2 ? 2 : 1); ++i) {
                 if (!Step(along, &t2, &e2)) return false;
-                if (!CanVehicleEnterElement(v, t2, e2, 0)) *score -= 10;
+                if (!EnterElement(g, t2, e2, 0)) *score -= 10;
             }
         }
     }
     return first;
+}
+}  // namespace
+
+int HullOctant(const BattleVehicle& v) { return FacingToDirection(v.mount[0].facing & 127); }
+
+bool CanVehicleEnterElement(const BattleVehicle& v, int tile, int element, int lenient) {
+    return EnterElement(GroundVehicle(v), tile, element, lenient);
+}
+
+bool IsElementAheadFlagged(const BattleVehicle& v, int direction, int mode) {
+    if (mode == 2 || direction < 0 || direction >= 8 || !IsTileOnMap(v.tile)) return false;
+    int t = v.tile, e = ElementOrCentre(v.element);
+    if (!Step(direction, &t, &e) || !Step(direction, &t, &e)) return false;
+    return HasFlag(TypeAt(t, e), kRaised);
+}
+
+bool CheckVehicleFootprintStep(const BattleVehicle& v, int tile, int element, int direction, int octant, int* score) {
+    return FootprintStep(GroundVehicle(v), tile, element, direction, octant, score);
 }
 
 namespace {
@@ -125,11 +141,12 @@ bool StandTest(BattleVehicle& v, int tile, int element, int octant, bool* tooClo
                       (MapTileAt(v.tile).vehicleMask >> v.element) & 1;
     if (lift) RemoveElementOccupant(v.tile, v.element, 3);
     bool ok = true;
-    const int ownSize = VehicleSize(v);
+    const GroundVehicle ground(v);
+    const int ownSize = ground.Size();
     const bool placed = IsTileOnMap(v.tile) && v.element < 16;
     for (int probe = 0; probe < 9 && ok; ++probe) {
         const int d = probe == 0 ? 8 : probe - 1;
-        ok = CheckVehicleFootprintStep(v, tile, element, d, octant, &score);
+        ok = FootprintStep(ground, tile, element, d, octant, &score);
         if (!ok) break;
         int t = tile, e = element;
         if (d < 8 && StepInDirection(d, &t, &e, 0) != 1) continue;
