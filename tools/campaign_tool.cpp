@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ToolSetup.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "rules/GameRandom.h"
@@ -38,28 +39,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool SetUpGame(const std::string& folder) {
-    SetProcessExitHook([](int code) { std::exit(code == 0 ? 1 : code); });
-    SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
-        std::fprintf(stderr, "campaign_tool: %s\n", r.text.c_str());
-        return kIdOk;
-    });
-    std::string error;
-    if (!LoadResourceFile(folder + "/" + kResourceFileName, &error)) {
-        std::fprintf(stderr, "campaign_tool: %s\n", error.c_str());
-        return false;
-    }
-    if (::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "campaign_tool: cannot enter %s\n", folder.c_str());
-        return false;
-    }
-    InitDirectorySlots();
-    InitGameFolders();
-    InstallLayerHooks();
-    if (LoadGameData() != 1) return false;
-    CreateStrategicMap();
-    return true;
-}
+bool SetUpGame(const std::string& folder) { return SetUpToolGame(folder, "campaign_tool"); }
 
 BGArrival Arrival(int32_t row, uint8_t map, int32_t turn) {
     BGArrival a;

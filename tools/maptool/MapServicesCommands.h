@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/ToolSetup.h"
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
 #include "battle/map/BattleMap.h"
@@ -124,25 +125,7 @@ inline bool ParseOptions(int argc, char** argv, Options* o) {
 // The game folder made current with its folders, resource file and data
 // tables, as the game's start-up leaves them.
 inline bool SetUpGame(const std::string& folder) {
-    SetProcessExitHook([](int code) { std::exit(code == 0 ? 1 : code); });
-    SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
-        std::fprintf(stderr, "maptool: %s\n", r.text.c_str());
-        return kIdOk;
-    });
-    std::string error;
-    if (!LoadResourceFile(folder + "/" + kResourceFileName, &error)) {
-        std::fprintf(stderr, "maptool: %s\n", error.c_str());
-        return false;
-    }
-    if (::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "maptool: cannot enter %s\n", folder.c_str());
-        return false;
-    }
-    InitDirectorySlots();
-    InitGameFolders();
-    InstallLayerHooks();
-    if (LoadGameData() != 1) return false;
-    CreateStrategicMap();
+    if (!SetUpToolGame(folder, "maptool")) return false;
     CurrentBattleMap().hooks.fatalDataError = [](const std::string& text) {
         std::fprintf(stderr, "maptool: %s\n", text.c_str());
         std::exit(1);
