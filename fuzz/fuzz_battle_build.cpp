@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
@@ -63,8 +64,19 @@ struct Setup {
         gNations.nations[0].side = 0;
         gNations.nations[1].side = 1;
         hooks.Install();
+        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
+        SetCurrentBattleMap(&map);
+        LoadMapElementTypes(map);
+        InitEmptyMap(map, kMapSize, kMapSize);
+        DeriveAllTiles();
+        SizeControlCells(map);
+        InstallUnitMapHooks(map);
+        pristine = map.tiles;
+        GameStateHolder::CreateNew();
     }
     RecordingUnitHooks hooks;
+    BattleMap map;
+    std::vector<MapTile> pristine;
 };
 }  // namespace
 
@@ -84,19 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (f != nullptr) std::fclose(f);
 
-    // A fresh small map, game state and battle records for every input.
-    BattleMap map;
-    map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-    BattleMap* previousMap = SetCurrentBattleMap(&map);
-    LoadMapElementTypes(map);
-    InitEmptyMap(map, kMapSize, kMapSize);
-    DeriveAllTiles();
-    SizeControlCells(map);
+    // The small map as it was derived, an empty change log and fresh battle
+    // records for every input.
+    BattleMap& map = setup.map;
+    map.tiles = setup.pristine;
     ResizeFireTable(kFireSlots);
     ResizeMapDamageTable(kMapDamageSlots);
-    InstallUnitMapHooks(map);
-    GameState* gs = GameStateHolder::CreateNew();
+    GameState* gs = GameStateHolder::Current();
     gs->battle.mapIndex = 0;
+    gs->battle.fortifications.reset();
+    gs->campaign.changeLog[0].clear();
     gs->campaign.changeCount[0] = 0;
     BattleUnits units;
     BattleUnits* previousUnits = SetCurrentBattleUnits(&units);
@@ -142,7 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     SetCurrentBattleUnits(previousUnits);
-    GameStateHolder::Free();
-    SetCurrentBattleMap(previousMap);
     return 0;
 }
