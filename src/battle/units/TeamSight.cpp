@@ -50,6 +50,12 @@ public:
         SightTraceRequest q{from.tile, ElementOrCentre(from.element), from.stance, TeamSightSize(viewer_),
                             fromVehicle ? 1 : 0, to.tile, ElementOrCentre(to.element), to.stance, toSize,
                             toVehicle ? 1 : 0};
+        // The trace is a function of its request, and a trace the search ran
+        // already changes nothing when run again (the probes of the
+        // line-of-sight build share one element): skip it.
+        for (int i = 0; i < doneCount_; ++i)
+            if (SameRequest(done_[i], q)) return false;
+        if (doneCount_ < kRemembered) done_[doneCount_++] = q;
         SightTraceResult r;
         gTrace.load()(q, &r);
         const bool reached = r.endTile == q.targetTile && r.endElement == q.targetElement;
@@ -89,6 +95,15 @@ public:
     }
 
 private:
+    static bool SameRequest(const SightTraceRequest& a, const SightTraceRequest& b) {
+        return a.viewerTile == b.viewerTile && a.viewerElement == b.viewerElement && a.viewerStance == b.viewerStance &&
+               a.viewerSize == b.viewerSize && a.viewerIsVehicle == b.viewerIsVehicle && a.targetTile == b.targetTile &&
+               a.targetElement == b.targetElement && a.targetStance == b.targetStance && a.targetSize == b.targetSize &&
+               a.targetIsVehicle == b.targetIsVehicle;
+    }
+    static constexpr int kRemembered = 16;
+    SightTraceRequest done_[kRemembered];
+    int doneCount_ = 0;
     const BattleTeam& viewer_;
     TeamSightResult* out_;
     SightTraceResult kept_;

@@ -106,3 +106,28 @@ TEST(TeamSightTest, NothingToLookAt) {
     EXPECT_EQ(out.endTile, -1);
     EXPECT_EQ(out.endElement, -1);
 }
+
+TEST(TeamSightTest, ARequestTracedAlreadyIsNotTracedAgain) {
+    // Two viewers on one element (as the cache build's probes stand) looking
+    // at a hidden three-man team on two elements: 2 distinct requests, not 6.
+    SightBattle b;
+    BattleTeam& viewer = b.f.Team(0, 0);
+    const BattleSoldier& first = b.f.Member(0, 0, 0);
+    for (int k = 1; k < kRosterFilledSlots; ++k)
+        if (BattleSoldier* s = MemberAt(viewer, k)) {
+            s->tile = first.tile;
+            s->element = first.element;
+            s->posture = first.posture;
+        }
+    BattleTeam& target = b.f.Team(1, 0);
+    for (int k = 0; k < 3; ++k) {
+        BattleSoldier& s = b.f.Member(1, 0, k);
+        s.tile = target.tile;
+        s.element = static_cast<uint8_t>(k == 0 ? 5 : 6);
+        s.posture = 2;
+    }
+    gScript = {{false, 480, 2}};
+    TeamSightResult out;
+    EXPECT_FALSE(TeamLineOfSight(viewer, &target, nullptr, true, false, -1, -1, &out));
+    EXPECT_EQ(gCalls.size(), 2u);
+}
