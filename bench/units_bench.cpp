@@ -35,7 +35,7 @@ Demo& TheDemo() {
     static Demo* demo = [] {
         auto* d = new Demo;
         const char* dir = std::getenv("VARNOK_GAME_DIR");
-        if (!mapservices::SetUpGame(dir != nullptr ? dir : "game")) return d;
+        if (!SetUpToolGame(dir != nullptr ? dir : "game", "units_bench")) return d;
         SetCurrentBattleUnits(&d->units);
         d->units.battle.localSide = 0;
         d->units.battle.setupPhase = true;

@@ -12,6 +12,7 @@
 //       change log. The unit hooks are the recording ones; the output follows
 //       from the inputs alone (golden files).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -202,11 +203,11 @@ int RunUnits(int argc, char** argv) {
     if (!mapservices::ParseOptions(argc, argv, &o) || o.save.empty() || o.after >= 0 || !o.setup.empty())
         return Usage();
     if (!IsValidMapName(o.map)) return Usage();
-    if (!mapservices::SetUpGame(o.data)) return 1;
-    SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
-        std::fprintf(stderr, "battle_tool: %s\n", r.text.c_str());
-        return kIdOk;
-    });
+    if (!SetUpToolGame(o.data, "battle_tool")) return 1;
+    CurrentBattleMap().hooks.fatalDataError = [](const std::string& text) {
+        std::fprintf(stderr, "battle_tool: %s\n", text.c_str());
+        std::exit(1);
+    };
     // The battle records first: the battle start reads the units' hooks.
     RecordingUnitHooks hooks;
     hooks.Install();

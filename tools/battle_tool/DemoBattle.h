@@ -1,14 +1,14 @@
 #pragma once
 // A battle of a saved game's two battle groups on one of its maps, for
-// battle_tool and the units benchmarks: the game folder set up as the game's
-// start-up leaves it (maptool's SetUpGame), the save loaded, the battle start's
-// entry steps, both sides built from the groups' rosters, and their teams
-// placed in the sides' entry rectangles.
+// battle_tool and the units benchmarks (after SetUpToolGame): the save
+// loaded, the battle start's entry steps, both sides built from the groups'
+// rosters, and their teams placed in the sides' entry rectangles.
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../common/ToolSetup.h"
 #include "../maptool/MapServicesCommands.h"
 #include "battle/map/BattleSetupData.h"
 #include "battle/map/MapControl.h"
