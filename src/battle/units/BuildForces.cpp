@@ -266,12 +266,13 @@ int CreateBattleTeams(int side, const Roster& roster) {
         t.teamClass = tt.teamClass;
         std::snprintf(t.displayName, sizeof t.displayName, "%s", t.data.name);
         t.status = kTeamInPlay;
-        t.data.pointValue = ComputeRosterTeamValue(side, roster, &t.data, nullptr);
+        // The members as the roster names them: the value pass below clears
+        // the slots it does not count, and a soldier named in a slot the team
+        // type leaves empty must still be dropped.
         int16_t members[kMemberSlots];
-        for (int k = 0; k < kMemberSlots; ++k) {
-            members[k] = k < kRosterFilledSlots ? t.data.members[k] : int16_t{-1};
-            t.data.members[k] = -1;
-        }
+        for (int k = 0; k < kMemberSlots; ++k) members[k] = k < kRosterFilledSlots ? t.data.members[k] : int16_t{-1};
+        t.data.pointValue = ComputeRosterTeamValue(side, roster, &t.data, nullptr);
+        for (int16_t& m : t.data.members) m = -1;
         for (int k = 0; k < kRosterFilledSlots; ++k) {
             BattleSoldier* s = FindSoldier(side, members[k]);
             if (s == nullptr) continue;
@@ -280,6 +281,7 @@ int CreateBattleTeams(int side, const Roster& roster) {
                 s->kind = kKindNone;
                 continue;
             }
+            if (s->data.soldierType == -1) continue;  // an empty record joins no team
             if (s->team != -1) continue;  // already in another team
             s->team = static_cast<int16_t>(i);
             s->teamSlot = static_cast<int8_t>(k);

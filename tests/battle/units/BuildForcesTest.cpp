@@ -166,6 +166,25 @@ TEST(BuildForcesTest, SharedSoldiersAndVehiclesGoToTheFirstTeam) {
     EXPECT_EQ(f.Team(0, 2).memberCount, 4);
 }
 
+TEST(BuildForcesTest, ASoldierInASlotTheTeamTypeLeavesEmptyIsDropped) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);  // soldiers 0..4 in slots 0..4; slots 5..9 have no type
+    f.AddTeam(0, kTMGTeam);      // soldiers 5..7
+    f.rosters[0].TeamEntry(0)->members[5] = 7;
+    f.rosters[0].TeamEntry(1)->members[2] = -1;
+    ResetWeaponInstances(BattleWeaponTableSize(f.rosters[0].SoldierCount(), 0, 0));
+    CreateBattleSoldiers(0, f.rosters[0], 128, 0);
+    CreateBattleVehicles(0, f.rosters[0], 128, false);
+    CreateBattleTeams(0, f.rosters[0]);
+    const BattleSoldier& dropped = SoldierAt(0, 7);
+    EXPECT_EQ(dropped.data.soldierType, -1);
+    EXPECT_EQ(dropped.kind, -1);
+    EXPECT_EQ(dropped.team, -1);
+    EXPECT_EQ(f.Team(0, 0).data.members[5], -1);
+    EXPECT_EQ(f.Team(0, 0).memberCount, 5);
+    EXPECT_EQ(f.Team(0, 1).memberCount, 2);
+}
+
 TEST(BuildForcesTest, ARosterWithBadTypesIsRefusedBeforeAnythingIsBuilt) {
     struct Case {
         const char* what;
