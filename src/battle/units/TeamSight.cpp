@@ -50,14 +50,24 @@ public:
         SightTraceRequest q{from.tile, ElementOrCentre(from.element), from.stance, TeamSightSize(viewer_),
                             fromVehicle ? 1 : 0, to.tile, ElementOrCentre(to.element), to.stance, toSize,
                             toVehicle ? 1 : 0};
-        // The trace is a function of its request, and a trace the search ran
-        // already changes nothing when run again (the probes of the
-        // line-of-sight build share one element): skip it.
-        for (int i = 0; i < doneCount_; ++i)
-            if (SameRequest(done_[i], q)) return false;
-        if (doneCount_ < kRemembered) done_[doneCount_++] = q;
+        // The trace is a function of its request, so a request the search
+        // traced already (the probes of the line-of-sight build share one
+        // element) takes its remembered result instead of tracing again; the
+        // bookkeeping below still runs, exactly as after a second trace.
         SightTraceResult r;
-        gTrace.load()(q, &r);
+        bool remembered = false;
+        for (int i = 0; i < doneCount_ && !remembered; ++i)
+            if (SameRequest(done_[i], q)) {
+                r = doneResult_[i];
+                remembered = true;
+            }
+        if (!remembered) {
+            gTrace.load()(q, &r);
+            if (doneCount_ < kRemembered) {
+                done_[doneCount_] = q;
+                doneResult_[doneCount_++] = r;
+            }
+        }
         const bool reached = r.endTile == q.targetTile && r.endElement == q.targetElement;
         int distance = 0;
         if (IsTileOnMap(viewer_.tile) && IsTileOnMap(r.endTile))
@@ -103,6 +113,7 @@ private:
     }
     static constexpr int kRemembered = 16;
     SightTraceRequest done_[kRemembered];
+    SightTraceResult doneResult_[kRemembered];
     int doneCount_ = 0;
     const BattleTeam& viewer_;
     TeamSightResult* out_;

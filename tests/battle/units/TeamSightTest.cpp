@@ -131,3 +131,33 @@ TEST(TeamSightTest, ARequestTracedAlreadyIsNotTracedAgain) {
     EXPECT_FALSE(TeamLineOfSight(viewer, &target, nullptr, true, false, -1, -1, &out));
     EXPECT_EQ(gCalls.size(), 2u);
 }
+
+TEST(TeamSightTest, ARememberedRequestKeepsItsResultAsASecondTraceWould) {
+    // Members 0 and 2 share an element, member 1 stands apart. Each trace
+    // reaches the target unclear: the last reaching trace is the one kept, so
+    // member 2's repeat of member 0's request must bring back its 400.
+    SightBattle b;
+    BattleTeam& viewer = b.f.Team(0, 0);
+    BattleSoldier* m0 = MemberAt(viewer, 0);
+    BattleSoldier* m1 = MemberAt(viewer, 1);
+    BattleSoldier* m2 = MemberAt(viewer, 2);
+    ASSERT_TRUE(m0 && m1 && m2);
+    m1->tile = m0->tile;
+    m1->element = static_cast<uint8_t>(m0->element == 5 ? 6 : 5);
+    m2->tile = m0->tile;
+    m2->element = m0->element;
+    m2->posture = m0->posture;
+    for (int k = 3; k < kRosterFilledSlots; ++k)
+        if (BattleSoldier* s = MemberAt(viewer, k)) {
+            s->tile = m0->tile;
+            s->element = m0->element;
+            s->posture = m0->posture;
+        }
+    BattleTeam& target = b.f.Team(1, 0);
+    const BattleSoldier& aim = b.f.Member(1, 0, 0);
+    gScript = {{true, 400, 0}, {true, 350, 0}};
+    TeamSightResult out;
+    EXPECT_TRUE(TeamLineOfSight(viewer, &target, &aim, true, false, -1, -1, &out));
+    EXPECT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(out.blocking, 400);
+}
