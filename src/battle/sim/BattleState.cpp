@@ -72,3 +72,19 @@ void ResetBattleStateForTests() {
     gSuspended = gBattleOver = gAbandoned = gClockRunning = gInBattle = false;
     FreeBattleFrameClock();
 }
+
+namespace {
+BattleState gProcessBattleState;
+thread_local BattleState* tCurrentBattleState = nullptr;
+}  // namespace
+
+BattleState& CurrentBattleState() { return tCurrentBattleState ? *tCurrentBattleState : gProcessBattleState; }
+
+BattleState* SetCurrentBattleState(BattleState* state) {
+    BattleState* previous = tCurrentBattleState;
+    tCurrentBattleState = state;
+    return previous;
+}
+
+void PrepareBattleState() { CurrentBattleState() = BattleState{}; }
+void ClearBattleState() { CurrentBattleState() = BattleState{}; }

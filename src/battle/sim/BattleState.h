@@ -58,3 +58,27 @@ struct BattleSimHooks {
 };
 // Installs the members that are set; the others stay as they are.
 void InstallBattleSimHooks(const BattleSimHooks& hooks);
+
+// --- the battle's own state ------------------------------------------------------------
+
+#include "battle/sim/ContactGrid.h"
+#include "battle/sim/TimedQueues.h"
+
+// Everything the simulation keeps for one battle: made at battle preparation
+// (PrepareBattleState), cleared at teardown (ClearBattleState). Nothing of a
+// battle lives in a static, so one battle never carries into the next. The
+// values the unit rules also read (clock, phases, local side, see-enemy and
+// reveal-all) stay in the units' UnitsBattleState and are not copied here.
+struct BattleState {
+    TimedQueues queues;
+    ContactGrid contact;
+};
+
+// The current battle's state (always exists; empty between battles).
+BattleState& CurrentBattleState();
+// Makes `state` current for the calling thread and returns the previous one
+// (null: the process's own record). Tests and tools set their own.
+BattleState* SetCurrentBattleState(BattleState* state);
+// Back to the empty state of a new battle (battle preparation and teardown).
+void PrepareBattleState();
+void ClearBattleState();

@@ -1,0 +1,3 @@
+#include "battle/sim/Explosions.h"
+
+bool FireRoundAtTile(int, int, int, int, int, int, int, BattleSoldier*, int*, int32_t, int) { return false; }

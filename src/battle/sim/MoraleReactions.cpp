@@ -1,0 +1,3 @@
+#include "battle/sim/MoraleReactions.h"
+
+void UpdateCellPresence(BattleTeam&) {}

@@ -1,0 +1,3 @@
+#include "battle/sim/Shots.h"
+
+void ResolveFireAction(BattleSoldier&, int, int) {}

@@ -1,0 +1,5 @@
+#pragma once
+// The battle's two timed queues.
+#include <cstdint>
+
+struct TimedQueues {};
