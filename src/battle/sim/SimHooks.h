@@ -1,0 +1,30 @@
+#pragma once
+// What the simulation calls in the orders and the battle AI, which are built
+// above it. The base class is the least behaviour (the default); the orders
+// and AI derive from it and install their own at start-up with
+// InstallSimOrderHooks. Calls that the unit rules already route (the units'
+// UnitOrderServices and UnitAIServices) are used from there, never repeated
+// here.
+#include <cstdint>
+
+struct BattleSoldier;
+struct BattleTeam;
+struct BattleVehicle;
+
+class SimOrderHooks {
+public:
+    virtual ~SimOrderHooks() = default;
+
+    // --- contact grid ---
+
+    // --- events and radio ---
+
+    // --- actions ---
+
+    // --- step costs and movement ---
+};
+
+// Installs the hooks (the caller keeps them alive); null puts the least
+// behaviour back.
+void InstallSimOrderHooks(SimOrderHooks* hooks);
+SimOrderHooks& SimOrders();
