@@ -22,6 +22,14 @@ public:
     // --- actions ---
 
     // --- step costs and movement ---
+
+    // --- shots and impacts ---
+
+    // The team comes under fire from a direction (0..7, 8 from above) by a
+    // weapon instance; mode as for GetDirectionMask. Least: nothing.
+    virtual void MarkTeamUnderFire(BattleTeam& /*team*/, int /*weapon*/, int /*direction*/, int /*mode*/) {}
+    // The team's assigned target team, null for none. Least: none.
+    virtual BattleTeam* GetTeamTarget(const BattleTeam& /*team*/) { return nullptr; }
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least
