@@ -17,6 +17,10 @@ public:
 
     // --- contact grid ---
 
+    // A side's first contact of the battle was made; the battle AI of that
+    // side refreshes its teams' orders once. Least: nothing.
+    virtual void WakeAIOnContact(int /*side*/) {}
+
     // --- events and radio ---
 
     // --- actions ---
