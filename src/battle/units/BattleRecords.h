@@ -145,6 +145,8 @@ struct ActionSlot {
     int32_t argument = 0;      // a walk's argument (moves toward a crew spot)
 };
 
+inline constexpr int kLaneTiles = 127;          // tiles of a line of fire kept for a machine gun's sweep
+
 // What the soldier fires at and with what.
 struct WeaponState {
     uint8_t selectedSlot = 255;
@@ -170,6 +172,17 @@ struct WeaponState {
     int16_t valueAtRange = 0;
     int16_t valueAtRangeKept = 0;   // kept by the firing cycle
     int16_t stateTailKept = 0;      // kept by the firing cycle
+    // The shot (fire resolution).
+    uint8_t areaFire = 0;           // set: the soldier fires at the area, every round scatters
+    int16_t laneTiles[kLaneTiles];  // tiles the line of fire passes (weapon AI), ended by -1
+    int16_t shotAccuracy = 0;       // the accuracy and cover the hit grade was rolled with
+    int16_t shotCover = 0;
+    int16_t shotArmour = 0;         // the target's armour toward the shooter
+    int16_t shotEffect = 0;         // the weapon's effect at the range
+
+    WeaponState() {
+        for (int16_t& t : laneTiles) t = -1;
+    }
 };
 
 // Resets a weapon state; the target side is the side opposing `side`.
@@ -245,6 +258,9 @@ struct BattleSoldier {
     uint8_t alternative = 0;
     int16_t homeTeam = -1;           // the rider's own team; -1 when not riding
     uint8_t progressFlag = 0;        // movement-progress flag
+    int16_t aimValue = 0;            // 0..511, raised by AIM
+    int8_t shotCounter = 0;          // consecutive shots at the same target, 0..4
+    int16_t lastTargetSoldier = -1;  // the target soldier of the last shot
 };
 
 // --- weapons ------------------------------------------------------------------------

@@ -68,6 +68,12 @@ void State(StateHasher& h, const WeaponState& w) {
     h.I16(w.valueAtRange);
     h.I16(w.valueAtRangeKept);
     h.I16(w.stateTailKept);
+    h.U8(w.areaFire);
+    I16s(h, w.laneTiles);
+    h.I16(w.shotAccuracy);
+    h.I16(w.shotCover);
+    h.I16(w.shotArmour);
+    h.I16(w.shotEffect);
 }
 
 void Soldier(StateHasher& h, const BattleSoldier& s) {
@@ -141,6 +147,9 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.U8(s.alternative);
     h.I16(s.homeTeam);
     h.U8(s.progressFlag);
+    h.I16(s.aimValue);
+    h.I8(s.shotCounter);
+    h.I16(s.lastTargetSoldier);
 }
 
 void Order(StateHasher& h, const TeamOrder& o) {
