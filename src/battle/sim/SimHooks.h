@@ -27,6 +27,10 @@ public:
 
     // --- step costs and movement ---
 
+    // Sets or clears the team's moving flag (a straggler rejoining clears
+    // its origin team's). Pending: nothing.
+    virtual void SetTeamMovingFlag(BattleTeam& /*team*/, bool /*moving*/) {}
+
     // --- shots and impacts ---
 
     // The team comes under fire from a direction (0..7, 8 from above) by a
