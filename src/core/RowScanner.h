@@ -67,6 +67,14 @@ public:
         return true;
     }
 
+    // Nothing but white space is left (an optional last column is absent);
+    // the row's state is unchanged.
+    bool AtEnd() {
+        if (!ok_) return false;
+        SkipSpace();
+        return *p_ == '\0';
+    }
+
     // Nothing but white space is left.
     bool Done() {
         if (!ok_) return false;

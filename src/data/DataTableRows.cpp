@@ -109,11 +109,11 @@ int ParseVehicleRow(VehicleTypeRecord* v, const char* line) {
               s.I16(&v->valueL) && s.Name(v->picture[0], 16, 16) && s.Name(v->picture[1], 16, 16) &&
               s.Name(v->picture[2], 16, 16) && ReadMount(s, &v->mount[0]) && ReadMount(s, &v->mount[1]) &&
               ReadI32s(s, v->hitShare) && s.U8(&v->mountCount) && s.I16(&v->speed) && s.I16(&v->towingValue) &&
-              // The mobility column indexes the elements' five step costs; value R
-              // is used as the divisor 6 - R by vehicle movement.
+              // The mobility column indexes the elements' five step costs; value R,
+              // the ground pressure 0..5, is used as the divisor 6 - R by vehicle movement.
               s.Range(&mobility, 0, 4) && s.I16(&v->valueM) && s.I32(&v->size) && s.I16(&v->valueN) &&
               s.I16(&v->crew) && s.I16(&v->valueO) && s.S8(&v->bestMount) && s.S8(&v->bestGun) &&
-              s.U8(&v->stabiliser) && s.U8(&v->valueP) && s.I16(&v->valueQ) && s.Range(&valueR, INT32_MIN, 5) &&
+              s.U8(&v->stabiliser) && s.U8(&v->valueP) && s.I16(&v->valueQ) && s.Range(&valueR, 0, 5) &&
               s.I16(&v->passengers) && s.Done();
     if (!ok) return -1;
     v->mobilityColumn = static_cast<uint8_t>(mobility);
@@ -139,5 +139,7 @@ int ParseTeamTypeRow(TeamTypeRecord* t, const char* line) {
               s.I16(&t->icon) && s.U8(&t->buildingFlag) && s.U8(&t->commandClass) &&
               ReadI16s(s, t->memberSoldierType) && ReadI16s(s, t->memberRole) && s.I16(&t->memberCount) &&
               ReadI16s(s, t->variant) && ReadI32s(s, t->variantWeight) && s.U8(&t->vehicleFlag);
+    // The clearing flag was added as a last column: older rows without it read as 0.
+    if (ok && !s.AtEnd()) ok = s.U8(&t->clearingFlag);
     return ok ? 1 : -1;
 }
