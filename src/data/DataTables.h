@@ -54,15 +54,34 @@ inline bool ElementHasFlag(const ElementTypeRecord& e, int flag) {
     return flag >= 0 && flag < kElementFlagCount && (e.flags[flag >> 3] >> (flag & 7)) & 1;
 }
 
-// Element flags the loader and the fortification code name.
+// Element flags the loader, the fortification code and the movement rules name.
+// The movement rules' "first flag byte" is flags 0..7 and their "second" flags
+// 8..15 (0x08 building, 0x10 sunken ground, 0x20 crushable, 0x80 bridge; second
+// 0x04 no climbing cost, 0x08 hazard).
 enum ElementFlag : int {
+    kElementFlagBuilding = 3,
+    kElementFlagSunken = 4,      // sunken ground (ditch, sunken road, crater): shelters from vehicles
     kElementFlagCrushable = 5,
     kElementFlagBridge = 7,
+    kElementFlagNoClimbCost = 10,  // vehicles climb onto it without a height cost
+    kElementFlagHazard = 11,     // mines and the like; also the map's hinder flag
     kElementFlagFoxhole = 12,
     kElementFlagPit = 13,
     kElementFlagFoxholeSecond = 15,
     kElementFlagPitSecond = 16,
 };
+
+// The element values the movement rules name.
+inline bool ElementIsBuilding(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagBuilding); }
+inline bool ElementIsSunkenGround(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagSunken); }
+inline bool ElementIsCrushable(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagCrushable); }
+inline bool ElementIsBridge(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagBridge); }
+inline bool ElementHasNoClimbCost(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagNoClimbCost); }
+inline bool ElementIsHazard(const ElementTypeRecord& e) { return ElementHasFlag(e, kElementFlagHazard); }
+// Bog value: value D (column 27); breakdown value: value C (column 26). Both
+// averaged over a vehicle's three elements by the drive step; 0 = none.
+inline int32_t ElementBogValue(const ElementTypeRecord& e) { return e.valueD; }
+inline int32_t ElementBreakdownValue(const ElementTypeRecord& e) { return e.valueC; }
 
 // --- Weapons ----------------------------------------------------------------
 
@@ -170,10 +189,19 @@ struct VehicleTypeRecord {
     uint8_t stabiliser;
     uint8_t valueP;                      // the rules' "crew bonus byte"
     int16_t valueQ;                      // low byte: the rules' "main-gun byte"
-    int32_t valueR;                      // below 6
+    int32_t valueR;                      // 0..5: the ground pressure
     int16_t passengers;
     int16_t pointValue;                  // derived: ComputeVehicleValue
 };
+
+// The vehicle values the movement rules name. Mobility: the speed column
+// (119; 0 immobile), also the speed gained per drive step; top speed: value L
+// (column 4); mobility class: the mobility column (121, 0..4); ground
+// pressure: value R (column 132, 0..5, the bogging divisor 6 - R).
+inline int VehicleMobility(const VehicleTypeRecord& v) { return v.speed; }
+inline int VehicleTopSpeed(const VehicleTypeRecord& v) { return v.valueL; }
+inline int VehicleMobilityClass(const VehicleTypeRecord& v) { return v.mobilityColumn; }
+inline int VehicleGroundPressure(const VehicleTypeRecord& v) { return v.valueR; }
 
 // True when the type names a main gun: a mount below the mount count and a gun place 0..2.
 inline bool VehicleHasMainGun(const VehicleTypeRecord& v) {
@@ -219,9 +247,13 @@ struct TeamTypeRecord {
     int16_t variant[kVehicleVariants];   // vehicle types, -1 none
     int32_t variantWeight[kVehicleVariants];
     uint8_t vehicleFlag;                 // also the rules' "flag column" of the team value
+    uint8_t clearingFlag;                // column 43 (optional, 0 when absent): 1 = clears hazard elements
     int16_t referenceFirepower;          // derived: ComputeTeamTypeReferenceFirepower (1..15000)
     int16_t mainSoldierType;             // derived: GetTeamTypeMainSoldierType
 };
+
+// The team clears hazard elements (engineers).
+inline bool TeamTypeClearsHazards(const TeamTypeRecord& t) { return t.clearingFlag == 1; }
 
 // --- The tables -----------------------------------------------------------------
 
