@@ -19,6 +19,10 @@ int BandOf(int v, const int (&bounds)[N]) {
 
 const std::string& RulesMessageBuffer() { return gRulesMessage; }
 
+void FormatRulesMessage(std::string_view format, std::initializer_list<FormatArg> args) {
+    FormatChecked(&gRulesMessage, format, args, kRulesMessageLength);
+}
+
 int16_t COM_ModifyTrait(int16_t v, int16_t m) {
     // 32-bit intermediates: (512 - v) x m overflows 16 bits.
     int32_t change = m > 0 ? ((512 - v) * m) / 512 : (m * v) / 512;

@@ -2,10 +2,20 @@
 // Rules arithmetic on the 512 scale and the small rule helpers shared by the
 // simulation, the AI and the map.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
-// The text of the last rules message (invalid arguments of COM_CheckTrait).
+#include "core/CheckedFormat.h"
+
+// The text of the last rules message (invalid arguments of COM_CheckTrait,
+// the soldier actions' bookkeeping notes). Only the last one is kept.
 const std::string& RulesMessageBuffer();
+// Formats a message into the buffer through the checked formatter, cut to
+// kRulesMessageLength bytes; a format that does not fit its arguments is
+// stored as it stands.
+inline constexpr size_t kRulesMessageLength = 255;
+void FormatRulesMessage(std::string_view format, std::initializer_list<FormatArg> args);
 
 // Moves a 0..511 value by a modifier on the 512 scale; the result is kept within 0..511.
 int16_t COM_ModifyTrait(int16_t v, int16_t m);

@@ -245,12 +245,12 @@ struct BattleSoldier {
     int32_t statusCode = 14;
     int32_t statusKept = 0;          // kept by the firing cycle
     uint8_t spotted = 0;
-    int16_t readiness = 0;
+    int16_t readiness = 0;           // the exposure the soldier's actions draw (0..511)
     int16_t nearestEnemy = 200;
     int16_t baseLoad = 0;
     int16_t load[2] = {0, 0};        // working value and result
     uint8_t bounding = 0;
-    uint8_t closeEngagement = 0;
+    uint8_t closeEngagement = 0;     // also the assault flag of the actions (1: assaults a vehicle)
     int16_t assaultSoldier = 0;
     int16_t assaultVehicle = 0;
     uint8_t teamAIMark = 0;
@@ -261,6 +261,7 @@ struct BattleSoldier {
     int16_t aimValue = 0;            // 0..511, raised by AIM
     int8_t shotCounter = 0;          // consecutive shots at the same target, 0..4
     int16_t lastTargetSoldier = -1;  // the target soldier of the last shot
+    int32_t mostStrenuous = SOL_ACT_REST;  // the most tiring action since the last status pass
 };
 
 // --- weapons ------------------------------------------------------------------------
@@ -402,6 +403,7 @@ struct BattleTeam {
     uint8_t tailValueB = 255;
     int32_t tailValueC = -1;
     uint8_t carried = 0;             // rides in another team's vehicle
+    int16_t exposure = 0;            // 0..511, the attention the members' actions draw
 
     BattleTeam() {
         for (int16_t& r : ridersAway) r = -1;

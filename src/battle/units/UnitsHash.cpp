@@ -150,6 +150,7 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.I16(s.aimValue);
     h.I8(s.shotCounter);
     h.I16(s.lastTargetSoldier);
+    h.I32(s.mostStrenuous);
 }
 
 void Order(StateHasher& h, const TeamOrder& o) {
@@ -250,6 +251,7 @@ void Team(StateHasher& h, const BattleTeam& t) {
     h.U8(t.tailValueB);
     h.I32(t.tailValueC);
     h.U8(t.carried);
+    h.I16(t.exposure);
 }
 
 void Vehicle(StateHasher& h, const BattleVehicle& v) {
