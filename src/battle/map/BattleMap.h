@@ -38,6 +38,10 @@ enum MapElementFlag : uint32_t {
     kElemFlagFoxhole = 1u << 12,
     kElemFlagPit = 1u << 13,
     kElemFlagTreeHeight = 1u << 17,
+    // The movement rules' names of the same bits (data/DataTables.h).
+    kElemFlagSunken = 1u << 4,       // sunken ground: shelters from vehicles
+    kElemFlagNoClimbCost = 1u << 10, // vehicles climb onto it without a height cost
+    kElemFlagHazard = 1u << 11,      // a hazard element (mines); drives the hinder flag
 };
 
 // Fixed element ids.
@@ -73,6 +77,10 @@ struct MapElementType {
 };
 
 inline bool HasFlag(const MapElementType& t, uint32_t flag) { return (t.flags & flag) != 0; }
+// Bog and breakdown values of the drive step: values D and C of the element
+// table (ElementBogValue / ElementBreakdownValue of data/DataTables.h).
+inline int32_t ElementBogValue(const MapElementType& t) { return t.valueD; }
+inline int32_t ElementBreakdownValue(const MapElementType& t) { return t.valueC; }
 
 // One tile of the battle map.
 struct MapTile {
