@@ -12,6 +12,15 @@
 inline constexpr int kPrisonersCounter = 2;
 // The battle counter that surrender raises by 2.
 inline constexpr int kSurrenderCounter = 6;
+// The casualty tallies among the battle counters: vehicles knocked out or
+// damaged by the vehicle type's kind (kind 1 armour, kind 4 guns, any other
+// kind), soldiers of other kinds (also soldiers run over) and leaders
+// (kinds 1, 3, 4 and 5) hit.
+inline constexpr int kArmourTally = 0;
+inline constexpr int kOtherVehicleTally = 1;
+inline constexpr int kGunTally = 2;
+inline constexpr int kInfantryTally = 3;
+inline constexpr int kLeaderTally = 4;
 
 // Clears the soldier at an index of the side's vector.
 void InitBattleSoldier(int index, int side);
