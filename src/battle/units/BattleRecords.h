@@ -261,6 +261,7 @@ struct BattleSoldier {
     int16_t aimValue = 0;            // 0..511, raised by AIM
     int8_t shotCounter = 0;          // consecutive shots at the same target, 0..4
     int16_t lastTargetSoldier = -1;  // the target soldier of the last shot
+    int16_t shock = 0;               // 0..511, raised by hits and near misses; read by the morale check
     int32_t mostStrenuous = SOL_ACT_REST;  // the most tiring action since the last status pass
 };
 

@@ -150,6 +150,7 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.I16(s.aimValue);
     h.I8(s.shotCounter);
     h.I16(s.lastTargetSoldier);
+    h.I16(s.shock);
     h.I32(s.mostStrenuous);
 }
 
