@@ -202,6 +202,11 @@ inline int VehicleMobility(const VehicleTypeRecord& v) { return v.speed; }
 inline int VehicleTopSpeed(const VehicleTypeRecord& v) { return v.valueL; }
 inline int VehicleMobilityClass(const VehicleTypeRecord& v) { return v.mobilityColumn; }
 inline int VehicleGroundPressure(const VehicleTypeRecord& v) { return v.valueR; }
+// The armour balance's values: a type's armour value is value N (column 124,
+// the armour term of the vehicle value), its armour modifier value O
+// (column 126); the balance sums COM_ModifyTrait(value, modifier).
+inline int16_t VehicleArmourValue(const VehicleTypeRecord& v) { return v.valueN; }
+inline int16_t VehicleArmourModifier(const VehicleTypeRecord& v) { return v.valueO; }
 
 // True when the type names a main gun: a mount below the mount count and a gun place 0..2.
 inline bool VehicleHasMainGun(const VehicleTypeRecord& v) {
