@@ -263,6 +263,8 @@ struct BattleSoldier {
     int16_t lastTargetSoldier = -1;  // the target soldier of the last shot
     int16_t shock = 0;               // 0..511, raised by hits and near misses; read by the morale check
     int32_t mostStrenuous = SOL_ACT_REST;  // the most tiring action since the last status pass
+    uint8_t stunned = 0;             // stunned by a blast that did not wound (suppression state 5 with it)
+    int8_t locationsTaken = 0;       // victory locations taken by the soldier's team while it stood in it
 };
 
 // --- weapons ------------------------------------------------------------------------
@@ -405,6 +407,8 @@ struct BattleTeam {
     int32_t tailValueC = -1;
     uint8_t carried = 0;             // rides in another team's vehicle
     int16_t exposure = 0;            // 0..511, the attention the members' actions draw
+    int16_t stress = 0;              // the stress the morale reaction weighs (alert and stress rules)
+    int8_t reacting = 0;             // the team acts on its own morale reaction (its reaction level is in the flags)
 
     BattleTeam() {
         for (int16_t& r : ridersAway) r = -1;
@@ -465,6 +469,7 @@ struct BattleVehicle {
     uint8_t threatMask[2] = {0, 0};
     uint8_t alternative = 0;
     int16_t carriedTeam = -1;
+    int8_t facingChanged = 0;        // cleared when the threat facing changes
 };
 
 // --- the battle tables --------------------------------------------------------------

@@ -152,6 +152,8 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.I16(s.lastTargetSoldier);
     h.I16(s.shock);
     h.I32(s.mostStrenuous);
+    h.U8(s.stunned);
+    h.I8(s.locationsTaken);
 }
 
 void Order(StateHasher& h, const TeamOrder& o) {
@@ -253,6 +255,8 @@ void Team(StateHasher& h, const BattleTeam& t) {
     h.I32(t.tailValueC);
     h.U8(t.carried);
     h.I16(t.exposure);
+    h.I16(t.stress);
+    h.I8(t.reacting);
 }
 
 void Vehicle(StateHasher& h, const BattleVehicle& v) {
@@ -311,6 +315,7 @@ void Vehicle(StateHasher& h, const BattleVehicle& v) {
     U8s(h, v.threatMask);
     h.U8(v.alternative);
     h.I16(v.carriedTeam);
+    h.I8(v.facingChanged);
 }
 
 void Weapon(StateHasher& h, const WeaponInstance& w) {
