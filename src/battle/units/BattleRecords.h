@@ -409,6 +409,7 @@ struct BattleTeam {
     int16_t exposure = 0;            // 0..511, the attention the members' actions draw
     int16_t stress = 0;              // the stress the morale reaction weighs (alert and stress rules)
     int8_t reacting = 0;             // the team acts on its own morale reaction (its reaction level is in the flags)
+    uint8_t hazardMessage = 0;       // set by the first hazard a member sets off; cleared off hazard ground
 
     BattleTeam() {
         for (int16_t& r : ridersAway) r = -1;

@@ -257,6 +257,7 @@ void Team(StateHasher& h, const BattleTeam& t) {
     h.I16(t.exposure);
     h.I16(t.stress);
     h.I8(t.reacting);
+    h.U8(t.hazardMessage);
 }
 
 void Vehicle(StateHasher& h, const BattleVehicle& v) {
