@@ -150,6 +150,33 @@ inline bool WeaponHasKind(const WeaponTypeRecord& w, int kind) {
     return kind >= 0 && kind < kAmmoKinds && w.ammoClass[kind] != -1;
 }
 
+// The values the battle rules name by meaning (docs/formats.md, weapons.txt).
+// Wear added to an instance by each shot: the malfunction increase (column 17).
+inline int16_t WeaponWearPerShot(const WeaponTypeRecord& w) { return w.malfunctionIncrease; }
+// Reliability on the 512 scale (column 18), the difficulty base of clearing a jam.
+inline int16_t WeaponReliability(const WeaponTypeRecord& w) { return w.reliability; }
+// Cooling per status pass: the malfunction recovery (column 16).
+inline int16_t WeaponCooling(const WeaponTypeRecord& w) { return w.malfunctionRecovery; }
+// The carried load one stock unit weighs: the weight per round (column 15);
+// a soldier's stock counts loads, so this is the weight per load.
+inline int16_t WeaponWeightPerLoad(const WeaponTypeRecord& w) { return w.weightPerRound; }
+// A weapon with a set-up time (column 11) above 0 must be set up again after
+// its carrier moves.
+inline bool WeaponNeedsSetUp(const WeaponTypeRecord& w) { return w.setUpTime > 0; }
+// Close-aim range of a kind: the upper limit of its first range band
+// (columns 51..55); 0 for a kind outside 0..4.
+inline int16_t WeaponCloseAimRange(const WeaponTypeRecord& w, int kind) {
+    return kind >= 0 && kind < kAmmoKinds ? w.bandLimit[0][kind] : 0;
+}
+// Flag bit 4 (column 23): loads of kinds 1 and 2 hold a single round.
+inline bool WeaponHasSingleRoundLoads(const WeaponTypeRecord& w) { return (w.flagByte & 0x10) != 0; }
+// Whether a FIRE with the weapon leaves when it starts (direct fire): not a
+// mortar, grenade, flame thrower or demolition charge, and flag bit 2 clear.
+inline bool WeaponFiresAtActionStart(const WeaponTypeRecord& w) {
+    return w.weaponClass != WEAP_TYPE_MORTAR && w.weaponClass != WEAP_TYPE_GRENADE &&
+           w.weaponClass != WEAP_TYPE_FLAME_THROWER && w.weaponClass != WEAP_TYPE_DEMO_CHARGE && (w.flagByte & 0x04) == 0;
+}
+
 // --- Vehicles ---------------------------------------------------------------
 
 struct VehicleMount {

@@ -1,5 +1,7 @@
 #include "battle/sim/SimHooks.h"
 
+#include "battle/units/BattleRecords.h"
+
 namespace {
 SimOrderHooks gLeastHooks;
 SimOrderHooks* gHooks = &gLeastHooks;
@@ -7,3 +9,5 @@ SimOrderHooks* gHooks = &gLeastHooks;
 
 void InstallSimOrderHooks(SimOrderHooks* hooks) { gHooks = hooks ? hooks : &gLeastHooks; }
 SimOrderHooks& SimOrders() { return *gHooks; }
+
+bool SimOrderHooks::IsMemberInPlace(const BattleTeam&, const BattleSoldier& soldier) { return soldier.moveState == 5; }

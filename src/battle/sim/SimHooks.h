@@ -25,6 +25,11 @@ public:
 
     // --- actions ---
 
+    // Whether the command layer counts the team member as in place at its
+    // spot (the team's last waypoint is done when all are). Pending: the
+    // member's move state is 5 (in position).
+    virtual bool IsMemberInPlace(const BattleTeam& /*team*/, const BattleSoldier& soldier);
+
     // --- step costs and movement ---
 
     // Sets or clears the team's moving flag (a straggler rejoining clears
