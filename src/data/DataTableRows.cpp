@@ -66,6 +66,12 @@ int ParseElementRow(ElementTypeRecord* e, const char* line) {
               ReadFlagBits(s, kElementFlagCount, &flags) && s.Range(&valueE, INT16_MIN, INT16_MAX) &&
               s.I32(&e->damageForm) && s.U8(&e->floorLevel) && s.I16(&e->rubbleElement) && s.I16(&e->crushElement) &&
               s.I16(&e->nextElement) && s.I32(&e->treeType);
+    // The blast values were added as last columns: each absent one takes its default.
+    e->blastResistance = kDefaultBlastResistance;
+    if (ok && !s.AtEnd()) ok = s.I16(&e->hardness);
+    if (ok && !s.AtEnd()) ok = s.I16(&e->blastResistance);
+    if (ok && !s.AtEnd()) ok = s.I16(&e->blastScreen);
+    if (ok && !s.AtEnd()) ok = s.U8(&e->blastProof);
     if (!ok) return -1;
     // The obstacle value is a 16-bit value in a 32-bit word whose upper half stays 0.
     e->valueE = static_cast<int32_t>(static_cast<uint16_t>(valueE));
@@ -116,6 +122,8 @@ int ParseVehicleRow(VehicleTypeRecord* v, const char* line) {
               s.U8(&v->stabiliser) && s.U8(&v->valueP) && s.I16(&v->valueQ) && s.Range(&valueR, 0, 5) &&
               s.I16(&v->passengers) && s.Done();
     if (!ok) return -1;
+    // The hit rules roll against the toughness: never below 0.
+    if (VehicleToughness(*v) < 0) return -1;
     v->mobilityColumn = static_cast<uint8_t>(mobility);
     v->valueR = valueR;
     return 1;

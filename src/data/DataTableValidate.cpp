@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/StringHelpers.h"
 #include "data/Nations.h"
+#include "data/WeaponQueries.h"
 
 namespace {
 void Finding(const std::string& text, int line) { ShowAssertion(text, __FILE__, line, 1); }
@@ -57,6 +58,28 @@ int ValidateElementTypes() {
             result = -1;
         }
     }
+    // A chain of explosions ends only because every explosive element turns
+    // into one that is not: by its rubble element, by its next element (when
+    // it burns), or by the generic rubble of damage forms 3..5 (rows 11..13).
+    auto explosive = [count](int row) { return row >= 0 && row < count && ElementIsExplosive(ElementTypeAt(row)); };
+    for (int i = 0; i < count; ++i) {
+        const ElementTypeRecord& e = ElementTypeAt(i);
+        if (!ElementIsExplosive(e)) continue;
+        if (e.rubbleElement < 0 || e.rubbleElement >= count || explosive(e.rubbleElement)) {
+            FatalError(FormatText("Element %d is explosive: its rubble element must exist and must not be explosive.", {i}));
+            return -1;
+        }
+        if (explosive(e.nextElement)) {
+            FatalError(FormatText("Element %d is explosive: its next element must not be explosive.", {i}));
+            return -1;
+        }
+    }
+    for (int row = 11; row <= 13; ++row) {
+        if (explosive(row)) {
+            FatalError(FormatText("Element %d is the generic rubble of a damage form and must not be explosive.", {row}));
+            return -1;
+        }
+    }
     return result;
 }
 
@@ -73,6 +96,13 @@ int ValidateWeaponTypes() {
             FatalError(FormatText(kMessages[row], {row}));
             return -1;
         }
+    }
+    // The secondary explosion must destroy the explosive element it sets off
+    // (its kind-1 value at range 0 above 1), or chains of explosions never end.
+    if (GetWeaponValueAtRange(WeaponTypeAt(kWeaponSecondaryExplosion), 1, 0) <= 1) {
+        FatalError(FormatText("Weapon %d ('Secondary Explosion') needs a kind-1 value above 1 at range 0.",
+                              {kWeaponSecondaryExplosion}));
+        return -1;
     }
     return 1;
 }

@@ -48,6 +48,11 @@ struct ElementTypeRecord {
     int16_t crushElement;        // -1 none
     int16_t nextElement;         // -1 none
     int32_t treeType;            // -1 none, else 0..162
+    // The blast rules' values, optional last columns 53..56 (defaults when absent).
+    int16_t hardness;            // column 53: what a blast must beat to destroy it (x 4); 0: by damage form
+    int16_t blastResistance;     // column 54: 0 explosive, 1 weak cover, 2 plain (default), more shelters
+    int16_t blastScreen;         // column 55: screens its occupants from kind-2 blasts at 5 or more
+    uint8_t blastProof;          // column 56: 1 = never destroyed by a kind whose blast value is below 2
 };
 
 inline bool ElementHasFlag(const ElementTypeRecord& e, int flag) {
@@ -82,6 +87,16 @@ inline bool ElementIsHazard(const ElementTypeRecord& e) { return ElementHasFlag(
 // averaged over a vehicle's three elements by the drive step; 0 = none.
 inline int32_t ElementBogValue(const ElementTypeRecord& e) { return e.valueD; }
 inline int32_t ElementBreakdownValue(const ElementTypeRecord& e) { return e.valueC; }
+// The blast rules' values. An element of blast resistance 0 is explosive: a
+// blast sets it off a little later (its rubble and next elements must not be).
+// Hardness from above is the damage class (column 17).
+inline constexpr int16_t kDefaultBlastResistance = 2;
+inline bool ElementIsExplosive(const ElementTypeRecord& e) { return e.blastResistance == 0; }
+inline int16_t ElementHardnessValue(const ElementTypeRecord& e) { return e.hardness; }
+inline int32_t ElementHardnessFromAbove(const ElementTypeRecord& e) { return e.damageClass; }
+inline int16_t ElementBlastResistance(const ElementTypeRecord& e) { return e.blastResistance; }
+inline int16_t ElementBlastScreen(const ElementTypeRecord& e) { return e.blastScreen; }
+inline bool ElementIsBlastProof(const ElementTypeRecord& e) { return e.blastProof == 1; }
 
 // --- Weapons ----------------------------------------------------------------
 

@@ -74,6 +74,11 @@ struct MapElementType {
     int16_t rubbleElement = -1;   // replaces it when destroyed; -1 none
     int16_t crushElement = -1;    // replaces it when crushed by a vehicle; -1 none
     int16_t nextElement = -1;     // replaces it when it burns; -1 none
+    // Blasts (element table columns 53..56; 0 blast resistance is explosive).
+    int16_t hardness = 0;
+    int16_t blastResistance = 2;
+    int16_t blastScreen = 0;
+    uint8_t blastProof = 0;       // 1: never destroyed by a kind whose blast value is below 2
 };
 
 inline bool HasFlag(const MapElementType& t, uint32_t flag) { return (t.flags & flag) != 0; }
@@ -81,6 +86,8 @@ inline bool HasFlag(const MapElementType& t, uint32_t flag) { return (t.flags & 
 // table (ElementBogValue / ElementBreakdownValue of data/DataTables.h).
 inline int32_t ElementBogValue(const MapElementType& t) { return t.valueD; }
 inline int32_t ElementBreakdownValue(const MapElementType& t) { return t.valueC; }
+// An element of blast resistance 0 goes off when a blast reaches it.
+inline bool IsExplosiveElement(const MapElementType& t) { return t.blastResistance == 0; }
 
 // One tile of the battle map.
 struct MapTile {

@@ -30,6 +30,10 @@ void LoadMapElementTypes(BattleMap& map) {
         t.rubbleElement = r.rubbleElement;
         t.crushElement = r.crushElement;
         t.nextElement = r.nextElement;
+        t.hardness = r.hardness;
+        t.blastResistance = r.blastResistance;
+        t.blastScreen = r.blastScreen;
+        t.blastProof = r.blastProof;
         map.elements.push_back(t);
     }
 }
