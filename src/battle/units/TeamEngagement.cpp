@@ -203,10 +203,13 @@ BattleTeam* FindNearestEngageableEnemy(const BattleTeam& team, const BattleSoldi
                               ? GetElementDistance(enemy.tile, ElementOrCentre(enemy.element), soldier->tile,
                                                    ElementOrCentre(soldier->element), false)
                               : INT_MAX;
+            // The first vehicle team replaces a foot pick whatever its
+            // distance, and the best distance becomes its own, so a later and
+            // nearer vehicle team still wins.
             if (d < best || !pickIsVehicle) {
                 pick = &enemy;
                 pickIsVehicle = true;
-                if (d < best) best = d;
+                best = d;
             }
         } else if (!pickIsVehicle) {
             for (int k = 0; k < kMemberSlots; ++k) {

@@ -123,6 +123,49 @@ TEST(TeamEngagementTest, SmokeIsNeverHarm) {
     EXPECT_EQ(GetTeamAttackValue(tank, nullptr, fd.f.Team(1, 2), 20, false, 255, false, nullptr, -1), 0);
 }
 
+TEST(TeamEngagementTest, TheNearestEngageableVehicleWins) {
+    // Every enemy is seen at contact distance 20. Distances to the soldier
+    // (one row, two half-elements per element): the foot team's member 10,
+    // half-track A 36, half-track B 34. A replaces the foot pick whatever
+    // its distance and the best distance becomes 36, so B, nearer, wins.
+    struct Contacts final : UnitSimServices {
+        bool GetContact(int, int, int, ContactEntry* c) override {
+            c->seen = true;
+            c->distance = 20;
+            return true;
+        }
+    };
+    BattleFixture f{20, 20};
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.AddTeam(1, kTHalftrack);
+    f.AddTeam(1, kTHalftrack);
+    f.Build();
+    Contacts sim;
+    InstallUnitHooks(UnitHookSet{.sim = &sim});
+    const int row = 5 * 20;
+    BattleSoldier& s = f.Member(0, 0, 0);
+    s.tile = static_cast<int16_t>(row + 2);  // element column 8
+    s.element = 0;
+    BattleSoldier& foot = f.Member(1, 0, 0);
+    foot.tile = static_cast<int16_t>(row + 3);  // column 13
+    foot.element = 1;
+    BattleTeam& a = f.Team(1, 1);
+    a.tile = static_cast<int16_t>(row + 6);  // column 26
+    a.element = 2;
+    BattleTeam& b = f.Team(1, 2);
+    b.tile = static_cast<int16_t>(row + 6);  // column 25
+    b.element = 1;
+    int distance = -1;
+    EXPECT_EQ(FindNearestEngageableEnemy(f.Team(0, 0), &s, &distance), &b);
+    EXPECT_EQ(distance, 34);
+    // Without B the farther vehicle team still beats the nearer foot team.
+    b.status = kTeamEliminated;
+    EXPECT_EQ(FindNearestEngageableEnemy(f.Team(0, 0), &s, &distance), &a);
+    EXPECT_EQ(distance, 36);
+    f.hooks.Install();
+}
+
 TEST(TeamEngagementTest, WeaponRangesByRequestAndOrder) {
     Field fd;
     BattleTeam& squad = fd.f.Team(0, 0);
