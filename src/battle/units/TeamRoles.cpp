@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "battle/map/BattleMap.h"
@@ -187,16 +188,11 @@ public:
         WeaponInstance& w = WeaponInstanceAt(id);
         w.holder = s.id;
         w.holderSide = s.side;
-        changed_[SeatOf(s)] = true;
     }
-    bool Changed(int seat) const { return changed_[seat]; }
-    void MarkChanged(int seat) { changed_[seat] = true; }
 
 private:
-    int SeatOf(const BattleSoldier& s) const { return std::min(FindCrewSeat(s, v_), kSeats - 1); }
     BattleVehicle& v_;
     bool taken_[kMounts][kGunPlaces] = {};
-    bool changed_[kSeats] = {};
 };
 }  // namespace
 
@@ -212,9 +208,14 @@ void AssignVehicleWeapons(BattleTeam& team) {
     };
     GunHandout guns(*v);
     const bool crewInside = IsVehicleOnlyTeam(team);
+    // What each seated soldier held before: only a soldier whose weapons end
+    // up different restarts its weapon action (a crewman handed back the gun
+    // it was firing keeps firing).
+    int16_t before[kSeats][kWeaponSlots];
     for (int seat = 0; seat < kSeats; ++seat) {
         BattleSoldier* s = seated(seat);
         if (s == nullptr) continue;
+        std::copy(std::begin(s->weapons), std::end(s->weapons), before[seat]);
         for (int slot = 0; slot < (crewInside ? 2 : 1); ++slot) {
             if (s->weapons[slot] == -1) continue;
             if (WeaponInstance* w = FindWeaponInstance(s->weapons[slot]); w != nullptr && w->holder == s->id && w->holderSide == s->side) {
@@ -222,7 +223,6 @@ void AssignVehicleWeapons(BattleTeam& team) {
                 w->holderSide = -1;
             }
             s->weapons[slot] = -1;
-            guns.MarkChanged(seat);
         }
     }
     team.gunner = team.loader = team.thirdRole = team.fourthRole = -1;
@@ -305,7 +305,8 @@ void AssignVehicleWeapons(BattleTeam& team) {
         UpdateSoldierProtection(*s);
         for (int slot = 0; slot < kWeaponSlots; ++slot)
             if (const WeaponInstance* w = SlotWeapon(*s, slot)) Events().NetSyncWeapon(*w);
-        if (guns.Changed(seat)) AIServices().StartRestAction(*s, kWeaponActionSlot);
+        if (!std::equal(std::begin(s->weapons), std::end(s->weapons), before[seat]))
+            AIServices().StartRestAction(*s, kWeaponActionSlot);
         Events().NetSyncSoldier(*s);
     }
     // 8. Roles.

@@ -82,6 +82,35 @@ TEST(TeamRolesTest, SeatingACrew) {
     EXPECT_EQ(f.Team(0, 0).gunner, f.Member(0, 0, 2).id);
 }
 
+TEST(TeamRolesTest, OnlyACrewmanWhoseWeaponsChangedRestartsItsWeaponAction) {
+    // Handing the guns out again: a crewman given back what he held keeps
+    // firing. With the gunner stunned the commander takes the main gun, so
+    // the two of them restart; loader and driver keep their guns.
+    struct Case {
+        int gunnerSuppression;
+        int commander, driver, gunner, loader;  // weapon action codes after
+    };
+    const int F = SOL_ACT_FIRE, R = SOL_ACT_REST;
+    const Case cases[] = {
+        {1, F, F, F, F},
+        {5, R, F, R, F},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTTank);
+        f.Build();
+        BattleVehicle& v = f.VehicleOf(0, 0);
+        const int seats[4] = {kSeatCommander, kSeatDriver, kSeatGunner, kSeatLoader};
+        for (int seat : seats) FindSoldier(0, v.seats[seat])->slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
+        FindSoldier(0, v.seats[kSeatGunner])->suppression = static_cast<uint8_t>(c.gunnerSuppression);
+        AssignVehicleWeapons(f.Team(0, 0));
+        const int expected[4] = {c.commander, c.driver, c.gunner, c.loader};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(FindSoldier(0, v.seats[seats[i]])->slots[kWeaponActionSlot].code, expected[i])
+                << "suppression " << c.gunnerSuppression << " seat " << seats[i];
+    }
+}
+
 TEST(TeamRolesTest, ShortCrews) {
     struct Case {
         int teamType;
