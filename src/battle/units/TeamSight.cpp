@@ -136,9 +136,9 @@ bool TeamLineOfSight(const BattleTeam& viewer, const BattleTeam* targetTeam, con
     if (out == nullptr) out = &local;
     *out = TeamSightResult{};
     if (targetTeam == nullptr && targetTile == -1) return false;
-    const int startTile = targetTeam != nullptr && targetTile == -1 ? targetTeam->tile : targetTile;
-    const int startElement = targetTeam != nullptr && targetTile == -1 ? targetTeam->element : targetElement;
-    Search search(viewer, startTile, startElement, out);
+    // The outputs start as the tile and element asked (-1 when only a team
+    // is asked): a search that traced nothing reports no place.
+    Search search(viewer, targetTile, targetElement, out);
 
     const bool targetIsVehicle = targetTeam != nullptr && IsVehicleTeam(*targetTeam);
     const int targetSize = targetTeam != nullptr ? TeamSightSize(*targetTeam) : 0;

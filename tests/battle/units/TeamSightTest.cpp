@@ -107,6 +107,27 @@ TEST(TeamSightTest, NothingToLookAt) {
     EXPECT_EQ(out.endElement, -1);
 }
 
+TEST(TeamSightTest, WithNothingTracedThePositionsStayAsAsked) {
+    // A viewer with no able member traces nothing: the four positions keep
+    // the tile and element asked, -1 when only the target team was given.
+    struct Case {
+        int tile, element, expectedTile, expectedElement;
+    };
+    const Case cases[] = {{-1, -1, -1, -1}, {2 * 20 + 15, 5, 55, 5}};
+    for (const Case& c : cases) {
+        SightBattle b;
+        gScript = {{true, 0, 0}};
+        for (int k = 0; k < 5; ++k) b.f.Member(0, 0, k).health = kHealthIncapacitated;
+        TeamSightResult out;
+        EXPECT_FALSE(TeamLineOfSight(b.f.Team(0, 0), &b.f.Team(1, 0), nullptr, true, false, c.tile, c.element, &out));
+        EXPECT_TRUE(gCalls.empty());
+        EXPECT_EQ(out.sightTile, c.expectedTile) << c.tile;
+        EXPECT_EQ(out.sightElement, c.expectedElement) << c.tile;
+        EXPECT_EQ(out.endTile, c.expectedTile) << c.tile;
+        EXPECT_EQ(out.endElement, c.expectedElement) << c.tile;
+    }
+}
+
 TEST(TeamSightTest, ARequestTracedAlreadyIsNotTracedAgain) {
     // Two viewers on one element (as the cache build's probes stand) looking
     // at a hidden three-man team on two elements: 2 distinct requests, not 6.
