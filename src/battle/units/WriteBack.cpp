@@ -94,6 +94,13 @@ int WriteBackBattleTeams(int side, Roster* roster) {
         } else if (data.vehicle != kNoVehicle && data.vehicle >= roster->VehicleCount()) {
             data.vehicle = kNoVehicle;
         }
+        // A vehicle the roster keeps only as a place holder (type -1: knocked
+        // out or lost without a record of its own) is no vehicle: a team
+        // naming it would be dropped whole when the next battle is built.
+        if (data.vehicle != kNoVehicle) {
+            const RosterVehicleData* own = roster->VehicleEntry(data.vehicle);
+            if (own == nullptr || own->vehicleType == -1) data.vehicle = kNoVehicle;
+        }
         // A vehicle already named by a written team stays with that team.
         if (data.vehicle != kNoVehicle)
             for (int r = 0; r < roster->TeamCount(); ++r)

@@ -97,6 +97,31 @@ TEST(WriteBackTest, ARoundTripKeepsTheRosterWhole) {
     EXPECT_EQ(WreckEntries(), 1);
 }
 
+TEST(WriteBackTest, ATeamKeepsNoVehicleTheRosterHoldsOnlyAsAPlaceHolder) {
+    // The first tank knocked out (or lost in the ground) while its crew kept
+    // it, as when no free team record was left for the wreck: the roster
+    // keeps entry 0 as type -1, and the crew's roster team names no vehicle.
+    struct Case {
+        int damage, ground;
+    };
+    const Case cases[] = {{kDamageKnockedOut, 0}, {0, 4}};
+    for (const Case& c : cases) {
+        Company co;
+        BattleFixture& f = co.f;
+        BattleVehicle& v = f.VehicleOf(0, 1);
+        v.damage = static_cast<uint8_t>(c.damage);
+        v.groundState = c.ground;
+        const int crewman = f.Member(0, 1, 0).id;
+        WriteBack(f, 0);
+        Roster& r = f.rosters[0];
+        EXPECT_EQ(r.VehicleEntry(0)->vehicleType, -1);
+        const int team = r.FindTeamOfSoldier(crewman);
+        ASSERT_NE(team, -1);
+        EXPECT_EQ(r.TeamEntry(team)->vehicle, kNoVehicle) << c.damage << " " << c.ground;
+        EXPECT_EQ(r.TeamEntry(team)->teamType, kTTank);
+    }
+}
+
 TEST(WriteBackTest, AKnockedOutTankWithNoRoomLeavesNoWreck) {
     Company c;
     BattleFixture& f = c.f;
