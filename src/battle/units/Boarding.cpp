@@ -386,9 +386,11 @@ void SetCrewBesideVehicle(BattleVehicle& v, BattleSoldier& s, int seat, int mode
         s.element = s.stepTargetElement = static_cast<uint8_t>(spotElement);
         MarkSoldier(s);
         AIServices().StartRestAction(s, kBodySlot);
+        // Exertion lives on the 0..511 scale: the rise stops at its top.
+        constexpr int kExertionMax = 511;
         const int16_t t = COM_ScaleByStat(30, s.data.attributeA, 64);
         s.exertion = static_cast<int16_t>(
-            std::min(32767, s.exertion + ScaleActionDuration(s.load[1], s.data.attributeA, t)));
+            std::min(kExertionMax, s.exertion + ScaleActionDuration(s.load[1], s.data.attributeA, t)));
     } else {
         UnmarkSoldier(s);
     }

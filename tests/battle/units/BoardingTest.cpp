@@ -159,3 +159,25 @@ TEST(BoardingTest, WithoutAFreeRecordTheTeamStillLeaves) {
     EXPECT_EQ(v.ownerTeam, 0);
     EXPECT_EQ(f.Team(0, 1).carried, 0);  // the riders got off
 }
+
+TEST(BoardingTest, SettingACrewmanDownAtOnceTiresHimUpToTheScaleTop) {
+    // Condition 256: COM_ScaleByStat(30, 256, 64) = 30; the duration scale
+    // adds load x 30 / (256 / 5 + 1) = load x 30 / 52. Exertion stops at 511.
+    struct Case {
+        int load, before, after;
+    };
+    const Case cases[] = {{0, 0, 30}, {52, 0, 60}, {0, 481, 511}, {0, 500, 511}, {52, 470, 511}};
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTHalftrack);
+        f.Build();
+        f.Place(0, 0, 5 * 12 + 5);
+        BattleVehicle& v = f.VehicleOf(0, 0);
+        BattleSoldier& s = *FindSoldier(0, v.seats[kSeatDriver]);
+        s.data.attributeA = 256;
+        s.load[1] = static_cast<int16_t>(c.load);
+        s.exertion = static_cast<int16_t>(c.before);
+        SetCrewBesideVehicle(v, s, kSeatDriver, 1, 0);
+        EXPECT_EQ(s.exertion, c.after) << c.load << " " << c.before;
+    }
+}
