@@ -220,6 +220,17 @@ int ActionExertion(int code) { return code >= 0 && code < kActionCodeCount ? kEx
 
 int ActionExposure(int code) { return code >= 0 && code < kActionCodeCount ? kExposure[code] : 0; }
 
+int TakeFireRounds(BattleSoldier& soldier, int slot) {
+    if (slot < 0 || slot > 1) return 0;
+    WeaponInstance* w = ActingWeapon(soldier);
+    const WeaponTypeRecord* type = TypeOf(w);
+    if (type == nullptr) return 0;
+    // Single-round loads: the acting weapon is the selected slot's, with a load of kind 1 or 2.
+    const bool singleRound = w == SlotWeapon(soldier, soldier.weaponState.selectedSlot) &&
+                             WeaponHasSingleRoundLoads(*type) && (w->loadedKind == 1 || w->loadedKind == 2);
+    return FireRounds(soldier, *w, *type, soldier.slots[slot], singleRound);
+}
+
 WeaponInstance* ActingWeapon(BattleSoldier& soldier) {
     if (WeaponInstance* w = SlotWeapon(soldier, soldier.weaponState.selectedSlot)) return w;
     return SlotWeapon(soldier, 0);
@@ -246,9 +257,6 @@ void PerformAction(BattleSoldier& s, int slot) {
     BattleTeam* team = SoldierTeam(s);
     WeaponInstance* w = ActingWeapon(s);
     const WeaponTypeRecord* type = TypeOf(w);
-    const bool inSelectedSlot = w != nullptr && w == SlotWeapon(s, s.weaponState.selectedSlot);
-    const bool singleRound = inSelectedSlot && type != nullptr && WeaponHasSingleRoundLoads(*type) &&
-                             (w->loadedKind == 1 || w->loadedKind == 2);
 
     // 2. The action itself; `clearAim` says whether step 3 runs.
     bool clearAim = true;
@@ -280,7 +288,7 @@ void PerformAction(BattleSoldier& s, int slot) {
         break;
     case SOL_ACT_FIRE:
         if (w != nullptr && type != nullptr) {
-            const int rounds = FireRounds(s, *w, *type, a, singleRound);
+            const int rounds = TakeFireRounds(s, slot);
             Events().NetSyncWeapon(*w);
             ResolveFireAction(s, slot, rounds);
             clearAim = false;

@@ -27,6 +27,13 @@ int ActionExposure(int code);
 // without either.
 WeaponInstance* ActingWeapon(BattleSoldier& soldier);
 
+// FIRE's own bookkeeping on the acting weapon: the rounds fired (0 without an
+// acting weapon). The fixed grenade row throws 1, taking one from the stock
+// of the selected slot and kind when there is one; hand to hand strikes 1;
+// any other weapon fires min(burst, rounds left + 1), unchambers, turns the
+// soldier to the slot's facing, wears and empties its load as it goes.
+int TakeFireRounds(BattleSoldier& soldier, int slot);
+
 // Whether the slot's action is a FIRE that the unit slice performs when it
 // starts rather than when it ends: the selected weapon slot holds a weapon
 // whose type fires directly (WeaponFiresAtActionStart).
