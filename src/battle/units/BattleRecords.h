@@ -265,6 +265,13 @@ struct BattleSoldier {
     int32_t mostStrenuous = SOL_ACT_REST;  // the most tiring action since the last status pass
     uint8_t stunned = 0;             // stunned by a blast that did not wound (suppression state 5 with it)
     int8_t locationsTaken = 0;       // victory locations taken by the soldier's team while it stood in it
+    // Kept by the status pass (morale, suppression and alert).
+    int16_t shockEffect = 0;         // 0..511, what shock takes off morale
+    int16_t fatigueEffect = 0;       // 0..511, what fatigue takes off morale (halved)
+    int16_t moraleLoss = 0;          // 0..511, decays by 5 a pass
+    int16_t moraleBeforeLeadership = 0;
+    uint8_t stateTimers = 0;         // low nibble the suppression timer, high nibble the morale timer
+    int8_t alertLevel = 0;           // 0..4, raised by the exposure of the soldier's actions
 };
 
 // --- weapons ------------------------------------------------------------------------
@@ -410,6 +417,8 @@ struct BattleTeam {
     int16_t stress = 0;              // the stress the morale reaction weighs (alert and stress rules)
     int8_t reacting = 0;             // the team acts on its own morale reaction (its reaction level is in the flags)
     uint8_t hazardMessage = 0;       // set by the first hazard a member sets off; cleared off hazard ground
+    int32_t underFireClock = 0;      // battle clock when the team was last fired on
+    uint8_t engaged = 0;             // the team is engaged (cleared with its threatened directions)
 
     BattleTeam() {
         for (int16_t& r : ridersAway) r = -1;

@@ -154,6 +154,12 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.I32(s.mostStrenuous);
     h.U8(s.stunned);
     h.I8(s.locationsTaken);
+    h.I16(s.shockEffect);
+    h.I16(s.fatigueEffect);
+    h.I16(s.moraleLoss);
+    h.I16(s.moraleBeforeLeadership);
+    h.U8(s.stateTimers);
+    h.I8(s.alertLevel);
 }
 
 void Order(StateHasher& h, const TeamOrder& o) {
@@ -258,6 +264,8 @@ void Team(StateHasher& h, const BattleTeam& t) {
     h.I16(t.stress);
     h.I8(t.reacting);
     h.U8(t.hazardMessage);
+    h.I32(t.underFireClock);
+    h.U8(t.engaged);
 }
 
 void Vehicle(StateHasher& h, const BattleVehicle& v) {
