@@ -20,6 +20,7 @@
 #include "core/FatalDataError.h"
 #include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
+#include "data/Nations.h"
 #include "rules/GameRandom.h"
 
 namespace {
@@ -48,7 +49,7 @@ int16_t DrawRounds(int carried, int threshold) {
 bool HasClassSixTypeOfSide(int side) {
     for (int row = 0; row < VehicleTypeCount(); ++row) {
         const VehicleTypeRecord& t = VehicleTypeAt(row);
-        if (t.vehicleClass == kAirSupportVehicleClass && SimServices().SideOfNation(t.nation) == side) return true;
+        if (t.vehicleClass == kAirSupportVehicleClass && SideOfNation(t.nation) == side) return true;
     }
     return false;
 }
@@ -129,8 +130,10 @@ std::string CheckRosterForBattle(int side, const Roster& roster, const std::stri
     for (int i = 0; i < roster.SoldierCount(); ++i) {
         const RosterSoldierData* s = roster.SoldierEntry(i);
         if (s == nullptr) continue;
-        if (s->soldierType < -1 || s->soldierType >= SoldierTypeCount() || s->health < 1 || s->health > 4)
-            return Refusal(kBadSoldierEntryString, group, i);
+        if (s->soldierType < -1 || s->soldierType >= SoldierTypeCount()) return Refusal(kBadSoldierEntryString, group, i);
+        // An empty record (no soldier type) is the cleared block, health 0:
+        // the build never reads its health.
+        if (s->soldierType != -1 && (s->health < 1 || s->health > 4)) return Refusal(kBadSoldierEntryString, group, i);
     }
     for (int i = 0; i < roster.VehicleCount(); ++i) {
         const RosterVehicleData* v = roster.VehicleEntry(i);

@@ -21,7 +21,8 @@ int ResetWeaponInstances(int n);
 int AllocateWeaponInstance(int weaponType, int holder, int slot, int side, int crewLink, int vehicle, int mount, int gun);
 
 // Why a roster cannot enter a battle: its soldier types and vehicle types
-// must be -1 or rows of their tables, every soldier's health 1..4, its team
+// must be -1 or rows of their tables, the health of every soldier with a
+// type 1..4 (an empty record keeps the cleared health 0), its team
 // types -1 or rows of the side's table, and its cross-references whole. An
 // empty text when it can.
 std::string CheckRosterForBattle(int side, const Roster& roster, const std::string& groupName);

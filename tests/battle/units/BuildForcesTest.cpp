@@ -211,6 +211,26 @@ TEST(BuildForcesTest, ARosterWithBadTypesIsRefusedBeforeAnythingIsBuilt) {
     }
 }
 
+TEST(BuildForcesTest, AnEmptySoldierRecordWithTheClearedHealthIsBuilt) {
+    // The cleared roster block: "Unknown", type -1, health 0. Its health is
+    // never read, so the roster is not refused for it.
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    const int empty = f.rosters[0].AddSoldier(0, MakeBlankSoldierData());
+    ASSERT_GE(empty, 0);
+    ASSERT_EQ(f.rosters[0].SoldierEntry(empty)->health, 0);
+    ResetWeaponInstances(BattleWeaponTableSize(f.rosters[0].SoldierCount(), 0, 0));
+    std::string why;
+    EXPECT_EQ(BuildSideBattleForces(0, f.rosters[0], 128, false, 0, "First Company", &why), kBuildDone) << why;
+    EXPECT_TRUE(why.empty());
+    ASSERT_EQ(SoldierCount(0), 6);
+    const BattleSoldier& s = SoldierAt(0, empty);
+    EXPECT_EQ(s.data.soldierType, -1);
+    EXPECT_EQ(s.health, kHealthKilled);
+    EXPECT_EQ(s.team, -1);
+    EXPECT_EQ(s.weapons[0], -1);
+}
+
 TEST(BuildForcesTest, TeamSlotsCoverEverySoldierAndVehicle) {
     BattleFixture f;
     f.AddTeam(0, kTTank);        // 4 soldiers, 1 vehicle
