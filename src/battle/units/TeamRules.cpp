@@ -262,8 +262,8 @@ void UpdateTeamFacing(BattleTeam& t) {
     if (const ControlCell* cell = ControlCellOfTile(t.tile)) mask |= cell->threatDirections[t.side & 1];
     int facing = -1;
     const TeamOrder& oc = t.orderedCommand;
-    if (oc.kind == 14 && (oc.tile != t.tile || oc.element != t.element) && IsTileOnMap(t.tile) &&
-        IsTileOnMap(oc.tile)) {
+    // A move to its own spot faces the spot's tile until the team stands on it.
+    if (oc.kind == 14 && oc.tile != t.tile && IsTileOnMap(t.tile) && IsTileOnMap(oc.tile)) {
         const int d = DirectionBetween(t.tile, t.element, oc.tile, oc.element);
         if (d >= 0 && d <= 7) facing = d;
     }

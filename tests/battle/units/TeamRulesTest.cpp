@@ -192,3 +192,49 @@ TEST(TeamRulesTest, DisabledAndManning) {
     squad.memberCount = 2;                       // 2 of 5: 204 on the 512 scale, in the band up to 205
     EXPECT_EQ(GetTeamManningValue(squad), 229);
 }
+
+TEST(TeamRulesTest, FacingFromTheOrderTheThreatsOrThePreferredFacing) {
+    // The team stands at tile (5, 5), element 5. Threat bits come from the
+    // team's threatened- and spotted-direction masks (the fixture's control
+    // cells carry none).
+    struct Case {
+        const char* what;
+        int orderKind, orderTile, orderElement;
+        uint8_t threatened, spotted;
+        uint8_t preferred;
+        uint8_t enemyEntry;
+        int facing;
+    };
+    const int here = 5 * 12 + 5;
+    const Case cases[] = {
+        // A move to its own spot: toward the order's tile (5, 2), north.
+        {"toward the order's tile", 14, 2 * 12 + 5, 5, 0, 0, 6, 2, 0},
+        // Already on the order's tile (another element of it): the order gives no facing.
+        {"on the order's tile", 14, here, 15, 0, 0, 6, 2, 6},
+        {"another order kind", 4, 2 * 12 + 5, 5, 0, 0, 6, 2, 6},
+        {"the preferred facing among the threats", 11, 0, 0, 0x10, 0x04, 4, 2, 4},
+        // From the enemy's entry direction clockwise to the first threat.
+        {"clockwise from the enemy's entry", 11, 0, 0, 0x10, 0x04, 6, 3, 4},
+        {"clockwise past north", 11, 0, 0, 0x10, 0x04, 6, 5, 2},
+    };
+    const uint8_t keptEntry = gCampaignRules.entryDirection[1];
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTRifleSquad);
+        f.Build();
+        BattleTeam& t = f.Team(0, 0);
+        t.tile = static_cast<int16_t>(here);
+        t.element = 5;
+        t.orderedCommand.kind = c.orderKind;
+        t.orderedCommand.tile = static_cast<int16_t>(c.orderTile);
+        t.orderedCommand.element = static_cast<uint8_t>(c.orderElement);
+        t.threatenedDirections = c.threatened;
+        t.spottedDirections = c.spotted;
+        t.preferredFacing = c.preferred;
+        gCampaignRules.entryDirection[1] = c.enemyEntry;
+        UpdateTeamFacing(t);
+        EXPECT_EQ(t.facing, c.facing) << c.what;
+        EXPECT_EQ(t.facingState, 2) << c.what;
+    }
+    gCampaignRules.entryDirection[1] = keptEntry;
+}
