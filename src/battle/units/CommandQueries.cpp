@@ -134,9 +134,10 @@ bool IsCommandTeamSeenByEnemy(const CommandTeam* team, int* outFlag) {
 
 bool EnemyHidesGoalFacing(const CommandTeam& team) {
     if (team.side != 0 && team.side != 1) return false;
-    for (CommandTeam* e : SideList(1 - team.side)) {
-        if (e->real && !(e->flagsA & kCmdPlaced)) continue;
-        if (!team.real || !e->real) {
+    // The enemy side's real teams: the enemy's markers (planned positions) hide nothing.
+    for (CommandTeam* e : SideRealList(1 - team.side)) {
+        if (!(e->flagsA & kCmdPlaced)) continue;
+        if (!team.real) {
             if (CellsVisible(team.position, e->position, static_cast<int>(team.sightKind), static_cast<int>(e->sightKind)))
                 return true;
             continue;

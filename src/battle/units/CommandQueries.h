@@ -21,7 +21,7 @@ bool IsTeamOrderTarget(const CommandTeam* team);
 bool IsQueuedOrderGoalNear(const CommandTeam* team, const CommandTeam* other, const MapPosition* position);
 bool IsCommandTeamSeenByEnemy(const CommandTeam* team, int* outFlag);
 // Whether an enemy keeps a moving team from turning toward a near goal: for
-// an enemy that is placed or a marker, the two cells see each other when
-// either is a marker, or with both real the contact grid's line-of-sight
-// byte is set and the enemy is spotted.
+// a placed team of the enemy side's real list, the two cells see each other
+// when this team is a marker, or with both real the contact grid's
+// line-of-sight byte is set and the enemy is spotted.
 bool EnemyHidesGoalFacing(const CommandTeam& team);

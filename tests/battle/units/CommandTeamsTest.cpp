@@ -4,6 +4,7 @@
 
 #include "../BattleFixture.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/LosCache.h"
 #include "battle/units/CommandQueries.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
@@ -169,4 +170,44 @@ TEST(CommandTeamsTest, CellSideCode) {
     SetCommandTeamPosition(b, 0, 5);
     EXPECT_EQ((CellAnalysisOf(p)->aiFlagsB >> 5) & 3, 2u);
     EXPECT_EQ((CellAnalysisOf(q)->aiFlagsB >> 5) & 3, 3u);  // none
+}
+
+TEST(CommandTeamsTest, GoalFacingIsHiddenOnlyByPlacedRealEnemies) {
+    // A move order whose goal lies one cell east: the goal facing is the
+    // direction toward it (2) unless an enemy of the side's real list, placed,
+    // stands in a cell that sees this team's cell. The enemy's markers are
+    // not in that list.
+    Commands c;
+    ASSERT_TRUE(AllocateCellAnalysis());  // 3 x 3 tiles a cell
+    for (CellAnalysis& cell : CurrentBattleMap().cells)
+        for (auto& set : cell.visibility) set = std::make_unique<CellBitset>(AllocCellBitset());
+    MapPosition here, goal, enemyCell;
+    here.SetTile(1 * 12 + 1, 5, nullptr);       // cell (0, 0)
+    goal.SetTile(1 * 12 + 4, 5, nullptr);       // cell (1, 0)
+    enemyCell.SetTile(1 * 12 + 7, 5, nullptr);  // cell (2, 0)
+    // Cells (0, 0) and (2, 0) see each other for every pair of sight kinds.
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) SetCellVisibleBoth(here, enemyCell, true, a, b);
+    auto moveTo = [&](CommandTeam* t) {
+        auto o = std::make_unique<CommandOrder>();
+        o->type = 2;
+        o->goal = goal;
+        o->quiet = 1;
+        SetCommandTeamCurrentOrder(t, std::move(o));
+        return static_cast<int>(t->goalFacing);
+    };
+
+    // A real team (class 8: mobility 4) and a marker of the enemy in sight.
+    CommandTeam* tank = c.Make(0, 1, 8);
+    SetCommandTeamPosition(tank, here.tileIndex, 5);
+    CreateCommandTeam("marker", 1, &enemyCell, nullptr, 0, 1, 0);
+    EXPECT_EQ(moveTo(tank), 2);
+
+    // A marker team of this side and the enemy's placed real team in sight.
+    CommandTeam* planned = CreateCommandTeam("planned", 0, &here, nullptr, 0, 8, 0);
+    CommandTeam* enemy = c.Make(1, 0, 11);
+    SetCommandTeamPosition(enemy, enemyCell.tileIndex, 5);
+    EXPECT_EQ(moveTo(planned), 2);  // not placed yet
+    enemy->flagsA |= kCmdPlaced;
+    EXPECT_EQ(moveTo(planned), 255);
 }
