@@ -8,6 +8,7 @@
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamAggregates.h"
 #include "battle/units/TeamMembership.h"
@@ -262,8 +263,9 @@ int ComputeShotAccuracy(BattleSoldier& s, const WeaponState& state) {
     if (team != nullptr && IsVehicleOnlyTeam(*team)) {
         const BattleVehicle* v = TeamVehicle(*team);
         const VehicleTypeRecord* vt = v != nullptr ? VehicleTypeOf(*v) : nullptr;
+        // Both apply: above speed 20 a vehicle without a stabiliser keeps a third.
         if (v != nullptr && v->speed > 20) acc /= 2;
-        else if (v != nullptr && v->speed > 5 && vt != nullptr && vt->stabiliser == 0) acc = acc * 2 / 3;
+        if (v != nullptr && v->speed > 5 && vt != nullptr && vt->stabiliser == 0) acc = acc * 2 / 3;
     }
     int skill = s.data.experience;
     if (team != nullptr && team->gunner == s.id) {
@@ -470,7 +472,7 @@ void SurrenderSoldier(BattleSoldier& s, BattleTeam* captor, bool quiet) {
             else DetachSoldierAsTeam(*team, s);
             if (TeamSuppressionLevel(*team) < 4) SetTeamSuppressionLevel(team, 4);
             team->flags |= kTeamSurrenderBits;
-            Events().PlayVoiceCue(10, *team);
+            PlayVoiceCue(10, *team);
         }
     }
     Events().NotifySoldierActionChanged(s, CurrentBattleUnits().battle.clock, kWeaponActionSlot);

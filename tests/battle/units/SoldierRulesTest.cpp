@@ -51,6 +51,46 @@ TEST(SoldierRulesTest, ShotAccuracyEdges) {
     EXPECT_GT(ComputeShotAccuracy(s, ws), 1);
 }
 
+TEST(SoldierRulesTest, AMovingVehicleSpoilsItsCrewsAim) {
+    // A rifleman counted as crew of a moving tank (class 22): an old shot at
+    // band 0 of the rifle keeps the raw 240 (skill 511 takes nothing off).
+    // Above speed 20 the chance is halved; above speed 5 a vehicle without a
+    // stabiliser takes it to two thirds as well.
+    struct Case {
+        int speed;
+        uint8_t stabiliser;
+        int chance;
+    };
+    const Case cases[] = {
+        {0, 0, 240}, {5, 0, 240}, {6, 0, 160}, {6, 1, 240}, {20, 1, 240},
+        {21, 1, 120}, {21, 0, 80}, {40, 0, 80},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTRifleSquad);
+        f.AddTeam(0, kTTank);
+        f.AddTeam(1, kTRifleSquad);
+        f.Build();
+        BattleTeam& squad = f.Team(0, 0);
+        BattleVehicle& tank = f.VehicleOf(0, 1);
+        squad.teamClass = 22;
+        squad.data.vehicle = static_cast<uint8_t>(tank.index);
+        GameTypeTables().vehicles[static_cast<size_t>(tank.data.vehicleType)].stabiliser = c.stabiliser;
+        tank.speed = static_cast<int16_t>(c.speed);
+        BattleSoldier& s = f.Member(0, 0, 1);
+        ASSERT_NE(squad.gunner, s.id);
+        s.data.experience = 511;
+        WeaponState ws = s.weaponState;  // rifle, kind 0
+        ws.targetTeam = 0;
+        ws.targetSide = 1;
+        ws.rangingCounter = 1;
+        ws.unobserved = 0;
+        ws.targetDistance = 30;
+        s.lastTargetTeam = 0;  // the same target again
+        EXPECT_EQ(ComputeShotAccuracy(s, ws), c.chance) << "speed " << c.speed << ", stabiliser " << int(c.stabiliser);
+    }
+}
+
 TEST(SoldierRulesTest, AProneGrenadeFliesTwiceAsFar) {
     Squad q;
     BattleSoldier& s = q.Rifleman();
