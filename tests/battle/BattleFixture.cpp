@@ -239,6 +239,8 @@ void InstallFixtureTables() {
         t.push_back(MakeTeamType("Armoured Car", 33, 10, side, {{kSCrewman, 5}, {kSCrewman, 2}}, kVArmouredCar));
         t.push_back(MakeTeamType("MG Team", 11, 11, side, {{kSGunner, 2}, {kSRifleman, 2}, {kSRifleman, 2}}, -1));
         t.push_back(MakeTeamType("Assault Gun", 25, 8, side, {{kSCrewman, 5}, {kSCrewman, 2}, {kSCrewman, 2}}, kVAssaultGun));
+        t.push_back(MakeTeamType("Engineers", 0, 1, side, {{kSLeader, 1}, {kSRifleman, 0}, {kSRifleman, 0}, {kSRifleman, 0}}, -1));
+        t.back().clearingFlag = 1;
     }
 
     FillSoldierTuningTables();
@@ -268,6 +270,42 @@ void InstallFixtureTables() {
     std::snprintf(gNations.nations[1].code, sizeof gNations.nations[1].code, "GER");
 }
 
+void InstallMixedGroundElements(maptest::MapTestSupport& map) {
+    auto& e = map.map.elements;
+    MapElementType& marsh = e[kGMarsh];
+    marsh.valueD = 40;
+    for (int& c : marsh.footCost) c = 25;
+    for (int& c : marsh.classCost) c = 30;
+    MapElementType& hedge = e[kGHedge];
+    hedge.flags = kElemFlagCrushable;
+    hedge.crushElement = kGHedgeCrushed;
+    for (int& c : hedge.footCost) c = 20;
+    for (int& c : hedge.classCost) c = 20;
+    MapElementType& mine = e[kGMine];
+    mine.flags = kElemFlagHazard;
+    mine.crushElement = kGMineCleared;
+}
+
+void BuildMixedMap(maptest::MapTestSupport& map) {
+    InstallMixedGroundElements(map);
+    const int h = map.map.height * 4;
+    for (int y = 0; y < h; ++y) {
+        const bool bridge = y == 20 || y == 21;
+        map.SetAt(30, y, bridge ? maptest::kDeck : maptest::kWater);
+        map.SetAt(31, y, bridge ? maptest::kDeck : maptest::kWater);
+        if (bridge) {
+            map.SetAt(29, y, maptest::kEnd);
+            map.SetAt(32, y, maptest::kEnd);
+        }
+    }
+    for (int x = 4; x <= 27; ++x) map.SetAt(x, 16, kGHedge);
+    for (int y = 26; y <= 33; ++y)
+        for (int x = 14; x <= 22; ++x) map.SetAt(x, y, kGMarsh);
+    for (int y = 38; y <= 40; ++y)
+        for (int x = 14; x <= 22; ++x) map.SetAt(x, y, kGMine);
+    map.Derive();
+}
+
 SightProbeBattle::SightProbeBattle() {
     InstallFixtureTables();
     previousUnits_ = SetCurrentBattleUnits(&units_);
@@ -287,6 +325,8 @@ BattleFixture::BattleFixture(int width, int height, int seed) : map(width, heigh
     ResizeMapDamageTable(kMapDamageSlots);
     InstallUnitMapHooks(map.map);
     previousUnits_ = SetCurrentBattleUnits(&units);
+    previousState_ = SetCurrentBattleState(&state);
+    PrepareBattleState();
     rosters[0].Reset(0);
     rosters[1].Reset(1);
     hooks.Install();
@@ -299,6 +339,8 @@ BattleFixture::BattleFixture(int width, int height, int seed) : map(width, heigh
 }
 
 BattleFixture::~BattleFixture() {
+    ClearBattleState();
+    SetCurrentBattleState(previousState_);
     SetCurrentBattleUnits(previousUnits_);
     GameStateHolder::Free();
     ClearTypeTables();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/RecordingUnitHooks.h"
 #include "campaign/state/Roster.h"
@@ -61,7 +62,33 @@ enum TeamType : int {
     kTArmouredCar = 5,   // class 33: two crewmen (unit kind 1)
     kTMGTeam = 6,        // class 11: gunner and two bearers
     kTAssaultGun = 7,    // class 25: three crewmen
+    kTEngineers = 8,     // class 0: leader and three riflemen, clears hazard ground
 };
+
+// Element ids of the mixed ground (InstallMixedGroundElements) on top of the
+// map fixture's table (maptest: open 0, water 3, bridge deck 4, bridge end 309).
+enum MixedGround : int {
+    kGMarsh = 33,          // bog value 40, slow on foot and for vehicles
+    kGHedge = 35,          // crushable, crushed form kGHedgeCrushed; slow on foot
+    kGHedgeCrushed = 36,
+    kGMine = 37,           // hazard, cleared or crushed form kGMineCleared
+    kGMineCleared = 38,
+};
+
+// Gives the map's element table the mixed-ground rows.
+void InstallMixedGroundElements(maptest::MapTestSupport& map);
+
+// The mixed map of the scripted battles, on a 12 x 12 tile map (48 x 48
+// elements, x east and y south): a river (water) in element columns 30 and
+// 31 with a bridge deck on rows 20 and 21 (ends at columns 29 and 32), a
+// hedge line on row 16 from column 4 to 27, a marsh over columns 14..22 and
+// rows 26..33, and a minefield over columns 14..22 and rows 38..40. The map
+// is derived afterwards.
+void BuildMixedMap(maptest::MapTestSupport& map);
+
+// Tile and element of an element position (x, y) on a map `width` tiles wide.
+inline int TileAt(int x, int y, int width = 12) { return (y / 4) * width + x / 4; }
+inline int ElementAt(int x, int y) { return (y % 4) * 4 + x % 4; }
 
 // The fixture's type tables, made current (and the nations: 0 side 0, 1 side 1).
 void InstallFixtureTables();
@@ -91,6 +118,7 @@ public:
 
     maptest::MapTestSupport map;
     BattleUnits units;
+    BattleState state;               // current for the fixture's lifetime, prepared
     RecordingUnitHooks hooks;
     Roster rosters[2];
 
@@ -113,6 +141,7 @@ public:
 
 private:
     BattleUnits* previousUnits_ = nullptr;
+    BattleState* previousState_ = nullptr;
 };
 
 }  // namespace battletest
