@@ -269,6 +269,7 @@ int RunUnits(int argc, char** argv) {
     DigIn(gs, 1);
     Aggregates();
     SightSweep();
+    CurrentBattleUnits().battle.battlePhase = true;  // the battle proper: deployment is over
     KnockOutTank(0);
     std::printf("battle units hash %016llx\n", static_cast<unsigned long long>(HashBattleUnits()));
 

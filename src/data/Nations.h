@@ -22,3 +22,6 @@ extern NationTable gNations;
 // The 8-character unit-numbering word `index` (0..19) of a nation; null for a
 // nation outside the table or an index of 20 or more.
 const char* NationNameField(int nation, int index);
+
+// The side (0 or 1) of a nation; 255 for a nation outside the table.
+int SideOfNation(int nation);

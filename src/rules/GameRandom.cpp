@@ -4,6 +4,7 @@
 
 namespace {
 int32_t gRandomSeed = 0;
+uint64_t gDrawCount = 0;
 }
 
 int32_t MulMod100M(int32_t a, int32_t b) {
@@ -14,6 +15,7 @@ int32_t MulMod100M(int32_t a, int32_t b) {
 }
 
 int GameRandom() {
+    ++gDrawCount;
     // MulMod100M is below 10^8 in magnitude, so the + 1 cannot overflow.
     gRandomSeed = MulMod100M(31415621, gRandomSeed) + 1;
     int r = gRandomSeed % 32767;
@@ -27,6 +29,8 @@ int RandomUpTo(int16_t n) {
 }
 
 int RandomNumber() { return GameRandom(); }
+
+uint64_t GameRandomDrawCount() { return gDrawCount; }
 
 void SetRandomSeed(int32_t seed) { gRandomSeed = seed; }
 int32_t GetRandomSeed() { return gRandomSeed; }

@@ -14,6 +14,12 @@ int RandomUpTo(int16_t n);
 // The same as GameRandom: the entry used by the command layer and the commander.
 int RandomNumber();
 
+// The number of draws since the program started: every GameRandom call,
+// whichever entry (RandomUpTo, RandomNumber, the COM_ dice) made it. Tests
+// and benchmarks read it before and after a call to count its draws; setting
+// the seed does not reset it.
+uint64_t GameRandomDrawCount();
+
 // The seed. Play seeds it once from the millisecond clock at start-up
 // (SeedRandomFromClock); tests and tools seed it explicitly.
 void SetRandomSeed(int32_t seed);

@@ -1,5 +1,7 @@
 #include "battle/sim/BattleState.h"
 
+#include "battle/map/BattleMap.h"
+#include "battle/units/BattleRecords.h"
 #include "ui/Popups.h"
 #include "rules/BattleFrameClock.h"
 
@@ -88,3 +90,11 @@ BattleState* SetCurrentBattleState(BattleState* state) {
 
 void PrepareBattleState() { CurrentBattleState() = BattleState{}; }
 void ClearBattleState() { CurrentBattleState() = BattleState{}; }
+
+int BattleWeather() { return CurrentBattleMap().weatherCode; }
+bool IsNightWeather() {
+    const int w = BattleWeather();
+    return w == 6 || w == 7;
+}
+bool IsFirstTickCall() { return CurrentBattleUnits().battle.setupPhase; }
+bool IsDeploymentPhase() { return !CurrentBattleUnits().battle.battlePhase; }

@@ -66,13 +66,29 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 
 // Everything the simulation keeps for one battle: made at battle preparation
 // (PrepareBattleState), cleared at teardown (ClearBattleState). Nothing of a
-// battle lives in a static, so one battle never carries into the next. The
-// values the unit rules also read (clock, phases, local side, see-enemy and
-// reveal-all) stay in the units' UnitsBattleState and are not copied here.
+// battle lives in a static, so one battle never carries into the next. Each
+// battle value lives in one place: those the unit rules also read (clock,
+// deployment phase, set-up phase, local side, network game, see-enemy and
+// reveal-all) stay in the units' UnitsBattleState, those the map reads
+// (weather) in the battle map; the accessors below read them there.
 struct BattleState {
+    // The game set-up's values for this battle (the session copies them at
+    // battle preparation; tests set them).
+    int32_t gameKind = 1;          // 1 single battle, 2 operation, 3 campaign, 4 boot-camp lesson
+    uint8_t obey[2] = {0, 0};      // per side: teams carry out orders without reacting on their own
     TimedQueues queues;
     ContactGrid contact;
 };
+
+// The battle's weather code (the map's: 4 haze, 6 and 7 night).
+int BattleWeather();
+// Whether the weather is night (codes 6 and 7).
+bool IsNightWeather();
+// The battle tick's first-call flag: set from battle load until the battle's
+// first tick has run (the units' set-up phase).
+bool IsFirstTickCall();
+// Deployment: the teams are still deploying (the battle-phase flag clear).
+bool IsDeploymentPhase();
 
 // The current battle's state (always exists; empty between battles).
 BattleState& CurrentBattleState();

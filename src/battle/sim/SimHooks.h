@@ -10,6 +10,8 @@
 struct BattleSoldier;
 struct BattleTeam;
 struct BattleVehicle;
+class CommandOrder;
+class CommandTeam;
 
 class SimOrderHooks {
 public:
@@ -22,6 +24,13 @@ public:
     virtual void WakeAIOnContact(int /*side*/) {}
 
     // --- events and radio ---
+
+    // Hands a command order's event (25 waypoint reached, 32 released, ...)
+    // to its order node. Pending (orders): nothing.
+    virtual void NotifyOrderEvent(CommandOrder& /*order*/, int /*event*/) {}
+    // Clears the battle team's link to its current command order. Pending
+    // (orders): nothing.
+    virtual void UnlinkTeamCurrentOrder(CommandTeam& /*commandTeam*/) {}
 
     // --- actions ---
 

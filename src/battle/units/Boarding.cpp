@@ -8,6 +8,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamAggregates.h"
@@ -289,7 +290,7 @@ BattleTeam* DetachLostVehicle(BattleVehicle& v) {
     for (int16_t& seat : v.seats) seat = -1;
 
     const bool crewInside = IsVehicleOnlyTeam(*team);
-    Events().TeamRadioMessage(*team, SoundHooks().Text(crewInside ? 28774 : 28775, {}), 2, 1);
+    TeamRadioMessage(*team, BattleText{crewInside ? 28774 : 28775, {}}, 2, 1);
     const TeamTypeRecord* tt = TeamTypeOf(*team);
     if (!TeamHasVehicle(*team)) {
         if (tt != nullptr && std::strcmp(team->data.name, tt->shortName) == 0) {
@@ -326,7 +327,7 @@ BattleTeam* DetachLostVehicle(BattleVehicle& v) {
         }
         AIServices().StartRestAction(*s, kWeaponActionSlot);
     }
-    Events().ChangeTeamClass(*team, team->teamClass == 1 || team->teamClass == 2 ? 0 : 3);
+    ChangeTeamClass(*team, team->teamClass == 1 || team->teamClass == 2 ? 0 : 3);
     OrderServices().SetTeamMoveRate(*team, 140);
     OrderServices().EndTeamCurrentOrder(*team, 12);
     team->lostVehicle = v.index;

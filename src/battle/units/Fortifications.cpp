@@ -7,6 +7,7 @@
 #include "battle/map/MapDamage.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileTerrain.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/TeamSight.h"
 #include "battle/units/UnitHooks.h"
@@ -144,7 +145,7 @@ bool Fortification::CheckSpottedBy(const BattleTeam& team) {
 
 bool Fortification::CheckOccupantSeen(const BattleTeam& team) {
     if (revealed) return true;
-    if (!Events().IsTeamVisibleToSide(team, OpposingSide(team.side))) return false;
+    if (!IsTeamVisibleToSide(&team, OpposingSide(team.side))) return false;
     bool counts = false;
     if (TeamHasVehicle(team)) {
         counts = FindSlot(team.tile, team.element) != -1;

@@ -3,11 +3,18 @@
 #include <mutex>
 
 #include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
 
 namespace {
 std::mutex gLogMutex;
 std::string Num(long v) { return std::to_string(v); }
 }  // namespace
+
+std::string TextName(const BattleText& text) {
+    std::string out = "#" + Num(text.id);
+    for (const BattleTextArg& a : text.args) out += " " + (a.isText ? a.text : Num(static_cast<long>(a.number)));
+    return out;
+}
 
 std::string UnitName(const BattleTeam& t) { return Num(t.side) + "/" + Num(t.id); }
 std::string UnitName(const BattleSoldier& s) { return Num(s.side) + "/" + Num(s.id); }
@@ -73,17 +80,39 @@ void RecordingUnitHooks::NotifyVehicleState(const BattleVehicle& v, int mount, i
 void RecordingUnitHooks::NotifySoldierActionChanged(const BattleSoldier& s, int32_t clock, int slot) {
     Add("action " + UnitName(s) + " slot " + Num(slot) + " code " + Num(s.slots[slot & 1].code) + " clock " + Num(clock));
 }
-void RecordingUnitHooks::NotifySoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) {
+void RecordingUnitHooks::ShowSoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) {
     Add("casualty " + UnitName(s) + " health " + Num(previousHealth) + "->" + Num(s.health) + " clock " + Num(clock) +
         " notice " + Num(notice));
 }
-void RecordingUnitHooks::TeamRadioMessage(const BattleTeam& t, const std::string& text, int channel, int cue) {
-    Add("radio " + UnitName(t) + " channel " + Num(channel) + " cue " + Num(cue) + " \"" + text + "\"");
+void RecordingUnitHooks::NetSyncVehicle(const BattleVehicle& v) { Add("net.vehicle " + UnitName(v)); }
+void RecordingUnitHooks::NetSyncVictoryLocation(int a, int b, int c) {
+    Add("net.victory-location " + Num(a) + " " + Num(b) + " " + Num(c));
 }
-void RecordingUnitHooks::PlayVoiceCue(int cue, const BattleTeam& t) { Add("voice " + Num(cue) + " " + UnitName(t)); }
-void RecordingUnitHooks::ChangeTeamClass(BattleTeam& team, int teamClass) {
-    Add("class " + UnitName(team) + " " + Num(team.teamClass) + "->" + Num(teamClass));
-    BattleEvents::ChangeTeamClass(team, teamClass);
+void RecordingUnitHooks::NetSendTick(int32_t clock) { Add("net.tick " + Num(clock)); }
+void RecordingUnitHooks::NetReportEndTime(int32_t endTime) { Add("net.end-time " + Num(endTime)); }
+void RecordingUnitHooks::LogVehicleDamage(const BattleVehicle& v, int damage) {
+    Add("vehicle-damage " + UnitName(v) + " " + Num(damage));
+}
+void RecordingUnitHooks::NotifyFireEffect(int fire) { Add("fire-effect " + Num(fire)); }
+void RecordingUnitHooks::RedrawTileMarker(int tile) { Add("view.tile-marker " + Num(tile)); }
+void RecordingUnitHooks::PlaySoundAtTileElement(int tile, int element) {
+    Add("sound.tile " + Num(tile) + "." + Num(element));
+}
+void RecordingUnitHooks::NotifySectorMark(int cell, int value) {
+    Add("sector-mark " + Num(cell) + " " + Num(value));
+}
+void RecordingUnitHooks::YieldBattleFrame() {
+    if (recordYields) Add("yield");
+}
+void RecordingUnitHooks::RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) {
+    Add("radio " + UnitName(t) + " channel " + Num(kind) + " cue " + Num(cue) + " " + TextName(text) + " \"" +
+        FormatBattleText(text) + "\"");
+}
+void RecordingUnitHooks::BattleLogMessage(const BattleText& text, int kind) {
+    Add("log kind " + Num(kind) + " " + TextName(text) + " \"" + FormatBattleText(text) + "\"");
+}
+void RecordingUnitHooks::PlayVoiceSample(const BattleTeam& t, int cue, int sample) {
+    Add("voice " + Num(cue) + " " + UnitName(t) + " sample " + Num(sample));
 }
 void RecordingUnitHooks::AddFireThreatToCell(int tile, int side, int amount) {
     Add("fire-threat tile " + Num(tile) + " side " + Num(side) + " " + Num(amount));
@@ -106,6 +135,11 @@ void RecordingUnitHooks::SetTeamMoveRate(BattleTeam& team, int rate) {
 void RecordingUnitHooks::RetreatToOwnEdge(BattleSoldier& s) { Add("ai.retreat " + UnitName(s)); }
 void RecordingUnitHooks::SetTeamAIOrder(BattleTeam& t, int kind, int tile, int element) {
     Add("ai.order " + UnitName(t) + " kind " + Num(kind) + " at " + Num(tile) + "." + Num(element));
+}
+int RecordingUnitHooks::NoteTeamReport(CommandTeam& team) {
+    Add("ai.report " + Num(GetCommandTeamSide(&team)) + "/" +
+        Num(team.battleTeam != nullptr ? team.battleTeam->id : -1));
+    return UnitAIServices::NoteTeamReport(team);
 }
 void RecordingUnitHooks::ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool flag) {
     Add("ai.contact " + UnitName(shooter) + " -> " + (target != nullptr ? UnitName(*target) : std::string("-")) + " tile " +

@@ -51,12 +51,24 @@ public:
     void NetQueueTeamUpdate(const BattleTeam& t) override;
     void NetSyncTeamFull(const BattleTeam& t) override;
     void NetSyncTeamAndVehicle(const BattleTeam& t) override;
+    void NetSyncVehicle(const BattleVehicle& v) override;
+    void NetSyncVictoryLocation(int a, int b, int c) override;
+    void NetSendTick(int32_t clock) override;
+    void NetReportEndTime(int32_t endTime) override;
+    void LogVehicleDamage(const BattleVehicle& v, int damage) override;
     void NotifyVehicleState(const BattleVehicle& v, int mount, int effect) override;
+    void NotifyFireEffect(int fire) override;
     void NotifySoldierActionChanged(const BattleSoldier& s, int32_t clock, int slot) override;
-    void NotifySoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) override;
-    void TeamRadioMessage(const BattleTeam& t, const std::string& text, int channel, int cue) override;
-    void PlayVoiceCue(int cue, const BattleTeam& t) override;
-    void ChangeTeamClass(BattleTeam& team, int teamClass) override;
+    void ShowSoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) override;
+    void RedrawTileMarker(int tile) override;
+    void PlaySoundAtTileElement(int tile, int element) override;
+    void NotifySectorMark(int cell, int value) override;
+    void YieldBattleFrame() override;
+    void RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) override;
+    void BattleLogMessage(const BattleText& text, int kind) override;
+    void PlayVoiceSample(const BattleTeam& t, int cue, int sample) override;
+    // Record the frame yields too (many during long work; off by default).
+    bool recordYields = false;
     // --- simulation
     void AddFireThreatToCell(int tile, int side, int amount) override;
     void MoveHitchedGun(BattleTeam& carrier, BattleTeam& gun) override;
@@ -70,11 +82,15 @@ public:
     void RetreatToOwnEdge(BattleSoldier& s) override;
     void SetTeamAIOrder(BattleTeam& t, int kind, int tile, int element) override;
     void ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool flag) override;
+    int NoteTeamReport(CommandTeam& team) override;
 
 private:
     void Add(std::string line);
     bool installed_ = false;
 };
+
+// "#id" and the arguments of a text, for the log ("#28770 Bauer").
+std::string TextName(const BattleText& text);
 
 // "side/index" of a team, soldier or vehicle.
 std::string UnitName(const BattleTeam& t);

@@ -5,6 +5,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamMembership.h"
 #include "battle/units/TeamRules.h"
@@ -262,7 +263,7 @@ void UpdateTeamMorale(BattleTeam& t) {
     const int previous = t.firepower;
     t.firepower = static_cast<int16_t>(ComputeTeamFirepower(t));
     if (previous > 128 && t.firepower < 128 && t.currentOrder.kind == 14)
-        Events().TeamRadioMessage(t, SoundHooks().Text(28011, {}), 4, 23);
+        TeamRadioMessage(t, BattleText{28011, {}}, 4, 23);
     const int baseline = CurrentBattleUnits().sides[t.side & 1].moraleBaseline;
     int m = ModifyTrait(t.averageMorale, t.averageExperience);
     m = m + (baseline - m) / 2;

@@ -8,6 +8,7 @@
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/SoldierRules.h"
@@ -223,7 +224,7 @@ void RemoveSoldierFromTeam(BattleTeam& team, BattleSoldier& s) {
         ComputeTeamFirepowerByRange(*recomputed, 1, recomputed->firepowerByArmour);
         recomputed->commandInForce = 0;
         OrderServices().ReleaseTeamCommand(*recomputed);
-        Events().PlayVoiceCue(39, *recomputed);
+        PlayVoiceCue(39, *recomputed);
     }
 }
 
@@ -243,7 +244,7 @@ bool SetSoldierCasualtyState(BattleTeam& team, BattleSoldier& s, int newHealth, 
             team.leader = -1;
             ShockTeamMorale(team, s.data.combinedRating, newHealth);
             const int cue = rank >= 8 ? 15 : rank >= 6 ? 14 : rank >= 3 ? 13 : 12;
-            Events().TeamRadioMessage(team, SoundHooks().Text(newHealth == kHealthKilled ? 28770 : 28771, {s.data.name}), 1, cue);
+            TeamRadioMessage(team, BattleText{newHealth == kHealthKilled ? 28770 : 28771, {s.data.name}}, 1, cue);
             OrderServices().EndTeamCurrentOrder(team, 2);
         }
     }
@@ -256,7 +257,7 @@ bool SetSoldierCasualtyState(BattleTeam& team, BattleSoldier& s, int newHealth, 
     if (ControlCell* cell = ControlCellOfTile(s.tile)) ++cell->casualties[s.side & 1];
     SimServices().AddFireThreatToCell(s.tile, OpposingSide(s.side), static_cast<int8_t>(s.data.rank) * 5 + 50);
     s.weaponState.selectedSlot = 255;
-    Events().NotifySoldierCasualty(s, previous, CurrentBattleUnits().battle.clock + 1, notice);
+    NotifySoldierCasualty(s, previous, CurrentBattleUnits().battle.clock + 1, notice);
     return true;
 }
 
@@ -269,7 +270,7 @@ void DissolveTeam(BattleTeam& team) {
         anyLeft = true;
     }
     if (anyLeft) return;
-    if (team.status != kTeamDetached) Events().TeamRadioMessage(team, SoundHooks().Text(19404, {}), 4, 36);
+    if (team.status != kTeamDetached) TeamRadioMessage(team, BattleText{19404, {}}, 4, 36);
     team.status = kTeamEliminated;
     OrderServices().EndTeamCurrentOrder(team, 11);
     if (team.commandTeam != nullptr) {
@@ -288,7 +289,7 @@ void SurrenderTeam(BattleTeam& team, BattleTeam* captor) {
     team.status = kTeamSurrendered;
     UpdateTeamAggregates(team);
     OrderServices().ReleaseTeamCommand(team);
-    Events().TeamRadioMessage(team, SoundHooks().Text(28776, {}), 1, 11);
+    TeamRadioMessage(team, BattleText{28776, {}}, 1, 11);
 }
 
 bool CheckTeamSurrender(BattleTeam& team, int tile, int pressure) {

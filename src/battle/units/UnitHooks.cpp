@@ -10,7 +10,6 @@
 #include "battle/units/TeamRules.h"
 #include "battle/units/VehicleGround.h"
 #include "core/ResourceLibrary.h"
-#include "data/Nations.h"
 
 // --- least behaviours with logic ----------------------------------------------------
 
@@ -34,22 +33,22 @@ std::string UnitSoundHooks::Text(int stringId, std::initializer_list<FormatArg> 
     return FormatStringRef(stringId, args);
 }
 
-void BattleEvents::ChangeTeamClass(BattleTeam& team, int teamClass) {
-    team.teamClass = teamClass;
-    if (team.commandTeam != nullptr) SetCommandTeamClass(team.commandTeam, teamClass == 0 || teamClass == 40 ? 17 : 1);
-}
-
-bool BattleEvents::IsTeamVisibleToSide(const BattleTeam& team, int side) {
-    if (side != 0 && side != 1) return false;
-    if (team.side == side) return team.status != kTeamSurrendered && team.status != kTeamEliminated;
-    const UnitsBattleState& b = CurrentBattleUnits().battle;
-    if ((b.seeEnemy[side] && b.battlePhase) || b.revealAll) return true;
-    return team.spotted >= 1 || team.status == kTeamSurrendered;
-}
-
-int UnitSimServices::SideOfNation(int nation) {
-    if (nation < 0 || nation >= gNations.count) return 255;
-    return gNations.nations[nation].side;
+std::string FormatBattleText(const BattleText& text) {
+    const size_t n = text.args.size();
+    if (n > static_cast<size_t>(kMaxBattleTextArgs)) return std::string();
+    FormatArg a[kMaxBattleTextArgs] = {0, 0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const BattleTextArg& x = text.args[i];
+        a[i] = x.isText ? FormatArg(x.text) : FormatArg(static_cast<long long>(x.number));
+    }
+    UnitSoundHooks& s = SoundHooks();
+    switch (n) {
+        case 0: return s.Text(text.id, {});
+        case 1: return s.Text(text.id, {a[0]});
+        case 2: return s.Text(text.id, {a[0], a[1]});
+        case 3: return s.Text(text.id, {a[0], a[1], a[2]});
+        default: return s.Text(text.id, {a[0], a[1], a[2], a[3]});
+    }
 }
 
 void UnitOrderServices::SetTeamMoveRate(BattleTeam& team, int rate) { SetCommandTeamMoveRate(team.commandTeam, rate); }

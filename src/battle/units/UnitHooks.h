@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CheckedFormat.h"
 
@@ -70,9 +72,49 @@ public:
 
 // --- the battle's notifications ------------------------------------------------------
 
+// A text of the resource file with its arguments. The rules name texts by id;
+// only the sink formats them (through the checked formatter, FormatBattleText),
+// so the rules never depend on the loaded texts.
+struct BattleTextArg {
+    bool isText = false;
+    int64_t number = 0;
+    std::string text;
+
+    BattleTextArg(int v) : number(v) {}
+    BattleTextArg(long v) : number(v) {}
+    BattleTextArg(long long v) : number(v) {}
+    BattleTextArg(const char* v) : isText(true), text(v != nullptr ? v : "") {}
+    BattleTextArg(std::string v) : isText(true), text(std::move(v)) {}
+};
+struct BattleText {
+    int id = 0;
+    std::vector<BattleTextArg> args;  // at most kMaxBattleTextArgs
+};
+inline constexpr int kMaxBattleTextArgs = 4;
+// The text formatted through the sound hooks' Text (the checked formatter);
+// "" for an unknown id or more than kMaxBattleTextArgs arguments.
+std::string FormatBattleText(const BattleText& text);
+
+// The one boundary from the battle rules to the view, the sound and the
+// network: every call is a notice with the least behaviour (nothing). The
+// rules never call a view, sound or network layer in any other way. A sink
+// only forwards: what a notice changes in the battle's own state is done by
+// the rule functions before they call it (BattleNotices.h in the units,
+// Notifications.h in the simulation), so a battle ends in the same state
+// whichever sink is installed. The notices that such a rule function sends
+// carry their own names:
+//   TeamRadioMessage -> RadioMessage (after the drop rules)
+//   PlayVoiceCue -> PlayVoiceSample (after the cue table; cues without a sample send nothing)
+//   NotifySoldierCasualty -> ShowSoldierCasualty (the command team's report is the rule's)
+//   SyncVehicleToCommandTeam -> NetSyncVehicle (the command team's direction is the rule's)
+//   LogVehicleDamageIfWorse -> LogVehicleDamage (only when worse)
+//   OnTileTerrainChanged -> RedrawTileMarker (the macro-cell refresh is the map's)
+//   AnnounceTeamMessage -> BattleLogMessage (local side only)
 class BattleEvents {
 public:
     virtual ~BattleEvents() = default;
+
+    // network (a sink on a machine that is not the host sends nothing)
     virtual void NetSyncWeapon(const WeaponInstance&) {}
     virtual void NetSyncTeam(const BattleTeam&) {}
     virtual void NetSyncSoldier(const BattleSoldier&) {}
@@ -80,21 +122,49 @@ public:
     virtual void NetQueueTeamUpdate(const BattleTeam&) {}
     virtual void NetSyncTeamFull(const BattleTeam&) {}
     virtual void NetSyncTeamAndVehicle(const BattleTeam&) {}
+    // The vehicle's state (SyncVehicleToCommandTeam).
+    virtual void NetSyncVehicle(const BattleVehicle&) {}
+    // A victory location's change (three values), in a network game with a linked peer.
+    virtual void NetSyncVictoryLocation(int /*a*/, int /*b*/, int /*c*/) {}
+    // The host's tick message, once per clock step.
+    virtual void NetSendTick(int32_t /*clock*/) {}
+    // The battle's end time for the joiner (sent when it differs from the last one sent).
+    virtual void NetReportEndTime(int32_t /*endTime*/) {}
+
+    // vehicles and fires
+    // The damage flag logged for the vehicle's team (LogVehicleDamageIfWorse, when worse).
+    virtual void LogVehicleDamage(const BattleVehicle&, int /*damage*/) {}
+    // A vehicle hit: sent, and its hit effect started on the view.
     virtual void NotifyVehicleState(const BattleVehicle&, int /*mount*/, int /*effect*/) {}
-    virtual void SyncVehicleToCommandTeam(const BattleVehicle&) {}
+    // A fire's burning effect started and sent (fire slot of the map's fires).
+    virtual void NotifyFireEffect(int /*fire*/) {}
+
+    // actions and casualties
+    // A slot's action changed: for DRIVE and 18 the team's vehicle is sent
+    // too; the slot change is sent and the soldier's picture refreshed.
     virtual void NotifySoldierActionChanged(const BattleSoldier&, int32_t /*clock*/, int /*slot*/) {}
-    virtual void NotifySoldierCasualty(const BattleSoldier&, int /*previousHealth*/, int32_t /*clock*/,
-                                       int /*notice*/) {}
-    // A team's radio message (a battle-log line with a voice cue).
-    virtual void TeamRadioMessage(const BattleTeam&, const std::string& /*text*/, int /*channel*/, int /*cue*/) {}
-    virtual void PlayVoiceCue(int /*cue*/, const BattleTeam&) {}
-    // Changes the team's class; its command team takes class 17 for a new
-    // class 0 or 40, else 1.
-    virtual void ChangeTeamClass(BattleTeam& team, int teamClass);
-    // Whether a side may see the team: its own teams unless surrendered or
-    // eliminated; an enemy team with the side's see-enemy option or the
-    // reveal-all option, or when spotted or surrendered.
-    virtual bool IsTeamVisibleToSide(const BattleTeam& team, int side);
+    // A foot soldier's casualty (NotifySoldierCasualty): its short update sent and its hit animation played.
+    virtual void ShowSoldierCasualty(const BattleSoldier&, int /*previousHealth*/, int32_t /*clock*/, int /*notice*/) {}
+
+    // the map and the view
+    // The tile's marker on the overview panel redrawn (OnTileTerrainChanged with redraw).
+    virtual void RedrawTileMarker(int /*tile*/) {}
+    // Sound 54 at the element's centre point.
+    virtual void PlaySoundAtTileElement(int /*tile*/, int /*element*/) {}
+    // A macro cell's threat value for the sector marks.
+    virtual void NotifySectorMark(int /*cell*/, int /*value*/) {}
+    // Lets the display run one battle frame during long work.
+    virtual void YieldBattleFrame() {}
+
+    // battle log, radio and voice
+    // A team's radio message (TeamRadioMessage after its drop rules): the
+    // sink chooses by the local side, adds the battle-log line (28456 in
+    // front for a surrendered team), relays it to the peer and plays the cue.
+    virtual void RadioMessage(const BattleTeam&, const BattleText& /*text*/, int /*kind*/, int /*cue*/) {}
+    // A battle-log line of a local command team (AnnounceTeamMessage); kind -1..4.
+    virtual void BattleLogMessage(const BattleText& /*text*/, int /*kind*/) {}
+    // A voice sample of the team's side and nationality at its tile and element (PlayVoiceCue).
+    virtual void PlayVoiceSample(const BattleTeam&, int /*cue*/, int /*sample*/) {}
 };
 
 // --- simulation services -------------------------------------------------------------
@@ -121,8 +191,6 @@ public:
     virtual void SpreadTeamAlertToMembers(BattleTeam&) {}
     // Moves a towed gun behind its carrier. Least: nothing.
     virtual void MoveHitchedGun(BattleTeam& /*carrier*/, BattleTeam& /*gun*/) {}
-    // The side of a nation. Least: the nations table (255 outside).
-    virtual int SideOfNation(int nation);
     // The team's state code for the command layer (0 for 0 and 255). Least: 0.
     virtual int GetTeamStateCode(const CommandTeam&) { return 0; }
     // Empties the contact grid's rows (battle teardown). Least: nothing.
@@ -201,6 +269,11 @@ public:
     virtual void RetreatToOwnEdge(BattleSoldier&) {}
     virtual void SetTeamAIOrder(BattleTeam&, int /*kind*/, int /*tile*/, int /*element*/) {}
     virtual void ReportTeamContact(BattleTeam& /*shooter*/, BattleTeam* /*target*/, int /*tile*/, bool /*flag*/) {}
+    // A soldier of the command team's battle team reported a casualty below
+    // incapacitated (NotifySoldierCasualty): the command layer's reaction
+    // (engage orders at the team's cell dropped, the can-fire-smoke bit).
+    // Least, until the orders and AI: nothing (0).
+    virtual int NoteTeamReport(CommandTeam&) { return 0; }
     // The direction from a macro cell toward the nearest cell held by a side.
     // Least: the direction of that side's entry edge.
     virtual int NearestEnemyCellDirection(int column, int row, int side);

@@ -5,8 +5,10 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/UnitHooks.h"
 #include "data/DataTables.h"
+#include "data/Nations.h"
 #include "data/WeaponQueries.h"
 #include "rules/GameRandom.h"
 
@@ -79,7 +81,7 @@ void SetVehicleMountFacing(BattleVehicle& v, int mount, int facing, bool desired
             turret.desiredFacing = static_cast<int16_t>(((turret.desiredFacing + delta) % 128 + 128) % 128);
         }
     }
-    Events().SyncVehicleToCommandTeam(v);
+    SyncVehicleToCommandTeam(v);
 }
 
 int GetVehicleArmour(const BattleVehicle& v, int direction, int kind) {
@@ -161,7 +163,7 @@ int PickVehicleType(int side, bool classSix) {
         const VehicleTypeRecord& t = VehicleTypeAt(row);
         const bool classOk = classSix ? t.vehicleClass == kAirSupportVehicleClass
                                       : t.vehicleClass != 4 && t.vehicleClass != kAirSupportVehicleClass;
-        return classOk && SimServices().SideOfNation(t.nation) == side;
+        return classOk && SideOfNation(t.nation) == side;
     };
     for (int row = 0; row < n; ++row)
         if (qualifies(row)) ++count;

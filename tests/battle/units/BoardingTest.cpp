@@ -119,6 +119,7 @@ TEST(BoardingTest, ALostVehicleGetsARecordOnce) {
     f.Place(0, 0, 5 * 12 + 5);
     BattleTeam& team = f.Team(0, 0);
     BattleVehicle& v = f.VehicleOf(0, 0);
+    f.units.battle.battlePhase = true;  // deployment is over: radio messages go out
     team.waypointCount = 1;  // no second waypoint: the order tiles stay at the team
     team.waypoints[1].tile = 77;
     const int tile = team.tile;

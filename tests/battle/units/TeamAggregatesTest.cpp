@@ -91,6 +91,7 @@ TEST(TeamAggregatesTest, AFirepowerCollapseIsReportedUnderOrder14Only) {
                 }
         t.firepower = static_cast<int16_t>(c.before);
         t.currentOrder.kind = c.order;
+        f.units.battle.battlePhase = true;  // deployment is over: radio messages go out
         f.hooks.log.clear();
         UpdateTeamMorale(t);
         EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 23"), c.messages) << c.before << " " << c.order << c.empty;

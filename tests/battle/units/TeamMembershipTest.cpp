@@ -93,6 +93,7 @@ TEST(TeamMembershipTest, LosingALeader) {
         BattleSoldier& leader = q.f.Member(0, 0, 0);
         ASSERT_EQ(squad.leader, leader.id);
         leader.data.rank = static_cast<uint8_t>(c.rank);
+        q.f.units.battle.battlePhase = true;  // deployment is over: radio messages go out
         q.f.hooks.log.clear();
         SetSoldierCasualtyState(squad, leader, c.health, 0);
         const int messages = q.f.hooks.Count("radio 0/0 channel 1");

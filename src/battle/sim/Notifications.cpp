@@ -1,0 +1,72 @@
+#include "battle/sim/Notifications.h"
+
+#include "battle/map/BattleMap.h"
+#include "battle/map/CellAnalysis.h"
+#include "battle/map/MapServiceHooks.h"
+#include "battle/sim/TeamOps.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
+#include "battle/units/SoldierRules.h"
+#include "battle/units/TeamRules.h"
+#include "data/DataTables.h"
+
+// --- notices without a record ---------------------------------------------------------
+
+void PlaySoundAtTileElement(int tile, int element) { Events().PlaySoundAtTileElement(tile, element); }
+void NotifySectorMark(int cell, int value) { Events().NotifySectorMark(cell, value); }
+void NotifyFireEffect(int fire) { Events().NotifyFireEffect(fire); }
+void YieldBattleFrame() { Events().YieldBattleFrame(); }
+
+// --- notices that change the battle -----------------------------------------------------
+
+void OnTileTerrainChanged(int tile, bool redraw, bool adjust) {
+    if (redraw) Events().RedrawTileMarker(tile);
+    RefreshTileCellCosts(tile, adjust);
+}
+
+void ConnectMapNotices(BattleMap& map) {
+    map.hooks.onTileTerrainChanged = OnTileTerrainChanged;
+    map.hooks.yieldBattleFrame = YieldBattleFrame;
+    MapServiceHooks hooks;
+    hooks.sim.notifyFireEffect = NotifyFireEffect;
+    InstallMapServiceHooks(hooks);
+}
+
+void StoreRemainingActionTime(BattleTeam& team, const BattleSoldier& soldier) {
+    if (!UnitsAreHost()) return;
+    const ActionSlot& a = soldier.slots[kWeaponActionSlot];
+    if (a.code != kActAimPrepare) return;
+    team.actionTimeLeft = (a.duration - a.elapsed + 5) / 10;
+}
+
+void AnnounceIncomingFire(const BattleSoldier& shooter, int targetTeamIndex, int /*grade*/) {
+    if (shooter.side != 0 && shooter.side != 1) return;
+    const BattleTeam* own = FindTeam(shooter.side, shooter.team);
+    if (own == nullptr || IsVehicleTeam(*own)) return;
+    const BattleTeam* target = FindTeam(1 - shooter.side, targetTeamIndex);
+    if (target == nullptr || !IsVehicleOnlyTeam(*target)) return;
+    if (own->teamClass == 5) {
+        const BattleVehicle* v = TeamVehicle(*target);
+        if (v != nullptr && v->aimState == 0) TeamRadioMessage(*target, BattleText{28454, {}}, 1, -1);
+        return;
+    }
+    const WeaponInstance* w = SlotWeapon(shooter, shooter.weaponState.selectedSlot);
+    if (w == nullptr || w->weaponType < 0 || w->weaponType >= WeaponTypeCount()) return;
+    if (WeaponTypeAt(w->weaponType).flagByte & 0x20) TeamRadioMessage(*target, BattleText{28455, {}}, 1, -1);
+}
+
+void AnnounceTeamMessage(const BattleText& text, const CommandTeam* commandTeam, int category) {
+    if (commandTeam == nullptr || commandTeam->battleTeam == nullptr) return;
+    if (commandTeam->battleTeam->side != CurrentBattleUnits().battle.localSide) return;
+    if (commandTeam->flagsC & kCmdStatic) return;
+    Events().BattleLogMessage(text, category >= 1 && category <= 5 ? category - 1 : -1);
+}
+
+// --- lookups ------------------------------------------------------------------------------
+
+int GetTeamStateCode(const CommandTeam& commandTeam, int* out) {
+    const int code = TeamStateForCommand(CurrentBattleUnits().battle, commandTeam);
+    if (code == 0 || code == 255) return 0;
+    if (code >= 2 && out != nullptr) *out = code;
+    return code;
+}

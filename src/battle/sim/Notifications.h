@@ -1,0 +1,63 @@
+#pragma once
+// The simulation's notices: the rule side of the notices that only the
+// simulation and the layers above it send (terrain changes, the remaining
+// action time of a host, incoming fire, the command teams' battle-log
+// messages, the command layer's team state), plus short forms of the notices
+// without a record. The notices the unit rules send too (team radio, voice
+// cues, casualties, class changes, the vehicle's command-team sync, the
+// visibility tests) are in battle/units/BattleNotices.h, included here.
+// Everything else goes straight to the sink: Events().NetSyncTeam(team) etc.
+#include <cstdint>
+
+#include "battle/units/BattleNotices.h"
+#include "battle/units/UnitHooks.h"
+
+struct BattleMap;
+struct BattleSoldier;
+struct BattleTeam;
+class CommandTeam;
+
+// --- notices without a record (short forms of the sink's calls) ------------------------
+
+// Sound 54 at the element's centre point.
+void PlaySoundAtTileElement(int tile, int element);
+// A macro cell's threat value for the sector marks.
+void NotifySectorMark(int cell, int value);
+// A fire's burning effect (fire slot of the map's fires).
+void NotifyFireEffect(int fire);
+// Lets the display run one battle frame during long work.
+void YieldBattleFrame();
+
+// --- notices that change the battle -----------------------------------------------------
+
+// A tile's terrain values were derived again: the tile's marker is redrawn
+// when asked (the sink), then its macro cell's costs are refreshed (the map).
+void OnTileTerrainChanged(int tile, bool redraw, bool adjust);
+// Makes the map's terrain-change and fire-effect notices go through the
+// events above (the map's own defaults refresh the cells but tell nobody).
+void ConnectMapNotices(BattleMap& map);
+
+// On a network host, when the soldier's weapon action is 22 (aim
+// preparation), stores the tenths of a second left, (duration - elapsed + 5)
+// / 10, in the team for the joiner's display. Nothing elsewhere.
+void StoreRemainingActionTime(BattleTeam& team, const BattleSoldier& soldier);
+
+// A shot announced to its target team: nothing when the shooter's team is a
+// vehicle team (class 1, 2 or 13..38 with its vehicle) or the target is not an
+// enemy crew-inside vehicle team. A shooter of a class-5 team tells the
+// target 28454 (kind 1, no cue) when the target vehicle's aim state is 0; any
+// other shooter whose selected weapon's type has flag 0x20 tells it 28455
+// (kind 1, no cue). The grade is the shot's (not read here).
+void AnnounceIncomingFire(const BattleSoldier& shooter, int targetTeamIndex, int grade = 0);
+
+// A command team's battle-log message: only for a command team whose battle
+// team belongs to the local side and that is not static (flags C bit
+// 0x4000000); kind = category - 1 for categories 1..5, else -1.
+void AnnounceTeamMessage(const BattleText& text, const CommandTeam* commandTeam, int category);
+
+// --- lookups ------------------------------------------------------------------------------
+
+// The team's state for the command layer (TeamStateForCommand over the
+// battle's options): 0 for the codes 0 and 255, else the code; `out` (when
+// given) receives codes of 2 or more.
+int GetTeamStateCode(const CommandTeam& commandTeam, int* out);
