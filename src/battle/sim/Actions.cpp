@@ -8,6 +8,7 @@
 #include "battle/sim/Movement.h"
 #include "battle/sim/Shots.h"
 #include "battle/sim/SimHooks.h"
+#include "battle/sim/TeamOps.h"
 #include "battle/units/ActionKeywords.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamMembership.h"
@@ -369,7 +370,7 @@ void PerformAction(BattleSoldier& s, int slot) {
         const int scaled = COM_ScaleByStat(static_cast<int16_t>(e), s.data.attributeA, 64);
         // duration x s / 10 in 64 bits, then narrowed to the 16 bits the rule keeps.
         const int64_t x = static_cast<int64_t>(a.duration) * scaled / 10;
-        const int16_t t = ScaleActionDuration(s.load[1], s.data.attributeA, static_cast<int16_t>(static_cast<int32_t>(x)));
+        const int16_t t = ScaleActionDuration(s, static_cast<int16_t>(static_cast<int32_t>(x)));
         s.exertion = COM_ModifyTrait(s.exertion, t);
     }
 
