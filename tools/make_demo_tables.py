@@ -25,16 +25,33 @@ def write_table(name, header, rows):
 # --- Elements -------------------------------------------------------------------
 # A template: height, protA[4], protB[4], sight[4], lastProt, kind, damageClass,
 # foot[3] (prone, crouch, stand), mobility[5], C, D, flags (set of numbers),
-# valueE, damageForm, floor, rubble, crush, next, tree
+# valueE, damageForm, floor, rubble, crush, next, tree, then the blast values: hardness, blast resistance
+# (0 explosive, 1 weak cover where shells burst, 2 plain, more shelters), blast screen, blast-proof mark
 def element(name, height=0, prot_a=(0, 0, 0, 0), prot_b=(0, 0, 0, 0), sight=(0, 0, 0, 0), last=0, kind=0,
             damage=0, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), c=0, d=0, flags=(), value_e=0, form=2, floor=0,
-            rubble=-1, crush=-1, nxt=-1, tree=-1):
+            rubble=-1, crush=-1, nxt=-1, tree=-1, hard=0, resist=2, screen=0, proof=0):
     bits = [1 if n in flags else 0 for n in range(18)]
     return [name, height, *prot_a, *prot_b, *sight, last, kind, damage, *foot, *mob, c, d, *bits, value_e, form,
-            floor, rubble, crush, nxt, tree]
+            floor, rubble, crush, nxt, tree, hard, resist, screen, proof]
+
+
+# Column positions of the blast values in an element row (0-based) and of flag 9 (rounds enter it).
+HARD, RESIST, SCREEN, PROOF = 52, 53, 54, 55
+FLAG9 = 27 + 9
+
+
+def blast(row, hard=None, resist=None, screen=None, proof=None):
+    """Sets an element row's blast values (those given)."""
+    for col, v in ((HARD, hard), (RESIST, resist), (SCREEN, screen), (PROOF, proof)):
+        if v is not None:
+            row[col] = v
 
 
 RUBBLE = 200          # "Rubble"
+FUEL_DRUMS = 360      # explosive (blast resistance 0), burns into its wreck
+BURST_DRUMS = 361
+AMMO_DUMP = 362       # explosive, blown to a crater
+BLASTED_DUMP = 363
 DESTROYED_BRIDGE = 222
 CRUSHED_FENCE = 201
 CRUSHED_BRUSH = 202
@@ -49,7 +66,7 @@ def open_ground(name, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6)):
 
 
 def elements():
-    rows = [None] * 360
+    rows = [None] * 364
     rows[0] = open_ground("Open Ground")
     rows[1] = open_ground("Grass")
     rows[2] = element("Paved Road", foot=(12, 9, 6), mob=(8, 4, 5, 5, 5))
@@ -158,13 +175,54 @@ def elements():
         r = list(rows[base])
         r[0] = "%s %d" % (rows[base][0], i - 309)
         rows[i] = r
+    # Explosive elements and what a blast leaves of them (never explosive).
+    rows[FUEL_DRUMS] = element("Fuel Drums", height=1, prot_a=(120, 100, 40, 0), prot_b=(60, 40, 20, 0),
+                               sight=(120, 60, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 24), c=6,
+                               value_e=10, form=3, rubble=BURST_DRUMS, nxt=BURST_DRUMS, resist=0)
+    rows[BURST_DRUMS] = element("Burst Fuel Drums", prot_a=(60, 40, 10, 0), foot=(14, 12, 10),
+                                mob=(12, 10, 10, 8, 8), form=2, resist=3)
+    rows[AMMO_DUMP] = element("Ammunition Dump", height=1, prot_a=(200, 160, 60, 0), prot_b=(120, 80, 30, 0),
+                              sight=(200, 100, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 24), c=8,
+                              value_e=20, form=1, rubble=BLASTED_DUMP, resist=0)
+    rows[BLASTED_DUMP] = element("Blasted Dump", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0),
+                                 foot=(14, 14, 14), mob=(30, 60, 30, 16, 14), form=2, resist=3, flags=(DIG,))
+    set_blast_values(rows)
     return rows
+
+
+def set_blast_values(rows):
+    """Hardness, blast resistance and screen by what the element is; rounds enter doors and windows."""
+    by_name = {
+        "Hedge": dict(hard=4), "Low Stone Wall": dict(hard=20, resist=3, screen=5),
+        "Stone Wall": dict(hard=40, resist=4, screen=6, proof=1), "Wooden Fence": dict(hard=3),
+        "Brush": dict(hard=2), "Wreck": dict(hard=40, resist=3, screen=5), "Rocks": dict(hard=50, resist=3),
+        "Shell Crater": dict(resist=3), "Rubble": dict(hard=8, resist=3), "Foxhole": dict(resist=6),
+        "Gun Pit": dict(resist=6), "Trench": dict(resist=8), "Wooden Bridge": dict(hard=20),
+        "Stone Bridge": dict(hard=60, proof=1), "Bridge Deck": dict(hard=30),
+    }
+    parts = {"Wall": (30, 4, 6), "Upper Wall": (25, 4, 6), "Corner": (35, 4, 6), "Upper Corner": (30, 4, 6),
+             "Roof": (10, 3, 0), "Door": (12, 4, 5), "Window": (15, 4, 5), "Interior": (20, 5, 6), "Attic": (12, 3, 0)}
+    for r in rows:
+        words = r[0].split(" ")
+        base = " ".join(words[:-1]) if words[-1].isdigit() else r[0]
+        if base in by_name:
+            blast(r, **by_name[base])
+        elif r[15] == 2:  # woods, by density: shells burst in the trees
+            blast(r, hard=4 * max(1, r[2] // 60), resist=1)
+        elif r[15] == 3:  # buildings, by their part (the longest name that fits)
+            for part in sorted(parts, key=len, reverse=True):
+                if base.endswith(" " + part):
+                    blast(r, **dict(zip(("hard", "resist", "screen"), parts[part])))
+                    if part in ("Door", "Window"):
+                        r[FLAG9] = 1
+                    break
 
 
 ELEMENT_HEADER = [
     "elements.txt: terrain element types, one per line (row number = element type id).",
     "name  height  protA x4 (stance 0..3)  protB x4  sight x4 (height class 0..3)  lastProt  kind  damageClass",
     "footCost prone crouch stand  mobilityCost x5  C  D  flags 0..17 (0/1)  E  damageForm  floor  rubble  crush  next  tree",
+    "hardness  blastResistance (0 explosive)  blastScreen  blastProof",
 ]
 
 
@@ -211,8 +269,9 @@ def he(acc, limits, values, radius, area, blast, minr=0, cls=1):
     return dict(acc=acc, limits=limits, values=values, radius=radius, area=area, blast=blast, minr=minr, cls=cls)
 
 
-def smoke(limits, radius=8):
-    return dict(acc=200, limits=limits, values=(1, 1, 1, 1), radius=radius, area=(2, 1, 1, 0), blast=0, cls=1)
+def smoke(limits, radius=8, blast=0):
+    """Smoke; blast -1 would place a cloud only, 0 or more bursts (a cloud at the centre, a little harm)."""
+    return dict(acc=200, limits=limits, values=(1, 1, 1, 1), radius=radius, area=(2, 1, 1, 0), blast=blast, cls=1)
 
 
 def ap(acc, limits, values):
@@ -223,9 +282,12 @@ WEAPONS = [
     weapon("Melee", 0, acc=300, mode_bits=1, times=(10, 0, 5, 0), kinds=small_arms(300, (2, 2, 2, 2), (30, 30, 30, 30))),
     weapon("Grenade", 10, acc=200, icon=1, mode_bits=4, times=(15, 10, 10, 0), weight=1, per_round=1,
            kinds={1: he(220, (12, 20, 28, 36), (20, 16, 12, 8), 4, (24, 16, 8, 4), 30, minr=3),
-                  3: smoke((12, 20, 28, 36), radius=6)}),
+                  3: smoke((12, 20, 28, 36), radius=6, blast=0)}),
+    # Kind 1 destroys what it sets off (its value at range 0 above 1); kind 4 (a burning explosive's
+    # blast) only feeds the fire at its centre.
     weapon("Secondary Explosion", 6, mode_bits=4, times=(10, 0, 0, 0),
-           kinds={1: he(512, (4, 8, 12, 16), (80, 60, 40, 20), 8, (120, 80, 40, 20), 80)}),
+           kinds={1: he(512, (4, 8, 12, 16), (80, 60, 40, 20), 8, (120, 80, 40, 20), 80),
+                  4: dict(acc=0, limits=(0, 0, 0, 0), values=(0, 0, 0, 0), radius=0, blast=2, cls=-1)}),
     weapon("Mortar Support", 8, mode_bits=4, times=(10, 40, 20, 0), load=6, burst=1,
            kinds={1: he(180, (400, 800, 1200, 1600), (40, 40, 40, 40), 8, (100, 60, 30, 12), 50, minr=40),
                   3: smoke((400, 800, 1200, 1600), radius=10)}),
@@ -278,7 +340,7 @@ WEAPONS = [
     weapon("75mm M3", 9, acc=290, icon=18, times=(10, 45, 12, 0), load=1, burst=1, value_i=80,
            kinds={0: ap(290, (120, 300, 550, 800), (76, 68, 60, 50)),
                   1: he(270, (120, 300, 550, 800), (24, 24, 22, 20), 5, (70, 45, 20, 8), 45, cls=0),
-                  3: smoke((120, 300, 550, 800), radius=8)}, sound=31, indicator=1),
+                  3: smoke((120, 300, 550, 800), radius=8, blast=0)}, flags=(3,), sound=31, indicator=1),
     weapon("76mm M1A1", 9, acc=300, icon=19, times=(10, 50, 12, 0), load=1, burst=1, value_i=90,
            kinds={0: ap(300, (140, 340, 600, 900), (109, 99, 89, 77)),
                   1: he(260, (140, 340, 600, 900), (20, 20, 18, 16), 4, (55, 35, 15, 6), 35, cls=0)}, sound=32,
@@ -304,6 +366,12 @@ WEAPONS = [
     weapon("Aircraft Bombs", 9, acc=160, icon=25, mode_bits=4, times=(10, 100, 20, 0), load=2, burst=1,
            value_i=0, kinds={1: he(160, (400, 800, 1200, 1600), (90, 90, 90, 90), 16, (200, 140, 70, 30), 160,
                                    minr=0)}, sound=37),
+    # A flame thrower whose flame blasts (flag 6 = 0x40 with kind 4): it sets the ground around the
+    # point of impact on fire, outside its own cone of fire.
+    weapon("M2-2 Flamethrower", 5, acc=200, icon=26, anim=1, mode_bits=1, times=(10, 60, 10, 0), load=10, burst=1,
+           weight=30, per_round=2, flags=(6,),
+           kinds={4: dict(acc=200, limits=(10, 20, 30, 40), values=(60, 50, 40, 30), radius=4, area=(60, 40, 20, 10),
+                          blast=3, cls=0)}, sound=38),
 ]
 
 WEAPON_HEADER = [
@@ -469,14 +537,24 @@ V = {r[0]: i for i, r in enumerate(VEHICLES)}
 
 
 # --- Team types ------------------------------------------------------------------
+# How much a team of the type threatens a vehicle (column 44; a vehicle team tracks the greatest).
+THREAT_WEIGHT = {
+    "Rifle Squad": 8, "MG Team": 12, "Mortar Team": 10, "Bazooka Team": 30, "Platoon HQ": 4, "57mm AT Gun": 40,
+    "Stuart": 30, "Sherman": 45, "Half-track": 12, "Greyhound": 20, "Truck": 2,
+    "Gruppe": 8, "MG-Trupp": 12, "Granatwerfer": 10, "Panzerschreck": 35, "Zugtrupp": 4, "PaK 40": 45,
+    "PzKpfw IV": 45, "Panther": 60, "StuG III": 45, "SdKfz 251": 12, "SdKfz 251/9": 30, "Opel Blitz": 2,
+}
+
+
 def team(short, second, long_name, nation, cls, members, variants=(), weights=(0, 0, 0, 0), morale=3, experience=3,
-         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0):
+         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None):
     """members: list of (soldier type, role), at most 10 slots."""
     types = [m[0] for m in members] + [-1] * (10 - len(members))
     roles = [m[1] for m in members] + [-1] * (10 - len(members))
     var = list(variants) + [-1] * (4 - len(variants))
+    threat = THREAT_WEIGHT.get(short, 10) if threat is None else threat
     return [short, second, long_name, value_w, nation, cls, morale, experience, style, icon, building, command,
-            *types, *roles, len(members), *var, *weights, vehicle_flag]
+            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat]
 
 
 def crew(kind, n):
@@ -541,6 +619,7 @@ TEAM_HEADER = [
     "%s: team types of side %d (row number = team type id within the side).",
     "shortName secondName longName valueW nation teamClass moraleLevel experienceLevel style icon buildingFlag",
     "commandClass memberSoldierType[10] memberRole[10] memberCount vehicleVariant[4] variantWeight[4] vehicleFlag",
+    "clearingFlag threatWeight",
 ]
 
 
@@ -553,8 +632,8 @@ def main():
     write_table("alsteams.txt", [TEAM_HEADER[0] % ("alsteams.txt", 0)] + TEAM_HEADER[1:], ALLIED_TEAMS)
     write_table("axsteams.txt", [TEAM_HEADER[0] % ("axsteams.txt", 1)] + TEAM_HEADER[1:], AXIS_TEAMS)
     # Column counts are fixed by the file formats.
-    for name, rows, n in [("elements", elements(), 52), ("weapons", WEAPONS, 113), ("vehicles", VEHICLES, 133),
-                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 42), ("axsteams", AXIS_TEAMS, 42)]:
+    for name, rows, n in [("elements", elements(), 56), ("weapons", WEAPONS, 113), ("vehicles", VEHICLES, 133),
+                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 44), ("axsteams", AXIS_TEAMS, 44)]:
         for i, r in enumerate(rows):
             if len(r) != n:
                 sys.exit("%s row %d has %d columns, not %d" % (name, i, len(r), n))

@@ -149,5 +149,8 @@ int ParseTeamTypeRow(TeamTypeRecord* t, const char* line) {
               ReadI16s(s, t->variant) && ReadI32s(s, t->variantWeight) && s.U8(&t->vehicleFlag);
     // The clearing flag was added as a last column: older rows without it read as 0.
     if (ok && !s.AtEnd()) ok = s.U8(&t->clearingFlag);
+    // The threat weight followed it.
+    t->threatWeight = kDefaultThreatWeight;
+    if (ok && !s.AtEnd()) ok = s.I16(&t->threatWeight);
     return ok ? 1 : -1;
 }

@@ -295,12 +295,17 @@ struct TeamTypeRecord {
     int32_t variantWeight[kVehicleVariants];
     uint8_t vehicleFlag;                 // also the rules' "flag column" of the team value
     uint8_t clearingFlag;                // column 43 (optional, 0 when absent): 1 = clears hazard elements
+    int16_t threatWeight;                // column 44 (optional, kDefaultThreatWeight when absent)
     int16_t referenceFirepower;          // derived: ComputeTeamTypeReferenceFirepower (1..15000)
     int16_t mainSoldierType;             // derived: GetTeamTypeMainSoldierType
 };
 
 // The team clears hazard elements (engineers).
 inline bool TeamTypeClearsHazards(const TeamTypeRecord& t) { return t.clearingFlag == 1; }
+// How much a team of the type threatens a vehicle (a vehicle team tracks the
+// greatest; above 1 and above 20 are the rules' marks).
+inline constexpr int16_t kDefaultThreatWeight = 10;
+inline int16_t TeamTypeThreatWeight(const TeamTypeRecord& t) { return t.threatWeight; }
 
 // --- The tables -----------------------------------------------------------------
 

@@ -231,7 +231,7 @@ TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {
     const std::string vehicle = DemoRows("vehicles.txt").at(1);
     const std::string soldier = DemoRows("soldiers.txt").at(0);
     std::vector<std::string> elementCols = Split(element);
-    elementCols.pop_back();
+    elementCols.resize(51);  // the 52nd column is the last one a row needs (53..56 are optional)
     struct Case {
         const char* what;
         int table;  // 0 elements, 1 weapons, 2 vehicles, 3 soldiers, 4 side-0 teams
@@ -308,6 +308,42 @@ TEST_F(DataTablesFixture, ElementAndWeaponValidation) {
     EXPECT_EQ(FatalMessage([] { ValidateWeaponTypes(); }), "Weapon 3 does not appear to be 'Mortar Support'.");
     tables.weapons.resize(2);
     EXPECT_EQ(FatalMessage([] { ValidateWeaponTypes(); }), "Weapon 2 does not appear to be 'Secondary Explosion'.");
+}
+
+// Chains of explosions end only because explosive elements turn into elements
+// that are not: the element table's load ends the program otherwise, and so
+// does a secondary explosion that could not destroy what it sets off.
+TEST_F(DataTablesFixture, ExplosiveElementsAndTheSecondaryExplosionAreChecked) {
+    LoadDemo();
+    TypeTables& tables = GameTypeTables();
+    const int drums = 360, burst = 361, dump = 362;
+    ASSERT_EQ(std::string(tables.elements[drums].name), "Fuel Drums");
+    EXPECT_TRUE(ElementIsExplosive(tables.elements[drums]));
+    EXPECT_TRUE(ElementIsExplosive(tables.elements[dump]));
+    EXPECT_FALSE(ElementIsExplosive(tables.elements[0]));  // absent columns read as blast resistance 2
+    EXPECT_EQ(ValidateElementTypes(), 1);
+
+    tables.elements[burst].blastResistance = 0;  // its rubble (and next element) explodes too
+    EXPECT_EQ(FatalMessage([] { ValidateElementTypes(); }),
+              "Element 360 is explosive: its rubble element must exist and must not be explosive.");
+    LoadDemo();
+    tables.elements[drums].rubbleElement = -1;
+    EXPECT_EQ(FatalMessage([] { ValidateElementTypes(); }),
+              "Element 360 is explosive: its rubble element must exist and must not be explosive.");
+    LoadDemo();
+    tables.elements[drums].nextElement = static_cast<int16_t>(dump);
+    EXPECT_EQ(FatalMessage([] { ValidateElementTypes(); }), "Element 360 is explosive: its next element must not be explosive.");
+    LoadDemo();
+    tables.elements[12].blastResistance = 0;
+    tables.elements[12].rubbleElement = 200;
+    EXPECT_EQ(FatalMessage([] { ValidateElementTypes(); }),
+              "Element 12 is the generic rubble of a damage form and must not be explosive.");
+
+    LoadDemo();
+    EXPECT_EQ(ValidateWeaponTypes(), 1);
+    tables.weapons[kWeaponSecondaryExplosion].bandValue[0][1] = 1;
+    EXPECT_EQ(FatalMessage([] { ValidateWeaponTypes(); }),
+              "Weapon 2 ('Secondary Explosion') needs a kind-1 value above 1 at range 0.");
 }
 
 TEST_F(DataTablesFixture, VehicleSoldierAndTeamValidation) {
