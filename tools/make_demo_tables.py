@@ -396,9 +396,30 @@ def mount(guns=(-1, -1, -1), ammo=None, gun_flags=(0, 0, 0), arcs=(0, 0, 0), arm
             traverse]
 
 
+# The hit rules' values (docs/formats.md): the toughness in mount 0's first
+# value S, each mount's roof in its value U (1: closed, the mount has top
+# armour), and above value Q's low byte 0x100 the halving flag (turreted
+# tanks) and 0x200 "hits may immobilise it" (every vehicle that drives).
+MOUNT_TOP, MOUNT_VALUE_S, MOUNT_VALUE_U = 39, 42, 51
+TOUGHNESS = {1: 60, 4: 20, 5: 15, 6: 10}
+
+
+def hit_values(cls, m0, m1, mounts, speed, value_q, toughness):
+    m0, m1 = list(m0), list(m1)
+    m0[MOUNT_VALUE_S] = TOUGHNESS.get(cls, 20) if toughness is None else toughness
+    for m in (m0, m1):
+        m[MOUNT_VALUE_U] = 1 if m[MOUNT_TOP] > 0 else 0
+    if cls == 1 and mounts == 2 and m1[MOUNT_TOP] > 0:
+        value_q |= 0x100
+    if cls in (1, 5) and speed > 0:
+        value_q |= 0x200
+    return m0, m1, value_q
+
+
 def vehicle(name, cls, nation, pictures, m0, m1, hit=(64, 64), mounts=2, speed=40, towing=30, mobility=3, value_m=10,
             size=3, value_n=20, crew=5, value_o=10, best=(1, 0), stab=0, value_p=0, value_q=0, value_r=2,
-            passengers=0):
+            passengers=0, toughness=None):
+    m0, m1, value_q = hit_values(cls, m0, m1, mounts, speed, value_q, toughness)
     return [name, cls, nation, 0, *pictures, *m0, *m1, *hit, mounts, speed, towing, mobility, value_m, size,
             value_n, crew, value_o, best[0], best[1], stab, value_p, value_q, value_r, passengers]
 
@@ -426,7 +447,7 @@ VEHICLES = [
             mount((W[".50 cal M2 HMG"], -1, -1), {0: {0: 700}}, gun_flags=(1, 0, 0), arcs=(0xFF, 0, 0),
                   armour=(13, 8, 6, 6, 6), top=0, crew_prot=(300, 200, 150, 150, 150)),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=45, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
-            passengers=10),
+            passengers=10, toughness=30),
     vehicle("57mm AT Gun M1", 4, 0, ("57mmat", "57mmat_t", "57mmat_w"),
             mount((W["57mm M1 AT Gun"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(6, 6, 0, 0, 0), top=0, crew_prot=(300, 200, 60, 30, 30), value_v=10, traverse=2),
@@ -456,7 +477,7 @@ VEHICLES = [
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=52, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
-            passengers=10),
+            passengers=10, toughness=30),
     vehicle("7.5cm PaK 40", 4, 1, ("pak40", "pak40_t", "pak40_w"),
             mount((W["7.5cm PaK 40"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(8, 8, 0, 0, 0), top=0, crew_prot=(320, 220, 60, 30, 30), value_v=12, traverse=2),
@@ -473,7 +494,7 @@ VEHICLES = [
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(19, 10, 10, 10, 10), top=6),
             mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 48, 1: 32}, 1: {0: 1500}}, arcs=(0xFF, 0xFF, 0),
                   armour=(25, 19, 19, 19, 19), top=6, traverse=2),
-            speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4),
+            speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4, toughness=35),
     vehicle("GMC CCKW Truck", 5, 0, ("cckw", "cckw_t", "cckw_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
             speed=45, towing=40, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
     vehicle("SdKfz 251/9", 1, 1, ("sdkfz2519", "sdkfz2519_t", "sdkfz2519_w"),
@@ -481,7 +502,7 @@ VEHICLES = [
                   armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
             mount((W["7.5cm KwK 40 L/48"], -1, -1), {0: {0: 32, 1: 20}}, arcs=(0x83, 0, 0), armour=(14, 10, 8, 8, 8),
                   top=0, crew_prot=(300, 200, 150, 150, 150), traverse=1),
-            speed=50, towing=30, mobility=2, value_n=18, crew=3),
+            speed=50, towing=30, mobility=2, value_n=18, crew=3, toughness=30),
     vehicle("Opel Blitz", 5, 1, ("blitz", "blitz_t", "blitz_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
             speed=42, towing=36, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
 ]

@@ -249,6 +249,42 @@ inline int VehicleGroundPressure(const VehicleTypeRecord& v) { return v.valueR; 
 // (column 126); the balance sums COM_ModifyTrait(value, modifier).
 inline int16_t VehicleArmourValue(const VehicleTypeRecord& v) { return v.valueN; }
 inline int16_t VehicleArmourModifier(const VehicleTypeRecord& v) { return v.valueO; }
+// The hit rules' values (docs/formats.md, vehicles.txt). Toughness: mount
+// 0's first value S (column 50), refused below 0 at load.
+inline int16_t VehicleToughness(const VehicleTypeRecord& v) { return v.mount[0].valueS[0]; }
+// Value Q (column 131) above its low byte: 0x100 the halving flag (a hit of
+// kind 2 may lose half its effect on a side facet), 0x200 hits may
+// immobilise the vehicle.
+inline bool VehicleHalvesKind2Hits(const VehicleTypeRecord& v) { return (v.valueQ & 0x100) != 0; }
+inline bool VehicleCanBeImmobilised(const VehicleTypeRecord& v) { return (v.valueQ & 0x200) != 0; }
+// A mount's roof: its value U (columns 59 and 113), non-zero for a closed mount.
+inline int32_t VehicleMountRoof(const VehicleTypeRecord& v, int mount) {
+    return mount >= 0 && mount < 2 ? v.mount[mount].valueU : 0;
+}
+// The armour a hit meets by mount, facet and height class 0..2: facets 0..4
+// the turning steps, 5 (from above) the top armour, 6 (no direction) the
+// weakest turning step; 0 outside the tables.
+inline int VehicleFacetArmour(const VehicleTypeRecord& v, int mount, int facet, int heightClass) {
+    if (mount < 0 || mount > 1 || heightClass < 0 || heightClass > 2) return 0;
+    const VehicleMount& m = v.mount[mount];
+    if (facet >= 0 && facet <= 4) return m.armour[facet][heightClass];
+    if (facet == 5) return m.topArmour[heightClass];
+    if (facet != 6) return 0;
+    int weakest = m.armour[0][heightClass];
+    for (int step = 1; step < 5; ++step) weakest = weakest < m.armour[step][heightClass] ? weakest : m.armour[step][heightClass];
+    return weakest;
+}
+// The crew armour of a seat on a mount by facet: the opening values of
+// turning steps 0..4; facets 5 and 6 the lowest of them; 0 outside the tables.
+inline int VehicleCrewArmour(const VehicleTypeRecord& v, int mount, int facet) {
+    if (mount < 0 || mount > 1) return 0;
+    const VehicleMount& m = v.mount[mount];
+    if (facet >= 0 && facet <= 4) return m.crewProtection[facet];
+    if (facet != 5 && facet != 6) return 0;
+    int lowest = m.crewProtection[0];
+    for (int step = 1; step < 5; ++step) lowest = lowest < m.crewProtection[step] ? lowest : m.crewProtection[step];
+    return lowest;
+}
 
 // True when the type names a main gun: a mount below the mount count and a gun place 0..2.
 inline bool VehicleHasMainGun(const VehicleTypeRecord& v) {

@@ -78,6 +78,7 @@ struct BattleState {
     uint8_t obey[2] = {0, 0};      // per side: teams carry out orders without reacting on their own
     TimedQueues queues;
     ContactGrid contact;
+    int32_t lastFireClock = 0;     // the battle clock of the latest shot
 };
 
 // The battle's weather code (the map's: 4 haze, 6 and 7 night).
