@@ -18,10 +18,6 @@ struct BattleSoldier;
 struct BattleTeam;
 struct BattleVehicle;
 
-// The battle counter that holds a soldier's infantry tally (raised by 2 for
-// each soldier its vehicle runs over).
-inline constexpr int kInfantryTallyCounter = 4;
-
 // Performs a finished move action (MOVE_SLOW, MOVE_AVG, MOVE_FAST) of the
 // soldier's body slot.
 void SoldierMoveStep(BattleSoldier& soldier);
