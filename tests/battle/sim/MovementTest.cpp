@@ -83,7 +83,7 @@ struct Drive {
     BattleSoldier* driver = nullptr;
     int x = 20, y = 20;
 
-    explicit Drive(int teamType = kTTank) {
+    explicit Drive(int teamType = kTTank, bool withGun = false) {
         Table(f.map);
         f.map.Derive();
         VehicleTypeRecord& type = GameTypeTables().vehicles[kVTank];
@@ -92,6 +92,7 @@ struct Drive {
         type.valueR = 2;     // ground pressure
         f.AddTeam(0, teamType);
         f.AddTeam(1, kTRifleSquad);
+        if (withGun) f.AddTeam(0, kTGun);
         f.Build();
         f.units.battle.battlePhase = true;
         f.units.battle.setupPhase = false;
@@ -569,4 +570,26 @@ TEST(MovementTest, AnAlternativeStepKeepsTheSoldierInItsTeam) {
     w.s->alternative = 1;
     w.StepTo(20, 40);
     EXPECT_EQ(SoldierTeam(*w.s), w.team);
+}
+
+TEST(MovementTest, TheTowedGunFollowsOneElementBehindFacingAway) {
+    Drive d(kTTank, true);
+    BattleTeam& gunTeam = d.f.Team(0, 1);
+    ASSERT_EQ(d.f.Place(0, 1, TileOf(4, 4), 5), 1);
+    BattleVehicle& gun = d.f.VehicleOf(0, 1);
+    d.v->carriedTeam = gunTeam.id;
+    const int fromTile = gun.tile, fromElement = gun.element;
+    d.Step();  // hull east: the gun one element west of the tank, facing west
+    EXPECT_EQ(gun.previousTile, fromTile);
+    EXPECT_EQ(gun.previousElement, fromElement);
+    EXPECT_EQ(gun.tile, TileOf(d.x, d.y));
+    EXPECT_EQ(gun.element, ElementOf(d.x, d.y));
+    EXPECT_EQ(gun.mount[0].facing, 96);
+    EXPECT_EQ(MapTileAt(gun.tile).vehicleMask >> gun.element & 1, 1);
+    EXPECT_EQ(MapTileAt(fromTile).vehicleMask >> fromElement & 1, 0);
+    EXPECT_EQ(gunTeam.tile, gun.tile);
+    // Without a towed team nothing moves.
+    d.v->carriedTeam = -1;
+    d.Step();
+    EXPECT_EQ(gun.tile, TileOf(d.x - 1, d.y));
 }
