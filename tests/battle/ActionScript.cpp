@@ -16,6 +16,16 @@ namespace {
 constexpr int kRestWhenDone = 50;     // a used-up list rests this long at a time
 constexpr int kTurnDuration = 10;     // a hull turning step of a drive
 constexpr int kMaxStepsPerWalk = 400;
+constexpr int kMaxStalls = 3;
+
+// Counts a step that left the walker where the previous one started; true
+// while the walk may go on.
+bool NoteProgress(int* lastTile, int* lastElement, int* stalls, int tile, int element) {
+    *stalls = tile == *lastTile && element == *lastElement ? *stalls + 1 : 0;
+    *lastTile = tile;
+    *lastElement = element;
+    return *stalls < kMaxStalls;
+}
 
 bool IsHandled(const BattleSoldier& s) { return IsSoldierAble(s) || (s.kind == kKindSurrendered && s.health <= 2); }
 
@@ -147,6 +157,9 @@ void ActionScript::StartNext(Lane& lane, BattleSoldier& s) {
         if (next.kind != ScriptedAction::kAction) {
             lane.walking = true;
             lane.stepsLeft = kMaxStepsPerWalk;
+            lane.lastTile = -1;
+            lane.lastElement = 255;
+            lane.stalls = 0;
             continue;
         }
         a.code = next.code;
@@ -169,11 +182,15 @@ void ActionScript::StartNext(Lane& lane, BattleSoldier& s) {
 bool ActionScript::StartWalkStep(Lane& lane, BattleSoldier& s, const ScriptedAction& walk) {
     if (s.tile == walk.tile && s.element == walk.element) return false;
     if (--lane.stepsLeft < 0) return false;
+    if (!NoteProgress(&lane.lastTile, &lane.lastElement, &lane.stalls, s.tile, s.element)) {
+        ++blockedSteps;
+        return false;
+    }
     int state = -1;
     const int dir = GetDirectionBetween(s.tile, s.element, walk.tile, walk.element, &state);
     if (dir < 0 || dir > 7) return false;
     int tile = s.tile, element = s.element;
-    if (StepInDirection(dir, &tile, &element, 0) != 1) {
+    if (StepInDirection(dir, &tile, &element, 1) != 1) {
         ++blockedSteps;
         return false;
     }
@@ -201,6 +218,12 @@ bool ActionScript::StartDriveStep(Lane& lane, BattleSoldier& s, const ScriptedAc
     if (--lane.stepsLeft < 0) return false;
     int state = -1;
     const int dir = GetDirectionBetween(v->tile, v->element, drive.tile, drive.element, &state);
+    // A hull turn leaves the vehicle where it is: only steps count as stalls.
+    const bool turning = s.slots[lane.slot].code == kActVehicleTurn;
+    if (!turning && !NoteProgress(&lane.lastTile, &lane.lastElement, &lane.stalls, v->tile, v->element)) {
+        ++blockedSteps;
+        return false;
+    }
     if (dir < 0 || dir > 7) return false;
     ActionSlot& a = s.slots[lane.slot];
     a.facing = static_cast<uint8_t>(dir);
@@ -212,7 +235,7 @@ bool ActionScript::StartDriveStep(Lane& lane, BattleSoldier& s, const ScriptedAc
         return true;
     }
     int tile = v->tile, element = v->element;
-    if (StepInDirection(dir, &tile, &element, 0) != 1) {
+    if (StepInDirection(dir, &tile, &element, 1) != 1) {
         ++blockedSteps;
         return false;
     }

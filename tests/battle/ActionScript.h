@@ -11,8 +11,8 @@
 // element starts one move action per step toward it (the step target is the
 // walk's end, the duration the step cost), a drive steps the soldier's team
 // vehicle one element at a time toward its end, turning the hull first
-// (code 18) when it does not face the way. A walk or drive that cannot step
-// ends.
+// (code 18) when it does not face the way. A walk or drive that cannot step,
+// or whose last three steps left it where it stood, ends.
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +61,9 @@ private:
         size_t next = 0;
         bool walking = false;     // the current list entry is a walk or drive in progress
         int stepsLeft = 0;        // guard against a walk that never arrives
+        int lastTile = -1;        // where the walker stood when its last step started
+        int lastElement = 255;
+        int stalls = 0;           // steps in a row that left it where it was
     };
     void RunSlot(Lane& lane, int step);
     void StartNext(Lane& lane, BattleSoldier& s);

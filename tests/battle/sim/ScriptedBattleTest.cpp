@@ -89,10 +89,10 @@ Outcome RunScriptedBattle(bool nullSink) {
     // The engineers crawl east through the minefield.
     for (int m = 0; m < f.Team(0, 1).memberCount; ++m) {
         const BattleSoldier& s = f.Member(0, 1, m);
-        const int row = 38 + m % 3;
+        const int row = 38 + m % 3, end = 26 + m / 3;
         script.Add(0, s.id, kBodySlot,
-                   {Act(SOL_ACT_PRONE, 10), Walk(SOL_ACT_MOVE_SLOW, TileAt(26, row), ElementAt(26, row)),
-                    Act(SOL_ACT_CROUCH, 10)});
+                   {Walk(SOL_ACT_MOVE_AVG, TileAt(12, row), ElementAt(12, row)), Act(SOL_ACT_PRONE, 10),
+                    Walk(SOL_ACT_MOVE_SLOW, TileAt(end, row), ElementAt(end, row)), Act(SOL_ACT_CROUCH, 10)});
     }
     // The tank drives south through the hedge, the marsh and the minefield.
     BattleVehicle& tank = f.VehicleOf(0, 2);
