@@ -130,6 +130,21 @@ void PutOutFire(int slot) {
     if (f.building != 0) UpdateBurningCell(f.tile);
 }
 
+void BurnFireTime(int slot, int32_t amount) {
+    auto& table = Table();
+    if (slot < 0 || static_cast<size_t>(slot) >= table.size()) return;
+    FireSlot& f = table[static_cast<size_t>(slot)];
+    if (f.tile < 0) return;
+    f.remaining = ClampToInt32(static_cast<int64_t>(f.remaining) - amount);
+}
+
+void TrimFireCount() {
+    BattleMapRecords& r = CurrentBattleMap().records;
+    int count = std::min<int>(r.fireCount, static_cast<int>(r.fires.size()));
+    while (count > 0 && r.fires[static_cast<size_t>(count - 1)].tile < 0) --count;
+    r.fireCount = static_cast<int16_t>(count);
+}
+
 void UpdateBurningCell(int tile) {
     if (!IsTileOnMap(tile)) return;
     const int column = TileX(tile) / 3, row = TileY(tile) / 3;

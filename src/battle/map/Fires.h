@@ -49,6 +49,12 @@ void StepFireDown(int slot);
 // fire, and frees the slot. Nothing for a free slot.
 void PutOutFire(int slot);
 
+// Takes `amount` off the fire's remaining burn time (the burn-down of the
+// status pass). Nothing for a free slot.
+void BurnFireTime(int slot, int32_t amount);
+// Drops the fire count past trailing free slots.
+void TrimFireCount();
+
 // Sets or clears the burning mark of the tile's macro cell (more than two of
 // its nine tiles have a burning building) through the battle AI's hook.
 void UpdateBurningCell(int tile);

@@ -122,6 +122,27 @@ TEST(Fires, BurningDownFollowsTheFire) {
     EXPECT_EQ(Level(20), 0);
 }
 
+TEST(Fires, BurnTimeAndTrimmingTheCount) {
+    ServicesMap m(6, 6);
+    const int a = StartFire(20, 8, 1, 3, 0, 0);
+    const int b = StartFire(21, 8, 1, 3, 0, 0);
+    const int c = StartFire(22, 8, 1, 3, 0, 0);
+    ASSERT_EQ(FireCount(), 3);
+    BurnFireTime(a, 100);
+    EXPECT_EQ(GetFireSlot(a)->remaining, 500);
+    EXPECT_EQ(GetFireSlot(b)->remaining, 600);
+    BurnFireTime(kFireSlots, 100);  // past the table: nothing
+    PutOutFire(c);
+    PutOutFire(b);
+    TrimFireCount();
+    EXPECT_EQ(FireCount(), 1);  // the trailing free slots go, the fire in slot 0 stays
+    BurnFireTime(b, 100);  // a free slot: nothing
+    EXPECT_EQ(GetFireSlot(b)->remaining, 0);
+    PutOutFire(a);
+    TrimFireCount();
+    EXPECT_EQ(FireCount(), 0);
+}
+
 TEST(Fires, BurningCellMarkNeedsThreeBuildings) {
     ServicesMap m(6, 6);
     std::vector<std::string> calls;
