@@ -7,6 +7,7 @@
 #include "battle/map/MapControl.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/SimUnitServices.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/UnitMapHooks.h"
 #include "battle/view/BattleView.h"
@@ -47,6 +48,10 @@ void InstallLayerHooks() {
     BattleSimHooks sim;
     sim.sendPauseCode = NetSetPauseCode;
     InstallBattleSimHooks(sim);
+    // The unit rules read the simulation's contact grid and cell threat.
+    UnitHookSet units;
+    units.sim = &TheSimUnitServices();
+    InstallUnitHooks(units);
 
     InstallBattleUiHooks();
     InstallFrontEndUiHooks();

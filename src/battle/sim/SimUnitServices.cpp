@@ -1,0 +1,35 @@
+#include "battle/sim/SimUnitServices.h"
+
+#include "battle/sim/ContactGrid.h"
+#include "battle/sim/Notifications.h"
+
+bool SimUnitServices::GetContact(int side, int team, int enemy, ContactEntry* out) {
+    const ContactGridEntry* e = GetContactEntry(side, team, enemy);
+    if (e == nullptr) return false;
+    if (out != nullptr) {
+        out->seen = e->inSight != 0;
+        out->distance = e->distance;
+        out->lineOfSight = e->lineOfSight;
+        out->inSight = e->inSight != 0;
+        out->spotted = e->spotted != 0;
+    }
+    return true;
+}
+
+int SimUnitServices::FacedEnemy(int side, int team) {
+    const ContactRowHead* row = GetContactRow(side, team);
+    return row != nullptr ? row->nearest : -1;
+}
+
+void SimUnitServices::AddFireThreatToCell(int tile, int side, int amount) {
+    ::AddFireThreatToCell(tile, amount, 1, 8, 0, side);
+}
+
+void SimUnitServices::ClearContactGrid() { ::ClearContactGrid(); }
+
+int SimUnitServices::GetTeamStateCode(const CommandTeam& team) { return ::GetTeamStateCode(team, nullptr); }
+
+SimUnitServices& TheSimUnitServices() {
+    static SimUnitServices services;
+    return services;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The simulation's answers to the unit rules' calls (UnitSimServices,
+// UnitHooks.h): the contact grid's entries, the fire threat of the cells
+// and the team state code.
+// One instance serves every battle (it keeps nothing of its own; the grid is
+// the current BattleState's). The game installs it at start-up
+// (InstallLayerHooks); tests and tools install it themselves. Further
+// simulation services of the unit rules join this class.
+#include "battle/units/UnitHooks.h"
+
+class SimUnitServices : public UnitSimServices {
+public:
+    // The entry of the team's row for an enemy team slot; seen = in sight.
+    // False for a bad side or an index outside the grid.
+    bool GetContact(int side, int team, int enemy, ContactEntry* out) override;
+    // The row's nearest enemy team (-1 none).
+    int FacedEnemy(int side, int team) override;
+    // Fire pressure at a tile for the side other than `side` (the firing
+    // side): one round, no direction, no spread.
+    void AddFireThreatToCell(int tile, int side, int amount) override;
+    void ClearContactGrid() override;
+    // The team's state code for the command layer (GetTeamStateCode).
+    int GetTeamStateCode(const CommandTeam& team) override;
+};
+
+// The process's instance.
+SimUnitServices& TheSimUnitServices();
