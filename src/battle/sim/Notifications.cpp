@@ -9,13 +9,13 @@
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
 #include "data/DataTables.h"
+#include "rules/BattleFrameClock.h"
 
 // --- notices without a record ---------------------------------------------------------
 
 void PlaySoundAtTileElement(int tile, int element) { Events().PlaySoundAtTileElement(tile, element); }
 void NotifySectorMark(int cell, int value) { Events().NotifySectorMark(cell, value); }
 void NotifyFireEffect(int fire) { Events().NotifyFireEffect(fire); }
-void YieldBattleFrame() { Events().YieldBattleFrame(); }
 
 // --- notices that change the battle -----------------------------------------------------
 

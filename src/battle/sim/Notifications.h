@@ -25,8 +25,7 @@ void PlaySoundAtTileElement(int tile, int element);
 void NotifySectorMark(int cell, int value);
 // A fire's burning effect (fire slot of the map's fires).
 void NotifyFireEffect(int fire);
-// Lets the display run one battle frame during long work.
-void YieldBattleFrame();
+// (YieldBattleFrame is the frame clock's, rules/BattleFrameClock.h.)
 
 // --- notices that change the battle -----------------------------------------------------
 
@@ -34,7 +33,8 @@ void YieldBattleFrame();
 // when asked (the sink), then its macro cell's costs are refreshed (the map).
 void OnTileTerrainChanged(int tile, bool redraw, bool adjust);
 // Makes the map's terrain-change and fire-effect notices go through the
-// events above (the map's own defaults refresh the cells but tell nobody).
+// events above (the map's own defaults refresh the cells but tell nobody),
+// and its frame yields through the frame clock's YieldBattleFrame.
 void ConnectMapNotices(BattleMap& map);
 
 // On a network host, when the soldier's weapon action is 22 (aim

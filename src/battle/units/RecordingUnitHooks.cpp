@@ -98,6 +98,9 @@ void RecordingUnitHooks::RedrawTileMarker(int tile) { Add("view.tile-marker " + 
 void RecordingUnitHooks::PlaySoundAtTileElement(int tile, int element) {
     Add("sound.tile " + Num(tile) + "." + Num(element));
 }
+void RecordingUnitHooks::PlaySoundAtElement(int sound, int tile, int element) {
+    Add("sound.element " + Num(sound) + " at " + Num(tile) + "." + Num(element));
+}
 void RecordingUnitHooks::NotifySectorMark(int cell, int value) {
     Add("sector-mark " + Num(cell) + " " + Num(value));
 }

@@ -62,6 +62,7 @@ public:
     void ShowSoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) override;
     void RedrawTileMarker(int tile) override;
     void PlaySoundAtTileElement(int tile, int element) override;
+    void PlaySoundAtElement(int sound, int tile, int element) override;
     void NotifySectorMark(int cell, int value) override;
     void YieldBattleFrame() override;
     void RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) override;

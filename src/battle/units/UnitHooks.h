@@ -151,9 +151,13 @@ public:
     virtual void RedrawTileMarker(int /*tile*/) {}
     // Sound 54 at the element's centre point.
     virtual void PlaySoundAtTileElement(int /*tile*/, int /*element*/) {}
+    // A sound at the element's centre point (the timed sound queue).
+    virtual void PlaySoundAtElement(int /*sound*/, int /*tile*/, int /*element*/) {}
     // A macro cell's threat value for the sector marks.
     virtual void NotifySectorMark(int /*cell*/, int /*value*/) {}
-    // Lets the display run one battle frame during long work.
+    // Lets the display run one battle frame during long work (the status
+    // pass between its sides). The frame clock's own YieldBattleFrame
+    // (rules/BattleFrameClock.h) serves the layers below the units.
     virtual void YieldBattleFrame() {}
 
     // battle log, radio and voice
