@@ -152,5 +152,10 @@ int ParseTeamTypeRow(TeamTypeRecord* t, const char* line) {
     // The threat weight followed it.
     t->threatWeight = kDefaultThreatWeight;
     if (ok && !s.AtEnd()) ok = s.I16(&t->threatWeight);
+    // Then the concealment value and its flag.
+    t->concealment = 0;
+    t->concealmentFlag = 0;
+    if (ok && !s.AtEnd()) ok = s.I16(&t->concealment);
+    if (ok && !s.AtEnd()) ok = s.U8(&t->concealmentFlag);
     return ok ? 1 : -1;
 }

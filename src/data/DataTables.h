@@ -332,6 +332,8 @@ struct TeamTypeRecord {
     uint8_t vehicleFlag;                 // also the rules' "flag column" of the team value
     uint8_t clearingFlag;                // column 43 (optional, 0 when absent): 1 = clears hazard elements
     int16_t threatWeight;                // column 44 (optional, kDefaultThreatWeight when absent)
+    int16_t concealment;                 // column 45 (optional, 0 when absent): cover on concealing ground
+    uint8_t concealmentFlag;             // column 46 (optional, 0 when absent): 1 = the concealment counts
     int16_t referenceFirepower;          // derived: ComputeTeamTypeReferenceFirepower (1..15000)
     int16_t mainSoldierType;             // derived: GetTeamTypeMainSoldierType
 };
@@ -342,6 +344,10 @@ inline bool TeamTypeClearsHazards(const TeamTypeRecord& t) { return t.clearingFl
 // greatest; above 1 and above 20 are the rules' marks).
 inline constexpr int16_t kDefaultThreatWeight = 10;
 inline int16_t TeamTypeThreatWeight(const TeamTypeRecord& t) { return t.threatWeight; }
+// The cover a team of the type finds on concealing ground (element flag 9)
+// against enemies that have sighted it, when its concealment flag is set.
+inline bool TeamTypeConceals(const TeamTypeRecord& t) { return t.concealmentFlag != 0; }
+inline int16_t TeamTypeConcealment(const TeamTypeRecord& t) { return t.concealment; }
 
 // --- The tables -----------------------------------------------------------------
 
