@@ -13,6 +13,7 @@ void HashBattleState(StateHasher& h, const GameState* gs) {
     h.U8(b.obey[0]);
     h.U8(b.obey[1]);
     HashTimedQueues(h, b.queues);
+    HashContactGrid(h, b.contact);
     HashDelayedExplosions(h, b.delayed);
 }
 

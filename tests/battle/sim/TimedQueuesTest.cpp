@@ -7,6 +7,7 @@
 
 #include "../BattleFixture.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleStateHash.h"
 #include "battle/sim/TimedQueues.h"
 
 using namespace battletest;
@@ -106,4 +107,19 @@ TEST(TimedQueuesTest, HitsNamingNoUnitAreDroppedAndTheRestAct) {
     PushDelayedHit(kDelayedHitVehicle, tank.index, 1, 11, kDamageGunDamaged);
     DrainDelayedHits(11);
     EXPECT_EQ(f.hooks.Count("vehicle-damage"), 0);
+}
+
+TEST(TimedQueuesTest, TheBattleStateHashSeesWaitingEntries) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.Build();
+    const uint64_t empty = HashBattleState(nullptr);
+    EXPECT_EQ(HashBattleState(nullptr), empty);
+    PushDelayedSound(3, 40, 1, 1);
+    const uint64_t waiting = HashBattleState(nullptr);
+    EXPECT_NE(waiting, empty);
+    CurrentBattleState().queues.sounds.entries[0].due = 41;
+    EXPECT_NE(HashBattleState(nullptr), waiting);
+    PrepareBattleState();
+    EXPECT_EQ(HashBattleState(nullptr), empty);
 }
