@@ -51,6 +51,15 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {31492, "sd"},   // battle units: a roster team refused (battle group, entry)
         {32316, "sd"},   // battle units: a command team's name (team name, number)
         {32317, "s"},    // battle units: a planned position's name (team name)
+        {28436, ""},     // battle radio: the enemy's armour gains the upper hand
+        {28454, ""},     // battle radio: an anti-tank team aims at the vehicle
+        {28455, ""},     // battle radio: anti-tank fire on the vehicle
+        {28456, ""},     // battle radio: the prefix of a surrendered team's message
+        {28457, ""},     // battle radio: a team changes its class
+        {28795, ""},     // battle radio: a vehicle bogged down
+        {28796, ""},     // battle radio: a vehicle broken down
+        {28797, ""},     // battle radio: a hazard set off
+        {28836, ""},     // battle radio: a gun's carriage broken down
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
