@@ -60,6 +60,14 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28796, ""},     // battle radio: a vehicle broken down
         {28797, ""},     // battle radio: a hazard set off
         {28836, ""},     // battle radio: a gun's carriage broken down
+        {28010, ""},     // battle radio: the team is pinned down
+        {28421, ""},     // battle radio: the team cowers under heavy fire
+        {28425, "s"},    // battle radio: a soldier inspired again (name)
+        {28426, "s"},    // battle radio: a soldier inspired (name)
+        {28427, "s"},    // battle radio: a soldier charges (name)
+        {28429, "s"},    // battle radio: a soldier rallies (name)
+        {28431, "s"},    // battle radio: a soldier wavers (name)
+        {28432, ""},     // battle radio: a soldier breaks and runs
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
