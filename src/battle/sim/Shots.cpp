@@ -177,7 +177,7 @@ void PlaceRoundLanding(BattleSoldier& soldier, int grade, int* tile, int* elemen
     }
     *element = ElementOrCentre(*element);
     const int kind = SelectedKind(soldier);
-    const int range = ws.targetDistance;
+    const int range = std::max<int>(ws.targetDistance, 0);
     const int accMod = 256 - accuracy / 2;
     const int fireDir = FireDirection(soldier, *tile, *element);
     const int targetTile = *tile, targetElement = *element;
@@ -338,7 +338,8 @@ int ShootAtSoldier(BattleSoldier& soldier, int weapon, int rounds, int accuracy,
     if (target == nullptr || !IsTileOnMap(target->tile)) return -1;
     BattleTeam* targetTeam = SoldierTeam(*target);
     const BattleTeam* team = SoldierTeam(soldier);
-    const int distance = ws.targetDistance;
+    // The distance comes from the weapon AI (or a peer's order): never below 0.
+    const int distance = std::max<int>(ws.targetDistance, 0);
     const int direction = ShotDirection(soldier);
     const bool handToHand = ws.selectedSlot == 4;
     // 1.
@@ -392,7 +393,7 @@ int ShootAtVehicle(BattleSoldier& soldier, int weapon, int rounds, int accuracy,
     BattleVehicle* v = FindVehicle(ws.targetSide, ws.targetVehicle);
     BattleTeam* owner = v != nullptr ? VehicleOwner(*v) : nullptr;
     if (owner == nullptr || !IsTileOnMap(v->tile)) return -1;
-    const int distance = ws.targetDistance;
+    const int distance = std::max<int>(ws.targetDistance, 0);
     const int direction = ShotDirection(soldier);
     // 1.
     SimOrders().MarkTeamUnderFire(*owner, weapon, direction, 0);
