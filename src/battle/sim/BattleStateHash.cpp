@@ -14,6 +14,7 @@ void HashBattleState(StateHasher& h, const GameState* gs) {
     h.U8(b.obey[1]);
     HashTimedQueues(h, b.queues);
     HashContactGrid(h, b.contact);
+    h.I32(b.lastFireClock);
     HashDelayedExplosions(h, b.delayed);
 }
 
