@@ -62,6 +62,7 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 // --- the battle's own state ------------------------------------------------------------
 
 #include "battle/sim/ContactGrid.h"
+#include "battle/sim/Explosions.h"
 #include "battle/sim/TimedQueues.h"
 
 // Everything the simulation keeps for one battle: made at battle preparation
@@ -78,6 +79,7 @@ struct BattleState {
     uint8_t obey[2] = {0, 0};      // per side: teams carry out orders without reacting on their own
     TimedQueues queues;
     ContactGrid contact;
+    DelayedExplosions delayed;     // emptied at battle start with the rest
     int32_t lastFireClock = 0;     // the battle clock of the latest shot
 };
 
