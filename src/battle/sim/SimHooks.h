@@ -52,6 +52,12 @@ public:
     virtual void MarkTeamUnderFire(BattleTeam& /*team*/, int /*weapon*/, int /*direction*/, int /*mode*/) {}
     // The team's assigned target team, null for none. Least: none.
     virtual BattleTeam* GetTeamTarget(const BattleTeam& /*team*/) { return nullptr; }
+
+    // --- morale reactions ---
+
+    // The tile a team falls back to when its nerve goes. Least: up to six
+    // tiles from its tile toward its side's entry edge (to the map's edge).
+    virtual int FindFallBackTile(const BattleTeam& team);
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least
