@@ -52,6 +52,8 @@ FUEL_DRUMS = 360      # explosive (blast resistance 0), burns into its wreck
 BURST_DRUMS = 361
 AMMO_DUMP = 362       # explosive, blown to a crater
 BLASTED_DUMP = 363
+MINEFIELD = 364       # hazard (flag 11), cleared or crushed into the next
+CLEARED_MINES = 365
 DESTROYED_BRIDGE = 222
 CRUSHED_FENCE = 201
 CRUSHED_BRUSH = 202
@@ -66,35 +68,37 @@ def open_ground(name, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6)):
 
 
 def elements():
-    rows = [None] * 364
+    rows = [None] * 366
     rows[0] = open_ground("Open Ground")
     rows[1] = open_ground("Grass")
     rows[2] = element("Paved Road", foot=(12, 9, 6), mob=(8, 4, 5, 5, 5))
     rows[3] = open_ground("Dirt Road", foot=(12, 9, 7), mob=(9, 5, 6, 5, 5))
-    rows[4] = element("Shallow Water", foot=(0, 30, 24), mob=(40, 40, 30, 24, 24), flags=(11,))
-    rows[5] = element("Deep Water", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0), flags=(11,))
+    # Water and marsh are slow through their step costs (flag 11 marks hazards only); C is the breakdown
+    # value and D the bog value of vehicle movement.
+    rows[4] = element("Shallow Water", foot=(0, 40, 32), mob=(60, 60, 45, 36, 36), d=24)
+    rows[5] = element("Deep Water", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0))
     rows[6] = open_ground("Wheat Field", foot=(14, 12, 10), mob=(12, 12, 10, 8, 8))
     rows[6][11:15] = [40, 60, 0, 0]  # tall crop hides a prone or crouching man
     rows[7] = element("Rough Ground", prot_a=(40, 20, 0, 0), foot=(16, 14, 12), mob=(24, 40, 20, 12, 12), flags=(DIG,))
     rows[8] = element("Rocks", height=1, prot_a=(160, 120, 40, 0), prot_b=(80, 60, 20, 0), sight=(80, 40, 0, 0),
-                      foot=(20, 18, 16), mob=(0, 0, 60, 30, 30), c=8, value_e=20, flags=(11,))
+                      foot=(20, 18, 16), mob=(0, 0, 60, 30, 30), c=4, value_e=20)
     rows[9] = element("Shell Crater", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0), foot=(14, 14, 14),
-                      mob=(30, 60, 30, 16, 14), flags=(DIG,))
+                      mob=(30, 60, 30, 16, 14), c=2, d=12, flags=(DIG, 4))
     rows[10] = element("Hedge", height=1, prot_a=(60, 60, 40, 20), prot_b=(30, 30, 20, 10), sight=(400, 400, 200, 0),
-                       kind=1, damage=1, foot=(30, 30, 30), mob=(0, 0, 40, 30, 24), c=10, d=10, flags=(5, 10),
+                       kind=1, damage=1, foot=(30, 30, 30), mob=(0, 0, 40, 30, 24), c=2, d=10, flags=(5, 10),
                        value_e=30, crush=BROKEN_HEDGE, rubble=BROKEN_HEDGE)
     rows[11] = element("Low Stone Wall", height=1, prot_a=(300, 260, 120, 40), prot_b=(200, 160, 60, 20),
-                       sight=(300, 100, 0, 0), kind=1, damage=2, foot=(24, 24, 24), mob=(0, 0, 0, 40, 30), c=12,
-                       value_e=40, form=3, rubble=RUBBLE, flags=(4,))
+                       sight=(300, 100, 0, 0), kind=1, damage=2, foot=(24, 24, 24), mob=(0, 0, 0, 40, 30), c=4,
+                       value_e=40, form=3, rubble=RUBBLE)
     rows[12] = element("Stone Wall", height=2, prot_a=(380, 360, 300, 200), prot_b=(260, 240, 200, 120),
-                       sight=(512, 512, 300, 0), kind=1, damage=3, foot=(0, 0, 0), mob=(0, 0, 0, 0, 60), c=20,
-                       value_e=60, form=3, rubble=RUBBLE, flags=(4, 11))
+                       sight=(512, 512, 300, 0), kind=1, damage=3, foot=(0, 0, 0), mob=(0, 0, 0, 0, 60), c=6,
+                       value_e=60, form=3, rubble=RUBBLE)
     rows[13] = element("Wooden Fence", height=1, prot_a=(20, 20, 10, 0), prot_b=(10, 10, 5, 0), sight=(60, 40, 0, 0),
-                       kind=1, damage=1, foot=(20, 20, 20), mob=(0, 0, 30, 14, 12), c=4, flags=(5, 10), value_e=10,
+                       kind=1, damage=1, foot=(20, 20, 20), mob=(0, 0, 30, 14, 12), c=1, flags=(5, 10), value_e=10,
                        crush=CRUSHED_FENCE, rubble=CRUSHED_FENCE)
     rows[14] = element("Brush", prot_a=(40, 30, 10, 0), sight=(200, 120, 40, 0), kind=2, damage=1, foot=(16, 14, 12),
-                       mob=(0, 30, 20, 12, 10), c=10, d=6, flags=(5, 10), crush=CRUSHED_BRUSH, rubble=CRUSHED_BRUSH)
-    rows[15] = element("Mud", foot=(18, 16, 14), mob=(0, 60, 40, 30, 40), d=20, flags=(DIG,))
+                       mob=(0, 30, 20, 12, 10), c=2, d=6, flags=(5, 10), crush=CRUSHED_BRUSH, rubble=CRUSHED_BRUSH)
+    rows[15] = element("Mud", foot=(18, 16, 14), mob=(0, 60, 40, 30, 40), c=1, d=40, flags=(DIG,))
     rows[16] = element("Wreck", height=2, prot_a=(360, 340, 300, 200), prot_b=(300, 280, 240, 160),
                        sight=(512, 512, 400, 0), kind=1, damage=3, foot=(20, 20, 20), mob=(0, 0, 0, 0, 0), c=30,
                        value_e=80, form=4)
@@ -105,12 +109,13 @@ def elements():
         rows[17 + i] = element(name, height=2, prot_a=(60 * dense, 50 * dense, 40 * dense, 20 * dense),
                                prot_b=(40 * dense, 30 * dense, 20 * dense, 10 * dense),
                                sight=(120 * dense, 120 * dense, 100 * dense, 20 * dense), kind=2, damage=1,
-                               foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 16 * dense), c=12 * dense, d=8 * dense,
+                               foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 16 * dense), c=2 * dense, d=8 * dense,
                                flags=(6, 10), value_e=10 * dense, rubble=BURNT_GROUND, tree=i)
     # 31..35: gravel, sand, marsh, cobbles, field track
     rows[31] = open_ground("Gravel", foot=(12, 10, 8), mob=(9, 6, 7, 6, 6))
     rows[32] = open_ground("Sand", foot=(14, 12, 10), mob=(14, 14, 10, 8, 8))
-    rows[33] = element("Marsh", foot=(20, 20, 18), mob=(0, 0, 60, 50, 0), d=30, flags=(11,))
+    rows[32][26] = 8  # soft: a little bog value (D)
+    rows[33] = element("Marsh", foot=(30, 30, 26), mob=(0, 0, 80, 70, 0), d=48)
     rows[34] = element("Cobbles", foot=(12, 9, 6), mob=(8, 5, 6, 5, 5))
     rows[35] = open_ground("Field Track", foot=(12, 9, 7), mob=(9, 6, 7, 6, 6))
     rows[36] = open_ground("Ground")  # the reference ground
@@ -138,7 +143,7 @@ def elements():
         r[0] = "%s %d" % (name, i - 99)
         rows[i] = r
     rows[200] = element("Rubble", height=1, prot_a=(240, 200, 120, 40), prot_b=(160, 120, 80, 20),
-                        sight=(200, 100, 0, 0), kind=1, damage=0, foot=(18, 16, 14), mob=(0, 0, 40, 24, 20), c=16,
+                        sight=(200, 100, 0, 0), kind=1, damage=0, foot=(18, 16, 14), mob=(0, 0, 40, 24, 20), c=4,
                         value_e=30, form=6, flags=(DIG,))
     rows[201] = element("Crushed Fence", foot=(14, 12, 10), mob=(12, 10, 10, 7, 7))
     rows[202] = element("Crushed Brush", foot=(14, 12, 10), mob=(12, 10, 10, 7, 7), flags=(DIG,))
@@ -154,12 +159,12 @@ def elements():
     rows[208] = element("Gun Pit Spoil", height=1, prot_a=(140, 100, 30, 0), foot=(14, 12, 10),
                         mob=(12, 10, 10, 8, 8), flags=(16,))
     rows[209] = element("Trench", prot_a=(460, 420, 200, 60), prot_b=(320, 280, 140, 40), foot=(12, 12, 14),
-                        mob=(0, 0, 60, 40, 40), flags=(DIG, 9))
+                        mob=(0, 0, 60, 40, 40), flags=(DIG, 9, 4))
     for i in range(210, 222):
         r = list(rows[17 + (i - 210) % 14])
         r[0] = "Woods %d" % (i - 207)
         rows[i] = r
-    rows[DESTROYED_BRIDGE] = element("Destroyed Bridge", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0), flags=(11,), form=2)
+    rows[DESTROYED_BRIDGE] = element("Destroyed Bridge", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0), form=2)
     rows[223] = element("Wooden Bridge", foot=(12, 10, 8), mob=(10, 8, 8, 8, 0), kind=0, damage=1,
                         flags=(7,), form=2, rubble=DESTROYED_BRIDGE)
     rows[224] = element("Stone Bridge", foot=(12, 9, 6), mob=(8, 5, 6, 5, 5), kind=0, damage=3, flags=(7,),
@@ -186,6 +191,9 @@ def elements():
                               value_e=20, form=1, rubble=BLASTED_DUMP, resist=0)
     rows[BLASTED_DUMP] = element("Blasted Dump", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0),
                                  foot=(14, 14, 14), mob=(30, 60, 30, 16, 14), form=2, resist=3, flags=(DIG,))
+    # A minefield (a hazard element: a step may set it off) and what clearing or crushing leaves of it.
+    rows[MINEFIELD] = element("Minefield", foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), flags=(11,), crush=CLEARED_MINES)
+    rows[CLEARED_MINES] = open_ground("Cleared Minefield")
     set_blast_values(rows)
     return rows
 
@@ -417,10 +425,13 @@ def hit_values(cls, m0, m1, mounts, speed, value_q, toughness):
 
 
 def vehicle(name, cls, nation, pictures, m0, m1, hit=(64, 64), mounts=2, speed=40, towing=30, mobility=3, value_m=10,
-            size=3, value_n=20, crew=5, value_o=10, best=(1, 0), stab=0, value_p=0, value_q=0, value_r=2,
-            passengers=0, toughness=None):
+            size=3, value_n=20, crew=5, value_o=10, best=(1, 0), stab=0, value_p=0, value_q=0, value_r=None,
+            passengers=0, toughness=None, top_speed=None):
+    """speed: the mobility (also the speed gained per drive step); top_speed: the top speed (value L,
+    column 4); value_r: the ground pressure 0..5 (the bogging divisor 6 - R). Every type gives both."""
+    assert top_speed is not None and value_r is not None and 0 <= value_r <= 5, name
     m0, m1, value_q = hit_values(cls, m0, m1, mounts, speed, value_q, toughness)
-    return [name, cls, nation, 0, *pictures, *m0, *m1, *hit, mounts, speed, towing, mobility, value_m, size,
+    return [name, cls, nation, top_speed, *pictures, *m0, *m1, *hit, mounts, speed, towing, mobility, value_m, size,
             value_n, crew, value_o, best[0], best[1], stab, value_p, value_q, value_r, passengers]
 
 
@@ -432,79 +443,80 @@ VEHICLES = [
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(29, 25, 25, 25, 25), top=13),
             mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 80, 1: 40}, 1: {0: 3000}}, arcs=(0xFF, 0xFF, 0),
                   armour=(51, 32, 32, 32, 32), top=13, traverse=2),
-            speed=58, towing=26, mobility=3, value_n=15, crew=4, stab=1, passengers=4),
+            speed=58, towing=26, mobility=3, value_n=15, crew=4, stab=1, passengers=4, top_speed=360, value_r=2),
     vehicle("M4A1 Sherman", 1, 0, ("m4a1", "m4a1_t", "m4a1_w"),
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(51, 45, 38, 38, 38), top=19),
             mount((W["75mm M3"], W["M1919A4 Browning"], -1), {0: {0: 40, 1: 47, 3: 3}, 1: {0: 3000}},
                   arcs=(0xFF, 0xFF, 0), armour=(76, 63, 51, 51, 51), top=25, traverse=2),
-            speed=38, towing=36, mobility=3, value_n=25, crew=5, stab=1, passengers=4),
+            speed=38, towing=36, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=240, value_r=3),
     vehicle("M4A3 Sherman 76", 1, 0, ("m4a376", "m4a376_t", "m4a376_w"),
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(63, 55, 38, 38, 38), top=19),
             mount((W["76mm M1A1"], W["M1919A4 Browning"], -1), {0: {0: 50, 1: 21}, 1: {0: 3000}},
                   arcs=(0xFF, 0xFF, 0), armour=(89, 70, 63, 63, 63), top=25, traverse=2),
-            speed=40, towing=38, mobility=3, value_n=25, crew=5, stab=1, passengers=4),
+            speed=40, towing=38, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=250, value_r=3),
     vehicle("M3 Half-track", 1, 0, ("m3ht", "m3ht_t", "m3ht_w"),
             mount((W[".50 cal M2 HMG"], -1, -1), {0: {0: 700}}, gun_flags=(1, 0, 0), arcs=(0xFF, 0, 0),
                   armour=(13, 8, 6, 6, 6), top=0, crew_prot=(300, 200, 150, 150, 150)),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=45, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
-            passengers=10, toughness=30),
+            passengers=10, toughness=30, top_speed=300, value_r=2),
     vehicle("57mm AT Gun M1", 4, 0, ("57mmat", "57mmat_t", "57mmat_w"),
             mount((W["57mm M1 AT Gun"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(6, 6, 0, 0, 0), top=0, crew_prot=(300, 200, 60, 30, 30), value_v=10, traverse=2),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=4, towing=10, mobility=0, value_m=8, size=2, value_n=5, crew=5,
-            best=(0, 0)),
+            best=(0, 0), top_speed=12, value_r=1),
     vehicle("P-47 Thunderbolt", 6, 0, ("p47", "p47_t", "p47_w"),
             mount((W["Aircraft Bombs"], W[".50 cal M2 HMG"], -1), {0: {1: 2}, 1: {0: 3400}}, arcs=(0x01, 0x01, 0),
                   armour=(10, 10, 10, 10, 10), top=10),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=400, towing=40, mobility=1, size=4, value_n=0, crew=1,
-            best=(0, 0)),
+            best=(0, 0), top_speed=2400, value_r=0),
     vehicle("PzKpfw IV Ausf H", 1, 1, ("pz4h", "pz4h_t", "pz4h_w"),
             mount((W["MG34"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(80, 60, 30, 30, 20), top=12),
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 40, 1: 40, 3: 7}, 1: {0: 1650}},
                   arcs=(0xFF, 0xFF, 0), armour=(50, 40, 30, 30, 30), top=16, traverse=2),
-            speed=38, towing=34, mobility=3, value_n=25, crew=5, passengers=4),
+            speed=38, towing=34, mobility=3, value_n=25, crew=5, passengers=4, top_speed=240, value_r=3),
     vehicle("Panther Ausf G", 1, 1, ("pantherg", "pantherg_t", "pantherg_w"),
             mount((W["MG34"], -1, -1), {0: {0: 2500}}, arcs=(0x83, 0, 0), armour=(80, 60, 50, 50, 40), top=16),
             mount((W["7.5cm KwK 42 L/70"], W["MG34"], -1), {0: {0: 41, 1: 41}, 1: {0: 2500}},
                   arcs=(0xFF, 0xFF, 0), armour=(110, 70, 45, 45, 45), top=16, traverse=2),
-            speed=46, towing=44, mobility=4, value_m=8, size=4, value_n=35, crew=5, passengers=4),
+            speed=46, towing=44, mobility=4, value_m=8, size=4, value_n=35, crew=5, passengers=4, top_speed=280,
+            value_r=4),
     vehicle("StuG III Ausf G", 1, 1, ("stug3g", "stug3g_t", "stug3g_w"),
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 30, 1: 24}, 1: {0: 600}},
                   gun_flags=(0, 1, 0), arcs=(0x83, 0xFF, 0), armour=(80, 60, 30, 30, 30), top=10),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=40, towing=24, mobility=3, value_n=20, crew=4, best=(0, 0),
-            passengers=4),
+            passengers=4, top_speed=240, value_r=3),
     vehicle("SdKfz 251 Half-track", 1, 1, ("sdkfz251", "sdkfz251_t", "sdkfz251_w"),
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=52, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
-            passengers=10, toughness=30),
+            passengers=10, toughness=30, top_speed=300, value_r=2),
     vehicle("7.5cm PaK 40", 4, 1, ("pak40", "pak40_t", "pak40_w"),
             mount((W["7.5cm PaK 40"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(8, 8, 0, 0, 0), top=0, crew_prot=(320, 220, 60, 30, 30), value_v=12, traverse=2),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=3, towing=14, mobility=0, value_m=8, size=2, value_n=5, crew=5,
-            best=(0, 0)),
+            best=(0, 0), top_speed=9, value_r=1),
     vehicle("Ju 87 Stuka", 6, 1, ("ju87", "ju87_t", "ju87_w"),
             mount((W["Aircraft Bombs"], W["MG34"], -1), {0: {1: 2}, 1: {0: 1000}}, arcs=(0x01, 0x01, 0),
                   armour=(8, 8, 8, 8, 8), top=8),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=300, towing=40, mobility=1, size=4, value_n=0, crew=2,
-            best=(0, 0)),
+            best=(0, 0), top_speed=1800, value_r=0),
     # An armoured car whose crew rides inside (team class 33), a self-propelled gun whose second mount is fixed
     # to the hull (traverse 1) and two lorries without guns (no main gun: bestMount and bestGun -1).
     vehicle("M8 Greyhound", 1, 0, ("m8", "m8_t", "m8_w"),
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(19, 10, 10, 10, 10), top=6),
             mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 48, 1: 32}, 1: {0: 1500}}, arcs=(0xFF, 0xFF, 0),
                   armour=(25, 19, 19, 19, 19), top=6, traverse=2),
-            speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4, toughness=35),
+            speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4, toughness=35, top_speed=400, value_r=4),
     vehicle("GMC CCKW Truck", 5, 0, ("cckw", "cckw_t", "cckw_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
-            speed=45, towing=40, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
+            speed=45, towing=40, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12, top_speed=360, value_r=4),
     vehicle("SdKfz 251/9", 1, 1, ("sdkfz2519", "sdkfz2519_t", "sdkfz2519_w"),
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
                   armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
             mount((W["7.5cm KwK 40 L/48"], -1, -1), {0: {0: 32, 1: 20}}, arcs=(0x83, 0, 0), armour=(14, 10, 8, 8, 8),
                   top=0, crew_prot=(300, 200, 150, 150, 150), traverse=1),
-            speed=50, towing=30, mobility=2, value_n=18, crew=3, toughness=30),
+            speed=50, towing=30, mobility=2, value_n=18, crew=3, toughness=30, top_speed=290, value_r=2),
     vehicle("Opel Blitz", 5, 1, ("blitz", "blitz_t", "blitz_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
-            speed=42, towing=36, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12),
+            speed=42, towing=36, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12, top_speed=340, value_r=4),
 ]
 
 VEHICLE_HEADER = [
@@ -564,6 +576,7 @@ THREAT_WEIGHT = {
     "Stuart": 30, "Sherman": 45, "Half-track": 12, "Greyhound": 20, "Truck": 2,
     "Gruppe": 8, "MG-Trupp": 12, "Granatwerfer": 10, "Panzerschreck": 35, "Zugtrupp": 4, "PaK 40": 45,
     "PzKpfw IV": 45, "Panther": 60, "StuG III": 45, "SdKfz 251": 12, "SdKfz 251/9": 30, "Opel Blitz": 2,
+    "Engineers": 8, "Pioniere": 8,
 }
 
 
@@ -605,6 +618,9 @@ ALLIED_TEAMS = [
          variants=[V["M8 Greyhound"]], weights=(128, 0, 0, 0), icon=10, command=10, vehicle_flag=1),
     team("Truck", "Transport", "US 2.5 Ton Truck", 0, 22, crew("Tank Crewman", 2), variants=[V["GMC CCKW Truck"]],
          weights=(128, 0, 0, 0), icon=11, command=9, vehicle_flag=1),
+    # Engineers clear hazard elements (the clearing flag): prone, they clear what they crawl onto.
+    team("Engineers", "Engineers", "US Combat Engineer Squad", 0, 0,
+         [(S["Squad Leader"], 1), (S["Rifleman"], 3)] + [(S["Rifleman"], 0)] * 4, icon=12, clearing=1),
 ]
 
 AXIS_TEAMS = [
@@ -634,6 +650,8 @@ AXIS_TEAMS = [
          variants=[V["SdKfz 251/9"]], weights=(128, 0, 0, 0), icon=31, command=10, vehicle_flag=1, value_w=16),
     team("Opel Blitz", "Transport", "German Opel Blitz Truck", 1, 22, crew("Panzer Crewman", 2),
          variants=[V["Opel Blitz"]], weights=(128, 0, 0, 0), icon=32, command=9, vehicle_flag=1),
+    team("Pioniere", "Pioniere", "German Pioneer Squad", 1, 0,
+         [(S["Gruppenfuehrer"], 1), (S["Schuetze"], 3)] + [(S["Schuetze"], 0)] * 4, icon=33, clearing=1),
 ]
 
 TEAM_HEADER = [

@@ -3,7 +3,8 @@
 //                              hedges, woods, a road, a stream with a bridge,
 //                              fields and a hill
 //   Mixed.txt    60 x 60   rolling country with a river, two bridges,
-//                              hamlets, woods and hedged fields
+//                              hamlets, woods and hedged fields; a marsh
+//                              and a small minefield beside the paved road
 //   Large.txt   120 x 120  the same kind of country at the largest size
 // Usage: mkmaps <Maps folder>
 //
@@ -33,6 +34,7 @@ enum Element : int {
     kLightWoods = 17,
     kWoods = 18,
     kDenseWoods = 19,
+    kMarsh = 33,
     kHouseWall = 37,
     kHouseCorner = 39,
     kHouseDoor = 42,
@@ -43,6 +45,7 @@ enum Element : int {
     kTownInterior = 53,
     kBridgeDeck = 224,
     kBridgeEnd = 309,
+    kMinefield = 364,
 };
 
 // The whole map at element resolution (4 x 4 elements a tile).
@@ -228,6 +231,21 @@ Grid Country(int side, uint32_t seed) {
     return g;
 }
 
+// A patch of marsh south of the paved road and a small minefield north of
+// it, between the street and the river (the Mixed map).
+Grid WithMarshAndMinefield(Grid g) {
+    const int road2 = (2 * g.width / 3) * 4 + 2;
+    const int x0 = (3 * g.width / 4) * 4;  // the river
+    for (int y = road2 + 5; y <= road2 + 14; ++y)
+        for (int x = x0 - 40; x <= x0 - 25; ++x) {
+            g.Set(x, y, kMarsh);
+            g.h[y * g.ew + x] = 0;
+        }
+    for (int y = road2 - 6; y <= road2 - 2; ++y)
+        for (int x = x0 - 20; x <= x0 - 9; ++x) g.Set(x, y, kMinefield);
+    return g;
+}
+
 bool Write(const Grid& g, const std::string& path, const char* name) {
     const std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
@@ -263,7 +281,7 @@ int main(int argc, char** argv) {
         const char* name;
     } maps[] = {
         {Village(), "Village.txt", "Hollow Village"},
-        {Country(60, 1944), "Mixed.txt", "River Crossing"},
+        {WithMarshAndMinefield(Country(60, 1944)), "Mixed.txt", "River Crossing"},
         {Country(120, 1066), "Large.txt", "Forest Edge"},
     };
     for (auto& m : maps) {

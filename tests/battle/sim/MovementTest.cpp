@@ -175,9 +175,12 @@ TEST(MovementTest, BoggingDrawsAndStates) {
         d.Step();
         EXPECT_EQ(d.v->groundState, c.expected) << c.name;
         EXPECT_EQ(GameRandomDrawCount() - draws, c.draws) << c.name;
-        const auto radio = d.f.hooks.Lines("radio");
-        if (c.radio == nullptr) EXPECT_TRUE(radio.empty()) << c.name;
-        else EXPECT_EQ(radio, std::vector<std::string>{c.radio}) << c.name;
+        if (c.radio == nullptr) {
+            EXPECT_EQ(d.f.hooks.Count("radio"), 0) << c.name;
+        } else {
+            EXPECT_EQ(d.f.hooks.Count("radio"), 1) << c.name;
+            EXPECT_EQ(d.f.hooks.Count(c.radio), 1) << c.name;
+        }
     }
 }
 
@@ -198,7 +201,8 @@ TEST(MovementTest, BreakdownImmobilisesWithOneDraw) {
         EXPECT_EQ(d.f.hooks.Count("order.move-rate 0/0 0"), 1);
         const std::string radio =
             mobilityClass == 4 ? "radio 0/0 channel 2 cue 33 #28796" : "radio 0/0 channel 2 cue 34 #28836";
-        EXPECT_EQ(d.f.hooks.Lines("radio"), std::vector<std::string>{radio});
+        EXPECT_EQ(d.f.hooks.Count("radio"), 1);
+        EXPECT_EQ(d.f.hooks.Count(radio), 1);
     }
 }
 
@@ -461,7 +465,8 @@ TEST(MovementTest, HazardsAndTheMessageFlag) {
     draws = GameRandomDrawCount();
     stepTo(free[1]);
     EXPECT_EQ(GameRandomDrawCount() - draws, 1u);
-    EXPECT_EQ(w.f.hooks.Lines("radio"), std::vector<std::string>{"radio 0/0 channel 1 cue 42 #28797"});
+    EXPECT_EQ(w.f.hooks.Count("radio"), 1);
+    EXPECT_EQ(w.f.hooks.Count("radio 0/0 channel 1 cue 42 #28797"), 1);
     EXPECT_EQ(w.team->hazardMessage, 1);
     SeedFor(1, [](const std::vector<int>& r) { return r[0] % 3 == 0; });
     stepTo(free[2]);
