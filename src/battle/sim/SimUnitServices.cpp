@@ -1,7 +1,9 @@
 #include "battle/sim/SimUnitServices.h"
 
 #include "battle/sim/ContactGrid.h"
+#include "battle/sim/Movement.h"
 #include "battle/sim/Notifications.h"
+#include "battle/units/BattleRecords.h"
 
 bool SimUnitServices::GetContact(int side, int team, int enemy, ContactEntry* out) {
     const ContactGridEntry* e = GetContactEntry(side, team, enemy);
@@ -32,4 +34,8 @@ int SimUnitServices::GetTeamStateCode(const CommandTeam& team) { return ::GetTea
 SimUnitServices& TheSimUnitServices() {
     static SimUnitServices services;
     return services;
+}
+
+void SimUnitServices::MoveHitchedGun(BattleTeam& carrier, BattleTeam& /*gun*/) {
+    if (BattleVehicle* v = TeamVehicle(carrier)) ::MoveHitchedGun(carrier, *v);
 }
