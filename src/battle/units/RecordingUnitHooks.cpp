@@ -13,6 +13,9 @@ std::string Num(long v) { return std::to_string(v); }
 std::string TextName(const BattleText& text) {
     std::string out = "#" + Num(text.id);
     for (const BattleTextArg& a : text.args) out += " " + (a.isText ? a.text : Num(static_cast<long>(a.number)));
+    // The text itself when the resource file holds it.
+    const std::string formatted = FormatBattleText(text);
+    if (!formatted.empty()) out += " \"" + formatted + "\"";
     return out;
 }
 
@@ -108,11 +111,10 @@ void RecordingUnitHooks::YieldBattleFrame() {
     if (recordYields) Add("yield");
 }
 void RecordingUnitHooks::RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) {
-    Add("radio " + UnitName(t) + " channel " + Num(kind) + " cue " + Num(cue) + " " + TextName(text) + " \"" +
-        FormatBattleText(text) + "\"");
+    Add("radio " + UnitName(t) + " channel " + Num(kind) + " cue " + Num(cue) + " " + TextName(text));
 }
 void RecordingUnitHooks::BattleLogMessage(const BattleText& text, int kind) {
-    Add("log kind " + Num(kind) + " " + TextName(text) + " \"" + FormatBattleText(text) + "\"");
+    Add("log kind " + Num(kind) + " " + TextName(text));
 }
 void RecordingUnitHooks::PlayVoiceSample(const BattleTeam& t, int cue, int sample) {
     Add("voice " + Num(cue) + " " + UnitName(t) + " sample " + Num(sample));

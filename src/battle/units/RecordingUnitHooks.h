@@ -90,7 +90,8 @@ private:
     bool installed_ = false;
 };
 
-// "#id" and the arguments of a text, for the log ("#28770 Bauer").
+// "#id", the arguments and, when the resource file holds the id, the
+// formatted text of a text, for the log ("#28770 Bauer \"Bauer is dead! ...\"").
 std::string TextName(const BattleText& text);
 
 // "side/index" of a team, soldier or vehicle.
