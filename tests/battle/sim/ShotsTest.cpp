@@ -12,6 +12,7 @@
 #include "battle/map/TileQueries.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/Shots.h"
+#include "battle/sim/SimHooks.h"
 #include "battle/units/TeamRules.h"
 #include "rules/GameRandom.h"
 
@@ -248,4 +249,85 @@ TEST(ShotsTest, AFireWithoutATargetOnTheMapDoesNothing) {
     EXPECT_EQ(DrawsOf([&] { ResolveFireAction(s, kWeaponActionSlot, 3); }), 0u);
     EXPECT_EQ(CurrentBattleState().lastFireClock, 321);
     EXPECT_EQ(s.slots[kWeaponActionSlot].targetTile, 77);
+}
+
+TEST(ShotsTest, AMissWithoutBlastThatFallsBeyondTheEdgeIsLost) {
+    // A rifle round (no blast) missing a target on the east edge, fired from
+    // the west: the element is drawn, then one draw in m = max(2, 48 / 40) = 2
+    // would leave it on the tile, then one in d = 3 carries it beyond the
+    // target, off the map.
+    Squads q(12);
+    BattleSoldier& s = q.f.Member(0, 0, 1);
+    Squads::Put(s, 5 * 12 + 5, 5, 2);
+    s.weaponState.selectedSlot = 0;
+    s.weaponState.selectedKind = 0;
+    s.weaponState.fireMode = 0;
+    s.weaponState.targetDistance = 48;
+    const int edge = 5 * 12 + 11;
+    SeedWhere([] {
+        GameRandom();
+        return GameRandom() % 2 != 0 && GameRandom() % 3 == 0;
+    });
+    int tile = edge, element = 7, hits = 1;
+    EXPECT_EQ(DrawsOf([&] { PlaceRoundLanding(s, 0, &tile, &element, s.weapons[0], 100, &hits); }), 3u);
+    EXPECT_EQ(tile, -1);
+    EXPECT_EQ(hits, 0);
+    // The same draws short of the target: one tile back toward the shooter.
+    SeedWhere([] {
+        GameRandom();
+        return GameRandom() % 2 != 0 && GameRandom() % 3 != 0;
+    });
+    tile = edge;
+    hits = 1;
+    PlaceRoundLanding(s, 0, &tile, &element, s.weapons[0], 100, &hits);
+    EXPECT_EQ(tile, edge - 1);
+    EXPECT_EQ(hits, 1);
+}
+
+namespace {
+// The team's assigned target: the target team named in its ordered command.
+struct OrderedTarget : SimOrderHooks {
+    BattleTeam* GetTeamTarget(const BattleTeam& team) override {
+        return FindTeam(team.orderedCommand.targetSide, team.orderedCommand.targetTeam);
+    }
+};
+}  // namespace
+
+TEST(ShotsTest, TheShotCounterRisesAtTheAssignedTarget) {
+    Squads q(12, kTMGTeam);
+    OrderedTarget hooks;
+    InstallSimOrderHooks(&hooks);
+    BattleTeam& team = q.f.Team(0, 0);
+    BattleSoldier& s = q.f.Member(0, 0, 0);
+    ASSERT_EQ(team.gunner, s.id);
+    BattleSoldier& t = q.f.Member(1, 0, 1);
+    Squads::Put(s, 13, 5, 1);
+    Squads::Put(t, 17, 5, 2);
+    WeaponState& ws = s.weaponState;
+    ws.selectedSlot = 0;
+    ws.selectedKind = 0;
+    ws.fireMode = 0;
+    ws.targetSoldier = t.id;
+    ws.targetTeam = t.team;
+    ws.targetSide = 1;
+    ws.targetDistance = 32;
+    ws.targetDirection = 6;
+    team.orderedCommand.targetTeam = t.team;
+    team.orderedCommand.targetSide = 1;
+    s.slots[kBodySlot].code = SOL_ACT_REST;
+    s.shotCounter = 0;
+    const int expected[] = {1, 2, 3, 4, 4};
+    for (int want : expected) {
+        ResolveFireAction(s, kWeaponActionSlot, 1);
+        EXPECT_EQ(s.shotCounter, want);
+        EXPECT_EQ(s.slots[kWeaponActionSlot].targetTile, t.tile);
+    }
+    // Moving (the body slot not resting) starts the count again at 1 and
+    // remembers the target soldier.
+    s.slots[kBodySlot].code = SOL_ACT_MOVE_SLOW;
+    s.lastTargetSoldier = -1;
+    ResolveFireAction(s, kWeaponActionSlot, 1);
+    EXPECT_EQ(s.shotCounter, 1);
+    EXPECT_EQ(s.lastTargetSoldier, t.id);
+    InstallSimOrderHooks(nullptr);
 }
