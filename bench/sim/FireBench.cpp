@@ -88,7 +88,7 @@ FireDemo& TheDemo() {
         ws.rangingCounter = 1;
         // The lane: every tile along the line from the gunner to the target.
         int n = 0, last = -1;
-        for (int step = 0; step < 2 * ws.targetDistance && n < kLaneTiles - 1; ++step) {
+        for (int step = 0; step <= ws.targetDistance && n < kLaneTiles - 1; ++step) {
             int tile = -1, element = -1;
             GetPointAlongLine(s.tile, s.element, t.tile, t.element, step, &tile, &element);
             if (tile != last && IsTileOnMap(tile)) ws.laneTiles[n++] = static_cast<int16_t>(last = tile);
