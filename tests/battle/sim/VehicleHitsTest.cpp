@@ -4,6 +4,7 @@
 
 #include "../BattleFixture.h"
 #include "DrawSeeds.h"
+#include "battle/map/TileQueries.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/Impacts.h"
 #include "battle/sim/VehicleHits.h"
@@ -168,4 +169,42 @@ TEST(VehicleHitsTest, HighExplosiveOnAnOpenTopIsQuadrupled) {
             else EXPECT_EQ(d & (kDamageKnockedOut | kDamageBurning), 0) << kind << " " << seed;
         }
     }
+}
+
+TEST(VehicleHitsTest, AVehicleOnTheTileTakesAStrayRoundFirst) {
+    // A rifleman of side 1 fires; his round lands on the element where the
+    // side-0 tank stands and where a soldier of his own side stands too. The
+    // tank is examined first and, the round landing on its own element, is hit
+    // with grade 1 without a draw; the soldier is not examined. The shooter's
+    // target block is back as it was afterwards.
+    TankAndSquad t;
+    BattleSoldier& s = t.Rifleman();
+    s.tile = 2;
+    s.element = 5;
+    s.weaponState.selectedSlot = 0;
+    s.weaponState.selectedKind = 0;
+    s.weaponState.fireMode = 0;
+    s.weaponState.targetDistance = 200;
+    s.weaponState.targetDirection = 2;
+    s.weaponState.targetSoldier = 3;
+    s.weaponState.targetVehicle = -1;
+    s.weaponState.targetTeam = 0;
+    s.weaponState.targetSide = 0;
+    BattleVehicle& v = t.Tank();
+    AddElementOccupant(v.tile, v.element, 3, v.side);
+    BattleSoldier& mate = t.f.Member(1, 0, 2);
+    mate.tile = v.tile;
+    mate.element = v.element;
+    mate.posture = 2;
+    AddElementOccupant(v.tile, v.element, 0, mate.side);
+    SetRandomSeed(3);
+    bool struck = false;
+    ResolveImpact(s.weapons[0], 1, &s, v.tile, v.element, false, &struck);
+    EXPECT_TRUE(struck);
+    EXPECT_EQ(mate.health, kHealthFit);
+    EXPECT_EQ(mate.shock, 0);
+    EXPECT_EQ(s.weaponState.targetSoldier, 3);
+    EXPECT_EQ(s.weaponState.targetVehicle, -1);
+    EXPECT_EQ(s.weaponState.targetTeam, 0);
+    EXPECT_EQ(s.weaponState.targetSide, 0);
 }
