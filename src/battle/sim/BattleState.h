@@ -63,6 +63,7 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Explosions.h"
+#include "battle/sim/StatusPass.h"
 #include "battle/sim/TimedQueues.h"
 
 // Everything the simulation keeps for one battle: made at battle preparation
@@ -81,6 +82,8 @@ struct BattleState {
     ContactGrid contact;
     DelayedExplosions delayed;     // emptied at battle start with the rest
     int32_t lastFireClock = 0;     // the battle clock of the latest shot
+    int32_t clockStep = 1;         // battle clock units per battle pass; 0 while paused
+    StatusPassState statusPass;    // rotation indices, last slow step, message clocks
 };
 
 // The battle's weather code (the map's: 4 haze, 6 and 7 night).

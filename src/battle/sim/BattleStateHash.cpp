@@ -16,6 +16,8 @@ void HashBattleState(StateHasher& h, const GameState* gs) {
     HashContactGrid(h, b.contact);
     h.I32(b.lastFireClock);
     HashDelayedExplosions(h, b.delayed);
+    h.I32(b.clockStep);
+    HashStatusPassState(h, b.statusPass);
 }
 
 uint64_t HashBattleState(const GameState* gs) {

@@ -58,6 +58,15 @@ public:
     // The tile a team falls back to when its nerve goes. Least: up to six
     // tiles from its tile toward its side's entry edge (to the map's edge).
     virtual int FindFallBackTile(const BattleTeam& team);
+
+    // --- status pass, alert and stress ---
+
+    // The command team takes the battle team's state (position, strength,
+    // morale) in the team's situation update. Least: nothing.
+    virtual void RefreshCommandTeamFromTeam(BattleTeam& /*team*/) {}
+    // The side's main direction of the battle AI (0..7, 255 none), read by a
+    // calm team choosing cover. Least: none.
+    virtual int SideMainDirection(int /*side*/) { return 255; }
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least

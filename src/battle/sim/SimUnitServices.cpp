@@ -3,6 +3,7 @@
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Movement.h"
 #include "battle/sim/Notifications.h"
+#include "battle/sim/TeamAlert.h"
 #include "battle/units/BattleRecords.h"
 
 bool SimUnitServices::GetContact(int side, int team, int enemy, ContactEntry* out) {
@@ -30,6 +31,8 @@ void SimUnitServices::AddFireThreatToCell(int tile, int side, int amount) {
 void SimUnitServices::ClearContactGrid() { ::ClearContactGrid(); }
 
 int SimUnitServices::GetTeamStateCode(const CommandTeam& team) { return ::GetTeamStateCode(team, nullptr); }
+
+void SimUnitServices::SpreadTeamAlertToMembers(BattleTeam& team) { ::SpreadTeamAlertToMembers(team); }
 
 SimUnitServices& TheSimUnitServices() {
     static SimUnitServices services;

@@ -21,6 +21,8 @@ public:
     void ClearContactGrid() override;
     // The team's state code for the command layer (GetTeamStateCode).
     int GetTeamStateCode(const CommandTeam& team) override;
+    // Every able member's alert level rises to the team's state code (TeamAlert.h).
+    void SpreadTeamAlertToMembers(BattleTeam& team) override;
     // The gun the carrier's vehicle tows follows it (Movement.h's MoveHitchedGun).
     void MoveHitchedGun(BattleTeam& carrier, BattleTeam& gun) override;
 };
