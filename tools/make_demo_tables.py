@@ -580,6 +580,20 @@ THREAT_WEIGHT = {
 }
 
 
+# Concealment (columns 45 and 46): the cover a team finds on concealing ground
+# (element flag 9) against enemies that have sighted it. Foot teams know how
+# to hide there, small teams best; guns a little; vehicles not at all (flag 0,
+# which the alert rules count as -3).
+def concealment(cls, members):
+    if cls in (0, 40):
+        return 2, 1
+    if cls in (3, 5, 6):
+        return 3 if len(members) <= 4 else 2, 1
+    if 13 <= cls <= 21:
+        return 1, 1
+    return 0, 0
+
+
 def team(short, second, long_name, nation, cls, members, variants=(), weights=(0, 0, 0, 0), morale=3, experience=3,
          style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None):
     """members: list of (soldier type, role), at most 10 slots."""
@@ -587,8 +601,9 @@ def team(short, second, long_name, nation, cls, members, variants=(), weights=(0
     roles = [m[1] for m in members] + [-1] * (10 - len(members))
     var = list(variants) + [-1] * (4 - len(variants))
     threat = THREAT_WEIGHT.get(short, 10) if threat is None else threat
+    hide, hides = concealment(cls, members)
     return [short, second, long_name, value_w, nation, cls, morale, experience, style, icon, building, command,
-            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat]
+            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat, hide, hides]
 
 
 def crew(kind, n):
@@ -658,7 +673,7 @@ TEAM_HEADER = [
     "%s: team types of side %d (row number = team type id within the side).",
     "shortName secondName longName valueW nation teamClass moraleLevel experienceLevel style icon buildingFlag",
     "commandClass memberSoldierType[10] memberRole[10] memberCount vehicleVariant[4] variantWeight[4] vehicleFlag",
-    "clearingFlag threatWeight",
+    "clearingFlag threatWeight concealment concealmentFlag",
 ]
 
 
@@ -672,7 +687,7 @@ def main():
     write_table("axsteams.txt", [TEAM_HEADER[0] % ("axsteams.txt", 1)] + TEAM_HEADER[1:], AXIS_TEAMS)
     # Column counts are fixed by the file formats.
     for name, rows, n in [("elements", elements(), 56), ("weapons", WEAPONS, 113), ("vehicles", VEHICLES, 133),
-                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 44), ("axsteams", AXIS_TEAMS, 44)]:
+                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 46), ("axsteams", AXIS_TEAMS, 46)]:
         for i, r in enumerate(rows):
             if len(r) != n:
                 sys.exit("%s row %d has %d columns, not %d" % (name, i, len(r), n))
