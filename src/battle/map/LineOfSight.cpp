@@ -178,10 +178,17 @@ int SightAcrossBridge(int tile, int element, int sightHeight, int targetTile, in
     return 0;
 }
 
+namespace {
+thread_local uint64_t tSightTraces = 0;
+}  // namespace
+
+uint64_t SightTraceCount() { return tSightTraces; }
+
 void TraceLineOfSight(int viewerTile, int viewerElement, int viewerStance, int viewerClearance, int viewerIsVehicle,
                       int targetTile, int targetElement, int targetStance, int targetClearance, int targetIsVehicle,
                       int* outObstruction, int* outBlockTile, int* outBlockElement, int* outEndTile,
                       int* outEndElement, int16_t* pathBuffer) {
+    ++tSightTraces;
     const BattleMap& m = CurrentBattleMap();
     if (pathBuffer != nullptr) std::fill(pathBuffer, pathBuffer + kSightPathLength, static_cast<int16_t>(-1));
     if (!IsTileOnMap(viewerTile) || !IsTileOnMap(targetTile)) {

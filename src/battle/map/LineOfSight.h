@@ -18,6 +18,9 @@ void TraceLineOfSight(int viewerTile, int viewerElement, int viewerStance, int v
                       int targetTile, int targetElement, int targetStance, int targetClearance, int targetIsVehicle,
                       int* outObstruction, int* outBlockTile, int* outBlockElement, int* outEndTile,
                       int* outEndElement, int16_t* pathBuffer);
+// The sight traces made by the calling thread so far (a plain counter for
+// the headless runner's figures; no rule reads it).
+uint64_t SightTraceCount();
 
 // One sampled point; false when it blocks. Updates the obstruction.
 bool SightStep(int tile, int element, int sightHeight, int previousTile, int previousElement, int targetEyeHeight,

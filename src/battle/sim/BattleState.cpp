@@ -2,16 +2,11 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
-#include "ui/Popups.h"
 #include "rules/BattleFrameClock.h"
 
 namespace {
+// The application's suspension outlives a battle: it is the process's.
 bool gSuspended = false;
-bool gBattleOver = false;
-bool gAbandoned = false;
-bool gClockRunning = false;
-bool gInBattle = false;
-BattleFrameClock* gFrameClock = nullptr;
 
 void SendNoPauseCode(int, int) {}
 BattleSimHooks gHooks = [] {
@@ -30,6 +25,8 @@ bool IsGameSuspended() { return gSuspended; }
 void SuspendGame() {
     gSuspended = true;
     gHooks.sendPauseCode(2, 0);
+    // The next EndPass measures nothing (also without a frame clock).
+    if (BattleFrameClock* clock = GetBattleFrameClock()) clock->inPass = 0;
 }
 
 void ResumeSuspendedGame() {
@@ -37,42 +34,10 @@ void ResumeSuspendedGame() {
     gHooks.sendPauseCode(0xFD, 0);
 }
 
-bool IsBattleOver() { return gBattleOver; }
-void SetBattleOver(bool over) { gBattleOver = over; }
-bool IsBattleAbandoned() { return gAbandoned; }
-void SetBattleAbandoned(bool abandoned) { gAbandoned = abandoned; }
-
-bool IsBattleClockRunning() { return gClockRunning; }
-void SetBattleClockRunning(bool running) { gClockRunning = running; }
-void StartBattleClock() { gClockRunning = true; }
-void StopBattleClock() { gClockRunning = false; }
-
-BattleClockState SaveBattleClockState() { return BattleClockState{static_cast<uint8_t>(gClockRunning ? 1 : 0), 0}; }
-void RestoreBattleClockState(const BattleClockState& state) { gClockRunning = state.running != 0; }
-
-void ShowBattleClockPopup() {
-    // The pause popup saves the running clock and stops it.
-    OpenPopup("", 0, kPausePopupKind);
-}
-
-bool IsInBattle() { return gInBattle; }
-
-void EndBattle() { gInBattle = false; }
-
-void BattleScreenTick() {}
-
-void ConfirmAbortBattle() {}
-
-BattleFrameClock* GetBattleFrameClock() { return gFrameClock; }
-
-void FreeBattleFrameClock() {
-    delete gFrameClock;
-    gFrameClock = nullptr;
-}
-
 void ResetBattleStateForTests() {
-    gSuspended = gBattleOver = gAbandoned = gClockRunning = gInBattle = false;
-    FreeBattleFrameClock();
+    gSuspended = false;
+    SetPeerEndedBattle(false);
+    CurrentBattleState() = BattleState{};
 }
 
 namespace {

@@ -61,6 +61,8 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 
 // --- the battle's own state ------------------------------------------------------------
 
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleTick.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Explosions.h"
 #include "battle/sim/StatusPass.h"
@@ -78,6 +80,8 @@ struct BattleState {
     // battle preparation; tests set them).
     int32_t gameKind = 1;          // 1 single battle, 2 operation, 3 campaign, 4 boot-camp lesson
     uint8_t obey[2] = {0, 0};      // per side: teams carry out orders without reacting on their own
+    BattleSession session;         // the session's flags, deferred requests, budget and frame clock
+    BattleTickState tick;          // the tick's cadences, end time and result
     TimedQueues queues;
     ContactGrid contact;
     DelayedExplosions delayed;     // emptied at battle start with the rest

@@ -2,26 +2,79 @@
 
 #include "battle/map/MapStateHash.h"
 #include "battle/sim/BattleState.h"
+#include "battle/units/BattleRecords.h"
 #include "battle/units/UnitsHash.h"
+#include "campaign/state/GameState.h"
 #include "core/StateHasher.h"
+#include "rules/GameRandom.h"
 
-void HashBattleState(StateHasher& h, const GameState* gs) {
-    HashBattleUnits(h);
-    HashBattleMapState(h, gs);
+namespace {
+
+void HashSession(StateHasher& h, const GameState* gs) {
     const BattleState& b = CurrentBattleState();
+    h.I32(CurrentBattleUnits().battle.clock);
+    h.U8(gs != nullptr ? gs->battleStatus : 0);
+    h.U8(gs != nullptr ? gs->endRequest[0] : 0);
+    h.U8(gs != nullptr ? gs->endRequest[1] : 0);
+    HashBattleTickState(h, b.tick);
+    HashBattleSession(h, b.session);
     h.I32(b.gameKind);
     h.U8(b.obey[0]);
     h.U8(b.obey[1]);
+    h.I32(b.clockStep);
+    h.I32(b.lastFireClock);
+}
+
+void HashSeed(StateHasher& h, const GameState*) { h.I32(GetRandomSeed()); }
+
+void HashSupport(StateHasher& h, const GameState* gs) {
+    if (gs == nullptr) return;
+    const BattleSupportState& s = gs->battle.support;
+    for (int side = 0; side < 2; ++side) {
+        h.U8(s.a[side]); h.I32(s.b[side]); h.I16(s.c[side]); h.I16(s.d[side]); h.U8(s.e[side]);
+        h.U8(s.f[side]); h.I32(s.g[side]); h.I16(s.h[side]); h.I32(s.i[side]); h.U8(s.j[side]);
+        h.I32(s.k[side]); h.I16(s.l[side]); h.I32(s.m[side]); h.I32(s.n[side]); h.I32(s.o[side]);
+    }
+}
+
+void HashQueues(StateHasher& h, const GameState*) {
+    const BattleState& b = CurrentBattleState();
+    HashStatusPassState(h, b.statusPass);
     HashTimedQueues(h, b.queues);
     HashContactGrid(h, b.contact);
-    h.I32(b.lastFireClock);
     HashDelayedExplosions(h, b.delayed);
-    h.I32(b.clockStep);
-    HashStatusPassState(h, b.statusPass);
+}
+
+void HashMap(StateHasher& h, const GameState* gs) { HashBattleMapState(h, gs); }
+void HashUnits(StateHasher& h, const GameState*) { HashBattleUnits(h); }
+
+struct Group {
+    const char* name;
+    void (*walk)(StateHasher&, const GameState*);
+};
+constexpr Group kGroups[] = {
+    {"session", HashSession}, {"seed", HashSeed}, {"support", HashSupport},
+    {"queues", HashQueues},   {"map", HashMap},   {"units", HashUnits},
+};
+
+}  // namespace
+
+void HashBattleState(StateHasher& h, const GameState* gs) {
+    for (const Group& g : kGroups) g.walk(h, gs);
 }
 
 uint64_t HashBattleState(const GameState* gs) {
     StateHasher h;
     HashBattleState(h, gs);
     return h.Value();
+}
+
+std::vector<BattleHashGroup> BattleStateHashGroups(const GameState* gs) {
+    std::vector<BattleHashGroup> out;
+    for (const Group& g : kGroups) {
+        StateHasher h;
+        g.walk(h, gs);
+        out.push_back({g.name, h.Value()});
+    }
+    return out;
 }

@@ -1,14 +1,31 @@
 #pragma once
 // The battle's state hash: the one walk over everything a battle changes,
 // for golden runs, the determinism checks and the network's check of the
-// peer. The battle units, the map's changing state (with the change log of
-// the game state's battle map, as the session passes it), then the
-// simulation's own state (its set-up values, the timed queues, the contact
-// grid), each field at its own width in a fixed order.
+// peer. In this order: the clock, the status and the end requests, the
+// tick's and the session's values; the game generator's seed; the support
+// and the bridge panel; the set-up's values, the status pass's, the timed
+// queues, the contact rows and the delayed explosions; then the map's
+// changing state (HashBattleMapState, with the change log of the game
+// state's battle map) and the battle units (HashBattleUnits). Each field at
+// its own width, by index, never raw struct bytes or pointers.
+//
+// The walk is a fixed list of groups; the grouped form hashes each group on
+// its own, so a divergence between two runs points at its group.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class GameState;
 class StateHasher;
 
 void HashBattleState(StateHasher& hasher, const GameState* gs);
 uint64_t HashBattleState(const GameState* gs);
+// The name the session and the runner use.
+inline uint64_t BattleStateHash(const GameState* gs) { return HashBattleState(gs); }
+
+struct BattleHashGroup {
+    const char* name;
+    uint64_t hash;
+};
+// One hash per group of the walk, in the walk's order.
+std::vector<BattleHashGroup> BattleStateHashGroups(const GameState* gs);

@@ -1,0 +1,458 @@
+#include "battle/sim/BattleSession.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/map/BattleMap.h"
+#include "battle/map/LightSourceList.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/BattleTick.h"
+#include "battle/sim/BattleViewHooks.h"
+#include "battle/sim/SimHooks.h"
+#include "battle/units/BattleData.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/Fortifications.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/ResourceLibrary.h"
+#include "core/StateHasher.h"
+#include "platform/clock.h"
+#include "ui/Popups.h"
+
+namespace {
+
+BattleViewHooks gLeastView;
+BattleNetHooks gLeastNet;
+BattleViewHooks* gView = &gLeastView;
+BattleNetHooks* gNet = &gLeastNet;
+bool gPeerEnded = false;
+
+BattleSession& Session() { return CurrentBattleState().session; }
+UnitsBattleState& UnitsState() { return CurrentBattleUnits().battle; }
+bool IsLesson() { return CurrentBattleState().gameKind == 4; }
+bool IsNetworkGame() { return UnitsState().networkGame; }
+
+// The strings of the end-request notices.
+constexpr int kSideName[2] = {19406, 19405};
+constexpr int kWithdrawName[2] = {19411, 19410};
+constexpr int kStateText[3] = {19407, 19408, 19409};
+constexpr int kWithdrawText = 19412;
+constexpr int kRequestCue = 81;    // 'Q'
+constexpr int kWithdrawCue = 92;   // '\'
+
+}  // namespace
+
+void InstallBattleViewHooks(BattleViewHooks* hooks) { gView = hooks != nullptr ? hooks : &gLeastView; }
+void InstallBattleNetHooks(BattleNetHooks* hooks) { gNet = hooks != nullptr ? hooks : &gLeastNet; }
+BattleViewHooks& BattleView() { return *gView; }
+BattleNetHooks& BattleNet() { return *gNet; }
+
+GameState* SessionGameState() { return GameStateHolder::Current(); }
+
+void HashBattleSession(StateHasher& h, const BattleSession& s) {
+    h.U8(s.deferredAccept);
+    for (int side = 0; side < 2; ++side) {
+        h.U8(s.deferredFlee[side]);
+        h.U8(s.deferredEnd[side]);
+    }
+    h.U8(s.opponentAcceptsEnd);
+    h.I16(s.passBudget);
+    h.U32(s.passCounter);
+}
+
+// --- flags (the callers' names) ------------------------------------------------------------
+
+bool IsBattleOver() { return Session().battleOver != 0; }
+void SetBattleOver(bool over) { Session().battleOver = over ? 1 : 0; }
+bool IsBattleAbandoned() { return Session().abandoned != 0; }
+void SetBattleAbandoned(bool abandoned) { Session().abandoned = abandoned ? 1 : 0; }
+bool IsBattleClockRunning() { return Session().clockRunning != 0; }
+void SetBattleClockRunning(bool running) { Session().clockRunning = running ? 1 : 0; }
+void StartBattleClock() { Session().clockRunning = 1; }
+void ResumeBattleClock() { Session().clockRunning = 1; }
+
+void StopBattleClock() {
+    BattleSession& s = Session();
+    s.clockRunning = 0;
+    if (s.frameClock) s.frameClock->inPass = 0;
+}
+
+BattleClockState SaveBattleClockState() { return BattleClockState{Session().clockRunning, 0}; }
+void RestoreBattleClockState(const BattleClockState& state) { Session().clockRunning = state.running != 0 ? 1 : 0; }
+
+bool IsInBattle() { return Session().inBattle != 0; }
+bool IsInSimulationStep() { return Session().inStep != 0; }
+
+BattleFrameClock* GetBattleFrameClock() { return Session().frameClock.get(); }
+void FreeBattleFrameClock() { Session().frameClock.reset(); }
+
+std::string BattleClockText(int32_t clock) {
+    if (clock < 0) clock = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock / 36000, clock / 600 % 60, clock / 10 % 60);
+    return text;
+}
+
+void ShowBattleClockPopup() {
+    BattleView().FinishPointerMode();
+    // The pause popup (kind 2) saves the running clock and stops it.
+    const int32_t clock = std::max<int32_t>(UnitsState().clock, 0);
+    const std::string text = HasStringRef(31213)
+                                 ? FormatStringRef(31213, {clock / 36000, clock / 600 % 60, clock / 10 % 60})
+                                 : BattleClockText(clock);
+    OpenPopup(text.c_str(), 0, kPausePopupKind);
+    BattleView().SuspendSound();
+}
+
+// --- loading and beginning ----------------------------------------------------------------
+
+void PrepareBattle(GameState* gs) {
+    // Everything of one battle back to its start; only the game generator
+    // carries over. The clock keeps its last value after a teardown (the
+    // strategic layer reads it as the battle's length) and is reset here.
+    PrepareBattleState();
+    CurrentLightSources().Clear();
+    BattleState& b = CurrentBattleState();
+    if (gs != nullptr) {
+        b.gameKind = gs->campaign.params.gameKind;
+        b.obey[0] = gs->campaign.params.options.obey[0];
+        b.obey[1] = gs->campaign.params.options.obey[1];
+        gs->battleStatus = kResultRunning;
+    }
+    UnitsState().clock = 0;
+    SetFirstCallFlag(true);
+    BattleSession& s = Session();
+    s.frameClock = std::make_unique<BattleFrameClock>(0, 10);
+    s.frameClock->nextDue = PlatformTicksMs();
+    BattleView().PrepareBattleView();
+    if (BattleNet().IsNetworkJoiner()) BattleNet().WaitForSnapshot();
+    BattleView().ShowBanner(19427);
+    s.passBudget = static_cast<int16_t>(FullPassBudget());
+    s.lastPassTime = 0;
+    s.passCounter = 0;
+}
+
+void LoadBattle(GameState* gs) {
+    BattleViewHooks& view = BattleView();
+    BattleNet().ClearSendMarks();
+    view.BeginLoading();
+    view.ShowBanner(271);
+    view.LoadUnitGraphics();
+    view.ShowBanner(272);
+    view.ShowBanner(273);
+    view.ShowBanner(274);
+    view.ShowBanner(31211);
+    SimOrders().AssignTeamControllers();
+    view.ShowBanner(275);
+    view.LoadMapPicture();
+    PrepareBattle(gs);
+    BattleSession& s = Session();
+    s.deferredAccept = 0;
+    s.deferredFlee[0] = s.deferredFlee[1] = 0;
+    s.deferredEnd[0] = s.deferredEnd[1] = 0;
+    view.BuildBattlePanels(false, 255, false);
+    view.ShowBanner(277);
+    view.CreateEffects();
+    view.ShowBanner(276);
+    view.CenterViewOnOwnTeams();
+    s.inBattle = 1;
+    s.battleOver = 0;
+    s.abandoned = 0;
+    BattleNet().ReportLoadedBattle();
+    if (IsLesson()) view.OpenLessonScript();
+    s.lastPassTime = 0;
+}
+
+void BeginBattle(GameState* gs) {
+    BattleViewHooks& view = BattleView();
+    view.ApplyDisplaySettings();
+    UnitsState().battlePhase = false;
+    if (gs != nullptr && gs->campaign.params.gameKind == 4) {
+        LoadBattle(gs);
+        view.SwitchScreen(10);
+        view.StartLessonBattle();
+        StartBattleProper();
+        return;
+    }
+    LoadBattle(gs);
+    view.SwitchScreen(10);
+    const int defending = gs != nullptr ? gs->battle.firstSide : 255;
+    const int text = defending == 255 ? 31218 : defending == UnitsState().localSide ? 31216 : 31217;
+    view.OpenPopup(1, text);
+}
+
+void StartBattleProper() {
+    UnitsState().battlePhase = true;
+    StartBattleClock();
+}
+
+// --- the pass -------------------------------------------------------------------------------
+
+bool RunBattlePass(GameState* gs) {
+    BattleSession& s = Session();
+    const uint32_t now = PlatformTicksMs();
+    s.lastPassTime = now;
+    if (!s.frameClock || static_cast<int32_t>(now - s.frameClock->nextDue) < 0) return false;
+    const bool host = BattleNet().IsNetworkHost();
+    const bool joiner = BattleNet().IsNetworkJoiner();
+    const int pumped = host ? BattleNet().Pump() : 1;
+    SimOrders().ExecuteOrderNodes();
+    if (host && pumped == 0) return true;
+    ProcessDeferredBattleRequests();
+    if (s.battleOver) return true;
+    if (!joiner) {
+        s.inStep = 1;
+        s.frameClock->passStart = static_cast<int32_t>(now);
+        s.frameClock->inPass = 1;
+        SimOrders().CommandTick();
+        // The budget from the live counts: teams made during the battle
+        // (lost-vehicle records, detached soldiers) are handled too.
+        s.passBudget = static_cast<int16_t>(FullPassBudget());
+        BattleTick(gs, s.passBudget);
+        if (s.frameClock) s.frameClock->EndPass();
+        s.inStep = 0;
+    } else {
+        CurrentLightSources().Update(UnitsState().clock);
+        if (gs != nullptr)
+            if (auto* list = dynamic_cast<FortificationList*>(gs->battle.fortifications.get())) list->UpdateRevealed();
+    }
+    if (gs != nullptr && gs->battleStatus == kResultRunning) {
+        SimOrders().PruneOrderNodes();
+        if (!IsGameSuspended()) BattleView().PostAmbientSoundCheck();
+    } else {
+        s.battleOver = 1;
+    }
+    ProcessDeferredBattleRequests();
+    ++s.passCounter;
+    if (host) {
+        BattleNet().FlushBundle();
+        if ((UnitsState().clock + 1) % 10 == 0) BattleNet().ResendTrackedTeams();
+    }
+    return true;
+}
+
+void BattleScreenTick() {
+    BattleSession& s = Session();
+    BattleViewHooks& view = BattleView();
+    BattleNetHooks& net = BattleNet();
+    const uint32_t now = PlatformTicksMs();
+    if (net.IsNetworkJoiner()) net.Pump();
+    if (s.clockRunning) {
+        if (!view.IsPopupOpen()) RunBattlePass(SessionGameState());
+        if (s.inBattle) view.RunBattleFrame();
+        if (s.reminder) TickEndRequestReminder(now);
+    } else {
+        if (net.IsNetworkHost()) net.Pump();
+        if (s.inBattle && view.ScreenMode() != 19) {
+            if (!UnitsState().battlePhase)
+                view.RunBattleFrame();
+            else
+                view.RunUnitFrameIfDue(now);
+        } else {
+            if (!IsGameSuspended()) {
+                view.TrackPointerMode();
+                CheckPeerEndedBattle();
+            }
+            return;
+        }
+    }
+    if (IsGameSuspended()) return;
+    if (IsLesson() && !s.battleOver) view.LessonFirstFrameStep();
+    view.ReloadUnitGraphicsIfPending();
+    CheckPeerEndedBattle();
+}
+
+// --- requests -------------------------------------------------------------------------------
+
+bool RequestEndBattle(int side) {
+    if (side < 0 || side > 1) return false;
+    BattleSession& s = Session();
+    if (s.inStep) {
+        s.deferredEnd[side] = 1;
+        return true;
+    }
+    GameState* gs = SessionGameState();
+    if (gs == nullptr) return false;
+    if (IsLesson()) s.abandoned = 1;
+    const uint8_t value = gs->endRequest[side] != 1 ? 1 : 0;
+    gs->endRequest[side] = value;
+    if (!IsNetworkGame()) {
+        const int other = 1 - side;
+        gs->endRequest[other] = s.opponentAcceptsEnd != 0 || SimOrders().WantsBattleEnd(other) ? 1 : 0;
+    }
+    if (value == 1) {
+        int missing = 0;
+        if (BothSidesRequestEnd(gs, &missing)) {
+            s.battleOver = 1;
+            s.abandoned = 0;
+            if (gs->battleStatus == kResultRunning) gs->battleStatus = kResultAgreed;
+        } else {
+            AnnounceEndBattleRequest(side, missing);
+            if (BattleNet().IsNetworkHost()) BattleNet().SendEndRequestState(side, missing);
+        }
+    } else {
+        AnnounceEndBattleRequest(side, 3);
+        if (BattleNet().IsNetworkHost()) BattleNet().SendEndRequestState(side, 3);
+    }
+    return true;
+}
+
+void AnnounceEndBattleRequest(int side, int state) {
+    if (side < 0 || side > 1 || state < 0 || state > 3) return;
+    BattleSession& s = Session();
+    const bool local = side == UnitsState().localSide;
+    if (state == 3) {
+        BattleView().LogNotice(kWithdrawName[side], kWithdrawText);
+        if (!local) BattleView().PlayCue(kWithdrawCue, 1 - side);
+        s.reminder.reset();
+        return;
+    }
+    BattleView().LogNotice(kSideName[side], kStateText[state]);
+    if ((state == 1 || state == 2) && !local && !s.reminder) {
+        BattleView().PlayCue(kRequestCue, 1 - side);
+        s.reminder = EndRequestReminder{static_cast<uint8_t>(side), kSideName[side], kStateText[state], kRequestCue,
+                                        PlatformTicksMs()};
+    }
+}
+
+void TickEndRequestReminder(uint32_t now) {
+    BattleSession& s = Session();
+    if (!s.reminder) return;
+    if (BattleView().IsPopupOpen() || BattleView().IsBannerUp() || IsGameSuspended()) return;
+    EndRequestReminder& r = *s.reminder;
+    if (static_cast<int32_t>(now - r.lastTime) < static_cast<int32_t>(kReminderInterval)) return;
+    BattleView().LogNotice(r.nameId, r.textId);
+    if (!IsNetworkGame()) BattleView().PlayCue(r.cue, UnitsState().localSide);
+    r.lastTime = now;
+}
+
+bool SurrenderSide(int side) {
+    if (side < 0 || side > 1) return false;
+    BattleSession& s = Session();
+    if (s.inStep) {
+        s.deferredFlee[side] = 1;
+        return true;
+    }
+    GameState* gs = SessionGameState();
+    if (gs == nullptr) return false;
+    gs->endRequest[0] = gs->endRequest[1] = 1;
+    s.battleOver = 1;
+    s.abandoned = 0;
+    gs->battleStatus = static_cast<uint8_t>(4 + side);
+    if (BattleNet().IsNetworkHost()) BattleNet().SendBattleEnded();
+    return true;
+}
+
+void AcceptEndBattle() {
+    BattleSession& s = Session();
+    if (!s.inBattle) return;
+    if (s.inStep) {
+        s.deferredAccept = 1;
+        return;
+    }
+    GameState* gs = SessionGameState();
+    if (gs == nullptr) return;
+    gs->endRequest[0] = gs->endRequest[1] = 1;
+    s.battleOver = 1;
+    s.abandoned = 0;
+    gs->battleStatus = kResultAgreed;
+    if (BattleNet().IsNetworkHost()) BattleNet().SendBattleEnded();
+}
+
+void AbortBattle() {
+    BattleSession& s = Session();
+    s.battleOver = 1;
+    s.abandoned = 1;
+    BattleView().ClosePopup();
+}
+
+void ConfirmAbortBattle() {
+    if (!IsInBattle()) return;
+    if (!BattleView().AskAbortBattle()) return;
+    AbortBattle();
+    if (IsNetworkGame()) BattleNet().SendControlCode(15);
+}
+
+void SetPeerEndedBattle(bool ended) { gPeerEnded = ended; }
+bool HasPeerEndedBattle() { return gPeerEnded; }
+
+void CheckPeerEndedBattle() {
+    if (!gPeerEnded) return;
+    gPeerEnded = false;
+    BattleNet().ResetLink();
+    BattleSession& s = Session();
+    if (!s.inBattle) return;
+    s.returnToLobby = 1;
+    s.battleOver = 1;
+    s.abandoned = 1;
+    BattleView().ClosePopup();
+}
+
+void ProcessDeferredBattleRequests() {
+    BattleSession& s = Session();
+    const GameState* gs = SessionGameState();
+    if ((s.battleOver && !s.abandoned) || gs == nullptr || gs->battleStatus != kResultRunning) return;
+    if (s.deferredAccept) {
+        AcceptEndBattle();
+        s.deferredAccept = 0;
+        return;
+    }
+    for (int side = 0; side < 2; ++side)
+        if (s.deferredFlee[side]) {
+            SurrenderSide(side);
+            s.deferredFlee[side] = 0;
+        }
+    for (int side = 0; side < 2; ++side)
+        if (s.deferredEnd[side]) {
+            RequestEndBattle(side);
+            s.deferredEnd[side] = 0;
+        }
+}
+
+// --- teardown -------------------------------------------------------------------------------
+
+int EndBattleSimulation(GameState* gs) {
+    BattleSession& s = Session();
+    s.frameClock.reset();
+    s.clockRunning = 0;
+    int result = 1;
+    if (!s.abandoned && !IsLesson()) {
+        UnitsState().battlePhase = false;
+        (void)gs;  // the conclusion joins here
+        if (IsNetworkGame()) {
+            BattleNet().SyncBattleResult();
+            BattleNet().AfterBattleExchange();
+            BattleNet().SetAfterBattleMark(1);
+        }
+    }
+    s.reminder.reset();
+    s.inBattle = 0;
+    if (s.abandoned || IsLesson()) ClearBattleData();
+    return result;
+}
+
+void EndBattle() {
+    BattleViewHooks& view = BattleView();
+    view.BeginTeardown();
+    view.FinishPointerMode();
+    BattleNet().ResetBattleSession();
+    GameState* gs = SessionGameState();
+    const bool lesson = IsLesson();
+    const bool abandoned = IsBattleAbandoned();
+    EndBattleSimulation(gs);
+    view.FreeBattleView();
+    if (lesson) view.CloseLessonScript();
+    BattleSession& s = Session();
+    if (lesson) {
+        view.SwitchScreen(8);
+    } else if (abandoned) {
+        if (!s.returnToLobby && !IsNetworkGame()) {
+            view.SwitchScreen(8);
+        } else {
+            view.SwitchScreen(6);
+            s.returnToLobby = 0;
+        }
+    } else {
+        view.SwitchScreen(11);
+    }
+}
