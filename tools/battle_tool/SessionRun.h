@@ -1,0 +1,274 @@
+#pragma once
+// battle_tool's `run`: a battle set up and fought without a window, on a fake
+// platform clock that moves one pass interval between passes (never during
+// one), so no result depends on the machine's speed. Header-only so that the
+// golden-run test runs it in-process. The script format is in docs/formats.md.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/map/LineOfSight.h"
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/BattleStateHash.h"
+#include "battle/sim/BattleTick.h"
+#include "battle/sim/SimHooks.h"
+#include "battle/units/ActionKeywords.h"
+#include "battle/units/BattleData.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/TeamPlacement.h"
+#include "battle/units/TeamRules.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "campaign/state/SaveGame.h"
+#include "platform/clock.h"
+#include "rules/GameRandom.h"
+
+namespace sessionrun {
+
+// --- the script ------------------------------------------------------------------------------
+
+struct ScriptEntry {
+    int32_t clock = 0;
+    bool inStep = false;   // raised inside the simulation step (deferred)
+    std::string command;
+    std::vector<int> args;
+    int line = 0;
+};
+
+// Parses the script; false with `error` naming the line.
+inline bool ParseScript(std::istream& in, std::vector<ScriptEntry>* out, std::string* error) {
+    static const std::map<std::string, std::pair<int, int>> kArity = {
+        {"place", {3, 4}},  {"fire", {4, 7}},      {"action", {5, 7}}, {"arrive", {2, 3}},
+        {"mortar", {3, 3}}, {"artillery", {3, 3}}, {"air", {3, 3}},    {"supply", {3, 3}},
+        {"demolish", {1, 1}}, {"end", {1, 1}},     {"flee", {1, 1}},   {"accept", {0, 0}},
+    };
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        };
+        if (w.size() > 12) return fail("too many words");
+        ScriptEntry e;
+        e.line = line;
+        size_t k = 0;
+        char* end = nullptr;
+        const long clock = std::strtol(w[k].c_str(), &end, 10);
+        if (*end != '\0' || clock < 0 || clock > 10000000) return fail("bad clock \"" + w[k] + "\"");
+        e.clock = static_cast<int32_t>(clock);
+        ++k;
+        if (k < w.size() && w[k] == "step") {
+            e.inStep = true;
+            ++k;
+        }
+        if (k >= w.size()) return fail("no command");
+        e.command = w[k++];
+        auto arity = kArity.find(e.command);
+        if (arity == kArity.end()) return fail("unknown command \"" + e.command + "\"");
+        if (e.command == "arrive" && k < w.size()) {
+            // arrive SIDE mortar|artillery|air [ROUNDS]: the kind as a number.
+            if (k + 1 < w.size()) {
+                const std::string kind = w[k + 1];
+                w[k + 1] = kind == "mortar" ? "0" : kind == "artillery" ? "1" : kind == "air" ? "2" : kind;
+            }
+        }
+        if (e.command == "action" && k + 3 < w.size()) {
+            const int code = ActionCodeFromKeyword(w[k + 3]);
+            if (code >= 0) w[k + 3] = std::to_string(code);
+        }
+        for (; k < w.size(); ++k) {
+            const long v = std::strtol(w[k].c_str(), &end, 10);
+            if (*end != '\0' || v < -32768 || v > 1000000) return fail("bad number \"" + w[k] + "\"");
+            e.args.push_back(static_cast<int>(v));
+        }
+        const int n = static_cast<int>(e.args.size());
+        if (n < arity->second.first || n > arity->second.second) return fail("wrong argument count for " + e.command);
+        if (e.inStep && e.command != "end" && e.command != "flee" && e.command != "accept")
+            return fail("only end, flee and accept may be raised inside a step");
+        if (e.command == "place" && e.clock != 0) return fail("place runs before the first pass (clock 0)");
+        if (e.command != "accept" && (e.args[0] < 0 || e.args[0] > 1)) return fail("side must be 0 or 1");
+        out->push_back(e);
+    }
+    return true;
+}
+
+// The support requests the script can make; each a function of (side, x, y).
+struct SupportRequests {
+    std::function<int(int, int, int)> mortar, artillery, air, supply;
+    std::function<bool(int)> demolish;
+    std::function<void(GameState*, int, int, int)> arrive;  // side, kind (0 mortar, 1 artillery, 2 air), rounds
+};
+
+// The script's stand-ins in the hook table: placement, orders (the due
+// entries) and the choice of soldier actions. Unscripted soldiers rest.
+class ScriptHooks : public SimOrderHooks {
+public:
+    ScriptHooks(std::vector<ScriptEntry> entries, SupportRequests requests)
+        : entries_(std::move(entries)), requests_(std::move(requests)) {}
+
+    void StartCommandLayer(GameState* gs) override {
+        SimOrderHooks::StartCommandLayer(gs);
+        for (const ScriptEntry& e : entries_)
+            if (e.command == "place")
+                if (BattleTeam* t = FindTeam(e.args[0], e.args[1]))
+                    PlaceTeamAt(t, e.args[2], e.args.size() > 3 ? e.args[3] : 5, false);
+    }
+    void ExecuteOrderNodes() override { RunDue(false); }
+    void CommandTick() override { RunDue(true); }
+    void ChooseNextAction(BattleSoldier& s, int slot) override {
+        auto lane = pending_.find(LaneKey(s.side, s.id, slot));
+        if (lane == pending_.end() || lane->second.empty()) {
+            SimOrderHooks::ChooseNextAction(s, slot);
+            return;
+        }
+        const ScriptEntry e = lane->second.front();
+        lane->second.erase(lane->second.begin());
+        ActionSlot& a = s.slots[slot];
+        ++a.changeCount;
+        if (e.command == "fire") {
+            // fire SIDE SOLDIER TSIDE TTEAM [WEAPONSLOT [KIND [DURATION]]]
+            a.code = SOL_ACT_FIRE;
+            a.duration = e.args.size() > 6 ? e.args[6] : 30;
+            WeaponState& w = s.weaponState;
+            w.selectedSlot = static_cast<uint8_t>(e.args.size() > 4 ? e.args[4] : 0);
+            w.selectedKind = static_cast<uint8_t>(e.args.size() > 5 ? e.args[5] : 0);
+            w.fireMode = 0;
+            const BattleTeam* target = FindTeam(e.args[2], e.args[3]);
+            w.targetTeam = static_cast<int16_t>(e.args[3]);
+            w.targetSide = static_cast<int8_t>(e.args[2]);
+            w.targetSoldier = -1;
+            w.targetVehicle = -1;
+            if (target != nullptr) {
+                w.targetTile = target->tile;
+                w.targetElement = target->element;
+                uint8_t cursor = 0;
+                if (const BattleSoldier* m = NextActiveTeamMember(*target, &cursor)) w.targetSoldier = m->id;
+                if (const BattleVehicle* v = TeamVehicle(*target)) w.targetVehicle = v->index;
+            }
+            a.targetTile = w.targetTile;
+            a.targetElement = w.targetElement;
+        } else {
+            // action SIDE SOLDIER SLOT CODE DURATION [TILE [ELEMENT]]
+            a.code = e.args[3];
+            a.duration = e.args[4];
+            a.targetTile = static_cast<int16_t>(e.args.size() > 5 ? e.args[5] : -1);
+            a.targetElement = static_cast<uint8_t>(e.args.size() > 6 ? e.args[6] : 255);
+        }
+    }
+
+    int entriesRun = 0;
+
+private:
+    static long LaneKey(int side, int soldier, int slot) { return (static_cast<long>(side) * 100000 + soldier) * 2 + slot; }
+
+    void RunDue(bool inStep) {
+        GameState* gs = GameStateHolder::Current();
+        const int32_t clock = CurrentBattleUnits().battle.clock;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            ScriptEntry& e = entries_[i];
+            if (done_.size() < entries_.size()) done_.resize(entries_.size(), false);
+            if (done_[i] || e.inStep != inStep || e.clock > clock || e.command == "place") continue;
+            done_[i] = true;
+            ++entriesRun;
+            const int side = e.args.empty() ? 0 : e.args[0];
+            const auto& c = e.command;
+            if (c == "fire" || c == "action") {
+                const int slot = c == "fire" ? kWeaponActionSlot : (e.args[2] != 0 ? 1 : 0);
+                pending_[LaneKey(side, e.args[1], slot)].push_back(e);
+            } else if (c == "arrive") {
+                if (requests_.arrive) requests_.arrive(gs, side, e.args[1], e.args.size() > 2 ? e.args[2] : 0);
+            } else if (c == "mortar" && requests_.mortar) {
+                requests_.mortar(side, e.args[1], e.args[2]);
+            } else if (c == "artillery" && requests_.artillery) {
+                requests_.artillery(side, e.args[1], e.args[2]);
+            } else if (c == "air" && requests_.air) {
+                requests_.air(side, e.args[1], e.args[2]);
+            } else if (c == "supply" && requests_.supply) {
+                requests_.supply(side, e.args[1], e.args[2]);
+            } else if (c == "demolish" && requests_.demolish) {
+                requests_.demolish(side);
+            } else if (c == "end") {
+                RequestEndBattle(side);
+            } else if (c == "flee") {
+                SurrenderSide(side);
+            } else if (c == "accept") {
+                AcceptEndBattle();
+            }
+        }
+    }
+
+    std::vector<ScriptEntry> entries_;
+    std::vector<bool> done_;
+    SupportRequests requests_;
+    std::map<long, std::vector<ScriptEntry>> pending_;
+};
+
+// --- the run ---------------------------------------------------------------------------------
+
+struct RunOptions {
+    std::string scenario;      // a scenario file (resolved by the caller) ...
+    std::string save;          // ... or a saved game
+    int32_t seed = 1;
+    int ticks = 600;
+    bool untilResult = false;
+    int maxTicks = 36000;
+    int timeLimit = -1;
+    std::string script;        // a script file
+    bool aiBoth = false;
+    int hashEvery = 0;
+    std::string autosave;
+};
+
+struct RunReport {
+    int exitCode = 1;
+    int status = 0;
+    int32_t endClock = 0;
+    uint32_t passes = 0;
+    uint64_t draws = 0;
+    uint64_t traces = 0;
+    uint64_t finalHash = 0;
+};
+
+using Out = std::function<void(const std::string&)>;
+
+inline std::string Hex(uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// Starts the game from the scenario or the save (the game folder current).
+inline bool StartGame(const RunOptions& o, const Out& err) {
+    if (!o.save.empty()) {
+        if (LoadGameIntoHolder(o.save.c_str(), true) != 1) {
+            err("cannot load the saved game " + o.save);
+            return false;
+        }
+        return true;
+    }
+    ScenarioHeader header;
+    if (ReadScenarioHeader(o.scenario.c_str(), &header) != 1) {
+        err(o.scenario + " is not a scenario");
+        return false;
+    }
+    GameParams params;
+    if (StartNewGameIntoHolder(o.scenario.c_str(), header.kind, &params) != 1) {
+        err("cannot start " + o.scenario);
+        return false;
+    }
+    return true;
+}
+}  // namespace sessionrun
