@@ -327,12 +327,13 @@ void VehicleMoveStep(BattleSoldier& driver, BattleVehicle& v) {
         const MapElementType* A = hasLeft ? TypeAt(leftTile, leftElement) : nullptr;
         const MapElementType* B = hasRight ? TypeAt(rightTile, rightElement) : nullptr;
         // The values are read before anything is crushed.
-        const int32_t bogE = E != nullptr ? ElementBogValue(*E) : 0;
-        const int32_t bogA = A != nullptr ? ElementBogValue(*A) : 0;
-        const int32_t bogB = B != nullptr ? ElementBogValue(*B) : 0;
-        const int32_t wearE = E != nullptr ? ElementBreakdownValue(*E) : 0;
-        const int32_t wearA = A != nullptr ? ElementBreakdownValue(*A) : 0;
-        const int32_t wearB = B != nullptr ? ElementBreakdownValue(*B) : 0;
+        // (64-bit: the table's 32-bit values summed cannot overflow.)
+        const int64_t bogE = E != nullptr ? ElementBogValue(*E) : 0;
+        const int64_t bogA = A != nullptr ? ElementBogValue(*A) : 0;
+        const int64_t bogB = B != nullptr ? ElementBogValue(*B) : 0;
+        const int64_t wearE = E != nullptr ? ElementBreakdownValue(*E) : 0;
+        const int64_t wearA = A != nullptr ? ElementBreakdownValue(*A) : 0;
+        const int64_t wearB = B != nullptr ? ElementBreakdownValue(*B) : 0;
         const int mobilityClass = std::clamp(VehicleMobilityClass(*type), 0, 4);
         const int32_t centreCost = E != nullptr ? E->classCost[mobilityClass] : 0;
         const bool crushA = A != nullptr && HasFlag(*A, kElemFlagCrushable) && A->crushElement != -1;
@@ -347,7 +348,7 @@ void VehicleMoveStep(BattleSoldier& driver, BattleVehicle& v) {
         }
 
         // 7. Bogging. The ground pressure is 0..5 (the loader refuses others).
-        const int32_t G = (bogA + 2 * bogE + bogB) / 4;
+        const int64_t G = (bogA + 2 * bogE + bogB) / 4;
         const int32_t P = std::clamp(VehicleGroundPressure(*type), 0, 5);
         int32_t& s = v.groundState;
         if (G == 0 || GameRandom() % 128 <= 6 - P) {  // draw: the vehicle keeps its footing
@@ -367,7 +368,7 @@ void VehicleMoveStep(BattleSoldier& driver, BattleVehicle& v) {
         }
 
         // 8. Breakdown.
-        const int32_t K = (wearA + 2 * wearE + wearB) / 4;
+        const int64_t K = (wearA + 2 * wearE + wearB) / 4;
         if (GameRandom() % 128 + mobilityClass / 2 < K) {  // draw: the drive train holds
             v.damage = static_cast<uint8_t>(v.damage | kDamageImmobilised);
             v.groundState = 3;

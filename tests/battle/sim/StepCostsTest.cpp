@@ -178,11 +178,13 @@ TEST(StepCostsTest, SoldierStepTimesFromTheElementCost) {
         t.f.map.SetAt(c.x, c.y, c.id, c.height);
         t.f.map.SetAt(20, 20, 0, c.sourceHeight);
         t.s->posture = static_cast<uint8_t>(c.posture);
-        const int coin = SoldierStep::NextCoin();
+        // A seed whose coin is 0, so that the halving keeps every unit of c
+        // (1765 gives 885, a single-precision 1764 would give 884).
+        for (int32_t seed = 1; SoldierStep::NextCoin() != 0; ++seed) SetRandomSeed(seed);
         const uint64_t draws = GameRandomDrawCount();
         // The team's heading and the soldier's way to the team are both
         // "here" (8): no team pace minimum.
-        EXPECT_EQ(t.Cost(c.x, c.y), (c.c + coin + 5) / 2) << c.name;
+        EXPECT_EQ(t.Cost(c.x, c.y), (c.c + 5) / 2) << c.name;
         EXPECT_EQ(GameRandomDrawCount() - draws, 1u) << c.name;
     }
 }
