@@ -40,6 +40,13 @@ const WeaponTypeRecord* TypeOf(const WeaponInstance* w) {
     return &WeaponTypeAt(w->weaponType);
 }
 
+// The class of the team's type (the team's own class may have changed since,
+// e.g. a crew that left its vehicle); -1 without a type row.
+int TeamTypeClass(const BattleTeam& team) {
+    if (team.data.teamType < 0 || team.data.teamType >= TeamTypeCount(team.side)) return -1;
+    return TeamTypeAt(team.side, team.data.teamType).teamClass;
+}
+
 bool IsGunnerOf(const BattleSoldier& s, const BattleTeam* team) { return team != nullptr && team->gunner == s.id; }
 
 // The gunner rule of LOAD and RELOAD: the exertion step follows when the
@@ -149,7 +156,8 @@ bool UpdateStepProgress(BattleSoldier& s, BattleTeam& team) {
             team.stepCounter = team.memberCount;
         return true;
     case 14:
-        if (sinceStep > 300 && weapon.code == SOL_ACT_FIRE && !forced && team.teamClass != 7 && team.teamClass != 20)
+        if (sinceStep > 300 && weapon.code == SOL_ACT_FIRE && !forced && TeamTypeClass(team) != 7 &&
+            TeamTypeClass(team) != 20)
             team.stepCounter = team.memberCount;
         return true;
     case 20:

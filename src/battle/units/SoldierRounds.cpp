@@ -10,7 +10,8 @@ int GetSoldierRoundsLeft(const BattleSoldier& s) {
     if (slot >= kWeaponSlots || kind >= kKinds) return 0;
     const WeaponInstance* w = SlotWeapon(s, slot);
     if (w == nullptr || w->weaponType < 0 || w->weaponType >= WeaponTypeCount()) return 0;
-    int rounds = SlotStock(s, slot, kind) * WeaponTypeAt(w->weaponType).roundsPerLoad;
-    if (w->loadedKind == kind) rounds += w->roundsLeft + ((w->state & kWeaponChambered) ? 1 : 0);
-    return rounds;
+    const WeaponTypeRecord& type = WeaponTypeAt(w->weaponType);
+    const int stock = SlotStock(s, slot, kind);
+    if (WeaponHasSingleRoundLoads(type) && (kind == 1 || kind == 2)) return stock;
+    return stock * type.roundsPerLoad + w->roundsLeft + ((w->state & kWeaponChambered) ? 1 : 0);
 }

@@ -505,6 +505,32 @@ TEST_F(ActionsTest, StepProgressByOrderKind) {
     EXPECT_EQ(s.readiness, 0);
 }
 
+TEST_F(ActionsTest, AFireOrderStepReadsTheClassOfTheTeamsType) {
+    // Kind 14 leaves out teams whose type is of class 7 or 20, whatever the
+    // team's own class has become since (a crew that left its vehicle).
+    BattleSoldier& s = Rifleman();
+    BattleTeam& team = f.Team(0, 0);
+    TeamTypeRecord& type = GameTypeTables().teams[0][static_cast<size_t>(team.data.teamType)];
+    const int typeClass = type.teamClass;
+    struct Case {
+        int typeClass, teamClass, done;
+    };
+    const Case cases[] = {{0, 0, 5}, {0, 7, 5}, {0, 20, 5}, {7, 0, -1}, {20, 3, -1}};
+    for (const Case& c : cases) {
+        type.teamClass = c.typeClass;
+        team.teamClass = c.teamClass;
+        team.aiOrder.kind = 14;
+        team.forcedOrder = 0;
+        team.stepCounter = -1;
+        f.units.battle.clock = 1000;
+        team.stepClock = 1000 - 301;
+        s.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
+        UpdateAfterAction(s, kBodySlot);
+        EXPECT_EQ(team.stepCounter, c.done) << c.typeClass << " " << c.teamClass;
+    }
+    type.teamClass = typeClass;
+}
+
 TEST_F(ActionsTest, TargetTeamOutOfPlayAsksForANewPlan) {
     BattleSoldier& s = Rifleman();
     BattleTeam& team = f.Team(0, 0);

@@ -8,6 +8,7 @@
 #include "../BattleFixture.h"
 #include "battle/sim/StatusCodes.h"
 #include "battle/units/BattleRecords.h"
+#include "data/DataTables.h"
 
 using namespace battletest;
 
@@ -194,4 +195,23 @@ TEST(StatusCodesTest, AGunTeamShowsItsGunnersReason) {
         g.statusCode = c.reason;
         EXPECT_EQ(TeamDisplayStatus(t), c.code) << "order " << c.teamCode << " reason " << c.reason;
     }
+}
+
+TEST(StatusCodesTest, OutOfAmmunitionCountsASingleRoundLoadByItsStock) {
+    // Reason 26 with a single-round launcher (flag 0x10, kind 1) whose last
+    // round is chambered and whose stock is empty: no rounds left, 27.
+    Squads q;
+    BattleSoldier& s = q.f.Member(0, 0, 1);
+    WeaponInstance& w = WeaponInstanceAt(s.weapons[0]);
+    GameTypeTables().weapons[static_cast<size_t>(w.weaponType)].flagByte = 0x10;
+    s.weaponState.selectedSlot = 0;
+    s.weaponState.selectedKind = 1;
+    s.stock[0][1] = 0;
+    w.loadedKind = 1;
+    w.roundsLeft = 0;
+    w.state = kWeaponChambered;
+    s.statusCode = 26;
+    EXPECT_EQ(SoldierDisplayStatus(s, nullptr), 27);
+    s.stock[0][1] = 1;
+    EXPECT_EQ(SoldierDisplayStatus(s, nullptr), 24);
 }
