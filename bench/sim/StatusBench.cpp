@@ -8,9 +8,12 @@
 //   - the slow step (fire-threat decay over every cell, the fires burning
 //     down, the armour balance), with every cell's threat and 40 fires set
 //     anew before each step (outside the timing).
+// With free=1 the sight trace costs nothing (and sees nothing), so the fast
+// branch's own work shows as its difference from the refresh.
 //   VARNOK_GAME_DIR=<build>/game <build>/bench/sim_bench --benchmark_filter=Status
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,16 +24,44 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
+#include "battle/map/LineOfSight.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/StatusPass.h"
 #include "battle/units/TeamPlacement.h"
+#include "battle/units/TeamRules.h"
+#include "battle/units/TeamSight.h"
 #include "rules/GameRandom.h"
 #include "sim/AllocationCounter.h"
 
 namespace {
 constexpr int kWindow = 20;
 constexpr int kTeams = 21;
+
+std::atomic<long long> gTraces{0};
+void CountedTrace(const SightTraceRequest& q, SightTraceResult* r) {
+    gTraces.fetch_add(1, std::memory_order_relaxed);
+    TraceLineOfSight(q.viewerTile, q.viewerElement, q.viewerStance, q.viewerSize, q.viewerIsVehicle, q.targetTile,
+                     q.targetElement, q.targetStance, q.targetSize, q.targetIsVehicle, &r->blocking, &r->blockTile,
+                     &r->blockElement, &r->endTile, &r->endElement, nullptr);
+}
+
+// A trace that costs nothing and sees nothing: with it the two benchmarks'
+// difference is the fast branch's own work beyond the sight traces.
+void FreeTrace(const SightTraceRequest& q, SightTraceResult* r) {
+    gTraces.fetch_add(1, std::memory_order_relaxed);
+    r->blocking = 460;
+    r->endTile = r->blockTile = q.viewerTile;
+    r->endElement = r->blockElement = q.viewerElement;
+}
+SightTraceFn TraceFor(const benchmark::State& state) { return state.range(1) != 0 ? &FreeTrace : &CountedTrace; }
+
+int TeamsInPlay() {
+    int n = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < TeamsInUse(side); ++i) n += IsTeamActive(TeamAt(side, i)) ? 1 : 0;
+    return n;
+}
 
 struct StatusDemo {
     bool ok = false;
@@ -114,8 +145,12 @@ void LoadSlowStepWork() {
 }
 
 void Label(benchmark::State& state, bool night, long long allocations, long long runs) {
+    SetSightTrace(nullptr);
     state.counters["allocs_per_run"] = runs > 0 ? static_cast<double>(allocations) / static_cast<double>(runs) : 0;
-    state.SetLabel(std::to_string(kTeams) + "v" + std::to_string(kTeams) + (night ? " night" : " day"));
+    state.counters["traces_per_run"] = runs > 0 ? static_cast<double>(gTraces.load()) / static_cast<double>(runs) : 0;
+    state.counters["teams_in_play"] = TeamsInPlay();
+    state.SetLabel(std::to_string(kTeams) + "v" + std::to_string(kTeams) + (night ? " night" : " day") +
+                   (state.range(1) != 0 ? " free traces" : ""));
 }
 
 void BM_StatusContactRefresh(benchmark::State& state) {
@@ -126,6 +161,8 @@ void BM_StatusContactRefresh(benchmark::State& state) {
     }
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < TeamsInUse(side); ++i) UpdateContactRow(i, side);
+    SetSightTrace(TraceFor(state));
+    gTraces = 0;
     const long long before = SimBenchAllocations();
     long long runs = 0;
     for (auto _ : state) {
@@ -144,6 +181,8 @@ void BM_StatusFastBranch(benchmark::State& state) {
     }
     StatusDemo& d = TheDemo();
     StatusPass(nullptr);  // the first refresh measures every near pair by members
+    SetSightTrace(TraceFor(state));
+    gTraces = 0;
     const long long before = SimBenchAllocations();
     long long runs = 0;
     for (auto _ : state) {
@@ -162,6 +201,8 @@ void BM_StatusSlowStep(benchmark::State& state) {
         return;
     }
     StatusDemo& d = TheDemo();
+    SetSightTrace(TraceFor(state));
+    gTraces = 0;
     long long allocations = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -177,7 +218,10 @@ void BM_StatusSlowStep(benchmark::State& state) {
     Label(state, night, allocations, runs);
 }
 
-BENCHMARK(BM_StatusContactRefresh)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatusFastBranch)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatusSlowStep)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusContactRefresh)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"night", "free"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusFastBranch)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"night", "free"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusSlowStep)->ArgsProduct({{0, 1}, {0}})->ArgNames({"night", "free"})->Unit(benchmark::kMicrosecond);
 }  // namespace
