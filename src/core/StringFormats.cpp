@@ -68,6 +68,13 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28429, "s"},    // battle radio: a soldier rallies (name)
         {28431, "s"},    // battle radio: a soldier wavers (name)
         {28432, ""},     // battle radio: a soldier breaks and runs
+        {28009, ""},     // battle radio: the team falls back
+        {28420, ""},     // battle radio: the team routs
+        {28423, ""},     // battle radio: the team takes cover
+        {28424, ""},     // battle radio: the team goes to ground
+        {28767, ""},     // battle radio: a victory location taken
+        {28768, ""},     // battle radio: a victory location contested
+        {28798, ""},     // battle radio: a victory location taken and the enemy has lost
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
