@@ -75,6 +75,8 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28767, ""},     // battle radio: a victory location taken
         {28768, ""},     // battle radio: a victory location contested
         {28798, ""},     // battle radio: a victory location taken and the enemy has lost
+        {28779, "s"},    // battle radio: air support arrived (the aircraft type's name)
+        {31213, "ddd"},  // the battle clock popup: hours, minutes, seconds
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

@@ -61,10 +61,12 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 
 // --- the battle's own state ------------------------------------------------------------
 
+#include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Explosions.h"
+#include "battle/sim/OffMapSupport.h"
 #include "battle/sim/StatusPass.h"
 #include "battle/sim/TimedQueues.h"
 
@@ -88,6 +90,8 @@ struct BattleState {
     int32_t lastFireClock = 0;     // the battle clock of the latest shot
     int32_t clockStep = 1;         // battle clock units per battle pass; 0 while paused
     StatusPassState statusPass;    // rotation indices, last slow step, message clocks
+    BridgePanelState bridgePanel;  // the bridge demolition panel (none when the map has no bridge)
+    SupportWorkingState support;   // the air strikes under way
 };
 
 // The battle's weather code (the map's: 4 haze, 6 and 7 night).

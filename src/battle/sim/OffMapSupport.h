@@ -1,0 +1,94 @@
+#pragma once
+// Off-map support: each side's mortar and artillery barrages, air strikes (a
+// supply drop at night), their availability timers and the requests the HUD,
+// the computer commander and the network layer make. The support fields live
+// in the game state's battle description (BattleSupportState: air a..e,
+// mortar f..i, artillery j..m, mortar rounds n, artillery rounds o); the
+// battle's own working state (the air strike's timer) lives in the battle
+// state and is reset with it at battle preparation.
+//
+// Requests check their own arguments: a side other than 0 and 1, or a point
+// outside the map's pixel area (64 pixels a tile), is refused before any
+// tile index is computed, and a refused request changes nothing.
+#include <cstdint>
+
+class GameState;
+class StateHasher;
+struct BattleSupportState;
+
+// The air strike that is under way for each side: the clock at which it
+// strikes (0 none) and the target point in map pixels.
+struct SupportWorkingState {
+    int32_t strikeDue[2] = {0, 0};
+    int32_t strikeX[2] = {0, 0};
+    int32_t strikeY[2] = {0, 0};
+};
+void HashSupportWorkingState(StateHasher& hasher, const SupportWorkingState& state);
+// The support fields, both sides, in field order a..o.
+void HashBattleSupportState(StateHasher& hasher, const BattleSupportState& support);
+
+// The sine of the 128 headings (heading h is h x 2 pi / 128 clockwise from
+// north), written out so that no library function feeds the battle.
+extern const double kHeadingSine[128];
+inline double HeadingSin(int h) { return kHeadingSine[h & 127]; }
+inline double HeadingCos(int h) { return kHeadingSine[(h + 32) & 127]; }
+
+// Distance in pixels from the target back to the start of the attack run.
+inline constexpr int kAirRunDistance = 448;
+
+// --- requests ------------------------------------------------------------------------------
+
+// A barrage on the pixel point: the clock of the last salvo as stamped (the
+// first salvo falls more than 60, resp. 100, units later), 0 when refused
+// (bad side or point, support not arrived, a target already set).
+int RequestMortarBarrage(int side, int x, int y);
+int RequestArtilleryBarrage(int side, int x, int y);
+// An air strike on the pixel point: the heading 0..127 of the run, -1 when
+// refused (bad side or point, air support not arrived or a target set, or no
+// heading puts the run's start on the map). The heading is drawn until the
+// run's start lies on the map; after 1024 draws the first heading that fits
+// clockwise from the last draw is taken.
+int RequestAirStrike(int side, int x, int y);
+// A supply drop (night): the clock, or -1 for a bad side or point. Recorded
+// only when air support has arrived and no air target is set; announced and
+// the next air time pushed on in any case.
+int RequestSupplyDrop(int side, int x, int y);
+// The simulation half of the view's air-strike launch: at night the supply
+// drop, by day RequestAirStrike and the strike's timer (AirStrikeDelay).
+// Returns what the request returned.
+int LaunchAirStrike(int x, int y, int side);
+// The clock units from the request to the strike: 30 + (k + 1), with k the
+// number of 72-pixel steps back from the run's start along the approach
+// until the point lies outside the map widened by 96 pixels.
+int AirStrikeDelay(int x, int y, int heading);
+// Whether the run's start for the heading lies on the map.
+bool AirRunStartOnMap(int x, int y, int heading);
+
+// Lessons: the side's air (SetArrivalTimer), resp. mortar
+// (StampSideSupportTime) support arrives at the next tick.
+void SetArrivalTimer(int side);
+void StampSideSupportTime(int side);
+
+// --- the tick ------------------------------------------------------------------------------
+
+// The battle tick's support step for one side (side 0, then side 1): the
+// air, mortar and artillery availability timers; the artillery salvo when a
+// target is set and more than 100 units have passed since the last (the
+// last-salvo time becomes the clock), then the mortar salvo after more than
+// 60; then the side's air strike when its time has come.
+void RunSideSupportStep(int side);
+// The availability timers alone (air, mortar, artillery).
+void UpdateSupportAvailability(int side);
+// One salvo of up to 4 rounds around the target (nothing without one).
+void ArtilleryBarrageSalvo(BattleSupportState& support, int side);
+void MortarBarrageSalvo(BattleSupportState& support, int side);
+
+// --- effects -------------------------------------------------------------------------------
+
+// The strike's effect along its run, with the aircraft at the run's start.
+void RunAirStrike(int side, int x, int y);
+// One gun burst (or bomb) on a tile element.
+void StrafeTile(int tile, int element, int32_t due, int weaponInstance, int kind);
+// A side's support seen coming: radio to the other local side, sound and a
+// flare light at the point.
+void AnnounceSupportArrival(int side, int x, int y);
