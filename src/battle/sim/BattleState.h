@@ -63,6 +63,7 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 
 #include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Explosions.h"
@@ -85,6 +86,7 @@ struct BattleState {
     BattleSession session;         // the session's flags, deferred requests, budget and frame clock
     BattleTickState tick;          // the tick's cadences, end time and result
     TimedQueues queues;
+    BattleSetupState setup;        // wrecks, breakdowns and the entry-zone record of the set-up
     ContactGrid contact;
     DelayedExplosions delayed;     // emptied at battle start with the rest
     int32_t lastFireClock = 0;     // the battle clock of the latest shot

@@ -187,7 +187,11 @@ bool GameState::Write(FILE* f) const {
     bool ok = WriteParams(f, c.params) && WriteHeader(f, scenario.header) && WriteSaveScenarioFields(f, scenario) &&
               w.Bytes(const_cast<char*>(c.scenarioFileName), sizeof c.scenarioFileName);
     for (const BattleStatsRecord* pair : {c.statsA, c.statsB})
-        ok = ok && w.Bytes(const_cast<uint8_t*>(pair[0].bytes), 44) && w.Bytes(const_cast<uint8_t*>(pair[1].bytes), 44);
+        for (int side = 0; side < 2 && ok; ++side) {
+            uint8_t bytes[kBattleStatsBytes];
+            EncodeBattleStats(pair[side], bytes);
+            ok = WriteBytes(f, bytes, sizeof bytes);
+        }
     ok = ok && WriteI32(f, SAVE_VERSION_STAMP);
     for (int m = 0; m < kMapSlots && ok; ++m) {
         if (c.changeCount[m] <= 0) continue;
@@ -216,7 +220,11 @@ bool GameState::Read(FILE* f) {
     if (!r.Bytes(c.scenarioFileName, sizeof c.scenarioFileName)) return false;
     c.scenarioFileName[sizeof c.scenarioFileName - 1] = '\0';
     for (BattleStatsRecord* pair : {c.statsA, c.statsB})
-        if (!r.Bytes(pair[0].bytes, 44) || !r.Bytes(pair[1].bytes, 44)) return false;
+        for (int side = 0; side < 2; ++side) {
+            uint8_t bytes[kBattleStatsBytes];
+            if (!r.Bytes(bytes, sizeof bytes)) return false;
+            pair[side] = DecodeBattleStats(bytes);
+        }
     if (!r.I32(c.stamp) || c.stamp != SAVE_VERSION_STAMP) return false;
 
     for (int m = 0; m < kMapSlots; ++m) {
