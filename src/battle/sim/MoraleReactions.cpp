@@ -379,8 +379,10 @@ void UpdateCellPresence(BattleTeam& team) {
                     Events().NetSyncVictoryLocation(index, side, side);
                 }
             }
+            // The points recounted and stored, so that the test of the enemy's
+            // loss below reads them.
             int points0 = 0, points1 = 0;
-            ScoreVictoryLocations(gs, gs->battle.mapIndex, false, &points0, &points1);
+            ScoreVictoryLocations(gs, gs->battle.mapIndex, true, &points0, &points1);
             SetVictoryLocationHolder(column, row, side);
             if (text != 0 && SideHasLost(gs, enemySide, false)) {
                 text = kTextEnemyHasLost;
