@@ -11,6 +11,7 @@
 #include "battle/map/MapDamage.h"
 #include "battle/map/MapPosition.h"
 #include "battle/map/VictoryLocations.h"
+#include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/MoraleReactions.h"
@@ -123,7 +124,11 @@ TEST(MoraleReactionsTest, PresenceTable) {
         }
         EXPECT_EQ(x.f.Member(0, 0, 0).locationsTaken, c.wantTally) << c.what;
         EXPECT_EQ(x.f.hooks.Count("radio 0/0"), c.radio[0] == '\0' ? 0 : 1) << c.what;
-        if (c.radio[0] != '\0') EXPECT_EQ(x.Radio(c.radio), 1) << c.what;
+        // The message is replaced by 28798 (cue 41) when the enemy has now
+        // lost (by the points the recount stored).
+        const bool enemyLost = SideHasLost(GameStateHolder::Current(), 1, false);
+        if (c.radio[0] != '\0')
+            EXPECT_EQ(x.Radio(enemyLost ? "0/0 channel 1 cue 41 #28798" : c.radio), 1) << c.what;
     }
 }
 
