@@ -14,6 +14,7 @@
 #include "battle/map/TileTerrain.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleTick.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleNotices.h"
 #include "battle/units/BattleRecords.h"
@@ -211,11 +212,11 @@ void ChooseEntryZones(GameState* gs, CampaignBattleSetup* record) {
     const uint8_t holder = map < kMapSlots ? gs->scenario.mapOwner[map] : 255;
     for (int side = 1; side >= 0; --side) {
         const auto& arrivals = gs->scenario.arrivals[side];
-        record->choiceCount[side] = static_cast<int16_t>(std::min<size_t>(arrivals.size(), 2));
+        record->choiceCount[side] = static_cast<int16_t>(std::clamp<size_t>(arrivals.size(), 1, 2));
         if (holder == (side == 1 ? 1 : 0)) continue;  // the holder's side keeps its ground
         for (int k = 0; k < record->choiceCount[side]; ++k) {
             // A negative entry byte, or 16 and above, means "choose".
-            const int8_t entry = static_cast<int8_t>(arrivals[static_cast<size_t>(k)].entry);
+            const int8_t entry = static_cast<size_t>(k) < arrivals.size() ? static_cast<int8_t>(arrivals[static_cast<size_t>(k)].entry) : -1;
             const int zone = entry >= 0 && entry < kMapZones ? entry : ChooseEntryZone(*gs, side);
             record->choices[side][k] = static_cast<int8_t>(zone);
             record->heldZones[side][k] = static_cast<int8_t>(zone);
@@ -293,11 +294,9 @@ int ChooseNextBattle(GameState* gs) {
     gs->battleResult = 0;
     gs->battleFlagB = 0;
     gs->battleValue = 0;
-    BattleUnits& units = CurrentBattleUnits();
-    units.battle.setupPhase = true;
-    units.battle.firstSide = gs->battle.firstSide;
-    BattleMap& bm = CurrentBattleMap();
-    bm.battleLoading = bm.firstTickPending = bm.battleSetupPhase = true;
+    CurrentBattleUnits().battle.firstSide = gs->battle.firstSide;
+    SetFirstCallFlag(true);
+    SetPreBattleFlag(true);
 
     const int map = pending.map;
     if (LoadBattleMap(gMaps.names[map]) != 1) return 0;
@@ -343,7 +342,10 @@ int CreateBattleUnits(GameState* gs) {
         const std::string name = "battle group " + std::to_string(gs->battle.battleValues[side]);
         const int result = BuildSideBattleForces(side, roster, group[side]->supplyA, gs->battle.support.b[side] > 0,
                                                  group[side]->fatigue, name, &why);
-        if (result == kBuildRefused) return 0;
+        if (result == kBuildRefused) {
+            CurrentBattleMap().hooks.diagnosticLine(why);
+            return 0;
+        }
     }
     return 1;
 }
@@ -509,7 +511,6 @@ int BeginBattleSimulation(GameState* gs) {
         ApplySideMoraleLoss(side, strength, static_cast<int>(baseline * 0.5));
     }
     StartBattleTimers(gs);
-    CurrentBattleMap().battleLoading = false;
     return 1;
 }
 
