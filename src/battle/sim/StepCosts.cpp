@@ -10,6 +10,7 @@
 #include "battle/map/LineOfSight.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"
+#include "battle/sim/BattleState.h"
 #include "battle/sim/TeamOps.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
@@ -19,8 +20,6 @@
 #include "rules/GameRandom.h"
 
 namespace {
-
-constexpr uint8_t kTileLitAtNight = 0x80;
 
 inline bool OnMapElement(int tile, int element) { return IsTileOnMap(tile) && element >= 0 && element <= 15; }
 
@@ -283,8 +282,7 @@ int32_t VehicleStepCost(BattleVehicle& v, int tile, int element, int octant, boo
     if (g >= 1000) g = 900;
     // 5. What the crew can see of the ground ahead.
     int light = 1;
-    const int weather = CurrentBattleMap().weatherCode;
-    if ((weather == 6 || weather == 7) && (MapTileAt(tile).flags & kTileLitAtNight) == 0) light = 5;
+    if (IsNightWeather() && (MapTileAt(tile).flags & kTileLit) == 0) light = 5;
     g += GetTileSightObstruction(tile, light) / 16;
     // 6. Soft going.
     if (v.groundState == 1) g *= 5;

@@ -598,3 +598,86 @@ TEST(MovementTest, TheTowedGunFollowsOneElementBehindFacingAway) {
     d.Step();
     EXPECT_EQ(gun.tile, TileOf(d.x - 1, d.y));
 }
+
+// Ground pressure 3: the footing holds on a first draw (mod 128) of at most
+// 6 - 3 = 3; otherwise the second draw worsens the state when it is below
+// G / 3 = 40 / 3 = 13 in integer division (13.33 in real arithmetic would
+// also take 13).
+TEST(MovementTest, BoggingComparesWithTheIntegerQuotient) {
+    struct Case {
+        int first, second;  // the two draws mod 128 (second -1: not drawn)
+        int expected;
+        unsigned draws;     // bogging and breakdown
+    };
+    const Case cases[] = {
+        {3, -1, 0, 2},   // holds at 6 - P
+        {4, 12, 1, 3},   // starts to bog
+        {4, 13, 0, 3},   // 13 is not below 40 / 3
+    };
+    for (const Case& c : cases) {
+        Drive d;
+        GameTypeTables().vehicles[kVTank].valueR = 3;
+        d.Ground(kMarsh);
+        d.v->groundState = 0;
+        SeedFor(2, [&](const std::vector<int>& r) {
+            return r[0] % 128 == c.first && (c.second < 0 || r[1] % 128 == c.second);
+        });
+        const uint64_t draws = GameRandomDrawCount();
+        d.Step();
+        EXPECT_EQ(d.v->groundState, c.expected) << c.first << "/" << c.second;
+        EXPECT_EQ(GameRandomDrawCount() - draws, c.draws) << c.first << "/" << c.second;
+    }
+}
+
+// Mobility 30, top speed 1000, from a standstill: reversing aims at a
+// quarter of the top speed (250), a crewed gun at a third (333); state 3
+// caps either at 50.
+TEST(MovementTest, TargetSpeedsOfReverseAndOfATowedGun) {
+    struct Case {
+        int teamType, movementState;
+        std::vector<int> speeds;
+    };
+    const Case cases[] = {
+        {kTTank, 1, {180, 250, 250}},
+        {kTGun, 1, {180, 300, 333}},
+        {kTGun, 3, {50, 50, 50}},
+    };
+    for (const Case& c : cases) {
+        Drive d(c.teamType);
+        VehicleTypeRecord& type = GameTypeTables().vehicles[c.teamType == kTGun ? kVGun : kVTank];
+        type.speed = 30;
+        type.valueL = 1000;
+        d.v->movementState = c.movementState;
+        std::vector<int> speeds;
+        for (size_t i = 0; i < c.speeds.size(); ++i) {
+            d.Step();
+            speeds.push_back(d.v->speed);
+        }
+        EXPECT_EQ(speeds, c.speeds) << c.teamType << "/" << c.movementState;
+    }
+}
+
+// A soldier on the vehicle's own element has no direction away from it: one
+// draw (mod 8) picks the way out, then the step cost's coin.
+TEST(MovementTest, ASoldierUnderTheVehicleDodgesInADrawnDirection) {
+    for (int way : {4, 6}) {
+        Drive d;
+        // The vehicle record on the soldier's element, its crew left behind.
+        BattleSoldier& s = EnemyAhead(d, 2);
+        s.kind = kKindSurrendered;  // always tries: no roll
+        RemoveElementOccupant(d.v->tile, d.v->element, 3);
+        d.v->tile = s.tile;
+        d.v->element = s.element;
+        d.x += 2;
+        SeedFor(1, [&](const std::vector<int>& r) { return r[0] % 8 == way; });
+        const uint64_t draws = GameRandomDrawCount();
+        EXPECT_EQ(PushSoldierAside(*d.v, s.tile, s.element), 0);
+        EXPECT_EQ(GameRandomDrawCount() - draws, 2u) << way;
+        const ActionSlot& body = s.slots[kBodySlot];
+        const int tx = way == 4 ? d.x : d.x - 1, ty = way == 4 ? d.y + 1 : d.y;
+        EXPECT_EQ(body.code, SOL_ACT_MOVE_FAST) << way;
+        EXPECT_EQ(body.facing, way);
+        EXPECT_EQ(body.targetTile, TileOf(tx, ty)) << way;
+        EXPECT_EQ(body.targetElement, ElementOf(tx, ty)) << way;
+    }
+}

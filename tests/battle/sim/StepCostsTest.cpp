@@ -404,3 +404,55 @@ TEST(StepCostsTest, VehicleStepTimeClampsAndGroundState) {
     EXPECT_EQ(VehicleStepCost(*t.v, -1, 0, 2, &close, &st, &se), 0);
     EXPECT_EQ(VehicleStepCost(*t.v, t.v->tile, 16, 2, &close, &st, &se), 0);
 }
+
+// Open ground costs 22 (10 x 200 / 90); a vehicle of a clearing team whose
+// own tile has the hazard flag takes at least 30, any other vehicle 22.
+TEST(StepCostsTest, AClearingTeamsVehicleFeelsItsWayOverHazardGround) {
+    struct Case {
+        const char* name;
+        uint8_t clearing, hazardTile;
+        int expected;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 22},
+        {"hazard tile", 0, 1, 22},
+        {"clearing team", 1, 0, 22},
+        {"clearing team on a hazard tile", 1, 1, 30},
+    };
+    for (const Case& c : cases) {
+        VehicleStep t;
+        const int x = t.v->tile % 12 * 4 + t.v->element % 4, y = t.v->tile / 12 * 4 + t.v->element / 4;
+        for (int side = 0; side < 2; ++side) GameTypeTables().teams[side][kTTank].clearingFlag = c.clearing;
+        t.f.map.map.tiles[static_cast<size_t>(t.v->tile)].hinderFlag = c.hazardTile;
+        EXPECT_EQ(t.Cost(x + 1, y, 2), c.expected) << c.name;
+    }
+}
+
+// What the crew sees of the target tile: open ground 22, plus the tile's
+// sight obstruction / 16: at night (weather 6 or 7) an unlit tile adds
+// darkness 5 x 8 = 40 (2), a lit one 1 x 8 = 8 (0); a fire of level 2 on
+// the tile adds 256 (16).
+TEST(StepCostsTest, VehicleStepTimeGrowsWithTheDarknessAndFireAhead) {
+    struct Case {
+        const char* name;
+        int weather;
+        uint8_t tileFlags;
+        int expected;
+    };
+    const Case cases[] = {
+        {"day", 0, 0, 22},
+        {"night", 6, 0, 24},
+        {"night, second code", 7, 0, 24},
+        {"night, lit", 6, kTileLit, 22},
+        {"day, fire level 2", 0, 2, 38},
+    };
+    for (const Case& c : cases) {
+        VehicleStep t;
+        const int x = t.v->tile % 12 * 4 + t.v->element % 4, y = t.v->tile / 12 * 4 + t.v->element / 4;
+        BattleMap& m = t.f.map.map;
+        m.hasGameState = true;
+        m.weatherCode = c.weather;
+        m.tiles[static_cast<size_t>(TileOf(x + 1, y))].flags |= c.tileFlags;
+        EXPECT_EQ(t.Cost(x + 1, y, 2), c.expected) << c.name;
+    }
+}
