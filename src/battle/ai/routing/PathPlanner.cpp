@@ -1,0 +1,511 @@
+#include "battle/ai/routing/PathPlanner.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "battle/ai/routing/RouteRecord.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapGeometry.h"
+
+namespace {
+
+RoutingClock& GlobalClock() {
+    static RoutingClock clock;
+    return clock;
+}
+
+constexpr uint8_t kListNone = 0;
+constexpr uint8_t kListOpen = 1;
+constexpr uint8_t kListClosed = 2;
+
+}  // namespace
+
+void SetRoutingClock(RoutingClock clock) { GlobalClock() = std::move(clock); }
+
+int64_t RoutingNowMs() {
+    const RoutingClock& c = GlobalClock();
+    return c ? c() : 0;
+}
+
+struct PathSearchNode {
+    int32_t keyTile;  // the element the node was made for (its index entry)
+    int8_t keyElement;
+    int8_t element;
+    uint8_t waypoint;
+    uint8_t list;
+    int32_t tile;
+    int64_t g, h, f;
+    int64_t measure;
+    uint32_t sequence;
+    int32_t parent;
+    int32_t childCount;
+    int32_t children[8];
+};
+
+struct PathHeapEntry {
+    int64_t f;
+    int64_t measure;
+    uint32_t sequence;
+    int32_t node;
+};
+
+struct PathSearchArena {
+    std::vector<PathSearchNode> nodes;
+    std::vector<uint16_t> openBits, closedBits;  // one word per tile
+    std::vector<int32_t> index;                  // node of (tile x 16 + element), -1 none
+    std::vector<PathHeapEntry> heap;
+    std::vector<int32_t> stack;
+};
+
+namespace {
+
+struct ArenaPool {
+    std::vector<std::unique_ptr<PathSearchArena>> idle;
+    int64_t growths = 0;
+};
+
+ArenaPool& Pool() {
+    static ArenaPool pool;
+    return pool;
+}
+
+// Heap order: the smallest (f, measure, sequence) on top.
+bool HeapAfter(const PathHeapEntry& a, const PathHeapEntry& b) {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.measure != b.measure) return a.measure > b.measure;
+    return a.sequence > b.sequence;
+}
+
+template <typename T>
+void PushCounted(std::vector<T>& v, const T& value) {
+    if (v.size() == v.capacity()) ++Pool().growths;
+    v.push_back(value);
+}
+
+int TileXOf(int tile) { return tile % CurrentBattleMap().width; }
+int TileYOf(int tile) { return tile / CurrentBattleMap().width; }
+
+}  // namespace
+
+int PathArenaPoolSize() { return static_cast<int>(Pool().idle.size()); }
+int64_t PathArenaGrowths() { return Pool().growths; }
+
+PathPlanner::PathPlanner() = default;
+
+PathPlanner::~PathPlanner() { Reset(); }
+
+int64_t PathPlanner::Now() const { return clock_ ? clock_() : RoutingNowMs(); }
+
+void PathPlanner::AcquireArena() {
+    if (arena_ == nullptr) {
+        ArenaPool& pool = Pool();
+        if (!pool.idle.empty()) {
+            arena_ = pool.idle.back().release();
+            pool.idle.pop_back();
+        } else {
+            arena_ = new PathSearchArena();
+        }
+    }
+    const size_t tiles = static_cast<size_t>(std::max<int>(0, CurrentBattleMap().tileCount));
+    if (arena_->openBits.size() != tiles) {
+        ++Pool().growths;
+        arena_->openBits.assign(tiles, 0);
+        arena_->closedBits.assign(tiles, 0);
+        arena_->index.assign(tiles * 16, -1);
+    }
+}
+
+void PathPlanner::FreeLists() {
+    result_ = -1;
+    if (arena_ == nullptr) return;
+    PathSearchArena& a = *arena_;
+    for (const PathSearchNode& n : a.nodes) {
+        const size_t t = static_cast<size_t>(n.keyTile);
+        a.openBits[t] = 0;
+        a.closedBits[t] = 0;
+        a.index[t * 16 + static_cast<size_t>(n.keyElement)] = -1;
+    }
+    a.nodes.clear();
+    a.heap.clear();
+    a.stack.clear();
+}
+
+void PathPlanner::ReleaseArena() {
+    if (arena_ == nullptr) return;
+    FreeLists();
+    Pool().idle.emplace_back(arena_);
+    arena_ = nullptr;
+}
+
+void PathPlanner::Reset() {
+    ReleaseArena();
+    result_ = -1;
+    hasResult_ = false;
+    path_.clear();
+}
+
+int PathPlanner::AddNode(int tile, int element, int parent, int64_t g, int64_t h, uint8_t waypoint) {
+    PathSearchNode n{};
+    n.keyTile = tile;
+    n.keyElement = static_cast<int8_t>(element);
+    n.tile = tile;
+    n.element = static_cast<int8_t>(element);
+    n.waypoint = waypoint;
+    n.list = kListNone;
+    n.g = g;
+    n.h = h;
+    n.f = g + h;
+    n.parent = parent;
+    n.childCount = 0;
+    PushCounted(arena_->nodes, n);
+    const int id = static_cast<int>(arena_->nodes.size()) - 1;
+    arena_->index[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)] = id;
+    return id;
+}
+
+void PathPlanner::AddOpen(int id) {
+    PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+    n.list = kListOpen;
+    n.sequence = sequence_++;
+    const int64_t nx = TileXOf(n.tile) - TileXOf(legGoal_.tile);
+    const int64_t ny = TileYOf(n.tile) - TileYOf(legGoal_.tile);
+    n.measure = std::llabs(nx * lineSy_ - ny * lineSx_);
+    arena_->openBits[static_cast<size_t>(n.tile)] |= static_cast<uint16_t>(1u << n.element);
+    PushCounted(arena_->heap, PathHeapEntry{n.f, n.measure, n.sequence, id});
+    std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+}
+
+void PathPlanner::AddClosed(int id) {
+    PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+    n.list = kListClosed;
+    arena_->closedBits[static_cast<size_t>(n.keyTile)] |= static_cast<uint16_t>(1u << n.keyElement);
+}
+
+int PathPlanner::PopBestOpen() {
+    std::vector<PathHeapEntry>& heap = arena_->heap;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), HeapAfter);
+        const PathHeapEntry e = heap.back();
+        heap.pop_back();
+        PathSearchNode& n = arena_->nodes[static_cast<size_t>(e.node)];
+        if (n.list != kListOpen || n.f != e.f) continue;  // stale entry
+        arena_->openBits[static_cast<size_t>(n.keyTile)] &= static_cast<uint16_t>(~(1u << n.keyElement));
+        AddClosed(e.node);
+        return e.node;
+    }
+    return -1;
+}
+
+void PathPlanner::AddChild(int node, int child) {
+    PathSearchNode& n = arena_->nodes[static_cast<size_t>(node)];
+    if (n.childCount < 8) n.children[n.childCount++] = child;
+}
+
+void PathPlanner::BeginLeg(LegPoint from, LegPoint to) {
+    AcquireArena();
+    FreeLists();
+    bridgeAllowed_ = !StartOrGoalOnBridge(from.tile, from.element, to.tile, to.element);
+    from.element = ElementOrCentre(from.element);
+    to.element = ElementOrCentre(to.element);
+    legStart_ = from;
+    legGoal_ = to;
+    goalTile_ = to.tile;
+    goalElement_ = to.element;
+    lineSx_ = TileXOf(from.tile) - TileXOf(to.tile);
+    lineSy_ = TileYOf(from.tile) - TileYOf(to.tile);
+    const int64_t h = PathEstimate(from.tile, from.element, to.tile, to.element, column_, distanceWeight_,
+                                   exposureWeight_);
+    AddOpen(AddNode(from.tile, from.element, -1, 0, h, 1));
+}
+
+void PathPlanner::OfferStraightPath() {
+    const int64_t c = StraightWalkCost(legStart_.tile, legStart_.element, legGoal_.tile, legGoal_.element, column_,
+                                       distanceWeight_, exposureWeight_, nullptr, bridgeAllowed_);
+    if (c < 1) {
+        straightCost_ = kPathBlockedCost;
+        return;
+    }
+    straightCost_ = c;
+    AddOpen(AddNode(legGoal_.tile, legGoal_.element, 0, c, 0, 1));
+}
+
+bool PathPlanner::AdvanceWaypoint(RouteRecord* record, LegPoint* from, LegPoint* to) {
+    const MapPosition& f = record->previousWaypoint >= 0
+                               ? record->waypoints[static_cast<size_t>(record->previousWaypoint)]
+                               : record->start;
+    const MapPosition& t = record->waypoints[static_cast<size_t>(record->nextWaypoint)];
+    *from = {f.tileIndex, f.element};
+    *to = {t.tileIndex, t.element};
+    record->previousWaypoint = record->nextWaypoint;
+    record->nextWaypoint =
+        record->nextWaypoint + 1 < static_cast<int>(record->waypoints.size()) ? record->nextWaypoint + 1 : -1;
+    return true;
+}
+
+bool PathPlanner::Start(RouteRecord* record, bool boarding) {
+    boarding_ = boarding;
+    if (record == nullptr) return false;
+    if (record->HasWaypoints() && record->nextWaypoint < 0) return false;
+    column_ = PathCostColumn(record->mobilityClass);
+    distanceWeight_ = record->distanceWeight;
+    exposureWeight_ = record->exposureWeight;
+    LegPoint from{}, to{};
+    if (record->HasWaypoints()) {
+        AdvanceWaypoint(record, &from, &to);
+    } else {
+        from = {record->start.tileIndex, record->start.element};
+        to = {record->goal.tileIndex, record->goal.element};
+    }
+    path_.clear();
+    hasResult_ = false;
+    nodesTaken_ = 0;
+    lastGoalCost_ = 0;
+    sequence_ = 0;
+    if (!IsTileOnMap(from.tile) || !IsTileOnMap(to.tile)) {
+        // A place off the map has no path.
+        ReleaseArena();
+        goalTile_ = to.tile;
+        state_ = 2;
+        return true;
+    }
+    BeginLeg(from, to);
+    legDirection_ = static_cast<uint8_t>(GetDirectionBetween(from.tile, 5, to.tile, 5, nullptr));
+    if (IsGoalTileBlocked(goalTile_, column_)) {
+        ReleaseArena();
+        state_ = 2;
+        return true;
+    }
+    OfferStraightPath();
+    state_ = 1;
+    return true;
+}
+
+void PathPlanner::ExpandNode(int id) {
+    const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+    const int tile = n.tile, element = n.element;
+    int octant = -1;
+    const int d = GetDirectionBetween(tile, element, legGoal_.tile, legGoal_.element, &octant);
+    static const int kOrder[8] = {0, -1, 1, -2, 2, -3, 3, -4};
+    for (int k : kOrder) {
+        const int dir = ((d + k) % 8 + 8) % 8;
+        int nt = tile, ne = element;
+        if (StepInDirection(dir, &nt, &ne, 1) != 1) continue;
+        RelaxNeighbour(id, nt, ne, dir);
+    }
+}
+
+void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
+    const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+    const int64_t ng = n.g;
+    int ft = -1, fe = -1;
+    const int32_t c = PathStepCost(n.tile, n.element, tile, element, direction, column_, distanceWeight_,
+                                   exposureWeight_, bridgeAllowed_, &ft, &fe);
+    const int64_t g = c != 0 ? ng + c : (ng >= kPathBlockedCost ? ng + 1 : kPathBlockedCost);
+    if (ft != -1 && (ft != tile || fe != element)) {
+        tile = ft;
+        if (fe >= 0 && fe <= 15) element = fe;
+    }
+    if (!IsTileOnMap(tile)) return;
+    const int64_t h = PathEstimate(tile, element, legGoal_.tile, legGoal_.element, column_, distanceWeight_,
+                                   exposureWeight_);
+    const uint16_t bit = static_cast<uint16_t>(1u << element);
+    const size_t key = static_cast<size_t>(tile) * 16 + static_cast<size_t>(element);
+    if (arena_->openBits[static_cast<size_t>(tile)] & bit) {
+        const int other = arena_->index[key];
+        AddChild(id, other);
+        PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
+        if (g < o.g) {
+            o.parent = id;
+            o.g = g;
+            o.f = g + o.h;
+            PushCounted(arena_->heap, PathHeapEntry{o.f, o.measure, o.sequence, other});
+            std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+        }
+        return;
+    }
+    if (arena_->closedBits[static_cast<size_t>(tile)] & bit) {
+        const int other = arena_->index[key];
+        AddChild(id, other);
+        PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
+        if (g < o.g) {
+            o.parent = id;
+            o.g = g;
+            o.f = g + o.h;
+            PropagateCost(other);
+        }
+        return;
+    }
+    const int made = AddNode(tile, element, id, g, h, 0);
+    AddChild(id, made);
+    if (c != 0) AddOpen(made);
+    else AddClosed(made);
+}
+
+void PathPlanner::PropagateCost(int id) {
+    std::vector<int32_t>& stack = arena_->stack;
+    stack.clear();
+    int current = id;
+    for (;;) {
+        const PathSearchNode& n = arena_->nodes[static_cast<size_t>(current)];
+        for (int i = 0; i < n.childCount; ++i) {
+            const PathSearchNode& parent = arena_->nodes[static_cast<size_t>(current)];
+            const int child = parent.children[i];
+            PathSearchNode& s = arena_->nodes[static_cast<size_t>(child)];
+            int octant = -1;
+            const int dir = GetDirectionBetween(parent.tile, parent.element, s.tile, s.element, &octant);
+            const int32_t c = PathStepCost(parent.tile, parent.element, s.tile, s.element, dir, column_,
+                                           distanceWeight_, exposureWeight_, bridgeAllowed_, nullptr, nullptr);
+            const int64_t add = c != 0 ? c : (parent.g >= kPathBlockedCost ? 1 : kPathBlockedCost);
+            const int64_t ng = parent.g + add;
+            if (ng < s.g) {
+                s.g = ng;
+                s.f = ng + s.h;
+                s.parent = current;
+                if (s.list == kListOpen) {
+                    PushCounted(arena_->heap, PathHeapEntry{s.f, s.measure, s.sequence, child});
+                    std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+                }
+                PushCounted(stack, child);
+            }
+        }
+        if (stack.empty()) break;
+        current = stack.back();
+        stack.pop_back();
+    }
+}
+
+int PathPlanner::SmoothPath() {
+    if (result_ < 0) return 0;
+    std::vector<PathSearchNode>& nodes = arena_->nodes;
+    PathSearchNode& r = nodes[static_cast<size_t>(result_)];
+    const int64_t bound = static_cast<int64_t>(nodes.size());
+    if (straightCost_ > 0 && r.parent >= 0 && straightCost_ < r.g) {
+        r.g = straightCost_;
+        r.f = straightCost_ + r.h;
+        PathSearchNode& p = nodes[static_cast<size_t>(r.parent)];
+        p.tile = legStart_.tile;
+        p.element = static_cast<int8_t>(legStart_.element);
+        p.parent = -1;
+    } else {
+        int p = result_;
+        for (int64_t guard = 0; guard <= bound; ++guard) {
+            PathSearchNode& pn = nodes[static_cast<size_t>(p)];
+            if (pn.parent < 0) break;
+            const int q = pn.parent;
+            PathSearchNode& qn = nodes[static_cast<size_t>(q)];
+            if (qn.parent < 0) break;
+            const int rr = qn.parent;
+            const PathSearchNode& rn = nodes[static_cast<size_t>(rr)];
+            bool obstacle = false;
+            int64_t t = StraightWalkCost(pn.tile, pn.element, rn.tile, rn.element, column_, distanceWeight_,
+                                         exposureWeight_, &obstacle, bridgeAllowed_);
+            if (column_ != kPathFootColumn && t > distanceWeight_) t -= distanceWeight_;
+            if (t > 0 && !obstacle && t <= pn.g - rn.g) {
+                pn.parent = rr;
+                pn.g = rn.g + t;
+                pn.f = pn.h + pn.g;
+                qn.parent = -1;
+            } else {
+                p = q;
+            }
+        }
+    }
+    int count = 0;
+    for (int p = result_; p >= 0 && count <= bound; p = nodes[static_cast<size_t>(p)].parent) ++count;
+    return count;
+}
+
+void PathPlanner::FinishPath() {
+    int n = SmoothPath();
+    while (n >= 128) {
+        const int m = SmoothPath();
+        if (m >= n) break;
+        n = m;
+    }
+    if (result_ < 0) return;
+    std::vector<int32_t>& stack = arena_->stack;
+    stack.clear();
+    const size_t bound = arena_->nodes.size();
+    for (int p = result_; p >= 0 && stack.size() <= bound; p = arena_->nodes[static_cast<size_t>(p)].parent) {
+        PushCounted(stack, p);
+    }
+    while (!stack.empty()) {
+        const PathSearchNode& c = arena_->nodes[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        const PathStepEntry e{static_cast<int16_t>(c.tile), c.element, c.waypoint};
+        if (e.waypoint != 0 && !path_.empty()) {
+            const PathStepEntry& last = path_.back();
+            if (last.waypoint != 0 && last.tile == e.tile && last.element == e.element) continue;
+        }
+        path_.push_back(e);
+    }
+    FreeLists();
+}
+
+bool PathPlanner::Step(RouteRecord* record) {
+    const int64_t t0 = Now();
+    if (state_ != 1) return true;
+    for (;;) {
+        if (Now() >= t0 + kPathSliceMs) return false;
+        const int id = PopBestOpen();
+        result_ = id;
+        if (id < 0) {
+            Reset();
+            state_ = 2;
+            return true;
+        }
+        ++nodesTaken_;
+        PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+        if (n.tile != goalTile_) {
+            ExpandNode(id);
+            continue;
+        }
+        if (n.element >= 0 && n.element <= 15) goalElement_ = n.element;
+        n.waypoint = 1;
+        if (n.g >= kPathBlockedCost) {
+            Reset();
+            state_ = 2;
+            return true;
+        }
+        lastGoalCost_ = n.g;
+        FinishPath();
+        if (record != nullptr && record->HasWaypoints() && record->nextWaypoint >= 0) {
+            LegPoint from{}, to{};
+            AdvanceWaypoint(record, &from, &to);
+            if (!IsTileOnMap(from.tile) || !IsTileOnMap(to.tile)) {
+                Reset();
+                state_ = 2;
+                return true;
+            }
+            BeginLeg(from, to);
+            OfferStraightPath();
+            return false;
+        }
+        hasResult_ = true;
+        ReleaseArena();
+        state_ = 2;
+        return true;
+    }
+}
+
+bool PathPlanner::FinishEarly() {
+    if (state_ != 1) return false;
+    state_ = 2;
+    if (result_ < 0) {
+        ReleaseArena();
+        return false;
+    }
+    FinishPath();
+    hasResult_ = true;
+    ReleaseArena();
+    return true;
+}
+
+bool PathPlanner::GetStep(int n, MapPosition* position, int* waypointFlag) const {
+    if (n < 0 || n >= static_cast<int>(path_.size())) return false;
+    const PathStepEntry& e = path_[static_cast<size_t>(n)];
+    if (position != nullptr) position->SetTile(e.tile, e.element, nullptr);
+    if (waypointFlag != nullptr) *waypointFlag = e.waypoint;
+    return true;
+}
