@@ -464,10 +464,12 @@ VEHICLES = [
                   armour=(6, 6, 0, 0, 0), top=0, crew_prot=(300, 200, 60, 30, 30), value_v=10, traverse=2),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=4, towing=10, mobility=0, value_m=8, size=2, value_n=5, crew=5,
             best=(0, 0), top_speed=12, value_r=1),
+    # Aircraft: the strafing guns in mount 0 (its places in turn), the bomb in mount 1's first place.
     vehicle("P-47 Thunderbolt", 6, 0, ("p47", "p47_t", "p47_w"),
-            mount((W["Aircraft Bombs"], W[".50 cal M2 HMG"], -1), {0: {1: 2}, 1: {0: 3400}}, arcs=(0x01, 0x01, 0),
-                  armour=(10, 10, 10, 10, 10), top=10),
-            NO_MOUNT, hit=(128, 0), mounts=1, speed=400, towing=40, mobility=1, size=4, value_n=0, crew=1,
+            mount((W[".50 cal M2 HMG"], -1, -1), {0: {0: 3400}}, arcs=(0x01, 0, 0), armour=(10, 10, 10, 10, 10),
+                  top=10),
+            mount((W["Aircraft Bombs"], -1, -1), {0: {1: 2}}, arcs=(0x01, 0, 0), armour=(10, 10, 10, 10, 10), top=10),
+            hit=(128, 0), mounts=2, speed=400, towing=40, mobility=1, size=4, value_n=0, crew=1,
             best=(0, 0), top_speed=2400, value_r=0),
     vehicle("PzKpfw IV Ausf H", 1, 1, ("pz4h", "pz4h_t", "pz4h_w"),
             mount((W["MG34"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(80, 60, 30, 30, 20), top=12),
@@ -496,9 +498,9 @@ VEHICLES = [
             NO_MOUNT, hit=(128, 0), mounts=1, speed=3, towing=14, mobility=0, value_m=8, size=2, value_n=5, crew=5,
             best=(0, 0), top_speed=9, value_r=1),
     vehicle("Ju 87 Stuka", 6, 1, ("ju87", "ju87_t", "ju87_w"),
-            mount((W["Aircraft Bombs"], W["MG34"], -1), {0: {1: 2}, 1: {0: 1000}}, arcs=(0x01, 0x01, 0),
-                  armour=(8, 8, 8, 8, 8), top=8),
-            NO_MOUNT, hit=(128, 0), mounts=1, speed=300, towing=40, mobility=1, size=4, value_n=0, crew=2,
+            mount((W["MG34"], -1, -1), {0: {0: 1000}}, arcs=(0x01, 0, 0), armour=(8, 8, 8, 8, 8), top=8),
+            mount((W["Aircraft Bombs"], -1, -1), {0: {1: 2}}, arcs=(0x01, 0, 0), armour=(8, 8, 8, 8, 8), top=8),
+            hit=(128, 0), mounts=2, speed=300, towing=40, mobility=1, size=4, value_n=0, crew=2,
             best=(0, 0), top_speed=1800, value_r=0),
     # An armoured car whose crew rides inside (team class 33), a self-propelled gun whose second mount is fixed
     # to the hull (traverse 1) and two lorries without guns (no main gun: bestMount and bestGun -1).

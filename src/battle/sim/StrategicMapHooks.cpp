@@ -42,7 +42,14 @@ int HolderDefendingSide(const GameState& gs, int map) {
 }
 
 bool BattleStrategicHooks::NextPendingBattle(GameState* gs, PendingBattle* out) {
-    return gs != nullptr && out != nullptr && FirstPendingBattle(*gs, out);
+    if (gs == nullptr || out == nullptr || !FirstPendingBattle(*gs, out)) return false;
+    // The strategic layer fills a group's roster when it sets a battle up;
+    // without it an empty mobile group is refreshed here.
+    for (int side = 0; side < 2; ++side) {
+        BGROUP_data_class* g = gs->campaign.battleGroups.At(out->group[side]);
+        if (g != nullptr && !g->IsStatic() && g->roster.TeamCount() == 0) g->Refresh(gs);
+    }
+    return true;
 }
 
 BattleSupportSides BattleStrategicHooks::GetBattleSupport(GameState* gs, int map) {

@@ -28,7 +28,8 @@ public:
 
     // The next pending battle; makes it the current battle node. Least: the
     // first map taking part and each side's first battle group, as in a
-    // single battle; false when there is no such map or group.
+    // single battle (an empty mobile group is refreshed); false when there is
+    // no such map or group.
     virtual bool NextPendingBattle(GameState* gs, PendingBattle* out);
     // Per kind the side with support. Least: from the scenario's support
     // words (bit 1 air, bit 2 mortar, bit 4 artillery; artillery only on the
