@@ -24,6 +24,12 @@ bool ReadGameSetupValues(GameSetupValues* out) {
     out->strength[1] = setup->options.strength[1];
     out->networkGame = setup->networkGame != 0;
     out->localSide = setup->side;
+    out->computerSide[0] = setup->computerSide[0];
+    out->computerSide[1] = setup->computerSide[1];
+    out->opponentAcceptsEnd = setup->opponentAcceptsEnd;
+    out->localMoraleAtLoad = setup->localMoraleAtLoad;
+    out->battleOptions[0] = setup->battleOptions[0];
+    out->battleOptions[1] = setup->battleOptions[1];
     return true;
 }
 }  // namespace

@@ -35,6 +35,11 @@ struct GameSetup {
     uint8_t zoomFlag = 0;
     uint8_t phaseFlag = 0;  // the battle-phase flag: set once deployment is over
     int16_t viewValue = 0;
+    // The battle's own values (set by the battle session, not by the settings):
+    uint8_t computerSide[2] = {};     // per side: commanded by the computer
+    uint8_t opponentAcceptsEnd = 0;   // the opponent agrees to end when asked
+    int16_t localMoraleAtLoad = 0;    // the local side's morale baseline when the battle was loaded
+    uint8_t battleOptions[2] = {};    // the two per-battle option bytes
 
     // Fills the record from the settings table (start-up).
     void InitFromSettings();

@@ -45,11 +45,16 @@ StrategicLayer* InstalledStrategicLayer();
 
 // --- the operations of other layers ----------------------------------------------------
 
-// What the battle groups read of the game set-up record.
+// What the battle groups and the battle read of the game set-up record.
 struct GameSetupValues {
     int32_t strength[2] = {2, 2};
     bool networkGame = false;
     uint8_t localSide = 255;
+    // The battle's values of the record.
+    uint8_t computerSide[2] = {0, 0};
+    uint8_t opponentAcceptsEnd = 0;
+    int16_t localMoraleAtLoad = 0;
+    uint8_t battleOptions[2] = {0, 0};
 };
 
 struct CampaignHooks {
