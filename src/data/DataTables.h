@@ -249,6 +249,10 @@ inline int VehicleGroundPressure(const VehicleTypeRecord& v) { return v.valueR; 
 // (column 126); the balance sums COM_ModifyTrait(value, modifier).
 inline int16_t VehicleArmourValue(const VehicleTypeRecord& v) { return v.valueN; }
 inline int16_t VehicleArmourModifier(const VehicleTypeRecord& v) { return v.valueO; }
+// The target-size rating a shot at the vehicle meets: value M (column 122,
+// centred on 10), which shifts the shot's accuracy by z x 10 - 100 and its
+// cover by 50 - z x 5 (not the footprint size of column 123).
+inline int VehicleTargetSize(const VehicleTypeRecord& v) { return v.valueM; }
 // The hit rules' values (docs/formats.md, vehicles.txt). Toughness: mount
 // 0's first value S (column 50), refused below 0 at load.
 inline int16_t VehicleToughness(const VehicleTypeRecord& v) { return v.mount[0].valueS[0]; }

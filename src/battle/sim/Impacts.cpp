@@ -192,11 +192,12 @@ int DamageSoldier(BattleSoldier& soldier, BattleSoldier* shooter, int16_t* effec
             if (team != nullptr && !IsTeamActive(*team) && own->currentOrder.kind != 14)
                 PlayVoiceCue(IsVehicleTeam(*own) ? 21 : 20, *own);
             CreditSecondMember(*shooter, result, tally);
-            // 8. A sniper's hit is announced to the victim's team.
-            if (own->teamClass == 4 && team != nullptr && team->memberCount > 0)
-                TeamRadioMessage(*team, BattleText{28002, {}}, 2, 18);
         }
     }
+    // 8. A sniper's hit is announced to the victim's team (whichever side fired).
+    if (const BattleTeam* own = shooter != nullptr ? SoldierTeam(*shooter) : nullptr)
+        if (own->teamClass == 4 && team != nullptr && team->memberCount > 0)
+            TeamRadioMessage(*team, BattleText{28002, {}}, 2, 18);
     return result;
 }
 

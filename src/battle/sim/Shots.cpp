@@ -91,6 +91,9 @@ void PointToward(int tile, int element, int toTile, int toElement, int n, int* o
     GetPointAlongLine(tile, e1, toTile, e2, n, outTile, outElement);
 }
 
+// The direction back toward the shooter; -1 when there is no direction of fire.
+int OppositeOrNone(int direction) { return direction >= 0 && direction <= 7 ? OppositeDirection(direction) : -1; }
+
 bool IsRoundsEnterBuildingElement(int tile, int element) {
     if (!IsTileOnMap(tile)) return false;
     const MapElementType& t = TileElementType(tile, ElementOrCentre(element));
@@ -233,11 +236,10 @@ void PlaceRoundLanding(BattleSoldier& soldier, int grade, int* tile, int* elemen
         const int m = std::max(2, range / 40);
         if (GameRandom() % m == 0) return;  // draw: the round stays on the target tile
         const int d = std::max<int>(TileElementType(targetTile, targetElement).heightClass, 3);
-        if (GameRandom() % d == 0) {  // draw: beyond the target rather than short
-            if (!StepPoint(fireDir, tile, element, 0)) return lose();
-        } else {
-            if (!StepPoint(fireDir < 0 ? -1 : OppositeDirection(fireDir), tile, element, 0)) return lose();
-        }
+        // Without a direction of fire (shooter on the target element) the
+        // round stays where it is; a step off the map loses it.
+        const int step = GameRandom() % d == 0 ? fireDir : OppositeOrNone(fireDir);  // draw: beyond the target rather than short
+        if (step >= 0 && !StepPoint(step, tile, element, 0)) return lose();
         return;
     }
 
@@ -272,9 +274,10 @@ void PlaceRoundLanding(BattleSoldier& soldier, int grade, int* tile, int* elemen
             if (!StepPoint(driftDir, tile, element, 1)) return lose();
         traced = true;
     } else {
-        if (!StepPoint(fireDir < 0 ? -1 : OppositeDirection(fireDir), tile, element, 0)) return lose();
+        const int back = OppositeOrNone(fireDir);
+        if (back >= 0 && !StepPoint(back, tile, element, 0)) return lose();
         for (int count = 0; COM_RollDice() > accuracy && range > 20 && count <= range / 60; ++count)  // draw: one more tile short
-            if (!StepPoint(OppositeDirection(fireDir), tile, element, 0)) return lose();
+            if (back >= 0 && !StepPoint(back, tile, element, 0)) return lose();
         if (range < 11) {
             *element = GameRandom() % 16;  // draw: the element at close range
         } else {
@@ -408,8 +411,10 @@ int ShootAtVehicle(BattleSoldier& soldier, int weapon, int rounds, int accuracy,
     } else {
         cover = Modify(t, slope);
     }
-    // 3. Its size.
-    const int z = VehicleSize(*v);
+    // 3. Its size as a target: the type's target-size rating (centred on
+    // 10), not its footprint.
+    const VehicleTypeRecord* vt = VehicleTypeOf(*v);
+    const int z = vt != nullptr ? VehicleTargetSize(*vt) : 10;
     accuracy = Modify(accuracy, z * 10 - 100);
     cover = Modify(cover, 50 - z * 5);
     // 4. Speed, obstruction and closeness.
@@ -422,7 +427,6 @@ int ShootAtVehicle(BattleSoldier& soldier, int weapon, int rounds, int accuracy,
     // 5.
     ws.shotAccuracy = Narrow(accuracy);
     ws.shotCover = Narrow(cover);
-    const VehicleTypeRecord* vt = VehicleTypeOf(*v);
     const int facetArmour = vt != nullptr ? VehicleFacetArmour(*vt, 0, GetMountTurnSteps(*v, 0, direction), 0) : 0;
     ws.shotArmour = Narrow(facetArmour + v->protectionB[direction]);
     int grade = BestGrade(rounds, accuracy, cover);

@@ -250,3 +250,36 @@ TEST(ImpactsTest, StrayRoundsAndSweepsOnATile) {
     EXPECT_FALSE(struck);
     EXPECT_EQ(p.Target().health, kHealthFit);
 }
+
+TEST(ImpactsTest, ASnipersCasualtyIsAnnouncedToTheVictimsTeamWhicheverSideFired) {
+    // Effect 500 against armour 0, no shock, no items: a wound of 3 or 4.
+    // A shooter of a class-4 team sends radio text 28002 (channel 2, cue 18)
+    // to the victim's team, whether the victim is an enemy or one of its own
+    // side; the credit goes only to a shooter of the other side.
+    struct Case {
+        int victimSide, shooterClass, wantRadio;
+        bool credited;
+    } cases[] = {{1, 4, 1, true}, {0, 4, 1, false}, {1, 1, 0, true}};
+    for (const Case& c : cases) {
+        Squads q;
+        q.f.units.battle.battlePhase = true;
+        BattleSoldier& s = q.Shooter();
+        BattleSoldier& t = c.victimSide == 1 ? q.Target() : q.f.Member(0, 0, 2);
+        q.f.Team(0, 0).teamClass = c.shooterClass;
+        t.kind = 0;
+        t.typeChanceA = t.typeChanceB = 0;
+        t.protectionB[2] = 0;
+        q.f.Team(c.victimSide, 0).averageExperience = 0;
+        s.weaponState.selectedSlot = 0;
+        q.f.hooks.log.clear();
+        SetRandomSeed(7);
+        int16_t effect = 500, armour = 0;
+        const int result = DamageSoldier(t, &s, &effect, &armour, 2, 3, kCauseSmallArms);
+        ASSERT_GE(result, 3);
+        EXPECT_EQ(q.f.hooks.Count("radio " + std::to_string(c.victimSide) + "/0 channel 2 cue 18 #28002"), c.wantRadio)
+            << c.victimSide << " " << c.shooterClass;
+        EXPECT_EQ(q.f.hooks.Count("radio"), c.wantRadio);
+        // A rifleman's second credit (a draw mod 3) names the shooter again.
+        EXPECT_EQ(s.battleCounters[kInfantryTally], c.credited ? 2 * result : 0);
+    }
+}

@@ -331,3 +331,75 @@ TEST(ShotsTest, TheShotCounterRisesAtTheAssignedTarget) {
     EXPECT_EQ(s.lastTargetSoldier, t.id);
     InstallSimOrderHooks(nullptr);
 }
+
+TEST(ShotsTest, AShotAtAVehicleMeetsItsTargetSizeRating) {
+    // Accuracy 300 and the tank's cover 100 at distance 200 (no closeness
+    // term), level (slope 0), no speed, no obstruction: only the type's
+    // target-size rating z (value M, centred on 10) moves them, by z x 10 -
+    // 100 and 50 - z x 5. The tank's footprint size (2) plays no part.
+    struct Case {
+        int16_t z;
+        int wantAccuracy, wantCover;
+    } cases[] = {
+        {10, 300, 100},  // neutral
+        {8, 289, 108},   // 300 - 6000 / 512; 100 + 412 x 10 / 512
+        {12, 308, 99},   // 300 + 212 x 20 / 512; 100 - 1000 / 512
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTTank);
+        f.AddTeam(1, kTRifleSquad);
+        f.Build();
+        PrepareBattleState();
+        BattleVehicle& v = f.VehicleOf(0, 0);
+        v.tile = 40;
+        v.element = 5;
+        v.speed = 0;
+        v.protectionA[2] = 100;
+        GameTypeTables().vehicles[static_cast<size_t>(v.data.vehicleType)].valueM = c.z;
+        BattleSoldier& s = f.Member(1, 0, 1);
+        Squads::Put(s, 2, 5, 2);
+        WeaponState& ws = s.weaponState;
+        ws.selectedSlot = 0;
+        ws.selectedKind = 0;
+        ws.fireMode = 0;
+        ws.areaFire = 0;
+        ws.targetSoldier = -1;
+        ws.targetVehicle = v.index;
+        ws.targetTeam = v.ownerTeam;
+        ws.targetSide = 0;
+        ws.targetDistance = 200;
+        ws.targetDirection = 2;
+        ws.lineObstruction = 0;
+        const int ground = ElementGroundHeight(v.tile, v.element);
+        SetRandomSeed(5);
+        EXPECT_EQ(ShootAtVehicle(s, s.weapons[0], 1, 300, ground + 4), v.tile);
+        EXPECT_EQ(ws.shotAccuracy, c.wantAccuracy) << c.z;
+        EXPECT_EQ(ws.shotCover, c.wantCover) << c.z;
+    }
+}
+
+TEST(ShotsTest, AMissWithoutADirectionOfFireStaysOnItsTile) {
+    // Shooter and aiming point on the same element: no direction of fire. A
+    // rifle miss draws its element, the one-in-2 stay (not taken) and the
+    // one-in-3 beyond: neither step can be made, so the round stays on the
+    // tile (it is not lost).
+    for (bool beyond : {true, false}) {
+        Squads q(12);
+        BattleSoldier& s = q.f.Member(0, 0, 1);
+        const int tile = 5 * 12 + 5;
+        Squads::Put(s, tile, 5, 2);
+        s.weaponState.selectedSlot = 0;
+        s.weaponState.selectedKind = 0;
+        s.weaponState.fireMode = 0;
+        s.weaponState.targetDistance = 0;
+        SeedWhere([&] {
+            GameRandom();
+            return GameRandom() % 2 != 0 && (GameRandom() % 3 == 0) == beyond;
+        });
+        int landTile = tile, element = 5, hits = 1;
+        EXPECT_EQ(DrawsOf([&] { PlaceRoundLanding(s, 0, &landTile, &element, s.weapons[0], 100, &hits); }), 3u);
+        EXPECT_EQ(landTile, tile) << beyond;
+        EXPECT_EQ(hits, 1) << beyond;
+    }
+}
