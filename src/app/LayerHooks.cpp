@@ -6,6 +6,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapControl.h"
 #include "battle/map/MapServiceHooks.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/SimUnitServices.h"
 #include "battle/units/SoldierRules.h"
@@ -40,6 +41,7 @@ void InstallLayerHooks() {
     campaign.isNetworkJoiner = IsNetworkJoiner;
     campaign.setMapOwner = SetMapOwner;
     campaign.storeSideSoldierRecord = StoreSideSoldierRecord;
+    campaign.resetBattleStats = ResetBattleStats;
     InstallCampaignHooks(campaign);
 
     // The map services reach the network session; the strategic layer, the

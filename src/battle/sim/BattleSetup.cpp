@@ -13,6 +13,7 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/TileTerrain.h"
 #include "battle/map/VictoryLocations.h"
+#include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/StrategicMapHooks.h"
@@ -499,7 +500,7 @@ void StartBattleTimers(GameState* gs) {
 
 int BeginBattleSimulation(GameState* gs) {
     if (gs == nullptr || CreateBattleUnits(gs) != 1) return -1;
-    CampaignStateHooks().resetBattleStats(&gs->campaign.statsA[0], &gs->campaign.statsA[1]);
+    ResetBattleStats(gs, &gs->campaign.statsA[0], &gs->campaign.statsA[1]);
     gs->battleFlagA[0] = gs->battleFlagA[1] = 1;
     if (IsSingleBattle(*gs)) RandomMapDamage(gs);
     else ApplyCampaignMapChanges(gs);
@@ -555,6 +556,27 @@ int FortificationPictureIndex(int kind, int a, int b) {
 
 void PlaceMapFortifications(GameState*) {
     // The map's fortification entries draw as decorations; the view places them.
+}
+
+void ResetBattleStats(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord* side1) {
+    if (side0 != nullptr) *side0 = BattleStatsRecord{};
+    if (side1 != nullptr) *side1 = BattleStatsRecord{};
+    if (gs == nullptr || side0 == nullptr || side1 == nullptr) return;
+    int32_t points[2] = {0, 0};
+    auto score = [&](int map) {
+        int p0 = 0, p1 = 0;
+        ScoreVictoryLocations(gs, map, true, &p0, &p1);
+        points[0] += p0;
+        points[1] += p1;
+    };
+    if (gs->battle.mapIndex == 255) {
+        for (int m = 0; m < std::min(gMaps.count, kMapSlots); ++m)
+            if (gs->scenario.mapOwner[m] != 255) score(m);
+    } else if (gs->battle.mapIndex < kMapSlots) {
+        score(gs->battle.mapIndex);
+    }
+    side0->currentPoints = side0->startPoints = points[0];
+    side1->currentPoints = side1->startPoints = points[1];
 }
 
 int GetSideStartFlag(int side) {

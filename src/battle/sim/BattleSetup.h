@@ -16,6 +16,7 @@ class GameState;
 struct BattleDescription;
 struct BattleSupportState;
 struct BattleTeam;
+struct BattleStatsRecord;
 
 // Off-map support flag bits handed to the support roll.
 enum BattleSupportFlag : int {
@@ -129,6 +130,12 @@ void SetStaticTeamPosition(GameState* gs, BattleTeam& team);
 void StartOfBattleEvents(GameState* gs);
 void PlaceMapFortifications(GameState* gs);
 int FortificationPictureIndex(int kind, int variantA, int variantB);
+
+// Clears both records, scores the victory locations with "write" (every
+// campaign map taking part when the game state has no battle map, else the
+// battle's map) and sets both records' start and current points (a new game
+// and every battle's start; installed as the campaign's resetBattleStats).
+void ResetBattleStats(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord* side1);
 
 // The side's start byte of the current game state (0 outside 0..1).
 int GetSideStartFlag(int side);

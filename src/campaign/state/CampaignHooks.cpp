@@ -11,8 +11,8 @@ bool NotNetworkJoiner() { return false; }
 // Map control is the battle map's (SetMapOwner, installed at start-up):
 // without it no grid or zone holder changes.
 void NoMapOwner(GameState*, int, int) {}
-// pending: battle/sim (battle statistics): the records are cleared; no totals yet
-void ClearBattleStats(BattleStatsRecord* side0, BattleStatsRecord* side1) {
+// Without the battle's statistics (battle/sim) the records are only cleared.
+void ClearBattleStats(GameState*, BattleStatsRecord* side0, BattleStatsRecord* side1) {
     if (side0) *side0 = BattleStatsRecord{};
     if (side1) *side1 = BattleStatsRecord{};
 }

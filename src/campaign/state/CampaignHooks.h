@@ -71,10 +71,11 @@ struct CampaignHooks {
     // block (when the map has one); nothing for a map outside 0..63. Least:
     // nothing changes.
     void (*setMapOwner)(GameState* gs, int map, int side) = nullptr;
-    // Battle statistics (battle/sim): clears both sides' records and
-    // recomputes their force totals and victory points from the current game
-    // state (a new game). Least: the records are cleared; no totals yet.
-    void (*resetBattleStats)(BattleStatsRecord* side0, BattleStatsRecord* side1) = nullptr;
+    // Battle statistics (battle/sim, ResetBattleStats): clears both sides'
+    // records, scores the victory locations with "write" (every campaign map
+    // taking part when gs has no battle map, else the battle's map) and sets
+    // the records' start and current points. Least: the records are cleared.
+    void (*resetBattleStats)(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord* side1) = nullptr;
     // The battle's per-side soldier table (battle/units): copies the soldier
     // data into entry (side, index) and sets its flag byte. Precondition: side
     // 0 or 1, index below kSideSoldierEntries (BattleGroups.h). Least: nothing

@@ -251,8 +251,8 @@ int GameState::StartNew(GameState* gs, const char* fileName, int32_t gameKind, c
         c.zoneOwner[m]->fill(255);  // zones without a value have no holder
         CampaignStateHooks().setMapOwner(gs, m, owner);
     }
-    CampaignStateHooks().resetBattleStats(&c.statsA[0], &c.statsA[1]);
-    CampaignStateHooks().resetBattleStats(&c.statsB[0], &c.statsB[1]);
+    CampaignStateHooks().resetBattleStats(gs, &c.statsA[0], &c.statsA[1]);
+    CampaignStateHooks().resetBattleStats(gs, &c.statsB[0], &c.statsB[1]);
     for (int side = 0; side < 2; ++side) {
         const auto& arrivals = gs->scenario.arrivals[side];
         for (const BGArrival& a : arrivals) {
