@@ -9,6 +9,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapDamage.h"
 #include "battle/sim/BattleSetup.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/sim/BattleState.h"
 #include "campaign/state/BattleStats.h"
 #include "campaign/state/CampaignRules.h"
@@ -339,6 +340,85 @@ TEST(BattleSetupEvents, BreakdownRatesBySupplyLevel) {
     EXPECT_NEAR(broken[0] / trials, 0.6, 0.04);
     EXPECT_NEAR(broken[1] / trials, 0.3, 0.04);
     EXPECT_EQ(broken[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- deployment and the entry record -------------------------------------------------------
+
+TEST(BattleSetupDeploy, AIBothSetsControllersAndFlagsAndTeamsArePlaced) {
+    for (const bool aiBoth : {false, true}) {
+        SCOPED_TRACE(aiBoth ? "--ai-both" : "plain");
+        BattleFixture f(12, 12);
+        f.AddTeam(0, kTRifleSquad);
+        f.AddTeam(0, kTTank);
+        f.AddTeam(1, kTRifleSquad);
+        f.AddTeam(1, kTMGTeam);
+        f.Build();
+        f.SetDeployRectangle(0, 0, 2, 0, 11);
+        f.SetDeployRectangle(1, 9, 11, 0, 11);
+        GameState& gs = *GameStateHolder::Current();
+        gs.battle.mapIndex = 255;
+        SetSetupAIBoth(aiBoth);
+        CreateCommandTeamsAndDeploy(&gs);
+        SetSetupAIBoth(false);
+        EXPECT_EQ(CurrentBattleUnits().battle.computerSide[0], aiBoth);
+        EXPECT_EQ(CurrentBattleUnits().battle.computerSide[1], aiBoth);
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < TeamsInUse(side); ++i) {
+                const BattleTeam& t = TeamAt(side, i);
+                ASSERT_NE(t.commandTeam, nullptr);
+                if (aiBoth) {
+                    EXPECT_EQ(t.commandTeam->controller, 0);
+                    EXPECT_EQ(t.commandTeam->reporting, 0u);
+                }
+                // Least deployment: a tile of the side's entry rectangle.
+                ASSERT_TRUE(IsTileOnMap(t.tile));
+                const int column = t.tile % 12;
+                EXPECT_TRUE(side == 0 ? column <= 2 : column >= 9) << side << "/" << i << " at " << t.tile;
+            }
+        FreeAllCommandTeams();
+    }
+}
+
+TEST(BattleSetupEntry, SingleBattleEntryBytes) {
+    maptest::MapTestSupport map(30, 30);
+    GameStateHolder::CreateNew();
+    GameState& gs = *GameStateHolder::Current();
+    gs.campaign.params.gameKind = 1;
+    gs.battle.mapIndex = 0;
+    gs.scenario.mapOwner[0] = 2;  // neither side holds the map: both choose
+    gs.battle.zones[0] = MapZone{"", 50, 0, 4, 253};
+    gs.battle.zones[1] = MapZone{"", 50, 9, 6, 252};
+    gs.battle.zones[2] = MapZone{"", 100, 5, 5, 0};
+    BGArrival a;
+    // Side 0: a zone given (2), then a byte past the zones (200, "choose").
+    a.entry = 2;
+    gs.scenario.arrivals[0] = {a, a};
+    gs.scenario.arrivals[0][1].entry = 200;
+    // Side 1: a negative byte (255) chooses.
+    a.entry = 255;
+    gs.scenario.arrivals[1] = {a};
+    CampaignBattleSetup record;
+    ChooseEntryZones(&gs, &record);
+    EXPECT_EQ(record.choiceCount[0], 2);
+    EXPECT_EQ(record.choiceCount[1], 1);
+    EXPECT_EQ(record.choices[0][0], 2);
+    EXPECT_EQ(record.choices[0][1], 0);  // reserved for side 0
+    EXPECT_EQ(record.choices[1][0], 1);  // reserved for side 1
+    EXPECT_EQ(record.choices[1][1], -1);
+    EXPECT_EQ(record.heldZones[0][0], 2);
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(record.extras[s][k], -1);
+
+    // The holder's side keeps its ground: no choice for side 0 on its own map.
+    gs.scenario.mapOwner[0] = 0;
+    ChooseEntryZones(&gs, &record);
+    EXPECT_EQ(record.choices[0][0], -1);
+    EXPECT_EQ(record.choices[1][0], 1);
+    GameStateHolder::Free();
 }
 
 }  // namespace
