@@ -1,9 +1,18 @@
 #include "battle/sim/BattleOutcome.h"
 
+#include "campaign/state/GameState.h"
+
 int ScoreVictoryLocations(GameState*, int, bool, int* points0, int* points1) {
     if (points0 != nullptr) *points0 = 0;
     if (points1 != nullptr) *points1 = 0;
     return 0;
 }
 
-bool SideHasLost(const GameState*, int, bool) { return false; }
+bool SideHasLost(const GameState* gs, int side, bool ignorePoints) {
+    if (gs == nullptr || side < 0 || side > 1) return false;
+    const int status = gs->battleStatus;
+    // Side 0 has lost with status 2 or 4, side 1 with 3 or 5.
+    const int lost = 2 + side, fled = 4 + side, otherLost = 3 - side, otherFled = 5 - side;
+    if (status == lost || status == fled) return true;
+    return !ignorePoints && gs->campaign.statsA[side].currentPoints == 0 && status != otherLost && status != otherFled;
+}

@@ -10,6 +10,8 @@ class GameState;
 // Pending: no points (0 and 0), nothing written.
 int ScoreVictoryLocations(GameState* gs, int map, bool write, int* points0, int* points1);
 
-// Whether the side has lost the battle (its locations gone, or its result
-// code says so). Pending: never.
+// Whether the side has lost the battle: for side 0, its current
+// victory-location points are 0 (unless ignorePoints) and the status is
+// neither 3 nor 5, or the status is 2 or 4; side 1 the same with 2/4 and 3/5
+// swapped. False for another side or without a game state.
 bool SideHasLost(const GameState* gs, int side, bool ignorePoints);

@@ -5,6 +5,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/BattleViewHooks.h"
@@ -121,6 +122,8 @@ void PrepareBattle(GameState* gs) {
     }
     UnitsState().clock = 0;
     SetFirstCallFlag(true);
+    BeginBattleSimulation(gs);
+    SetFirstCallFlag(false);  // the battle simulation has begun (also when it failed)
     BattleSession& s = Session();
     s.frameClock = std::make_unique<BattleFrameClock>(0, 10);
     s.frameClock->nextDue = PlatformTicksMs();
@@ -168,6 +171,7 @@ void BeginBattle(GameState* gs) {
     view.ApplyDisplaySettings();
     UnitsState().battlePhase = false;
     if (gs != nullptr && gs->campaign.params.gameKind == 4) {
+        ChooseNextBattle(gs);
         LoadBattle(gs);
         view.SwitchScreen(10);
         view.StartLessonBattle();
@@ -391,19 +395,22 @@ void CheckPeerEndedBattle() {
 void ProcessDeferredBattleRequests() {
     BattleSession& s = Session();
     const GameState* gs = SessionGameState();
-    if ((s.battleOver && !s.abandoned) || gs == nullptr || gs->battleStatus != kResultRunning) return;
+    // Nothing once the battle is over with a result; checked again before
+    // each replay, so a flight replayed first drops the requests after it.
+    auto dropped = [&] { return (s.battleOver && !s.abandoned) || gs == nullptr || gs->battleStatus != kResultRunning; };
+    if (dropped()) return;
     if (s.deferredAccept) {
         AcceptEndBattle();
         s.deferredAccept = 0;
         return;
     }
     for (int side = 0; side < 2; ++side)
-        if (s.deferredFlee[side]) {
+        if (s.deferredFlee[side] && !dropped()) {
             SurrenderSide(side);
             s.deferredFlee[side] = 0;
         }
     for (int side = 0; side < 2; ++side)
-        if (s.deferredEnd[side]) {
+        if (s.deferredEnd[side] && !dropped()) {
             RequestEndBattle(side);
             s.deferredEnd[side] = 0;
         }

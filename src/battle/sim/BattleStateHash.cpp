@@ -28,13 +28,9 @@ void HashSession(StateHasher& h, const GameState* gs) {
 void HashSeed(StateHasher& h, const GameState*) { h.I32(GetRandomSeed()); }
 
 void HashSupport(StateHasher& h, const GameState* gs) {
-    if (gs == nullptr) return;
-    const BattleSupportState& s = gs->battle.support;
-    for (int side = 0; side < 2; ++side) {
-        h.U8(s.a[side]); h.I32(s.b[side]); h.I16(s.c[side]); h.I16(s.d[side]); h.U8(s.e[side]);
-        h.U8(s.f[side]); h.I32(s.g[side]); h.I16(s.h[side]); h.I32(s.i[side]); h.U8(s.j[side]);
-        h.I32(s.k[side]); h.I16(s.l[side]); h.I32(s.m[side]); h.I32(s.n[side]); h.I32(s.o[side]);
-    }
+    const BattleState& b = CurrentBattleState();
+    if (gs != nullptr) HashBattleSupportState(h, gs->battle.support);
+    HashSupportWorkingState(h, b.support);
 }
 
 void HashQueues(StateHasher& h, const GameState*) {

@@ -6,10 +6,12 @@
 #include "battle/map/LightSourceList.h"
 #include "battle/sim/Actions.h"
 #include "battle/sim/BattleOutcome.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/Explosions.h"
 #include "battle/sim/Notifications.h"
+#include "battle/sim/OffMapSupport.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StatusPass.h"
 #include "battle/sim/TimedQueues.h"
@@ -223,6 +225,7 @@ void BattleTick(GameState* gs, int budget) {
 
     // The clock step.
     if (Clock() == 0 && budget != 0 && IsPreBattle()) {
+        StartOfBattleEvents(gs);
         StatusPass(gs);
     }
     if (budget != 0) SetPreBattleFlag(false);
@@ -243,6 +246,7 @@ void BattleTick(GameState* gs, int budget) {
     }
 
     // Every tick: support, lights, delayed explosions, the queues.
+    for (int side = 0; side < 2; ++side) RunSideSupportStep(side);
     const int32_t clock = Clock();
     CurrentLightSources().Update(clock);
     FireDueExplosions(clock);

@@ -1,0 +1,223 @@
+// The battle session: requests deferred during a step and their replay order,
+// their drop after a result, the computer side's answer to an end request,
+// withdrawing a request, the pass on the platform clock (due times as signed
+// differences, a host whose joiner lags runs the order nodes but no tick),
+// the teardown's next screen, and the clock popup's text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../BattleFixture.h"
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/BattleTick.h"
+#include "battle/sim/BattleViewHooks.h"
+#include "battle/sim/SimHooks.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "platform/clock.h"
+
+using namespace battletest;
+
+namespace {
+
+// Order nodes and the command tick that raise requests, and a computer side
+// whose answer the test chooses.
+struct RequestHooks : SimOrderHooks {
+    std::vector<std::string> log;
+    bool wantsEnd = false;
+    std::function<void()> inCommandTick;
+    int orderNodes = 0;
+    void ExecuteOrderNodes() override { ++orderNodes; }
+    void CommandTick() override {
+        if (inCommandTick) inCommandTick();
+    }
+    bool WantsBattleEnd(int) override { return wantsEnd; }
+};
+
+struct RecordingView : BattleViewHooks {
+    std::vector<std::string> log;
+    std::vector<int> screens;
+    void LogNotice(int nameId, int textId) override {
+        log.push_back(std::to_string(nameId) + " " + std::to_string(textId));
+    }
+    void PlayCue(int cue, int side) override { log.push_back("cue " + std::to_string(cue) + " " + std::to_string(side)); }
+    void SwitchScreen(int mode) override { screens.push_back(mode); }
+};
+
+struct LaggingNet : BattleNetHooks {
+    int pump = 1;
+    bool IsNetworkHost() override { return true; }
+    int Pump() override { return pump; }
+};
+
+struct BattleSessionTest : ::testing::Test {
+    BattleFixture f;
+    RequestHooks hooks;
+    RecordingView view;
+    GameState* gs = nullptr;
+    uint32_t now = 5000;
+
+    void SetUp() override {
+        f.AddTeam(0, kTRifleSquad);
+        f.AddTeam(1, kTRifleSquad);
+        f.Build();
+        f.Place(0, 0, 2 * 12 + 2);
+        f.Place(1, 0, 9 * 12 + 9);
+        gs = GameStateHolder::Current();
+        gs->campaign.statsA[0].currentPoints = gs->campaign.statsA[1].currentPoints = 10;
+        gs->battleStatus = kResultRunning;
+        InstallSimOrderHooks(&hooks);
+        InstallBattleViewHooks(&view);
+        SetPlatformClockOverride([this] { return now; });
+        SetPreBattleFlag(false);
+        f.units.battle.battlePhase = true;
+        BattleSession& s = f.state.session;
+        s.inBattle = 1;
+        s.clockRunning = 1;
+        s.frameClock = std::make_unique<BattleFrameClock>(0, 10);
+        s.frameClock->nextDue = now;
+    }
+    void TearDown() override {
+        InstallSimOrderHooks(nullptr);
+        InstallBattleViewHooks(nullptr);
+        InstallBattleNetHooks(nullptr);
+        SetPlatformClockOverride({});
+    }
+    BattleSession& Session() { return f.state.session; }
+    bool Pass() {
+        const bool ran = RunBattlePass(gs);
+        now += 100;
+        return ran;
+    }
+};
+
+TEST_F(BattleSessionTest, RequestsRaisedInAStepTakeEffectAtTheEndOfThePass) {
+    hooks.inCommandTick = [&] {
+        EXPECT_TRUE(SurrenderSide(1));
+        EXPECT_TRUE(RequestEndBattle(0));
+        EXPECT_EQ(gs->battleStatus, kResultRunning);  // nothing inside the step
+        EXPECT_FALSE(IsBattleOver());
+    };
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(f.units.battle.clock, 1);  // the tick ran
+    // The flight replays first; the end request after it is dropped: the
+    // battle is over with a result.
+    EXPECT_TRUE(IsBattleOver());
+    EXPECT_EQ(gs->battleStatus, kResultSide1Fled);
+    EXPECT_EQ(Session().deferredFlee[1], 0);
+    EXPECT_EQ(Session().deferredEnd[0], 1);
+    EXPECT_TRUE(view.log.empty());
+}
+
+TEST_F(BattleSessionTest, AcceptStopsTheReplay) {
+    hooks.inCommandTick = [&] {
+        AcceptEndBattle();
+        SurrenderSide(0);
+    };
+    Pass();
+    EXPECT_EQ(gs->battleStatus, kResultAgreed);
+    EXPECT_EQ(Session().deferredAccept, 0);
+    EXPECT_EQ(Session().deferredFlee[0], 1);  // not replayed
+}
+
+TEST_F(BattleSessionTest, TheComputerSideAnswersAnEndRequest) {
+    // It refuses: side 0's request stands, side 1's is missing (state 2).
+    hooks.wantsEnd = false;
+    EXPECT_TRUE(RequestEndBattle(0));
+    EXPECT_FALSE(IsBattleOver());
+    EXPECT_EQ(gs->endRequest[0], 1);
+    EXPECT_EQ(gs->endRequest[1], 0);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"19406 19409"}));
+    // Asking again withdraws it (state 3, 19412 with 19411).
+    EXPECT_TRUE(RequestEndBattle(0));
+    EXPECT_EQ(gs->endRequest[0], 0);
+    EXPECT_EQ(view.log.back(), "19411 19412");
+    // With the opponent-accepts-end option it always agrees.
+    Session().opponentAcceptsEnd = 1;
+    EXPECT_TRUE(RequestEndBattle(0));
+    EXPECT_TRUE(IsBattleOver());
+    EXPECT_EQ(gs->battleStatus, kResultAgreed);
+    // A bad side is refused.
+    EXPECT_FALSE(RequestEndBattle(2));
+    EXPECT_FALSE(SurrenderSide(-1));
+}
+
+TEST_F(BattleSessionTest, TheOtherSidesRequestStartsTheReminder) {
+    hooks.wantsEnd = false;
+    RequestEndBattle(1);  // side 1 is not the local side: state 1, cue 81, reminder
+    EXPECT_EQ(view.log, (std::vector<std::string>{"19405 19408", "cue 81 0"}));
+    ASSERT_TRUE(Session().reminder.has_value());
+    TickEndRequestReminder(now + 119999);
+    EXPECT_EQ(view.log.size(), 2u);
+    TickEndRequestReminder(now + 120000);
+    EXPECT_EQ(view.log.size(), 4u);
+    EXPECT_EQ(view.log[2], "19405 19408");
+    RequestEndBattle(1);  // withdrawn: cue 92, the reminder freed
+    EXPECT_EQ(view.log.back(), "cue 92 0");
+    EXPECT_FALSE(Session().reminder.has_value());
+}
+
+TEST_F(BattleSessionTest, APassRunsOnlyWhenDueOnAWrappingClock) {
+    now = 0xFFFFFFC0u;  // 64 ms before the counter wraps
+    Session().frameClock->nextDue = now;
+    ASSERT_TRUE(RunBattlePass(gs));
+    EXPECT_EQ(f.units.battle.clock, 1);
+    EXPECT_EQ(Session().frameClock->nextDue, 0x00000024u);  // wrapped
+    now += 50;  // still 50 ms early, across the wrap
+    EXPECT_FALSE(RunBattlePass(gs));
+    now = 0x24;
+    EXPECT_TRUE(RunBattlePass(gs));
+    EXPECT_EQ(f.units.battle.clock, 2);
+    EXPECT_EQ(Session().passCounter, 2u);
+}
+
+TEST_F(BattleSessionTest, AHostWithALaggingJoinerRunsOrderNodesButNoTick) {
+    LaggingNet net;
+    net.pump = 0;
+    InstallBattleNetHooks(&net);
+    Pass();
+    EXPECT_EQ(hooks.orderNodes, 1);
+    EXPECT_EQ(f.units.battle.clock, 0);
+    net.pump = 1;
+    Pass();
+    EXPECT_EQ(hooks.orderNodes, 2);
+    EXPECT_EQ(f.units.battle.clock, 1);
+}
+
+TEST_F(BattleSessionTest, TeardownChoosesTheNextScreen) {
+    struct Case {
+        int gameKind;
+        bool abandoned, lobby, network;
+        int screen;
+    };
+    const Case cases[] = {
+        {1, true, false, false, 8},   // aborted single play: game setup
+        {1, true, false, true, 6},    // aborted network game: lobby
+        {1, true, true, false, 6},    // the peer left: lobby
+        {4, false, false, false, 8},  // a lesson, whatever the result
+    };
+    for (const Case& c : cases) {
+        view.screens.clear();
+        f.state.gameKind = c.gameKind;
+        f.units.battle.networkGame = c.network;
+        Session().inBattle = 1;
+        Session().abandoned = c.abandoned ? 1 : 0;
+        Session().returnToLobby = c.lobby ? 1 : 0;
+        EndBattle();
+        EXPECT_EQ(view.screens, std::vector<int>{c.screen}) << c.gameKind << c.abandoned << c.lobby << c.network;
+        EXPECT_FALSE(IsInBattle());
+        EXPECT_EQ(Session().returnToLobby, 0);
+        EXPECT_EQ(GetBattleFrameClock(), nullptr);
+    }
+    f.units.battle.networkGame = false;
+}
+
+TEST(BattleClockTextTest, HoursMinutesSeconds) {
+    EXPECT_EQ(BattleClockText(0), "00:00:00");
+    EXPECT_EQ(BattleClockText(36000 + 2 * 600 + 3 * 10 + 9), "01:02:03");
+    EXPECT_EQ(BattleClockText(599), "00:00:59");
+}
+
+}  // namespace
