@@ -183,6 +183,7 @@ void PathPlanner::AddClosed(int id) {
 }
 
 int PathPlanner::PopBestOpen() {
+    if (arena_ == nullptr) return -1;  // emptied by Reset
     std::vector<PathHeapEntry>& heap = arena_->heap;
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), HeapAfter);
