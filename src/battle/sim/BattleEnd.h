@@ -33,7 +33,7 @@ void UpdateBridgePanel();
 
 // The side's able soldiers (a soldier type, health below 3, kind not 6, 7 or
 // 8); 0 while the battle tick's pre-battle flag is set. With `surrender`
-// they all surrender (kind 6, captor team 0, a vehicle team's status 2) and
+// they all surrender (kind 6, no captor, a vehicle team's status 2) and
 // the battle status becomes 4 + side, also when none was counted. A side
 // outside 0..1 counts 0 and changes nothing.
 int16_t CountEffectiveSoldiers(GameState* gs, int side, bool surrender);

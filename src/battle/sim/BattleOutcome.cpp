@@ -2,12 +2,6 @@
 
 #include "campaign/state/GameState.h"
 
-int ScoreVictoryLocations(GameState*, int, bool, int* points0, int* points1) {
-    if (points0 != nullptr) *points0 = 0;
-    if (points1 != nullptr) *points1 = 0;
-    return 0;
-}
-
 bool SideHasLost(const GameState* gs, int side, bool ignorePoints) {
     if (gs == nullptr || side < 0 || side > 1) return false;
     const int status = gs->battleStatus;

@@ -6,8 +6,8 @@
 class GameState;
 
 // Recounts the victory locations of the map for both sides; side 0's points.
-// With `write` the holders and the battle records' points are stored.
-// Pending: no points (0 and 0), nothing written.
+// With `write` the holders and the battle records' points are stored. The
+// conclusion's (BattleConclusion.h, where the rules are described).
 int ScoreVictoryLocations(GameState* gs, int map, bool write, int* points0, int* points1);
 
 // Whether the side has lost the battle: for side 0, its current
