@@ -421,12 +421,23 @@ void SoldierMoraleStateCheck(BattleSoldier& s) {
     int16_t v = static_cast<int16_t>(std::min(512, s.moraleState * mv / 4));
     v = COM_ModifyTrait(v, Clamp16(command * 30));
 
-    // 2. A crisis: a running timer in a bad state, else a failed check.
+    // 2. A crisis: a running timer in a bad state, else a failed check -
+    // unless the courage check with caused casualties, or an inspired leader,
+    // turns the failed check into 0 (the rule of step 3, which then needs the
+    // courage check before the crisis is decided).
+    const bool causedMarks = (team->detachFlags & kCausedCasualtyMarks) != 0;
+    const BattleSoldier* leader = FindSoldier(s.side, team->leader);
+    const bool leaderInspired = leader != nullptr && leader->moraleState == 7;
     int r1 = 0;
+    int r2 = -1;  // the courage check, once made
     bool crisis = MoraleTimer(s) > 0 && s.moraleState < 4;
     if (!crisis) {
         r1 = COM_CheckTrait(v, sh);  // draw: the morale state check (four draws)
-        crisis = r1 >= 4;
+        if (r1 >= 4) {
+            r2 = COM_CheckTrait(SoldierCourage(s), sh);  // draw: courage against shock (four draws)
+            if ((r2 > 3 && causedMarks) || leaderInspired) r1 = 0;
+            else crisis = true;
+        }
     }
     if (crisis) {
         const int r3 = COM_CheckTrait(mv, sh);  // draw: the crisis check (four draws)
@@ -471,11 +482,9 @@ void SoldierMoraleStateCheck(BattleSoldier& s) {
     } else {
         // 3.
         const bool casualtyMarks = (team->flags & kMarksCasualties) != 0;
-        const bool causedMarks = (team->detachFlags & kCausedCasualtyMarks) != 0;
         if (s.side == 0 && r1 == 1 && casualtyMarks && GameRandom() % 10 == 0) r1 = 0;  // draw: one in 10
-        const int r2 = COM_CheckTrait(SoldierCourage(s), sh);  // draw: courage against shock (four draws)
-        const BattleSoldier* leader = FindSoldier(s.side, team->leader);
-        if ((r2 > 3 && causedMarks) || (leader != nullptr && leader->moraleState == 7)) r1 = 0;
+        if (r2 < 0) r2 = COM_CheckTrait(SoldierCourage(s), sh);  // draw: courage against shock (four draws)
+        if ((r2 > 3 && causedMarks) || leaderInspired) r1 = 0;
         const bool retreating = IsRetreating(*team);
         auto rally = [&] {
             s.moraleState = 4;

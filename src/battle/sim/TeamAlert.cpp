@@ -176,8 +176,10 @@ void UpdateTeamAlert(BattleTeam& team) {
             if (m->readiness > 50 * a + 50) {
                 if (m->readiness > 100 * a + 100 && a < 3) m->alertLevel = static_cast<int8_t>(a + 2);
                 else if (a < 4) m->alertLevel = static_cast<int8_t>(a + 1);
-            } else if (m->readiness < 10 && a > 0) {
-                if (GameRandom() % (20 - f) == 0) m->alertLevel = static_cast<int8_t>(a - 1);  // draw: the member calms, one in 20 - f
+            } else if (m->readiness < 10) {
+                // The draw is made for every quiet member; a member already at 0 stays there.
+                if (GameRandom() % (20 - f) == 0 && a > 0)  // draw: the member calms, one in 20 - f
+                    m->alertLevel = static_cast<int8_t>(a - 1);
             }
             if (m->alertLevel != 0) calm = false;
         }
@@ -328,7 +330,8 @@ void UpdateTeamStress(BattleTeam& team) {
             if (m == nullptr) continue;
             if (m->health >= kHealthIncapacitated) stress = COM_ModifyTrait(stress, static_cast<int16_t>(50 / n));
             if (m->health >= kHealthKilled) stress = COM_ModifyTrait(stress, static_cast<int16_t>(50 / n));
-            if (m->health >= kHealthIncapacitated) continue;
+            // Every member in a slot counts its morale and suppression terms, a
+            // casualty too (an incapacitated soldier is left broken and cowering).
             if (m->moraleState < 3) stress = COM_ModifyTrait(stress, static_cast<int16_t>((50 / n) * (4 - m->moraleState)));
             if (m->suppression != 1) stress = COM_ModifyTrait(stress, static_cast<int16_t>(20 / n));
         }

@@ -15,6 +15,7 @@
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/StatusPass.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/UnitHooks.h"
 #include "core/StateHasher.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
@@ -330,4 +331,71 @@ TEST(StatusPassTest, BrokenMessageSharesTheMoraleClock) {
     }
     EXPECT_NE(b.Radio()[0].find("28432"), std::string::npos);
     EXPECT_EQ(b.state.statusPass.moraleMessageClock, 202);
+}
+
+// A frame the pass yields must not draw from the game generator: the debug
+// check holds the draw counter across each yield and stops a build with
+// assertions when a sink draws.
+TEST(StatusPassDeathTest, AYieldedFrameThatDrawsTripsTheDebugCheck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct DrawingSink : BattleEvents {
+        void YieldBattleFrame() override { GameRandom(); }
+    };
+    StatusBattle b;
+    b.f.AddTeam(0, kTRifleSquad);
+    b.f.AddTeam(1, kTRifleSquad);
+    b.f.Build();
+    b.Start();
+    DrawingSink sink;
+    UnitHookSet set;
+    set.events = &sink;
+    InstallUnitHooks(set);
+    EXPECT_DEBUG_DEATH(b.Pass(10), "a yielded frame drew from the game generator");
+    b.f.hooks.Install();
+}
+
+TEST(StatusPassTest, AFailedMoraleCheckIsNoCrisisUnderAnInspiredLeaderOrWithCausedCasualties) {
+    StatusBattle b;
+    b.f.AddTeam(0, kTRifleSquad);
+    b.f.AddTeam(1, kTRifleSquad);
+    b.f.Build();
+    b.f.Place(0, 0, 14, 5);
+    b.f.units.battle.battlePhase = true;
+    b.f.units.battle.clock = 500;
+    ResetContactGrid();
+    BattleTeam& team = b.f.Team(0, 0);
+    BattleSoldier& s = b.f.Member(0, 0, 1);
+    BattleSoldier& leader = b.f.Member(0, 0, 2);
+    team.leader = leader.id;
+    team.teamMorale = 0;
+    team.commandInForce = 0;
+    team.threatened = 0;
+    struct Case {
+        int leaderState;
+        uint32_t caused;  // the second flags word's caused-casualty marks
+        bool courageFails;
+    } cases[] = {{7, 0, false}, {4, 1, true}};
+    for (const Case& c : cases) {
+        leader.moraleState = static_cast<uint8_t>(c.leaderState);
+        team.detachFlags = c.caused;
+        // Morale 0 against shock 400: v = 0, so the first check always fails (5 or 6).
+        s.morale = 0;
+        s.shock = 400;
+        s.moraleState = 4;
+        s.data.attributeB = 256;
+        SetMoraleTimer(s, 0);
+        const uint8_t breaks = s.battleCounters[kBreakCounter];
+        SeedWhere([&] {
+            const int r1 = COM_CheckTrait(0, 400);
+            const int r2 = COM_CheckTrait(256, 400);
+            return r1 >= 4 && (r2 > 3) == c.courageFails;
+        });
+        // The first check and the courage check, then r1 = 0 and no crisis:
+        // a steady soldier in a team that is not threatened keeps its state.
+        EXPECT_EQ(DrawsOf([&] { SoldierMoraleStateCheck(s); }), 8u) << c.leaderState;
+        EXPECT_EQ(s.moraleState, 4) << c.leaderState;
+        EXPECT_EQ(MoraleTimer(s), 0);
+        EXPECT_EQ(s.battleCounters[kBreakCounter], breaks);
+        EXPECT_TRUE(b.Radio().empty());
+    }
 }

@@ -175,3 +175,37 @@ TEST(TeamAlertTest, MemberTermsAndTheSkippedCases) {
     EXPECT_EQ(t.stress, 123);
     EXPECT_EQ(t.flags, 0x70u);
 }
+
+TEST(TeamAlertTest, EveryQuietMemberDrawsEvenAtLevelZero) {
+    AlertBattle b;
+    BattleTeam& t = b.f.Team(0, 0);
+    t.alert = 0;
+    t.exposure = 0;
+    b.SetMembers(0, 0, 0);
+    ASSERT_EQ(t.memberCount, 5);
+    // By day with no threat f = 19: each of the 5 members (exposure below 10)
+    // makes its one-in-1 draw, though none has a level to lose.
+    EXPECT_EQ(DrawsOf([&] { UpdateTeamAlert(t); }), 5u);
+    EXPECT_EQ(t.alert, 0);
+    EXPECT_EQ(b.f.Member(0, 0, 1).alertLevel, 0);
+}
+
+TEST(TeamAlertTest, AnIncapacitatedMemberCountsItsMoraleAndSuppressionTerms) {
+    AlertBattle b;
+    BattleTeam& t = b.f.Team(0, 0);
+    t.averageExperience = 256;
+    b.f.Team(1, 0).averageExperience = 256;
+    t.alert = 4;
+    t.flags = 0;
+    t.threatenedDirections = 0;
+    ASSERT_EQ(t.memberCount, 5);
+    // As the casualty state leaves it: incapacitated, morale state 2, suppression 4.
+    BattleSoldier& m = b.f.Member(0, 0, 1);
+    m.health = kHealthIncapacitated;
+    m.moraleState = 2;
+    m.suppression = 4;
+    UpdateTeamStress(t);
+    // 50 / 5 = 10 -> 10; (50 / 5) x 2 = 20 -> 10 + 502 x 20 / 512 = 29;
+    // 20 / 5 = 4 -> 29 + 483 x 4 / 512 = 32; x (4 + 1) / 5.
+    EXPECT_EQ(t.stress, 32);
+}
