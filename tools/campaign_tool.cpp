@@ -80,6 +80,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         // The village's own groups field one team of every kind a side.
         d.arrivals[0] = {Arrival(2, 0, 0)};
         d.arrivals[1] = {Arrival(3, 0, 0)};
+        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;  // entry zones chosen at set-up
         d.mapOwner[0] = 2;
         d.mapFlag[0] = 0;
         d.startTurn = 0;
@@ -130,6 +131,36 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.lastTurn = CampaignTurnCount() - 1;
         d.garrisons = 1;
         d.supplyLevel[1] = 2;
+    }
+    // A single battle on each of the other two maps, the village's groups on the river crossing (60 x 60,
+    // the benchmark case) and in the forest; the entry zones chosen at set-up (entry byte 255).
+    const struct {
+        const char* file;
+        const char* name;
+        const char* description;
+        uint8_t map;
+    } more[] = {
+        {"Weir Skirmish.scn", "Weir Skirmish", "Two companies meet at the river", 1},
+        {"Woodland Skirmish.scn", "Woodland Skirmish", "Two companies meet at the forest edge", 2},
+    };
+    for (const auto& m : more) {
+        DemoScenario& s = list.emplace_back();
+        s.folder = "Data/Battles";
+        s.file = m.file;
+        s.kind = 1;
+        ScenarioData& d = s.data;
+        Describe(&d, m.name, m.description, "Drive the enemy off.", "Hold your ground.");
+        d.header.kind = 1;
+        d.campaignMapCount = 1;
+        d.supportFlags[0] = 3;
+        d.supportFlags[1] = 3;
+        d.arrivals[0] = {Arrival(2, m.map, 0)};
+        d.arrivals[1] = {Arrival(3, m.map, 0)};
+        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
+        d.mapOwner[m.map] = 2;
+        d.mapFlag[m.map] = 0;
+        d.startTurn = 0;
+        d.lastTurn = 0;
     }
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;

@@ -74,8 +74,9 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
     EXPECT_EQ(std::string(user->GetFullPath(2)), UserScenarios() + "bravo.scn");
     EXPECT_TRUE(fs::exists(UserScenarios() + "broken.scn")) << "a file that does not read is only left out";
 
-    // The demo folders: one scenario each; the boot camp is empty.
-    EXPECT_EQ(Names(GetGameFileList(0)), std::vector<std::string>{"Village Skirmish.scn"});
+    // The demo folders: the single battles, one scenario each otherwise; the boot camp is empty.
+    EXPECT_EQ(Names(GetGameFileList(0)),
+              (std::vector<std::string>{"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}));
     EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing.scn"});
     EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing.scn"});
     EXPECT_EQ(GetGameFileList(5)->Count(), 0);

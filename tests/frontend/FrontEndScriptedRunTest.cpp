@@ -51,7 +51,7 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
         int kind;
         std::vector<std::string> names;
     } kinds[] = {
-        {0, {"Village Skirmish.scn"}},
+        {0, {"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}},
         {1, {"River Crossing.scn"}},
         {2, {"Hollow Crossing.scn"}},
         {3, {"Alpha.scn", "beta.scn", "Hill Patrol.scn"}},
