@@ -29,6 +29,7 @@
 #include "battle/units/WriteBack.h"
 #include "campaign/state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
+#include "battle_tool/PathRun.h"
 #include "battle_tool/SetupDump.h"
 #include "data/DataTables.h"
 
@@ -296,5 +297,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     if (std::strcmp(argv[1], "units") == 0) return RunUnits(argc, argv);
     if (std::strcmp(argv[1], "setup") == 0) return setupdump::Run(argc, argv);
+    if (std::strcmp(argv[1], "path") == 0) return pathrun::Run(argc, argv);
     return Usage();
 }
