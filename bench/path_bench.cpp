@@ -14,14 +14,14 @@ namespace {
 
 struct BenchMap {
     BattleMap map;
-    BenchMap(int side, uint32_t seed, bool island) {
+    BenchMap(int side, uint32_t seed, bool island, int water = 3) {
         InitAngleTables();
         InitGeometryTables();
         SetCurrentBattleMap(&map);
         routingtest::RoutingMapOptions o;
         o.width = side;
         o.height = side;
-        o.water = 3;
+        o.water = water;
         o.obstacles = 20;
         routingtest::GenerateRoutingMap(map, seed, o);
         if (island) {
@@ -124,7 +124,7 @@ BENCHMARK(B2_ExhaustionReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // B3: a vehicle over the river with five waypoint legs.
 void B3_VehicleFiveLegs(benchmark::State& state) {
-    BenchMap m(120, 11, false);
+    BenchMap m(120, 11, false, 0);
     RunFast(state, [&] {
         return Record(10 * 120 + 10, 100 * 120 + 110, 3, 10, 1,
                       {30 * 120 + 20, 50 * 120 + 40, 60 * 120 + 80, 80 * 120 + 100});

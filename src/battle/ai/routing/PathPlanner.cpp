@@ -308,8 +308,6 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
         if (fe >= 0 && fe <= 15) element = fe;
     }
     if (!IsTileOnMap(tile)) return;
-    const int64_t h = PathEstimate(tile, element, legGoal_.tile, legGoal_.element, column_, distanceWeight_,
-                                   exposureWeight_);
     const uint16_t bit = static_cast<uint16_t>(1u << element);
     const size_t key = static_cast<size_t>(tile) * 16 + static_cast<size_t>(element);
     if (arena_->openBits[static_cast<size_t>(tile)] & bit) {
@@ -337,6 +335,9 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
         }
         return;
     }
+    // The estimate is needed only by a new node (a known node keeps its own).
+    const int64_t h = PathEstimate(tile, element, legGoal_.tile, legGoal_.element, column_, distanceWeight_,
+                                   exposureWeight_);
     const int made = AddNode(tile, element, id, g, h, 0);
     AddChild(id, made);
     if (c != 0) AddOpen(made);
