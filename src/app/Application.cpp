@@ -43,7 +43,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 #include "battle/ai/CellVisibility.h"
-#include "battle/ai/OrderLists.h"
+#include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/map/MapGeometry.h"
