@@ -18,6 +18,7 @@
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleNotices.h"
+#include "core/StateHasher.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/BuildForces.h"
 #include "battle/units/CommandTeams.h"
@@ -90,6 +91,20 @@ int PlaceTeamInEntryRectangle(const GameState& gs, BattleTeam& team) {
 }
 
 }  // namespace
+
+void HashBattleSetupState(StateHasher& h, const BattleSetupState& s) {
+    h.I32(s.wreckCount);
+    for (int i = 0; i < s.wreckCount && i < static_cast<int>(std::size(s.wrecks)); ++i) {
+        h.I16(s.wrecks[i].tile);
+        h.U8(s.wrecks[i].element);
+        h.I16(s.wrecks[i].vehicleType);
+        h.U8(s.wrecks[i].direction);
+    }
+    h.I32(s.breakdowns[0]);
+    h.I32(s.breakdowns[1]);
+    h.I32(s.damagedElements);
+    for (const uint8_t b : s.entry.ToBytes()) h.U8(b);
+}
 
 // --- support -----------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "battle/map/MapControl.h"
 
 class GameState;
+class StateHasher;
 struct BattleDescription;
 struct BattleSupportState;
 struct BattleTeam;
@@ -63,6 +64,9 @@ struct BattleSetupState {
     // The chosen entry-zone record.
     CampaignBattleSetup entry;
 };
+
+// The set-up record's fields for the battle state hash, in a fixed order.
+void HashBattleSetupState(StateHasher& hasher, const BattleSetupState& state);
 
 // --- support -------------------------------------------------------------------------
 
