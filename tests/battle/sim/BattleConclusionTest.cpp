@@ -18,6 +18,8 @@
 #include "campaign/state/BattleStats.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/Roster.h"
+#include "campaign/state/SaveGame.h"
 
 using namespace battletest;
 
@@ -264,4 +266,73 @@ TEST(BattleConclusionTest, AFailedWriteBackSavesNothing) {
     std::remove(path.c_str());
     // The live state keeps its battle records for the debriefing.
     EXPECT_EQ(f.units.sides[0].soldiers.size(), 5u);
+}
+
+TEST(BattleConclusionTest, TheWrittenBackRostersCarryTheBattlesResults) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build();
+    f.units.battle.setupPhase = false;
+    f.state.gameKind = 3;
+    GameState* gs = GameStateHolder::Current();
+    gs->battleStatus = 7;
+    gs->battle.mapIndex = 0;
+    for (int side = 0; side < 2; ++side) {
+        auto group = std::make_unique<BGROUP_data_class>();
+        group->side = static_cast<uint8_t>(side);
+        group->roster.Assign(f.rosters[side]);
+        gs->campaign.battleGroups.groups.push_back(std::move(group));
+        gs->battle.battleValues[side] = side;
+    }
+    // Side 0: one rifleman killed, one wounded, one with six kills.
+    const std::string killedName = f.Member(0, 0, 1).data.name;
+    f.Member(0, 0, 1).health = kHealthKilled;
+    f.Member(0, 0, 2).health = kHealthWounded;
+    BattleSoldier& hero = f.Member(0, 0, 3);
+    hero.battleCounters[0] = 6;
+    const int16_t heroId = hero.id;
+    const int16_t heroExperience = hero.data.experience;
+    const std::string path = ::testing::TempDir() + "conclusion_roundtrip.sav";
+    std::remove(path.c_str());
+    const ConclusionResult r = ConcludeBattle(gs, path.c_str());
+    ASSERT_EQ(r.writeBack, 1);
+    ASSERT_EQ(r.saved, 1);
+    // The live state keeps its battle records.
+    EXPECT_EQ(f.Member(0, 0, 1).health, kHealthKilled);
+    EXPECT_EQ(gs->campaign.battleGroups.At(0)->roster.SoldierCount(), f.rosters[0].SoldierCount());
+
+    // The file is there (a synthetic campaign cannot be read back: its
+    // battle groups name no bgroups.txt entry); the rosters it holds are
+    // the working copy's, made again here the same way.
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        EXPECT_GT(static_cast<long>(in.tellg()), 0L);
+    }
+    std::remove(path.c_str());
+    GameState loaded;
+    loaded = *gs;
+    ASSERT_EQ(WriteBackSideUnits(&loaded), 1);
+    const Roster& roster = loaded.campaign.battleGroups.At(0)->roster;
+    ASSERT_GT(roster.TeamCount(), 0);
+    bool killedInTeam = false, woundedSeen = false, heroSeen = false;
+    for (int t = 0; t < roster.TeamCount(); ++t) {
+        const RosterTeamData* team = roster.TeamEntry(t);
+        ASSERT_NE(team, nullptr);
+        EXPECT_EQ(team->value, 1);  // battles fought
+        for (int k = 0; k < kRosterActiveSlots; ++k) {
+            const RosterSoldierData* s = team->members[k] >= 0 ? roster.SoldierEntry(team->members[k]) : nullptr;
+            if (s == nullptr) continue;
+            if (killedName == s->name) killedInTeam = true;
+            if (s->health == kHealthWounded) woundedSeen = true;
+            if (s->awards[0] == 1) {
+                heroSeen = true;
+                EXPECT_GT(s->experience, heroExperience);
+                EXPECT_EQ(s->battleCounters[0], 6);
+            }
+        }
+    }
+    EXPECT_FALSE(killedInTeam);
+    EXPECT_TRUE(woundedSeen);
+    EXPECT_TRUE(heroSeen) << heroId;
 }
