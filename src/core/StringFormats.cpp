@@ -60,6 +60,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28796, ""},     // battle radio: a vehicle broken down
         {28797, ""},     // battle radio: a hazard set off
         {28836, ""},     // battle radio: a gun's carriage broken down
+        {28002, ""},     // battle radio: a sniper hits a member of the team
         {28010, ""},     // battle radio: the team is pinned down
         {28421, ""},     // battle radio: the team cowers under heavy fire
         {28425, "s"},    // battle radio: a soldier inspired again (name)

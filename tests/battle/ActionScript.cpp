@@ -99,6 +99,7 @@ bool ActionScript::Done() const {
 
 void ActionScript::Tick(int step) {
     CurrentBattleUnits().battle.clock += step;
+    if (afterClock) afterClock(CurrentBattleUnits().battle.clock);
     for (Lane& lane : lanes_) RunSlot(lane, step);
 }
 

@@ -14,6 +14,7 @@
 // (code 18) when it does not face the way. A walk or drive that cannot step,
 // or whose last three steps left it where it stood, ends.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "battle/units/BattleRecords.h"
@@ -53,6 +54,11 @@ public:
 
     // Steps that could not be taken (walks and drives ended early).
     int blockedSteps = 0;
+
+    // Run every tick after the clock advanced and before the soldiers act, as
+    // the battle tick runs its cadences (status pass, delayed explosions, the
+    // timed queues) before the unit slice; the argument is the new clock.
+    std::function<void(int32_t clock)> afterClock;
 
 private:
     struct Lane {

@@ -306,6 +306,50 @@ void BuildMixedMap(maptest::MapTestSupport& map) {
     map.Derive();
 }
 
+void InstallFixtureBlastValues() {
+    auto& w = GameTypeTables().weapons;
+    const auto blast = [&](int row, int kind, int value, int radius, std::initializer_list<int> area) {
+        WeaponTypeRecord& t = w[static_cast<size_t>(row)];
+        t.blastValue[kind] = value;
+        t.blastRadius[kind] = static_cast<int16_t>(radius);
+        int b = 0;
+        for (int a : area) t.areaEffect[b++][kind] = static_cast<int16_t>(a);
+    };
+    blast(kWGrenade, 1, 30, 4, {90, 60, 30, 10});
+    blast(kWMortar, 1, 60, 6, {100, 70, 40, 10});
+    blast(kWTankGun, 1, 50, 4, {100, 60, 30, 10});
+    WeaponTypeRecord& sec = w[kWSecondary];
+    Kind(&sec, 1, 1, 0, {4, 8, 12, 16}, {80, 60, 40, 20});
+    blast(kWSecondary, 1, 80, 8, {100, 70, 40, 10});
+}
+
+void BuildFirefightMap(maptest::MapTestSupport& map) {
+    auto& e = map.map.elements;
+    e[maptest::kHouse].flags |= 1u << 9;  // rounds enter the houses
+    e[maptest::kHouse].hardness = 4;
+    e[maptest::kWall].hardness = 6;
+    MapElementType& drum = e[kGFuelDrum];
+    drum.heightClass = 1;
+    drum.blastResistance = 0;
+    drum.damageForm = 1;
+    drum.rubbleElement = kGFuelScorched;
+    for (int& c : drum.footCost) c = 0;
+    for (int& c : drum.classCost) c = 0;
+    const auto block = [&](int x0, int x1, int y0, int y1, int id) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) map.SetAt(x, y, id);
+    };
+    block(8, 10, 6, 8, maptest::kHouse);
+    block(8, 10, 36, 38, maptest::kHouse);
+    block(38, 40, 10, 12, maptest::kHouse);
+    block(38, 40, 30, 32, maptest::kHouse);
+    for (int y = 4; y <= 43; ++y)
+        if ((y < 14 || y > 15) && (y < 32 || y > 33)) map.SetAt(24, y, maptest::kWall);
+    block(26, 31, 22, 29, maptest::kWoods);
+    block(34, 35, 20, 21, kGFuelDrum);
+    map.Derive();
+}
+
 SightProbeBattle::SightProbeBattle() {
     InstallFixtureTables();
     previousUnits_ = SetCurrentBattleUnits(&units_);

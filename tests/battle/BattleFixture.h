@@ -86,6 +86,27 @@ void InstallMixedGroundElements(maptest::MapTestSupport& map);
 // is derived afterwards.
 void BuildMixedMap(maptest::MapTestSupport& map);
 
+// Element ids of the firefight ground (BuildFirefightMap), beside the mixed
+// ground's.
+enum FirefightGround : int {
+    kGFuelDrum = 41,       // explosive (blast resistance 0); destroyed into kGFuelScorched
+    kGFuelScorched = 42,   // scorched ground, not explosive
+};
+
+// Blast values on the fixture's explosive rounds: the grenade's and the
+// mortar's kind 1, the tank gun's kind 1 (high explosive) and the secondary
+// explosion's kind 1 (above 1 at range 0, so the explosive element it sets
+// off is destroyed and a chain ends).
+void InstallFixtureBlastValues();
+
+// The firefight map on a 12 x 12 tile map (48 x 48 elements): four houses
+// whose elements rounds enter (three by three elements at x 8..10, y 6..8
+// and y 36..38 on the west side, x 38..40, y 10..12 and y 30..32 on the
+// east), a wall line on column 24 from row 4 to 43 with gaps on rows 14..15
+// and 32..33, woods over x 26..31, y 22..29, and a fuel dump of four drums
+// at x 34..35, y 20..21. The map is derived afterwards.
+void BuildFirefightMap(maptest::MapTestSupport& map);
+
 // Tile and element of an element position (x, y) on a map `width` tiles wide.
 inline int TileAt(int x, int y, int width = 12) { return (y / 4) * width + x / 4; }
 inline int ElementAt(int x, int y) { return (y % 4) * 4 + x % 4; }
