@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "battle/units/Boarding.h"
@@ -30,6 +31,7 @@
 #include "campaign/state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
 #include "battle_tool/PathRun.h"
+#include "battle_tool/SessionRun.h"
 #include "battle_tool/SetupDump.h"
 #include "data/DataTables.h"
 
@@ -37,6 +39,10 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: battle_tool units --data <game folder> --save <saved game> --map <name> --seed N\n");
+    std::fprintf(stderr,
+                 "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
+                 "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
+                 "           [--hash-every N [--hash-groups]] [--autosave FILE]\n");
     return 2;
 }
 
@@ -291,12 +297,61 @@ int RunUnits(int argc, char** argv) {
     return 0;
 }
 
+// run --data DIR (--scenario NAME | --save PATH) --seed N [--ticks N | --until-result [--max-ticks N]]
+//     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE]
+int RunSession(int argc, char** argv) {
+    sessionrun::RunOptions o;
+    std::string data;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--data") data = next();
+        else if (a == "--scenario") o.scenario = next();
+        else if (a == "--save") o.save = next();
+        else if (a == "--seed") o.seed = std::atoi(next().c_str());
+        else if (a == "--ticks") o.ticks = std::atoi(next().c_str());
+        else if (a == "--until-result") o.untilResult = true;
+        else if (a == "--max-ticks") o.maxTicks = std::atoi(next().c_str());
+        else if (a == "--time-limit") o.timeLimit = std::atoi(next().c_str());
+        else if (a == "--script") o.script = next();
+        else if (a == "--ai-both") o.aiBoth = true;
+        else if (a == "--hash-every") o.hashEvery = std::atoi(next().c_str());
+        else if (a == "--autosave") o.autosave = next();
+        else if (a == "--hash-groups") o.hashGroups = true;
+        else return Usage();
+    }
+    if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
+    auto err = [](const std::string& text) { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); };
+    std::vector<sessionrun::ScriptEntry> entries;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        std::string why;
+        if (!in || !sessionrun::ParseScript(in, &entries, &why)) {
+            err(o.script + (in ? ": " + why : ": cannot read"));
+            return 1;
+        }
+    }
+    if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos) {
+        for (const char* folder : {"Data/Battles/", "Data/Ops/", "Data/Campaign/", "Data/Camp_Ops/"}) {
+            const std::string path = data + "/" + folder + o.scenario + ".scn";
+            if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+                std::fclose(f);
+                o.scenario = std::string(folder) + o.scenario + ".scn";
+                break;
+            }
+        }
+    }
+    if (!SetUpToolGame(data, "battle_tool")) return 1;
+    return sessionrun::RunBattle(o, entries, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, err);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     if (std::strcmp(argv[1], "units") == 0) return RunUnits(argc, argv);
     if (std::strcmp(argv[1], "setup") == 0) return setupdump::Run(argc, argv);
+    if (std::strcmp(argv[1], "run") == 0) return RunSession(argc, argv);
     if (std::strcmp(argv[1], "path") == 0) return pathrun::Run(argc, argv);
     return Usage();
 }

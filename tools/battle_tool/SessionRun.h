@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "battle/map/LineOfSight.h"
+#include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleSetup.h"
+#include "battle/sim/OffMapSupport.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleStateHash.h"
 #include "battle/sim/BattleTick.h"
@@ -229,6 +232,7 @@ struct RunOptions {
     std::string script;        // a script file
     bool aiBoth = false;
     int hashEvery = 0;
+    bool hashGroups = false;   // each hash line also carries one hash per group
     std::string autosave;
 };
 
@@ -271,4 +275,84 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
     }
     return true;
 }
+
+// Runs the battle of options `o` on the game folder already made current
+// (SetUpToolGame): starts the scenario or loads the save, seeds, chooses and
+// begins the battle, skips deployment, runs the passes and prints through
+// `out`. The exit code: 0 a result (or the passes asked for), 2 the cap
+// reached with --until-result, 1 an error.
+inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
+    if (!StartGame(o, err)) return 1;
+    GameState* gs = GameStateHolder::Current();
+    if (o.timeLimit >= 0) {
+        gs->campaign.params.options.endTimer = 1;
+        gs->campaign.params.options.timerValue = o.timeLimit;
+    }
+    SupportRequests requests;
+    requests.mortar = RequestMortarBarrage;
+    requests.artillery = RequestArtilleryBarrage;
+    requests.air = [](int side, int x, int y) { return LaunchAirStrike(x, y, side); };
+    requests.supply = RequestSupplyDrop;
+    requests.demolish = RequestBridgeDemolition;
+    requests.arrive = [](GameState* g, int side, int kind, int rounds) {
+        BattleSupportState& s = g->battle.support;
+        if (kind == 0) { s.f[side] = 1; s.n[side] = rounds; }
+        else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
+        else s.a[side] = 1;
+    };
+    ScriptHooks script(entries, requests);
+    if (!o.script.empty()) InstallSimOrderHooks(&script);
+    SetSetupAIBoth(o.aiBoth);
+    uint32_t now = 1000;
+    SetPlatformClockOverride([&now] { return now; });
+    SetRandomSeed(o.seed);
+    const uint64_t draws0 = GameRandomDrawCount();
+    const uint64_t traces0 = SightTraceCount();
+    if (ChooseNextBattle(gs) != 1) {
+        err("no battle can be set up");
+        return 1;
+    }
+    BeginBattle(gs);
+    StartBattleProper();
+    uint32_t passes = 0;
+    bool capped = false;
+    while (true) {
+        if (!o.untilResult && static_cast<int>(passes) >= o.ticks) break;
+        if (o.untilResult && static_cast<int>(passes) >= o.maxTicks) { capped = true; break; }
+        RunBattlePass(gs);
+        ++passes;
+        if (o.hashEvery > 0 && passes % static_cast<uint32_t>(o.hashEvery) == 0)
+        {
+            std::string line = std::to_string(CurrentBattleUnits().battle.clock) + " " + Hex(BattleStateHash(gs));
+            if (o.hashGroups)
+                for (const BattleHashGroup& g : BattleStateHashGroups(gs)) line += std::string(" ") + g.name + "=" + Hex(g.hash);
+            out(line);
+        }
+        if (IsBattleOver()) break;
+        const BattleFrameClock* fc = GetBattleFrameClock();
+        now += static_cast<uint32_t>(fc != nullptr ? fc->passInterval : 100);
+    }
+    const int status = gs->battleStatus;
+    const int32_t clock = CurrentBattleUnits().battle.clock;
+    const uint64_t hash = BattleStateHash(gs);
+    out("result " + std::to_string(status) + " reason " + std::to_string(BattleEndReasonId(status)));
+    out("end clock " + std::to_string(clock) + " passes " + std::to_string(passes));
+    for (int side = 0; side < 2; ++side) {
+        const BattleStatsRecord& r = gs->campaign.statsA[side];
+        std::string line = "side " + std::to_string(side) + " stats";
+        for (int16_t c : r.counters) line += " " + std::to_string(c);
+        line += " value " + std::to_string(r.victoryValuePoints) + " points " + std::to_string(r.startPoints) + " " +
+                std::to_string(r.currentPoints);
+        out(line);
+    }
+    out("score " + std::to_string(gs->battleResult));
+    out("draws " + std::to_string(GameRandomDrawCount() - draws0) + " sight traces " +
+        std::to_string(SightTraceCount() - traces0));
+    out("final hash " + Hex(hash));
+    InstallSimOrderHooks(nullptr);
+    SetPlatformClockOverride({});
+    EndBattleSimulation(gs, o.autosave.empty() ? nullptr : o.autosave.c_str());
+    return capped ? 2 : (status != 1 ? 0 : (o.untilResult ? 2 : 0));
+}
+
 }  // namespace sessionrun

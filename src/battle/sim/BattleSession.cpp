@@ -5,6 +5,8 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
+#include "battle/sim/BattleConclusion.h"
+#include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
@@ -153,7 +155,8 @@ void LoadBattle(GameState* gs) {
     s.deferredAccept = 0;
     s.deferredFlee[0] = s.deferredFlee[1] = 0;
     s.deferredEnd[0] = s.deferredEnd[1] = 0;
-    view.BuildBattlePanels(false, 255, false);
+    const BridgePanelState& panel = CurrentBattleState().bridgePanel;
+    view.BuildBattlePanels(panel.exists != 0, panel.side, panel.side == UnitsState().localSide);
     view.ShowBanner(277);
     view.CreateEffects();
     view.ShowBanner(276);
@@ -342,7 +345,7 @@ bool SurrenderSide(int side) {
     gs->endRequest[0] = gs->endRequest[1] = 1;
     s.battleOver = 1;
     s.abandoned = 0;
-    gs->battleStatus = static_cast<uint8_t>(4 + side);
+    CountEffectiveSoldiers(gs, side, true);  // every able soldier surrenders; status 4 + side
     if (BattleNet().IsNetworkHost()) BattleNet().SendBattleEnded();
     return true;
 }
@@ -418,14 +421,15 @@ void ProcessDeferredBattleRequests() {
 
 // --- teardown -------------------------------------------------------------------------------
 
-int EndBattleSimulation(GameState* gs) {
+int EndBattleSimulation(GameState* gs, const char* saveFileName) {
     BattleSession& s = Session();
     s.frameClock.reset();
     s.clockRunning = 0;
     int result = 1;
     if (!s.abandoned && !IsLesson()) {
         UnitsState().battlePhase = false;
-        (void)gs;  // the conclusion joins here
+        const ConclusionResult r = ConcludeBattle(gs, saveFileName);
+        result = r.writeBack != 1 ? r.writeBack : (r.saved < 0 ? -1 : 1);
         if (IsNetworkGame()) {
             BattleNet().SyncBattleResult();
             BattleNet().AfterBattleExchange();
@@ -446,7 +450,7 @@ void EndBattle() {
     GameState* gs = SessionGameState();
     const bool lesson = IsLesson();
     const bool abandoned = IsBattleAbandoned();
-    EndBattleSimulation(gs);
+    EndBattleSimulation(gs, Session().saveFileName.empty() ? nullptr : Session().saveFileName.c_str());
     view.FreeBattleView();
     if (lesson) view.CloseLessonScript();
     BattleSession& s = Session();

@@ -43,6 +43,9 @@ struct BattleSession {
     // The game set-up's opponent-accepts-end option (the computer side always
     // agrees), copied by whoever sets the battle up (tests and the runner set it).
     uint8_t opponentAcceptsEnd = 0;
+    // The saved game the conclusion writes (the game set-up's saved-game
+    // name; empty: no autosave). Set with the battle by its caller.
+    std::string saveFileName;
     int16_t passBudget = 0;
     uint32_t passCounter = 0;
     uint32_t lastPassTime = 0;
@@ -106,7 +109,8 @@ GameState* SessionGameState();
 // --- teardown -----------------------------------------------------------------------------
 
 // The simulation's half of the teardown: the frame clock freed, the clock
-// stopped, the battle concluded unless abandoned or a lesson (the conclusion's
-// result; 1 when none ran), the battle data freed when abandoned or a lesson.
+// stopped, the battle concluded unless abandoned or a lesson (autosaved to
+// saveFileName when given), the battle data freed when abandoned or a
+// lesson. 1; the write-back's failing code, or -1 when the autosave failed.
 // The next screen is chosen through the view hooks.
-int EndBattleSimulation(GameState* gs);
+int EndBattleSimulation(GameState* gs, const char* saveFileName);

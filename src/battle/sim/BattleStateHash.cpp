@@ -31,6 +31,7 @@ void HashSupport(StateHasher& h, const GameState* gs) {
     const BattleState& b = CurrentBattleState();
     if (gs != nullptr) HashBattleSupportState(h, gs->battle.support);
     HashSupportWorkingState(h, b.support);
+    HashBridgePanelState(h, b.bridgePanel);
 }
 
 void HashQueues(StateHasher& h, const GameState*) {

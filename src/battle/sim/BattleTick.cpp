@@ -5,6 +5,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/sim/Actions.h"
+#include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
@@ -19,7 +20,6 @@
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
-#include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "core/StateHasher.h"
 
@@ -247,6 +247,7 @@ void BattleTick(GameState* gs, int budget) {
 
     // Every tick: support, lights, delayed explosions, the queues.
     for (int side = 0; side < 2; ++side) RunSideSupportStep(side);
+    UpdateBridgePanel();
     const int32_t clock = Clock();
     CurrentLightSources().Update(clock);
     FireDueExplosions(clock);
@@ -337,7 +338,7 @@ void UpdateUnitSlice(GameState*, int step, int budget) {
 
 void EndBattleAfter(int32_t delay, int result) {
     BattleTickState& t = Tick();
-    if (t.endScheduled || gCampaignRules.battleOutcomeFlag == 0) return;
+    if (t.endScheduled || !ScheduledEndRuleOn()) return;
     t.endTime = Clock() + delay;
     t.endScheduled = 1;
     t.scheduledResult = static_cast<uint8_t>(result);
