@@ -34,8 +34,22 @@ int ValidateElementTypes() {
         Finding(FormatText("Element %d does not appear to be 'Destroyed Bridge'.", {kDestroyedBridgeElement}), __LINE__);
         result = -1;
     }
+    // The path costs read two rows by number: 36 (open ground, the search's
+    // unit cost) and 309 (the bridge approach).
+    if (count <= 309) {
+        Finding(FormatText("Element table has %d rows; the path costs read rows 36 and 309.", {count}), __LINE__);
+        result = -1;
+    }
     for (int i = 0; i < count; ++i) {
         const ElementTypeRecord& e = ElementTypeAt(i);
+        // A negative step cost would let a path search's sums fall.
+        bool negative = false;
+        for (int32_t c : e.footStepCost) negative = negative || c < 0;
+        for (int32_t c : e.mobilityStepCost) negative = negative || c < 0;
+        if (negative) {
+            Finding(FormatText("Element %d has a negative step cost.", {i}), __LINE__);
+            result = -1;
+        }
         if (e.crushElement < -1 || e.crushElement >= count) {
             Finding(FormatText("Element %d, crush index is out of range.", {i}), __LINE__);
             result = -1;

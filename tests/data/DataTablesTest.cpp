@@ -290,6 +290,8 @@ TEST_F(DataTablesFixture, ElementAndWeaponValidation) {
     std::vector<std::string> shortTable = Findings([] { EXPECT_EQ(ValidateElementTypes(), -1); });
     ASSERT_FALSE(shortTable.empty());
     EXPECT_EQ(shortTable[0], "Element 222 does not appear to be 'Destroyed Bridge'.");
+    ASSERT_GE(shortTable.size(), 2u);
+    EXPECT_EQ(shortTable[1], "Element table has 200 rows; the path costs read rows 36 and 309.");
     LoadDemo();
     tables.elements[3].crushElement = -2;
     tables.elements[4].flags[0] |= 1 << kElementFlagCrushable;
@@ -301,6 +303,12 @@ TEST_F(DataTablesFixture, ElementAndWeaponValidation) {
         "Element 5, rubble index is out of range.", "Element 6, tree type is out of range.",
         "Element 7, next index is out of range."};
     EXPECT_EQ(Findings([] { EXPECT_EQ(ValidateElementTypes(), -1); }), expected);
+    LoadDemo();
+    tables.elements[9].mobilityStepCost[2] = -1;
+    tables.elements[11].footStepCost[0] = -3;
+    EXPECT_EQ(Findings([] { EXPECT_EQ(ValidateElementTypes(), -1); }),
+              (std::vector<std::string>{"Element 9 has a negative step cost.", "Element 11 has a negative step cost."}));
+    LoadDemo();
 
     std::snprintf(tables.weapons[1].name, sizeof tables.weapons[1].name, "GRENADE");
     EXPECT_EQ(ValidateWeaponTypes(), 1);  // names compare without case
