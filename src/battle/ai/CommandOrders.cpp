@@ -60,6 +60,14 @@ std::unique_ptr<CommandOrderRecord> ShortWait(CommandTeam* team) {
     return w;
 }
 
+// Whether the team is still in the global list (a partner link is not owned
+// and may outlive the team it names).
+bool IsLiveTeam(const CommandTeam* team) {
+    for (const auto& t : CommandTeamsOf().global)
+        if (t.get() == team) return true;
+    return false;
+}
+
 bool IsHead(const CommandTeam* team, const CommandOrder* order) {
     return team != nullptr && order != nullptr && team->queuedOrder.get() == order;
 }
@@ -177,7 +185,7 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
         if (o->secondTeam == owner) return nullptr;
         CommandTeam* partner = o->secondTeam;
         o->secondTeam = nullptr;
-        FinishAndClearOrderChain(partner, 2);
+        if (IsLiveTeam(partner)) FinishAndClearOrderChain(partner, 2);
         o = FindOwnedBySerial(owner, serial);
         if (o == nullptr) return nullptr;  // the partner's chain took this order with it
     }

@@ -20,7 +20,8 @@ void Current(StateHasher& h, const CommandOrder* o) {
     Position(h, o->goal);
     h.U8(o->facing);
     h.U32(o->newOrderFlags);
-    h.I16(o->targetTeam != nullptr ? o->targetTeam->serial : -1);
+    h.Bool(o->targetTeam != nullptr);
+    h.I16(o->targetSerial);
     if (r == nullptr) return;
     h.I16(r->planStage);
     h.I16(r->duration);

@@ -194,6 +194,13 @@ TEST(CommandOrdersTest, PartnerRules) {
     FinishCommandOrder(head, 5);
     EXPECT_EQ(w.tank->queuedOrder, nullptr);
     EXPECT_EQ(w.rifle->queuedOrder, nullptr);
+    // A partner freed before the finish is not touched (the link is not owned).
+    head = PushHead(w.rifle, 1, 1, false);
+    head->secondTeam = w.tank;
+    FreeCommandTeam(12, w.tank);
+    w.tank = nullptr;
+    EXPECT_EQ(FinishCommandOrder(head, 5), nullptr);
+    EXPECT_EQ(w.rifle->queuedOrder, nullptr);
 }
 
 TEST(CommandOrdersTest, OrderNoLongerValidIsUnlinkedAndFreed) {
