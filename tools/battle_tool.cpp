@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -299,7 +301,7 @@ int RunUnits(int argc, char** argv) {
 
 // run --data DIR (--scenario NAME | --save PATH) --seed N [--ticks N | --until-result [--max-ticks N]]
 //     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE]
-int RunSession(int argc, char** argv) {
+int RunSession(int argc, char** argv, bool bench = false) {
     sessionrun::RunOptions o;
     std::string data;
     for (int i = 2; i < argc; ++i) {
@@ -318,6 +320,7 @@ int RunSession(int argc, char** argv) {
         else if (a == "--hash-every") o.hashEvery = std::atoi(next().c_str());
         else if (a == "--autosave") o.autosave = next();
         else if (a == "--hash-groups") o.hashGroups = true;
+        else if (a == "--night") o.night = true;
         else return Usage();
     }
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
@@ -342,7 +345,59 @@ int RunSession(int argc, char** argv) {
         }
     }
     if (!SetUpToolGame(data, "battle_tool")) return 1;
-    return sessionrun::RunBattle(o, entries, [](const std::string& line) { std::printf("%s\n", line.c_str()); }, err);
+    if (!bench)
+        return sessionrun::RunBattle(o, entries, [](const std::string& line) { std::printf("%s\n", line.c_str()); },
+                                     err);
+    // The benchmark: wall time per pass by pass type (the only wall clock read).
+    o.hashEvery = 0;
+    o.untilResult = false;
+    const char* kNames[5] = {"plain", "status (clock % 10)", "slow status (clock % 50)", "command layer (101, 202, ...)",
+                             "first"};
+    std::vector<double> times[5];
+    std::chrono::steady_clock::time_point start;
+    bool first = true;
+    o.beforePass = [&](int32_t) { start = std::chrono::steady_clock::now(); };
+    o.afterPass = [&](int32_t before) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const int32_t clock = before + 1;
+        const int kind = first ? 4 : clock % 101 == 0 ? 3 : clock % 50 == 0 ? 2 : clock % 10 == 0 ? 1 : 0;
+        first = false;
+        times[kind].push_back(ms);
+    };
+    std::vector<std::string> lines;
+    const auto wall0 = std::chrono::steady_clock::now();
+    const int code = sessionrun::RunBattle(o, entries, [&](const std::string& line) { lines.push_back(line); }, err);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    if (code == 1) return 1;
+    double total = 0;
+    size_t count = 0;
+    for (const auto& t : times) {
+        for (double v : t) total += v;
+        count += t.size();
+    }
+    const double battleSeconds = static_cast<double>(count) / 10.0;
+    std::printf("passes %zu, battle seconds %.1f, pass time %.3f s, set-up and run %.3f s\n", count, battleSeconds,
+                total / 1000.0, wall);
+    std::printf("simulated battle-seconds per wall-second (passes only): %.1f\n",
+                total > 0 ? battleSeconds / (total / 1000.0) : 0.0);
+    for (int k = 0; k < 5; ++k) {
+        std::vector<double> t = times[k];
+        if (t.empty()) continue;
+        std::sort(t.begin(), t.end());
+        double sum = 0;
+        for (double v : t) sum += v;
+        const size_t p99 = std::min(t.size() - 1, t.size() * 99 / 100);
+        std::printf("%-30s n %5zu mean %.3f ms p99 %.3f ms max %.3f ms\n", kNames[k], t.size(), sum / t.size(), t[p99],
+                    t.back());
+    }
+    for (const std::string& line : lines)
+        if (line.rfind("draws ", 0) == 0) {
+            unsigned long long draws = 0, traces = 0;
+            std::sscanf(line.c_str(), "draws %llu sight traces %llu", &draws, &traces);
+            std::printf("draws per battle-second %.1f, sight traces per battle-second %.1f\n",
+                        battleSeconds > 0 ? draws / battleSeconds : 0.0, battleSeconds > 0 ? traces / battleSeconds : 0.0);
+        }
+    return 0;
 }
 
 }  // namespace
@@ -352,6 +407,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "units") == 0) return RunUnits(argc, argv);
     if (std::strcmp(argv[1], "setup") == 0) return setupdump::Run(argc, argv);
     if (std::strcmp(argv[1], "run") == 0) return RunSession(argc, argv);
+    if (std::strcmp(argv[1], "bench") == 0) return RunSession(argc, argv, true);
     if (std::strcmp(argv[1], "path") == 0) return pathrun::Run(argc, argv);
     return Usage();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSession.h"
@@ -233,6 +234,10 @@ struct RunOptions {
     bool aiBoth = false;
     int hashEvery = 0;
     bool hashGroups = false;   // each hash line also carries one hash per group
+    bool night = false;        // the battle by night (weather 6)
+    // Called around each pass with the clock before it (bench); empty: none.
+    std::function<void(int32_t clockBefore)> beforePass;
+    std::function<void(int32_t clockBefore)> afterPass;
     std::string autosave;
 };
 
@@ -312,6 +317,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         err("no battle can be set up");
         return 1;
     }
+    if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
     StartBattleProper();
     uint32_t passes = 0;
@@ -319,7 +325,10 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     while (true) {
         if (!o.untilResult && static_cast<int>(passes) >= o.ticks) break;
         if (o.untilResult && static_cast<int>(passes) >= o.maxTicks) { capped = true; break; }
+        const int32_t before = CurrentBattleUnits().battle.clock;
+        if (o.beforePass) o.beforePass(before);
         RunBattlePass(gs);
+        if (o.afterPass) o.afterPass(before);
         ++passes;
         if (o.hashEvery > 0 && passes % static_cast<uint32_t>(o.hashEvery) == 0)
         {
