@@ -140,3 +140,5 @@ void YieldBattleFrame() {
 }
 
 uint64_t LastYieldStretchTicks() { return gLastYieldStretch; }
+
+uint32_t BattleFrameClockNowMs() { return PlatformTicksMs(); }

@@ -15,6 +15,10 @@ struct FrameClockHooks {
 };
 void SetFrameClockHooks(FrameClockHooks hooks);
 
+// The pacing clock's reading in milliseconds (the injectable platform clock).
+// The battle session paces its passes by it; no rule ever reads it.
+uint32_t BattleFrameClockNowMs();
+
 class BattleFrameClock {
 public:
     BattleFrameClock(int unused, int rate);

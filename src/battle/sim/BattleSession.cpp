@@ -19,7 +19,6 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
 #include "core/StateHasher.h"
-#include "platform/clock.h"
 #include "ui/Popups.h"
 
 namespace {
@@ -128,7 +127,7 @@ void PrepareBattle(GameState* gs) {
     SetFirstCallFlag(false);  // the battle simulation has begun (also when it failed)
     BattleSession& s = Session();
     s.frameClock = std::make_unique<BattleFrameClock>(0, 10);
-    s.frameClock->nextDue = PlatformTicksMs();
+    s.frameClock->nextDue = BattleFrameClockNowMs();
     BattleView().PrepareBattleView();
     if (BattleNet().IsNetworkJoiner()) BattleNet().WaitForSnapshot();
     BattleView().ShowBanner(19427);
@@ -197,7 +196,7 @@ void StartBattleProper() {
 
 bool RunBattlePass(GameState* gs) {
     BattleSession& s = Session();
-    const uint32_t now = PlatformTicksMs();
+    const uint32_t now = BattleFrameClockNowMs();
     s.lastPassTime = now;
     if (!s.frameClock || static_cast<int32_t>(now - s.frameClock->nextDue) < 0) return false;
     const bool host = BattleNet().IsNetworkHost();
@@ -242,7 +241,7 @@ void BattleScreenTick() {
     BattleSession& s = Session();
     BattleViewHooks& view = BattleView();
     BattleNetHooks& net = BattleNet();
-    const uint32_t now = PlatformTicksMs();
+    const uint32_t now = BattleFrameClockNowMs();
     if (net.IsNetworkJoiner()) net.Pump();
     if (s.clockRunning) {
         if (!view.IsPopupOpen()) RunBattlePass(SessionGameState());
@@ -318,7 +317,7 @@ void AnnounceEndBattleRequest(int side, int state) {
     if ((state == 1 || state == 2) && !local && !s.reminder) {
         BattleView().PlayCue(kRequestCue, 1 - side);
         s.reminder = EndRequestReminder{static_cast<uint8_t>(side), kSideName[side], kStateText[state], kRequestCue,
-                                        PlatformTicksMs()};
+                                        BattleFrameClockNowMs()};
     }
 }
 
