@@ -253,6 +253,7 @@ TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {
         {"rounds per load -1", 1, "1\n" + WithColumn(weapon, 12, "-1") + "\n", 0},
         {"mobility column 5", 2, "1\n" + WithColumn(vehicle, 121, "5") + "\n", 0},
         {"value R of 6", 2, "1\n" + WithColumn(vehicle, 132, "6") + "\n", 0},
+        {"toughness -1 (mount 0's first value S)", 2, "1\n" + WithColumn(vehicle, 50, "-1") + "\n", 0},
         {"a letter in a number", 3, "1\n" + WithColumn(soldier, 8, "x") + "\n", 0},
     };
     for (const Case& c : cases) {
