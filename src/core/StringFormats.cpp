@@ -78,6 +78,14 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28798, ""},     // battle radio: a victory location taken and the enemy has lost
         {28779, "s"},    // battle radio: air support arrived (the aircraft type's name)
         {31213, "ddd"},  // the battle clock popup: hours, minutes, seconds
+        {256, "s"},      // order outcome: done (the order's name)
+        {257, "s"},      // order outcome: cannot get there (the order's name)
+        {258, "s"},      // order outcome: cancelled (the order's name)
+        {259, "s"},      // order outcome: abandoned under fire (the order's name)
+        {260, "s"},      // order outcome: taking cover (the order's name)
+        {261, "s"},      // order outcome: out of time (the order's name)
+        {262, "s"},      // order outcome: target lost (the order's name)
+        {30995, "s"},    // order outcome: the way is blocked (the order's name)
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
