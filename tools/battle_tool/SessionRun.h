@@ -260,7 +260,11 @@ inline std::string Hex(uint64_t v) {
 }
 
 // Starts the game from the scenario or the save (the game folder current).
+// A new game's rosters draw from the game generator before the battle's seed
+// is set, so the generator is first put back where a process starts it (0):
+// the game comes out the same whatever ran earlier in the process.
 inline bool StartGame(const RunOptions& o, const Out& err) {
+    SetRandomSeed(0);
     if (!o.save.empty()) {
         if (LoadGameIntoHolder(o.save.c_str(), true) != 1) {
             err("cannot load the saved game " + o.save);

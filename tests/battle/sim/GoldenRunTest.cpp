@@ -1,7 +1,7 @@
 // The golden run: the scripted battle on the village map (by day, seed 7,
-// 600 passes, time limit 600) run in-process through battle_tool's runner,
-// twice in-process (each ending as the checked-in run ends), and by the tool
-// in a process of its own, compared line by line with the checked-in lines.
+// 600 passes, time limit 600) run through battle_tool's runner twice
+// in-process and by the tool in a process of its own, each compared line by
+// line with the checked-in lines.
 // Regenerate on purpose only, with:
 //   battle_tool run --data <game> --scenario "Village Skirmish" --seed 7
 //     --script tests/battle/sim/golden/village.script --time-limit 600
@@ -63,13 +63,12 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
         EXPECT_EQ(code, 0) << error;
         SetCurrentBattleUnits(previous);
     }
-    // In-process: both runs end as the golden run does. (The hash lines of a
-    // battle run after other battles in the same process still differ in the
-    // units' group: some value outside the battle records carries over.)
-    for (const std::vector<std::string>& lines : runs) {
-        ASSERT_EQ(lines.size(), expected.size());
-        EXPECT_EQ(lines[600], expected[600]);
-        EXPECT_EQ(lines[601], "end clock 600 passes 600");
+    // In-process, after other tests and after a battle before it: each run
+    // gives the checked-in lines exactly.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(runs[run].size(), expected.size()) << "run " << run + 1;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(runs[run][i], expected[i]) << "run " << run + 1 << ", line " << i + 1;
     }
     ASSERT_EQ(::chdir(savedCwd.c_str()), 0);
 
