@@ -165,16 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.gameKind = 1;
     state.session.inBattle = 1;
 
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int teams = 1 + in.Next() % kMaxTeams;
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
             if (kind % 4 == 0 && setup.vehicle[side] >= 0) {
                 const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-                sides[side].push_back(synthetic::TeamSpec{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
+                sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
             } else {
-                sides[side].push_back(synthetic::TeamSpec{setup.foot[side], 1 + kind % 6, -1});
+                sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + kind % 6, -1});
             }
         }
     }

@@ -159,16 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units.battle.battlePhase = true;
     setup.hooks.log.clear();
 
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int teams = in.Next() % (kMaxTeams + 1);
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
             if (kind % 4 == 0 && setup.vehicle[side] >= 0) {
                 const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-                sides[side].push_back(synthetic::TeamSpec{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
+                sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
             } else {
-                sides[side].push_back(synthetic::TeamSpec{setup.foot[side], 1 + kind % 6, -1});
+                sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + kind % 6, -1});
             }
         }
     }

@@ -171,18 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units.battle.setupPhase = (options & 16) != 0;
     setup.hooks.log.clear();
 
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int teams = in.Next() % (kMaxTeams + 1);
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            synthetic::TeamSpec spec{setup.foot[side], 1 + kind % 6, -1};
+            synthetic::TeamShape shape{setup.foot[side], 1 + kind % 6, -1};
             const int vehicleTeam = (kind >> 3) % 8 == 0 ? setup.vehicle[side] : (kind >> 3) % 8 == 1 ? setup.gun[side] : -1;
             if (vehicleTeam >= 0) {
                 const TeamTypeRecord& tt = TeamTypeAt(side, vehicleTeam);
-                spec = synthetic::TeamSpec{vehicleTeam, 1 + kind % 3, tt.variant[0]};
+                shape = synthetic::TeamShape{vehicleTeam, 1 + kind % 3, tt.variant[0]};
             }
-            sides[side].push_back(spec);
+            sides[side].push_back(shape);
         }
     }
     synthetic::ResetWeapons(sides);

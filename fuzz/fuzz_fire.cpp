@@ -83,7 +83,7 @@ struct Setup {
     RecordingUnitHooks hooks;
     BattleMap map;
     std::vector<MapTile> pristine;
-    std::vector<synthetic::TeamSpec> forces[2];
+    std::vector<synthetic::TeamShape> forces[2];
 };
 
 // Reads the input byte by byte; 0 past its end.

@@ -213,13 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units.battle.battlePhase = true;
     setup.hooks.log.clear();
 
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int foot = in.Next() % (kMaxFootTeams + 1), vehicles = in.Next() % (kMaxVehicleTeams + 1);
-        for (int i = 0; i < foot; ++i) sides[side].push_back(synthetic::TeamSpec{setup.foot[side], 1 + in.Next() % 6, -1});
+        for (int i = 0; i < foot; ++i) sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + in.Next() % 6, -1});
         for (int i = 0; i < vehicles; ++i) {
             const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-            sides[side].push_back(synthetic::TeamSpec{setup.vehicle[side], 2 + in.Next() % 3, tt.variant[0]});
+            sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 2 + in.Next() % 3, tt.variant[0]});
         }
     }
     synthetic::ResetWeapons(sides);

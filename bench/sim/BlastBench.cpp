@@ -54,13 +54,13 @@ struct BlastDemo {
 // The teams: per side six foot teams of six and two vehicle teams, in a ring
 // around the block.
 void BuildForces(BlastDemo& d) {
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int foot = synthetic::FindTeamType(side, 0, 12, false);
         const int vehicle = synthetic::FindTeamType(side, 22, 38, true);
-        for (int i = 0; i < 6; ++i) sides[side].push_back(synthetic::TeamSpec{foot, 6, -1});
+        for (int i = 0; i < 6; ++i) sides[side].push_back(synthetic::TeamShape{foot, 6, -1});
         for (int i = 0; i < 2 && vehicle >= 0; ++i)
-            sides[side].push_back(synthetic::TeamSpec{vehicle, 3, TeamTypeAt(side, vehicle).variant[0]});
+            sides[side].push_back(synthetic::TeamShape{vehicle, 3, TeamTypeAt(side, vehicle).variant[0]});
     }
     synthetic::ResetWeapons(sides);
     for (int side = 0; side < 2; ++side) synthetic::BuildSide(side, sides[side]);

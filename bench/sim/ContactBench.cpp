@@ -92,11 +92,11 @@ ContactDemo& TheDemo() {
 // n foot teams of six a side, placed over the window's halves.
 bool SetUpForces(int teams, int ground) {
     ContactDemo& d = TheDemo();
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int type = synthetic::FindTeamType(side, 0, 0, false);
         if (type < 0) return false;
-        sides[side].assign(static_cast<size_t>(teams), synthetic::TeamSpec{type, 6, -1});
+        sides[side].assign(static_cast<size_t>(teams), synthetic::TeamShape{type, 6, -1});
     }
     CurrentBattleMap().tiles = d.pristine;  // no marks of the last forces
     synthetic::ResetWeapons(sides);

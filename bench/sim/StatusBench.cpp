@@ -92,11 +92,11 @@ bool SetUpBattle(bool night) {
     StatusDemo& d = TheDemo();
     SetCurrentBattleUnits(&d.units);
     SetCurrentBattleState(&d.state);
-    std::vector<synthetic::TeamSpec> sides[2];
+    std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int type = synthetic::FindTeamType(side, 0, 0, false);
         if (type < 0) return false;
-        sides[side].assign(kTeams, synthetic::TeamSpec{type, 6, -1});
+        sides[side].assign(kTeams, synthetic::TeamShape{type, 6, -1});
     }
     CurrentBattleMap().tiles = d.pristine;
     synthetic::ResetWeapons(sides);

@@ -48,12 +48,12 @@ StepDemo& TheDemo() {
         d->units.battle.battlePhase = true;
         if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "sim_bench") < 0) return d;
         // One foot team and one tank team of side 0.
-        std::vector<synthetic::TeamSpec> sides[2];
+        std::vector<synthetic::TeamShape> sides[2];
         const int foot = synthetic::FindTeamType(0, 0, 0, false);
         const int tank = synthetic::FindTeamType(0, 24, 24, true);
         if (foot < 0 || tank < 0) return d;
-        sides[0].push_back(synthetic::TeamSpec{foot, 6, -1});
-        sides[0].push_back(synthetic::TeamSpec{tank, 5, TeamTypeAt(0, tank).variant[0]});
+        sides[0].push_back(synthetic::TeamShape{foot, 6, -1});
+        sides[0].push_back(synthetic::TeamShape{tank, 5, TeamTypeAt(0, tank).variant[0]});
         synthetic::ResetWeapons(sides);
         synthetic::BuildSide(0, sides[0]);
         synthetic::BuildSide(1, sides[1]);

@@ -19,7 +19,7 @@
 
 namespace synthetic {
 
-struct TeamSpec {
+struct TeamShape {
     int teamType = -1;     // row of the side's team-type table
     int members = 6;       // soldiers (of the type's first member soldier type)
     int vehicleType = -1;  // -1: a foot team
@@ -39,19 +39,19 @@ inline int FindTeamType(int side, int low, int high, bool withVehicle) {
     return -1;
 }
 
-inline int SoldiersOf(const std::vector<TeamSpec>& teams) {
+inline int SoldiersOf(const std::vector<TeamShape>& teams) {
     int n = 0;
-    for (const TeamSpec& t : teams) n += t.members;
+    for (const TeamShape& t : teams) n += t.members;
     return n;
 }
-inline int VehiclesOf(const std::vector<TeamSpec>& teams) {
+inline int VehiclesOf(const std::vector<TeamShape>& teams) {
     int n = 0;
-    for (const TeamSpec& t : teams) n += t.vehicleType != -1 ? 1 : 0;
+    for (const TeamShape& t : teams) n += t.vehicleType != -1 ? 1 : 0;
     return n;
 }
 
 // Sizes the weapon table for both sides' lists (call before BuildSide).
-inline void ResetWeapons(const std::vector<TeamSpec> sides[2]) {
+inline void ResetWeapons(const std::vector<TeamShape> sides[2]) {
     ResetWeaponInstances(BattleWeaponTableSize(SoldiersOf(sides[0]) + SoldiersOf(sides[1]),
                                                VehiclesOf(sides[0]) + VehiclesOf(sides[1]), 0));
 }
@@ -59,7 +59,7 @@ inline void ResetWeapons(const std::vector<TeamSpec> sides[2]) {
 // Builds one side: soldiers with their type's weapons and stock, vehicles,
 // and the teams in list order (team slot i is list entry i). The team
 // records are one per soldier and vehicle, as the build makes them.
-inline void BuildSide(int side, const std::vector<TeamSpec>& teams) {
+inline void BuildSide(int side, const std::vector<TeamShape>& teams) {
     SideUnits& u = CurrentBattleUnits().sides[side];
     const int soldiers = SoldiersOf(teams), vehicles = VehiclesOf(teams);
     u.soldiers.assign(static_cast<size_t>(soldiers), BattleSoldier{});
@@ -71,22 +71,22 @@ inline void BuildSide(int side, const std::vector<TeamSpec>& teams) {
     for (int i = 0; i < soldiers + vehicles; ++i) InitBattleTeam(i, side);
     int nextSoldier = 0, nextVehicle = 0;
     for (size_t ti = 0; ti < teams.size(); ++ti) {
-        const TeamSpec& spec = teams[ti];
+        const TeamShape& shape = teams[ti];
         const int slot = static_cast<int>(ti);
         BattleTeam& t = TeamAt(side, slot);
-        const TeamTypeRecord& tt = TeamTypeAt(side, spec.teamType);
-        t.data.teamType = static_cast<int16_t>(spec.teamType);
+        const TeamTypeRecord& tt = TeamTypeAt(side, shape.teamType);
+        t.data.teamType = static_cast<int16_t>(shape.teamType);
         t.teamClass = tt.teamClass;
         t.status = kTeamInPlay;
         t.preferredFacing = 255;
         t.data.vehicle = kNoVehicle;
-        if (spec.vehicleType != -1) {
+        if (shape.vehicleType != -1) {
             BattleVehicle& v = VehicleAt(side, nextVehicle);
-            v.data.vehicleType = static_cast<int16_t>(spec.vehicleType);
+            v.data.vehicleType = static_cast<int16_t>(shape.vehicleType);
             v.ownerTeam = static_cast<int16_t>(slot);
             t.data.vehicle = static_cast<uint8_t>(nextVehicle++);
         }
-        for (int k = 0; k < spec.members; ++k) {
+        for (int k = 0; k < shape.members; ++k) {
             const int i = nextSoldier++;
             InitBattleSoldier(i, side);
             BattleSoldier& s = SoldierAt(side, i);
