@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
+#include "support/DemoTables.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
@@ -46,12 +47,6 @@
 namespace {
 constexpr int kMaxTeams = 6;
 
-std::string TablesDir() {
-    if (const char* game = std::getenv("VARNOK_GAME_DIR")) return std::string(game) + "/Data/Base/";
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../data/game/Data/Base/";
-}
-
 void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "fuzz_battle_requests: %s\n", what);
@@ -60,18 +55,7 @@ void Check(bool ok, const char* what) {
 
 struct Setup {
     Setup() {
-        SetProcessExitHook([](int) { std::abort(); });
-        const std::string base = TablesDir();
-        if (LoadElementTableFrom(base + "elements.txt") != 1 || LoadWeaponTableFrom(base + "weapons.txt") != 1 ||
-            LoadVehicleTableFrom(base + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(base + "soldiers.txt") != 1 ||
-            LoadTeamTypeTableFrom(0, base + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, base + "axsteams.txt") != 1) {
-            std::fprintf(stderr, "fuzz_battle_requests: the demo tables are not in %s\n", base.c_str());
-            std::abort();
-        }
-        gNations = NationTable{};
-        gNations.count = 2;
-        gNations.nations[0].side = 0;
-        gNations.nations[1].side = 1;
+        fuzzsupport::LoadDemoTablesOrAbort("fuzz_battle_requests");
         hooks.Install();
         map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
         SetCurrentBattleMap(&map);

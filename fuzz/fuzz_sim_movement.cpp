@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
+#include "support/DemoTables.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
@@ -52,26 +53,9 @@ constexpr int kMaxOperations = 64;
 // Demo element ids (data/game/Data/Base/elements.txt).
 constexpr int kGround[] = {0, 0, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 18, 19, 33, 44, 224, 309, 364, 365};
 
-std::string TablesDir() {
-    if (const char* game = std::getenv("VARNOK_GAME_DIR")) return std::string(game) + "/Data/Base/";
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../data/game/Data/Base/";
-}
-
 struct Setup {
     Setup() {
-        SetProcessExitHook([](int) { std::abort(); });
-        const std::string base = TablesDir();
-        if (LoadElementTableFrom(base + "elements.txt") != 1 || LoadWeaponTableFrom(base + "weapons.txt") != 1 ||
-            LoadVehicleTableFrom(base + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(base + "soldiers.txt") != 1 ||
-            LoadTeamTypeTableFrom(0, base + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, base + "axsteams.txt") != 1) {
-            std::fprintf(stderr, "fuzz_sim_movement: the demo tables are not in %s\n", base.c_str());
-            std::abort();
-        }
-        gNations = NationTable{};
-        gNations.count = 2;
-        gNations.nations[0].side = 0;
-        gNations.nations[1].side = 1;
+        fuzzsupport::LoadDemoTablesOrAbort("fuzz_sim_movement");
         hooks.Install();
         map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
         SetCurrentBattleMap(&map);
