@@ -1,5 +1,7 @@
 #include "app/LayerHooks.h"
 
+#include <cstdio>
+
 #include "app/Application.h"
 #include "app/Window.h"
 
@@ -31,6 +33,7 @@ bool ReadGameSetupValues(GameSetupValues* out) {
     out->localMoraleAtLoad = setup->localMoraleAtLoad;
     out->battleOptions[0] = setup->battleOptions[0];
     out->battleOptions[1] = setup->battleOptions[1];
+    std::snprintf(out->saveFileName, sizeof out->saveFileName, "%s", setup->fileName);
     return true;
 }
 }  // namespace
