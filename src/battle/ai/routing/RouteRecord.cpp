@@ -3,6 +3,7 @@
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RoutePool.h"
+#include "battle/units/CommandTeams.h"
 #include "data/UnitClasses.h"
 #include "rules/BattleFrameClock.h"
 
@@ -56,6 +57,19 @@ void FreeRouteRecord(RouteRecord& record) {
     record.waypoints.clear();
     record.nextWaypoint = -1;
     record.previousWaypoint = -1;
+}
+
+RouteRecord* TeamRouteRecord(const CommandTeam* team) {
+    return team != nullptr ? dynamic_cast<RouteRecord*>(team->teamPlan.get()) : nullptr;
+}
+
+void ClearTeamPlan(CommandTeam* team) {
+    if (team == nullptr || !team->teamPlan) return;
+    if (RouteRecord* r = TeamRouteRecord(team)) {
+        r->cellMask.reset();
+        FreeRouteRecord(*r);
+    }
+    team->teamPlan.reset();
 }
 
 std::vector<MapPosition> PlanRoute(const MapPosition& start, const MapPosition& goal, int side, int commandClass,

@@ -8,8 +8,12 @@
 
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapPosition.h"
+#include "battle/units/UnitHooks.h"
 
-struct RouteRecord {
+class CommandTeam;
+
+// A command team keeps its current record as its team plan.
+struct RouteRecord : TeamPlanRecord {
     std::unique_ptr<CellBitset> cellMask;  // the cells a plan may use; none for planned and group routes
     uint8_t side = 0;
     uint8_t commandClass = 0;  // 0..20
@@ -46,3 +50,7 @@ std::unique_ptr<RouteRecord> MakeRouteRecord(const MapPosition& start, int route
                                              std::vector<MapPosition> waypoints, bool flag);
 // Gives back the route-node chain; the record itself goes with its owner.
 void FreeRouteRecord(RouteRecord& record);
+// The team's plan as a route record (null when it has none or another kind).
+RouteRecord* TeamRouteRecord(const CommandTeam* team);
+// Frees the team's plan (its cell mask, waypoints and route nodes) and leaves it none.
+void ClearTeamPlan(CommandTeam* team);

@@ -130,3 +130,81 @@ TileList SortTileListRuns(TileList first, int order, int field) {
     }
     return result;
 }
+
+namespace {
+
+// Frees a node already cut from its list, counting it.
+void FreeCutNode(TileList node) {
+    if (!node) return;
+    ++TileListCounts().freed;
+    node.reset();
+}
+
+}  // namespace
+
+void FreeTileList(TileList first) {
+    while (first) {
+        TileList rest = std::move(first->next);
+        FreeCutNode(std::move(first));
+        first = std::move(rest);
+    }
+}
+
+TileList TruncateTileList(TileList first, int n) {
+    if (n <= 0) {
+        FreeTileList(std::move(first));
+        return nullptr;
+    }
+    TileListNode* last = first.get();
+    for (int i = 1; last != nullptr && i < n; ++i) last = last->next.get();
+    if (last != nullptr) FreeTileList(std::move(last->next));
+    return first;
+}
+
+TileList CutTileListBelow(TileList first, int threshold) {
+    if (!first) return first;
+    if (first->score <= threshold) {
+        FreeTileList(std::move(first));
+        return nullptr;
+    }
+    TileListNode* last = first.get();
+    while (last->next && last->next->score > threshold) last = last->next.get();
+    FreeTileList(std::move(last->next));
+    return first;
+}
+
+TileList DropLowScoredNodes(TileList first, int threshold) {
+    TileList result;
+    TileList* tail = &result;
+    while (first) {
+        TileList rest = std::move(first->next);
+        if (first->score <= threshold) {
+            FreeCutNode(std::move(first));
+        } else {
+            *tail = std::move(first);
+            tail = &(*tail)->next;
+        }
+        first = std::move(rest);
+    }
+    return result;
+}
+
+TileList MarkCandidateTried(TileList first, const MapPosition& position) {
+    if (TileListNode* n = FindTileListNode(first.get(), position)) n->tried = 1;
+    return PurgeTriedNodes(std::move(first));
+}
+
+TileList TileListForRectangle(int column0, int row0, int column1, int row1) {
+    TileList result;
+    TileList* tail = &result;
+    for (int row = row0; row <= row1; ++row) {
+        for (int column = column0; column <= column1; ++column) {
+            MapPosition p;
+            p.Set(column, row, -1, 5, nullptr);
+            if (!p.IsCellInGrid()) continue;
+            *tail = NewTileListNode(nullptr, p);
+            tail = &(*tail)->next;
+        }
+    }
+    return result;
+}

@@ -48,3 +48,22 @@ TileList PurgeTriedNodes(TileList first);
 TileList SortTileList(TileList first, int order, int field);
 // Sorts each run of two or more consecutive nodes of equal score by the field.
 TileList SortTileListRuns(TileList first, int order, int field);
+
+// --- the small list operations of the orders and plans ----------------------------------
+
+// Frees the whole list (each node counted).
+void FreeTileList(TileList first);
+// Keeps the first n nodes (n <= 0 frees them all) and returns the list.
+TileList TruncateTileList(TileList first, int n);
+// Keeps the leading nodes whose score is above the threshold; the first node
+// that is not and every node after it are freed. Empty when even the first fails.
+TileList CutTileListBelow(TileList first, int threshold);
+// Removes every node whose score is at or below the threshold.
+TileList DropLowScoredNodes(TileList first, int threshold);
+// Sets the tried flag of the first node in the position's macro cell, then
+// removes the tried nodes.
+TileList MarkCandidateTried(TileList first, const MapPosition& position);
+// One node per macro cell of the column and row range (both inclusive),
+// columns fastest, each at its cell's centre with element 5, tried 0, score
+// 0. Cells off the grid are left out.
+TileList TileListForRectangle(int column0, int row0, int column1, int row1);

@@ -143,3 +143,65 @@ TEST(TileLists, PurgeFindAndCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileLists, TruncateCutAndDrop) {
+    TileListCounts() = {};
+    // Truncate: keep the first n; 0 (or less) frees them all.
+    EXPECT_EQ(Contents(TruncateTileList(ListOf({{1, 1}, {2, 2}, {3, 3}}), 2)), (Pairs{{1, 1}, {2, 2}}));
+    EXPECT_EQ(Contents(TruncateTileList(ListOf({{1, 1}, {2, 2}}), 5)), (Pairs{{1, 1}, {2, 2}}));
+    EXPECT_EQ(TruncateTileList(ListOf({{1, 1}, {2, 2}}), 0), nullptr);
+    EXPECT_EQ(TileListCounts().freed, 3);
+    // Cut below: the leading nodes above the threshold stay; the first that
+    // is not goes with everything after it, even higher scores.
+    EXPECT_EQ(Contents(CutTileListBelow(ListOf({{9, 1}, {6, 2}, {5, 3}, {8, 4}}), 5)), (Pairs{{9, 1}, {6, 2}}));
+    // A first node at the threshold frees the whole list.
+    EXPECT_EQ(CutTileListBelow(ListOf({{5, 1}, {9, 2}}), 5), nullptr);
+    EXPECT_EQ(CutTileListBelow(nullptr, 5), nullptr);
+    // Drop: every node at or below the threshold, wherever it stands.
+    EXPECT_EQ(Contents(DropLowScoredNodes(ListOf({{5, 1}, {9, 2}, {-3, 3}, {6, 4}, {5, 5}}), 5)),
+              (Pairs{{9, 2}, {6, 4}}));
+    EXPECT_EQ(DropLowScoredNodes(ListOf({{1, 1}}), 1), nullptr);
+    EXPECT_EQ(TileListCounts().made, 19);
+    EXPECT_EQ(TileListCounts().freed, 3 + 2 + 2 + 3 + 1);
+    FreeTileList(ListOf({{1, 1}, {2, 2}}));
+    EXPECT_EQ(TileListCounts().freed, 13);
+}
+
+TEST(TileLists, MarkCandidateTriedAndRectangles) {
+    RoutingTestMap m(18, 12);  // 6 x 4 macro cells
+    TileListCounts() = {};
+    // Columns 4..7 of row 2 and 3: the cells off the grid (columns 6 and 7)
+    // are left out; columns run fastest; each node at its cell's centre.
+    TileList list = TileListForRectangle(4, 2, 7, 3);
+    ASSERT_EQ(CountTileList(list.get()), 4);
+    const int expected[4][2] = {{4, 2}, {5, 2}, {4, 3}, {5, 3}};
+    int i = 0;
+    for (const TileListNode* n = list.get(); n != nullptr; n = n->next.get(), ++i) {
+        EXPECT_EQ(n->position.cellColumn, expected[i][0]);
+        EXPECT_EQ(n->position.cellRow, expected[i][1]);
+        EXPECT_EQ(n->position.subPosition, -1);
+        EXPECT_EQ(n->position.element, 5);
+        EXPECT_EQ(n->position.tileIndex, (expected[i][1] * 3 + 1) * 18 + expected[i][0] * 3 + 1);
+        EXPECT_EQ(n->tried, 0);
+        EXPECT_EQ(n->score, 0);
+    }
+    // A position anywhere in cell (5, 2) marks that node and removes it,
+    // with a node tried before.
+    list->next->next->next->tried = 1;
+    MapPosition p;
+    p.Set(5, 2, 3, 0, nullptr);
+    list = MarkCandidateTried(std::move(list), p);
+    ASSERT_EQ(CountTileList(list.get()), 2);
+    EXPECT_EQ(list->position.cellColumn, 4);
+    EXPECT_EQ(list->position.cellRow, 2);
+    EXPECT_EQ(list->next->position.cellRow, 3);
+    EXPECT_EQ(TileListCounts().made, 4);
+    EXPECT_EQ(TileListCounts().freed, 2);
+    // A position in no node's cell only purges.
+    p.Set(0, 0, -1, 5, nullptr);
+    EXPECT_EQ(CountTileList(MarkCandidateTried(std::move(list), p).get()), 2);
+}
+
+}  // namespace

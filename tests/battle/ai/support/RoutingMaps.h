@@ -71,7 +71,11 @@ inline void FinishRoutingMap(BattleMap& map, std::mt19937& rng, int exposureMax)
         tile.footBlockedSides = foot ? 0 : 255;
         for (int k = 0; k < 5; ++k) tile.blockedSides[k] = cls[k] ? 0 : 255;
     }
-    for (int t = 0; t < map.tileCount; ++t) DeriveBridgeLinks(t);
+    // The directions in which a tile's bridge approaches lead over a bridge
+    // (a crossing in one step needs them).
+    for (int t = 0; t < map.tileCount; ++t) {
+        map.tiles[static_cast<size_t>(t)].bridgeDirections = static_cast<uint8_t>(DeriveBridgeLinks(t));
+    }
     map.cellColumns = static_cast<uint8_t>(map.width / 3);
     map.cellRows = static_cast<uint8_t>(map.height / 3);
     map.cells.clear();
