@@ -2,6 +2,7 @@
 
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleNotices.h"
@@ -12,6 +13,7 @@
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "core/ResourceLibrary.h"
 #include "core/StateHasher.h"
 
 namespace {
@@ -86,16 +88,21 @@ bool RequestBridgeDemolition(int side) {
     BridgePanelState& p = CurrentBattleState().bridgePanel;
     if (!ValidSide(side) || p.exists == 0 || p.active == 0 || side != p.side) return false;
     if (Clock() - p.nextAttempt < 0) return false;
+    // Without a strategic map (a single battle, a lesson) nothing happens.
+    const int kind = CurrentBattleState().gameKind;
+    if (kind != 2 && kind != 3) return false;
     GameState* gs = GameStateHolder::Current();
     if (gs == nullptr) return false;
     const int map = gs->battle.mapIndex;
     const bool networkGame = CurrentBattleUnits().battle.networkGame;
+    const bool host = BattleNet().IsNetworkHost();
     if (StrategicMap().DemolishBridge(map)) {
         RadioFirstTeam(0, kTextBridgeBlown);
         RadioFirstTeam(1, kTextBridgeBlown);
         p.active = 0;
         p.ready = 0;
-        if (!networkGame) SimOrders().SetAIDemolitionReady(p.side, false);
+        if (host) BattleNet().SendBridgePanelState(p.nextAttempt, false, true);
+        else SimOrders().SetAIDemolitionReady(p.side, false);
         EndBattleAfter(100, 14 + p.side);
         return true;
     }
@@ -108,6 +115,8 @@ bool RequestBridgeDemolition(int side) {
         p.nextAttempt = Clock() + timer;
     }
     p.ready = 0;
+    if (host && CurrentBattleUnits().battle.localSide != p.side)
+        BattleNet().SendBridgePanelState(p.nextAttempt, p.active != 0, false);
     if (!networkGame) SimOrders().SetAIDemolitionReady(p.side, false);
     return true;
 }
@@ -141,8 +150,11 @@ bool DefeatCodeHasText(int k) { return k == 2 || k == 3 || (k >= 5 && k <= 12); 
 
 int BattleEndOutcomeId(int s0, int s1, int k) {
     if (!DefeatCodeHasText(k)) k = 0;
-    if (s0 == 4) return k == 0 ? 28793 : 28910 + k;
-    if (s1 == -4) return k == 0 ? 28792 : 28898 + k;
+    // With the texts loaded, an id the strings file lacks counts as code 0
+    // too (never the missing-string path).
+    const auto text = [](int id) { return !IsResourceLibraryLoaded() || HasStringRef(id); };
+    if (s0 == 4) return k != 0 && text(28910 + k) ? 28910 + k : 28793;
+    if (s1 == -4) return k != 0 && text(28898 + k) ? 28898 + k : 28792;
     return 28794;
 }
 

@@ -40,11 +40,15 @@ int16_t CountEffectiveSoldiers(GameState* gs, int side, bool surrender);
 
 // The demolition attempt of `side` on the battle map's bridge: accepted only
 // from the panel's side while the panel is active and its time has come.
-// A joiner forwards it (nothing here). On success both sides' first teams
-// are told (28930), the panel goes inactive and the end is scheduled
-// 100 units ahead with result 14 + side; on failure the bridge's timer
-// allows the next attempt from clock + timer (28931), or -1 ends the
-// attempts (28932). True when the attempt was made.
+// A joiner forwards it (nothing here); without a strategic map (a game that
+// is neither an operation nor a campaign) nothing happens. On success both
+// sides' first teams are told (28930), the panel goes inactive, a host
+// sends the panel to the joiner (else the computer of the panel's side is
+// told it is no longer ready) and the end is scheduled 100 units ahead with
+// result 14 + side; on failure the bridge's timer allows the next attempt
+// from clock + timer (28931), or -1 ends the attempts (28932), and a host
+// whose local side is not the panel's sends the panel to the joiner. True
+// when the attempt was made.
 bool RequestBridgeDemolition(int side);
 
 // The three debriefing texts of a result. reason is a string id, or 0 for

@@ -103,6 +103,13 @@ public:
     virtual void SyncBattleResult() {}
     virtual void AfterBattleExchange() {}
     virtual void SetAfterBattleMark(int /*mark*/) {}
+    // The host's sends of battle state the joiner shows. The bridge
+    // demolition panel after an attempt: the clock of the next allowed
+    // attempt, whether attempts may still be made and whether this one
+    // blew the bridge.
+    virtual void SendBridgePanelState(int32_t /*nextAttempt*/, bool /*active*/, bool /*success*/) {}
+    // A side's off-map support flags, after one of its kinds arrived.
+    virtual void SendSupportFlags(int /*side*/) {}
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least

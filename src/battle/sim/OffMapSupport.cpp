@@ -1,8 +1,11 @@
 #include "battle/sim/OffMapSupport.h"
 
+#include <algorithm>
+
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/Explosions.h"
 #include "battle/sim/Impacts.h"
@@ -233,6 +236,15 @@ int RequestArtilleryBarrage(int side, int x, int y) {
     return sup->m[side];
 }
 
+// The strike's timer: it runs when the aircraft, flying in from outside the
+// map, reaches the run's start.
+static void StartStrikeTimer(int side, int x, int y, int heading) {
+    SupportWorkingState& w = CurrentBattleState().support;
+    w.strikeDue[side] = Clock() + AirStrikeDelay(x, y, heading);
+    w.strikeX[side] = x;
+    w.strikeY[side] = y;
+}
+
 bool AirRunStartOnMap(int x, int y, int heading) {
     double sx = 0, sy = 0;
     RunStart(x, y, heading, &sx, &sy);
@@ -263,6 +275,7 @@ int RequestAirStrike(int side, int x, int y) {
     sup->c[side] = static_cast<int16_t>(PointTile(x, y));
     sup->d[side] = static_cast<int16_t>(h);
     sup->a[side] = 0;
+    StartStrikeTimer(side, x, y, h);
     return h;
 }
 
@@ -306,27 +319,43 @@ int AirStrikeDelay(int x, int y, int heading) {
 }
 
 int LaunchAirStrike(int x, int y, int side) {
-    if (IsNightWeather()) return RequestSupplyDrop(side, x, y);
-    const int h = RequestAirStrike(side, x, y);
-    if (h < 0) return h;
-    SupportWorkingState& w = CurrentBattleState().support;
-    w.strikeDue[side] = Clock() + AirStrikeDelay(x, y, h);
-    w.strikeX[side] = x;
-    w.strikeY[side] = y;
+    const bool networkGame = CurrentBattleUnits().battle.networkGame;
+    if (IsNightWeather()) {
+        if (!networkGame) return RequestSupplyDrop(side, x, y);
+        // The peer's drop was recorded by its own machine: announced only.
+        if (Game() == nullptr || !ValidSide(side) || !PointOnMap(x, y)) return -1;
+        AnnounceSupportArrival(side, x, y);
+        return Clock();
+    }
+    if (!networkGame) return RequestAirStrike(side, x, y);
+    // A network game: the heading the message stored for the side.
+    GameState* gs = Game();
+    if (gs == nullptr || !ValidSide(side) || !PointOnMap(x, y)) return -1;
+    const int h = gs->battle.support.d[side];
+    if (h < 0 || h > 127) return -1;
+    StartStrikeTimer(side, x, y, h);
     return h;
 }
 
+// The time is the clock, at least 1: a time of 0 means "none pending".
 void SetArrivalTimer(int side) {
     GameState* gs = Game();
-    if (gs != nullptr && ValidSide(side)) gs->battle.support.b[side] = Clock();
+    if (gs != nullptr && ValidSide(side)) gs->battle.support.b[side] = std::max<int32_t>(Clock(), 1);
 }
 
 void StampSideSupportTime(int side) {
     GameState* gs = Game();
-    if (gs != nullptr && ValidSide(side)) gs->battle.support.g[side] = Clock();
+    if (gs != nullptr && ValidSide(side)) gs->battle.support.g[side] = std::max<int32_t>(Clock(), 1);
 }
 
 // --- the tick ---------------------------------------------------------------------------------
+
+namespace {
+// A host tells the joiner when support of the joiner's side arrived.
+void SendFlagsToJoiner(int side) {
+    if (BattleNet().IsNetworkHost() && side != CurrentBattleUnits().battle.localSide) BattleNet().SendSupportFlags(side);
+}
+}  // namespace
 
 void UpdateSupportAvailability(int side) {
     GameState* gs = Game();
@@ -348,6 +377,7 @@ void UpdateSupportAvailability(int side) {
             Radio(side, BattleText{kTextAirArrived, {name}}, 0, 49);
         }
         SimOrders().NotifyAIArrival(side);
+        SendFlagsToJoiner(side);
     }
     // Mortar.
     if (sup.g[side] != 0 && sup.f[side] == 0 && clock >= sup.g[side]) {
@@ -355,6 +385,7 @@ void UpdateSupportAvailability(int side) {
         sup.g[side] = 0;
         if (local) Radio(side, BattleText{kTextMortarArrived, {}}, 0, 47);
         SimOrders().NotifyAIMortarArrival(side);
+        SendFlagsToJoiner(side);
     }
     // Artillery.
     if (sup.k[side] != 0 && sup.j[side] == 0 && clock >= sup.k[side]) {
@@ -362,6 +393,7 @@ void UpdateSupportAvailability(int side) {
         sup.k[side] = 0;
         if (local) Radio(side, BattleText{kTextArtilleryArrived, {}}, 0, 48);
         SimOrders().NotifyAIArtilleryArrival(side);
+        SendFlagsToJoiner(side);
     }
 }
 
@@ -427,7 +459,7 @@ void RunAirStrike(int side, int x, int y) {
             const int tile = PointTile(laneX[lane], laneY[lane]);
             const int element = PointElement(laneX[lane], laneY[lane]);
             for (int g = 0; g < kGunPlaces; ++g) {
-                if (type.mount[0].gun[g] < 0) continue;
+                if (type.mount[0].gun[g] < 0) break;  // the guns are the places set in turn
                 const int instance = aircraft->mount[0].weapons[g];
                 const int wtype = WeaponTypeOfInstance(instance);
                 const int kind = StockedKind(type.mount[0].ammo[g]);
@@ -470,6 +502,12 @@ void RunAirStrike(int side, int x, int y) {
         cy += stepY;
     }
     if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + 60;
+}
+
+int StrafeVehicleOutcome(int outcome, int effect, int kind, bool armour) {
+    if (effect > 25) return outcome > 2 && kind == 0 && effect <= 50 ? outcome - 1 : outcome;
+    if (armour && kind == 0) return outcome < 3 ? 0 : 2;
+    return kind == 0 && outcome > 2 ? outcome - 1 : outcome;
 }
 
 void StrafeTile(int tile, int element, int32_t due, int weaponInstance, int kind) {
@@ -527,14 +565,8 @@ void StrafeTile(int tile, int element, int32_t due, int weaponInstance, int kind
             }
             int16_t armour = protection;
             ApplyHitGrade(grade, &effect, &armour);
-            int u = WoundRoll(effect, armour, VehicleToughness(vt), true, grade);
-            if (effect > 25) {
-                if (u > 2 && kind == 0 && effect <= 50) --u;
-            } else if (vt.vehicleClass == 1 && kind == 0) {
-                u = u < 3 ? 0 : 2;
-            } else if (kind == 0 && u > 2) {
-                --u;
-            }
+            const int u = StrafeVehicleOutcome(WoundRoll(effect, armour, VehicleToughness(vt), true, grade), effect,
+                                               kind, vt.vehicleClass == 1);
             const BattleTeam* owner = VehicleOwner(v);
             const bool gun = owner != nullptr && TeamHasVehicle(*owner);
             if (u == 2) {

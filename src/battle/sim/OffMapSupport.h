@@ -47,15 +47,19 @@ int RequestArtilleryBarrage(int side, int x, int y);
 // refused (bad side or point, air support not arrived or a target set, or no
 // heading puts the run's start on the map). The heading is drawn until the
 // run's start lies on the map; after 1024 draws the first heading that fits
-// clockwise from the last draw is taken.
+// clockwise from the last draw is taken. The strike's timer starts with it
+// (AirStrikeDelay), whoever asks: the HUD, the computer or LaunchAirStrike.
 int RequestAirStrike(int side, int x, int y);
 // A supply drop (night): the clock, or -1 for a bad side or point. Recorded
 // only when air support has arrived and no air target is set; announced and
 // the next air time pushed on in any case.
 int RequestSupplyDrop(int side, int x, int y);
-// The simulation half of the view's air-strike launch: at night the supply
-// drop, by day RequestAirStrike and the strike's timer (AirStrikeDelay).
-// Returns what the request returned.
+// The simulation half of the view's air-strike launch (the computer's
+// strike, and the peer's strike on a network game). At night the supply
+// drop, in a network game only its announcement (the peer's machine
+// recorded the drop); by day RequestAirStrike, in a network game the
+// strike's timer on the heading the peer's message stored for the side.
+// Returns what the request returned (-1 refused).
 int LaunchAirStrike(int x, int y, int side);
 // The clock units from the request to the strike: 30 + (k + 1), with k the
 // number of 72-pixel steps back from the run's start along the approach
@@ -65,14 +69,16 @@ int AirStrikeDelay(int x, int y, int heading);
 bool AirRunStartOnMap(int x, int y, int heading);
 
 // Lessons: the side's air (SetArrivalTimer), resp. mortar
-// (StampSideSupportTime) support arrives at the next tick.
+// (StampSideSupportTime) support arrives at the next tick: its time becomes
+// the clock, or 1 at clock 0 (a time of 0 means none pending).
 void SetArrivalTimer(int side);
 void StampSideSupportTime(int side);
 
 // --- the tick ------------------------------------------------------------------------------
 
 // The battle tick's support step for one side (side 0, then side 1): the
-// air, mortar and artillery availability timers; the artillery salvo when a
+// air, mortar and artillery availability timers (a host sends the joiner
+// its side's flags when one of its kinds arrives); the artillery salvo when a
 // target is set and more than 100 units have passed since the last (the
 // last-salvo time becomes the clock), then the mortar salvo after more than
 // 60; then the side's air strike when its time has come.
@@ -87,8 +93,19 @@ void MortarBarrageSalvo(BattleSupportState& support, int side);
 
 // The strike's effect along its run, with the aircraft at the run's start.
 void RunAirStrike(int side, int x, int y);
-// One gun burst (or bomb) on a tile element.
+// One gun burst on a tile element. Soldiers on foot standing on the tile
+// (side 0, then side 1, by index) are hit on the element, or off it one time
+// in 16; a soldier the burst wounds is not also suppressed. Vehicles on the
+// tile with damage below 8 take the burst against their top protection
+// (StrafeVehicleOutcome). Whatever was on the tile, a weapon with a blast
+// for the kind also fires its round at the element.
 void StrafeTile(int tile, int element, int32_t due, int weaponInstance, int kind);
+// A vehicle's wound-roll outcome after a strafing burst of effect e: above
+// 25, kind 0 lowers an outcome above 2 by one while e is at most 50; at 25
+// or less, kind 0 leaves armour (class 1) 0 for an outcome below 3 and 2
+// otherwise, and lowers another vehicle's outcome above 2 by one; other
+// kinds keep the outcome.
+int StrafeVehicleOutcome(int outcome, int effect, int kind, bool armour);
 // A side's support seen coming: radio to the other local side, sound and a
 // flare light at the point.
 void AnnounceSupportArrival(int side, int x, int y);

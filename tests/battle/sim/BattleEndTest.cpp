@@ -10,6 +10,7 @@
 #include "../BattleFixture.h"
 #include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/TeamRules.h"
@@ -46,6 +47,16 @@ struct Hooked {
     ~Hooked() {
         InstallStrategicMapHooks(nullptr);
         InstallSimOrderHooks(nullptr);
+    }
+};
+
+// A network host that records what it sends the joiner.
+struct RecordingHost : BattleNetHooks {
+    std::vector<std::string> sent;
+    bool IsNetworkHost() override { return true; }
+    void SendBridgePanelState(int32_t nextAttempt, bool active, bool success) override {
+        sent.push_back(std::to_string(nextAttempt) + (active ? " active" : " inactive") +
+                       (success ? " blown" : " held"));
     }
 };
 
@@ -202,6 +213,16 @@ TEST(BattleEndTest, DemolitionThroughTheStrategicMap) {
     gCampaignRules.battleOutcomeFlag = 1;
     MakeBridgePanel(0, 100);
     const BridgePanelState& p = CurrentBattleState().bridgePanel;
+    // Without a strategic map (a single battle, a lesson) nothing happens.
+    SetClock(1000);
+    for (int kind : {1, 4}) {
+        f.state.gameKind = kind;
+        EXPECT_FALSE(RequestBridgeDemolition(0)) << kind;
+    }
+    EXPECT_EQ(h.map.attempts, 0);
+    EXPECT_EQ(p.active, 1);
+    EXPECT_EQ(f.hooks.Count("radio"), 0);
+    f.state.gameKind = 2;
     // Too early, the wrong side, a bad side: refused, no attempt made.
     SetClock(99);
     EXPECT_FALSE(RequestBridgeDemolition(0));
@@ -245,4 +266,35 @@ TEST(BattleEndTest, DemolitionThroughTheStrategicMap) {
     EXPECT_EQ(p.active, 0);
     EXPECT_NE(f.hooks.Lines("radio")[0].find("#28932"), std::string::npos);
     EXPECT_FALSE(RequestBridgeDemolition(1));
+}
+
+TEST(BattleEndTest, AHostSendsThePanelToTheJoiner) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build();
+    f.units.battle.setupPhase = false;
+    f.units.battle.networkGame = true;
+    f.units.battle.localSide = 0;
+    f.state.gameKind = 3;
+    Hooked h;
+    RecordingHost host;
+    InstallBattleNetHooks(&host);
+    h.map.results = {false, false, true};
+    h.map.timer = 300;
+    // A failed attempt of the host's own side: nothing sent.
+    MakeBridgePanel(0, 0);
+    SetClock(1000);
+    EXPECT_TRUE(RequestBridgeDemolition(0));
+    EXPECT_TRUE(host.sent.empty());
+    // The joiner's side (its attempt forwarded to the host): the panel goes
+    // to the joiner after a failure and after the success.
+    MakeBridgePanel(1, 0);
+    EXPECT_TRUE(RequestBridgeDemolition(1));
+    SetClock(1300);
+    EXPECT_TRUE(RequestBridgeDemolition(1));
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"1300 active held", "1300 inactive blown"}));
+    // A networked game never tells the computer.
+    EXPECT_TRUE(h.ai.calls.empty());
+    InstallBattleNetHooks(nullptr);
 }
