@@ -69,8 +69,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ref.Start(r2.get());
     for (int i = 0; i < 16 && !fast.Step(r1.get()); ++i) {}
     for (int i = 0; i < 16 && !ref.Step(r2.get()); ++i) {}
-    if (fast.State() != ref.state || fast.NodesExpanded() != ref.nodesTaken || fast.Path().size() != ref.path.size())
+    if (fast.State() != ref.state || fast.NodesExpanded() != ref.nodesTaken || fast.Path().size() != ref.path.size() ||
+        fast.LastGoalCost() != ref.lastGoalCost || fast.GoalElement() != ref.goalElement)
         std::abort();
+    // Every point the search reached by an ordinary step (the leg starts are
+    // the record's own places) lies on an element the mover can enter. The
+    // far end of a bridge crossing is where the crossing's length ends, the
+    // first point past the bridge tiles, and is exempt.
+    const int column = PathCostColumn(mobility);
+    auto pastBridge = [&](int tile) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = tile % w + dx, y = tile / w + dy;
+                if (x >= 0 && y >= 0 && x < w && y < h && (map.tiles[static_cast<size_t>(y * w + x)].flags & kTileBridge))
+                    return true;
+            }
+        return false;
+    };
+    for (const PathStepEntry& e : fast.Path()) {
+        if (e.waypoint != 0 || pastBridge(e.tile)) continue;
+        if (!CanColumnEnterElement(e.tile, e.element, column, true)) std::abort();
+    }
     for (size_t i = 0; i < ref.path.size(); ++i) {
         if (fast.Path()[i].tile != ref.path[i].tile || fast.Path()[i].element != ref.path[i].element ||
             fast.Path()[i].waypoint != ref.path[i].waypoint)

@@ -111,3 +111,42 @@ TEST(PathCosts, BridgeAndGoalTileTests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 9 x 3 map with a river two tiles wide (tile columns 2 and 3) crossed by a
+// deck on tile row 1; the approaches are the east element column of tile
+// (1, 1) and the west one of tile (4, 1).
+void BuildBridgeMap(RoutingTestMap& m) {
+    for (int y = 0; y < 3; ++y)
+        for (int x = 2; x <= 3; ++x) m.Fill(y * 9 + x, y == 1 ? kDeck : kWater);
+    for (int r = 0; r < 4; ++r) {
+        m.Set(1 * 9 + 1, r * 4 + 3, kApproach);
+        m.Set(1 * 9 + 4, r * 4 + 0, kApproach);
+    }
+    m.Finish();
+}
+
+TEST(PathCosts, BridgeIsCrossedWholeInOneStep) {
+    RoutingTestMap m(9, 3);
+    BuildBridgeMap(m);
+    // From the approach element 7 of tile (1, 1) east onto the deck: the
+    // crossing runs 20 units (the first point past the bridge tiles, element
+    // column 1 of tile (4, 1)); cost (20 / 2) x the approach's foot cost 5 x
+    // A 2, plus the exposure penalty B 1 of the deck tile.
+    int farTile = -1, farElement = -1;
+    EXPECT_EQ(PathStepCost(10, 7, 11, 4, 2, 255, 2, 1, true, &farTile, &farElement), 10 * 5 * 2 + 1);
+    EXPECT_EQ(farTile, 13);
+    EXPECT_EQ(farElement, 5);
+    // A vehicle (column 2: the approach's column cost 4) crosses the same way.
+    EXPECT_EQ(PathStepCost(10, 7, 11, 4, 2, 2, 1, 1, true, &farTile, &farElement), 10 * 4 * 1 + 1);
+    EXPECT_EQ(farTile, 13);
+    // Crossings not allowed (the start or goal on the bridge): blocked.
+    EXPECT_EQ(PathStepCost(10, 7, 11, 4, 2, 255, 2, 1, false, &farTile, &farElement), 0);
+    EXPECT_EQ(farTile, -1);
+    // An open element onto the deck is an ordinary step, far end none.
+    EXPECT_EQ(PathStepCost(1, 15, 11, 0, 3, 255, 2, 1, true, &farTile, &farElement), 7 * 2 + 1);
+    EXPECT_EQ(farTile, -1);
+}
+
+}  // namespace

@@ -259,3 +259,68 @@ TEST(PlanRoute, ClockRunningOutGivesThePartialPathOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathPlanner, FootPathTakesTheBridgeCrossingInOneStep) {
+    RoutingTestMap m(9, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 2; x <= 3; ++x) m.Fill(y * 9 + x, y == 1 ? kDeck : kWater);
+    for (int r = 0; r < 4; ++r) {
+        m.Set(1 * 9 + 1, r * 4 + 3, kApproach);
+        m.Set(1 * 9 + 4, r * 4 + 0, kApproach);
+    }
+    m.Finish();
+    // From tile (0, 1) element 5 to tile (6, 1) element 5 with A 1, B 1 (the
+    // estimate's unit v = 7): five open steps east (7 each) and one onto the
+    // approach (6) = 41; the crossing to element 5 of tile (4, 1), 10 x 5 +
+    // 1 = 51, in one step; then six open steps and one diagonal (8 + 1) to
+    // element 0 of the goal tile = 51: 143. That element is taken first (f
+    // 143 + 4) before element 4 (141 + 7 = 148): the leg ends there.
+    auto r = Foot(At(9, 5), At(15, 5), 1, 1);
+    PathPlanner p;
+    ASSERT_TRUE(p.Start(r.get(), false));
+    EXPECT_TRUE(p.Step(r.get()));
+    EXPECT_EQ(p.LastGoalCost(), 143);
+    // Smoothing can not walk straight over the bridge (a straight walk steps
+    // onto the deck and off it onto the far approach, which is blocked), nor
+    // from the approach back to the start (42 walking west, above the 41 the
+    // search paid going east): the path keeps the approach, the crossing's
+    // far end and the element before the approach.
+    ExpectPath(p, {{9, 5, 1}, {10, 6, 0}, {10, 7, 0}, {13, 5, 0}, {15, 0, 1}});
+}
+
+TEST(PathPlanner, StraightWalkOfferWinsOverTheSearch) {
+    RoutingTestMap m(9, 3);
+    // A hazard element (foot cost 10, the hinder flag) on the straight line.
+    m.Set(1 * 9 + 3, 5, kHazard);
+    m.Finish();
+    // From element 7 of tile (0, 1) to element 4 of tile (6, 1), A 1, B 1:
+    // the straight walk is 21 steps east, 20 of open ground (7) and the
+    // hazard (11): 151. The goal tile's element 4 is the offer itself, so no
+    // node of the search reaches the goal tile below f 151; the offer (the
+    // older node) ends the leg, and the path is the start and the goal, the
+    // hazard on the way notwithstanding.
+    auto r = Foot(At(9, 7), At(15, 4), 1, 1);
+    PathPlanner p;
+    ASSERT_TRUE(p.Start(r.get(), false));
+    EXPECT_EQ(p.StraightCost(), 20 * 7 + 11);
+    EXPECT_TRUE(p.Step(r.get()));
+    EXPECT_EQ(p.LastGoalCost(), 151);
+    ExpectPath(p, {{9, 7, 1}, {15, 4, 1}});
+    // Without the offer (water on the line), the search goes round the water
+    // by the element above it, (13, 4), and on along that row: nine steps
+    // east and one diagonal (72), then eleven east (77), ending on the goal
+    // tile's element 0. The smoothed path keeps that corner.
+    m.Set(1 * 9 + 3, 5, kWater);
+    m.Finish();
+    auto r2 = Foot(At(9, 7), At(15, 4), 1, 1);
+    PathPlanner q;
+    ASSERT_TRUE(q.Start(r2.get(), false));
+    EXPECT_EQ(q.StraightCost(), kPathBlockedCost);
+    EXPECT_TRUE(q.Step(r2.get()));
+    EXPECT_EQ(q.LastGoalCost(), 149);
+    ExpectPath(q, {{9, 7, 1}, {12, 1, 0}, {15, 0, 1}});
+}
+
+}  // namespace
