@@ -34,6 +34,7 @@
 #include "battle_tool/DemoBattle.h"
 #include "battle_tool/PathRun.h"
 #include "battle_tool/SessionRun.h"
+#include "battle_tool/TraceUnits.h"
 #include "battle_tool/SetupDump.h"
 #include "data/DataTables.h"
 
@@ -44,7 +45,7 @@ int Usage() {
     std::fprintf(stderr,
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
-                 "           [--hash-every N [--hash-groups]] [--autosave FILE]\n");
+                 "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n");
     return 2;
 }
 
@@ -304,6 +305,7 @@ int RunUnits(int argc, char** argv) {
 int RunSession(int argc, char** argv, bool bench = false) {
     sessionrun::RunOptions o;
     std::string data;
+    int traceEvery = 0;  // --trace-units N: the soldiers and teams every N clock units
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -321,6 +323,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--autosave") o.autosave = next();
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
+        else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else return Usage();
     }
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
@@ -345,9 +348,11 @@ int RunSession(int argc, char** argv, bool bench = false) {
         }
     }
     if (!SetUpToolGame(data, "battle_tool")) return 1;
-    if (!bench)
-        return sessionrun::RunBattle(o, entries, [](const std::string& line) { std::printf("%s\n", line.c_str()); },
-                                     err);
+    if (!bench) {
+        const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+        if (traceEvery > 0) o.afterPass = traceunits::TraceEvery(traceEvery, print);
+        return sessionrun::RunBattle(o, entries, print, err);
+    }
     // The benchmark: wall time per pass by pass type (the only wall clock read).
     o.hashEvery = 0;
     o.untilResult = false;

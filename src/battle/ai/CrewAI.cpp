@@ -1,0 +1,5 @@
+#include "battle/ai/CrewAI.h"
+
+bool ChooseCrewAction(BattleSoldier& /*soldier*/) { return false; }
+
+void UpdateCrewExposure(BattleSoldier& /*soldier*/) {}
