@@ -4,6 +4,8 @@
 // one), so no result depends on the machine's speed. Header-only so that the
 // golden-run test runs it in-process. The script format is in docs/formats.md.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -28,6 +30,7 @@
 #include "battle/units/TeamRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
@@ -238,7 +241,10 @@ struct RunOptions {
     // Called around each pass with the clock before it (bench); empty: none.
     std::function<void(int32_t clockBefore)> beforePass;
     std::function<void(int32_t clockBefore)> afterPass;
-    std::string autosave;
+    // Called after the last pass, before the battle ends and is concluded
+    // (tests mark casualties here); empty: none.
+    std::function<void(GameState*)> beforeEnd;
+    std::string autosave;      // the conclusion's autosave (operations and campaigns)
 };
 
 struct RunReport {
@@ -283,6 +289,47 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
         return false;
     }
     return true;
+}
+
+// Reads the conclusion's autosave back into a state of its own (the live
+// game and the per-game values stay as they are) and checks the game-state
+// invariants. 1 loaded and whole, 0 not written (a single battle, or the
+// campaign ended), -1 unreadable or broken (`err` says why).
+// `groups` are the battle's groups (indexes of the group list, which a save
+// keeps in its order).
+inline int CheckAutosave(const std::string& path, bool written, const int32_t groups[2], const Out& out,
+                         const Out& err) {
+    if (!written) {
+        out("autosave none");
+        return 0;
+    }
+    const PerGameGlobals globals = CapturePerGameGlobals();
+    int32_t zoneValues[kMapSlots][kMapZones];
+    std::memcpy(zoneValues, MapZoneValueTable, sizeof zoneValues);
+    auto back = std::make_unique<GameState>();
+    const bool loaded = LoadGame(back.get(), path.c_str(), true) == 1;
+    RestorePerGameGlobals(globals);
+    std::memcpy(MapZoneValueTable, zoneValues, sizeof zoneValues);
+    if (!loaded) {
+        err("the autosave " + path + " does not load");
+        return -1;
+    }
+    std::string why;
+    if (!CheckGameStateInvariants(*back, &why)) {
+        err("the autosave " + path + " breaks the game-state invariants: " + why);
+        return -1;
+    }
+    std::string line = "autosave loaded, invariants hold";
+    for (int side = 0; side < 2; ++side) {
+        const int g = groups[side];
+        const BGROUP_data_class* group = back->campaign.battleGroups.At(g);
+        line += "; side " + std::to_string(side) + " group " + std::to_string(g);
+        if (group != nullptr)
+            line += " " + std::to_string(group->roster.TeamCount()) + " teams " +
+                    std::to_string(group->roster.SoldierCount()) + " soldiers";
+    }
+    out(line);
+    return 1;
 }
 
 // Runs the battle of options `o` on the game folder already made current
@@ -362,9 +409,27 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     out("draws " + std::to_string(GameRandomDrawCount() - draws0) + " sight traces " +
         std::to_string(SightTraceCount() - traces0));
     out("final hash " + Hex(hash));
+    if (o.beforeEnd) o.beforeEnd(gs);
     InstallSimOrderHooks(nullptr);
     SetPlatformClockOverride({});
-    EndBattleSimulation(gs, o.autosave.empty() ? nullptr : o.autosave.c_str());
+    SetSetupAIBoth(false);
+    // The simulation's half of EndBattle concludes the battle; an operation or
+    // a campaign autosaves (a single battle saves nothing). A file the save
+    // replaces gets a new time, so an old file left there is not taken for it.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool existed = !o.autosave.empty() && fs::exists(o.autosave, ec);
+    const auto stamp = existed ? fs::last_write_time(o.autosave, ec) : fs::file_time_type();
+    const int ended = EndBattleSimulation(gs, o.autosave.empty() ? nullptr : o.autosave.c_str());
+    if (ended != 1) {
+        err("the conclusion failed (the write-back or the autosave, code " + std::to_string(ended) +
+            "); no save was written");
+        return 1;
+    }
+    if (!o.autosave.empty()) {
+        const bool written = fs::exists(o.autosave, ec) && (!existed || fs::last_write_time(o.autosave, ec) != stamp);
+        if (CheckAutosave(o.autosave, written, gs->battle.battleValues, out, err) < 0) return 1;
+    }
     return capped ? 2 : (status != 1 ? 0 : (o.untilResult ? 2 : 0));
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// battle_tool setup --data DIR (--scenario NAME | --save PATH) --seed N --dump-setup [--ai-both]
+// battle_tool setup --data DIR (--scenario NAME | --save PATH) --seed N --dump-setup [--ai-both | --script FILE]
 //   Starts the game, chooses the battle and sets it up as a battle start does
 //   (support, entry zones, map control, units, map damage, deployment, the
 //   first pass's breakdowns and fortifications), then prints the set-up in
-//   index order. The text follows from the inputs alone.
+//   index order. The text follows from the inputs alone. With --script the
+//   script's placements (its clock-0 "place" entries) stand in for the
+//   deployment, as in `run --script`.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "../common/ToolSetup.h"
@@ -27,7 +30,8 @@ namespace setupdump {
 
 inline int Usage() {
     std::fprintf(stderr,
-                 "usage: battle_tool setup --data DIR (--scenario NAME | --save PATH) --seed N --dump-setup [--ai-both]\n");
+                 "usage: battle_tool setup --data DIR (--scenario NAME | --save PATH) --seed N --dump-setup\n"
+                 "           [--ai-both | --script FILE]\n");
     return 1;
 }
 
@@ -100,7 +104,7 @@ inline void PrintSetup(const GameState& gs) {
 }
 
 inline int Run(int argc, char** argv) {
-    std::string data, scenario, save;
+    std::string data, scenario, save, scriptPath;
     int32_t seed = 1;
     bool dump = false, aiBoth = false;
     for (int i = 2; i < argc; ++i) {
@@ -112,10 +116,21 @@ inline int Run(int argc, char** argv) {
         else if (a == "--seed") seed = std::atoi(next().c_str());
         else if (a == "--dump-setup") dump = true;
         else if (a == "--ai-both") aiBoth = true;
+        else if (a == "--script") scriptPath = next();
         else return Usage();
     }
-    if (data.empty() || scenario.empty() == save.empty() || !dump) return Usage();
+    if (data.empty() || scenario.empty() == save.empty() || !dump || (aiBoth && !scriptPath.empty())) return Usage();
     auto err = [](const std::string& text) { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); };
+    std::vector<sessionrun::ScriptEntry> entries;
+    if (!scriptPath.empty()) {
+        std::ifstream in(scriptPath);
+        std::string why;
+        if (!in || !sessionrun::ParseScript(in, &entries, &why)) {
+            err(scriptPath + (in ? ": " + why : ": cannot read"));
+            return 1;
+        }
+    }
+    sessionrun::ScriptHooks script(entries, {});
     sessionrun::RunOptions o;
     o.scenario = scenario.empty() ? std::string() : ResolveScenario(data, scenario);
     if (!SetUpToolGame(data, "battle_tool")) return 1;
@@ -124,6 +139,7 @@ inline int Run(int argc, char** argv) {
     GameState* gs = GameStateHolder::Current();
     SetPlatformClockOverride([] { return 1000u; });
     SetSetupAIBoth(aiBoth);
+    if (!scriptPath.empty()) InstallSimOrderHooks(&script);
     SetRandomSeed(seed);
     if (ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
@@ -144,6 +160,7 @@ inline int Run(int argc, char** argv) {
                 map.mapName.c_str(), map.width, map.height, gs->campaign.params.gameKind, seed);
     PrintSetup(*gs);
     std::printf("draws %llu\n", static_cast<unsigned long long>(GameRandomDrawCount()));
+    InstallSimOrderHooks(nullptr);
     SetSetupAIBoth(false);
     SetPlatformClockOverride({});
     return 0;

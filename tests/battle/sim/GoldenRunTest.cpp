@@ -40,7 +40,12 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     char* cwd = ::getcwd(nullptr, 0);
     const std::string savedCwd = cwd;
     std::free(cwd);
-    ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "golden"));
+    // The game folders are set up once a process (the runner's tests may
+    // have done it already).
+    if (AreGameFoldersReady())
+        ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+    else
+        ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "golden"));
     // As a fresh process starts: the campaign rules at their defaults (other
     // tests leave theirs behind).
     ResetCampaignRules(&gCampaignRules);

@@ -1,0 +1,300 @@
+// battle_tool's runner in-process on the built demo game folder: the
+// conclusion's autosave read back (the rosters it holds are the written-back
+// ones and carry the battle's results), and --ai-both's set-up effect.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tools/battle_tool/SessionRun.h"
+#include "../../tools/common/ToolSetup.h"
+#include "battle/sim/BattleConclusion.h"
+#include "battle/sim/BattleStateHash.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
+#include "campaign/state/BattleGroups.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/GameStateInvariants.h"
+#include "campaign/state/Roster.h"
+
+namespace {
+
+// Runs in the demo game folder with the rules as a fresh process has them,
+// each run on battle records of its own; the working folder is put back.
+class BattleRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char* cwd = ::getcwd(nullptr, 0);
+        savedCwd_ = cwd;
+        std::free(cwd);
+        // The game folders are set up once a process (the golden run test
+        // may have done it already).
+        if (AreGameFoldersReady())
+            ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+        else
+            ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "battle_runner_test"));
+        ResetCampaignRules(&gCampaignRules);
+        previous_ = SetCurrentBattleUnits(nullptr);
+        SetCurrentBattleUnits(previous_);
+    }
+    void TearDown() override {
+        SetCurrentBattleUnits(previous_);
+        ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
+    }
+
+    // Each run on battle records of its own, as a fresh process has them;
+    // they stay current after the run (the live state's battle records).
+    int Run(const sessionrun::RunOptions& o, std::vector<std::string>* lines) {
+        units_ = std::make_unique<BattleUnits>();
+        SetCurrentBattleUnits(units_.get());
+        std::string error;
+        const int code = sessionrun::RunBattle(
+            o, {}, [&](const std::string& line) { lines->push_back(line); },
+            [&](const std::string& text) { error = text; });
+        EXPECT_TRUE(error.empty()) << error;
+        return code;
+    }
+
+    std::unique_ptr<BattleUnits> units_;
+    BattleUnits* previous_ = nullptr;
+    std::string savedCwd_;
+};
+
+// A roster's saved bytes (its own writer), for comparing whole rosters.
+std::string RosterBytes(const Roster& r) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = ::open_memstream(&data, &size);
+    if (f == nullptr) return {};
+    const bool ok = r.Write(f);
+    std::fclose(f);
+    std::string bytes = ok ? std::string(data, size) : std::string("unwritable");
+    std::free(data);
+    return bytes;
+}
+
+// The member of the roster team at battle-group place `slot` named `name`
+// (names are unique within the teams the test marks), null when none.
+const RosterSoldierData* FindMember(const Roster& r, int32_t slot, const std::string& name) {
+    const RosterTeamData* team = r.TeamEntry(r.FindTeamBySlot(slot));
+    for (int k = 0; team != nullptr && k < kRosterActiveSlots; ++k) {
+        const RosterSoldierData* s = team->members[k] >= 0 ? r.SoldierEntry(team->members[k]) : nullptr;
+        if (s != nullptr && name == s->name) return s;
+    }
+    return nullptr;
+}
+
+// The campaign's battle concluded by the runner: the autosave it writes
+// loads again with the game-state invariants holding, and its rosters are
+// byte for byte those a write-back of the live battle records gives: the
+// killed soldier is gone from the teams, the wounded one's worst health, the
+// decorated one's award and experience and every team's battles-fought count
+// are there. The live state keeps its battle records.
+TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) {
+    const std::string path = ::testing::TempDir() + "battle_runner_autosave.sav";
+    std::remove(path.c_str());
+    sessionrun::RunOptions o;
+    o.save = "DemoSaves/Hollow Crossing.sav";
+    o.seed = 3;
+    o.untilResult = true;
+    o.timeLimit = 100;
+    o.autosave = path;
+
+    struct Marked {
+        std::string killed, wounded, hero;
+        int16_t killedId = -1;
+        int32_t slot = -1;
+        int16_t heroExperience = 0;
+        int32_t teamValue = 0;
+    } marked;
+    o.beforeEnd = [&](GameState*) {
+        // Side 0's first team of four or more with four differently named
+        // members: one killed, one wounded, one with six kills (a decoration).
+        for (int i = 0; i < TeamsInUse(0); ++i) {
+            BattleTeam& t = TeamAt(0, i);
+            if (t.data.teamType == -1 || t.memberCount < 4) continue;
+            BattleSoldier* m[4] = {};
+            uint8_t cursor = 0;
+            for (BattleSoldier*& s : m) s = NextActiveTeamMember(t, &cursor);
+            if (m[3] == nullptr) continue;
+            int sameName = 0;
+            for (int k = 0; k < kRosterFilledSlots; ++k)
+                if (const BattleSoldier* x = MemberAt(t, k))
+                    for (int j = 1; j < 4; ++j) sameName += std::strcmp(x->data.name, m[j]->data.name) == 0 ? 1 : 0;
+            if (sameName != 3) continue;
+            m[1]->health = kHealthKilled;
+            m[2]->health = kHealthWounded;
+            m[3]->battleCounters[0] = 6;
+            marked.killed = m[1]->data.name;
+            marked.killedId = m[1]->id;
+            marked.wounded = m[2]->data.name;
+            marked.hero = m[3]->data.name;
+            marked.heroExperience = m[3]->data.experience;
+            marked.slot = t.data.slot;
+            marked.teamValue = t.data.value;
+            return;
+        }
+    };
+    std::vector<std::string> lines;
+    ASSERT_EQ(Run(o, &lines), 0);
+    ASSERT_FALSE(marked.hero.empty()) << "no team of four on side 0";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back().rfind("autosave loaded, invariants hold; side 0 group ", 0), 0u) << lines.back();
+
+    GameState* live = GameStateHolder::Current();
+    GameState loaded;
+    ASSERT_EQ(LoadGame(&loaded, path.c_str(), true), 1);
+    std::remove(path.c_str());
+    std::string why;
+    EXPECT_TRUE(CheckGameStateInvariants(loaded, &why)) << why;
+
+    // The live state: its battle records as the battle left them, its own
+    // rosters not written back.
+    const int group0 = live->battle.battleValues[0];
+    EXPECT_NE(FindMember(live->campaign.battleGroups.At(group0)->roster, marked.slot, marked.killed), nullptr);
+    EXPECT_EQ(SoldierAt(0, marked.killedId).health, kHealthKilled);
+
+    // The saved rosters are those a write-back of the live records gives.
+    GameState expected;
+    expected = *live;
+    ASSERT_EQ(WriteBackSideUnits(&expected), 1);
+    for (int side = 0; side < 2; ++side) {
+        const int g = live->battle.battleValues[side];
+        ASSERT_NE(loaded.campaign.battleGroups.At(g), nullptr);
+        EXPECT_GT(expected.campaign.battleGroups.At(g)->roster.TeamCount(), 0);
+        EXPECT_EQ(RosterBytes(loaded.campaign.battleGroups.At(g)->roster),
+                  RosterBytes(expected.campaign.battleGroups.At(g)->roster))
+            << "side " << side;
+    }
+    const Roster& after = loaded.campaign.battleGroups.At(group0)->roster;
+    ASSERT_GE(after.FindTeamBySlot(marked.slot), 0);
+    EXPECT_EQ(FindMember(after, marked.slot, marked.killed), nullptr);
+    const RosterSoldierData* wounded = FindMember(after, marked.slot, marked.wounded);
+    ASSERT_NE(wounded, nullptr);
+    EXPECT_EQ(wounded->health, kHealthWounded);
+    const RosterSoldierData* hero = FindMember(after, marked.slot, marked.hero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->awards[0], 1);
+    EXPECT_EQ(hero->battleCounters[0], 6);
+    EXPECT_GT(hero->experience, marked.heroExperience);
+    for (int t = 0; t < after.TeamCount(); ++t) EXPECT_EQ(after.TeamEntry(t)->value, marked.teamValue + 1) << t;
+}
+
+// A single battle saves nothing: the runner says so, and a file already at
+// the path is left as it was.
+TEST_F(BattleRunnerTest, ASingleBattleWritesNoAutosave) {
+    const std::string path = ::testing::TempDir() + "battle_runner_single.sav";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("previous save", f);
+        std::fclose(f);
+    }
+    sessionrun::RunOptions o;
+    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.seed = 3;
+    o.ticks = 20;
+    o.autosave = path;
+    std::vector<std::string> lines;
+    ASSERT_EQ(Run(o, &lines), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "autosave none");
+    char text[32] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 13u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "previous save");
+    std::remove(path.c_str());
+}
+
+// What the command layer finds when it starts: each real command team's
+// controller and reporting, and the two computer flags.
+class StartRecorder : public SimOrderHooks {
+public:
+    void StartCommandLayer(GameState* gs) override {
+        const UnitsBattleState& b = CurrentBattleUnits().battle;
+        computer[0] = b.computerSide[0];
+        computer[1] = b.computerSide[1];
+        for (int side = 0; side < 2; ++side)
+            for (const CommandTeam* c : CommandTeamsOf().sideReal[side])
+                teams[side].push_back({c->controller, static_cast<int>(c->reporting)});
+        SimOrderHooks::StartCommandLayer(gs);
+    }
+    bool computer[2] = {false, false};
+    std::vector<std::pair<int, int>> teams[2];
+};
+
+// --ai-both gives every real team of both sides controller 0 and reporting
+// 0 and sets both computer flags, in place when the command layer starts;
+// it changes nothing else of the set-up (the same placements, draws and
+// map), and the next run without it is back to the local side's player
+// control.
+TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
+    struct Seen {
+        StartRecorder start;
+        std::vector<std::string> places;
+        std::vector<std::string> lines;
+        std::string mapHash;
+    } seen[3];
+    for (int run = 0; run < 3; ++run) {
+        Seen& s = seen[run];
+        sessionrun::RunOptions o;
+        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.seed = 11;
+        o.ticks = 1;
+        o.aiBoth = run == 1;
+        o.beforeEnd = [&s](GameState* gs) {
+            for (int side = 0; side < 2; ++side)
+                for (int i = 0; i < TeamsInUse(side); ++i) {
+                    const BattleTeam& t = TeamAt(side, i);
+                    s.places.push_back(std::to_string(t.tile) + "." + std::to_string(t.element));
+                }
+            for (const BattleHashGroup& g : BattleStateHashGroups(gs))
+                if (std::string(g.name) == "map") s.mapHash = sessionrun::Hex(g.hash);
+        };
+        InstallSimOrderHooks(&s.start);
+        EXPECT_EQ(Run(o, &s.lines), 0);
+        InstallSimOrderHooks(nullptr);
+    }
+    const StartRecorder& off = seen[0].start;
+    const StartRecorder& on = seen[1].start;
+    EXPECT_FALSE(off.computer[0]);
+    EXPECT_TRUE(on.computer[0]);
+    EXPECT_TRUE(on.computer[1]);
+    EXPECT_EQ(off.computer[1], seen[2].start.computer[1]);
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_FALSE(on.teams[side].empty());
+        ASSERT_EQ(on.teams[side].size(), off.teams[side].size());
+        for (const auto& [controller, reporting] : on.teams[side]) {
+            EXPECT_EQ(controller, 0);
+            EXPECT_EQ(reporting, 0);
+        }
+    }
+    // Without it the local side's teams are the player's.
+    for (const auto& [controller, reporting] : off.teams[0]) {
+        EXPECT_EQ(controller, 2);
+        EXPECT_EQ(reporting, 1);
+    }
+    EXPECT_EQ(seen[2].start.teams[0], off.teams[0]);
+    EXPECT_EQ(seen[2].start.teams[1], off.teams[1]);
+    // Nothing else moved: placements, draws and the map's hash.
+    EXPECT_EQ(seen[1].places, seen[0].places);
+    EXPECT_FALSE(seen[0].mapHash.empty());
+    EXPECT_EQ(seen[1].mapHash, seen[0].mapHash);
+    auto drawsLine = [](const std::vector<std::string>& lines) {
+        for (const std::string& l : lines)
+            if (l.rfind("draws ", 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_FALSE(drawsLine(seen[0].lines).empty());
+    EXPECT_EQ(drawsLine(seen[1].lines), drawsLine(seen[0].lines));
+    EXPECT_FALSE(SetupAIBoth());
+}
+
+}  // namespace
