@@ -21,11 +21,13 @@
 #include "battle/units/WriteBack.h"
 #include "campaign/state/BattleGroups.h"
 #include "campaign/state/BattleStats.h"
+#include "campaign/state/CampaignRules.h"
 #include "campaign/state/CampaignFiles.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/RosterServices.h"
 #include "campaign/state/SaveGame.h"
+#include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
 #include "rules/RulesArithmetic.h"
 
@@ -352,6 +354,12 @@ void AwardSoldierBattleResults(GameState*, BattleSoldier& s, int sideBonus) {
 
 // --- write-back ------------------------------------------------------------------------------
 
+// The roster's soldiers are written back in place: the battle holds one
+// soldier record per roster entry, in roster order, with the entry's index
+// as its id (the forces are built so), so writing each record's block over
+// the entry of its id is the same as clearing the roster's soldiers and
+// appending the battle's in battle order (an unused record writes cleared
+// data). The casualties the team pass marks are then purged.
 int WriteBackSideUnits(GameState* target) {
     if (target == nullptr) return -1;
     for (int side = 0; side < 2; ++side) {
@@ -464,4 +472,83 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
     }
     // 12. The copy is freed here.
     return result;
+}
+
+// --- the debriefing of an operation or a campaign ---------------------------------------
+
+int GetObjectiveOutcome(GameState* gs) {
+    if (gs == nullptr) return 0;
+    int p0 = 0, p1 = 0, total = 0;
+    for (int map = 0; map < kMapSlots; ++map)
+        if (TakesPart(gs, map)) MapValuePoints(gs, map, &p0, &p1, &total);
+    gs->campaign.statsB[0].victoryValuePoints = p0;
+    gs->campaign.statsB[1].victoryValuePoints = p1;
+    const int share0 = total != 0 ? p0 * 100 / total : 0;
+    const int share1 = total != 0 ? p1 * 100 / total : 0;
+    const int days = std::clamp<int>(gCampaignRules.days, 1, kCampaignMaxDays);
+    const int turns = std::clamp<int>(gCampaignRules.turnsPerDay, 1, kCampaignMaxTurnsPerDay);
+    const int day = std::clamp<int>(gs->scenario.startDay + gs->campaign.params.daysElapsed, 0, days - 1);
+    const int turn = std::clamp<int>(gs->campaign.params.turnOfDay, 0, turns - 1);
+    const int target = gCampaignRules.campaignScore[day][turn];
+    const bool side1 = gs->campaign.params.localSide == 1;
+    const int share = side1 ? share1 : share0;
+    const int wanted = side1 ? target : 100 - target;
+    return share > wanted ? 1 : (share < wanted ? -1 : 0);
+}
+
+CampaignResultTexts GetCampaignResultTexts(GameState* gs) {
+    CampaignResultTexts t;
+    if (gs == nullptr) return t;
+    const bool objective = gs->campaignId == 1;
+    const int b = objective ? GetObjectiveOutcome(gs) : 0;
+    const int c = gs->campaign.statsB[0].scoreCode;
+    const int local = gs->campaign.params.localSide;
+    t.campaignEnded = StrategicMap().CheckCampaignEnd(gs);
+    if (t.campaignEnded) {
+        ComputeVictoryPoints(gs);
+        t.endCode = c == -4 ? 1 : (c == 4 ? 2 : 3);
+        if (c == -4) t.headline = objective ? 28813 : 28800;
+        else if (c == 4) t.headline = objective ? 28814 : 28801;
+        else t.headline = objective ? 28812 : 28799;
+        if (objective) {
+            t.verdict = b > 0 ? 28815 : (b < 0 ? 28816 : 28817);
+        } else {
+            const bool forLocal = (c > 0 && local == 0) || (c < 0 && local == 1);
+            const bool forOther = (c > 0 && local == 1) || (c < 0 && local == 0);
+            t.verdict = forLocal ? 28818 : (forOther ? 28819 : 28820);
+        }
+        return t;
+    }
+    const bool operation = gs->campaign.params.gameKind == 2;
+    t.headline = objective ? 28821 : (operation ? 28802 : 28828);
+    t.daysLeft = gs->scenario.days - gs->campaign.params.daysElapsed;
+    t.headlineTail = 28803;
+    if (objective) {
+        if (StrategicMap().PendingBattleListHead(gs) > 0) t.verdict = 0;
+        else if (local == 0) t.verdict = b > 0 ? 28825 : (b < 0 ? 28826 : 28827);
+        else t.verdict = b > 0 ? 28822 : (b < 0 ? 28823 : 28824);
+    } else {
+        const int first = operation ? 28809 : 28829;
+        t.verdict = c < 0 ? first : (c > 0 ? first + 1 : first + 2);
+    }
+    return t;
+}
+
+std::string CampaignHeadlineText(const CampaignResultTexts& t) {
+    if (t.headline == 0) return {};
+    std::string text = GetStringRef(t.headline);
+    if (t.headlineTail != 0)
+        text += " " + std::to_string(t.daysLeft) + " " + GetStringRef(t.headlineTail);
+    return text;
+}
+
+int ScoreTextId(int code) {
+    if (code >= -4 && code <= -1) return 28043 + (code + 4);
+    if (code >= 0 && code <= 4) return 28047 + code;
+    return 0;
+}
+
+void AppendScoreText(std::string* text, int code) {
+    const int id = ScoreTextId(code);
+    if (text != nullptr && id != 0) *text += GetStringRef(id);
 }

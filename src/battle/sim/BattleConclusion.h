@@ -12,6 +12,7 @@
 // is saved; a save that fails is reported. Either way the previous saved
 // game stays as it was (the save itself replaces the file only when whole).
 #include <cstdint>
+#include <string>
 
 #include "battle/sim/BattleOutcome.h"
 
@@ -77,6 +78,53 @@ void AwardSoldierBattleResults(GameState* gs, BattleSoldier& soldier, int sideBo
 // purged, teams sorted and their averages recomputed. Stops at the first
 // failure (a side's battle group missing): its code (-1), else 1.
 int WriteBackSideUnits(GameState* target);
+
+// --- the debriefing of an operation or a campaign ---------------------------------------
+
+// The campaign debriefing's texts as string ids (0: no text). While the
+// campaign goes on the headline is three parts: `headline`, a space, the
+// days left, a space and `headlineTail`. The third text of the debriefing is
+// always empty.
+struct CampaignResultTexts {
+    bool campaignEnded = false;
+    // The campaign's end code: 1 when side 0's campaign score code is -4,
+    // 2 when it is 4, else 3; 0 while the campaign goes on.
+    int endCode = 0;
+    int headline = 0;
+    int daysLeft = 0;
+    int headlineTail = 0;
+    int verdict = 0;
+};
+// Runs the strategic map's campaign-end test first. b = GetObjectiveOutcome
+// in objective mode, else 0; c = side 0's campaign score code (read before
+// anything is recomputed). Ended: ComputeVictoryPoints; headline 28800 /
+// 28801 / 28799 for c = -4 / 4 / other (28813 / 28814 / 28812 in objective
+// mode); verdict in objective mode 28815 / 28816 / 28817 for b > 0 / < 0 /
+// 0, else 28818 when c favours the local side, 28819 the other, 28820
+// neither. Goes on: headline 28821 (objective mode), 28802 (operation) or
+// 28828 (campaign), the days left (the scenario's days minus the days
+// elapsed) and 28803; verdict in objective mode none while a battle is
+// pending, else 28825 / 28826 / 28827 (local side 0) or 28822 / 28823 /
+// 28824 (local side 1) for b > 0 / < 0 / 0; outside it 28809 / 28810 /
+// 28811 (operation) or 28829 / 28830 / 28831 (campaign) for c < 0 / > 0 / 0.
+// Objective mode is the campaign of id 1, the one whose campaign rules give
+// a score target per day and turn (our reading of the game state's
+// objective mode byte).
+CampaignResultTexts GetCampaignResultTexts(GameState* gs);
+// The headline as one text.
+std::string CampaignHeadlineText(const CampaignResultTexts& texts);
+// The local side's share of the victory value points over every campaign
+// map taking part (into both campaign records' victory value points)
+// against its target for the current day and turn of day: T for side 1,
+// 100 - T for side 0, T the campaign rules' campaign score (day and turn
+// clamped into the table). 1 above, 0 equal, -1 below; without valued
+// locations both shares are 0.
+int GetObjectiveOutcome(GameState* gs);
+// The text of a score code: 28043 + (code + 4) for -4..-1, 28047 + code
+// for 0..4; 0 (no text) outside -4..4.
+int ScoreTextId(int code);
+// Appends the score code's text (nothing for a code outside -4..4).
+void AppendScoreText(std::string* text, int code);
 
 // What a conclusion did.
 struct ConclusionResult {

@@ -62,6 +62,10 @@ public:
     virtual void ApplyBridgeToMap(int /*map*/) {}
     virtual void UpdateBattleNodeControl(GameState* /*gs*/) {}
     virtual void AfterBattle(GameState* /*gs*/) {}
+    // The first entry of the list of battles still due this turn (above 0
+    // while one is pending; the campaign debriefing then gives no verdict).
+    // Least: 0.
+    virtual int PendingBattleListHead(GameState* /*gs*/) { return 0; }
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least

@@ -15,7 +15,10 @@
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleState.h"
 #include "campaign/state/BattleGroups.h"
+#include "battle/sim/StrategicMapHooks.h"
 #include "campaign/state/BattleStats.h"
+#include "campaign/state/CampaignRules.h"
+#include "core/ResourceLibrary.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/Roster.h"
@@ -290,9 +293,11 @@ TEST(BattleConclusionTest, TheWrittenBackRostersCarryTheBattlesResults) {
     f.Member(0, 0, 1).health = kHealthKilled;
     f.Member(0, 0, 2).health = kHealthWounded;
     BattleSoldier& hero = f.Member(0, 0, 3);
+    for (uint8_t& c : hero.battleCounters) c = 0;
     hero.battleCounters[0] = 6;
+    hero.data.attributeB = 200;  // second trait level 1
+    hero.data.servicePoints = 0;
     const int16_t heroId = hero.id;
-    const int16_t heroExperience = hero.data.experience;
     const std::string path = ::testing::TempDir() + "conclusion_roundtrip.sav";
     std::remove(path.c_str());
     const ConclusionResult r = ConcludeBattle(gs, path.c_str());
@@ -327,12 +332,214 @@ TEST(BattleConclusionTest, TheWrittenBackRostersCarryTheBattlesResults) {
             if (s->health == kHealthWounded) woundedSeen = true;
             if (s->awards[0] == 1) {
                 heroSeen = true;
-                EXPECT_GT(s->experience, heroExperience);
+                // Six kills, side bonus 0 (no valued location: score 0), level 1:
+                // m = 60, decoration 0; experience 256 -> +300 406 -> level 5:
+                // +5 407 -> +60 419; leadership 200 -> +600 511; morale 300
+                // -> +300 424 -> +300 (5m + 10b) 475 -> +300 496.
+                EXPECT_EQ(s->experience, 419);
+                EXPECT_EQ(s->combinedRating, 511);
+                EXPECT_EQ(s->morale, 496);
                 EXPECT_EQ(s->battleCounters[0], 6);
+                EXPECT_EQ(s->servicePoints, 0);
             }
         }
     }
     EXPECT_FALSE(killedInTeam);
     EXPECT_TRUE(woundedSeen);
     EXPECT_TRUE(heroSeen) << heroId;
+}
+
+TEST(BattleConclusionTest, TheRosterTakesTheBattlesSoldiersInBattleOrder) {
+    // The battle's soldiers are the roster's, one record per roster entry
+    // with its index as id; the write-back keeps that order and drops the
+    // casualties (and a surrendered soldier) when it purges.
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build();
+    GameState* gs = GameStateHolder::Current();
+    for (int side = 0; side < 2; ++side) {
+        auto group = std::make_unique<BGROUP_data_class>();
+        group->side = static_cast<uint8_t>(side);
+        group->roster.Assign(f.rosters[side]);
+        gs->campaign.battleGroups.groups.push_back(std::move(group));
+        gs->battle.battleValues[side] = side;
+    }
+    ASSERT_EQ(SoldierCount(0), 10);
+    for (int i = 0; i < SoldierCount(0); ++i) EXPECT_EQ(SoldierAt(0, i).id, i);
+    SoldierAt(0, 2).health = kHealthKilled;
+    SoldierAt(0, 6).kind = kKindSurrendered;
+    SoldierAt(0, 6).lastTargetTeam = 0;
+    std::vector<std::string> expected;
+    for (int i = 0; i < SoldierCount(0); ++i)
+        if (i != 2 && i != 6) expected.push_back(SoldierAt(0, i).data.name);
+    GameState copy;
+    copy = *gs;
+    ASSERT_EQ(WriteBackSideUnits(&copy), 1);
+    const Roster& roster = copy.campaign.battleGroups.At(0)->roster;
+    std::vector<std::string> names;
+    for (int i = 0; i < roster.SoldierCount(); ++i) names.push_back(roster.SoldierEntry(i)->name);
+    EXPECT_EQ(names, expected);
+}
+
+namespace {
+
+struct FakeCampaignMap : BattleStrategicHooks {
+    bool ended = false;
+    int pending = 0;
+    bool CheckCampaignEnd(GameState*) override { return ended; }
+    int PendingBattleListHead(GameState*) override { return pending; }
+};
+
+// Two campaign maps: map 0 with locations of 200 (side 0's) and 100 (side
+// 1's), map 1 with 50 (side 0's) and 100 (contested): total 8, side 0 4,
+// side 1 2: shares 50 and 25. A third map does not take part.
+struct CampaignMaps {
+    GameState gs;
+    CampaignMaps() {
+        for (int m = 0; m < 3; ++m)
+            for (int z = 0; z < kMapZones; ++z) MapZoneValueTable[m][z] = 0;
+        for (uint8_t& o : gs.scenario.mapOwner) o = 255;
+        gs.scenario.mapOwner[0] = 0;
+        gs.scenario.mapOwner[1] = 1;
+        const int values[2][2] = {{200, 100}, {50, 100}};
+        const uint8_t owners[2][2] = {{0, 1}, {0, 2}};
+        for (int m = 0; m < 2; ++m) {
+            gs.campaign.zoneOwner[m].emplace();
+            gs.campaign.zoneOwner[m]->fill(255);
+            for (int z = 0; z < 2; ++z) {
+                MapZoneValueTable[m][z] = values[m][z];
+                (*gs.campaign.zoneOwner[m])[z] = owners[m][z];
+            }
+        }
+        MapZoneValueTable[2][0] = 200;  // not taking part
+        gs.campaign.zoneOwner[2].emplace();
+        gs.campaign.zoneOwner[2]->fill(1);
+        gCampaignRules.days = 3;
+        gCampaignRules.turnsPerDay = 2;
+        gs.scenario.startDay = 1;
+        gs.campaign.params.daysElapsed = 1;  // day 2
+        gs.campaign.params.turnOfDay = 1;
+        gs.campaign.params.localSide = 0;
+    }
+    ~CampaignMaps() {
+        for (int m = 0; m < 3; ++m)
+            for (int z = 0; z < kMapZones; ++z) MapZoneValueTable[m][z] = 0;
+        gCampaignRules = CampaignRules{};
+    }
+    void Target(int t) { gCampaignRules.campaignScore[2][1] = t; }
+};
+
+}  // namespace
+
+TEST(BattleConclusionTest, TheObjectiveOutcomeComparesTheLocalShareWithItsTarget) {
+    CampaignMaps c;
+    struct Case {
+        int local, target, outcome;
+    };
+    // Side 0's share 50 against 100 - T; side 1's 25 against T.
+    const Case cases[] = {{0, 60, 1}, {0, 50, 0}, {0, 45, -1}, {1, 20, 1}, {1, 25, 0}, {1, 45, -1}};
+    for (const Case& k : cases) {
+        c.gs.campaign.params.localSide = static_cast<uint8_t>(k.local);
+        c.Target(k.target);
+        EXPECT_EQ(GetObjectiveOutcome(&c.gs), k.outcome) << k.local << " " << k.target;
+    }
+    EXPECT_EQ(c.gs.campaign.statsB[0].victoryValuePoints, 4);
+    EXPECT_EQ(c.gs.campaign.statsB[1].victoryValuePoints, 2);
+    // A day and turn past the table read its last entry.
+    c.gs.campaign.params.localSide = 0;
+    c.gs.campaign.params.daysElapsed = 40;
+    c.gs.campaign.params.turnOfDay = 9;
+    c.Target(50);
+    EXPECT_EQ(GetObjectiveOutcome(&c.gs), 0);
+    c.Target(40);
+    EXPECT_EQ(GetObjectiveOutcome(&c.gs), -1);
+    // No valued location: both shares 0 (side 0 against 100 - T).
+    for (int m = 0; m < 2; ++m)
+        for (int z = 0; z < 2; ++z) MapZoneValueTable[m][z] = 0;
+    c.Target(100);
+    EXPECT_EQ(GetObjectiveOutcome(&c.gs), 0);
+    c.Target(99);
+    EXPECT_EQ(GetObjectiveOutcome(&c.gs), -1);
+}
+
+TEST(BattleConclusionTest, CampaignResultTexts) {
+    struct Case {
+        bool ended;
+        int campaignId, gameKind, c, local, target, pending;
+        int headline, verdict, endCode;
+    };
+    // In objective mode (campaign id 1) b is 1 with target 60, -1 with 45
+    // and 0 with 50 for local side 0 (share 50); for local side 1 (share 25)
+    // -1 with 45.
+    const Case cases[] = {
+        {true, 0, 3, -4, 0, 50, 0, 28800, 28819, 1},
+        {true, 0, 3, 4, 0, 50, 0, 28801, 28818, 2},
+        {true, 0, 2, 0, 1, 50, 0, 28799, 28820, 3},
+        {true, 0, 3, 2, 1, 50, 0, 28799, 28819, 3},
+        {true, 0, 3, -1, 1, 50, 0, 28799, 28818, 3},
+        {true, 1, 3, -4, 0, 60, 0, 28813, 28815, 1},
+        {true, 1, 3, 4, 0, 45, 0, 28814, 28816, 2},
+        {true, 1, 3, 1, 0, 50, 0, 28812, 28817, 3},
+        {false, 0, 2, -1, 0, 50, 0, 28802, 28809, 0},
+        {false, 0, 2, 2, 0, 50, 0, 28802, 28810, 0},
+        {false, 0, 2, 0, 1, 50, 0, 28802, 28811, 0},
+        {false, 0, 3, -3, 0, 50, 0, 28828, 28829, 0},
+        {false, 0, 3, 3, 0, 50, 0, 28828, 28830, 0},
+        {false, 0, 3, 0, 0, 50, 0, 28828, 28831, 0},
+        {false, 1, 3, 0, 0, 60, 0, 28821, 28825, 0},
+        {false, 1, 3, 0, 0, 45, 0, 28821, 28826, 0},
+        {false, 1, 3, 0, 0, 50, 0, 28821, 28827, 0},
+        {false, 1, 3, 0, 1, 20, 0, 28821, 28822, 0},
+        {false, 1, 3, 0, 1, 45, 0, 28821, 28823, 0},
+        {false, 1, 3, 0, 1, 25, 0, 28821, 28824, 0},
+        {false, 1, 3, 0, 0, 60, 1, 28821, 0, 0},  // a battle still pending: no verdict
+    };
+    FakeCampaignMap map;
+    InstallStrategicMapHooks(&map);
+    for (const Case& k : cases) {
+        CampaignMaps c;
+        c.gs.campaignId = static_cast<uint8_t>(k.campaignId);
+        c.gs.campaign.params.gameKind = k.gameKind;
+        c.gs.campaign.params.localSide = static_cast<uint8_t>(k.local);
+        c.gs.campaign.statsB[0].scoreCode = k.c;
+        c.gs.scenario.days = 5;
+        c.Target(k.target);
+        map.ended = k.ended;
+        map.pending = k.pending;
+        const CampaignResultTexts t = GetCampaignResultTexts(&c.gs);
+        const std::string what = std::to_string(k.headline) + "/" + std::to_string(k.verdict);
+        EXPECT_EQ(t.campaignEnded, k.ended) << what;
+        EXPECT_EQ(t.headline, k.headline) << what;
+        EXPECT_EQ(t.verdict, k.verdict) << what;
+        EXPECT_EQ(t.endCode, k.endCode) << what;
+        EXPECT_EQ(t.headlineTail, k.ended ? 0 : 28803) << what;
+        EXPECT_EQ(t.daysLeft, k.ended ? 0 : 4) << what;  // 5 days, 1 elapsed
+        // An ended campaign recomputes the campaign score (points 4 and 2 of
+        // 8: shares 50 and 25, code 1) after c was taken.
+        EXPECT_EQ(c.gs.campaign.statsB[0].scoreCode, k.ended ? 1 : k.c) << what;
+    }
+    InstallStrategicMapHooks(nullptr);
+}
+
+TEST(BattleConclusionTest, ScoreTextsAndTheCampaignHeadline) {
+    const int ids[9] = {28043, 28044, 28045, 28046, 28047, 28048, 28049, 28050, 28051};
+    for (int code = -4; code <= 4; ++code) EXPECT_EQ(ScoreTextId(code), ids[code + 4]) << code;
+    EXPECT_EQ(ScoreTextId(5), 0);
+    EXPECT_EQ(ScoreTextId(-5), 0);
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    std::string text = "Score: ";
+    AppendScoreText(&text, -4);
+    EXPECT_EQ(text, std::string("Score: ") + GetStringRef(28043));
+    AppendScoreText(&text, 9);  // no text for a code out of range
+    EXPECT_EQ(text, std::string("Score: ") + GetStringRef(28043));
+    CampaignResultTexts t;
+    t.headline = 28828;
+    t.daysLeft = 3;
+    t.headlineTail = 28803;
+    EXPECT_EQ(CampaignHeadlineText(t), std::string(GetStringRef(28828)) + " 3 " + GetStringRef(28803));
+    t.headlineTail = 0;
+    EXPECT_EQ(CampaignHeadlineText(t), GetStringRef(28828));
 }
