@@ -35,6 +35,8 @@
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 
+#include "ScriptedAI.h"
+
 namespace sessionrun {
 
 // --- the script ------------------------------------------------------------------------------
@@ -358,6 +360,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     };
     ScriptHooks script(entries, requests);
     if (!o.script.empty()) InstallSimOrderHooks(&script);
+    ScriptedAIScope scriptedAI(!o.script.empty());  // a scripted battle keeps the least AI services
     SetSetupAIBoth(o.aiBoth);
     uint32_t now = 1000;
     SetPlatformClockOverride([&now] { return now; });
