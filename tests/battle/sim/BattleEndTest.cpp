@@ -14,7 +14,11 @@
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/TeamRules.h"
+#include "campaign/state/BattleGroups.h"
 #include "campaign/state/CampaignRules.h"
+#include "campaign/state/Forces.h"
+#include "campaign/state/Roster.h"
+#include "campaign/state/UnitStructure.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 
@@ -297,4 +301,66 @@ TEST(BattleEndTest, AHostSendsThePanelToTheJoiner) {
     // A networked game never tells the computer.
     EXPECT_TRUE(h.ai.calls.empty());
     InstallBattleNetHooks(nullptr);
+}
+
+TEST(BattleEndTest, TheStrengthLossLowersBothBattleGroups) {
+    BattleFixture f;
+    GameState* gs = GameStateHolder::Current();
+    // One force for both groups: teams of 60 points (placed) and 40 (not):
+    // 60 % assigned, a force loss of 40 %.
+    auto force = std::make_unique<CampaignForce>();
+    auto node = std::make_unique<FormationNode>("Root", 4096, nullptr, nullptr);
+    node->roster = std::make_unique<Roster>();
+    node->roster->Reset(0);
+    for (int points : {60, 40}) {
+        RosterTeamData team{};
+        for (int16_t& m : team.members) m = -1;
+        team.vehicle = kNoVehicle;
+        team.pointValue = static_cast<int16_t>(points);
+        team.slot = points == 60 ? 0 : -1;
+        ASSERT_GE(node->roster->AddTeam(0, team), 0);
+    }
+    force->trees.push_back(std::move(node));
+    gs->campaign.forces.items.push_back(std::move(force));
+    for (int side = 0; side < 2; ++side) {
+        auto group = std::make_unique<BGROUP_data_class>();
+        group->forces = &gs->campaign.forces;
+        group->forceIndex = 0;
+        gs->campaign.battleGroups.groups.push_back(std::move(group));
+        gs->battle.battleValues[side] = side;
+    }
+    ASSERT_EQ(gs->campaign.battleGroups.At(0)->LossPercent(), 40);
+    gCampaignRules.combatCohesionPenalty = 100;
+    // Side 0 lost half its baseline (loss 50), side 1 a quarter (200 -> 150:
+    // loss 100 - 15000 / 200 = 25); clock 1200.
+    gs->battle.startStrength[0] = 100;
+    gs->battle.startStrength[1] = 200;
+    f.units.sides[0].moraleBaseline = 50;
+    f.units.sides[1].moraleBaseline = 150;
+    SetClock(1200);
+    struct Case {
+        int status, strength0, strength1;
+    };
+    const Case cases[] = {
+        // A draw by time limit: the morale loss alone. Factors 40 x 50 / 100
+        // + 100 = 120 and 40 x 25 / 100 + 100 = 110: 512 - 120, 512 - 110.
+        {7, 392, 402},
+        // Side 0 lost before 1800: loss 150, factor 160.
+        {2, 352, 402},
+        // Both lost (11): side 1's loss 125, factor 150.
+        {11, 352, 362},
+    };
+    for (const Case& c : cases) {
+        for (int side = 0; side < 2; ++side) gs->campaign.battleGroups.At(side)->strength = 512;
+        gs->battleStatus = static_cast<uint8_t>(c.status);
+        ApplyBattleStrengthLoss(gs);
+        EXPECT_EQ(gs->campaign.battleGroups.At(0)->strength, c.strength0) << c.status;
+        EXPECT_EQ(gs->campaign.battleGroups.At(1)->strength, c.strength1) << c.status;
+    }
+    // A penalty base of 0 switches the loss off.
+    gCampaignRules.combatCohesionPenalty = 0;
+    gs->campaign.battleGroups.At(0)->strength = 512;
+    ApplyBattleStrengthLoss(gs);
+    EXPECT_EQ(gs->campaign.battleGroups.At(0)->strength, 512);
+    gCampaignRules = CampaignRules{};
 }
