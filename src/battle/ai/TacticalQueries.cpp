@@ -133,13 +133,14 @@ BattleTeam* FindEnemyTeamInReach(const BattleTeam& team, const BattleSoldier* so
         else if (!inFront) continue;
 
         if (!threatSearch) {
-            if (GetTeamAttackValue(team, soldier, *e, d, true, -1, false, nullptr, -1) == 0) continue;
+            // Any weapon slot (255).
+            if (GetTeamAttackValue(team, soldier, *e, d, true, 255, false, nullptr, -1) == 0) continue;
             if (v >= best) {
                 result = e;
                 best = static_cast<int>(v);
             }
         } else {
-            if (GetTeamAttackValue(*e, nullptr, team, d, true, -1, false, nullptr, -1) == 0) continue;
+            if (GetTeamAttackValue(*e, nullptr, team, d, true, 255, false, nullptr, -1) == 0) continue;
             if (v > best || d <= 30) {
                 result = e;
                 best = static_cast<int>(v);
