@@ -132,16 +132,18 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.garrisons = 1;
         d.supplyLevel[1] = 2;
     }
-    // A single battle on each of the other two maps, the village's groups on the river crossing (60 x 60,
-    // the benchmark case) and in the forest; the entry zones chosen at set-up (entry byte 255).
+    // A single battle on each of the other two maps: on the river crossing (60 x 60, the benchmark case)
+    // the weir groups, about 60 soldiers a side (infantry, MGs, mortars, AT guns, tanks, half-tracks); in
+    // the forest the village's groups. The entry zones are chosen at set-up (entry byte 255).
     const struct {
         const char* file;
         const char* name;
         const char* description;
         uint8_t map;
+        int32_t rows[2];
     } more[] = {
-        {"Weir Skirmish.scn", "Weir Skirmish", "Two companies meet at the river", 1},
-        {"Woodland Skirmish.scn", "Woodland Skirmish", "Two companies meet at the forest edge", 2},
+        {"Weir Skirmish.scn", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}},
+        {"Woodland Skirmish.scn", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
@@ -154,8 +156,8 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.campaignMapCount = 1;
         d.supportFlags[0] = 3;
         d.supportFlags[1] = 3;
-        d.arrivals[0] = {Arrival(2, m.map, 0)};
-        d.arrivals[1] = {Arrival(3, m.map, 0)};
+        d.arrivals[0] = {Arrival(m.rows[0], m.map, 0)};
+        d.arrivals[1] = {Arrival(m.rows[1], m.map, 0)};
         d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
         d.mapOwner[m.map] = 2;
         d.mapFlag[m.map] = 0;
