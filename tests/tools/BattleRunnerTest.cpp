@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/battle_tool/DemoBattle.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "../../tools/common/ToolSetup.h"
+#include "battle/map/MapStateHash.h"
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleStateHash.h"
 #include "battle/units/BattleRecords.h"
@@ -21,6 +23,8 @@
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/Roster.h"
+#include "campaign/state/SaveGame.h"
+#include "rules/GameRandom.h"
 
 namespace {
 
@@ -295,6 +299,36 @@ TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
     EXPECT_FALSE(drawsLine(seen[0].lines).empty());
     EXPECT_EQ(drawsLine(seen[1].lines), drawsLine(seen[0].lines));
     EXPECT_FALSE(SetupAIBoth());
+}
+
+// The tools that load a save and then seed (battle_tool units and the
+// units benchmarks through DemoBattle, maptool's control command) give the
+// same battle whatever ran before them in the process: reading a save makes
+// no draw, and the map, its control and entry steps and the generator after
+// them are the same after different earlier draws.
+TEST_F(BattleRunnerTest, ALoadedDemoBattleDoesNotDependOnEarlierDraws) {
+    uint64_t map[2] = {0, 0};
+    int32_t seed[2] = {0, 0};
+    int16_t entry[2][4] = {};
+    for (int run = 0; run < 2; ++run) {
+        units_ = std::make_unique<BattleUnits>();
+        SetCurrentBattleUnits(units_.get());
+        units_->battle.localSide = 0;
+        units_->battle.setupPhase = true;
+        SetRandomSeed(run == 0 ? 1 : 31337);
+        for (int k = 0; k < 17 * run; ++k) GameRandom();
+        const uint64_t draws = GameRandomDrawCount();
+        ASSERT_EQ(LoadGameIntoHolder("DemoSaves/Village Skirmish.sav", true), 1);
+        EXPECT_EQ(GameRandomDrawCount(), draws);
+        ASSERT_GE(demobattle::LoadBattle("DemoSaves/Village Skirmish.sav", "Village", 1944, "battle_runner_test"), 0);
+        GameState* gs = GameStateHolder::Current();
+        map[run] = BattleMapStateHash(gs);
+        seed[run] = GetRandomSeed();
+        for (int k = 0; k < 4; ++k) entry[run][k] = gs->battle.entryRanges[k][0];
+    }
+    EXPECT_EQ(map[1], map[0]);
+    EXPECT_EQ(seed[1], seed[0]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(entry[1][k], entry[0][k]) << k;
 }
 
 }  // namespace
