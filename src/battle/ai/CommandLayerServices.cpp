@@ -3,6 +3,9 @@
 #include "battle/ai/OrderBinding.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderNodes.h"
+#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/routing/PathPlanner.h"
+#include "battle/ai/routing/RoutePool.h"
 
 void CommandLayerOrderServices::EndTeamCurrentOrder(BattleTeam& team, int reason) {
     ::EndTeamCurrentOrder(team, reason);
@@ -15,9 +18,24 @@ void CommandLayerOrderServices::SetTeamMoveRate(BattleTeam& team, int rate) { ::
 bool CommandLayerOrderServices::IsTeamRouteDone(const BattleTeam& team) { return ::IsTeamRouteDone(team); }
 
 void CommandLayerOrderServices::ReleaseCommandOrderRoute(CommandOrder& order, int code) {
-    // Only a current order has an order node; the steps of a chain report nothing.
-    const CommandTeam* owner = GetCommandOrderOwner(&order);
-    if (owner != nullptr && owner->currentOrder.get() == &order) NotifyOrderEventToNode(order, code);
+    ReleaseOrderRoute(order, code);
+}
+
+std::unique_ptr<PathPlannerRecord> CommandLayerOrderServices::MakePathPlanner() {
+    return std::make_unique<PathPlanner>();
+}
+
+void CommandLayerOrderServices::FreeRouteNodes(CommandTeam& team) {
+    if (team.routeNode != 0xFFFF) ::FreeRouteNodes(static_cast<int16_t>(team.routeNode));
+}
+
+void CommandLayerOrderServices::ClearCommandOrderChain(CommandTeam& team, int code) {
+    FinishAndClearOrderChain(&team, code);
+}
+
+int CommandLayerOrderServices::TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& positionA,
+                                              const CommandTeam* b, int classB, const MapPosition& positionB) {
+    return ::TeamFireEffect(a, classA, positionA, b, classB, positionB);
 }
 
 void CommandLayerOrderServices::ResetBattleAI() { ResetCommandLayer(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The command layer's forms of the units' order services: binding, the end
-// of a team's order, the report of a released order to its node, the command
-// period and the smoke test. Installed with InstallUnitHooks.
+// of a team's order, the release of an order's route, the path planners and
+// route nodes, the chain clearing, the command period, the smoke test and the
+// fire effect. Installed with InstallUnitHooks (InstallCommandLayer).
 #include "battle/units/UnitHooks.h"
 
 class CommandLayerOrderServices : public UnitOrderServices {
@@ -13,8 +14,14 @@ public:
     void UpdateCommandTeamPosition(BattleTeam& team) override;
     void SetTeamMoveRate(BattleTeam& team, int rate) override;
     bool IsTeamRouteDone(const BattleTeam& team) override;
-    // A team's current order is released: its order node hears the code.
+    // An order is released: its node hears the code, a player's order
+    // stamps the owner's initiative check, the route nodes go back.
     void ReleaseCommandOrderRoute(CommandOrder& order, int code) override;
+    std::unique_ptr<PathPlannerRecord> MakePathPlanner() override;
+    void FreeRouteNodes(CommandTeam& team) override;
+    void ClearCommandOrderChain(CommandTeam& team, int code) override;
+    int TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& positionA, const CommandTeam* b,
+                       int classB, const MapPosition& positionB) override;
     void ResetBattleAI() override;
     int CommandPeriod() override;
     bool CanCommandTeamFireSmoke(const CommandTeam& team) override;

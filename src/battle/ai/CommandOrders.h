@@ -74,7 +74,7 @@ const CommandOrderRecord* AsRecord(const CommandOrder* order);
 struct CommandLayerState {
     int16_t commandPeriod = 0;     // battle clock / 100
     uint8_t turnSide = 0;          // whose idle team the tick looks at next
-    uint8_t latchA = 0;            // the tick's two latches
+    uint8_t latchA = 0;            // the tick's two latches: A the 3000 latch, B the 1200 latch
     uint8_t latchB = 0;
     uint32_t nextOrderSerial = 1;
     int32_t tickCount = 0;

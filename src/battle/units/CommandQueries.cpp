@@ -23,7 +23,7 @@ bool Contact(const CommandTeam& a, const CommandTeam& b, ContactEntry* out) {
 }
 
 bool FireEffectAbove7(const CommandTeam& t, const MapPosition& at, const CommandTeam* target, int targetClass) {
-    return AIServices().TeamFireEffect(&t, t.commandClass, t.position, target, targetClass, at) > 7;
+    return OrderServices().TeamFireEffect(&t, t.commandClass, t.position, target, targetClass, at) > 7;
 }
 
 const std::vector<CommandTeam*>& SideList(int side) { return CommandTeamsOf().side[side & 1]; }

@@ -417,12 +417,7 @@ void SetCommandTeamClass(CommandTeam* t, int c) {
 // --- orders ------------------------------------------------------------------------------
 
 void ClearCommandOrderChain(CommandTeam* t, int code) {
-    if (t == nullptr) return;
-    std::unique_ptr<CommandOrder> order = std::move(t->queuedOrder);
-    while (order) {
-        OrderServices().ReleaseCommandOrderRoute(*order, code);
-        order = std::move(order->next);
-    }
+    if (t != nullptr) OrderServices().ClearCommandOrderChain(*t, code);
 }
 
 int CancelCommandTeamOrder(CommandTeam* t, int code) {

@@ -55,6 +55,14 @@ void UnitOrderServices::SetTeamMoveRate(BattleTeam& team, int rate) { SetCommand
 
 std::unique_ptr<PathPlannerRecord> UnitOrderServices::MakePathPlanner() { return std::make_unique<PathPlannerRecord>(); }
 
+void UnitOrderServices::ClearCommandOrderChain(CommandTeam& team, int code) {
+    std::unique_ptr<CommandOrder> order = std::move(team.queuedOrder);
+    while (order) {
+        ReleaseCommandOrderRoute(*order, code);
+        order = std::move(order->next);
+    }
+}
+
 bool UnitOrderServices::CanCommandTeamFireSmoke(const CommandTeam& team) {
     return team.real != 0 && team.battleTeam != nullptr && CanTeamFireSmoke(*team.battleTeam, -1);
 }

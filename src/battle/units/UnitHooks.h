@@ -237,6 +237,15 @@ public:
     virtual void ReleaseCommandOrderRoute(CommandOrder&, int /*code*/) {}
     virtual std::unique_ptr<PathPlannerRecord> MakePathPlanner();
     virtual void FreeRouteNodes(CommandTeam&) {}
+    // Finishes and drops the team's queued chain with a result code
+    // (ClearCommandOrderChain). Least: each order's end is reported, then
+    // the chain is freed.
+    virtual void ClearCommandOrderChain(CommandTeam& team, int code);
+    // The fire effect of one team against another at their positions. Least: 0.
+    virtual int TeamFireEffect(const CommandTeam*, int /*classA*/, const MapPosition&, const CommandTeam*,
+                               int /*classB*/, const MapPosition&) {
+        return 0;
+    }
     // The battle AI: whether the team is in its side's attack or defence
     // lists, dropping it from them, and from its group.
     virtual bool IsInAttackOrDefenceLists(const CommandTeam&) { return false; }
@@ -281,11 +290,6 @@ public:
     // The direction from a macro cell toward the nearest cell held by a side.
     // Least: the direction of that side's entry edge.
     virtual int NearestEnemyCellDirection(int column, int row, int side);
-    // The fire effect of one team against another at their positions. Least: 0.
-    virtual int TeamFireEffect(const CommandTeam*, int /*classA*/, const MapPosition&, const CommandTeam*,
-                               int /*classB*/, const MapPosition&) {
-        return 0;
-    }
     // The best free spot near a tile element for a soldier (vehicle null) or
     // a vehicle (soldier null); the value (0: none, the tile and element
     // unchanged). Least: the first free place in a fixed order around the
