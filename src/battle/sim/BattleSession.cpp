@@ -5,6 +5,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
+#include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleEnd.h"
 #include "battle/sim/BattleSetup.h"
@@ -15,6 +16,7 @@
 #include "battle/units/BattleData.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Fortifications.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
@@ -58,6 +60,9 @@ void HashBattleSession(StateHasher& h, const BattleSession& s) {
         h.U8(s.deferredEnd[side]);
     }
     h.U8(s.opponentAcceptsEnd);
+    h.I16(s.moraleAtLoad);
+    h.U8(s.battleOptions[0]);
+    h.U8(s.battleOptions[1]);
     h.I16(s.passBudget);
     h.U32(s.passCounter);
 }
@@ -131,6 +136,7 @@ void PrepareBattle(GameState* gs) {
     BattleView().PrepareBattleView();
     if (BattleNet().IsNetworkJoiner()) BattleNet().WaitForSnapshot();
     BattleView().ShowBanner(19427);
+    PlaceMapFortifications(gs);
     s.passBudget = static_cast<int16_t>(FullPassBudget());
     s.lastPassTime = 0;
     s.passCounter = 0;
@@ -146,14 +152,36 @@ void LoadBattle(GameState* gs) {
     view.ShowBanner(273);
     view.ShowBanner(274);
     view.ShowBanner(31211);
+    // The wrecks are the set-up's list (BattleSetupState::wrecks, emptied
+    // when the battle is chosen); the light-source list always exists.
     SimOrders().AssignTeamControllers();
     view.ShowBanner(275);
     view.LoadMapPicture();
+    // The game set-up's values survive the preparation's reset of the battle state.
+    BattleSession kept;
+    kept.opponentAcceptsEnd = Session().opponentAcceptsEnd;
+    kept.saveFileName = Session().saveFileName;
     PrepareBattle(gs);
     BattleSession& s = Session();
+    s.opponentAcceptsEnd = kept.opponentAcceptsEnd;
+    s.saveFileName = kept.saveFileName;
+    GameSetupValues setup;
+    if (CampaignStateHooks().readGameSetup(&setup)) {
+        s.opponentAcceptsEnd = setup.opponentAcceptsEnd;
+        s.saveFileName = setup.saveFileName;
+    }
     s.deferredAccept = 0;
     s.deferredFlee[0] = s.deferredFlee[1] = 0;
     s.deferredEnd[0] = s.deferredEnd[1] = 0;
+    const int local = UnitsState().localSide;
+    s.moraleAtLoad = local == 0 || local == 1 ? CurrentBattleUnits().sides[local].moraleBaseline : 0;
+    s.battleOptions[0] = s.battleOptions[1] = 0;
+    // The bridge demolition panel: only when the map's bridge names a
+    // controlling side and a timer of 0 or more.
+    if (gs != nullptr && gs->battle.mapIndex < kMapSlots) {
+        const MapBridgeInfo bridge = MapServiceHooksInForce().strategic.getMapBridge(gs->battle.mapIndex);
+        MakeBridgePanel(bridge.side, bridge.timer);
+    }
     const BridgePanelState& panel = CurrentBattleState().bridgePanel;
     view.BuildBattlePanels(panel.exists != 0, panel.side, panel.side == UnitsState().localSide);
     view.ShowBanner(277);

@@ -40,12 +40,17 @@ struct BattleSession {
     uint8_t deferredAccept = 0;
     uint8_t deferredFlee[2] = {0, 0};
     uint8_t deferredEnd[2] = {0, 0};
-    // The game set-up's opponent-accepts-end option (the computer side always
-    // agrees), copied by whoever sets the battle up (tests and the runner set it).
+    // The game set-up's values for this battle, copied when the battle is
+    // loaded (LoadBattle; without a game set-up record they stay as the
+    // caller set them after preparation: tests and the runner).
+    // The opponent-accepts-end option: the computer side always agrees.
     uint8_t opponentAcceptsEnd = 0;
-    // The saved game the conclusion writes (the game set-up's saved-game
-    // name; empty: no autosave). Set with the battle by its caller.
+    // The saved game the conclusion writes (empty: no autosave).
     std::string saveFileName;
+    // The local side's morale baseline when the battle was loaded.
+    int16_t moraleAtLoad = 0;
+    // The two per-battle option bytes, cleared at load.
+    uint8_t battleOptions[2] = {0, 0};
     int16_t passBudget = 0;
     uint32_t passCounter = 0;
     uint32_t lastPassTime = 0;

@@ -16,7 +16,11 @@
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
+#include "battle/sim/SimHooks.h"
+#include "battle/sim/StatusPass.h"
 #include "battle/sim/StrategicMapHooks.h"
+#include "battle/map/MapPosition.h"
+#include "rules/BattleFrameClock.h"
 #include "battle/units/BattleNotices.h"
 #include "core/StateHasher.h"
 #include "battle/units/BattleRecords.h"
@@ -27,6 +31,7 @@
 #include "battle/units/TeamMembership.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRoles.h"
+#include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/units/VehicleRules.h"
 #include "campaign/state/BattleGroupTables.h"
@@ -60,34 +65,6 @@ void RecordWreck(int tile, int element, int vehicleType, int direction) {
 
 BGROUP_data_class* BattleGroupOf(GameState& gs, int side) {
     return gs.campaign.battleGroups.At(gs.battle.battleValues[side]);
-}
-
-// The least deployment: the first tile of the side's entry rectangle, from
-// the team's share of it onward, that takes the team. Tiles in row order.
-int PlaceTeamInEntryRectangle(const GameState& gs, BattleTeam& team) {
-    const BattleMap& map = CurrentBattleMap();
-    const int side = team.side;
-    if (side != 0 && side != 1) return 0;
-    const int c0 = std::max<int>(0, gs.battle.entryRanges[side][0]);
-    const int c1 = std::min<int>(map.width - 1, gs.battle.entryRanges[side][1]);
-    const int r0 = std::max<int>(0, gs.battle.entryRanges[2 + side][0]);
-    const int r1 = std::min<int>(map.height - 1, gs.battle.entryRanges[2 + side][1]);
-    if (c0 > c1 || r0 > r1) return 0;
-    const int w = c1 - c0 + 1, n = w * (r1 - r0 + 1);
-    int order = 0, teams = 0;
-    for (int i = 0; i < TeamsInUse(side); ++i) {
-        const BattleTeam& t = TeamAt(side, i);
-        if (t.data.teamType == -1) continue;
-        if (&t == &team) order = teams;
-        ++teams;
-    }
-    const int first = teams > 0 ? static_cast<int>(static_cast<int64_t>(n) * order / teams) : 0;
-    for (int k = 0; k < n; ++k) {
-        const int i = (first + k) % n;
-        const int tile = (r0 + i / w) * map.width + c0 + i % w;
-        if (PlaceTeamAt(&team, tile, 5, false) > 0) return 1;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -363,7 +340,40 @@ int CreateBattleUnits(GameState* gs) {
             return 0;
         }
     }
+    ResetUnitsWithoutTeam();
     return 1;
+}
+
+int ResetUnitsWithoutTeam() {
+    int reset = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < SoldierCount(side); ++i) {
+            BattleSoldier& s = SoldierAt(side, i);
+            if (!IsSoldierAble(s)) continue;
+            const BattleTeam* team = SoldierTeam(s);
+            if (team != nullptr && team->data.teamType != -1) continue;
+            BattleSoldier cleared;  // not in play (health 4, no type, no team)
+            cleared.id = s.id;
+            cleared.side = s.side;
+            cleared.data.soldierType = -1;
+            s = cleared;
+            ++reset;
+        }
+        for (BattleVehicle& v : CurrentBattleUnits().sides[side].vehicles) {
+            if (v.data.vehicleType < 0) continue;
+            const BattleTeam* owner = VehicleOwner(v);
+            if (owner != nullptr && TeamVehicleIndex(*owner) == v.index) continue;
+            if (v.data.vehicleType < VehicleTypeCount() && VehicleTypeAt(v.data.vehicleType).vehicleClass == 6)
+                continue;  // the side's aircraft belongs to no team
+            BattleVehicle cleared;  // empty
+            cleared.index = v.index;
+            cleared.side = v.side;
+            cleared.data.vehicleType = -1;
+            v = cleared;
+            ++reset;
+        }
+    }
+    return reset;
 }
 
 void RandomMapDamage(GameState* gs) {
@@ -488,45 +498,97 @@ void CreateCommandTeamsAndDeploy(GameState* gs) {
                 SetCommandTeamReporting(c, 0);
             }
             SetStaticTeamPosition(gs, t);
+            YieldBattleFrame();
         }
-    // The command layer starts here (orders and AI hooks); then placement.
+    // The command layer starts: the commander's start and its deployment
+    // give the command teams their positions (the least form places the
+    // teams in their entry rectangles itself).
+    SimOrders().StartCommandLayer(gs);
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < TeamsInUse(side); ++i) {
             BattleTeam& t = TeamAt(side, i);
             if (t.data.teamType == -1 || (t.status != 0 && t.status != 1)) continue;
-            int placed = 0;
-            if (t.commandTeam != nullptr && IsTileOnMap(t.commandTeam->position.tileIndex))
-                placed = PlaceTeamAt(&t, t.commandTeam->position.tileIndex, 5, false);
-            if (placed <= 0) placed = PlaceTeamInEntryRectangle(*gs, t);
-            if (placed <= 0) {
+            if (!PlaceDeployedTeam(t)) {
                 DissolveTeam(t);
                 continue;
             }
             int16_t bands[6] = {};
             ComputeTeamFirepowerByRange(t, 0, bands);
             ComputeTeamFirepowerByRange(t, 1, bands);
+            YieldBattleFrame();
         }
+    Setup().placedAtStart[0].clear();
+    Setup().placedAtStart[1].clear();
+}
+
+void MarkPlacedAtCommandStart(const BattleTeam& team) {
+    if ((team.side != 0 && team.side != 1) || team.id < 0) return;
+    std::vector<uint8_t>& marks = Setup().placedAtStart[team.side];
+    if (marks.size() <= static_cast<size_t>(team.id)) marks.resize(static_cast<size_t>(team.id) + 1, 0);
+    marks[static_cast<size_t>(team.id)] = 1;
+}
+
+bool IsPlacedAtCommandStart(const BattleTeam& team) {
+    if ((team.side != 0 && team.side != 1) || team.id < 0) return false;
+    const std::vector<uint8_t>& marks = Setup().placedAtStart[team.side];
+    return static_cast<size_t>(team.id) < marks.size() && marks[static_cast<size_t>(team.id)] != 0;
+}
+
+bool PlaceDeployedTeam(BattleTeam& t) {
+    CommandTeam* c = t.commandTeam;
+    if (c == nullptr) return false;
+    if (IsTileOnMap(c->position.tileIndex)) {
+        if (PlaceTeamAt(&t, c->position.tileIndex, 5, false) > 0) return true;
+    } else if (IsPlacedAtCommandStart(t)) {
+        // No position, but the least command layer's start stood the team on
+        // the map itself: it keeps its place (a stand-in deriving from the
+        // least form may have moved it). The commander's own start gives
+        // every team a position instead.
+        return true;
+    }
+    // Up to 6 cells for the team's own class, then 6 for class 1.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const int cls = attempt < 6 ? c->commandClass : 1;
+        MapPosition cell;
+        if (!SimOrders().FindBestCellForTeam(c, cls, t.side, false, 2, &cell)) continue;
+        if (IsTileOnMap(cell.tileIndex) && PlaceTeamAt(&t, cell.tileIndex, 5, false) > 0) return true;
+    }
+    return false;
 }
 
 void StartBattleTimers(GameState* gs) {
     CurrentBattleUnits().battle.clock = 0;
+    YieldBattleFrame();
     CreateCommandTeamsAndDeploy(gs);
+}
+
+void SetStartingMoraleBaselines(GameState* gs) {
+    if (gs == nullptr) return;
+    BattleTickState& tick = CurrentBattleState().tick;
+    for (int side = 0; side < 2; ++side) {
+        const int baseline = CurrentBattleUnits().sides[side].moraleBaseline;
+        gs->battle.startStrength[side] = static_cast<int16_t>(baseline);
+        tick.moraleHalf[side] = static_cast<int16_t>(baseline * 0.5);
+        tick.moraleThird[side] = static_cast<int16_t>(baseline * 0.33);
+        const BGROUP_data_class* group = BattleGroupOf(*gs, side);
+        const int strength = group != nullptr ? std::clamp<int>(group->strength, 0, 512) : 512;
+        ApplySideMoraleLoss(side, strength, tick.moraleHalf[side]);
+    }
 }
 
 int BeginBattleSimulation(GameState* gs) {
     if (gs == nullptr || CreateBattleUnits(gs) != 1) return -1;
     ResetBattleStats(gs, &gs->campaign.statsA[0], &gs->campaign.statsA[1]);
+    // The status pass's per-side marks (its rotations) start again; both start bytes set.
+    CurrentBattleState().statusPass = StatusPassState{};
     gs->battleFlagA[0] = gs->battleFlagA[1] = 1;
+    StatusPass(gs);
+    BattleTick(gs, 0);  // the first call: the tick only initialises
     if (IsSingleBattle(*gs)) RandomMapDamage(gs);
     else ApplyCampaignMapChanges(gs);
-    for (int side = 0; side < 2; ++side) {
-        const int baseline = std::max(1, UpdateSideAverageMorale(side));
-        gs->battle.startStrength[side] = static_cast<int16_t>(baseline);
-        const BGROUP_data_class* group = BattleGroupOf(*gs, side);
-        const int strength = group != nullptr ? std::clamp<int>(group->strength, 0, 512) : 512;
-        ApplySideMoraleLoss(side, strength, static_cast<int>(baseline * 0.5));
-    }
+    SetStartingMoraleBaselines(gs);
     StartBattleTimers(gs);
+    SetFirstCallFlag(false);
     return 1;
 }
 
@@ -569,8 +631,22 @@ int FortificationPictureIndex(int kind, int a, int b) {
     }
 }
 
-void PlaceMapFortifications(GameState*) {
-    // The map's fortification entries draw as decorations; the view places them.
+int PlaceMapFortifications(GameState* gs) {
+    if (gs == nullptr || gs->battle.mapIndex >= kMapSlots) return 0;
+    const std::vector<MapChangeEntry>& log = gs->campaign.changeLog[gs->battle.mapIndex];
+    const int count = std::min<int>(gs->campaign.changeCount[gs->battle.mapIndex], static_cast<int>(log.size()));
+    const int vehicleTypes = VehicleTypeCount();
+    int placed = 0;
+    for (int i = 0; i < count; ++i) {
+        const MapChangeEntry& e = log[static_cast<size_t>(i)];
+        // Fortification entries only (no vehicle type, kind 0..2), checked against the loaded map.
+        if (e.Value1() != -1 || e.Value3() < kFoxhole || e.Value3() > kMGPit) continue;
+        if (!e.IsWellFormed() || !IsMapChangeReplayable(e, vehicleTypes)) continue;
+        // Made and let go at once: its dug elements and its picture stay.
+        RecreateKnownFortification(e.Value3(), e.Tile(), e.Element(), e.Value2(), e.LowBits());
+        ++placed;
+    }
+    return placed;
 }
 
 void ResetBattleStats(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord* side1) {

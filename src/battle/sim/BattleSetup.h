@@ -9,6 +9,7 @@
 // random map damage of a single battle, which uses the battle's own small
 // generator (SetupRandom) seeded from the game generator's seed without a draw.
 #include <cstdint>
+#include <vector>
 
 #include "battle/map/MapControl.h"
 
@@ -63,6 +64,9 @@ struct BattleSetupState {
     int damagedElements = 0;
     // The chosen entry-zone record.
     CampaignBattleSetup entry;
+    // Per side and team: the least command layer's start stood the team on
+    // the map (deployment only; empty once the teams are placed).
+    std::vector<uint8_t> placedAtStart[2];
 };
 
 // The set-up record's fields for the battle state hash, in a fixed order.
@@ -114,12 +118,23 @@ int InitBattleMapAnalysis(GameState* gs, const char* mapFileName);
 
 // --- beginning the battle -------------------------------------------------------------
 
-// Builds the units, resets the statistics, runs the first status pass and
-// tick, damages the map, sets the morale baselines and deploys. 1, or -1 when
-// the battle units were not created.
+// Builds the units, resets the statistics and the status pass's marks, runs
+// a status pass and the tick's first call (budget 0), damages the map, sets
+// the starting morale baselines and deploys; clears the tick's first-call
+// flag. 1, or -1 when the battle units were not created.
 int BeginBattleSimulation(GameState* gs);
-// 1, or 0 when a side's roster was refused.
+// Each side's starting morale baseline (the game state's startStrength) is
+// its current one; the tick's half (x 0.5) and 0.33 fraction (x 0.33, both
+// truncated) of it are the morale end's marks; every team's morale is then
+// lowered by ApplySideMoraleLoss(side, the battle group's strength, half).
+void SetStartingMoraleBaselines(GameState* gs);
+// 1, or 0 when a side's roster was refused. Soldiers and vehicles that
+// ended up without a team are reset (ResetUnitsWithoutTeam).
 int CreateBattleUnits(GameState* gs);
+// Every able soldier without a valid team becomes not in play, and every
+// vehicle its owning team does not hold becomes empty (the side's aircraft
+// excepted: it belongs to no team). The records reset.
+int ResetUnitsWithoutTeam();
 // Single battles only (not network games or lessons): 24 rounds of damage and
 // six wreck attempts. Nothing on a map whose playable area is degenerate.
 void RandomMapDamage(GameState* gs);
@@ -128,11 +143,27 @@ void RandomMapDamage(GameState* gs);
 // at most 16 wrecks are laid. The entries replayed.
 int ApplyCampaignMapChanges(GameState* gs);
 void StartBattleTimers(GameState* gs);
+// The command teams made (a frame yielded after each team), the command
+// layer started (SimOrders().StartCommandLayer), then every team in play
+// placed (PlaceDeployedTeam) or dissolved, a frame yielded after each.
 void CreateCommandTeamsAndDeploy(GameState* gs);
+// A team in play onto the map: at its command team's tile (element 5); while
+// that fails, up to 6 cells of SimOrders().FindBestCellForTeam for its
+// command class and then 6 for class 1 (no group plan, spread 2). A team
+// whose command team has no position but that the least command layer's
+// start stood on the map itself (MarkPlacedAtCommandStart) keeps its place.
+// False: the team could not be placed.
+bool PlaceDeployedTeam(BattleTeam& team);
+// The least command layer's start stood the team on the map (SimHooks).
+void MarkPlacedAtCommandStart(const BattleTeam& team);
+bool IsPlacedAtCommandStart(const BattleTeam& team);
 void SetStaticTeamPosition(GameState* gs, BattleTeam& team);
 // The first pass: breakdowns, then the defending side's fortifications.
 void StartOfBattleEvents(GameState* gs);
-void PlaceMapFortifications(GameState* gs);
+// The fortification entries of the battle map's change log (kinds 0..2,
+// checked against the loaded map) dug again as known ones: each is made and
+// let go at once, its elements and picture stay. The entries placed.
+int PlaceMapFortifications(GameState* gs);
 int FortificationPictureIndex(int kind, int variantA, int variantB);
 
 // Clears both records, scores the victory locations with "write" (every

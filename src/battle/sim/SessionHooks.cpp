@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "battle/map/BattleMap.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/units/TeamPlacement.h"
 #include "campaign/state/GameState.h"
 
@@ -41,9 +43,15 @@ void SimOrderHooks::StartCommandLayer(GameState* gs) {
         for (int i = 0; i < TeamsInUse(side); ++i) {
             BattleTeam& team = TeamAt(side, i);
             if (!((team.status == 0 || team.status == 1) && team.data.teamType != -1)) continue;
+            // A static team stands where its battle group's line names (the set-up places it).
+            if (team.commandTeam != nullptr && IsTileOnMap(team.commandTeam->position.tileIndex)) {
+                ++order;
+                continue;
+            }
             const size_t first = n * static_cast<size_t>(order++) / static_cast<size_t>(teams);
             int placed = 0;
             for (size_t k = 0; k < n && placed <= 0; ++k) placed = PlaceTeamAt(&team, tiles[(first + k) % n], 5, false);
+            if (placed > 0) MarkPlacedAtCommandStart(team);
         }
     }
 }

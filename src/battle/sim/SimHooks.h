@@ -13,6 +13,7 @@ struct BattleVehicle;
 class CommandOrder;
 class CommandTeam;
 class GameState;
+class MapPosition;
 struct Waypoint;
 
 // A command order's data as the battle tick binds it to its team.
@@ -117,14 +118,18 @@ public:
     // step is done. Least: nothing.
     virtual void FinishCommandOrderIfDone(BattleTeam& /*team*/) {}
     // Starts the command layer with the computer commander (its Init and
-    // start deployment). Least: each team in play is placed on a passable
-    // tile of its side's entry rectangle, in team order.
+    // start deployment): the command teams get their positions, where the
+    // set-up then places their battle teams. Least: each team in play whose
+    // command team has no position yet is placed on a passable tile of its
+    // side's entry rectangle, in team order (a static team keeps the
+    // position its battle group gave it and is placed there by the set-up).
     virtual void StartCommandLayer(GameState* gs);
-    // The best macro cell for a command team (class, side, spread); -1 for
-    // none. Least: none.
-    virtual int FindBestCellForTeam(const CommandTeam& /*commandTeam*/, int /*commandClass*/, int /*side*/,
-                                    int /*spread*/) {
-        return -1;
+    // The best macro cell and sub-position for a command team of a class and
+    // side (group-plan flag, spread value) into `out`; false for none.
+    // Least: none.
+    virtual bool FindBestCellForTeam(const CommandTeam* /*commandTeam*/, int /*commandClass*/, int /*side*/,
+                                     bool /*groupPlan*/, int /*spread*/, MapPosition* /*out*/) {
+        return false;
     }
     // The team AI; whether the ordered command changed. Least: no change.
     virtual bool RunTeamAI(BattleTeam& /*team*/) { return false; }

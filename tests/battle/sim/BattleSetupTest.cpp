@@ -2,12 +2,22 @@
 // random map damage, the change log's replay and the first pass's breakdowns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../BattleFixture.h"
 #include "../map/MapTestSupport.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapDamage.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapPosition.h"
+#include "battle/sim/BattleTick.h"
+#include "battle/sim/SimHooks.h"
+#include "battle/units/Fortifications.h"
+#include "battle/units/TeamRules.h"
+#include "data/DataTables.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/sim/BattleState.h"
@@ -422,3 +432,210 @@ TEST(BattleSetupEntry, SingleBattleEntryBytes) {
 }
 
 }  // namespace
+
+// --- beginning the battle ------------------------------------------------------------------
+
+namespace {
+
+// A command layer whose start gives positions and whose cell choice the test scripts.
+struct DeployHooks : SimOrderHooks {
+    std::vector<int> startPositions[2];  // per side and team: the command team's tile, -1 none
+    std::vector<std::string> asked;      // "side/team class plan spread"
+    int answerAt = -1;                   // the call (1-based) that names a cell
+    int answerTile = -1;
+    void StartCommandLayer(GameState*) override {
+        for (int side = 0; side < 2; ++side)
+            for (size_t i = 0; i < startPositions[side].size(); ++i)
+                if (CommandTeam* c = TeamAt(side, static_cast<int>(i)).commandTeam)
+                    if (startPositions[side][i] >= 0) c->position.SetTile(startPositions[side][i], 5, nullptr);
+    }
+    bool FindBestCellForTeam(const CommandTeam* c, int cls, int side, bool plan, int spread, MapPosition* out) override {
+        const BattleTeam* t = c != nullptr ? c->battleTeam : nullptr;
+        asked.push_back(std::to_string(side) + "/" + std::to_string(t != nullptr ? t->id : -1) + " " +
+                        std::to_string(cls) + " " + std::to_string(plan) + " " + std::to_string(spread));
+        if (static_cast<int>(asked.size()) != answerAt) return false;
+        out->SetTile(answerTile, 5, nullptr);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(BattleSetupDeploy, CommandLayerPositionsThenSixCellsOfTheClassAndSixOfClassOne) {
+    BattleFixture f(12, 12);
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.AddTeam(1, kTMGTeam);
+    f.Build();
+    GameState& gs = *GameStateHolder::Current();
+    gs.battle.mapIndex = 255;
+    DeployHooks hooks;
+    hooks.startPositions[0] = {2 * 12 + 2};
+    hooks.startPositions[1] = {-1, -1};  // the commander gave side 1 no positions
+    hooks.answerAt = 8;                   // the second cell asked for class 1
+    hooks.answerTile = 9 * 12 + 9;
+    InstallSimOrderHooks(&hooks);
+    CreateCommandTeamsAndDeploy(&gs);
+    InstallSimOrderHooks(nullptr);
+    const int cls0 = TeamAt(1, 0).commandTeam->commandClass;
+    ASSERT_EQ(hooks.asked.size(), 20u);  // 8 for side 1's squad, 12 for its MG team
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(hooks.asked[static_cast<size_t>(k)], "1/0 " + std::to_string(cls0) + " 0 2") << k;
+    EXPECT_EQ(hooks.asked[6], "1/0 1 0 2");
+    EXPECT_EQ(hooks.asked[7], "1/0 1 0 2");
+    for (int k = 8; k < 14; ++k) EXPECT_EQ(hooks.asked[static_cast<size_t>(k)].substr(0, 3), "1/1") << k;
+    for (int k = 8; k < 14; ++k) EXPECT_EQ(hooks.asked[static_cast<size_t>(k)], hooks.asked[8]) << k;
+    for (int k = 14; k < 20; ++k) EXPECT_EQ(hooks.asked[static_cast<size_t>(k)], "1/1 1 0 2") << k;
+    // Side 0 stands where its command team was put, side 1's squad in the cell named.
+    EXPECT_EQ(TeamAt(0, 0).tile, 2 * 12 + 2);
+    ASSERT_TRUE(IsTileOnMap(TeamAt(1, 0).tile));
+    EXPECT_LE(std::abs(TeamAt(1, 0).tile % 12 - 9), 1);
+    EXPECT_LE(std::abs(TeamAt(1, 0).tile / 12 - 9), 1);
+    // The MG team found no place: dissolved, its soldiers out of the battle.
+    int able = 0;
+    for (int k = 0; k < kMemberSlots; ++k)
+        if (BattleSoldier* s = MemberAt(TeamAt(1, 1), k)) able += IsSoldierAble(*s) ? 1 : 0;
+    EXPECT_EQ(able, 0);
+    FreeAllCommandTeams();
+}
+
+TEST(BattleSetupUnits, SoldiersAndVehiclesWithoutTheirTeamAreReset) {
+    BattleFixture f(12, 12);
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(0, kTTank);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build(128, true);  // side 0 has its aircraft
+    BattleSoldier& loose = f.Member(0, 0, 1);
+    const int16_t looseId = loose.id;
+    loose.team = -1;                          // able, without a team
+    BattleVehicle& tank = f.VehicleOf(0, 1);
+    const int16_t tankIndex = tank.index;
+    tank.ownerTeam = -1;                      // its team does not hold it
+    const int air = CurrentBattleUnits().sides[0].airSupportVehicle;
+    ASSERT_GE(air, 0);
+    EXPECT_EQ(ResetUnitsWithoutTeam(), 2);
+    EXPECT_EQ(loose.id, looseId);
+    EXPECT_EQ(loose.side, 0);
+    EXPECT_EQ(loose.health, kHealthKilled);   // not in play
+    EXPECT_EQ(loose.data.soldierType, -1);
+    EXPECT_FALSE(IsSoldierAble(loose));
+    EXPECT_EQ(tank.index, tankIndex);
+    EXPECT_EQ(tank.data.vehicleType, -1);     // empty
+    // The aircraft belongs to no team and stays; the others are untouched.
+    EXPECT_EQ(CurrentBattleUnits().sides[0].vehicles[static_cast<size_t>(air)].data.vehicleType, kVAircraft0);
+    EXPECT_TRUE(IsSoldierAble(f.Member(0, 0, 0)));
+    EXPECT_TRUE(IsSoldierAble(f.Member(1, 0, 0)));
+    EXPECT_EQ(ResetUnitsWithoutTeam(), 0);
+}
+
+TEST(BattleSetupMorale, StartingBaselinesGiveTheMoraleEnds) {
+    struct Case {
+        int16_t baseline;
+        int16_t half, third;
+    };
+    // x 0.5 and x 0.33, truncated.
+    const Case cases[] = {{301, 150, 99}, {100, 50, 33}, {512, 256, 168}, {1, 0, 0}, {3, 1, 0}};
+    for (const Case& c : cases) {
+        BattleFixture f(12, 12);
+        f.AddTeam(0, kTRifleSquad);
+        f.AddTeam(1, kTRifleSquad);
+        f.Build();
+        GameState& gs = *GameStateHolder::Current();
+        f.units.sides[0].moraleBaseline = c.baseline;
+        f.units.sides[1].moraleBaseline = 200;
+        SetStartingMoraleBaselines(&gs);
+        EXPECT_EQ(gs.battle.startStrength[0], c.baseline);
+        EXPECT_EQ(f.state.tick.moraleHalf[0], c.half) << c.baseline;
+        EXPECT_EQ(f.state.tick.moraleThird[0], c.third) << c.baseline;
+        EXPECT_EQ(gs.battle.startStrength[1], 200);
+        EXPECT_EQ(f.state.tick.moraleHalf[1], 100);
+        EXPECT_EQ(f.state.tick.moraleThird[1], 66);
+    }
+
+    // Results 9, 10 and 11 from the marks set at the start (side 0 301, side 1 100).
+    BattleFixture f(12, 12);
+    f.AddTeam(0, kTRifleSquad);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build();
+    f.Place(0, 0, 2 * 12 + 2);
+    f.Place(1, 0, 9 * 12 + 9);
+    GameState& gs = *GameStateHolder::Current();
+    gs.campaign.statsA[0].currentPoints = gs.campaign.statsA[1].currentPoints = 10;
+    gs.campaign.params.options.endMorale = 1;
+    SetFirstCallFlag(true);
+    BattleTick(&gs, 0);
+    SetFirstCallFlag(false);
+    SetPreBattleFlag(false);
+    f.units.sides[0].moraleBaseline = 301;
+    f.units.sides[1].moraleBaseline = 100;
+    SetStartingMoraleBaselines(&gs);
+    struct Result {
+        int16_t side0, side1;
+        int status;
+    };
+    const Result results[] = {
+        {150, 50, kResultRunning},      // at the half: not below it
+        {149, 49, kResultBothBroken},   // 11: both below their half
+        {98, 60, kResultSide0Broken},   // 9: side 0 below its 99
+        {200, 32, kResultSide1Broken},  // 10: side 1 below its 33
+        {150, 33, kResultRunning},      // side 1 at its fraction, side 0 at its half
+    };
+    for (const Result& r : results) {
+        f.units.sides[0].moraleBaseline = r.side0;
+        f.units.sides[1].moraleBaseline = r.side1;
+        BattleTick(&gs, FullPassBudget());  // clocks 1..5: no status pass recomputes the baselines
+        EXPECT_EQ(gs.battleStatus, r.status) << r.side0 << " " << r.side1;
+    }
+    // Without the morale end option nothing ends.
+    gs.campaign.params.options.endMorale = 0;
+    f.units.sides[0].moraleBaseline = 1;
+    BattleTick(&gs, FullPassBudget());
+    EXPECT_EQ(gs.battleStatus, kResultRunning);
+}
+
+TEST(BattleSetupMisc, MapFortificationsOfTheChangeLogAreDugAgain) {
+    const std::string elements = std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Base/elements.txt";
+    auto snapshot = [] {
+        std::vector<int16_t> ids;
+        for (const MapTile& t : CurrentBattleMap().tiles) ids.insert(ids.end(), std::begin(t.elementId), std::end(t.elementId));
+        return ids;
+    };
+    std::vector<int16_t> pristine, placed, reference;
+    {
+        BattleFixture f(24, 24);
+        ASSERT_EQ(LoadElementTableFrom(elements), 1);
+        LoadMapElementTypes(f.map.map);
+        f.map.Derive();
+        pristine = snapshot();
+        GameState& gs = *GameStateHolder::Current();
+        gs.battle.mapIndex = 0;
+        auto& log = gs.campaign.changeLog[0];
+        log.clear();
+        MapChangeEntry e;
+        e.Set(5 * 24 + 5, 5, 7, false, false, false, -1, 0, kFoxhole);
+        log.push_back(e);
+        e.Set(12 * 24 + 12, 5, 1, false, false, false, -1, 6, kGunPit);
+        log.push_back(e);
+        e.Set(3 * 24 + 3, 5, 0, false, false, false, -1, 0, 5);  // no such kind
+        log.push_back(e);
+        e.Set(24 * 24, 5, 0, false, false, false, -1, 0, kFoxhole);  // off the map
+        log.push_back(e);
+        e.Set(7 * 24 + 7, 5, 0, false, false, false, kVTruck, 0, -1);  // a wreck: not a fortification
+        log.push_back(e);
+        gs.campaign.changeCount[0] = static_cast<int16_t>(log.size());
+        EXPECT_EQ(PlaceMapFortifications(&gs), 2);
+        placed = snapshot();
+        gs.battle.mapIndex = 255;
+        EXPECT_EQ(PlaceMapFortifications(&gs), 0);  // no battle map
+    }
+    {
+        BattleFixture f(24, 24);
+        ASSERT_EQ(LoadElementTableFrom(elements), 1);
+        LoadMapElementTypes(f.map.map);
+        f.map.Derive();
+        RecreateKnownFortification(kFoxhole, 5 * 24 + 5, 5, 0, 7);
+        RecreateKnownFortification(kGunPit, 12 * 24 + 12, 5, 6, 1);
+        reference = snapshot();
+    }
+    EXPECT_NE(placed, pristine);
+    EXPECT_EQ(placed, reference);
+}
