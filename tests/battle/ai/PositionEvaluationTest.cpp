@@ -228,19 +228,17 @@ TEST(PositionEvaluationTest, SaferTile) {
     PositionWorld w;
     BattleTeam& t = w.Squad();
     // No enemy in reach: the tile itself is the reference, so the farthest
-    // tile toward side 0's entry edge (west: 5, 6, 7) within rings 1..5 wins,
-    // the first of equals in ring order.
+    // tile toward side 0's entry edge (west: 5, 6, 7) within rings 1..5 wins:
+    // the corners (1, 1) and (1, 11) of ring 5, the first in ring order.
     const int start = Tile(6, 6);
     const int safer = FindSaferTile(t, start, 0, 6);
-    EXPECT_EQ(TileX(safer), 1);
-    EXPECT_TRUE(TileY(safer) == 1 || TileY(safer) == 11) << TileY(safer);
+    EXPECT_EQ(safer, Tile(1, 1));
     const int pinned = safer;
     // Below range 2 the tile itself.
     EXPECT_EQ(FindSaferTile(t, start, 0, 1), start);
     // Directions to avoid are never taken.
     const int avoided = FindSaferTile(t, start, 1 << DirectionBetween(start, 5, pinned, 5), 6);
-    EXPECT_NE(avoided, pinned);
-    EXPECT_EQ(TileX(avoided), 1);
+    EXPECT_EQ(avoided, Tile(1, 11));
     // A range beyond the ring table is held at 6.
     EXPECT_EQ(FindSaferTile(t, start, 0, 40), pinned);
 
