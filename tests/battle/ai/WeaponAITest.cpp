@@ -1,7 +1,9 @@
-// The weapon AI (every world installs the fixture's tables afresh): the hold-fire reasons, the choice between equal slots, the
+// The weapon AI: the hold-fire reasons, the choice between equal slots, the
 // armour-piercing rule, the starters' durations, the firing cycle's
 // suppression draw and the loader's cut, pointing a mounted gun, the
-// screening smoke, the target soldier's team and the tile occupancy.
+// screening smoke, the target soldier's team, the tile occupancy and a whole
+// aim, fire and reload cycle. Every world installs the fixture's tables
+// afresh, so a case may change them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,10 +13,12 @@
 #include "battle/ai/FiringCycle.h"
 #include "battle/ai/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
+#include "battle/sim/Actions.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/UnitHooks.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
 
@@ -720,5 +724,39 @@ TEST(WeaponAITest, TileOccupancyReadsBothSoldierMasks) {
     EXPECT_FALSE(TileHoldsSideSoldiers(tile, 2));
 }
 
+
+// The whole weapon slot's choice at the enemy squad, pass after pass: the
+// rifleman aims, fires, and reloads when its load is spent.
+TEST(WeaponAITest, ARiflemanAtAVisibleEnemyAimsFiresAndReloads) {
+    WeaponWorld w;
+    w.OrderOnEnemy();
+    BattleSoldier& s = w.Rifleman();
+    s.weapons[3] = -1;
+    s.slots[kBodySlot].code = SOL_ACT_REST;
+    s.slots[kWeaponActionSlot].code = SOL_ACT_REST;
+    SetRandomSeed(21);
+    bool aimed = false, fired = false, reloaded = false;
+    for (int pass = 0; pass < 60; ++pass) {
+        ActionSlot& a = s.slots[kWeaponActionSlot];
+        a.elapsed = 0;
+        if (!ChooseWeaponAction(s)) AIServices().StartRestAction(s, kWeaponActionSlot);
+        aimed = aimed || a.code == SOL_ACT_AIM;
+        reloaded = reloaded || a.code == SOL_ACT_RELOAD;
+        if (a.code == SOL_ACT_FIRE) {
+            fired = true;
+            EXPECT_EQ(s.statusCode, kStatusFiringAtTeam);
+            EXPECT_EQ(s.weaponState.targetSide, 1);
+        }
+        // The slots' actions end: a turn of the body, the weapon's action.
+        if (s.slots[kBodySlot].code != SOL_ACT_REST) {
+            PerformAction(s, kBodySlot);
+            AIServices().StartRestAction(s, kBodySlot);
+        }
+        PerformAction(s, kWeaponActionSlot);
+    }
+    EXPECT_TRUE(aimed);
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(reloaded);
+}
 
 }  // namespace
