@@ -120,6 +120,30 @@ TEST(TacticalQueriesTest, SpreadAlongAndAcrossTheFacing) {
     EXPECT_EQ(ChooseMovementMode(t, centre, 5, Tile(6, 3), 5, false), 13);
 }
 
+TEST(TacticalQueriesTest, NearTheDestination) {
+    QueryWorld w;
+    BattleTeam& t = w.f.Team(0, 0);
+    t.facing = 0;
+    t.destTile = static_cast<int16_t>(Tile(6, 6));
+    t.destElement = 5;
+    // Looking along the facing the spread is 8, across it 14 (8 per tile).
+    EXPECT_TRUE(IsNearTeamDestination(t, nullptr, Tile(6, 5), 5));
+    EXPECT_FALSE(IsNearTeamDestination(t, nullptr, Tile(6, 4), 5));
+    EXPECT_TRUE(IsNearTeamDestination(t, nullptr, Tile(7, 6), 5));
+    EXPECT_FALSE(IsNearTeamDestination(t, nullptr, Tile(8, 6), 5));
+    // Under an own-spot move (issued and ordered 14) the soldier's own spot
+    // counts for 50 clock units after the team's last step.
+    BattleSoldier& s = *MemberAt(t, 1);
+    s.tile = static_cast<int16_t>(Tile(6, 2));
+    t.currentOrder.kind = t.orderedCommand.kind = 14;
+    t.stepClock = 100;
+    w.f.units.battle.clock = 149;
+    EXPECT_TRUE(IsNearTeamDestination(t, &s, s.tile, s.element));
+    EXPECT_FALSE(IsNearTeamDestination(t, nullptr, s.tile, s.element));
+    w.f.units.battle.clock = 150;
+    EXPECT_FALSE(IsNearTeamDestination(t, &s, s.tile, s.element));
+}
+
 TEST(TacticalQueriesTest, ThreatMask) {
     QueryWorld w;
     BattleTeam& t = w.f.Team(0, 0);
