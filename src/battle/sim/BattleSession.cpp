@@ -15,6 +15,7 @@
 #include "battle/sim/SimHooks.h"
 #include "battle/units/BattleData.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/units/Fortifications.h"
 #include "campaign/state/CampaignHooks.h"
 #include "campaign/state/GameState.h"
@@ -118,6 +119,7 @@ void PrepareBattle(GameState* gs) {
     // carries over. The clock keeps its last value after a teardown (the
     // strategic layer reads it as the battle's length) and is reset here.
     PrepareBattleState();
+    FreeAllCommandTeams();  // the last battle's point into the team records rebuilt below
     CurrentLightSources().Clear();
     BattleState& b = CurrentBattleState();
     if (gs != nullptr) {
