@@ -455,14 +455,16 @@ int ChooseTarget(BattleTeam& team, BattleSoldier& s, WeaponState& state) {
         return kStatusNoSuitableAmmo;
     }
     // 1. The enemy team.
+    // An ordered target out of play flags the team for re-planning; the
+    // soldier then looks for an enemy in reach as without one.
     BattleTeam* target = nullptr;
     if (oc.targetTeam != -1 && oc.targetSide == OpposingSide(team.side)) {
         target = FindTeam(oc.targetSide, oc.targetTeam);
         if (target != nullptr && !IsTeamActive(*target)) target = nullptr;
         if (target == nullptr) team.flags |= kTeamReplan;
-    } else if (!IsAreaOrder(oc) || (oc.kind == kSmokeOrder && !CanSoldierFireSmoke(s, -1, oc.tile))) {
-        target = FindEnemyTeamInReach(team, &s, false);
     }
+    if (target == nullptr && (!IsAreaOrder(oc) || (oc.kind == kSmokeOrder && !CanSoldierFireSmoke(s, -1, oc.tile))))
+        target = FindEnemyTeamInReach(team, &s, false);
     // 2. The nearest enemy the team can engage.
     int nearestDistance = 0;
     BattleTeam* nearest = FindNearestEngageableEnemy(team, &s, &nearestDistance);
