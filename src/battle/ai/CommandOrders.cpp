@@ -8,8 +8,15 @@
 
 namespace {
 CommandLayerState gLayer;
-// The team whose freeing (code 21) is under way; a finish reached for it again does nothing.
-const CommandTeam* gTeamBeingFreed = nullptr;
+// The teams whose freeing (code 21) is under way; a finish reached for one
+// of them again does nothing (a freeing may start another inside it).
+std::vector<const CommandTeam*> gTeamsBeingFreed;
+
+bool IsBeingFreed(const CommandTeam* team) {
+    for (const CommandTeam* t : gTeamsBeingFreed)
+        if (t == team) return true;
+    return false;
+}
 
 CommandOrderRecord* FindOwnedBySerial(const CommandTeam* team, uint32_t serial) {
     if (team == nullptr) return nullptr;
@@ -173,7 +180,7 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
     CommandOrderRecord* o = AsRecord(order);
     if (o == nullptr) return nullptr;
     CommandTeam* owner = o->owner;
-    if (owner == nullptr || owner == gTeamBeingFreed) return nullptr;
+    if (owner == nullptr || IsBeingFreed(owner)) return nullptr;
     const uint32_t serial = o->serial;
     // 1. An order no longer valid is taken out of every link and freed.
     if (!(o->orderFlags & kOrderValid)) {
@@ -193,9 +200,9 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
     owner->flagsC &= ~static_cast<uint32_t>(kCmdOrderFinished);
     // 4. The team is gone.
     if (code == 21) {
-        gTeamBeingFreed = owner;
+        gTeamsBeingFreed.push_back(owner);
         FreeCommandTeamGone(owner);
-        gTeamBeingFreed = nullptr;
+        gTeamsBeingFreed.pop_back();
         return nullptr;
     }
     const int type = o->type;
@@ -265,7 +272,12 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
             return Drop(owner, serial);
         case 14:
         case 15:
-            if (o->autoFlag()) return SetChainHead(owner, ShortWait(owner));
+            if (o->autoFlag()) {
+                // A short wait takes this step's place; the rest of the route follows it.
+                std::unique_ptr<CommandOrderRecord> wait = ShortWait(owner);
+                if (wait) wait->next = std::move(o->next);
+                return SetChainHead(owner, std::move(wait));
+            }
             Cancel(owner, code);
             return nullptr;
         case 23:
@@ -280,7 +292,8 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
     if (type == 5 || type == 11 || type == 13) {
         switch (code) {
         case 0:
-            if (o->autoFlag() && gLayer.commandPeriod - o->createdPeriod >= o->duration) return Drop(owner, serial);
+            if (o->autoFlag() && static_cast<int16_t>(gLayer.commandPeriod - o->createdPeriod) >= o->duration)
+                return Drop(owner, serial);
             return o;
         case 14:
         case 15:
@@ -309,15 +322,22 @@ CommandOrder* FinishCommandOrder(CommandOrder* order, int code) {
             }
             return SetChainHead(owner, std::move(next));
         }
+        // Code 23 cancels first (the cancel frees this order with the chain).
+        if (code == 23) {
+            Cancel(owner, 23);
+            return nullptr;
+        }
         std::unique_ptr<CommandOrderRecord> r = FinishEngageTeamOrder(owner, code, o);
-        if (code == 23) Cancel(owner, 23);
         return SetChainHead(owner, std::move(r));
     }
     // 9. Engage a position.
     if (type == 7) {
         if (code == 4) return o;
+        if (code == 23) {
+            Cancel(owner, 23);
+            return nullptr;
+        }
         std::unique_ptr<CommandOrderRecord> r = FinishEngagePositionOrder(o, code, owner);
-        if (code == 23) Cancel(owner, 23);
         CommandOrder* head = SetChainHead(owner, std::move(r));
         // Free this order unless a cancel or the new head already did (a
         // current order of this type stays where it is).
@@ -400,7 +420,7 @@ std::unique_ptr<CommandOrderRecord> FinishEngageTeamOrder(CommandTeam* team, int
         if (team->controller == 0 || cur == 11) {
             const MapPosition& goal = order->goal;
             const int c = goal.DirectionTo(team->position);
-            const int d = goal.CellDistance(team->position);
+            const int d = CellStepDistance(goal, team->position);
             if (c >= 0 && c < 8 && d <= GetCellDirectionCover(goal, c)) SetCellDirectionCover(goal, c, d - 1);
         }
         if (!(team->flagsA & kCmdMovable)) return nullptr;

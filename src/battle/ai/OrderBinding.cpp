@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/OrderNodes.h"
+#include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/TeamAggregates.h"
@@ -28,7 +30,7 @@ void StopTeam(BattleTeam& team) {
 }  // namespace
 
 CommandOrder* NextNewCommandOrder() {
-    for (const auto& t : CommandTeamsOf().global) {
+    for (CommandTeam* t : CommandTeamsOf().real) {
         CommandOrderRecord* head = AsRecord(t->queuedOrder.get());
         if (head != nullptr && (head->orderFlags & kOrderNew)) {
             head->orderFlags &= ~static_cast<uint32_t>(kOrderNew);
@@ -232,7 +234,7 @@ void FillTeamRoute(BattleTeam& team, int tile, bool found, const std::vector<Rou
             Waypoint& w = team.waypoints[i + 1];
             w.tile = static_cast<int16_t>(route[static_cast<size_t>(i)].tile);
             const int e = route[static_cast<size_t>(i)].element;
-            w.element = static_cast<uint8_t>(e == 255 ? team.element : e);
+            w.element = static_cast<uint8_t>(e < 0 || e == 255 ? team.element : e);
         }
         used = n;
         for (int i = n + 1; i < kWaypoints; ++i) team.waypoints[i].tile = -1;
@@ -250,13 +252,14 @@ void FillTeamRoute(BattleTeam& team, int tile, bool found, const std::vector<Rou
 }
 
 void ResetCommandLayer() {
-    CommandLayerState& layer = CommandLayer();
-    layer.commandPeriod = 0;
-    layer.tickCount = 0;
-    layer.turnSide = 0;
-    layer.latchA = layer.latchB = 0;
     FreeAllCommandTeams();
     CommandTeamsOf().nameCounter = 0;
-    layer.firstContact = false;
+    // Every value of the layer (the period, the turn side, the latches, the
+    // counters, the order numbering, the first contact), the route pool and
+    // the refresh flag start the next battle as the first one started, so
+    // battles run one after another in a process give the same hashes.
+    CommandLayer() = CommandLayerState();
+    BattleRoutePool().Clear();
+    SetCellThreatRefreshFlag(false);
     CurrentBattleAI().Reset();
 }

@@ -6,6 +6,7 @@
 #include "OrderWorld.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrdersHash.h"
+#include "battle/map/CellAnalysis.h"
 #include "battle/units/BattleRecords.h"
 
 using namespace ordertest;
@@ -118,6 +119,7 @@ TEST(CommandOrdersTest, FinishingTable) {
         {6, 26, 1, 8, 11, false, kNone, kNone, 26},
         {6, 5, 0, 11, 11, false, kNone, 11, kNone},
         {6, 6, 0, 8, 11, false, kNone, kNone, 6},
+        {6, 23, 0, 8, 11, false, kNone, kNone, 23},  // code 23 cancels before the engagement rules
         // engage a position
         {7, 4, 1, 8, 11, false, kSelf, 8, kNone},
         {7, 3, 0, 14, 11, false, kNone, kNone, 3},
@@ -125,6 +127,7 @@ TEST(CommandOrdersTest, FinishingTable) {
         {7, 19, 1, 7, 11, false, kNone, kNone, 19},
         {7, 15, 1, 8, 11, false, 13, 8, kNone},
         {7, 0, 1, 8, 11, false, kNone, 8, kNone},
+        {7, 23, 0, 8, 11, false, kNone, kNone, 23},
         // the rest
         {9, 0, 1, 11, 11, false, kNone, 11, kNone},
         {15, 23, 1, 11, 11, false, kNone, kNone, 23},
@@ -280,5 +283,50 @@ TEST(CommandOrdersTest, HashFollowsOrdersNotAddresses) {
         EXPECT_NE(moved, before);
         CommandLayer().turnSide = 1;
         EXPECT_NE(HashCommandOrders(), moved);
+    }
+}
+
+// A route step ended with code 14 under an automatic order gives way to a
+// short wait; the rest of the route stays behind the wait.
+TEST(CommandOrdersTest, ShortWaitTakesTheStepsPlace) {
+    OrderWorld w;
+    SetCurrent(w.rifle, 2);
+    CommandOrderRecord* head = PushHead(w.rifle, 1, 1, true);
+    CommandOrder* rest = head->next.get();
+    CommandOrder* r = FinishCommandOrder(head, 14);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, 13);
+    EXPECT_EQ(AsRecord(r)->duration, 1);
+    EXPECT_EQ(r->next.get(), rest);
+    EXPECT_EQ(w.rifle->typeOneOrders, 1);
+}
+
+// An engagement refused with code 3 lowers the goal cell's cover toward the
+// team to the cell step distance less one when that distance is within the
+// cover: 3 columns and 3 rows apart is a step distance of 4 (not 3).
+TEST(CommandOrdersTest, RefusedEngagementLowersTheCoverByTheStepDistance) {
+    struct Case {
+        int cover, after;
+    };
+    const Case cases[] = {{4, 3}, {3, 3}, {9, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        OrderWorld w;
+        ASSERT_TRUE(AllocateCellAnalysis());
+        w.rifle->controller = 0;
+        SetCurrent(w.rifle, 11);
+        CommandOrderRecord* head = PushHead(w.rifle, 6, 1, false);
+        MapPosition goal;
+        goal.Set(3, 3, -1, 5, nullptr);
+        ASSERT_TRUE(goal.IsValid());
+        head->goal = goal;
+        ASSERT_EQ(w.rifle->position.cellColumn, 0);
+        ASSERT_EQ(w.rifle->position.cellRow, 0);
+        const int toward = goal.DirectionTo(w.rifle->position);
+        SetCellDirectionCover(goal, toward, c.cover);
+        ASSERT_EQ(GetCellDirectionCover(goal, toward), c.cover);
+        FinishCommandOrder(head, 3);
+        EXPECT_EQ(GetCellDirectionCover(goal, toward), c.after);
+        FreeCellAnalysis();
     }
 }

@@ -6,6 +6,7 @@
 #include "OrderWorld.h"
 #include "battle/ai/OrderBinding.h"
 #include "battle/ai/OrderConstructors.h"
+#include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
 
 using namespace ordertest;
@@ -139,4 +140,49 @@ TEST(OrderBindingTest, RouteWaypointsStopAt127) {
     EXPECT_EQ(t.waypointCount, 1);
     EXPECT_EQ(t.waypoints[1].tile, 50);
     EXPECT_EQ(t.waypoints[1].element, t.element);
+}
+
+// Only the real list is walked for new orders: a marker team's new head
+// stays as it is.
+TEST(OrderBindingTest, NewOrdersComeFromRealTeamsOnly) {
+    OrderWorld w;
+    MapPosition p = w.enemy->position;
+    CommandTeam* marker = CreateCommandTeam("marker", 1, &p, nullptr, 0, 3, 0);
+    ASSERT_NE(marker, nullptr);
+    SetChainHead(marker, DefendOrder(marker, 1, 0, 1));
+    EXPECT_EQ(NextNewCommandOrder(), nullptr);
+    EXPECT_TRUE(AsRecord(marker->queuedOrder.get())->orderFlags & kOrderNew);
+    SetChainHead(w.rifle, DefendOrder(w.rifle, 1, 0, 1));
+    EXPECT_EQ(NextNewCommandOrder(), w.rifle->queuedOrder.get());
+}
+
+// A route step without an element (255, or -1 as the position stores it)
+// takes the team's element.
+TEST(OrderBindingTest, RouteStepWithoutElementTakesTheTeams) {
+    OrderWorld w;
+    BattleTeam& t = w.f.Team(0, 0);
+    const std::vector<RouteStep> route = {{t.tile + 1, -1}, {t.tile + 2, 255}, {t.tile + 3, 7}};
+    FillTeamRoute(t, t.tile + 3, true, route);
+    EXPECT_EQ(t.waypointCount, 3);
+    EXPECT_EQ(t.waypoints[1].element, t.element);
+    EXPECT_EQ(t.waypoints[2].element, t.element);
+    EXPECT_EQ(t.waypoints[3].element, 7);
+}
+
+// The reset leaves the layer as at the start of the first battle: the order
+// numbering, the period and latches, and the route pool's next index.
+TEST(OrderBindingTest, ResetStartsTheNextBattleLikeTheFirst) {
+    OrderWorld w;
+    CommandLayer().commandPeriod = 12;
+    CommandLayer().latchA = 1;
+    NewCommandOrder(w.rifle, 11);
+    EXPECT_GT(CommandLayer().nextOrderSerial, 1u);
+    const int first = BattleRoutePool().AllocNode();
+    BattleRoutePool().AllocNode();
+    ResetCommandLayer();
+    EXPECT_EQ(CommandLayer().nextOrderSerial, 1u);
+    EXPECT_EQ(CommandLayer().commandPeriod, 0);
+    EXPECT_EQ(CommandLayer().latchA, 0);
+    EXPECT_EQ(BattleRoutePool().AllocNode(), first);
+    BattleRoutePool().Clear();
 }
