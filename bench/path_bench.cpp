@@ -1,16 +1,48 @@
-// Path planner benchmarks on generated maps (Release, the routing clock that
-// does not move, fixed seeds). Counters: nodes taken per search, Step calls,
-// arena growths per search (0 once the pool's arena is warm), and a checksum
-// of the paths.
+// Path planner benchmarks on generated maps and the demo maps of the game
+// folder (Release, the routing clock that does not move, fixed seeds).
+// Counters: nodes taken per search, Step calls, arena growths per search (0
+// once the pool's arena is warm), and a checksum of the paths.
+//   VARNOK_GAME_DIR=<build>/game <build>/bench/path_bench
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "../tests/battle/ai/support/ReferencePathPlanner.h"
 #include "../tests/battle/ai/support/RoutingMaps.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RouteRecord.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapFile.h"
+#include "data/DataTables.h"
 
 namespace {
+
+std::string GameDir() {
+    const char* dir = std::getenv("VARNOK_GAME_DIR");
+    return dir != nullptr ? dir : "game";
+}
+
+// A demo map of the game folder with its cell analysis, loaded once per name.
+struct DemoMap {
+    BattleMap map;
+    bool ok = false;
+    explicit DemoMap(const std::string& name) {
+        InitAngleTables();
+        InitGeometryTables();
+        SetCurrentBattleMap(&map);
+        if (LoadElementTableFrom(GameDir() + "/Data/Base/elements.txt") != 1) return;
+        LoadMapElementTypes(map);
+        const std::string path = GameDir() + "/Maps/" + name + ".txt";
+        if (!std::filesystem::exists(path) || ReadMapFile(path) != 1) return;
+        AllocateCellAnalysis();
+        BuildCellAnalysis();
+        ok = true;
+    }
+    ~DemoMap() { SetCurrentBattleMap(nullptr); }
+};
 
 struct BenchMap {
     BattleMap map;
@@ -89,16 +121,19 @@ void RunFast(benchmark::State& state, Make make) {
 template <typename Make>
 void RunReference(benchmark::State& state, Make make) {
     ReferencePathPlanner p;
-    int64_t nodes = 0, searches = 0;
+    int64_t nodes = 0, searches = 0, checksum = 0;
     for (auto _ : state) {
         auto r = make();
         p.Start(r.get());
         while (!p.Step(r.get())) {}
         nodes += p.nodesTaken;
         ++searches;
-        benchmark::DoNotOptimize(p.path.size());
+        for (const PathStepEntry& e : p.path) checksum = checksum * 31 + e.tile * 16 + e.element;
+        benchmark::DoNotOptimize(checksum);
     }
     state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(searches);
+    state.counters["path"] = static_cast<double>(p.path.size());
+    state.counters["checksum"] = static_cast<double>(checksum & 0xffffff);
     state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
@@ -109,6 +144,20 @@ void B1_FootCornerToCorner(benchmark::State& state) {
     RunFast(state, [&] { return Record(side + 1, (side - 2) * side + side - 2, 0, 1, 1); });
 }
 BENCHMARK(B1_FootCornerToCorner)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
+
+// B1 on the demo maps: Mixed (60 x 60) and Large (120 x 120), a rifle
+// squad's move from near one corner to near the other.
+void B1_FootCornerToCornerDemo(benchmark::State& state, const char* name) {
+    DemoMap m(name);
+    if (!m.ok) {
+        state.SkipWithError("the demo map was not found: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    const int w = m.map.width, h = m.map.height;
+    RunFast(state, [&] { return Record(2 * w + 2, (h - 3) * w + w - 3, 0, 1, 1); });
+}
+BENCHMARK_CAPTURE(B1_FootCornerToCornerDemo, Mixed, "Mixed")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(B1_FootCornerToCornerDemo, Large, "Large")->Unit(benchmark::kMillisecond);
 
 // B2: the goal's region can not be reached: the search runs dry.
 void B2_Exhaustion(benchmark::State& state) {
@@ -123,16 +172,32 @@ void B2_ExhaustionReference(benchmark::State& state) {
 }
 BENCHMARK(B2_ExhaustionReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// B3: a vehicle with five waypoint legs (on a map without the river: the
-// generated bridge has no crossing; Village's bridge is crossed by battle_tool path).
+// B3: a vehicle with five waypoint legs, one of them over the generated
+// river's bridge (crossed in one step). The river is the map's only water.
 void B3_VehicleFiveLegs(benchmark::State& state) {
-    BenchMap m(120, 11, false, 0, false);  // the generated bridge is not crossed yet
+    BenchMap m(120, 11, false, 0, true);
+    int bridgeRow = -1;
+    for (int y = 0; y < 120 && bridgeRow < 0; ++y)
+        if (m.map.tiles[static_cast<size_t>(y * 120 + 59)].flags & kTileBridge) bridgeRow = y;
     RunFast(state, [&] {
         return Record(10 * 120 + 10, 100 * 120 + 110, 3, 10, 1,
-                      {30 * 120 + 20, 50 * 120 + 40, 60 * 120 + 80, 80 * 120 + 100});
+                      {30 * 120 + 20, bridgeRow * 120 + 50, bridgeRow * 120 + 70, 80 * 120 + 100});
     });
+    state.counters["bridge_row"] = bridgeRow;
 }
 BENCHMARK(B3_VehicleFiveLegs)->Unit(benchmark::kMillisecond);
+
+void B3_VehicleFiveLegsReference(benchmark::State& state) {
+    BenchMap m(120, 11, false, 0, true);
+    int bridgeRow = -1;
+    for (int y = 0; y < 120 && bridgeRow < 0; ++y)
+        if (m.map.tiles[static_cast<size_t>(y * 120 + 59)].flags & kTileBridge) bridgeRow = y;
+    RunReference(state, [&] {
+        return Record(10 * 120 + 10, 100 * 120 + 110, 3, 10, 1,
+                      {30 * 120 + 20, bridgeRow * 120 + 50, bridgeRow * 120 + 70, 80 * 120 + 100});
+    });
+}
+BENCHMARK(B3_VehicleFiveLegsReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // B4: PlanRoute across the map for a fleeing foot team (move fast).
 void B4_PlanRouteAcross(benchmark::State& state) {

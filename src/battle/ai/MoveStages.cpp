@@ -7,6 +7,7 @@
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/OrderConstructors.h"
+#include "battle/ai/OrderSupervision.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RouteRecord.h"
 #include "battle/map/BattleMap.h"
@@ -21,10 +22,6 @@ namespace {
 // (0, 1, 2 both, 3 none).
 constexpr uint32_t kCellSideShift = 5;
 constexpr uint32_t kCellSideMask = 3u << kCellSideShift;
-
-// Whether the team is a fixed-gun armour team (for the route record's flag).
-// Answered by the order supervision's IsFixedGunArmour once it is in.
-bool IsFixedGunArmourTeam(const CommandTeam* /*team*/) { return false; }
 
 int TeamMobilityClass(const CommandTeam* team) {
     if (team->mobilityClass >= 0 && team->mobilityClass <= 5) return team->mobilityClass;
@@ -95,7 +92,7 @@ void PlanRouteOverCells(CommandTeam* team, const MapPosition& goal, std::vector<
     const int routeKind = current != nullptr ? current->routeKind : 2;
     auto mask = std::make_unique<CellBitset>(FullCellMaskForTeam(team, goal));
     team->teamPlan = MakeRouteRecord(team->position, routeKind, std::move(mask), team->side, TeamMobilityClass(team),
-                                     team->commandClass, goal, std::move(waypoints), IsFixedGunArmourTeam(team));
+                                     team->commandClass, goal, std::move(waypoints), IsFixedGunArmour(team));
 }
 
 std::unique_ptr<CommandOrderRecord> ProcessMoveOrder(CommandTeam* team) {

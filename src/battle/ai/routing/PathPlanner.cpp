@@ -1,12 +1,14 @@
 #include "battle/ai/routing/PathPlanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "battle/ai/routing/RouteRecord.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
+#include "battle/sim/StepCosts.h"
 
 namespace {
 
@@ -43,19 +45,43 @@ struct PathSearchNode {
     int32_t children[8];
 };
 
+// A heap entry: f, then one word of the line measure, the insertion
+// sequence and the node. A map has fewer than 32768 tiles (a path entry's
+// tile is 16-bit), so a leg has fewer than 2^19 nodes and sequences, and the
+// measure |N.x S.y - N.y S.x| stays below 2 x width x height < 2^16.
 struct PathHeapEntry {
     int64_t f;
-    int64_t measure;
-    uint32_t sequence;
-    int32_t node;
+    uint64_t tie;  // measure << 40 | sequence << 20 | node
+};
+constexpr int kHeapNodeBits = 20;
+constexpr uint64_t kHeapNodeMask = (uint64_t{1} << kHeapNodeBits) - 1;
+
+// What a search reads of an element and a tile, filled on first use within
+// one Step (a slice): the map may change between slices, never inside one.
+struct PathElementFacts {
+    uint32_t stamp = 0;
+    uint8_t enterable = 0;  // CanColumnEnterElement for the search's column, no approach flag
+    uint8_t bridgeEnd = 0;  // the element is a bridge approach or has the bridge flag
+};
+struct PathTileFacts {
+    uint32_t stamp = 0;
+    int32_t exposure = 0;  // ExposurePenalty for the search's column and weight
 };
 
 struct PathSearchArena {
     std::vector<PathSearchNode> nodes;
     std::vector<uint16_t> openBits, closedBits;  // one word per tile
     std::vector<int32_t> index;                  // node of (tile x 16 + element), -1 none
-    std::vector<PathHeapEntry> heap;
+    std::vector<PathHeapEntry> heap;             // a 4-ary heap, smallest key first
     std::vector<int32_t> stack;
+    std::vector<PathElementFacts> elementFacts;  // per tile x 16 + element
+    std::vector<PathTileFacts> tileFacts;        // per tile
+    uint32_t stamp = 0;                          // the current slice's stamp
+    // The direction between two elements depends only on their offset:
+    // GetDirectionBetween (octant mode) by (dy + 4h) x (8w + 1) + dx + 4w,
+    // 255 not yet known.
+    std::vector<uint8_t> directions;
+    int directionsWidth = 0, directionsHeight = 0;
 };
 
 namespace {
@@ -70,11 +96,47 @@ ArenaPool& Pool() {
     return pool;
 }
 
-// Heap order: the smallest (f, measure, sequence) on top.
-bool HeapAfter(const PathHeapEntry& a, const PathHeapEntry& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.measure != b.measure) return a.measure > b.measure;
-    return a.sequence > b.sequence;
+// Heap order: the smallest (f, measure, sequence) on top. Keys are unique
+// (a sequence belongs to one node, and a node's entries differ in f), so any
+// heap pops the entries in the one order a linear scan would take them.
+inline bool HeapBefore(const PathHeapEntry& a, const PathHeapEntry& b) {
+    return a.f < b.f || (a.f == b.f && a.tie < b.tie);
+}
+
+void HeapPush(std::vector<PathHeapEntry>& heap, const PathHeapEntry& e);
+
+void HeapSiftUp(std::vector<PathHeapEntry>& heap, size_t i) {
+    const PathHeapEntry e = heap[i];
+    while (i > 0) {
+        const size_t parent = (i - 1) / 4;
+        if (!HeapBefore(e, heap[parent])) break;
+        heap[i] = heap[parent];
+        i = parent;
+    }
+    heap[i] = e;
+}
+
+// Removes the top entry and returns it.
+PathHeapEntry HeapPop(std::vector<PathHeapEntry>& heap) {
+    const PathHeapEntry top = heap.front();
+    const PathHeapEntry last = heap.back();
+    heap.pop_back();
+    const size_t n = heap.size();
+    if (n == 0) return top;
+    size_t i = 0;
+    for (;;) {
+        const size_t first = 4 * i + 1;
+        if (first >= n) break;
+        size_t best = first;
+        const size_t end = std::min(first + 4, n);
+        for (size_t c = first + 1; c < end; ++c)
+            if (HeapBefore(heap[c], heap[best])) best = c;
+        if (!HeapBefore(heap[best], last)) break;
+        heap[i] = heap[best];
+        i = best;
+    }
+    heap[i] = last;
+    return top;
 }
 
 template <typename T>
@@ -85,6 +147,21 @@ void PushCounted(std::vector<T>& v, const T& value) {
 
 int TileXOf(int tile) { return tile % CurrentBattleMap().width; }
 int TileYOf(int tile) { return tile / CurrentBattleMap().width; }
+
+void HeapPush(std::vector<PathHeapEntry>& heap, const PathHeapEntry& e) {
+    PushCounted(heap, e);
+    HeapSiftUp(heap, heap.size() - 1);
+}
+
+uint64_t TieOf(const PathSearchNode& n, int id) {
+    return (static_cast<uint64_t>(n.measure) << 40) | (static_cast<uint64_t>(n.sequence) << kHeapNodeBits) |
+           static_cast<uint64_t>(id);
+}
+
+int32_t SaturateStep(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
 
 }  // namespace
 
@@ -113,6 +190,8 @@ void PathPlanner::AcquireArena() {
         arena_->openBits.assign(tiles, 0);
         arena_->closedBits.assign(tiles, 0);
         arena_->index.assign(tiles * 16, -1);
+        arena_->elementFacts.assign(tiles * 16, PathElementFacts{});
+        arena_->tileFacts.assign(tiles, PathTileFacts{});
     }
 }
 
@@ -172,8 +251,7 @@ void PathPlanner::AddOpen(int id) {
     const int64_t ny = TileYOf(n.tile) - TileYOf(legGoal_.tile);
     n.measure = std::llabs(nx * lineSy_ - ny * lineSx_);
     arena_->openBits[static_cast<size_t>(n.tile)] |= static_cast<uint16_t>(1u << n.element);
-    PushCounted(arena_->heap, PathHeapEntry{n.f, n.measure, n.sequence, id});
-    std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+    HeapPush(arena_->heap, PathHeapEntry{n.f, TieOf(n, id)});
 }
 
 void PathPlanner::AddClosed(int id) {
@@ -186,14 +264,13 @@ int PathPlanner::PopBestOpen() {
     if (arena_ == nullptr) return -1;  // emptied by Reset
     std::vector<PathHeapEntry>& heap = arena_->heap;
     while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), HeapAfter);
-        const PathHeapEntry e = heap.back();
-        heap.pop_back();
-        PathSearchNode& n = arena_->nodes[static_cast<size_t>(e.node)];
+        const PathHeapEntry e = HeapPop(heap);
+        const int id = static_cast<int>(e.tie & kHeapNodeMask);
+        PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
         if (n.list != kListOpen || n.f != e.f) continue;  // stale entry
         arena_->openBits[static_cast<size_t>(n.keyTile)] &= static_cast<uint16_t>(~(1u << n.keyElement));
-        AddClosed(e.node);
-        return e.node;
+        AddClosed(id);
+        return id;
     }
     return -1;
 }
@@ -206,6 +283,7 @@ void PathPlanner::AddChild(int node, int child) {
 void PathPlanner::BeginLeg(LegPoint from, LegPoint to) {
     AcquireArena();
     FreeLists();
+    sequence_ = 0;  // sequences order the nodes of one leg
     bridgeAllowed_ = !StartOrGoalOnBridge(from.tile, from.element, to.tile, to.element);
     from.element = ElementOrCentre(from.element);
     to.element = ElementOrCentre(to.element);
@@ -285,13 +363,29 @@ bool PathPlanner::Start(RouteRecord* record, bool boarding) {
 void PathPlanner::ExpandNode(int id) {
     const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
     const int tile = n.tile, element = n.element;
-    int octant = -1;
-    const int d = GetDirectionBetween(tile, element, legGoal_.tile, legGoal_.element, &octant);
+    // The direction toward the leg goal, as GetDirectionBetween gives it in
+    // octant mode for this offset, kept for the next node with the same one.
+    PathSearchArena& a = *arena_;
+    const int w = mapWidth_, h = mapHeight_;
+    if (a.directionsWidth != w || a.directionsHeight != h) {
+        a.directions.assign(static_cast<size_t>(8 * w + 1) * static_cast<size_t>(8 * h + 1), 255);
+        a.directionsWidth = w;
+        a.directionsHeight = h;
+    }
+    const int dx = (legGoal_.tile % w - tile % w) * 4 + legGoal_.element % 4 - element % 4;
+    const int dy = (legGoal_.tile / w - tile / w) * 4 + legGoal_.element / 4 - element / 4;
+    uint8_t& known = a.directions[static_cast<size_t>(dy + 4 * h) * static_cast<size_t>(8 * w + 1) +
+                                  static_cast<size_t>(dx + 4 * w)];
+    if (known == 255) {
+        int octant = -1;
+        known = static_cast<uint8_t>(GetDirectionBetween(tile, element, legGoal_.tile, legGoal_.element, &octant));
+    }
+    const int d = known;
     static const int kOrder[8] = {0, -1, 1, -2, 2, -3, 3, -4};
     for (int k : kOrder) {
         const int dir = ((d + k) % 8 + 8) % 8;
         int nt = tile, ne = element;
-        if (StepInDirection(dir, &nt, &ne, 1) != 1) continue;
+        if (!StepElement(dir, &nt, &ne)) continue;
         RelaxNeighbour(id, nt, ne, dir);
     }
 }
@@ -300,8 +394,7 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
     const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
     const int64_t ng = n.g;
     int ft = -1, fe = -1;
-    const int32_t c = PathStepCost(n.tile, n.element, tile, element, direction, column_, distanceWeight_,
-                                   exposureWeight_, bridgeAllowed_, &ft, &fe);
+    const int32_t c = StepCost(n.tile, n.element, tile, element, direction, &ft, &fe);
     const int64_t g = c != 0 ? ng + c : (ng >= kPathBlockedCost ? ng + 1 : kPathBlockedCost);
     if (ft != -1 && (ft != tile || fe != element)) {
         tile = ft;
@@ -318,8 +411,7 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
             o.parent = id;
             o.g = g;
             o.f = g + o.h;
-            PushCounted(arena_->heap, PathHeapEntry{o.f, o.measure, o.sequence, other});
-            std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+            HeapPush(arena_->heap, PathHeapEntry{o.f, TieOf(o, other)});
         }
         return;
     }
@@ -336,8 +428,7 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
         return;
     }
     // The estimate is needed only by a new node (a known node keeps its own).
-    const int64_t h = PathEstimate(tile, element, legGoal_.tile, legGoal_.element, column_, distanceWeight_,
-                                   exposureWeight_);
+    const int64_t h = Estimate(tile, element);
     const int made = AddNode(tile, element, id, g, h, 0);
     AddChild(id, made);
     if (c != 0) AddOpen(made);
@@ -356,8 +447,7 @@ void PathPlanner::PropagateCost(int id) {
             PathSearchNode& s = arena_->nodes[static_cast<size_t>(child)];
             int octant = -1;
             const int dir = GetDirectionBetween(parent.tile, parent.element, s.tile, s.element, &octant);
-            const int32_t c = PathStepCost(parent.tile, parent.element, s.tile, s.element, dir, column_,
-                                           distanceWeight_, exposureWeight_, bridgeAllowed_, nullptr, nullptr);
+            const int32_t c = StepCost(parent.tile, parent.element, s.tile, s.element, dir, nullptr, nullptr);
             const int64_t add = c != 0 ? c : (parent.g >= kPathBlockedCost ? 1 : kPathBlockedCost);
             const int64_t ng = parent.g + add;
             if (ng < s.g) {
@@ -365,8 +455,7 @@ void PathPlanner::PropagateCost(int id) {
                 s.f = ng + s.h;
                 s.parent = current;
                 if (s.list == kListOpen) {
-                    PushCounted(arena_->heap, PathHeapEntry{s.f, s.measure, s.sequence, child});
-                    std::push_heap(arena_->heap.begin(), arena_->heap.end(), HeapAfter);
+                    HeapPush(arena_->heap, PathHeapEntry{s.f, TieOf(s, child)});
                 }
                 PushCounted(stack, child);
             }
@@ -448,6 +537,7 @@ void PathPlanner::FinishPath() {
 bool PathPlanner::Step(RouteRecord* record) {
     const int64_t t0 = Now();
     if (state_ != 1) return true;
+    BeginSlice();
     for (;;) {
         if (Now() >= t0 + kPathSliceMs) return false;
         const int id = PopBestOpen();
@@ -510,4 +600,105 @@ bool PathPlanner::GetStep(int n, MapPosition* position, int* waypointFlag) const
     if (position != nullptr) position->SetTile(e.tile, e.element, nullptr);
     if (waypointFlag != nullptr) *waypointFlag = e.waypoint;
     return true;
+}
+
+void PathPlanner::BeginSlice() {
+    const BattleMap& m = CurrentBattleMap();
+    mapWidth_ = m.width;
+    mapHeight_ = m.height;
+    // The estimate's unit as PathEstimate takes it.
+    const int64_t open = m.elements.size() > static_cast<size_t>(kOpenGroundElement)
+                             ? (column_ >= 0 && column_ <= 4
+                                    ? m.elements[static_cast<size_t>(kOpenGroundElement)].classCost[column_]
+                                    : m.elements[static_cast<size_t>(kOpenGroundElement)].footCost[1])
+                             : 0;
+    estimateUnit_ = static_cast<int64_t>(distanceWeight_) * open + exposureWeight_;
+    if (arena_ == nullptr) return;
+    // A new stamp: the facts of the last slice are stale.
+    if (++arena_->stamp == 0) {
+        for (PathElementFacts& f : arena_->elementFacts) f.stamp = 0;
+        for (PathTileFacts& f : arena_->tileFacts) f.stamp = 0;
+        arena_->stamp = 1;
+    }
+}
+
+bool PathPlanner::StepElement(int direction, int* tile, int* element) const {
+    static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    const int w = mapWidth_;
+    if (w <= 0) return false;
+    const int ex = (*tile % w) * 4 + *element % 4 + kDx[direction];
+    const int ey = (*tile / w) * 4 + *element / 4 + kDy[direction];
+    if (ex < 0 || ey < 0 || ex >= 4 * w || ey >= 4 * mapHeight_) return false;
+    *tile = (ey / 4) * w + ex / 4;
+    *element = (ey % 4) * 4 + ex % 4;
+    return true;
+}
+
+int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toElement, int direction, int* farTile,
+                              int* farElement) {
+    if (farTile != nullptr) *farTile = -1;
+    if (farElement != nullptr) *farElement = -1;
+    const BattleMap& m = CurrentBattleMap();
+    if (toTile < 0 || toTile >= m.tileCount || toElement < 0 || toElement > 15) return 0;
+    PathSearchArena& a = *arena_;
+    auto facts = [&](int tile, int element) -> const PathElementFacts& {
+        PathElementFacts& f = a.elementFacts[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)];
+        if (f.stamp != a.stamp) {
+            f.stamp = a.stamp;
+            f.enterable = CanColumnEnterElement(tile, element, column_, false) ? 1 : 0;
+            const int id = m.tiles[static_cast<size_t>(tile)].elementId[element];
+            const bool known = id >= 0 && static_cast<size_t>(id) < m.elements.size();
+            f.bridgeEnd = id == kElementBridgeEnd || !known ||
+                                  (known && HasFlag(m.elements[static_cast<size_t>(id)], kElemFlagBridge))
+                              ? 1
+                              : 0;
+        }
+        return f;
+    };
+    if (!facts(toTile, toElement).enterable) return 0;
+    // Steps that touch a bridge (and an unknown from element) are priced by
+    // the full rules.
+    if (fromTile < 0 || fromTile >= m.tileCount || fromElement < 0 || fromElement > 15 ||
+        facts(fromTile, fromElement).bridgeEnd || facts(toTile, toElement).bridgeEnd) {
+        return PathStepCost(fromTile, fromElement, toTile, toElement, direction, column_, distanceWeight_,
+                            exposureWeight_, bridgeAllowed_, farTile, farElement);
+    }
+    const MapElementType& target =
+        m.elements[static_cast<size_t>(m.tiles[static_cast<size_t>(toTile)].elementId[toElement])];
+    int64_t cost;
+    if (column_ < 0 || column_ > 4) {
+        cost = target.footCost[1];
+    } else {
+        cost = ElementStepCost(column_, fromTile, fromElement, toTile, toElement, direction, false);
+        if (cost > 0) {
+            if (ElementBogValue(target) > 0) cost += ElementBogValue(target);
+            if (ElementBreakdownValue(target) > 0) cost += 5 * static_cast<int64_t>(ElementBreakdownValue(target));
+        }
+    }
+    if ((direction & 1) != 0) cost = static_cast<int64_t>(static_cast<double>(cost) * 1.4142);
+    int64_t total = cost * distanceWeight_;
+    if (total > 0) {
+        PathTileFacts& t = a.tileFacts[static_cast<size_t>(toTile)];
+        if (t.stamp != a.stamp) {
+            t.stamp = a.stamp;
+            t.exposure = ExposurePenalty(toTile, column_, exposureWeight_);
+        }
+        total += t.exposure;
+    }
+    if (total <= 0) return 0;
+    return SaturateStep(total);
+}
+
+int64_t PathPlanner::Estimate(int tile, int element) const {
+    // PathEstimate between element centres: the distance in single
+    // precision (the squares are exact in a float on any map), then
+    // (d x 0.5) x 0.5 x v truncated, or v within 2 units.
+    const int w = mapWidth_;
+    const int dx = ((tile % w) * 8 + (element % 4) * 2) - ((legGoal_.tile % w) * 8 + (legGoal_.element % 4) * 2);
+    const int dy = ((tile / w) * 8 + (element / 4) * 2) - ((legGoal_.tile / w) * 8 + (legGoal_.element / 4) * 2);
+    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    const int64_t v = estimateUnit_;
+    if (d > 2.0f) return static_cast<int64_t>((d * 0.5f) * 0.5f * static_cast<float>(v));
+    return v;
 }

@@ -99,6 +99,15 @@ private:
     void AcquireArena();
     void ReleaseArena();
     bool AdvanceWaypoint(RouteRecord* record, LegPoint* from, LegPoint* to);
+    // The search's own forms of the map's element step, the step cost and
+    // the estimate, with the facts of the elements and tiles it reads kept
+    // for the slice; each gives exactly what StepInDirection (element mode),
+    // PathStepCost and PathEstimate give.
+    void BeginSlice();
+    bool StepElement(int direction, int* tile, int* element) const;
+    int32_t StepCost(int fromTile, int fromElement, int toTile, int toElement, int direction, int* farTile,
+                     int* farElement);
+    int64_t Estimate(int tile, int element) const;
 
     int16_t state_ = 0;
     uint8_t legDirection_ = 255;
@@ -121,6 +130,10 @@ private:
     std::vector<PathStepEntry> path_;
     PathSearchArena* arena_ = nullptr;
     RoutingClock clock_;
+    // Read at the start of each slice.
+    int mapWidth_ = 0;
+    int mapHeight_ = 0;
+    int64_t estimateUnit_ = 0;  // the estimate's v: A x open ground's cost + B
 };
 
 // Search arenas held by the shared pool (statistics for the benchmark).
