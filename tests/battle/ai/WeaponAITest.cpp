@@ -759,4 +759,55 @@ TEST(WeaponAITest, ARiflemanAtAVisibleEnemyAimsFiresAndReloads) {
     EXPECT_TRUE(reloaded);
 }
 
+
+// Record values from outside (a joiner's records, a damaged save) that the
+// weapon AI follows: every index out of range counts as none.
+TEST(WeaponAITest, IndicesOutOfRangeCountAsNone) {
+    struct Bad {
+        uint8_t slot, kind;
+        int16_t team, soldier, vehicle, tile;
+        int8_t side;
+        uint8_t mount, gun;
+        int16_t gunner, loader, thirdRole;
+    } cases[] = {
+        {200, 200, 999, 999, 999, 30000, 5, 9, 9, 999, 999, 999},
+        {4, 4, -5, -5, -5, -5, -1, 2, 3, -7, -7, -7},
+        {255, 255, 0, 0, 0, 0, 1, 255, 255, 0, 0, 0},
+    };
+    for (const Bad& b : cases) {
+        WeaponWorld w;
+        for (BattleSoldier* s : {&w.Rifleman(), w.TurretGunner()}) {
+            BattleTeam& team = *SoldierTeam(*s);
+            WeaponState& st = s->weaponState;
+            st.selectedSlot = b.slot;
+            st.selectedKind = b.kind;
+            st.targetTeam = b.team;
+            st.targetSoldier = b.soldier;
+            st.targetVehicle = b.vehicle;
+            st.targetTile = b.tile;
+            st.targetSide = b.side;
+            team.gunner = b.gunner;
+            team.loader = b.loader;
+            team.thirdRole = b.thirdRole;
+            team.orderedCommand.targetTeam = b.team;
+            team.orderedCommand.targetSide = b.side;
+            if (WeaponInstance* weapon = SlotWeapon(*s, 0); weapon != nullptr && IsMounted(*weapon)) {
+                weapon->mount = b.mount;
+                weapon->gun = b.gun;
+                EXPECT_FALSE(IsMountPointedAt(w.f.VehicleOf(0, 1), *weapon, 0));
+            }
+            s->slots[kWeaponActionSlot].code = SOL_ACT_AIM;  // a finished aim goes straight to the cycle
+            s->slots[kWeaponActionSlot].elapsed = 0;
+            ChooseWeaponAction(*s);
+            ChooseWeaponAction(*s);
+            FireCycleStep(*s);
+            AimAtTarget(*s);
+            WeaponState copy = st;
+            ServiceWeapons(team, *s, copy, 0);
+            const int code = s->slots[kWeaponActionSlot].code;
+            EXPECT_TRUE(code >= 1 && code <= 22) << code;
+        }
+    }
+}
+
 }  // namespace
