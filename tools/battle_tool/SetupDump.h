@@ -140,6 +140,7 @@ inline int Run(int argc, char** argv) {
     SetPlatformClockOverride([] { return 1000u; });
     SetSetupAIBoth(aiBoth);
     if (!scriptPath.empty()) InstallSimOrderHooks(&script);
+    sessionrun::ScriptedAIScope scriptedAI(!scriptPath.empty());  // as a scripted run
     SetRandomSeed(seed);
     if (ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
