@@ -630,7 +630,12 @@ bool AimAtTarget(BattleSoldier& s) {
     const int facing = IsTileOnMap(tile) && IsTileOnMap(s.tile) ? DirectionBetween(s.tile, s.element, tile, element) : 255;
     a.facing = static_cast<uint8_t>(facing);
     const bool started = FireCycleStep(s);
-    if (st.targetSoldier != -1 && s.moraleState == 7 && st.selectedSlot == kHandToHandSlot) s.moraleState = 6;
+    // A charge that reaches hand to hand is over: the team's count of
+    // charging soldiers (the low three bits of its second flag word) clears.
+    if (st.targetSoldier != -1 && s.moraleState == 7 && st.selectedSlot == kHandToHandSlot) {
+        s.moraleState = 6;
+        if (BattleTeam* team = SoldierTeam(s)) team->detachFlags &= ~0x7u;
+    }
     if (started) {
         if (a.facing > 7) a.facing = s.facing;
         const BattleTeam* team = SoldierTeam(s);

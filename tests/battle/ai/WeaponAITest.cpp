@@ -810,4 +810,26 @@ TEST(WeaponAITest, IndicesOutOfRangeCountAsNone) {
     }
 }
 
+// A charging soldier that reaches hand to hand ends its charge (morale state
+// 6) and clears its team's count of charging soldiers, started or not.
+TEST(WeaponAITest, HandToHandEndsACharge) {
+    WeaponWorld w;
+    BattleSoldier& s = w.Rifleman();
+    BattleSoldier& enemy = w.f.Member(1, 0, 1);
+    s.moraleState = 7;
+    w.Squad().detachFlags = 0x15;  // a count of 5 beside another bit
+    WeaponState& st = s.weaponState;
+    st.selectedSlot = kHandToHandSlot;
+    st.selectedKind = 0;
+    st.targetSoldier = enemy.id;
+    st.targetSide = 1;
+    st.targetTeam = w.Enemy().id;
+    st.targetTile = enemy.tile;
+    st.targetElement = enemy.element;
+    EXPECT_TRUE(AimAtTarget(s));
+    EXPECT_EQ(s.slots[kWeaponActionSlot].code, SOL_ACT_FIRE);
+    EXPECT_EQ(s.moraleState, 6);
+    EXPECT_EQ(w.Squad().detachFlags, 0x10u);
+}
+
 }  // namespace
