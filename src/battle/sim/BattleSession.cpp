@@ -118,7 +118,10 @@ void PrepareBattle(GameState* gs) {
     // Everything of one battle back to its start; only the game generator
     // carries over. The clock keeps its last value after a teardown (the
     // strategic layer reads it as the battle's length) and is reset here.
+    // The entry-zone record chosen with the battle stays with it.
+    const CampaignBattleSetup entry = CurrentBattleState().setup.entry;
     PrepareBattleState();
+    CurrentBattleState().setup.entry = entry;
     FreeAllCommandTeams();  // the last battle's point into the team records rebuilt below
     CurrentLightSources().Clear();
     BattleState& b = CurrentBattleState();
@@ -346,6 +349,7 @@ void AnnounceEndBattleRequest(int side, int state) {
     BattleView().LogNotice(kSideName[side], kStateText[state]);
     if ((state == 1 || state == 2) && !local && !s.reminder) {
         BattleView().PlayCue(kRequestCue, 1 - side);
+        // Its time starts now: the first repeat comes a whole interval after the request.
         s.reminder = EndRequestReminder{static_cast<uint8_t>(side), kSideName[side], kStateText[state], kRequestCue,
                                         BattleFrameClockNowMs()};
     }
@@ -436,14 +440,15 @@ void ProcessDeferredBattleRequests() {
         s.deferredAccept = 0;
         return;
     }
+    // A request dropped because an earlier replay ended the battle is cleared too.
     for (int side = 0; side < 2; ++side)
-        if (s.deferredFlee[side] && !dropped()) {
-            SurrenderSide(side);
+        if (s.deferredFlee[side]) {
+            if (!dropped()) SurrenderSide(side);
             s.deferredFlee[side] = 0;
         }
     for (int side = 0; side < 2; ++side)
-        if (s.deferredEnd[side] && !dropped()) {
-            RequestEndBattle(side);
+        if (s.deferredEnd[side]) {
+            if (!dropped()) RequestEndBattle(side);
             s.deferredEnd[side] = 0;
         }
 }
@@ -466,6 +471,10 @@ int EndBattleSimulation(GameState* gs, const char* saveFileName) {
         }
     }
     s.reminder.reset();
+    // The light sources and the wrecks go with the battle (the clock keeps
+    // its last value: the strategic layer reads it as the battle's length).
+    CurrentLightSources().Clear();
+    CurrentBattleState().setup.wreckCount = 0;
     s.inBattle = 0;
     if (s.abandoned || IsLesson()) ClearBattleData();
     return result;
@@ -479,7 +488,9 @@ void EndBattle() {
     GameState* gs = SessionGameState();
     const bool lesson = IsLesson();
     const bool abandoned = IsBattleAbandoned();
-    EndBattleSimulation(gs, Session().saveFileName.empty() ? nullptr : Session().saveFileName.c_str());
+    const int concluded = EndBattleSimulation(gs, Session().saveFileName.empty() ? nullptr : Session().saveFileName.c_str());
+    // A write-back or an autosave that failed is the player's to know (the previous save stays).
+    if (concluded != 1) view.ReportConclusionFailure(concluded);
     view.FreeBattleView();
     if (lesson) view.CloseLessonScript();
     BattleSession& s = Session();

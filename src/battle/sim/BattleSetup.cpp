@@ -13,6 +13,7 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/TileTerrain.h"
 #include "battle/map/VictoryLocations.h"
+#include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
@@ -35,6 +36,7 @@
 #include "battle/units/UnitHooks.h"
 #include "battle/units/VehicleRules.h"
 #include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/CampaignFiles.h"
 #include "campaign/state/CampaignHooks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
@@ -452,6 +454,7 @@ int ApplyCampaignMapChanges(GameState* gs) {
 }
 
 void SetStaticTeamPosition(GameState* gs, BattleTeam& team) {
+    team.staticPosition = 0;
     CommandTeam* command = team.commandTeam;
     if (command == nullptr) return;
     const BGROUP_data_class* group = BattleGroupOf(*gs, team.side);
@@ -460,13 +463,14 @@ void SetStaticTeamPosition(GameState* gs, BattleTeam& team) {
     const int32_t tile = st->StrengthLineValue(team.data.slot);
     if (tile < 0 || !IsTileOnMap(tile)) return;  // a tile off the map is ignored
     command->position.SetTile(tile, 5, nullptr);
+    team.staticPosition = 1;
 }
 
 void CreateCommandTeamsAndDeploy(GameState* gs) {
     const int map = gs->battle.mapIndex;
     for (int z = 0; z < kMapZones; ++z) {
         const MapZone& zone = gs->battle.zones[z];
-        if (zone.value == 0) continue;
+        if (zone.value <= 0) continue;
         const uint8_t holder = map < kMapSlots && gs->campaign.zoneOwner[map] ? (*gs->campaign.zoneOwner[map])[z] : 255;
         AddVictoryLocation(holder, zone.column, zone.row, zone.value);
     }
@@ -493,6 +497,9 @@ void CreateCommandTeamsAndDeploy(GameState* gs) {
             const int full = GetTeamStrength(t, true), plain = GetTeamStrength(t, false);
             SetCommandTeamStrengthMax(c, full, plain);
             SetCommandTeamStrength(c, full, plain);
+            SetCommandTeamMorale(c, t.teamMorale);
+            SetCommandTeamFirepower(c, t.firepower);
+            SetCommandTeamMemberCount(c, t.memberCount);
             if (gAIBoth) {
                 SetCommandTeamController(c, 0);
                 SetCommandTeamReporting(c, 0);
@@ -512,9 +519,8 @@ void CreateCommandTeamsAndDeploy(GameState* gs) {
                 DissolveTeam(t);
                 continue;
             }
-            int16_t bands[6] = {};
-            ComputeTeamFirepowerByRange(t, 0, bands);
-            ComputeTeamFirepowerByRange(t, 1, bands);
+            ComputeTeamFirepowerByRange(t, 0, t.firepowerBySoldiers);
+            ComputeTeamFirepowerByRange(t, 1, t.firepowerByArmour);
             YieldBattleFrame();
         }
     Setup().placedAtStart[0].clear();
@@ -653,18 +659,29 @@ void ResetBattleStats(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord
     if (side0 != nullptr) *side0 = BattleStatsRecord{};
     if (side1 != nullptr) *side1 = BattleStatsRecord{};
     if (gs == nullptr || side0 == nullptr || side1 == nullptr) return;
+    // Scoring with "write" also sets the battle records' current points; the
+    // records reset here take the sums below, the battle records keep theirs.
+    const int32_t battleCurrent[2] = {gs->campaign.statsA[0].currentPoints, gs->campaign.statsA[1].currentPoints};
     int32_t points[2] = {0, 0};
-    auto score = [&](int map) {
-        int p0 = 0, p1 = 0;
-        ScoreVictoryLocations(gs, map, true, &p0, &p1);
-        points[0] += p0;
-        points[1] += p1;
-    };
     if (gs->battle.mapIndex == 255) {
-        for (int m = 0; m < std::min(gMaps.count, kMapSlots); ++m)
-            if (gs->scenario.mapOwner[m] != 255) score(m);
+        // A new game: every campaign map taking part, each with its own
+        // zones (its battle data file); a map without one has no locations.
+        for (int m = 0; m < std::min(gMaps.count, kMapSlots); ++m) {
+            if (gs->scenario.mapOwner[m] == 255) continue;
+            MapZone zones[kMapZones] = {};
+            if (ReadMapBattleData(m, nullptr, nullptr, zones, nullptr, nullptr, nullptr) != 1) continue;
+            int p0 = 0, p1 = 0;
+            ScoreVictoryLocationsOfZones(gs, m, zones, true, &p0, &p1);
+            points[0] += p0;
+            points[1] += p1;
+        }
+        ComputeVictoryPoints(gs);
     } else if (gs->battle.mapIndex < kMapSlots) {
-        score(gs->battle.mapIndex);
+        ScoreVictoryLocations(gs, gs->battle.mapIndex, true, &points[0], &points[1]);
+    }
+    if (side0 != &gs->campaign.statsA[0]) {
+        gs->campaign.statsA[0].currentPoints = battleCurrent[0];
+        gs->campaign.statsA[1].currentPoints = battleCurrent[1];
     }
     side0->currentPoints = side0->startPoints = points[0];
     side1->currentPoints = side1->startPoints = points[1];

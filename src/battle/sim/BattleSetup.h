@@ -166,10 +166,12 @@ void StartOfBattleEvents(GameState* gs);
 int PlaceMapFortifications(GameState* gs);
 int FortificationPictureIndex(int kind, int variantA, int variantB);
 
-// Clears both records, scores the victory locations with "write" (every
-// campaign map taking part when the game state has no battle map, else the
-// battle's map) and sets both records' start and current points (a new game
-// and every battle's start; installed as the campaign's resetBattleStats).
+// Clears both records, scores the victory locations with "write" and sets
+// both records' start and current points to the sums: when the game state
+// has no battle map (a new game), every campaign map taking part with its
+// own zones (its battle data file), then the campaign records' victory
+// points (ComputeVictoryPoints); else the battle's map. Installed as the
+// campaign's resetBattleStats (a new game) and run at every battle's start.
 void ResetBattleStats(GameState* gs, BattleStatsRecord* side0, BattleStatsRecord* side1);
 
 // The side's start byte of the current game state (0 outside 0..1).

@@ -17,6 +17,7 @@
 #include "battle/sim/StatusPass.h"
 #include "battle/sim/TimedQueues.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
@@ -277,8 +278,12 @@ void BindOrdersAndRunSlice(GameState* gs, int step, int budget) {
             continue;
         }
         if (team->commandTeam == nullptr && data.commandTeam != nullptr) {
-            // A team out of play gives up the order (the orders free its command team).
-            if (team->status > 1 || team->data.teamType == -1) continue;
+            // A team out of play: the order's command team is freed ("gone")
+            // and the order is not counted.
+            if (team->status > 1 || team->data.teamType == -1) {
+                FreeCommandTeamGone(data.commandTeam);
+                continue;
+            }
             team->commandTeam = data.commandTeam;
         }
         int goalTile = data.goalTile >= 0 ? data.goalTile : team->destTile;

@@ -76,6 +76,10 @@ public:
     virtual void BeginTeardown() {}
     // Everything the view made for the battle, freed.
     virtual void FreeBattleView() {}
+    // The conclusion failed (EndBattleSimulation's code: a write-back's
+    // failing code, or -1 when the autosave failed); the previous save stays.
+    // Least: nothing shown.
+    virtual void ReportConclusionFailure(int /*code*/) {}
 };
 
 class BattleNetHooks {

@@ -44,6 +44,8 @@ struct RecordingView : BattleViewHooks {
     }
     void PlayCue(int cue, int side) override { log.push_back("cue " + std::to_string(cue) + " " + std::to_string(side)); }
     void SwitchScreen(int mode) override { screens.push_back(mode); }
+    std::vector<int> failures;
+    void ReportConclusionFailure(int code) override { failures.push_back(code); }
 };
 
 struct LaggingNet : BattleNetHooks {
@@ -107,7 +109,7 @@ TEST_F(BattleSessionTest, RequestsRaisedInAStepTakeEffectAtTheEndOfThePass) {
     EXPECT_TRUE(IsBattleOver());
     EXPECT_EQ(gs->battleStatus, kResultSide1Fled);
     EXPECT_EQ(Session().deferredFlee[1], 0);
-    EXPECT_EQ(Session().deferredEnd[0], 1);
+    EXPECT_EQ(Session().deferredEnd[0], 0);  // dropped and cleared
     EXPECT_TRUE(view.log.empty());
 }
 
@@ -212,6 +214,29 @@ TEST_F(BattleSessionTest, TeardownChoosesTheNextScreen) {
         EXPECT_EQ(GetBattleFrameClock(), nullptr);
     }
     f.units.battle.networkGame = false;
+}
+
+TEST_F(BattleSessionTest, AConclusionThatFailsIsReportedToThePlayer) {
+    // The fixture's sides have no battle groups, so the write-back cannot
+    // find their rosters: the conclusion fails with the write-back's code
+    // (nothing is saved), the player is told and the debriefing follows.
+    f.state.gameKind = 2;
+    gs->campaign.params.gameKind = 2;
+    Session().inBattle = 1;
+    Session().abandoned = 0;
+    Session().saveFileName = "/nonexistent-folder/varnok/autosave.sav";
+    gs->battleStatus = kResultAgreed;
+    EndBattle();
+    EXPECT_EQ(view.failures, std::vector<int>{-1});
+    EXPECT_EQ(view.screens, std::vector<int>{11});
+    // An aborted battle concludes nothing: nothing to report.
+    view.failures.clear();
+    view.screens.clear();
+    Session().inBattle = 1;
+    Session().abandoned = 1;
+    EndBattle();
+    EXPECT_TRUE(view.failures.empty());
+    EXPECT_EQ(view.screens, std::vector<int>{8});
 }
 
 TEST(BattleClockTextTest, HoursMinutesSeconds) {
