@@ -5,6 +5,9 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
+#include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/routing/PathPlanner.h"
+
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapControl.h"
 #include "battle/map/MapServiceHooks.h"
@@ -18,6 +21,7 @@
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "net/NetworkSession.h"
+#include "platform/clock.h"
 
 namespace {
 bool ReadGameSetupValues(GameSetupValues* out) {
@@ -63,6 +67,13 @@ void InstallLayerHooks() {
     UnitHookSet units;
     units.sim = &TheSimUnitServices();
     InstallUnitHooks(units);
+
+    // The command layer: the simulation's order hooks, the units' order
+    // services and the orders' group of the state hash. The path searches
+    // are cut into slices on the platform's monotonic clock (the headless
+    // runner and the tests keep the clock that never moves).
+    InstallCommandLayer();
+    SetRoutingClock([] { return static_cast<int64_t>(PlatformUptimeMs()); });
 
     InstallBattleUiHooks();
     InstallFrontEndUiHooks();

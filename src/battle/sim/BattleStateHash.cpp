@@ -45,6 +45,11 @@ void HashQueues(StateHasher& h, const GameState*) {
 void HashMap(StateHasher& h, const GameState* gs) { HashBattleMapState(h, gs); }
 void HashUnits(StateHasher& h, const GameState*) { HashBattleUnits(h); }
 
+OrdersHashWalk gOrdersWalk = nullptr;
+void HashOrders(StateHasher& h, const GameState*) {
+    if (gOrdersWalk != nullptr) gOrdersWalk(h);
+}
+
 struct Group {
     const char* name;
     void (*walk)(StateHasher&, const GameState*);
@@ -52,6 +57,7 @@ struct Group {
 constexpr Group kGroups[] = {
     {"session", HashSession}, {"seed", HashSeed}, {"support", HashSupport},
     {"queues", HashQueues},   {"map", HashMap},   {"units", HashUnits},
+    {"orders", HashOrders},
 };
 
 }  // namespace
@@ -59,6 +65,8 @@ constexpr Group kGroups[] = {
 void HashBattleState(StateHasher& h, const GameState* gs) {
     for (const Group& g : kGroups) g.walk(h, gs);
 }
+
+void InstallOrdersHashWalk(OrdersHashWalk walk) { gOrdersWalk = walk; }
 
 uint64_t HashBattleState(const GameState* gs) {
     StateHasher h;

@@ -6,7 +6,8 @@
 // and the bridge panel; the set-up's values, the status pass's, the timed
 // queues, the contact rows and the delayed explosions; then the map's
 // changing state (HashBattleMapState, with the change log of the game
-// state's battle map) and the battle units (HashBattleUnits). Each field at
+// state's battle map), the battle units (HashBattleUnits) and the orders
+// (installed by the command layer). Each field at
 // its own width, by index, never raw struct bytes or pointers.
 //
 // The walk is a fixed list of groups; the grouped form hashes each group on
@@ -29,3 +30,9 @@ struct BattleHashGroup {
 };
 // One hash per group of the walk, in the walk's order.
 std::vector<BattleHashGroup> BattleStateHashGroups(const GameState* gs);
+
+// The orders' group (the command layer's teams' orders, node lists and tick
+// values), walked last. The command layer installs its walk at start-up;
+// without one the group adds nothing.
+using OrdersHashWalk = void (*)(StateHasher& hasher);
+void InstallOrdersHashWalk(OrdersHashWalk walk);

@@ -1,0 +1,81 @@
+#include "battle/ai/CommandLayerHooks.h"
+
+#include "battle/ai/CommandTick.h"
+#include "battle/ai/MoveStages.h"
+#include "battle/ai/OrderBinding.h"
+#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/OrderNodes.h"
+#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/OrdersHash.h"
+#include "battle/sim/BattleStateHash.h"
+#include "battle/units/BattleRecords.h"
+
+void CommandLayerSimHooks::NotifyOrderEvent(CommandOrder& order, int event) { NotifyOrderEventToNode(order, event); }
+void CommandLayerSimHooks::UnlinkTeamCurrentOrder(CommandTeam& commandTeam) {
+    if (commandTeam.battleTeam != nullptr) commandTeam.battleTeam->boundOrder = nullptr;
+}
+void CommandLayerSimHooks::SetTeamMovingFlag(BattleTeam& team, bool moving) { ::SetTeamMovingFlag(team, moving); }
+void CommandLayerSimHooks::RefreshCommandTeamFromTeam(BattleTeam& team) { ::RefreshCommandTeamFromTeam(team); }
+int CommandLayerSimHooks::SideMainDirection(int side) { return SideDefaultFacing(side); }
+void CommandLayerSimHooks::AssignTeamControllers() { ::AssignTeamControllers(); }
+void CommandLayerSimHooks::ExecuteOrderNodes() { ExecuteSubmittedOrderNodes(); }
+void CommandLayerSimHooks::PruneOrderNodes() { ::PruneOrderNodes(); }
+void CommandLayerSimHooks::CommandTick() { ::CommandTick(1, CommandTickInputOfBattle()); }
+CommandOrder* CommandLayerSimHooks::NextNewCommandOrder() { return ::NextNewCommandOrder(); }
+BattleTeam* CommandLayerSimHooks::BindCommandOrderToTeam(CommandOrder& order) { return ::BindCommandOrderToTeam(&order); }
+
+bool CommandLayerSimHooks::ReadCommandOrder(const CommandOrder& order, const BattleTeam& team, BoundCommandOrder* out) {
+    if (out == nullptr) return false;
+    out->kind = TeamOrderKindOfCommandOrder(&order);
+    out->forced = CommandOrderFlagClear(&order);
+    out->face = IsFinalLegOrder(&order);
+    int element = team.destElement;
+    out->goalTile = CommandOrderGoalTile(&order, &element, team.destElement);
+    out->goalElement = element;
+    out->target = TargetTeamOfCommandOrder(&order);
+    out->commandTeam = GetCommandOrderOwner(&order);
+    return true;
+}
+
+int CommandLayerSimHooks::CopyPlannedRoute(CommandTeam& commandTeam, Waypoint* out, int max) {
+    return CopyRouteEntries(&commandTeam, out, max);
+}
+void CommandLayerSimHooks::FinishCommandOrderIfDone(BattleTeam& team) { ::FinishCommandOrderIfDone(team); }
+
+void CommandLayerSimHooks::StartCommandLayer(GameState* gs) {
+    // The start deployment is the battle set-up's placement until the
+    // commander places the static teams itself.
+    ::StartCommandLayer([this, gs] { SimOrderHooks::StartCommandLayer(gs); });
+}
+
+CommandLayerSimHooks& TheCommandLayerSimHooks() {
+    static CommandLayerSimHooks hooks;
+    return hooks;
+}
+CommandLayerOrderServices& TheCommandLayerOrderServices() {
+    static CommandLayerOrderServices services;
+    return services;
+}
+
+namespace {
+UnitOrderServices* gPreviousOrders = nullptr;
+}  // namespace
+
+void InstallCommandLayer() {
+    InstallSimOrderHooks(&TheCommandLayerSimHooks());
+    if (&OrderServices() != &TheCommandLayerOrderServices()) gPreviousOrders = &OrderServices();
+    UnitHookSet units;
+    units.orders = &TheCommandLayerOrderServices();
+    InstallUnitHooks(units);
+    InstallOrdersHashWalk(HashCommandOrders);
+}
+
+void UninstallCommandLayer() {
+    InstallSimOrderHooks(nullptr);
+    static UnitOrderServices least;
+    UnitHookSet units;
+    units.orders = gPreviousOrders != nullptr ? gPreviousOrders : &least;
+    gPreviousOrders = nullptr;
+    InstallUnitHooks(units);
+    InstallOrdersHashWalk(nullptr);
+}
