@@ -106,7 +106,8 @@ void RunFast(benchmark::State& state, Make make) {
         if (searches > 0) warmGrowths += PathArenaGrowths() - g0;
         nodes += p.NodesExpanded();
         ++searches;
-        for (const PathStepEntry& e : p.Path()) checksum = checksum * 31 + e.tile * 16 + e.element;
+        checksum = 0;  // of the last path, comparable with the reference's
+        for (const PathStepEntry& e : p.Path()) checksum = (checksum * 31 + e.tile * 16 + e.element) & 0xffffff;
         benchmark::DoNotOptimize(checksum);
     }
     state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(searches);
@@ -115,7 +116,7 @@ void RunFast(benchmark::State& state, Make make) {
     state.counters["growths_warm"] = static_cast<double>(warmGrowths) / static_cast<double>(searches);
     state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["path"] = static_cast<double>(p.PathLength());
-    state.counters["checksum"] = static_cast<double>(checksum & 0xffffff);
+    state.counters["checksum"] = static_cast<double>(checksum);
 }
 
 template <typename Make>
@@ -128,12 +129,13 @@ void RunReference(benchmark::State& state, Make make) {
         while (!p.Step(r.get())) {}
         nodes += p.nodesTaken;
         ++searches;
-        for (const PathStepEntry& e : p.path) checksum = checksum * 31 + e.tile * 16 + e.element;
+        checksum = 0;
+        for (const PathStepEntry& e : p.path) checksum = (checksum * 31 + e.tile * 16 + e.element) & 0xffffff;
         benchmark::DoNotOptimize(checksum);
     }
     state.counters["nodes"] = static_cast<double>(nodes) / static_cast<double>(searches);
     state.counters["path"] = static_cast<double>(p.path.size());
-    state.counters["checksum"] = static_cast<double>(checksum & 0xffffff);
+    state.counters["checksum"] = static_cast<double>(checksum);
     state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 

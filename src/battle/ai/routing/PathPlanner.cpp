@@ -59,6 +59,7 @@ constexpr uint64_t kHeapNodeMask = (uint64_t{1} << kHeapNodeBits) - 1;
 // What a search reads of an element and a tile, filled on first use within
 // one Step (a slice): the map may change between slices, never inside one.
 struct PathElementFacts {
+    int32_t node = -1;      // the element's node in this leg (the per-element index), -1 none
     uint32_t stamp = 0;
     uint8_t enterable = 0;  // CanColumnEnterElement for the search's column, no approach flag
     uint8_t bridgeEnd = 0;  // the element is a bridge approach or has the bridge flag
@@ -71,7 +72,6 @@ struct PathTileFacts {
 struct PathSearchArena {
     std::vector<PathSearchNode> nodes;
     std::vector<uint16_t> openBits, closedBits;  // one word per tile
-    std::vector<int32_t> index;                  // node of (tile x 16 + element), -1 none
     std::vector<PathHeapEntry> heap;             // a 4-ary heap, smallest key first
     std::vector<int32_t> stack;
     std::vector<PathElementFacts> elementFacts;  // per tile x 16 + element
@@ -189,7 +189,6 @@ void PathPlanner::AcquireArena() {
         ++Pool().growths;
         arena_->openBits.assign(tiles, 0);
         arena_->closedBits.assign(tiles, 0);
-        arena_->index.assign(tiles * 16, -1);
         arena_->elementFacts.assign(tiles * 16, PathElementFacts{});
         arena_->tileFacts.assign(tiles, PathTileFacts{});
     }
@@ -203,7 +202,7 @@ void PathPlanner::FreeLists() {
         const size_t t = static_cast<size_t>(n.keyTile);
         a.openBits[t] = 0;
         a.closedBits[t] = 0;
-        a.index[t * 16 + static_cast<size_t>(n.keyElement)] = -1;
+        a.elementFacts[t * 16 + static_cast<size_t>(n.keyElement)].node = -1;
     }
     a.nodes.clear();
     a.heap.clear();
@@ -239,7 +238,7 @@ int PathPlanner::AddNode(int tile, int element, int parent, int64_t g, int64_t h
     n.childCount = 0;
     PushCounted(arena_->nodes, n);
     const int id = static_cast<int>(arena_->nodes.size()) - 1;
-    arena_->index[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)] = id;
+    arena_->elementFacts[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)].node = id;
     return id;
 }
 
@@ -404,7 +403,7 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
     const uint16_t bit = static_cast<uint16_t>(1u << element);
     const size_t key = static_cast<size_t>(tile) * 16 + static_cast<size_t>(element);
     if (arena_->openBits[static_cast<size_t>(tile)] & bit) {
-        const int other = arena_->index[key];
+        const int other = arena_->elementFacts[key].node;
         AddChild(id, other);
         PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
         if (g < o.g) {
@@ -416,7 +415,7 @@ void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
         return;
     }
     if (arena_->closedBits[static_cast<size_t>(tile)] & bit) {
-        const int other = arena_->index[key];
+        const int other = arena_->elementFacts[key].node;
         AddChild(id, other);
         PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
         if (g < o.g) {
@@ -604,6 +603,7 @@ bool PathPlanner::GetStep(int n, MapPosition* position, int* waypointFlag) const
 
 void PathPlanner::BeginSlice() {
     const BattleMap& m = CurrentBattleMap();
+    map_ = &m;
     mapWidth_ = m.width;
     mapHeight_ = m.height;
     // The estimate's unit as PathEstimate takes it.
@@ -639,7 +639,7 @@ int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toE
                               int* farElement) {
     if (farTile != nullptr) *farTile = -1;
     if (farElement != nullptr) *farElement = -1;
-    const BattleMap& m = CurrentBattleMap();
+    const BattleMap& m = *map_;
     if (toTile < 0 || toTile >= m.tileCount || toElement < 0 || toElement > 15) return 0;
     PathSearchArena& a = *arena_;
     auto facts = [&](int tile, int element) -> const PathElementFacts& {

@@ -23,6 +23,7 @@
 #include "battle/map/MapPosition.h"
 #include "battle/units/UnitHooks.h"
 
+struct BattleMap;
 struct RouteRecord;
 
 // The routing's millisecond clock. The game installs the platform's
@@ -131,6 +132,7 @@ private:
     PathSearchArena* arena_ = nullptr;
     RoutingClock clock_;
     // Read at the start of each slice.
+    const BattleMap* map_ = nullptr;
     int mapWidth_ = 0;
     int mapHeight_ = 0;
     int64_t estimateUnit_ = 0;  // the estimate's v: A x open ground's cost + B
