@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/CommandLayerHooks.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/sim/BattleEnd.h"
@@ -113,6 +114,24 @@ inline bool ParseScript(std::istream& in, std::vector<ScriptEntry>* out, std::st
     }
     return true;
 }
+
+// An unscripted battle runs with the command layer installed (order nodes,
+// the command tick, binding, the orders' group of the hash) for the run's
+// length; a scripted one keeps the script's own forms.
+class CommandLayerScope {
+public:
+    explicit CommandLayerScope(bool on) : on_(on) {
+        if (on_) InstallCommandLayer();
+    }
+    ~CommandLayerScope() {
+        if (on_) UninstallCommandLayer();
+    }
+    CommandLayerScope(const CommandLayerScope&) = delete;
+    CommandLayerScope& operator=(const CommandLayerScope&) = delete;
+
+private:
+    bool on_;
+};
 
 // The support requests the script can make; each a function of (side, x, y).
 struct SupportRequests {
@@ -360,6 +379,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     };
     ScriptHooks script(entries, requests);
     if (!o.script.empty()) InstallSimOrderHooks(&script);
+    CommandLayerScope commandLayer(o.script.empty());
     ScriptedAIScope scriptedAI(!o.script.empty());  // a scripted battle keeps the least AI services
     SetSetupAIBoth(o.aiBoth);
     uint32_t now = 1000;
