@@ -1,5 +1,7 @@
 #include "rules/BattleFrameClock.h"
 
+#include "rules/GameRandom.h"
+
 #include <chrono>
 
 #include "core/Settings.h"
@@ -136,6 +138,8 @@ void TimedYield() {
 }
 
 void YieldBattleFrame() {
+    // A frame draws the battle; it never draws from the game generator.
+    GameRandomDrawBan ban;
     if (FrameRunner()) FrameRunner()();
 }
 

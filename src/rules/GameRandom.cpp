@@ -1,11 +1,18 @@
 #include "rules/GameRandom.h"
 
+#include <cassert>
+
 #include "platform/clock.h"
 
 namespace {
 int32_t gRandomSeed = 0;
 uint64_t gDrawCount = 0;
+thread_local int tDrawBans = 0;
 }
+
+GameRandomDrawBan::GameRandomDrawBan() { ++tDrawBans; }
+GameRandomDrawBan::~GameRandomDrawBan() { --tDrawBans; }
+bool IsGameRandomDrawBanned() { return tDrawBans > 0; }
 
 int32_t MulMod100M(int32_t a, int32_t b) {
     // The design splits both factors into four-digit halves so that 32-bit
@@ -15,6 +22,7 @@ int32_t MulMod100M(int32_t a, int32_t b) {
 }
 
 int GameRandom() {
+    assert(tDrawBans == 0 && "GameRandom drawn from view code or inside a yielded battle frame");
     ++gDrawCount;
     // MulMod100M is below 10^8 in magnitude, so the + 1 cannot overflow.
     gRandomSeed = MulMod100M(31415621, gRandomSeed) + 1;

@@ -14,6 +14,20 @@ int RandomUpTo(int16_t n);
 // The same as GameRandom: the entry used by the command layer and the commander.
 int RandomNumber();
 
+// Code that must never draw from the game generator (the view, a frame
+// yielded inside a battle step) runs inside a GameRandomDrawBan. A draw made
+// while one is in force is a fault: a debug build stops on it (an assert).
+// Bans nest.
+class GameRandomDrawBan {
+public:
+    GameRandomDrawBan();
+    ~GameRandomDrawBan();
+    GameRandomDrawBan(const GameRandomDrawBan&) = delete;
+    GameRandomDrawBan& operator=(const GameRandomDrawBan&) = delete;
+};
+// Whether a ban is in force (on this thread).
+bool IsGameRandomDrawBanned();
+
 // The number of draws since the program started: every GameRandom call,
 // whichever entry (RandomUpTo, RandomNumber, the COM_ dice) made it. Tests
 // and benchmarks read it before and after a call to count its draws; setting

@@ -22,13 +22,160 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
 #include "core/StateHasher.h"
+#include "rules/GameRandom.h"
 #include "ui/Popups.h"
 
 namespace {
 
+
+// The hooks in force behind a draw ban: every call into the view runs under
+// GameRandomDrawBan, so a view that draws from the game generator stops a
+// debug build at once.
+class GuardedBattleView final : public BattleViewHooks {
+public:
+    BattleViewHooks* inner = nullptr;
+    void BeginLoading() override {
+        GameRandomDrawBan ban;
+        inner->BeginLoading();
+    }
+    void ShowBanner(int stringId) override {
+        GameRandomDrawBan ban;
+        inner->ShowBanner(stringId);
+    }
+    void LoadUnitGraphics() override {
+        GameRandomDrawBan ban;
+        inner->LoadUnitGraphics();
+    }
+    void LoadMapPicture() override {
+        GameRandomDrawBan ban;
+        inner->LoadMapPicture();
+    }
+    void PrepareBattleView() override {
+        GameRandomDrawBan ban;
+        inner->PrepareBattleView();
+    }
+    void BuildBattlePanels(bool bridgePanel, int panelSide, bool panelLocal) override {
+        GameRandomDrawBan ban;
+        inner->BuildBattlePanels(bridgePanel, panelSide, panelLocal);
+    }
+    void CreateEffects() override {
+        GameRandomDrawBan ban;
+        inner->CreateEffects();
+    }
+    void CenterViewOnOwnTeams() override {
+        GameRandomDrawBan ban;
+        inner->CenterViewOnOwnTeams();
+    }
+    void OpenLessonScript() override {
+        GameRandomDrawBan ban;
+        inner->OpenLessonScript();
+    }
+    void CloseLessonScript() override {
+        GameRandomDrawBan ban;
+        inner->CloseLessonScript();
+    }
+    void ApplyDisplaySettings() override {
+        GameRandomDrawBan ban;
+        inner->ApplyDisplaySettings();
+    }
+    void SwitchScreen(int mode) override {
+        GameRandomDrawBan ban;
+        inner->SwitchScreen(mode);
+    }
+    void OpenPopup(int kind, int stringId) override {
+        GameRandomDrawBan ban;
+        inner->OpenPopup(kind, stringId);
+    }
+    void StartLessonBattle() override {
+        GameRandomDrawBan ban;
+        inner->StartLessonBattle();
+    }
+    bool IsPopupOpen() override {
+        GameRandomDrawBan ban;
+        return inner->IsPopupOpen();
+    }
+    bool IsBannerUp() override {
+        GameRandomDrawBan ban;
+        return inner->IsBannerUp();
+    }
+    void ClosePopup() override {
+        GameRandomDrawBan ban;
+        inner->ClosePopup();
+    }
+    int ScreenMode() override {
+        GameRandomDrawBan ban;
+        return inner->ScreenMode();
+    }
+    void RunBattleFrame() override {
+        GameRandomDrawBan ban;
+        inner->RunBattleFrame();
+    }
+    void RunUnitFrameIfDue(uint32_t now) override {
+        GameRandomDrawBan ban;
+        inner->RunUnitFrameIfDue(now);
+    }
+    void TrackPointerMode() override {
+        GameRandomDrawBan ban;
+        inner->TrackPointerMode();
+    }
+    void FinishPointerMode() override {
+        GameRandomDrawBan ban;
+        inner->FinishPointerMode();
+    }
+    void LessonFirstFrameStep() override {
+        GameRandomDrawBan ban;
+        inner->LessonFirstFrameStep();
+    }
+    void ReloadUnitGraphicsIfPending() override {
+        GameRandomDrawBan ban;
+        inner->ReloadUnitGraphicsIfPending();
+    }
+    void PostAmbientSoundCheck() override {
+        GameRandomDrawBan ban;
+        inner->PostAmbientSoundCheck();
+    }
+    void ReplayLessonInstructions() override {
+        GameRandomDrawBan ban;
+        inner->ReplayLessonInstructions();
+    }
+    void LogNotice(int nameId, int textId) override {
+        GameRandomDrawBan ban;
+        inner->LogNotice(nameId, textId);
+    }
+    void PlayCue(int cue, int nationSide) override {
+        GameRandomDrawBan ban;
+        inner->PlayCue(cue, nationSide);
+    }
+    bool AskAbortBattle() override {
+        GameRandomDrawBan ban;
+        return inner->AskAbortBattle();
+    }
+    void DisableEndButton() override {
+        GameRandomDrawBan ban;
+        inner->DisableEndButton();
+    }
+    void SuspendSound() override {
+        GameRandomDrawBan ban;
+        inner->SuspendSound();
+    }
+    void BeginTeardown() override {
+        GameRandomDrawBan ban;
+        inner->BeginTeardown();
+    }
+    void FreeBattleView() override {
+        GameRandomDrawBan ban;
+        inner->FreeBattleView();
+    }
+    void ReportConclusionFailure(int code) override {
+        GameRandomDrawBan ban;
+        inner->ReportConclusionFailure(code);
+    }
+};
+
 BattleViewHooks gLeastView;
 BattleNetHooks gLeastNet;
 BattleViewHooks* gView = &gLeastView;
+GuardedBattleView gGuardedView;
 BattleNetHooks* gNet = &gLeastNet;
 bool gPeerEnded = false;
 
@@ -49,7 +196,10 @@ constexpr int kWithdrawCue = 92;   // '\'
 
 void InstallBattleViewHooks(BattleViewHooks* hooks) { gView = hooks != nullptr ? hooks : &gLeastView; }
 void InstallBattleNetHooks(BattleNetHooks* hooks) { gNet = hooks != nullptr ? hooks : &gLeastNet; }
-BattleViewHooks& BattleView() { return *gView; }
+BattleViewHooks& BattleView() {
+    gGuardedView.inner = gView;
+    return gGuardedView;
+}
 BattleNetHooks& BattleNet() { return *gNet; }
 
 GameState* SessionGameState() { return GameStateHolder::Current(); }

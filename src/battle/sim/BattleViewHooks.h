@@ -117,7 +117,8 @@ public:
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least
-// behaviour back.
+// behaviour back. BattleView() gives the hooks in force behind a draw ban:
+// the view never draws from the game generator (a debug build stops on it).
 void InstallBattleViewHooks(BattleViewHooks* hooks);
 void InstallBattleNetHooks(BattleNetHooks* hooks);
 BattleViewHooks& BattleView();

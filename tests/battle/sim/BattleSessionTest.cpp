@@ -17,6 +17,8 @@
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "platform/clock.h"
+#include "rules/BattleFrameClock.h"
+#include "rules/GameRandom.h"
 
 using namespace battletest;
 
@@ -243,6 +245,52 @@ TEST(BattleClockTextTest, HoursMinutesSeconds) {
     EXPECT_EQ(BattleClockText(0), "00:00:00");
     EXPECT_EQ(BattleClockText(36000 + 2 * 600 + 3 * 10 + 9), "01:02:03");
     EXPECT_EQ(BattleClockText(599), "00:00:59");
+}
+
+}  // namespace
+
+namespace {
+
+// The view and the frames yielded inside a battle step never draw from the
+// game generator: a debug build stops on such a draw.
+TEST(GameRandomDrawBanDeathTest, AViewOrAYieldedFrameThatDrawsStops) {
+    EXPECT_FALSE(IsGameRandomDrawBanned());
+    int frames = 0;
+    SetBattleFrameRunner([&frames] {
+        ++frames;
+        EXPECT_TRUE(IsGameRandomDrawBanned());
+    });
+    YieldBattleFrame();
+    TimedYield();
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(IsGameRandomDrawBanned());
+    struct QuietView : BattleViewHooks {
+        bool banned = false;
+        void ShowBanner(int) override { banned = IsGameRandomDrawBanned(); }
+    } quiet;
+    InstallBattleViewHooks(&quiet);
+    BattleView().ShowBanner(271);
+    EXPECT_TRUE(quiet.banned);
+    InstallBattleViewHooks(nullptr);
+    SetBattleFrameRunner({});
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetBattleFrameRunner([] { GameRandom(); });
+            TimedYield();
+        },
+        "yielded battle frame");
+    EXPECT_DEATH(
+        {
+            struct DrawingView : BattleViewHooks {
+                void LogNotice(int, int) override { GameRandom(); }
+            } view;
+            InstallBattleViewHooks(&view);
+            BattleView().LogNotice(19406, 19407);
+        },
+        "view code");
+#endif
 }
 
 }  // namespace
