@@ -66,9 +66,11 @@ void UpdateBridgePanel() {
 
 int16_t CountEffectiveSoldiers(GameState* gs, int side, bool surrender) {
     if (!ValidSide(side)) return 0;
-    if (IsFirstTickCall()) return 0;
     int16_t count = 0;
-    for (int i = 0; i < SoldierCount(side); ++i) {
+    // Before the first pass (the pre-battle flag) nothing is counted; a
+    // flight still ends the battle with its status.
+    const int soldiers = IsPreBattle() ? 0 : SoldierCount(side);
+    for (int i = 0; i < soldiers; ++i) {
         BattleSoldier& s = SoldierAt(side, i);
         if (!IsSoldierAble(s)) continue;
         ++count;

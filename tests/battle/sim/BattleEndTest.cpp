@@ -153,9 +153,12 @@ TEST(BattleEndTest, AFlightWithEveryoneGoneStillEndsTheBattle) {
     f.AddTeam(1, kTTank);
     f.Build();
     GameState* gs = GameStateHolder::Current();
-    // While the pre-battle flag is set nothing is counted or changed.
+    // While the pre-battle flag is set nothing is counted nor surrendered,
+    // but a flight still ends the battle with its status.
     EXPECT_EQ(CountEffectiveSoldiers(gs, 0, true), 0);
-    EXPECT_EQ(gs->battleStatus, 0);
+    EXPECT_EQ(gs->battleStatus, 4);
+    EXPECT_EQ(f.Member(0, 0, 0).kind == kKindSurrendered, false);
+    gs->battleStatus = 0;
     f.units.battle.setupPhase = false;
     EXPECT_EQ(CountEffectiveSoldiers(gs, 0, false), 5);
     EXPECT_EQ(CountEffectiveSoldiers(gs, 1, false), 4);
