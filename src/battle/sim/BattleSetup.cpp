@@ -207,7 +207,8 @@ void ChooseEntryZones(GameState* gs, CampaignBattleSetup* record) {
     const uint8_t holder = map < kMapSlots ? gs->scenario.mapOwner[map] : 255;
     for (int side = 1; side >= 0; --side) {
         const auto& arrivals = gs->scenario.arrivals[side];
-        record->choiceCount[side] = static_cast<int16_t>(std::clamp<size_t>(arrivals.size(), 1, 2));
+        // The side's battle-group slots of the scenario (at most 2; none: no choice, no draw).
+        record->choiceCount[side] = static_cast<int16_t>(std::min<size_t>(arrivals.size(), 2));
         if (holder == (side == 1 ? 1 : 0)) continue;  // the holder's side keeps its ground
         for (int k = 0; k < record->choiceCount[side]; ++k) {
             // A negative entry byte, or 16 and above, means "choose".

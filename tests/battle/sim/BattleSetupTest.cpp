@@ -240,7 +240,10 @@ TEST(BattleSetupDamage, RandomDamageUsesItsOwnGeneratorAndRepeats) {
     EXPECT_EQ(after1, after2);
     EXPECT_EQ(w1, w2);
     EXPECT_EQ(d1, d2);
-    EXPECT_LE(w1, 6);
+    // Pinned for the seed: a change to the set-up generator or its draw order shows here.
+    EXPECT_EQ(w1, 4);
+    EXPECT_EQ(d1, 37);
+    EXPECT_EQ(after1, 55164529);  // the wrecks' vehicle types drew from the game generator
     // Only the wrecks' vehicle types come from the game generator: one draw a try at most.
     BattleFixture f(20, 20);
     GameState& gs = *GameStateHolder::Current();
@@ -428,6 +431,16 @@ TEST(BattleSetupEntry, SingleBattleEntryBytes) {
     ChooseEntryZones(&gs, &record);
     EXPECT_EQ(record.choices[0][0], -1);
     EXPECT_EQ(record.choices[1][0], 1);
+
+    // A side without a slot in the scenario chooses nothing and draws nothing.
+    gs.scenario.mapOwner[0] = 2;
+    gs.scenario.arrivals[1].clear();
+    SetRandomSeed(kSeed);
+    const uint64_t before = GameRandomDrawCount();
+    ChooseEntryZones(&gs, &record);
+    EXPECT_EQ(record.choiceCount[1], 0);
+    EXPECT_EQ(record.choices[1][0], -1);
+    EXPECT_EQ(GameRandomDrawCount(), before);  // side 0's slots are a zone given and a reserved one
     GameStateHolder::Free();
 }
 
