@@ -281,7 +281,9 @@ int ChooseBestPosition(const PositionRequest& q, int* tile, int* element) {
     const bool vehicleTeam = IsVehicleTeam(team);
     const TeamTypeRecord* teamType = TeamTypeOf(team);
     const int teamTypeClass = teamType != nullptr ? teamType->teamClass : -1;
-    const int column = q.vehicle != nullptr ? MobilityColumnOf(*q.vehicle) : 0;
+    // The mover of a crew-inside team is its vehicle, even when a soldier asks.
+    BattleVehicle* mover = q.vehicle != nullptr ? q.vehicle : (vehicleOnly ? TeamVehicle(team) : nullptr);
+    const int column = mover != nullptr ? MobilityColumnOf(*mover) : 0;
     const bool lesson = CurrentBattleState().gameKind == 4;
     const bool destBridge = IsTileOnMap(team.destTile) &&
                             HasFlag(TileElementType(team.destTile, ElementOrCentre(team.destElement)), kElemFlagBridge);
@@ -328,7 +330,7 @@ int ChooseBestPosition(const PositionRequest& q, int* tile, int* element) {
 
                 const bool sight = (q.coverPref || q.firePref) && SightToEnemy(q, t, j);
                 int base;
-                if (vehicleOnly) base = 256 - GetVehicleTurnTime(*q.vehicle, t, j);
+                if (vehicleOnly && mover != nullptr) base = 256 - GetVehicleTurnTime(*mover, t, j);
                 else if (q.soldier == nullptr || q.soldier->kind == kKindCrewman || gunTeam) base = 256;
                 else base = 256 - ElementCrowding(t, j, q.crowdWeight, curTile);
 
@@ -348,7 +350,7 @@ int ChooseBestPosition(const PositionRequest& q, int* tile, int* element) {
                     const int count = VehicleCount(team.side);
                     for (int k = 0; k < count; ++k) {
                         const BattleVehicle& o = VehicleAt(team.side, k);
-                        if (&o == q.vehicle || o.ownerTeam < 0 || o.damage >= 8 || o.movementState == 4) continue;
+                        if (&o == mover || o.ownerTeam < 0 || o.damage >= 8 || o.movementState == 4) continue;
                         if (!IsTileOnMap(o.tile)) continue;
                         if (GetElementDistance(o.tile, o.element, t, j, false) <= 10) {
                             v = 1;
