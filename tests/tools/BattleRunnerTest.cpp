@@ -36,12 +36,16 @@ protected:
         char* cwd = ::getcwd(nullptr, 0);
         savedCwd_ = cwd;
         std::free(cwd);
-        // The game folders are set up once a process (the golden run test
-        // may have done it already).
-        if (AreGameFoldersReady())
+        // The demo game is set up as a tool starts it, once a process (its
+        // tables do not load twice): when an earlier test of the demo game
+        // (the golden run, the set-up tests) did it, the folder is entered;
+        // folders another test left set up are freed first.
+        if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
             ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
-        else
+        } else {
+            if (AreGameFoldersReady()) FreeGameFolders();
             ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "battle_runner_test"));
+        }
         ResetCampaignRules(&gCampaignRules);
         previous_ = SetCurrentBattleUnits(nullptr);
         SetCurrentBattleUnits(previous_);
@@ -217,31 +221,20 @@ TEST_F(BattleRunnerTest, ASingleBattleWritesNoAutosave) {
     std::remove(path.c_str());
 }
 
-// What the command layer finds when it starts: each real command team's
-// controller and reporting, and the two computer flags.
-class StartRecorder : public SimOrderHooks {
-public:
-    void StartCommandLayer(GameState* gs) override {
-        const UnitsBattleState& b = CurrentBattleUnits().battle;
-        computer[0] = b.computerSide[0];
-        computer[1] = b.computerSide[1];
-        for (int side = 0; side < 2; ++side)
-            for (const CommandTeam* c : CommandTeamsOf().sideReal[side])
-                teams[side].push_back({c->controller, static_cast<int>(c->reporting)});
-        SimOrderHooks::StartCommandLayer(gs);
-    }
+// The set-up's effect: each real command team's controller and reporting,
+// and the two computer flags.
+struct ControlSeen {
     bool computer[2] = {false, false};
     std::vector<std::pair<int, int>> teams[2];
 };
 
 // --ai-both gives every real team of both sides controller 0 and reporting
-// 0 and sets both computer flags, in place when the command layer starts;
-// it changes nothing else of the set-up (the same placements, draws and
-// map), and the next run without it is back to the local side's player
-// control.
+// 0 and sets both computer flags (seen after the first pass); it changes
+// nothing else of the set-up (the same placements, draws and map), and the
+// next run without it is back to the local side's player control.
 TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
     struct Seen {
-        StartRecorder start;
+        ControlSeen start;
         std::vector<std::string> places;
         std::vector<std::string> lines;
         std::string mapHash;
@@ -254,6 +247,12 @@ TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
         o.ticks = 1;
         o.aiBoth = run == 1;
         o.beforeEnd = [&s](GameState* gs) {
+            const UnitsBattleState& b = CurrentBattleUnits().battle;
+            for (int side = 0; side < 2; ++side) {
+                s.start.computer[side] = b.computerSide[side];
+                for (const CommandTeam* c : CommandTeamsOf().sideReal[side])
+                    s.start.teams[side].push_back({c->controller, static_cast<int>(c->reporting)});
+            }
             for (int side = 0; side < 2; ++side)
                 for (int i = 0; i < TeamsInUse(side); ++i) {
                     const BattleTeam& t = TeamAt(side, i);
@@ -262,12 +261,10 @@ TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
             for (const BattleHashGroup& g : BattleStateHashGroups(gs))
                 if (std::string(g.name) == "map") s.mapHash = sessionrun::Hex(g.hash);
         };
-        InstallSimOrderHooks(&s.start);
         EXPECT_EQ(Run(o, &s.lines), 0);
-        InstallSimOrderHooks(nullptr);
     }
-    const StartRecorder& off = seen[0].start;
-    const StartRecorder& on = seen[1].start;
+    const ControlSeen& off = seen[0].start;
+    const ControlSeen& on = seen[1].start;
     EXPECT_FALSE(off.computer[0]);
     EXPECT_TRUE(on.computer[0]);
     EXPECT_TRUE(on.computer[1]);

@@ -40,12 +40,15 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     char* cwd = ::getcwd(nullptr, 0);
     const std::string savedCwd = cwd;
     std::free(cwd);
-    // The game folders are set up once a process (the runner's tests may
-    // have done it already).
-    if (AreGameFoldersReady())
+    // The demo game is set up as a tool starts it, once a process (its tables
+    // do not load twice): when an earlier test of the demo game did it, the
+    // folder is entered; folders another test left set up are freed first.
+    if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
         ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
-    else
+    } else {
+        if (AreGameFoldersReady()) FreeGameFolders();
         ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "golden"));
+    }
     // As a fresh process starts: the campaign rules at their defaults (other
     // tests leave theirs behind).
     ResetCampaignRules(&gCampaignRules);
@@ -68,6 +71,7 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
         EXPECT_EQ(code, 0) << error;
         SetCurrentBattleUnits(previous);
     }
+    ASSERT_EQ(::chdir(savedCwd.c_str()), 0);
     // In-process, after other tests and after a battle before it: each run
     // gives the checked-in lines exactly.
     for (int run = 0; run < 2; ++run) {
@@ -75,7 +79,6 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(runs[run][i], expected[i]) << "run " << run + 1 << ", line " << i + 1;
     }
-    ASSERT_EQ(::chdir(savedCwd.c_str()), 0);
 
     // The hash lines, line by line, from the tool in a process of its own.
     const std::string command = std::string("cd ") + VARNOK_GAME_DIR + " && \"" + VARNOK_TOOLS_DIR +
