@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
+#include "battle/ai/AIHooks.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/ai/routing/PathPlanner.h"
 
@@ -74,6 +75,9 @@ void InstallLayerHooks() {
     // runner and the tests keep the clock that never moves).
     InstallCommandLayer();
     SetRoutingClock([] { return static_cast<int64_t>(PlatformUptimeMs()); });
+    // The battle AI on top of the command layer: the soldiers' choice of
+    // their next actions, the cancelling on a new order, rest and flight.
+    InstallBattleAI();
 
     InstallBattleUiHooks();
     InstallFrontEndUiHooks();
