@@ -1,8 +1,9 @@
 // The battle tick: its cadences (status pass every 10 clock units, command
 // layer at 101, 202, 303), the end time under the sudden-death options, the
-// result's priority, a scheduled end, the unit slice (overshoot carried,
-// direct fire at the start, a crewman's body slot never run, a team past the
-// soldier count still handled) and the order binding's route copy.
+// result's priority, a scheduled end, the unit slice (overshoot carried, a
+// crewman's body slot never run, a team past the soldier count still
+// handled) and the order binding's route copy. Which FIRE actions resolve at
+// their start is ActionsTest's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/SimHooks.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/units/TeamRules.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
@@ -249,6 +251,118 @@ TEST_F(BattleTickTest, SideHasLostByPointsAndStatus) {
         gs->battleStatus = static_cast<uint8_t>(c.status);
         EXPECT_EQ(SideHasLost(gs, c.side, c.ignorePoints), c.lost) << c.status << " " << c.side;
     }
+}
+
+// Order binding: a move order's planned route becomes the team's waypoints
+// (0 the team's own place, an element 255 the team's element, the goal the
+// last waypoint); an engage order of kind 4 on a team engaging (11) keeps
+// the team's destination.
+struct RouteHooks : CountingHooks {
+    CommandOrder order;
+    BoundCommandOrder bound;
+    BattleTeam* team = nullptr;
+    std::vector<Waypoint> route;
+    bool pending = false;
+    CommandOrder* NextNewCommandOrder() override {
+        if (!pending) return nullptr;
+        pending = false;
+        return &order;
+    }
+    BattleTeam* BindCommandOrderToTeam(CommandOrder&) override { return team; }
+    bool ReadCommandOrder(const CommandOrder&, const BattleTeam&, BoundCommandOrder* out) override {
+        *out = bound;
+        return true;
+    }
+    int CopyPlannedRoute(CommandTeam&, Waypoint* out, int max) override {
+        const int n = std::min<int>(static_cast<int>(route.size()), max);
+        for (int i = 0; i < n; ++i) out[i] = route[static_cast<size_t>(i)];
+        return n;
+    }
+};
+
+TEST_F(BattleTickTest, OrderBindingCopiesThePlannedRoute) {
+    RouteHooks route;
+    InstallSimOrderHooks(&route);
+    BattleTeam& team = f.Team(0, 0);
+    CreateCommandTeam(team.data.name, 0, nullptr, &team, 1, 0, 0);
+    route.team = &team;
+    const int16_t startTile = team.tile;
+    const uint8_t startElement = team.element;
+    auto waypoint = [](int tile, int element) {
+        Waypoint w;
+        w.tile = static_cast<int16_t>(tile);
+        w.element = static_cast<uint8_t>(element);
+        return w;
+    };
+    route.route = {waypoint(3 * 12 + 3, 3), waypoint(4 * 12 + 4, 255), waypoint(5 * 12 + 5, 7)};
+    route.bound.kind = 10;
+    route.bound.commandTeam = team.commandTeam;
+    route.pending = true;
+    BattleTick(gs, FullPassBudget());
+    EXPECT_EQ(team.waypointCount, 3);
+    EXPECT_EQ(team.waypoints[0].tile, startTile);
+    EXPECT_EQ(team.waypoints[0].element, startElement);
+    EXPECT_EQ(team.waypoints[1].element, 3);
+    EXPECT_EQ(team.waypoints[2].tile, 4 * 12 + 4);
+    EXPECT_EQ(team.waypoints[2].element, startElement);  // 255 became the team's element
+    EXPECT_EQ(team.currentOrder.kind, 10);
+    EXPECT_EQ(team.currentOrder.tile, 5 * 12 + 5);        // the goal is the last waypoint
+    EXPECT_EQ(team.currentOrder.element, 7);
+
+    // Kind 4 while the current order is 11: the goal is the team's destination; no waypoints.
+    team.currentOrder.kind = 11;
+    team.destTile = 7 * 12 + 2;
+    team.destElement = 4;
+    route.bound = BoundCommandOrder{};
+    route.bound.kind = 4;
+    route.bound.goalTile = 1;
+    route.bound.goalElement = 1;
+    route.pending = true;
+    BattleTick(gs, FullPassBudget());
+    EXPECT_EQ(team.waypointCount, 0);
+    EXPECT_EQ(team.currentOrder.tile, 7 * 12 + 2);
+    EXPECT_EQ(team.currentOrder.element, 4);
+    InstallSimOrderHooks(&hooks);
+    FreeAllCommandTeams();
+}
+
+// The slice never performs nor chooses a vehicle crewman's body slot.
+struct ChoiceHooks : SimOrderHooks {
+    int chosen[2] = {0, 0};
+    void ChooseNextAction(BattleSoldier& soldier, int slot) override {
+        ++chosen[slot];
+        SimOrderHooks::ChooseNextAction(soldier, slot);
+    }
+};
+
+TEST(BattleTickSlice, AVehicleCrewmansBodySlotIsNeverRun) {
+    BattleFixture f;
+    f.AddTeam(0, kTTank);
+    f.AddTeam(1, kTRifleSquad);
+    f.Build();
+    f.Place(0, 0, 2 * 12 + 2);
+    f.Place(1, 0, 9 * 12 + 9);
+    GameState* gs = GameStateHolder::Current();
+    SetFirstCallFlag(true);
+    BattleTick(gs, 0);
+    SetFirstCallFlag(false);
+    SetPreBattleFlag(false);
+    ChoiceHooks choices;
+    InstallSimOrderHooks(&choices);
+    BattleSoldier& crewman = f.Member(0, 0, 0);
+    crewman.slots[kBodySlot] = ActionSlot{};
+    crewman.slots[kBodySlot].code = SOL_ACT_REST;
+    crewman.slots[kBodySlot].duration = 1;
+    crewman.slots[kWeaponActionSlot].code = SOL_ACT_REST;
+    crewman.slots[kWeaponActionSlot].duration = 1;
+    crewman.slots[kWeaponActionSlot].elapsed = 1;  // due: 1 + 1 - 1 > 0
+    crewman.slots[kBodySlot].elapsed = 1;          // would be due too
+    BattleTick(gs, FullPassBudget());
+    EXPECT_EQ(crewman.slots[kBodySlot].elapsed, 1);   // not stepped
+    EXPECT_EQ(crewman.slots[kBodySlot].code, SOL_ACT_REST);
+    EXPECT_EQ(crewman.slots[kBodySlot].duration, 1);
+    EXPECT_EQ(crewman.slots[kWeaponActionSlot].duration, kRestDuration);  // chosen anew
+    InstallSimOrderHooks(nullptr);
 }
 
 }  // namespace
