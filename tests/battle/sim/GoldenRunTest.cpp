@@ -16,6 +16,7 @@
 
 #include "../../../tools/battle_tool/SessionRun.h"
 #include "../../../tools/common/ToolSetup.h"
+#include "battle/sim/BattleTick.h"
 #include "battle/units/BattleRecords.h"
 #include "campaign/state/CampaignRules.h"
 
@@ -27,6 +28,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+// The golden battle's casualties (see the check below).
+constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 3, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 1;
+constexpr int16_t kGoldenKilled1 = 0, kGoldenIncapacitated1 = 3, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
@@ -69,6 +74,22 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
             o, entries, [&](const std::string& line) { runs[run].push_back(line); },
             [&](const std::string& text) { error = text; });
         EXPECT_EQ(code, 0) << error;
+        // The script's effect, as the conclusion counted it: the barrages
+        // kill and incapacitate soldiers of both squads; the battle ends at
+        // its time limit, on clock 600. Each record counts what its side
+        // inflicted (counters 0 killed, 1 incapacitated, 10 and 11 the same
+        // among leaders and crews).
+        const GameState* gs = GameStateHolder::Current();
+        EXPECT_EQ(gs->battleStatus, kResultTimeLimit) << "run " << run + 1;
+        EXPECT_EQ(units.battle.clock, 600) << "run " << run + 1;
+        const int16_t kCounters[2][13] = {
+            {kGoldenKilled0, kGoldenIncapacitated0, 0, 0, 0, 0, 0, 0, 0, 0, kGoldenLeadersKilled0, kGoldenLeadersIncapacitated0, 0},
+            {kGoldenKilled1, kGoldenIncapacitated1, 0, 0, 0, 0, 0, 0, 0, 0, kGoldenLeadersKilled1, kGoldenLeadersIncapacitated1, 0},
+        };
+        for (int side = 0; side < 2; ++side)
+            for (int c = 0; c < 13; ++c)
+                EXPECT_EQ(gs->campaign.statsA[side].counters[c], kCounters[side][c])
+                    << "run " << run + 1 << ", side " << side << ", counter " << c;
         SetCurrentBattleUnits(previous);
     }
     ASSERT_EQ(::chdir(savedCwd.c_str()), 0);

@@ -35,8 +35,15 @@ struct SetupOnDemoGameTest : ::testing::Test {
         char* cwd = ::getcwd(nullptr, 0);
         SavedCwd() = cwd;
         std::free(cwd);
-        // Once in a process (the golden run may have set the folders up).
-        if (!AreGameFoldersReady()) ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "setup"));
+        // The demo game is set up once a process (its tables do not load
+        // twice): when an earlier test of the demo game did it, the folder is
+        // entered; folders another test left set up are freed first.
+        if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
+            ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+        } else {
+            if (AreGameFoldersReady()) FreeGameFolders();
+            ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "setup"));
+        }
     }
     static void TearDownTestSuite() { ASSERT_EQ(::chdir(SavedCwd().c_str()), 0); }
     void SetUp() override {
