@@ -5,6 +5,7 @@
 
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/OrderNodes.h"
+#include "battle/ai/routing/TileLists.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamEngagement.h"
@@ -342,8 +343,42 @@ void ClearEngagementsBeyond(const MapPosition& position, int side) {
     }
 }
 
-std::unique_ptr<CommandOrderRecord> TakeCoverOrder(CommandTeam*) { return nullptr; }
-void AddRefusedPosition(CommandTeam*, const MapPosition&) {}
+namespace {
+// The team's refused positions: a tile list kept as its tile-list record.
+class RefusedPositions final : public TileListRecord {
+public:
+    TileList first;
+};
+}  // namespace
+
+std::unique_ptr<CommandOrderRecord> TakeCoverOrder(CommandTeam* team) {
+    auto o = DefendOrder(team, 255, 0, 3);
+    if (!o) return nullptr;
+    const int c = team->commandClass;
+    if (team->flagsA & kCmdCreated) {
+        team->flagsA &= ~static_cast<uint32_t>(kCmdCreated);
+        o->duration = 5;
+    } else if (team->mobilityClass == 0 && (c < 17 || c > 19)) {
+        o->duration = static_cast<int16_t>(GetPositionCover(c, team->position, -1) <= 64 ? 1 : 5);
+    }
+    return o;
+}
+
+void AddRefusedPosition(CommandTeam* team, const MapPosition& position) {
+    if (team == nullptr) return;
+    auto* list = dynamic_cast<RefusedPositions*>(team->tileList.get());
+    if (list == nullptr) {
+        auto made = std::make_unique<RefusedPositions>();
+        list = made.get();
+        team->tileList = std::move(made);
+    }
+    list->first = NewTileListNode(std::move(list->first), position);
+}
+
+const TileListNode* RefusedPositionsOf(const CommandTeam* team) {
+    const auto* list = team != nullptr ? dynamic_cast<const RefusedPositions*>(team->tileList.get()) : nullptr;
+    return list != nullptr ? list->first.get() : nullptr;
+}
 
 // --- shared queries ------------------------------------------------------------------------
 

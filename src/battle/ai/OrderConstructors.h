@@ -66,10 +66,17 @@ inline bool CanCommandTeamFireSmokeNow(const CommandTeam* team) { return CanComm
 // the team, has its chain cleared with code 2.
 void ClearEngagementsBeyond(const MapPosition& position, int side);
 
-// Stand-ins of the reactions to contact and the move stages: a take-cover
-// order (none yet) and the team's list of refused positions (kept nowhere yet).
+// A defend order (default facing, duration 3) to take cover where the team
+// stands: duration 5 right after the team was made (the bit is then
+// cleared); for a foot team other than classes 17..19, 1 when its place's
+// cover toward any direction is at most 64, else 5.
 std::unique_ptr<CommandOrderRecord> TakeCoverOrder(CommandTeam* team);
+// Puts a position at the front of the team's refused positions (its tile-list
+// record, freed with the team and by the units' position rules).
 void AddRefusedPosition(CommandTeam* team, const MapPosition& position);
+struct TileListNode;
+// The first of the team's refused positions, null for none.
+const TileListNode* RefusedPositionsOf(const CommandTeam* team);
 
 // Direction 0..7, 254 (unset, a player's team) or 255.
 int DefaultTeamFacing(const CommandTeam* team);

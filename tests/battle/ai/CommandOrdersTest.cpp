@@ -86,7 +86,7 @@ TEST(CommandOrdersTest, FinishingTable) {
         {1, 0, 1, 8, 11, false, kNone, 8, kNone},
         {1, 1, 1, 2, 11, false, kNone, kNone, 2},
         {1, 1, 1, 11, 11, false, kNone, 11, kNone},
-        {1, 4, 1, 2, 11, false, kNone, kNone, 4},
+        {1, 4, 1, 2, 11, false, 11, kNone, 4},  // a take-cover order heads the chain
         {1, 10, 1, 2, 11, false, kNone, 2, kNone},
         {1, 10, 1, 11, 11, false, kNone, kNone, 10},
         {1, 27, 1, 2, 11, false, kNone, 11, 27},

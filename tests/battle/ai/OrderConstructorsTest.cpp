@@ -4,6 +4,7 @@
 
 #include "OrderWorld.h"
 #include "battle/ai/OrderConstructors.h"
+#include "battle/ai/routing/TileLists.h"
 
 using namespace ordertest;
 
@@ -178,4 +179,36 @@ TEST(OrderConstructorsTest, SharedQueries) {
     EXPECT_EQ(CellStepDistance(a, b), 4);
     EXPECT_TRUE(IsMobilityOneClass(19));
     EXPECT_FALSE(IsMobilityOneClass(14));
+}
+
+// Take cover: 5 periods right after the team was made (the bit cleared), 1
+// for a foot team on ground whose cover is at most 64, 3 for a vehicle.
+TEST(OrderConstructorsTest, TakeCoverDurations) {
+    OrderWorld w;
+    w.rifle->flagsA |= kCmdCreated;
+    auto first = TakeCoverOrder(w.rifle);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->type, 11);
+    EXPECT_EQ(first->duration, 5);
+    EXPECT_FALSE(w.rifle->flagsA & kCmdCreated);
+    ASSERT_EQ(w.rifle->mobilityClass, 0);
+    ASSERT_LE(GetPositionCover(w.rifle->commandClass, w.rifle->position, -1), 64);
+    EXPECT_EQ(TakeCoverOrder(w.rifle)->duration, 1);
+    w.tank->flagsA &= ~kCmdCreated;
+    ASSERT_NE(w.tank->mobilityClass, 0);
+    EXPECT_EQ(TakeCoverOrder(w.tank)->duration, 3);
+    EXPECT_EQ(TakeCoverOrder(nullptr), nullptr);
+}
+
+TEST(OrderConstructorsTest, RefusedPositionsNewestFirst) {
+    OrderWorld w;
+    EXPECT_EQ(RefusedPositionsOf(w.rifle), nullptr);
+    AddRefusedPosition(w.rifle, w.enemy->position);
+    AddRefusedPosition(w.rifle, w.tank->position);
+    const TileListNode* n = RefusedPositionsOf(w.rifle);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->position.tileIndex, w.tank->position.tileIndex);
+    ASSERT_NE(n->next, nullptr);
+    EXPECT_EQ(n->next->position.tileIndex, w.enemy->position.tileIndex);
+    EXPECT_EQ(n->next->next, nullptr);
 }
