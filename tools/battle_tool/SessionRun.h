@@ -420,15 +420,6 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     const uint64_t hash = BattleStateHash(gs);
     out("result " + std::to_string(status) + " reason " + std::to_string(BattleEndReasonId(status)));
     out("end clock " + std::to_string(clock) + " passes " + std::to_string(passes));
-    for (int side = 0; side < 2; ++side) {
-        const BattleStatsRecord& r = gs->campaign.statsA[side];
-        std::string line = "side " + std::to_string(side) + " stats";
-        for (int16_t c : r.counters) line += " " + std::to_string(c);
-        line += " value " + std::to_string(r.victoryValuePoints) + " points " + std::to_string(r.startPoints) + " " +
-                std::to_string(r.currentPoints);
-        out(line);
-    }
-    out("score " + std::to_string(gs->battleResult));
     out("draws " + std::to_string(GameRandomDrawCount() - draws0) + " sight traces " +
         std::to_string(SightTraceCount() - traces0));
     out("final hash " + Hex(hash));
@@ -449,6 +440,16 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
             "); no save was written");
         return 1;
     }
+    // The statistics and the score as the conclusion counted them.
+    for (int side = 0; side < 2; ++side) {
+        const BattleStatsRecord& r = gs->campaign.statsA[side];
+        std::string line = "side " + std::to_string(side) + " stats";
+        for (int16_t c : r.counters) line += " " + std::to_string(c);
+        line += " value " + std::to_string(r.victoryValuePoints) + " points " + std::to_string(r.startPoints) + " " +
+                std::to_string(r.currentPoints);
+        out(line);
+    }
+    out("score " + std::to_string(gs->campaign.statsA[0].scoreCode) + " k " + std::to_string(gs->battleResult));
     if (!o.autosave.empty()) {
         const bool written = fs::exists(o.autosave, ec) && (!existed || fs::last_write_time(o.autosave, ec) != stamp);
         if (CheckAutosave(o.autosave, written, gs->battle.battleValues, out, err) < 0) return 1;

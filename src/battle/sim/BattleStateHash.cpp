@@ -1,6 +1,7 @@
 #include "battle/sim/BattleStateHash.h"
 
 #include "battle/map/MapStateHash.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitsHash.h"
@@ -23,6 +24,28 @@ void HashSession(StateHasher& h, const GameState* gs) {
     h.U8(b.obey[1]);
     h.I32(b.clockStep);
     h.I32(b.lastFireClock);
+    h.U8(b.session.battleOver);
+    h.U8(b.session.abandoned);
+    // The game state's battle values: the statistics (the current points
+    // decide a side's loss), the start baselines, the lesson repeat time,
+    // the score code, the start bytes and the defending side.
+    if (gs != nullptr) {
+        for (const BattleStatsRecord& r : gs->campaign.statsA) {
+            for (int16_t c : r.counters) h.I16(c);
+            h.I32(r.victoryValuePoints);
+            h.I32(r.scoreCode);
+            h.I32(r.startPoints);
+            h.I32(r.currentPoints);
+        }
+        h.I16(gs->battle.startStrength[0]);
+        h.I16(gs->battle.startStrength[1]);
+        h.I32(gs->battle.tickValue);
+        h.I32(gs->battleResult);
+        h.U8(gs->battleFlagA[0]);
+        h.U8(gs->battleFlagA[1]);
+        h.U8(gs->battle.firstSide);
+    }
+    HashBattleSetupState(h, b.setup);
 }
 
 void HashSeed(StateHasher& h, const GameState*) { h.I32(GetRandomSeed()); }

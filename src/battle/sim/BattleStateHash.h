@@ -2,9 +2,13 @@
 // The battle's state hash: the one walk over everything a battle changes,
 // for golden runs, the determinism checks and the network's check of the
 // peer. In this order: the clock, the status and the end requests, the
-// tick's and the session's values; the game generator's seed; the support
-// and the bridge panel; the set-up's values, the status pass's, the timed
-// queues, the contact rows and the delayed explosions; then the map's
+// tick's and the session's values (the over and abandoned flags too), the
+// game state's battle values (both battle statistics records, the start
+// baselines, the lesson repeat time, the score code, the start bytes, the
+// defending side) and the set-up's record (wrecks, breakdowns, entry
+// zones); the game generator's seed; the support and the bridge panel; the
+// status pass's values, the timed queues, the contact rows and the delayed
+// explosions; then the map's
 // changing state (HashBattleMapState, with the change log of the game
 // state's battle map), the battle units (HashBattleUnits) and the orders
 // (installed by the command layer). Each field at

@@ -522,7 +522,11 @@ void StrafeTile(int tile, int element, int32_t due, int weaponInstance, int kind
         // Soldiers on foot.
         for (int i = 0; i < SoldierCount(side); ++i) {
             BattleSoldier& s = SoldierAt(side, i);
-            if (s.tile != tile || !IsSoldierAble(s)) continue;
+            // Standing on the tile: able, or surrendered and still on its
+            // feet (as for a blast).
+            const bool standing = IsSoldierAble(s) || (s.data.soldierType != -1 && s.kind == kKindSurrendered &&
+                                                        s.health < kHealthIncapacitated);
+            if (s.tile != tile || !standing) continue;
             const BattleTeam* team = SoldierTeam(s);
             if (team == nullptr || TeamVehicleIndex(*team) != -1) continue;
             if (s.element != element && GameRandom() % 16 != 0) continue;  // draw: a soldier off the element is hit

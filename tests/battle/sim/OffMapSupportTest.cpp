@@ -397,6 +397,45 @@ TEST(OffMapSupportTest, AStrafingBurstHitsOnTheElementOrOneInSixteenAndAWoundedS
     EXPECT_EQ(DrawsOf([&] { StrafeTile(tile, 5, 777, kStrafeInstance, 0); }), 0u);
 }
 
+TEST(OffMapSupportTest, ASurrenderedSoldierStillStandingIsStrafedTheFallenAreNot) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.Build();
+    f.units.battle.setupPhase = false;
+    SetStrafeEffect(100);
+    const int tile = 30;
+    // On the element: 0 surrendered on its feet, 1 surrendered and
+    // incapacitated, 2 killed, 3 incapacitated; 4 elsewhere.
+    for (int i = 0; i < 5; ++i) {
+        BattleSoldier& s = SoldierAt(0, i);
+        s.tile = i == 4 ? 31 : tile;
+        s.element = 5;
+        s.protectionB[8] = 0;
+        s.typeChanceA = s.typeChanceB = 0;
+        s.data.attributeA = 0;
+    }
+    SoldierAt(0, 0).kind = kKindSurrendered;
+    SoldierAt(0, 1).kind = kKindSurrendered;
+    SoldierAt(0, 1).health = kHealthIncapacitated;
+    SoldierAt(0, 2).health = kHealthKilled;
+    SoldierAt(0, 3).health = kHealthIncapacitated;
+    MapTileAt(tile).soldierCountLow = 1;
+    // Soldier 0's draws: the item, the dice (a hit), the gate and the
+    // severity (killed); nobody else draws.
+    SetRandomSeed(SeedWhere([] {
+        GameRandom();
+        if (GameRandom() % 256 + GameRandom() % 256 + 1 < 256) return false;
+        GameRandom();
+        return GameRandom() % 4 >= 2;
+    }));
+    EXPECT_EQ(DrawsOf([&] { StrafeTile(tile, 5, 900, kStrafeInstance, 0); }), 5u);
+    const TimedRing<DelayedHit>& hits = CurrentBattleState().queues.hits;
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(hits.entries[0].index, 0);
+    EXPECT_EQ(hits.entries[0].effect, kHealthKilled);
+    EXPECT_EQ(hits.entries[0].due, 900);
+}
+
 TEST(OffMapSupportTest, StrafedVehicleOutcomes) {
     struct Case {
         int outcome, effect, kind;
