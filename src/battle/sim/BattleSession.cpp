@@ -90,6 +90,10 @@ public:
         GameRandomDrawBan ban;
         inner->StartLessonBattle();
     }
+    void StartRealTimeCount(uint32_t now) override {
+        GameRandomDrawBan ban;
+        inner->StartRealTimeCount(now);
+    }
     bool IsPopupOpen() override {
         GameRandomDrawBan ban;
         return inner->IsPopupOpen();
@@ -361,6 +365,7 @@ void BeginBattle(GameState* gs) {
         view.SwitchScreen(10);
         view.StartLessonBattle();
         StartBattleProper();
+        view.StartRealTimeCount(BattleFrameClockNowMs());
         return;
     }
     LoadBattle(gs);
@@ -368,6 +373,7 @@ void BeginBattle(GameState* gs) {
     const int defending = gs != nullptr ? gs->battle.firstSide : 255;
     const int text = defending == 255 ? 31218 : defending == UnitsState().localSide ? 31216 : 31217;
     view.OpenPopup(1, text);
+    view.StartRealTimeCount(BattleFrameClockNowMs());
 }
 
 void StartBattleProper() {

@@ -45,6 +45,9 @@ public:
     virtual void OpenPopup(int /*kind*/, int /*stringId*/) {}
     // A lesson starts from deployment at once.
     virtual void StartLessonBattle() {}
+    // The start of the battle's real-time count (the pacing clock's reading),
+    // which the view shows. Least: nothing.
+    virtual void StartRealTimeCount(uint32_t /*now*/) {}
 
     // --- the per-frame step ---
     virtual bool IsPopupOpen() { return false; }
@@ -119,6 +122,8 @@ public:
 // Installs the hooks (the caller keeps them alive); null puts the least
 // behaviour back. BattleView() gives the hooks in force behind a draw ban:
 // the view never draws from the game generator (a debug build stops on it).
+// A new entry of BattleViewHooks must also be forwarded by that guard
+// (GuardedBattleView in BattleSession.cpp), or the view's own form is skipped.
 void InstallBattleViewHooks(BattleViewHooks* hooks);
 void InstallBattleNetHooks(BattleNetHooks* hooks);
 BattleViewHooks& BattleView();
