@@ -13,12 +13,25 @@ class BattleAISimHooks : public CommandLayerSimHooks {
 public:
     void ChooseNextAction(BattleSoldier& soldier, int slot) override;
     void CancelActionsOnNewOrder(BattleTeam& team, BattleSoldier& soldier, int slot) override;
+    // The tactical queries and the fall-back tile (AIQueryHooks.cpp).
+    void MarkTeamUnderFire(BattleTeam& team, int weapon, int direction, int mode) override;
+    BattleTeam* GetTeamTarget(const BattleTeam& team) override;
+    int FindFallBackTile(const BattleTeam& team) override;
 };
 
 class BattleAIUnitServices : public UnitAIServices {
 public:
     void StartRestAction(BattleSoldier& soldier, int slot) override;
     void RetreatToOwnEdge(BattleSoldier& soldier) override;
+    // The tactical queries, position search and postures (AIQueryHooks.cpp).
+    uint8_t TeamThreatMask(const BattleTeam& team, const BattleTeam* enemy, bool useSpotted) override;
+    int ChooseMovementMode(const BattleTeam& team, int tile, int element, int otherTile, int otherElement,
+                           bool close) override;
+    int ChooseSoldierPosture(const BattleSoldier& s) override;
+    void StartPostureChange(BattleSoldier& s, int posture) override;
+    int FindSaferTile(const BattleTeam& team, int tile, int avoidMask, int range) override;
+    int ChooseBestPosition(BattleTeam& team, BattleSoldier* soldier, BattleVehicle* vehicle, int* tile, int* element,
+                           int weight) override;
 };
 
 // The objects to install (they live for the program's run).
