@@ -258,7 +258,7 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
     if (enemy == nullptr) {
         BattleTeam* t = GetTeamTarget(team);
         if (t != nullptr && t->side != team.side &&
-            GetTeamAttackValue(team, &s, *t, TeamElementDistance(team, *t), false, -1, false, nullptr, -1) > 0)
+            GetTeamAttackValue(team, &s, *t, TeamElementDistance(team, *t), false, 255, false, nullptr, -1) > 0)
             enemy = t;
     }
     const int d = ContactDistance(team, enemy);
@@ -351,7 +351,7 @@ bool HasCrewRoleDuty(const BattleTeam& team, const BattleSoldier& s, int moving)
     if (target != nullptr) {
         const int d = ContactDistance(team, target);
         if (d <= 30 || (IsVehicleOnlyTeam(*target) && (cls == 11 || cls == 12 || cls == 39)) || crewInside)
-            duty = GetSoldierAttackValue(s, d, target, GetTargetKind(team, target), -1, -1, nullptr) <= 0;
+            duty = GetSoldierAttackValue(s, d, target, GetTargetKind(team, target), 255, -1, nullptr) <= 0;
     } else {
         duty = !(crewInside && team.orderedCommand.kind == kIssuedFireOrder);
     }

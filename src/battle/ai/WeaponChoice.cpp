@@ -469,7 +469,7 @@ int ChooseTarget(BattleTeam& team, BattleSoldier& s, WeaponState& state) {
     int nearestDistance = 0;
     BattleTeam* nearest = FindNearestEngageableEnemy(team, &s, &nearestDistance);
     if (nearest != nullptr &&
-        GetTeamAttackValue(team, &s, *nearest, nearestDistance, false, -1, false, nullptr, -1) > 0 &&
+        GetTeamAttackValue(team, &s, *nearest, nearestDistance, false, 255, false, nullptr, -1) > 0 &&
         (target == nullptr || !IsVehicleTeam(*target) || IsVehicleTeam(*nearest)))
         target = nearest;
     // 3. Area fire.
