@@ -252,6 +252,8 @@ void FillTeamRoute(BattleTeam& team, int tile, bool found, const std::vector<Rou
 }
 
 void ResetCommandLayer() {
+    // No order node outlives its battle (the nodes name its teams).
+    ClearOrderLists();
     FreeAllCommandTeams();
     CommandTeamsOf().nameCounter = 0;
     // Every value of the layer (the period, the turn side, the latches, the

@@ -38,7 +38,11 @@ struct TickWorld : OrderWorld {
         InstallCommanderServices(&commander);
         SetCellThreatRefreshFlag(false);
     }
-    ~TickWorld() { InstallCommanderServices(nullptr); }
+    ~TickWorld() {
+        InstallCommanderServices(nullptr);
+        CurrentBattleAI().Reset();
+        SetCellThreatRefreshFlag(false);
+    }
     void Tick(int clock, int end = 0, int kind = 1, int steps = 1) {
         CommandTickInput in;
         in.clock = clock;

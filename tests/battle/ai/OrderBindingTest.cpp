@@ -169,8 +169,9 @@ TEST(OrderBindingTest, RouteStepWithoutElementTakesTheTeams) {
     EXPECT_EQ(t.waypoints[3].element, 7);
 }
 
-// The reset leaves the layer as at the start of the first battle: the order
-// numbering, the period and latches, and the route pool's next index.
+// The reset leaves the layer as at the start of the first battle: no order
+// node, the order numbering, the period and latches, and the route pool's
+// next index.
 TEST(OrderBindingTest, ResetStartsTheNextBattleLikeTheFirst) {
     OrderWorld w;
     CommandLayer().commandPeriod = 12;
@@ -179,7 +180,11 @@ TEST(OrderBindingTest, ResetStartsTheNextBattleLikeTheFirst) {
     EXPECT_GT(CommandLayer().nextOrderSerial, 1u);
     const int first = BattleRoutePool().AllocNode();
     BattleRoutePool().AllocNode();
+    auto node = NewOrderNode();
+    AppendOrderNode(GetActiveOrderList(), std::move(node));
+    ASSERT_EQ(GetActiveOrderList()->count, 1);
     ResetCommandLayer();
+    EXPECT_EQ(GetActiveOrderList()->count, 0);
     EXPECT_EQ(CommandLayer().nextOrderSerial, 1u);
     EXPECT_EQ(CommandLayer().commandPeriod, 0);
     EXPECT_EQ(CommandLayer().latchA, 0);

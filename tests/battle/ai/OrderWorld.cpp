@@ -30,6 +30,7 @@ OrderWorld::OrderWorld() {
 OrderWorld::~OrderWorld() {
     ClearOrderLists();
     FreeAllCommandTeams();
+    FreeOrderLists();
     UnitHookSet set;
     set.orders = &f.hooks;
     InstallUnitHooks(set);

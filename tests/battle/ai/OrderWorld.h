@@ -2,7 +2,8 @@
 // A small battle with command teams for the order tests: a rifle squad and a
 // tank of side 0 and a machine-gun team of side 1, placed and given command
 // teams; the command layer's order services installed, with the released
-// current orders recorded; the order lists made and empty.
+// current orders recorded; the order lists made and empty (freed again at
+// the end, as outside a battle of the game).
 #include <string>
 #include <utility>
 #include <vector>
