@@ -1,5 +1,6 @@
 #include "battle/ai/AIHooks.h"
 
+#include "battle/ai/ContactReactions.h"
 #include "battle/ai/SoldierAI.h"
 #include "battle/ai/SoldierMorale.h"
 
@@ -28,6 +29,7 @@ void InstallBattleAI() {
     UnitHookSet units;
     units.ai = &TheBattleAIUnitServices();
     InstallUnitHooks(units);
+    InstallContactReactionMapHooks(true);
 }
 
 void UninstallBattleAI() {
@@ -36,4 +38,5 @@ void UninstallBattleAI() {
     UnitHookSet units;
     units.ai = &least;
     InstallUnitHooks(units);
+    InstallContactReactionMapHooks(false);
 }

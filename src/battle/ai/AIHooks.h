@@ -17,6 +17,8 @@ public:
     void MarkTeamUnderFire(BattleTeam& team, int weapon, int direction, int mode) override;
     BattleTeam* GetTeamTarget(const BattleTeam& team) override;
     int FindFallBackTile(const BattleTeam& team) override;
+    // The contact reactions (ContactReactions.cpp).
+    void WakeAIOnContact(int side) override;
 };
 
 class BattleAIUnitServices : public UnitAIServices {
@@ -32,6 +34,9 @@ public:
     int FindSaferTile(const BattleTeam& team, int tile, int avoidMask, int range) override;
     int ChooseBestPosition(BattleTeam& team, BattleSoldier* soldier, BattleVehicle* vehicle, int* tile, int* element,
                            int weight) override;
+    // The contact reactions (ContactReactions.cpp).
+    void ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool mainWeapon) override;
+    int NoteTeamReport(CommandTeam& team) override;
 };
 
 // The objects to install (they live for the program's run).

@@ -1,5 +1,7 @@
 #include "battle/ai/CommandLayerStandIns.h"
 
+#include "battle/units/CommandTeams.h"
+
 namespace {
 bool& RefreshFlag() {
     static bool flag = false;
@@ -10,7 +12,12 @@ bool& RefreshFlag() {
 bool CellThreatRefreshFlag() { return RefreshFlag(); }
 void SetCellThreatRefreshFlag(bool value) { RefreshFlag() = value; }
 
-void ChooseMovePace(CommandTeam* /*team*/, int /*arrivalKind*/, int* /*modeA*/, int* /*modeB*/) {}
+void UpdateSpottedTeams() {}
+
+void MarkTeamSpotted(CommandTeam* team) {
+    if (team == nullptr || team->controller == 0) return;
+    team->flagsA |= kCmdPlaced | kCmdPlacedByPlayer;
+}
 
 std::unique_ptr<CommandOrderRecord> PlanSmokeScreen(CommandTeam* /*team*/, const MapPosition& /*intended*/,
                                                     const MapPosition& /*reference*/) {

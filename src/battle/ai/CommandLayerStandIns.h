@@ -1,12 +1,13 @@
 #pragma once
 // The command layer's answers for the parts of the battle AI that are not
-// built yet: the reactions to contact (the move pace), the cell fire marks,
-// spotting and smoke screens, the crowding counts of the team plans and the
-// commander's start. Each gives its "nothing to do" value and is replaced
-// here, in one place, when its part is built.
+// built yet: the cell fire marks, spotting and smoke screens, the crowding
+// counts of the team plans and the commander's start. Each gives its
+// "nothing to do" value and is replaced here, in one place, when its part is
+// built.
 #include <memory>
 
 #include "battle/ai/CommandOrders.h"
+#include "battle/ai/ContactReactions.h"
 #include "battle/map/MapPosition.h"
 
 class CommandTeam;
@@ -16,9 +17,13 @@ class CommandTeam;
 bool CellThreatRefreshFlag();
 void SetCellThreatRefreshFlag(bool value);
 
-// The pace of a move for the team (both modes in and out). For now the
-// modes stay as they are.
-void ChooseMovePace(CommandTeam* team, int arrivalKind, int* modeA, int* modeB);
+// The pace of a move (ChooseMovePace) is the contact reactions'.
+// Refreshes every team's placed and placed-by-player bits from what the
+// enemy sees, leaving ghost markers; nothing for now.
+void UpdateSpottedTeams();
+// A team that is not the computer's (controller not 0) gets its placed and
+// placed-by-player bits.
+void MarkTeamSpotted(CommandTeam* team);
 // A smoke screen to lay before the team moves to `intended` (toward
 // `reference`); none for now.
 std::unique_ptr<CommandOrderRecord> PlanSmokeScreen(CommandTeam* team, const MapPosition& intended,
