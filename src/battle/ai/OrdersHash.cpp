@@ -54,6 +54,9 @@ void HashCommandOrders(StateHasher& h) {
     h.U8(layer.turnSide);
     h.U8(layer.latchA);
     h.U8(layer.latchB);
+    // The contact-made flag: walked only once set, so the lines of runs
+    // that never make contact (the scripted goldens) stay as they were.
+    if (layer.firstContact) h.U8(1);
 }
 
 uint64_t HashCommandOrders() {

@@ -10,7 +10,9 @@
 #include "battle/ai/AIHooks.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/ContactReactions.h"
+#include "battle/ai/OrderBinding.h"
 #include "battle/ai/OrderConstructors.h"
+#include "battle/ai/OrdersHash.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapServiceHooks.h"
@@ -150,8 +152,15 @@ TEST(ContactReactionsTest, OnlyTheFirstContactRefreshesOrders) {
     ASSERT_NE(w.tank->queuedOrder, nullptr);
     EXPECT_EQ(w.tank->queuedOrder->type, 5);
 
-    // The flag is the command layer's: its reset clears it.
+    // The flag is the command layer's: the orders' hash walks it and its
+    // reset clears it.
+    const uint64_t made = HashCommandOrders();
     ClearContactMade();
+    EXPECT_FALSE(HasContactBeenMade());
+    EXPECT_NE(HashCommandOrders(), made);
+    RefreshTeamOrders();
+    ASSERT_TRUE(HasContactBeenMade());
+    ResetCommandLayer();
     EXPECT_FALSE(HasContactBeenMade());
 }
 
