@@ -41,7 +41,7 @@ ScenarioSideFlags TestSideFlags(const GameState*, int side) {
 
 // The firefight map. Side 0: a rifle squad at (3, 5), a half-track at (6, 2)
 // and a tank at (9, 2); side 1: a rifle squad at (3, 9), 32 half-elements
-// south of side 0's squad. Deployment over, the enemy squad spotted, the
+// south of side 0's squad, and a tank at (10, 10), not spotted. Deployment over, the enemy squad spotted, the
 // contact rows filled.
 struct TeamWorld {
     BattleFixture f;
@@ -51,11 +51,13 @@ struct TeamWorld {
         f.AddTeam(0, battletest::kTHalftrack);
         f.AddTeam(0, battletest::kTTank);
         f.AddTeam(1, battletest::kTRifleSquad);
+        f.AddTeam(1, battletest::kTTank);
         f.Build();
         f.Place(0, 0, Tile(3, 5));
         f.Place(0, 1, Tile(6, 2));
         f.Place(0, 2, Tile(9, 2));
         f.Place(1, 0, Tile(3, 9));
+        f.Place(1, 1, Tile(10, 10));  // not spotted
         f.units.battle.setupPhase = false;
         f.units.battle.battlePhase = true;
         f.Team(1, 0).spotted = 1;
@@ -227,7 +229,9 @@ TEST(TeamAITest, AFootTeamFiredUponInTheOpenWithdrawsInABuildingItStays) {
     BattleTeam& h = b.Squad();
     b.Move(h, battletest::TileAt(9, 6), battletest::ElementAt(9, 6));
     b.Move(b.Enemy(), Tile(2, 5));
+    b.Enemy().spotted = 1;  // placing clears it
     b.RefreshContacts();
+    ASSERT_EQ(GetContactRow(0, h.id)->nearestSpotted, b.Enemy().id);
     b.f.hooks.log.clear();
     ASSERT_NE(GetTileBuildingCode(h.tile, h.element), 0);
     b.Disarm(h);
@@ -238,6 +242,11 @@ TEST(TeamAITest, AFootTeamFiredUponInTheOpenWithdrawsInABuildingItStays) {
     EXPECT_EQ(h.aiOrder.serial, serial);
     EXPECT_EQ(b.AllEnds(), 0);
     EXPECT_EQ(TeamSuppressionLevel(h), 0);
+    // The same team beside the house, in the open, withdraws.
+    b.Move(h, Tile(1, 1));
+    ASSERT_EQ(GetTileBuildingCode(h.tile, h.element), 0);
+    EXPECT_TRUE(ReactToEnemies(nullptr, h));
+    EXPECT_EQ(h.aiOrder.kind, 3);
 }
 
 TEST(TeamAITest, AnAgreedTeamDoesNotRunAgainAndAStrayIssuedOrderBecomesTheDefault) {
@@ -461,6 +470,125 @@ TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 7 #28838"), 2);
         EXPECT_EQ(w.Ends(t, 2), 1);
     }
+}
+
+TEST(TeamAITest, AReactingTeamStandsUnlessItsRouteWithdrawsSafely) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();
+    t.originTeam = 9;
+    IssueTeamOrder(t, 13, Tile(3, 1), 5, nullptr, false, false);
+    RunTeamAI(nullptr, t);
+    SetTeamSuppressionLevel(&t, 3);
+    // The ordered command's tile is the issued one but no longer the AI
+    // order's; no route: not withdrawing. Reason 5, then stand (11) where it is.
+    t.aiOrder.tile = Tile(4, 4);
+    t.waypointCount = 0;
+    const uint32_t serial = t.aiOrder.serial;
+    EXPECT_TRUE(ReactToEnemies(nullptr, t));
+    EXPECT_EQ(w.Ends(t, 5), 1);
+    EXPECT_EQ(t.aiOrder.kind, 11);
+    EXPECT_EQ(t.aiOrder.tile, Tile(3, 5));
+    EXPECT_EQ(t.aiOrder.serial, serial + 1);
+    // Sneaking (ordered command 10): the fall-back kind is 4; a withdrawal (AI order 3) is kept.
+    t.orderedCommand.kind = 10;
+    t.aiOrder.kind = 3;
+    t.aiOrder.tile = Tile(4, 4);
+    EXPECT_TRUE(ReactToEnemies(nullptr, t));
+    EXPECT_EQ(t.aiOrder.kind, 3);
+    t.aiOrder.kind = 13;
+    EXPECT_TRUE(ReactToEnemies(nullptr, t));
+    EXPECT_EQ(t.aiOrder.kind, 4);
+    EXPECT_EQ(t.orderedCommand.kind, 10);
+}
+
+TEST(TeamAITest, AFreshHitOnASneakingTankStopsItOnce) {
+    TeamWorld w;
+    BattleTeam& tank = w.f.Team(0, 2);
+    tank.originTeam = 9;
+    IssueTeamOrder(tank, 10, Tile(9, 8), 5, nullptr, false, false);
+    RunTeamAI(nullptr, tank);
+    ASSERT_EQ(tank.orderedCommand.kind, 10);
+    tank.spottedDirections = 0x10;  // the enemy south, where it heads
+    tank.threatened = 1;
+    tank.alertKept = 0;
+    EXPECT_TRUE(ReactToEnemies(nullptr, tank));
+    EXPECT_EQ(tank.alertKept, 1);
+    EXPECT_EQ(w.Ends(tank, 2), 1);
+    EXPECT_EQ(tank.aiOrder.kind, 11);
+    EXPECT_EQ(tank.aiOrder.tile, Tile(9, 2));
+    EXPECT_EQ(TeamSuppressionLevel(tank), 1);
+    // The hit is noted: no second stop for it.
+    tank.orderedCommand.kind = 10;
+    ReactToEnemies(nullptr, tank);
+    EXPECT_EQ(w.Ends(tank, 2), 1);
+}
+
+TEST(TeamAITest, MovingAndCalmTeamsStopWith28764) {
+    // An alerted team moving toward a threatened direction with good
+    // protection that way, surprised, calm (reaction state 0), failing its
+    // nerve: it stops; 28764, priority 2, cue 40.
+    {
+        TeamWorld w;
+        BattleTeam& t = w.Squad();
+        w.Enemy().spotted = 0;
+        w.RefreshContacts();
+        t.originTeam = 9;
+        IssueTeamOrder(t, 13, Tile(3, 9), 5, nullptr, false, false);
+        t.aiOrder = t.currentOrder;
+        t.alert = 1;
+        t.threatenedDirections = 0x10;
+        t.protectionA[4] = 300;
+        t.flags |= 0x04;
+        EXPECT_TRUE(ReactToEnemies(nullptr, t));
+        EXPECT_EQ(w.Radio("0/0 channel 2 cue 40 #28764"), 1);
+        EXPECT_EQ(w.Ends(t, 2), 1);
+        EXPECT_EQ(t.aiOrder.kind, 11);
+        EXPECT_EQ(TeamSuppressionLevel(t), 1);
+    }
+    // A calm foot team with an engaged enemy within 30 that has firepower
+    // at band 1, urgent (ordered command 12), able to fire: it halts facing
+    // the enemy; reason 3, 28764, priority 2, cue 29.
+    {
+        TeamWorld w;
+        BattleTeam& t = w.Squad();
+        w.Move(w.Enemy(), Tile(3, 7));
+        w.Enemy().spotted = 1;  // placing clears it
+        w.RefreshContacts();
+        const ContactGridEntry* toEnemy = GetContactEntry(0, t.id, w.Enemy().id);
+        ASSERT_NE(toEnemy, nullptr);
+        ASSERT_LE(toEnemy->distance, 30);
+        w.Enemy().firepowerBySoldiers[1] = 40;
+        t.alert = 0;
+        t.contactState = 2;
+        t.orderedCommand.kind = 12;
+        t.facing = 0;
+        w.f.hooks.log.clear();
+        EXPECT_TRUE(ReactToEnemies(nullptr, t));
+        EXPECT_EQ(w.Radio("0/0 channel 2 cue 29 #28764"), 1);
+        EXPECT_EQ(w.Ends(t, 3), 1);
+        EXPECT_EQ(t.aiOrder.kind, 11);
+        EXPECT_EQ(t.facing, 4);  // toward the enemy in the south
+        EXPECT_EQ(t.alert, 1);
+        EXPECT_EQ(TeamSuppressionLevel(t), 1);
+    }
+}
+
+TEST(TeamAITest, AFootTeamFallingBackFromNearArmourSends28762) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();
+    BattleTeam& tank = w.f.Team(1, 1);
+    w.Enemy().spotted = 0;
+    w.Move(tank, Tile(3, 7));  // 16 away
+    tank.spotted = 1;
+    w.RefreshContacts();
+    w.f.hooks.log.clear();
+    w.Disarm(t);
+    t.alert = 1;
+    t.contactState = 2;
+    EXPECT_TRUE(ReactToEnemies(nullptr, t));
+    EXPECT_EQ(t.aiOrder.kind, 3);
+    EXPECT_EQ(TeamSuppressionLevel(t), 5);
+    EXPECT_EQ(w.Radio("0/0 channel 0 cue 45 #28762"), 1);
 }
 
 }  // namespace
