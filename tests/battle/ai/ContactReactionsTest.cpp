@@ -470,3 +470,57 @@ TEST(ContactReactionsTest, InstalledAsTheBattleAIsEntries) {
     UninstallBattleAI();
     InstallSimOrderHooks(nullptr);
 }
+
+// Fire at a computer's team that is moving: every team of its side within
+// one cell whose head is a route step is stamped and re-paced; a pace that
+// differs from its head's stops it (code 4), an equal one keeps it. For a
+// player's target the teams are only stamped.
+TEST(ContactReactionsTest, MovingTargetSideIsRepacedOrStopped) {
+    for (int controller : {0, 2}) {
+        SCOPED_TRACE(controller);
+        ContactWorld cw;
+        OrderWorld& w = cw.w;
+        CommandLayer().commandPeriod = 9;
+        w.rifle->controller = controller;
+        w.rifle->mobilityClass = 0;
+        w.tank->controller = 0;
+        w.tank->mobilityClass = 1;
+        PushHead(w.rifle, 1);             // modes 3/3: a computer rifle squad now gets 0/0
+        CommandOrderRecord* tankStep = PushHead(w.tank, 1);
+        tankStep->modeA = 0;              // a vehicle gets 0/0: equal
+        tankStep->modeB = 0;
+        ReactToFireAtTeam(w.enemy, w.rifle, true);
+        EXPECT_EQ(w.rifle->lastContactPeriod, 9);
+        EXPECT_EQ(w.tank->lastContactPeriod, 9);
+        EXPECT_EQ(w.tank->queuedOrder != nullptr, true);
+        // Only a computer's target has its side's moving teams stopped.
+        EXPECT_EQ(w.rifle->queuedOrder == nullptr, controller == 0);
+    }
+}
+
+// A light vehicle (class 11, 12, 13 or 19) managed by the computer and fired
+// on by a heavy class gives up an engagement of a target that is not heavy.
+TEST(ContactReactionsTest, LightVehicleGivesUpAHopelessEngagement) {
+    struct Case {
+        int shooterClass, targetClass, controller;
+        bool dropped;
+    };
+    const Case cases[] = {{4, 1, 0, true}, {19, 3, 0, true}, {4, 12, 0, false}, {3, 1, 0, false}, {4, 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shooterClass << "/" << c.targetClass << "/" << c.controller);
+        ContactWorld cw;
+        OrderWorld& w = cw.w;
+        MapPosition at;
+        at.Set(2, 2, -1, 5, nullptr);
+        CommandTeam* target = CreateCommandTeam("m", 1, &at, nullptr, 0, 1, 0);
+        ASSERT_NE(target, nullptr);
+        target->commandClass = static_cast<uint8_t>(c.targetClass);
+        w.enemy->commandClass = static_cast<uint8_t>(c.shooterClass);
+        w.tank->commandClass = 11;
+        w.tank->controller = c.controller;
+        CommandOrderRecord* engage = PushHead(w.tank, 6);
+        engage->targetTeam = target;
+        ReactToFireAtTeam(w.enemy, w.tank, true);
+        EXPECT_EQ(w.tank->queuedOrder == nullptr, c.dropped);
+    }
+}
