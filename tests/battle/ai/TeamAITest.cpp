@@ -318,11 +318,17 @@ TEST(TeamAITest, AFireOrderAtAVanishedTargetHalts) {
     EXPECT_EQ(t.orderedCommand.kind, 14);
     EXPECT_EQ(t.orderedCommand.targetTeam, e.id);
 
-    // The side no longer sees the target: halt at the destination, re-plan.
+    // The side no longer sees the target: halt at the destination, re-plan,
+    // and the bound fire order ends (the command layer unbinds it).
+    CommandOrder fire;
+    fire.type = 6;
+    t.boundOrder = &fire;
+    t.originTeam = -1;
     e.spotted = 0;
     t.flags &= ~kTeamReplan;
     IssueTeamOrder(t, 14, -1, 5, &e, false, false);
     EXPECT_TRUE(RunTeamAI(nullptr, t));
+    EXPECT_EQ(t.boundOrder, nullptr);
     EXPECT_EQ(t.orderedCommand.kind, 11);
     EXPECT_EQ(t.orderedCommand.tile, Tile(3, 5));
     EXPECT_EQ(t.orderedCommand.targetTeam, -1);
@@ -404,6 +410,15 @@ TEST(TeamAITest, AForcedFireOrderWithoutFirepowerAtThatRangeRepeats28005) {
     IssueTeamOrder(t, 14, target, 5, nullptr, false, false);
     RunTeamAI(nullptr, t);
     EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 25 #28005"), 3);
+    // A team that cannot fire at all: 28004 (priority 4, cue 24), the order ends with reason 9.
+    for (int k = 0; k < kMemberSlots; ++k)
+        if (BattleSoldier* s = MemberAt(t, k))
+            for (int16_t& wpn : s->weapons) wpn = -1;
+    IssueTeamOrder(t, 14, target, 5, nullptr, true, false);
+    RunTeamAI(nullptr, t);
+    EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 24 #28004"), 1);
+    EXPECT_EQ(f.hooks.Count("order.end 0/0 reason 9"), 1);
+    EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 25 #28005"), 3);
 }
 
 TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
@@ -470,6 +485,88 @@ TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 7 #28838"), 2);
         EXPECT_EQ(w.Ends(t, 2), 1);
     }
+}
+
+TEST(TeamAITest, OrderedCommandHaltOrCloseAndTheMembersProgress) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();  // tile (3, 5), element 5
+    t.aiOrder.serial = 40;
+    t.aiOrder.flag = 1;
+    // A new command takes the AI order's serial and flag; the same one only the serial.
+    EXPECT_TRUE(SetOrderedCommand(t, 13, nullptr, Tile(3, 1), 6));
+    EXPECT_EQ(t.orderedCommand.serial, 40u);
+    EXPECT_EQ(t.orderedCommand.flag, 1);
+    EXPECT_EQ(t.destTile, Tile(3, 1));
+    EXPECT_EQ(t.destElement, 6);
+    t.aiOrder.serial = 41;
+    EXPECT_FALSE(SetOrderedCommand(t, 13, nullptr, Tile(3, 1), 6));
+    EXPECT_EQ(t.orderedCommand.serial, 41u);
+    // A fire command leaves the destination and the flag byte.
+    t.aiOrder.flag = 0;
+    EXPECT_TRUE(SetOrderedCommand(t, 14, &w.Enemy(), Tile(3, 9), 5));
+    EXPECT_EQ(t.destTile, Tile(3, 1));
+    EXPECT_EQ(t.orderedCommand.flag, 1);
+    EXPECT_EQ(t.orderedCommand.targetTeam, w.Enemy().id);
+    EXPECT_EQ(t.orderedCommand.targetSide, 1);
+
+    // HaltOrClose by the distance D to the AI order's tile: 8 stands, 16
+    // closes; 12 closes only with the AI flag.
+    const struct { int tile, element, flag, kind; } halts[] = {
+        {Tile(4, 5), 5, 1, 11}, {Tile(5, 5), 5, 0, 13}, {Tile(4, 5), 7, 0, 11}, {Tile(4, 5), 7, 1, 13}};
+    for (const auto& h : halts) {
+        t.aiOrder.tile = static_cast<int16_t>(h.tile);
+        t.aiOrder.element = static_cast<uint8_t>(h.element);
+        t.aiOrder.flag = static_cast<uint8_t>(h.flag);
+        HaltOrClose(t);
+        EXPECT_EQ(t.orderedCommand.kind, h.kind) << h.tile << "." << h.element << " flag " << h.flag;
+        EXPECT_EQ(t.orderedCommand.tile, h.tile);
+    }
+
+    // Progress: between move kinds it is kept unless forced; into a move
+    // from another kind never. Not kept: min(team index + 1, count), last
+    // positions cleared.
+    auto member = [&]() -> BattleSoldier& { return w.f.Member(0, 0, 1); };
+    auto prime = [&](int ordered) {
+        t.orderedCommand.kind = ordered;
+        t.orderedCommand.tile = Tile(3, 2);
+        t.waypointCount = 5;
+        t.waypointIndex = 2;
+        member().waypointIndex = 4;
+        member().lastTile = 7;
+        t.aiOrder.tile = Tile(3, 1);
+        t.aiOrder.element = 5;
+    };
+    prime(13);
+    t.forcedOrder = 0;
+    EXPECT_TRUE(ExecuteMoveOrder(t, 15));
+    EXPECT_EQ(member().waypointIndex, 4);
+    EXPECT_EQ(member().lastTile, 7);
+    prime(13);
+    t.forcedOrder = 1;
+    EXPECT_TRUE(ExecuteMoveOrder(t, 15));
+    EXPECT_EQ(member().waypointIndex, 3);
+    EXPECT_EQ(member().lastTile, -1);
+    prime(11);
+    t.forcedOrder = 0;
+    EXPECT_TRUE(ExecuteMoveOrder(t, 13));
+    EXPECT_EQ(member().waypointIndex, 3);
+    prime(11);
+    EXPECT_TRUE(ExecuteMoveOrder(t, 3));  // a withdrawal keeps it unless forced
+    EXPECT_EQ(member().waypointIndex, 4);
+    // Within 5 of the tile: a sneak becomes ordered command 4 there.
+    t.aiOrder.tile = t.tile;
+    t.aiOrder.element = t.element;
+    ExecuteMoveOrder(t, 10);
+    EXPECT_EQ(t.orderedCommand.kind, 4);
+
+    // Engaging a tank (it acts as its vehicle alone) fires from within 21;
+    // a foot target only from within 5.
+    BattleTeam& tank = w.f.Team(1, 1);
+    w.Move(tank, Tile(3, 7));  // 16 away
+    EngageTeam(t, &tank, tank.tile);
+    EXPECT_EQ(t.orderedCommand.kind, 14);
+    EngageTeam(t, nullptr, tank.tile);
+    EXPECT_EQ(t.orderedCommand.kind, 15);
 }
 
 TEST(TeamAITest, AReactingTeamStandsUnlessItsRouteWithdrawsSafely) {
