@@ -79,10 +79,10 @@ void RaiseDirectionCover(const MapPosition& position, int d, int value) {
     if (GetCellDirectionCover(position, d) < value) SetCellDirectionCover(position, d, value);
 }
 
-// The re-pace of a team T moving near the fire (step 6 of the fire at a team,
-// step 2 of the fire at a position). True when T is to be stopped (its chain
-// cleared with code 4) under `stopRule`; the move of a computer team hiding
-// is cancelled here instead and false returned.
+// The re-pace of a team moving near the fire: its contact period stamped,
+// then either its hiding move cancelled (a computer team whose current order
+// arrives to hide, kind 13: code 4) or the pace chosen from its current
+// move's modes (3 and 3 without a move) and compared with its chain head's.
 struct Repace {
     bool cancelled = false;
     bool paceDiffers = false;
