@@ -20,6 +20,7 @@
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/TeamSight.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
 
@@ -686,6 +687,42 @@ TEST(TeamAITest, AFootTeamFallingBackFromNearArmourSends28762) {
     EXPECT_EQ(t.aiOrder.kind, 3);
     EXPECT_EQ(TeamSuppressionLevel(t), 5);
     EXPECT_EQ(w.Radio("0/0 channel 0 cue 45 #28762"), 1);
+}
+
+TEST(TeamAITest, AFootTeamInABuildingClimbsTowardATargetItCannotSee) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();
+    w.Move(t, Tile(2, 1));  // the west house (building code 512)
+    ASSERT_NE(GetTileBuildingCode(t.tile, t.element), 0);
+    // East of it, a building tile that continues back west (bit 6), 40 high.
+    MapTileAt(Tile(3, 1)).buildingCode = 1 << 6;
+    MapTileAt(Tile(3, 1)).highestFloor = 40;
+    // Its centre a house element with a protection value (a building tile
+    // only reports its directions on such an element).
+    BattleMap& map = CurrentBattleMap();
+    MapElementType wall = map.elements[static_cast<size_t>(MapTileAt(Tile(2, 1)).elementId[9])];
+    wall.lastProtection = 100;
+    map.elements.push_back(wall);
+    MapTileAt(Tile(3, 1)).elementId[5] = static_cast<int16_t>(map.elements.size() - 1);
+    // Beyond the wall (element column 24), out of sight.
+    const int target = Tile(8, 1);
+    t.originTeam = 9;
+    IssueTeamOrder(t, 14, target, 5, nullptr, false, false);
+    ASSERT_FALSE(TeamLineOfSight(t, nullptr, nullptr, false, false, target, 5, nullptr));
+    t.orderedCommand.flag = 1;
+    EXPECT_TRUE(RunTeamAI(nullptr, t));
+    EXPECT_EQ(t.orderedCommand.kind, 14);
+    EXPECT_EQ(t.orderedCommand.tile, target);
+    EXPECT_EQ(t.destTile, Tile(3, 1));
+    EXPECT_EQ(t.destElement, 5);
+    EXPECT_EQ(t.orderedCommand.flag, 0);
+    // A neighbour that continues only eastward is not part of the house: halt.
+    MapTileAt(Tile(3, 1)).buildingCode = 1 << 2;
+    w.Move(t, Tile(2, 1));
+    IssueTeamOrder(t, 14, target, 5, nullptr, false, false);
+    RunTeamAI(nullptr, t);
+    EXPECT_EQ(t.orderedCommand.kind, 11);
+    EXPECT_EQ(t.destTile, Tile(2, 1));
 }
 
 }  // namespace
