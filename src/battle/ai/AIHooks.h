@@ -19,6 +19,8 @@ public:
     int FindFallBackTile(const BattleTeam& team) override;
     // The contact reactions (ContactReactions.cpp).
     void WakeAIOnContact(int side) override;
+    // The team AI (TeamAIHooks.cpp).
+    bool RunTeamAI(BattleTeam& team) override;
 };
 
 class BattleAIUnitServices : public UnitAIServices {
@@ -37,6 +39,8 @@ public:
     // The contact reactions (ContactReactions.cpp).
     void ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool mainWeapon) override;
     int NoteTeamReport(CommandTeam& team) override;
+    // The team AI (TeamAIHooks.cpp).
+    void SetTeamAIOrder(BattleTeam& team, int kind, int tile, int element) override;
 };
 
 // The objects to install (they live for the program's run).

@@ -9,6 +9,7 @@
 
 #include "../BattleFixture.h"
 #include "../sim/DrawSeeds.h"
+#include "battle/ai/AIHooks.h"
 #include "battle/ai/TeamAI.h"
 #include "battle/ai/TeamReactions.h"
 #include "battle/map/BattleMap.h"
@@ -16,6 +17,7 @@
 #include "battle/map/TileQueries.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
+#include "battle/sim/SimHooks.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamPlacement.h"
@@ -92,6 +94,29 @@ struct TeamWorld {
     }
     int AllEnds() const { return f.hooks.Count("order.end "); }
 };
+
+TEST(TeamAITest, InstalledTheUnitSliceRunsTheTeamAI) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();
+    IssueTeamOrder(t, 13, Tile(3, 1), 5, nullptr, false, false);
+    InstallBattleAI();
+    // Without a command order the issued move gives way to the default
+    // stand: 4, as the placed team's ordered command is 4.
+    ASSERT_EQ(t.orderedCommand.kind, 4);
+    SimOrders().RunTeamAI(t);
+    EXPECT_EQ(t.currentOrder.kind, 4);
+    EXPECT_EQ(t.orderedCommand.kind, 4);
+    // The units' AI order for a team: the route goes with a stand order.
+    t.waypointCount = 3;
+    AIServices().SetTeamAIOrder(t, 15, Tile(3, 2), 5);
+    EXPECT_EQ(t.aiOrder.kind, 15);
+    EXPECT_EQ(t.waypointCount, 3);
+    AIServices().SetTeamAIOrder(t, 11, Tile(3, 2), 5);
+    EXPECT_EQ(t.waypointCount, 0);
+    UninstallBattleAI();
+    InstallSimOrderHooks(nullptr);
+    w.f.hooks.Install();
+}
 
 TEST(TeamAITest, AIOrderFormsAndDistanceBands) {
     TeamWorld w;
