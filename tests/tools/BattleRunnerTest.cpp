@@ -14,6 +14,7 @@
 #include "../../tools/battle_tool/DemoBattle.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "../../tools/common/ToolSetup.h"
+#include "ToolGameScope.h"
 #include "battle/map/MapStateHash.h"
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleStateHash.h"
@@ -33,27 +34,13 @@ namespace {
 class BattleRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char* cwd = ::getcwd(nullptr, 0);
-        savedCwd_ = cwd;
-        std::free(cwd);
-        // The demo game is set up as a tool starts it, once a process (its
-        // tables do not load twice): when an earlier test of the demo game
-        // (the golden run, the set-up tests) did it, the folder is entered;
-        // folders another test left set up are freed first.
-        if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
-            ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
-        } else {
-            if (AreGameFoldersReady()) FreeGameFolders();
-            ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "battle_runner_test"));
-        }
+        // The demo game set up afresh as a tool starts it, and put away after.
+        ASSERT_TRUE(game_.Open("battle_runner_test"));
         ResetCampaignRules(&gCampaignRules);
         previous_ = SetCurrentBattleUnits(nullptr);
         SetCurrentBattleUnits(previous_);
     }
-    void TearDown() override {
-        SetCurrentBattleUnits(previous_);
-        ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
-    }
+    void TearDown() override { SetCurrentBattleUnits(previous_); }
 
     // Each run on battle records of its own, as a fresh process has them;
     // they stay current after the run (the live state's battle records).
@@ -70,7 +57,7 @@ protected:
 
     std::unique_ptr<BattleUnits> units_;
     BattleUnits* previous_ = nullptr;
-    std::string savedCwd_;
+    ToolGameScope game_;
 };
 
 // A roster's saved bytes (its own writer), for comparing whole rosters.

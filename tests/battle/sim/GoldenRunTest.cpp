@@ -17,6 +17,7 @@
 
 #include "../../../tools/battle_tool/SessionRun.h"
 #include "../../../tools/common/ToolSetup.h"
+#include "../../tools/ToolGameScope.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/units/BattleRecords.h"
@@ -51,15 +52,9 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     char* cwd = ::getcwd(nullptr, 0);
     const std::string savedCwd = cwd;
     std::free(cwd);
-    // The demo game is set up as a tool starts it, once a process (its tables
-    // do not load twice): when an earlier test of the demo game did it, the
-    // folder is entered; folders another test left set up are freed first.
-    if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
-        ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
-    } else {
-        if (AreGameFoldersReady()) FreeGameFolders();
-        ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "golden"));
-    }
+    // The demo game set up afresh as a tool starts it, and put away after.
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("golden"));
     // As a fresh process starts: the campaign rules at their defaults (other
     // tests leave theirs behind).
     ResetCampaignRules(&gCampaignRules);
@@ -158,32 +153,14 @@ TEST(GoldenRunTest, AScriptErrorNamesItsLine) {
 // the golden run in this file: a battle begun and a campaign started leave
 // process values behind that a later battle would read.
 
-// The demo game folder current for the suite, as a tool's process has it
-// (the game folders are set up once in a process).
+// The demo game folder current for each test, set up afresh as a tool's
+// process has it and put away after (the per-game and zone values too).
 struct SetupOnDemoGameTest : ::testing::Test {
-    static std::string& SavedCwd() {
-        static std::string cwd;
-        return cwd;
-    }
-    static void SetUpTestSuite() {
-        char* cwd = ::getcwd(nullptr, 0);
-        SavedCwd() = cwd;
-        std::free(cwd);
-        // The demo game is set up once a process (its tables do not load
-        // twice): when an earlier test of the demo game did it, the folder is
-        // entered; folders another test left set up are freed first.
-        if (std::string(ToolName()) != "tool" && AreGameFoldersReady()) {
-            ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
-        } else {
-            if (AreGameFoldersReady()) FreeGameFolders();
-            ASSERT_TRUE(SetUpToolGame(VARNOK_GAME_DIR, "setup"));
-        }
-    }
-    static void TearDownTestSuite() { ASSERT_EQ(::chdir(SavedCwd().c_str()), 0); }
     void SetUp() override {
-        ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+        ASSERT_TRUE(game_.Open("setup"));
         ResetCampaignRules(&gCampaignRules);
     }
+    ToolGameScope game_;
 };
 
 TEST_F(SetupOnDemoGameTest, TheFirstTickRunsAndTheMoraleMarksAreSet) {

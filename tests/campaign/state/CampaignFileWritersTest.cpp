@@ -173,10 +173,14 @@ const Codec<NationTable> kNations{
     [](FILE* f, const NationTable& t, std::string* e) { return WriteNations(f, t, e); }};
 const Codec<StratMapRecord> kStratMap{
     [](FILE* f, StratMapRecord* r) {
+        // The reader fills the process's tables: they are put back after.
+        auto maps = std::make_unique<MapTable>(gMaps);
+        StratMapLayout layout = gStratMapLayout;
         bool ok = ReadStratMapFrom(f, "StratMap.txt");
         r->maps = gMaps;
         r->layout = gStratMapLayout;
-        ResetMapTable(&gMaps);
+        gMaps = *maps;
+        gStratMapLayout = std::move(layout);
         return ok;
     },
     [](FILE* f, const StratMapRecord& r, std::string* e) { return WriteStratMap(f, r.maps, r.layout, e); }};
@@ -246,9 +250,33 @@ AssertionResult DemoFileRoundTrips(const std::string& file, const Codec<Record>&
 }
 
 void SetText(char* out, size_t size, const std::string& text) { CopyBounded(out, size, text.c_str()); }
+
+// The tests set the process's campaign rules (the force pools' writer reads
+// their day count) and the readers fill its map table: each test gets the
+// tables back as it found them, for the tests after it in the process (a
+// battle on the demo game reads both).
+class CampaignTablesKept : public ::testing::Test {
+protected:
+    CampaignTablesKept()
+        : rules_(std::make_unique<CampaignRules>(gCampaignRules)),
+          maps_(std::make_unique<MapTable>(gMaps)),
+          layout_(gStratMapLayout) {}
+    ~CampaignTablesKept() override {
+        gCampaignRules = *rules_;
+        gMaps = *maps_;
+        gStratMapLayout = layout_;
+    }
+
+private:
+    std::unique_ptr<CampaignRules> rules_;
+    std::unique_ptr<MapTable> maps_;
+    StratMapLayout layout_;
+};
+class CampaignFileWriters : public CampaignTablesKept {};
+class CampaignFileReaders : public CampaignTablesKept {};
 }  // namespace
 
-TEST(CampaignFileWriters, DemoFilesReadWriteAndReadBackAlike) {
+TEST_F(CampaignFileWriters, DemoFilesReadWriteAndReadBackAlike) {
     ResetCampaignRules(&gCampaignRules);
     gCampaignRules.days = 3;  // the demo campaign's days, for the force pools' factor lines
     const struct {
@@ -272,7 +300,7 @@ TEST(CampaignFileWriters, DemoFilesReadWriteAndReadBackAlike) {
     ResetCampaignRules(&gCampaignRules);
 }
 
-TEST(CampaignFileWriters, CampaignAtItsLimitsAndWithDefaultTail) {
+TEST_F(CampaignFileWriters, CampaignAtItsLimitsAndWithDefaultTail) {
     auto rules = std::make_unique<CampaignRules>();
     CampaignRules& r = *rules;
     ResetCampaignRules(&r);
@@ -323,7 +351,7 @@ TEST(CampaignFileWriters, CampaignAtItsLimitsAndWithDefaultTail) {
     EXPECT_TRUE(RoundTrips(r, kCampaign)) << "limits";
 }
 
-TEST(CampaignFileWriters, OtherFilesAtTheirLimits) {
+TEST_F(CampaignFileWriters, OtherFilesAtTheirLimits) {
     {
         NationTable t;
         t.count = kMaxNations;
@@ -465,7 +493,7 @@ TEST(CampaignFileWriters, OtherFilesAtTheirLimits) {
     }
 }
 
-TEST(CampaignFileWriters, RefuseWhatTheirReaderCannotReadBackAndWriteNothing) {
+TEST_F(CampaignFileWriters, RefuseWhatTheirReaderCannotReadBackAndWriteNothing) {
     auto check = [](const std::function<bool(FILE*, std::string*)>& write, const char* why) {
         ScopedStream f(std::tmpfile());
         std::string error;
@@ -508,7 +536,7 @@ TEST(CampaignFileWriters, RefuseWhatTheirReaderCannotReadBackAndWriteNothing) {
     check([&](FILE* f, std::string* e) { return WriteStaticBGTable(f, statics, e); }, "fills cell 15");
 }
 
-TEST(CampaignFileReaders, StaticHeaderWithoutSideAndMapKeepsNoLineEndInTheName) {
+TEST_F(CampaignFileReaders, StaticHeaderWithoutSideAndMapKeepsNoLineEndInTheName) {
     StaticBGTable t;
     ScopedStream f = TextStream("1\n4\tLone Garrison\n\n\n\n\n\n");
     ASSERT_EQ(t.Read(f.get()), 1);
@@ -519,7 +547,7 @@ TEST(CampaignFileReaders, StaticHeaderWithoutSideAndMapKeepsNoLineEndInTheName) 
 
 // Numbers kept at 16 bits are refused when they do not fit, instead of
 // turning negative (a force pool row of 40000 read as -25536) after the check.
-TEST(CampaignFileReaders, SixteenBitNumbersThatDoNotFitAreRefused) {
+TEST_F(CampaignFileReaders, SixteenBitNumbersThatDoNotFitAreRefused) {
     for (const char* row : {"A\t40000\t0\t0\t0\t0\t0\tB\n", "A\t0\t0\t0\t40000\t0\t0\tB\n",
                             "A\t0\t0\t0\t0\t65536\t0\tB\n", "A\t0\t0\t40000\t0\t0\t0\tB\n"}) {
         BGTable t;
