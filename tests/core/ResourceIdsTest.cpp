@@ -1,5 +1,6 @@
 // Every string id the code asks for must be in the resource file the build makes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +53,7 @@ TEST(ResourceFile, HoldsEveryIdTheCodeUses) {
 }
 
 TEST(ResourceFile, RefusesFormatsThatDoNotFitTheirCallers) {
-    fs::path dir = fs::temp_directory_path() / "varnok-res-test";
+    fs::path dir = fs::temp_directory_path() / ("varnok-res-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto write = [&](const char* body) {
         std::ofstream(dir / "r.json") << body;

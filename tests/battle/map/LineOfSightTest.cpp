@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -150,7 +151,7 @@ TEST(LosCache, RoundTripSizesAndStaleness) {
     small.Derive();
     ASSERT_TRUE(AllocateCellAnalysis());
     BuildCellAnalysis();
-    const fs::path dir = fs::temp_directory_path() / "varnok-los-test";
+    const fs::path dir = fs::temp_directory_path() / ("varnok-los-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string mapPath = (dir / "Small").string();
     std::remove((mapPath + ".los").c_str());

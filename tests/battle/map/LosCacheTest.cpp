@@ -2,6 +2,7 @@
 // directions, the threaded build, failures while writing, and the
 // cell-pair decision of the orders and AI.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -243,7 +244,7 @@ TEST(LosCache, FailuresOfTheBuild) {
     ScopedDecider installed(std::make_shared<TeamCellVisibilityDecider>());
     // A cache that cannot be written: the sets are kept for this battle, the
     // failure is reported on one line, and the next load builds again.
-    const std::string mapPath = (fs::temp_directory_path() / "varnok-no-such-folder" / "Small").string();
+    const std::string mapPath = (fs::temp_directory_path() / ("varnok-no-such-folder-" + std::to_string(::getpid())) / "Small").string();
     fs::remove_all(fs::path(mapPath).parent_path());
     EXPECT_TRUE(LoadOrRebuildLosCache(mapPath));
     ASSERT_NE(GetCellVisibilitySet(o, 1, 1), nullptr);
