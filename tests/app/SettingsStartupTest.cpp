@@ -129,6 +129,9 @@ TEST_F(SettingsStartupTest, CtrlHeldAtStartResetsTheDisplay) {
 // subsystem is started by the settings start-up, and the mode list is SDL's.
 TEST_F(SettingsStartupTest, TheRealAdapterIsAskedBeforeAnyWindow) {
     PlatformShutdownVideo();
+    // Fixtures run earlier in the process may have started the video
+    // subsystem themselves (each start counts): down to none, as at start.
+    while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     Start();
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
