@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/AIHooks.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
@@ -115,23 +116,38 @@ inline bool ParseScript(std::istream& in, std::vector<ScriptEntry>* out, std::st
     return true;
 }
 
-// An unscripted battle runs with the command layer installed (order nodes,
-// the command tick, binding, the orders' group of the hash) for the run's
-// length; a scripted one keeps the script's own forms.
-class CommandLayerScope {
+// The hooks in force when a run starts (the simulation's order hooks, the
+// units' order and AI services) come back when it ends, on every path out:
+// a scripted run installs its own forms, an unscripted one the command layer
+// with the battle AI on top, and neither leaves them to the next run in the
+// process.
+class RunHooksScope {
 public:
-    explicit CommandLayerScope(bool on) : on_(on) {
-        if (on_) InstallCommandLayer();
+    RunHooksScope() : sim_(&SimOrders()), orders_(&OrderServices()), ai_(&AIServices()) {}
+    ~RunHooksScope() { Restore(); }
+    void Restore() {
+        InstallSimOrderHooks(sim_);
+        UnitHookSet units;
+        units.orders = orders_;
+        units.ai = ai_;
+        InstallUnitHooks(units);
     }
-    ~CommandLayerScope() {
-        if (on_) UninstallCommandLayer();
-    }
-    CommandLayerScope(const CommandLayerScope&) = delete;
-    CommandLayerScope& operator=(const CommandLayerScope&) = delete;
+    RunHooksScope(const RunHooksScope&) = delete;
+    RunHooksScope& operator=(const RunHooksScope&) = delete;
 
 private:
-    bool on_;
+    SimOrderHooks* sim_;
+    UnitOrderServices* orders_;
+    UnitAIServices* ai_;
 };
+
+// An unscripted battle runs with the command layer installed (order nodes,
+// the command tick, binding, the orders' group of the hash) and the battle AI
+// over it, for the run's length; a scripted one keeps the script's own forms.
+inline void InstallUnscriptedHooks() {
+    InstallCommandLayer();
+    InstallBattleAI();
+}
 
 // The support requests the script can make; each a function of (side, x, y).
 struct SupportRequests {
@@ -377,9 +393,10 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
         else s.a[side] = 1;
     };
+    RunHooksScope hooksInForce;
     ScriptHooks script(entries, requests);
     if (!o.script.empty()) InstallSimOrderHooks(&script);
-    CommandLayerScope commandLayer(o.script.empty());
+    else InstallUnscriptedHooks();
     ScriptedAIScope scriptedAI(!o.script.empty());  // a scripted battle keeps the least AI services
     SetSetupAIBoth(o.aiBoth);
     uint32_t now = 1000;
@@ -424,7 +441,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         std::to_string(SightTraceCount() - traces0));
     out("final hash " + Hex(hash));
     if (o.beforeEnd) o.beforeEnd(gs);
-    InstallSimOrderHooks(nullptr);
+    hooksInForce.Restore();
     SetPlatformClockOverride({});
     SetSetupAIBoth(false);
     // The simulation's half of EndBattle concludes the battle; an operation or

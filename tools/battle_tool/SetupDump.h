@@ -139,6 +139,7 @@ inline int Run(int argc, char** argv) {
     GameState* gs = GameStateHolder::Current();
     SetPlatformClockOverride([] { return 1000u; });
     SetSetupAIBoth(aiBoth);
+    sessionrun::RunHooksScope hooksInForce;
     if (!scriptPath.empty()) InstallSimOrderHooks(&script);
     sessionrun::ScriptedAIScope scriptedAI(!scriptPath.empty());  // as a scripted run
     SetRandomSeed(seed);
@@ -161,7 +162,7 @@ inline int Run(int argc, char** argv) {
                 map.mapName.c_str(), map.width, map.height, gs->campaign.params.gameKind, seed);
     PrintSetup(*gs);
     std::printf("draws %llu\n", static_cast<unsigned long long>(GameRandomDrawCount()));
-    InstallSimOrderHooks(nullptr);
+    hooksInForce.Restore();
     SetSetupAIBoth(false);
     SetPlatformClockOverride({});
     return 0;
