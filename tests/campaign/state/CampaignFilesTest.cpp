@@ -491,9 +491,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     EXPECT_EQ(gMaps.count, 3);
     EXPECT_GE(gMaps.connectionOf[1][2], 0);
     EXPECT_EQ(gCampaignRules.bridges[1].map, 1);
-    EXPECT_EQ(gBGTable.Count(), 4);
+    EXPECT_EQ(gBGTable.Count(), 6);
     EXPECT_EQ(gStaticBGTable.Count(), 2);
-    EXPECT_EQ(gForcePoolTable.Count(), 4);
+    EXPECT_EQ(gForcePoolTable.Count(), 6);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_EQ(SupplyAmmoLevels[2], 103);
     EXPECT_EQ(LoadGameData(), 1);  // a second call does nothing
@@ -502,9 +502,12 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
         EXPECT_TRUE(HasMapBattleData(zones, static_cast<int8_t>(m))) << m;
         EXPECT_NE(zones[0].name[0], '\0');
     }
-    // Every battle group can field a level-3, class-0 formation with a level-2
-    // formation under it, and class-6 formations with extra teams.
-    for (const BGTableEntry& bg : gBGTable.entries) {
+    // Every battle group can field class-6 formations with extra teams; the
+    // campaign's four (rows 0..3) also a level-3, class-0 formation with a
+    // level-2 formation under it. Rows 4 and 5 are the Weir battle's groups,
+    // whose companies are the pool's own lines.
+    for (size_t row = 0; row < gBGTable.entries.size(); ++row) {
+        const BGTableEntry& bg = gBGTable.entries[row];
         const ForcePoolEntry& pool = gForcePoolTable.Entry(bg.forcePool);
         bool company = false, extra = false;
         for (const auto& line : pool.unitLines) {
@@ -516,7 +519,7 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
                     if (gUnitStructureTable->At(c) && gUnitStructureTable->At(c)->kind == 2) company = true;
             if (u->classId == 6 && u->OwnTeamCount() > 0) extra = true;
         }
-        EXPECT_TRUE(company) << bg.name;
+        if (row < 4) EXPECT_TRUE(company) << bg.name;
         EXPECT_TRUE(extra) << bg.name;
     }
 }
