@@ -18,6 +18,7 @@
 #include "battle/sim/BattleState.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace {
 int ExitCodeOf(const std::function<void()>& f) {
@@ -53,6 +54,8 @@ protected:
         ResetApplicationStateForTests();
         SetMessageBoxAnswerProvider(nullptr);
         ResetErrorStateForTests();
+        // A shutdown posts the quit message: no later test's loop may take it.
+        PlatformResetInputState();
     }
     std::vector<std::string> boxes;
 };

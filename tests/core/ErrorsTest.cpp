@@ -73,6 +73,7 @@ TEST(Errors, AssertionReportIsCutCopiedAndContinues) {
     BoxRecorder boxes;
     boxes.answers = {10003, 10003, kIdOk};  // copy, copy, ignore
     std::string longMessage(200, 'm');
+    const int copiesBefore = AssertionReportCopies();  // the count is the process's
     EXPECT_EQ(ShowAssertion(longMessage, "src/UI/GuiLayout.cpp", 77), 2);
     const AssertionReport& report = LastAssertionReport();
     EXPECT_EQ(report.message, std::string(95, 'm'));
@@ -81,7 +82,7 @@ TEST(Errors, AssertionReportIsCutCopiedAndContinues) {
     EXPECT_NE(report.location.find(" VER: " + GetGameVersionString()), std::string::npos);
     EXPECT_NE(report.clipboard.find(report.message), std::string::npos);
     EXPECT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(AssertionReportCopies(), 2);
+    EXPECT_EQ(AssertionReportCopies() - copiesBefore, 2);
     EXPECT_FALSE(IsMessageBoxShowing());
 }
 

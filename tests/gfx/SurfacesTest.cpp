@@ -354,7 +354,8 @@ TEST_F(DrawingTest, TextureHelpers) {
 }
 
 TEST_F(DrawingTest, TextureSetsAndAtlas) {
-    static int calls = 0;
+    static int calls;
+    calls = 0;  // the test may run again in the process (--gtest_repeat)
     auto count = [](int, int* n, int* bits, bool* key) {
         *n = 3;
         *bits = 32;
