@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderNodes.h"
@@ -243,7 +244,7 @@ int ChooseApproachSubCell(const CommandTeam* team, const CommandTeam* target) {
     // 1.
     if (BothReal(team, target) && !IsStatic(team) && !IsStatic(target) &&
         team->position.CellDistance(target->position) <= 1 &&
-        TeamLineOfSight(*team->battleTeam, target->battleTeam, nullptr, false, false, -1, 255, nullptr))
+        BattleTeamsSeeEachOther(team->battleTeam, target->battleTeam))
         return targetSub;
     // 2.
     const int d = target->position.DirectionTo(team->position);

@@ -13,6 +13,7 @@
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "rules/GameRandom.h"
+#include "rules/RulesArithmetic.h"
 
 using namespace ordertest;
 
@@ -416,4 +417,72 @@ TEST(CommandTickTest, AComputerTeamDefendsWhereItStands) {
     EXPECT_EQ(w.enemy->queuedOrder->type, 11);
     EXPECT_EQ(w.enemy->queuedOrder->goal.tileIndex, w.enemy->position.tileIndex);
     EXPECT_EQ(AsRecord(w.enemy->queuedOrder.get())->duration, 1);
+}
+
+// The first two steps of the initiative check: an engaging player's team is
+// stamped with the period and draws nothing; the other stops leave the last
+// check as it was and draw nothing. (engage head, current type, taken,
+// command in force above its own, class) -> stamped.
+TEST(CommandTickTest, InitiativeChecksThatStopBeforeTheRoll) {
+    struct Case {
+        int head, current;
+        bool taken, commandAbove;
+        int commandClass;
+        bool stamped;
+    };
+    const Case cases[] = {
+        {6, 11, false, false, 1, true},  {7, 11, false, false, 1, true},  {-1, 2, false, false, 1, false},
+        {-1, 14, false, false, 1, false}, {-1, 11, true, false, 1, false}, {-1, 11, false, true, 1, false},
+        {-1, 11, false, false, 17, false}, {6, 11, false, false, 18, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.head << " " << c.current << " " << c.taken << c.commandAbove << " "
+                                        << c.commandClass);
+        TickWorld w;
+        GameStateHolder::Current()->campaign.params.options.initiative[0] = 0;
+        SetCommandTeamClass(w.rifle, c.commandClass);
+        w.rifle->controller = 2;
+        w.rifle->initiativeDelay = 30;
+        BattleTeam& bt = w.f.Team(0, 0);
+        bt.averageExperience = 512;
+        bt.commandInForce = static_cast<int16_t>(bt.ownCommand + (c.commandAbove ? 1 : 0));
+        CommandLayer().commandPeriod = 100;
+        if (c.current == 11) SetCommandTeamCurrentOrder(w.rifle, DefendOrder(w.rifle, 1, 0, 50));
+        else w.rifle->currentOrder = NewCommandOrder(w.rifle, c.current);
+        if (c.head == 6) SetChainHead(w.rifle, EngageTeamOrder(w.rifle, w.enemy));
+        if (c.head == 7) SetChainHead(w.rifle, EngagePositionOrder(w.rifle, w.enemy->position, 0));
+        if (c.taken) w.rifle->flagsC |= kCmdInitiativeTaken;
+        w.rifle->lastInitiativeCheck = 10;
+        const uint64_t draws = GameRandomDrawCount();
+        CheckTeamInitiative(w.rifle);
+        EXPECT_EQ(GameRandomDrawCount() - draws, 0u);
+        EXPECT_EQ(w.rifle->lastInitiativeCheck, c.stamped ? 100 : 10);
+        EXPECT_EQ(w.rifle->controller, 2);
+    }
+}
+
+// The roll comes first (the dice, two draws), then the draw for the next
+// check: with seed 11 the next check is the period plus the third draw mod 10.
+TEST(CommandTickTest, InitiativeRollThenNextCheck) {
+    SetRandomSeed(11);
+    const int roll = COM_RollDice();
+    const int later = RandomNumber() % 10;
+    for (int experience : {roll, roll + 1}) {
+        SCOPED_TRACE(experience);
+        TickWorld w;
+        GameStateHolder::Current()->campaign.params.options.initiative[0] = 0;
+        w.rifle->controller = 2;
+        w.rifle->initiativeDelay = 30;
+        BattleTeam& bt = w.f.Team(0, 0);
+        bt.averageExperience = static_cast<int16_t>(experience);
+        bt.commandInForce = bt.ownCommand;
+        CommandLayer().commandPeriod = 41;
+        SetCommandTeamCurrentOrder(w.rifle, DefendOrder(w.rifle, 1, 0, 50));
+        w.rifle->lastInitiativeCheck = 10;
+        SetRandomSeed(11);
+        CheckTeamInitiative(w.rifle);
+        EXPECT_EQ(w.rifle->lastInitiativeCheck, 41 + later);
+        // Taken only when the experience is above the roll.
+        EXPECT_EQ(w.rifle->controller, experience > roll ? 0 : 2);
+    }
 }

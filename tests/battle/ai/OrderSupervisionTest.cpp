@@ -13,6 +13,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamPlacement.h"
 
 using namespace ordertest;
 using battletest::TileAt;
@@ -295,4 +296,189 @@ TEST(OrderSupervisionTest, ComputerManaged) {
         EXPECT_EQ(IsComputerManaged(w.rifle), c.managed) << c.controller << " " << c.current;
     }
     EXPECT_FALSE(IsComputerManaged(nullptr));
+}
+
+// Rule 4b: a computer team whose engaged team is no longer placed turns on
+// the place where it was, from the ring place facing the team, for one
+// period; an order chained behind the engagement takes over instead; a
+// player's team keeps its engagement.
+TEST(OrderSupervisionTest, LostTargetBecomesAnEngagementOfItsPlace) {
+    {
+        OrderWorld w;
+        w.rifle->controller = 0;
+        CommandLayer().commandPeriod = 10;
+        SetChainHead(w.rifle, EngageTeamOrder(w.rifle, w.enemy));  // the machine gun is not placed
+        SuperviseTeamOrders(1);
+        const CommandOrderRecord* h = Head(w.rifle);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->type, 7);
+        // The machine gun stands on tile (2, 10), the east ring place (2) of
+        // cell (0, 3). Toward the squad is north (0); no enemy holds 7, 0 or 1:
+        // the north ring place of that cell, tile (1, 9).
+        EXPECT_EQ(h->goal.cellColumn, 0);
+        EXPECT_EQ(h->goal.cellRow, 3);
+        EXPECT_EQ(h->goal.subPosition, 0);
+        EXPECT_EQ(h->goal.tileIndex, 9 * 12 + 1);
+        EXPECT_EQ(h->duration, 1);
+        EXPECT_TRUE(h->orderFlags & kOrderNew);
+        EXPECT_EQ(h->next, nullptr);
+    }
+    {
+        OrderWorld w;
+        w.rifle->controller = 0;
+        auto o = EngageTeamOrder(w.rifle, w.enemy);
+        o->next = DefendOrder(w.rifle, 1, 0, 900);
+        SetChainHead(w.rifle, std::move(o));
+        SuperviseTeamOrders(1);
+        ASSERT_NE(Head(w.rifle), nullptr);
+        EXPECT_EQ(Head(w.rifle)->type, 11);
+        EXPECT_EQ(Head(w.rifle)->duration, 900);
+        EXPECT_EQ(Head(w.rifle)->next, nullptr);
+    }
+    {
+        OrderWorld w;
+        w.rifle->controller = 2;
+        SetChainHead(w.rifle, EngageTeamOrder(w.rifle, w.enemy));
+        SuperviseTeamOrders(1);
+        ASSERT_NE(Head(w.rifle), nullptr);
+        EXPECT_EQ(Head(w.rifle)->type, 6);
+    }
+}
+
+// Rules 5 and 6: (class, mortar high explosive, engagement count, current
+// order type) -> the engagement stays, the current order stays. A class-5
+// team gives up after 3 engagements (and its type-14 current order with it);
+// a mortar team after 6, always with its current order.
+TEST(OrderSupervisionTest, EngagementsThatWentOnTooLong) {
+    struct Case {
+        int commandClass;
+        bool mortar;
+        int count, current;
+        bool chainStays, currentStays;
+    };
+    const Case cases[] = {
+        {5, false, 2, 14, true, true},  {5, false, 3, 11, false, true}, {5, false, 3, 14, false, false},
+        {1, true, 5, 11, true, true},   {1, true, 6, 11, false, false}, {1, false, 6, 11, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandClass * 1000 + c.mortar * 100 + c.count * 10);
+        OrderWorld w;
+        w.rifle->controller = 2;
+        SetCommandTeamClass(w.rifle, c.commandClass);
+        if (c.mortar) w.rifle->flagsA |= 0x800000u;
+        else w.rifle->flagsA &= ~0x800000u;
+        if (c.current == 11) SetCommandTeamCurrentOrder(w.rifle, DefendOrder(w.rifle, 1, 0, 50));
+        else w.rifle->currentOrder = NewCommandOrder(w.rifle, c.current);
+        auto o = EngagePositionOrder(w.rifle, w.enemy->position, 0);
+        o->orderFlags |= static_cast<uint32_t>(c.count) << kOrderEngageShift;
+        SetChainHead(w.rifle, std::move(o));
+        w.services.released.clear();
+        SuperviseTeamOrders(1);
+        EXPECT_EQ(w.rifle->queuedOrder != nullptr, c.chainStays);
+        EXPECT_EQ(w.rifle->currentOrder != nullptr, c.currentStays);
+        if (!c.currentStays) EXPECT_EQ(w.services.released, (std::vector<std::pair<int, int>>{{c.current, 2}}));
+    }
+}
+
+// Rule 12: a smoke current order without smoke is cancelled; a type-14
+// current order aims where its engagement's target stands; a computer team's
+// current order runs out when its age reaches its duration.
+TEST(OrderSupervisionTest, CurrentOrderChecks) {
+    {
+        OrderWorld w;
+        w.rifle->controller = 2;
+        SetCommandTeamCurrentOrder(w.rifle, EngagePositionOrder(w.rifle, w.enemy->position, 1));
+        w.rifle->flagsA &= ~kCmdCanFireSmoke;
+        SetChainHead(w.rifle, DefendOrder(w.rifle, 1, 0, 50));
+        w.services.released.clear();
+        SuperviseTeamOrders(1);
+        EXPECT_EQ(w.rifle->currentOrder, nullptr);
+        EXPECT_EQ(w.rifle->queuedOrder, nullptr);
+        EXPECT_EQ(w.services.released, (std::vector<std::pair<int, int>>{{7, 2}}));
+    }
+    {
+        OrderWorld w;
+        w.rifle->controller = 2;
+        w.enemy->flagsA |= kCmdPlaced;
+        w.rifle->currentOrder = NewCommandOrder(w.rifle, 14);
+        SetChainHead(w.rifle, EngageTeamOrder(w.rifle, w.enemy));
+        SetCommandTeamPosition(w.enemy, TileAt(20, 24), 6);
+        SuperviseTeamOrders(1);
+        ASSERT_NE(w.rifle->currentOrder, nullptr);
+        EXPECT_TRUE(SameMapPlace(AsRecord(w.rifle->currentOrder.get())->aimPoint, w.enemy->position));
+        EXPECT_EQ(AsRecord(w.rifle->currentOrder.get())->aimPoint.tileIndex, 6 * 12 + 5);
+    }
+    // (controller, age) -> the defend current order (duration 5) stays.
+    struct Case {
+        int controller, age;
+        bool stays;
+    };
+    const Case cases[] = {{0, 4, true}, {0, 5, false}, {1, 5, true}, {2, 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller * 1000 + c.age);
+        OrderWorld w;
+        w.rifle->controller = c.controller;
+        CommandLayer().commandPeriod = 20;
+        SetCommandTeamCurrentOrder(w.rifle, DefendOrder(w.rifle, 1, 0, 5));
+        SetChainHead(w.rifle, DefendOrder(w.rifle, 1, 0, 1000));
+        CommandLayer().commandPeriod = static_cast<int16_t>(20 + c.age);
+        w.services.released.clear();
+        SuperviseTeamOrders(1);
+        EXPECT_EQ(w.rifle->currentOrder != nullptr, c.stays);
+        if (!c.stays) EXPECT_EQ(w.services.released, (std::vector<std::pair<int, int>>{{11, 2}}));
+    }
+}
+
+// (head type, smoke, aimed at the fire target, controller) -> the chain stays.
+TEST(OrderSupervisionTest, RetargetEngagements) {
+    struct Case {
+        int type;
+        bool smoke, atTarget;
+        int controller;
+        bool stays;
+    };
+    const Case cases[] = {
+        {7, false, false, 0, false}, {7, false, true, 0, true}, {7, true, false, 0, true},
+        {6, false, true, 0, true},   {6, false, false, 0, false}, {7, false, false, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 1000 + c.smoke * 100 + c.atTarget * 10 + c.controller);
+        OrderWorld w;
+        TargetCommander commander;
+        InstallCommanderServices(&commander);
+        commander.target = w.enemy;
+        w.rifle->controller = c.controller;
+        CommandTeam* aim = c.atTarget ? w.enemy : w.tank;
+        if (c.type == 6) SetChainHead(w.rifle, EngageTeamOrder(w.rifle, aim));
+        else SetChainHead(w.rifle, EngagePositionOrder(w.rifle, aim->position, c.smoke ? 1 : 0));
+        RetargetEngagements();
+        EXPECT_EQ(w.rifle->queuedOrder != nullptr, c.stays);
+        InstallCommanderServices(nullptr);
+    }
+    // Without a fire target nothing changes.
+    OrderWorld w;
+    w.rifle->controller = 0;
+    SetChainHead(w.rifle, EngagePositionOrder(w.rifle, w.tank->position, 0));
+    RetargetEngagements();
+    EXPECT_NE(w.rifle->queuedOrder, nullptr);
+}
+
+// Step 1 of the approach: two real teams a cell apart that see each other
+// (the command layer's team-to-team sight): the target's own sub-position,
+// even with a friend aiming at it; with a static team the ring place
+// toward the team.
+TEST(OrderSupervisionTest, ApproachSubPositionOfATeamInSight) {
+    for (bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic);
+        OrderWorld w;
+        BattleTeam& mg = w.f.Team(1, 0);
+        RemoveTeamFromMap(mg);
+        ASSERT_EQ(w.f.Place(1, 0, TileAt(8, 16)), 1);  // tile (2, 4): the east ring place of cell (0, 1)
+        SetCommandTeamPosition(w.enemy, mg.tile, mg.element);
+        ASSERT_EQ(w.enemy->position.subPosition, 2);
+        ASSERT_EQ(w.enemy->position.DirectionTo(w.rifle->position), 0);
+        SetChainHead(w.tank, EngagePositionOrder(w.tank, w.enemy->position, 0));  // a friend aims at 2
+        if (isStatic) w.rifle->flagsC |= kCmdStatic;
+        EXPECT_EQ(ChooseApproachSubCell(w.rifle, w.enemy), isStatic ? 0 : 2);
+    }
 }
