@@ -313,6 +313,9 @@ void LoadBattle(GameState* gs) {
     view.ShowBanner(31211);
     // The wrecks are the set-up's list (BattleSetupState::wrecks, emptied
     // when the battle is chosen); the light-source list always exists.
+    // The computer's sides are this battle's: the controllers' assignment
+    // and --ai-both's deployment set them afresh.
+    UnitsState().computerSide[0] = UnitsState().computerSide[1] = false;
     SimOrders().AssignTeamControllers();
     view.ShowBanner(275);
     view.LoadMapPicture();
