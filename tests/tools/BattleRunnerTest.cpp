@@ -285,6 +285,33 @@ TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
     EXPECT_FALSE(SetupAIBoth());
 }
 
+// The computer flags are the loaded battle's own: a battle run after an
+// --ai-both one on the same battle records, with the least controllers'
+// assignment (a scripted run), has neither side the computer's.
+TEST_F(BattleRunnerTest, AIBothFlagsDoNotCarryIntoTheNextBattle) {
+    units_ = std::make_unique<BattleUnits>();
+    SetCurrentBattleUnits(units_.get());
+    bool computer[2][2] = {};
+    for (int run = 0; run < 2; ++run) {
+        sessionrun::RunOptions o;
+        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.seed = 11;
+        o.ticks = 1;
+        o.aiBoth = run == 0;
+        o.script = "empty";  // scripted: the least controllers' assignment
+        o.beforeEnd = [&computer, run](GameState*) {
+            for (int side = 0; side < 2; ++side) computer[run][side] = CurrentBattleUnits().battle.computerSide[side];
+        };
+        std::string error;
+        EXPECT_EQ(sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& e) { error = e; }), 0)
+            << error;
+    }
+    EXPECT_TRUE(computer[0][0]);
+    EXPECT_TRUE(computer[0][1]);
+    EXPECT_FALSE(computer[1][0]);
+    EXPECT_FALSE(computer[1][1]);
+}
+
 // The tools that load a save and then seed (battle_tool units and the
 // units benchmarks through DemoBattle, maptool's control command) give the
 // same battle whatever ran before them in the process: reading a save makes
