@@ -24,6 +24,9 @@ class PortTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
+        // Ports an earlier test in the process left (the screen port among
+        // them) go first: the table and the screen are the test's own.
+        DisposeAllPorts();
         CreatePensAndBrushes();
         InitDefaultFont();
         ChooseGameFont();

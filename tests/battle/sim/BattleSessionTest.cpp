@@ -16,6 +16,7 @@
 #include "battle/sim/SimHooks.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "core/Settings.h"
 #include "platform/clock.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
@@ -64,6 +65,9 @@ struct BattleSessionTest : ::testing::Test {
     uint32_t now = 5000;
 
     void SetUp() override {
+        // The settings at their defaults whatever an earlier test in the
+        // process left: the game speed paces the passes.
+        ResetSettingsForTests();
         f.AddTeam(0, kTRifleSquad);
         f.AddTeam(1, kTRifleSquad);
         f.Build();
