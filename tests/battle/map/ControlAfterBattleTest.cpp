@@ -190,5 +190,8 @@ TEST(ControlAfterBattle, GoodCoverOverTheRingTiles) {
         MapTileAt(CellSubTileIndex(1, 1, -1)).terrainCover[0] = static_cast<int16_t>(c.centre);
         EXPECT_EQ(CellHasGoodCover(1, 1), c.good) << c.covers[0] << " " << c.centre;
     }
+    // A cell past the map's edge (on a map of its own, not the one an
+    // earlier test left current).
+    ServicesMap m(9, 9);
     EXPECT_FALSE(CellHasGoodCover(3, 0));
 }
