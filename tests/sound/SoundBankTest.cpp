@@ -25,6 +25,9 @@ protected:
         std::string error;
         ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         SetSoundBankFolderForTests(dir_.path());
+        // The voices in the nation's language, as at start, whatever an
+        // earlier test in the process set.
+        SetVoiceLanguageForBanks(true);
     }
     void TearDown() override {
         ResetSoundBanksForTests();
