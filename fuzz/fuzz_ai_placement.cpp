@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/ai/PositionEvaluation.h"
 #include "battle/ai/SoldierSteps.h"
 #include "battle/ai/TacticalQueries.h"
@@ -40,40 +41,10 @@
 namespace {
 constexpr int kMaxTeams = 8;
 
-struct Setup {
-    Setup() {
-        fuzzsupport::LoadDemoTablesOrAbort("fuzz_ai_placement");
-        hooks.Install();
-        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-        SetCurrentBattleMap(&map);
-        LoadMapElementTypes(map);
-        InstallUnitMapHooks(map);
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            gun[side] = synthetic::FindTeamType(side, 13, 21, true);
-            if (foot[side] < 0) {
-                std::fprintf(stderr, "fuzz_ai_placement: side %d has no foot team type\n", side);
-                std::abort();
-            }
-        }
-    }
-    RecordingUnitHooks hooks;
-    BattleMap map;
-    int foot[2], vehicle[2], gun[2];
-};
+using fuzzsupport::Bytes;
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return Next() | (Next() << 8); }
-    int Signed16() { return static_cast<int16_t>(static_cast<uint16_t>(Next16())); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+struct Setup : fuzzsupport::BattleSetup {
+    Setup() : BattleSetup("fuzz_ai_placement") { types.RequireOrAbort("fuzz_ai_placement", "side %d has no foot team type"); }
 };
 
 void Check(bool ok, const char* what) {
@@ -195,8 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int teams = 1 + in.Next() % kMaxTeams;
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            synthetic::TeamShape shape{setup.foot[side], 1 + kind % 6, -1};
-            const int vehicleTeam = (kind >> 3) % 4 == 0 ? setup.vehicle[side] : (kind >> 3) % 4 == 1 ? setup.gun[side] : -1;
+            synthetic::TeamShape shape{setup.types.foot[side], 1 + kind % 6, -1};
+            const int vehicleTeam = (kind >> 3) % 4 == 0 ? setup.types.vehicle[side] : (kind >> 3) % 4 == 1 ? setup.types.gun[side] : -1;
             if (vehicleTeam >= 0) shape = synthetic::TeamShape{vehicleTeam, 1 + kind % 3, TeamTypeAt(side, vehicleTeam).variant[0]};
             sides[side].push_back(shape);
         }

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
@@ -53,42 +54,18 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
-struct Setup {
-    Setup() {
-        fuzzsupport::LoadDemoTablesOrAbort("fuzz_battle_requests");
-        hooks.Install();
-        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-        SetCurrentBattleMap(&map);
-        LoadMapElementTypes(map);
-        InstallUnitMapHooks(map);
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            Check(foot[side] >= 0, "a side has no foot team type");
-            aircraft[side] = -1;
-        }
+struct Setup : fuzzsupport::BattleSetup {
+    Setup() : BattleSetup("fuzz_battle_requests") {
+        types.RequireOrAbort("fuzz_battle_requests", "a side has no foot team type");
         // An aircraft type per side (class 6), the first of the table.
         for (int row = 0, found = 0; row < VehicleTypeCount() && found < 2; ++row)
             if (VehicleTypeAt(row).vehicleClass == 6) aircraft[found++] = row;
         GameStateHolder::CreateNew();
     }
-    RecordingUnitHooks hooks;
-    BattleMap map;
-    int foot[2], vehicle[2], aircraft[2];
+    int aircraft[2] = {-1, -1};
 };
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool More() const { return pos_ < size_; }
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return Next() | (Next() << 8); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using fuzzsupport::Bytes;
 
 // The side's aircraft as the force builder makes it: a vehicle after the
 // side's own, its guns as weapon instances.
@@ -154,11 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int teams = 1 + in.Next() % kMaxTeams;
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            if (kind % 4 == 0 && setup.vehicle[side] >= 0) {
-                const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-                sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
+            if (kind % 4 == 0 && setup.types.vehicle[side] >= 0) {
+                const TeamTypeRecord& tt = TeamTypeAt(side, setup.types.vehicle[side]);
+                sides[side].push_back(synthetic::TeamShape{setup.types.vehicle[side], 1 + kind % 3, tt.variant[0]});
             } else {
-                sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + kind % 6, -1});
+                sides[side].push_back(synthetic::TeamShape{setup.types.foot[side], 1 + kind % 6, -1});
             }
         }
     }

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
@@ -47,43 +48,19 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
-struct Setup {
-    Setup() {
-        fuzzsupport::LoadDemoTablesOrAbort("fuzz_blast");
-        hooks.Install();
-        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-        SetCurrentBattleMap(&map);
-        LoadMapElementTypes(map);
-        InstallUnitMapHooks(map);
+struct Setup : fuzzsupport::BattleSetup {
+    Setup() : BattleSetup("fuzz_blast") {
         // The ground to lay: plain, woods, a building wall, a stone wall,
         // rubble, and every explosive element of the table.
         palette = {0, 1, 18, 37, 12, 200};
         for (int id = 0; id < ElementTypeCount(); ++id)
             if (ElementIsExplosive(ElementTypeAt(id))) palette.push_back(id);
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            Check(foot[side] >= 0, "a side has no foot team type");
-        }
+        types.RequireOrAbort("fuzz_blast", "a side has no foot team type");
     }
-    RecordingUnitHooks hooks;
-    BattleMap map;
     std::vector<int> palette;
-    int foot[2], vehicle[2];
 };
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool More() const { return pos_ < size_; }
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return Next() | (Next() << 8); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using fuzzsupport::Bytes;
 
 void CheckMap() {
     const BattleMap& m = CurrentBattleMap();
@@ -148,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int teams = in.Next() % (kMaxTeams + 1);
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            if (kind % 4 == 0 && setup.vehicle[side] >= 0) {
-                const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-                sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
+            if (kind % 4 == 0 && setup.types.vehicle[side] >= 0) {
+                const TeamTypeRecord& tt = TeamTypeAt(side, setup.types.vehicle[side]);
+                sides[side].push_back(synthetic::TeamShape{setup.types.vehicle[side], 1 + kind % 3, tt.variant[0]});
             } else {
-                sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + kind % 6, -1});
+                sides[side].push_back(synthetic::TeamShape{setup.types.foot[side], 1 + kind % 6, -1});
             }
         }
     }

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapElements.h"
@@ -38,39 +39,10 @@
 namespace {
 constexpr int kMaxTeams = 48;
 
-struct Setup {
-    Setup() {
-        fuzzsupport::LoadDemoTablesOrAbort("fuzz_contact_grid");
-        hooks.Install();
-        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-        SetCurrentBattleMap(&map);
-        LoadMapElementTypes(map);
-        InstallUnitMapHooks(map);
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            gun[side] = synthetic::FindTeamType(side, 13, 21, true);
-            if (foot[side] < 0) {
-                std::fprintf(stderr, "fuzz_contact_grid: side %d has no foot team type\n", side);
-                std::abort();
-            }
-        }
-    }
-    RecordingUnitHooks hooks;
-    BattleMap map;
-    int foot[2], vehicle[2], gun[2];
-};
+using fuzzsupport::Bytes;
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return Next() | (Next() << 8); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+struct Setup : fuzzsupport::BattleSetup {
+    Setup() : BattleSetup("fuzz_contact_grid") { types.RequireOrAbort("fuzz_contact_grid", "side %d has no foot team type"); }
 };
 
 void Check(bool ok, const char* what) {
@@ -160,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int teams = in.Next() % (kMaxTeams + 1);
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            synthetic::TeamShape shape{setup.foot[side], 1 + kind % 6, -1};
-            const int vehicleTeam = (kind >> 3) % 8 == 0 ? setup.vehicle[side] : (kind >> 3) % 8 == 1 ? setup.gun[side] : -1;
+            synthetic::TeamShape shape{setup.types.foot[side], 1 + kind % 6, -1};
+            const int vehicleTeam = (kind >> 3) % 8 == 0 ? setup.types.vehicle[side] : (kind >> 3) % 8 == 1 ? setup.types.gun[side] : -1;
             if (vehicleTeam >= 0) {
                 const TeamTypeRecord& tt = TeamTypeAt(side, vehicleTeam);
                 shape = synthetic::TeamShape{vehicleTeam, 1 + kind % 3, tt.variant[0]};

@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/ai/CommandLayerServices.h"
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/OrderBinding.h"
@@ -52,18 +53,7 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool More() const { return pos_ < size_; }
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return static_cast<int16_t>(Next() | (Next() << 8)); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using fuzzsupport::Bytes;
 
 // The view's targeted order: a node the input names (to reach the second
 // node that popping a waypoint also shifts).
@@ -85,19 +75,13 @@ struct Setup {
         for (int i = 0; i < kShapes; ++i) {
             maps[i] = std::make_unique<BattleMap>();
             BattleMap& map = *maps[i];
-            map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-            SetCurrentBattleMap(&map);
-            LoadMapElementTypes(map);
-            InstallUnitMapHooks(map);
+            fuzzsupport::PrepareBattleMap(map);
             InitEmptyMap(map, kSizes[i][0], kSizes[i][1]);
             DeriveAllTiles();
             AllocateCellAnalysis();
         }
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            Check(foot[side] >= 0, "a side has no foot team type");
-        }
+        types = fuzzsupport::FindDemoTeamTypes();
+        types.RequireOrAbort("fuzz_order_nodes", "a side has no foot team type");
         GameStateHolder::CreateNew();
     }
     RecordingUnitHooks hooks;
@@ -106,7 +90,7 @@ struct Setup {
     static constexpr int kShapes = 5;
     static constexpr int kSizes[kShapes][2] = {{3, 3}, {4, 7}, {10, 10}, {14, 9}, {24, 24}};
     std::unique_ptr<BattleMap> maps[kShapes];
-    int foot[2], vehicle[2];
+    fuzzsupport::DemoTeamTypes types;
 };
 
 // A node with every field from the input.
@@ -115,20 +99,20 @@ std::unique_ptr<OrderNode> NodeFrom(Bytes& in) {
     const int kind = in.Next();
     n->kind = kind < 200 ? kind % 16 : kind - 256;  // mostly 0..15, some negative
     n->side = static_cast<uint8_t>(in.Next() % 4 == 0 ? in.Next() : in.Next() % 2);
-    n->teamId = static_cast<int16_t>(in.Next() % 4 == 0 ? in.Next16() : in.Next() % kMaxTeams);
+    n->teamId = static_cast<int16_t>(in.Next() % 4 == 0 ? in.Signed16() : in.Next() % kMaxTeams);
     n->targetSide = static_cast<uint8_t>(in.Next());
-    n->targetTeamId = static_cast<int16_t>(in.Next() % 2 ? -1 : in.Next16());
+    n->targetTeamId = static_cast<int16_t>(in.Next() % 2 ? -1 : in.Signed16());
     n->commandType = in.Next() % 20 - 2;
     n->teamClass = in.Next();
     n->waypointCount = in.Next() % 24 - 1;
-    for (auto& w : n->waypoints) w = {in.Next16(), in.Next16()};
+    for (auto& w : n->waypoints) w = {in.Signed16(), in.Signed16()};
     n->editingWaypoint = static_cast<uint8_t>(in.Next() % 2);
     n->editedWaypoint = in.Next() % 24 - 2;
     if (in.Next() % 2) {
-        SetOrderNodeTarget(n.get(), in.Next16(), in.Next16());
+        SetOrderNodeTarget(n.get(), in.Signed16(), in.Signed16());
     } else {
-        n->targetX = in.Next16();
-        n->targetY = in.Next16();
+        n->targetX = in.Signed16();
+        n->targetY = in.Signed16();
         n->cellColumn = in.Next() - 8;
         n->cellRow = in.Next() - 8;
         n->cellSub = static_cast<uint8_t>(in.Next());
@@ -138,8 +122,8 @@ std::unique_ptr<OrderNode> NodeFrom(Bytes& in) {
     n->modeB = in.Next() % 6 - 1;
     n->routeKind = static_cast<int16_t>(in.Next() % 8 - 3);
     n->direction = static_cast<uint8_t>(in.Next());
-    n->duration = static_cast<int16_t>(in.Next16());
-    n->markerPicture = static_cast<uint16_t>(in.Next16());
+    n->duration = static_cast<int16_t>(in.Signed16());
+    n->markerPicture = static_cast<uint16_t>(in.Signed16());
     return n;
 }
 
@@ -188,7 +172,7 @@ int OutcomeCode(Bytes& in) {
     static const int kCodes[10] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
     const int b = in.Next();
     if (b < 160) return kCodes[b % 10];
-    return b % 2 ? b - 128 : in.Next16();
+    return b % 2 ? b - 128 : in.Signed16();
 }
 }  // namespace
 
@@ -198,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BattleMap& map = *setup.maps[in.Next() % Setup::kShapes];
     SetCurrentBattleMap(&map);
     AllocateCellAnalysis();  // fresh cell records: finishing orders writes into them
-    SetRandomSeed(static_cast<int32_t>(in.Next16()));
+    SetRandomSeed(static_cast<int32_t>(in.Signed16()));
 
     BattleUnits units;
     BattleUnits* previousUnits = SetCurrentBattleUnits(&units);
@@ -225,11 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int teams = 1 + in.Next() % kMaxTeams;
         for (int i = 0; i < teams; ++i) {
             const int kind = in.Next();
-            if (kind % 4 == 0 && setup.vehicle[side] >= 0) {
-                const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-                sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 1 + kind % 3, tt.variant[0]});
+            if (kind % 4 == 0 && setup.types.vehicle[side] >= 0) {
+                const TeamTypeRecord& tt = TeamTypeAt(side, setup.types.vehicle[side]);
+                sides[side].push_back(synthetic::TeamShape{setup.types.vehicle[side], 1 + kind % 3, tt.variant[0]});
             } else {
-                sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + kind % 6, -1});
+                sides[side].push_back(synthetic::TeamShape{setup.types.foot[side], 1 + kind % 6, -1});
             }
         }
     }
@@ -286,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CommandTeam* ct = TeamAt(side, in.Next() % count).commandTeam;
                 if (ct == nullptr) break;
                 const CommandOrder* o = in.Next() % 2 ? ct->currentOrder.get() : ct->queuedOrder.get();
-                const int code = in.Next() < 224 ? in.Next() % 34 : in.Next16();
+                const int code = in.Next() < 224 ? in.Next() % 34 : in.Signed16();
                 if (o != nullptr) ApplyOrderNodeEvent(*o, code);
                 break;
             }
@@ -305,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 6: {
                 // The host's waypoint event for a team, looked up by the ids it names.
                 const int side = in.Next() - 64;
-                const int teamId = in.Next16();
+                const int teamId = in.Signed16();
                 setup.nodes.targeted = NodeAt(in.Next() % 8 - 1);
                 OrderNode* node = FindOrderNode(in.Next() % 2 ? GetActiveOrderList() : SubmittedOrderList(), side, teamId);
                 PopOrderNodeWaypoint(node != nullptr ? node : NodeAt(in.Next() % 8 - 1));
@@ -314,15 +298,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 7: {
                 const int side = in.Next() - 64;
-                const int teamId = in.Next16();
+                const int teamId = in.Signed16();
                 OrderNode* node = FindOrderNode(GetActiveOrderList(), side, teamId);
                 DismountOrderNodeTeam(node != nullptr ? node : NodeAt(in.Next() % 8 - 1));
                 break;
             }
             case 8: {
-                const int teamId = in.Next() % 3 == 0 ? in.Next16() : in.Next() % kMaxTeams;
-                const int side = in.Next() % 3 == 0 ? in.Next16() : in.Next() % 2;
-                const int type = in.Next() % 3 == 0 ? in.Next16() : in.Next() % 16;
+                const int teamId = in.Next() % 3 == 0 ? in.Signed16() : in.Next() % kMaxTeams;
+                const int side = in.Next() % 3 == 0 ? in.Signed16() : in.Next() % 2;
+                const int type = in.Next() % 3 == 0 ? in.Signed16() : in.Next() % 16;
                 ShowOrderOutcomeMessage(teamId, side, type, OutcomeCode(in), in.Next() % 2);
                 break;
             }

@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "../tools/battle_tool/SyntheticForces.h"
-#include "support/DemoTables.h"
+#include "support/BattleSetup.h"
+#include "support/FuzzBytes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
@@ -53,42 +54,15 @@ constexpr int kMaxOperations = 64;
 // Demo element ids (data/game/Data/Base/elements.txt).
 constexpr int kGround[] = {0, 0, 0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 18, 19, 33, 44, 224, 309, 364, 365};
 
-struct Setup {
-    Setup() {
-        fuzzsupport::LoadDemoTablesOrAbort("fuzz_sim_movement");
-        hooks.Install();
-        map.hooks.fatalDataError = [](const std::string&) { std::abort(); };
-        SetCurrentBattleMap(&map);
-        LoadMapElementTypes(map);
-        InstallUnitMapHooks(map);
+struct Setup : fuzzsupport::BattleSetup {
+    Setup() : BattleSetup("fuzz_sim_movement") {
         ResizeFireTable(kFireSlots);
         ResizeMapDamageTable(kMapDamageSlots);
-        for (int side = 0; side < 2; ++side) {
-            foot[side] = synthetic::FindTeamType(side, 0, 12, false);
-            vehicle[side] = synthetic::FindTeamType(side, 22, 38, true);
-            if (foot[side] < 0 || vehicle[side] < 0) {
-                std::fprintf(stderr, "fuzz_sim_movement: side %d lacks a foot or a vehicle team type\n", side);
-                std::abort();
-            }
-        }
+        types.RequireOrAbort("fuzz_sim_movement", "side %d lacks a foot or a vehicle team type", true);
     }
-    RecordingUnitHooks hooks;
-    BattleMap map;
-    int foot[2], vehicle[2];
 };
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    int Next() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int Next16() { return Next() | (Next() << 8); }
-    bool Done() const { return pos_ >= size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+using fuzzsupport::Bytes;
 
 void Check(bool ok, const char* what) {
     if (ok) return;
@@ -200,10 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<synthetic::TeamShape> sides[2];
     for (int side = 0; side < 2; ++side) {
         const int foot = in.Next() % (kMaxFootTeams + 1), vehicles = in.Next() % (kMaxVehicleTeams + 1);
-        for (int i = 0; i < foot; ++i) sides[side].push_back(synthetic::TeamShape{setup.foot[side], 1 + in.Next() % 6, -1});
+        for (int i = 0; i < foot; ++i) sides[side].push_back(synthetic::TeamShape{setup.types.foot[side], 1 + in.Next() % 6, -1});
         for (int i = 0; i < vehicles; ++i) {
-            const TeamTypeRecord& tt = TeamTypeAt(side, setup.vehicle[side]);
-            sides[side].push_back(synthetic::TeamShape{setup.vehicle[side], 2 + in.Next() % 3, tt.variant[0]});
+            const TeamTypeRecord& tt = TeamTypeAt(side, setup.types.vehicle[side]);
+            sides[side].push_back(synthetic::TeamShape{setup.types.vehicle[side], 2 + in.Next() % 3, tt.variant[0]});
         }
     }
     synthetic::ResetWeapons(sides);
