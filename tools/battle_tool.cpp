@@ -32,6 +32,7 @@
 #include "battle/units/WriteBack.h"
 #include "campaign/state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
+#include "battle_tool/OrderOption.h"
 #include "battle_tool/PathRun.h"
 #include "battle_tool/SessionRun.h"
 #include "battle_tool/TraceUnits.h"
@@ -45,7 +46,8 @@ int Usage() {
     std::fprintf(stderr,
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
-                 "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n");
+                 "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n"
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]]\n");
     return 2;
 }
 
@@ -306,6 +308,8 @@ int RunSession(int argc, char** argv, bool bench = false) {
     sessionrun::RunOptions o;
     std::string data;
     int traceEvery = 0;  // --trace-units N: the soldiers and teams every N clock units
+    std::string orderText;  // --order: one order node at the first pass
+    bool orderGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -324,6 +328,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
+        else if (a == "--order") orderText = next(), orderGiven = true;
         else return Usage();
     }
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
@@ -336,6 +341,17 @@ int RunSession(int argc, char** argv, bool bench = false) {
             err(o.script + (in ? ": " + why : ": cannot read"));
             return 1;
         }
+    }
+    orderoption::OrderRequest order;
+    std::unique_ptr<OrderNode> orderNode;
+    if (orderGiven) {
+        std::string why;
+        if (!orderoption::ParseOrderOption(orderText, &order, &why)) {
+            err(why);
+            return 1;
+        }
+        o.checkFirstPass = [&](std::string* why) { return (orderNode = orderoption::BuildOrderNode(order, why)) != nullptr; };
+        o.atFirstPass = [&] { orderoption::SubmitNode(std::move(orderNode)); };
     }
     if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos) {
         for (const char* folder : {"Data/Battles/", "Data/Ops/", "Data/Campaign/", "Data/Camp_Ops/"}) {

@@ -15,6 +15,7 @@
 
 #include "battle/ai/AIHooks.h"
 #include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/sim/BattleEnd.h"
@@ -170,7 +171,14 @@ public:
                 if (BattleTeam* t = FindTeam(e.args[0], e.args[1]))
                     PlaceTeamAt(t, e.args[2], e.args.size() > 3 ? e.args[3] : 5, false);
     }
-    void ExecuteOrderNodes() override { RunDue(false); }
+    // The due entries, then the order nodes (--order's, submitted by `afterEntries` at the first pass).
+    void ExecuteOrderNodes() override {
+        RunDue(false);
+        if (!afterEntries) return;
+        afterEntries();
+        afterEntries = nullptr;
+        ExecuteSubmittedOrderNodes();
+    }
     void CommandTick() override { RunDue(true); }
     void ChooseNextAction(BattleSoldier& s, int slot) override {
         auto lane = pending_.find(LaneKey(s.side, s.id, slot));
@@ -214,6 +222,7 @@ public:
     }
 
     int entriesRun = 0;
+    std::function<void()> afterEntries;
 
 private:
     static long LaneKey(int side, int soldier, int slot) { return (static_cast<long>(side) * 100000 + soldier) * 2 + slot; }
@@ -282,6 +291,11 @@ struct RunOptions {
     // (tests mark casualties here); empty: none.
     std::function<void(GameState*)> beforeEnd;
     std::string autosave;      // the conclusion's autosave (operations and campaigns)
+    // --order: checked once the battle is set up (false with the reason ends
+    // the run with 1), then run at the first pass, after the script's due
+    // entries when scripted; empty: none.
+    std::function<bool(std::string* why)> checkFirstPass;
+    std::function<void()> atFirstPass;
 };
 
 struct RunReport {
@@ -411,6 +425,16 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
     StartBattleProper();
+    if (o.checkFirstPass) {
+        std::string why;
+        if (!o.checkFirstPass(&why)) {
+            err(why);
+            SetPlatformClockOverride({});
+            SetSetupAIBoth(false);
+            return 1;
+        }
+    }
+    if (!o.script.empty()) script.afterEntries = o.atFirstPass;
     uint32_t passes = 0;
     bool capped = false;
     while (true) {
@@ -418,6 +442,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         if (o.untilResult && static_cast<int>(passes) >= o.maxTicks) { capped = true; break; }
         const int32_t before = CurrentBattleUnits().battle.clock;
         if (o.beforePass) o.beforePass(before);
+        if (passes == 0 && o.script.empty() && o.atFirstPass) o.atFirstPass();
         RunBattlePass(gs);
         if (o.afterPass) o.afterPass(before);
         ++passes;
