@@ -28,6 +28,7 @@ TEST(OrderOptionTest, ParserAcceptsAndRefusesItsForms) {
     };
     const std::string twenty = "0,1,2,0,0;1,1;2,2;3,3;4,4;5,5;6,6;7,7;8,8;9,9;10,10;11,11;12,12;13,13;14,14;15,15;"
                                "16,16;17,17;18,18;19,19";
+    const std::string twentyOne = twenty + ";20,20";
     const std::vector<std::pair<int, int>> twentyPoints = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
                                                            {5, 5},   {6, 6},   {7, 7},   {8, 8},   {9, 9},
                                                            {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14},
@@ -39,7 +40,7 @@ TEST(OrderOptionTest, ParserAcceptsAndRefusesItsForms) {
         {"1,4,3,30,31", true, 1, 4, 3, {{30, 31}}},
         {"0,0,5,1,59", true, 0, 0, 5, {{1, 59}}},
         {twenty.c_str(), true, 0, 1, 2, twentyPoints},
-        {(twenty + ";20,20").c_str(), false, 0, 0, 0, {}},  // 21 points
+        {twentyOne.c_str(), false, 0, 0, 0, {}},  // 21 points
         {"2,0,0,1,1", false, 0, 0, 0, {}},                    // side
         {"-1,0,0,1,1", false, 0, 0, 0, {}},
         {"0,0,4,1,1", false, 0, 0, 0, {}},                    // smoke is not offered
