@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/battle_tool/DemoBattle.h"
+#include "support/PlacedDemoBattle.h"
 #include "battle/ai/PositionEvaluation.h"
 #include "battle/ai/SoldierSteps.h"
 #include "battle/map/BattleMap.h"
@@ -25,53 +25,12 @@
 
 namespace {
 
-struct Demo {
-    bool ok = false;
-    BattleUnits units;
-    Roster rosters[2];
-    std::vector<BattleTeam*> placed[2];
-};
-
-Demo& TheDemo() {
-    static Demo* demo = [] {
-        auto* d = new Demo;
-        const char* dir = std::getenv("VARNOK_GAME_DIR");
-        if (!SetUpToolGame(dir != nullptr ? dir : "game", "ai_bench")) return d;
-        SetCurrentBattleUnits(&d->units);
-        d->units.battle.localSide = 0;
-        d->units.battle.setupPhase = true;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "ai_bench") < 0) return d;
-        GameState* gs = GameStateHolder::Current();
-        const BGROUP_data_class* group[2] = {nullptr, nullptr};
-        if (!demobattle::ChooseBattleGroups(gs, group)) {
-            std::fprintf(stderr, "ai_bench: no battle group on each side\n");
-            return d;
-        }
-        for (int side = 0; side < 2; ++side) d->rosters[side].Assign(group[side]->roster);
-        demobattle::ResetWeaponsFor(d->rosters, 2);
-        for (int side = 0; side < 2; ++side) {
-            std::string why;
-            if (BuildSideBattleForces(side, d->rosters[side], 128, true, 0, "bench", &why) == kBuildRefused) {
-                std::fprintf(stderr, "ai_bench: %s\n", why.c_str());
-                return d;
-            }
-        }
-        for (int side = 0; side < 2; ++side)
-            demobattle::PlaceSideInEntryRectangle(*gs, side, [d, side](BattleTeam& t, int result) {
-                if (result != 0) d->placed[side].push_back(&t);
-            });
-        d->units.battle.setupPhase = false;
-        d->ok = !d->placed[0].empty() && !d->placed[1].empty();
-        return d;
-    }();
+benchdemo::PlacedDemoBattle& TheDemo() {
+    static benchdemo::PlacedDemoBattle* demo = benchdemo::BuildPlacedDemoBattle("ai_bench", true);
     return *demo;
 }
 
-bool Ready(benchmark::State& state) {
-    if (TheDemo().ok) return true;
-    state.SkipWithError("demo battle not built: set VARNOK_GAME_DIR to the game folder");
-    return false;
-}
+bool Ready(benchmark::State& state) { return benchdemo::Ready(TheDemo(), state); }
 
 // The first placed foot team of side 0 with at least two members on the map.
 BattleTeam* FootTeam() {

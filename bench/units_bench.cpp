@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/battle_tool/DemoBattle.h"
+#include "support/PlacedDemoBattle.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/units/TeamAggregates.h"
 #include "battle/units/TeamEngagement.h"
@@ -24,52 +24,12 @@
 
 namespace {
 
-struct Demo {
-    bool ok = false;
-    BattleUnits units;
-    Roster rosters[2];
-    std::vector<BattleTeam*> placed[2];
-};
-
-Demo& TheDemo() {
-    static Demo* demo = [] {
-        auto* d = new Demo;
-        const char* dir = std::getenv("VARNOK_GAME_DIR");
-        if (!SetUpToolGame(dir != nullptr ? dir : "game", "units_bench")) return d;
-        SetCurrentBattleUnits(&d->units);
-        d->units.battle.localSide = 0;
-        d->units.battle.setupPhase = true;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "units_bench") < 0) return d;
-        GameState* gs = GameStateHolder::Current();
-        const BGROUP_data_class* group[2] = {nullptr, nullptr};
-        if (!demobattle::ChooseBattleGroups(gs, group)) {
-            std::fprintf(stderr, "units_bench: no battle group on each side\n");
-            return d;
-        }
-        for (int side = 0; side < 2; ++side) d->rosters[side].Assign(group[side]->roster);
-        demobattle::ResetWeaponsFor(d->rosters, 2);
-        for (int side = 0; side < 2; ++side) {
-            std::string why;
-            if (BuildSideBattleForces(side, d->rosters[side], 128, true, 0, "bench", &why) == kBuildRefused) {
-                std::fprintf(stderr, "units_bench: %s\n", why.c_str());
-                return d;
-            }
-        }
-        for (int side = 0; side < 2; ++side)
-            demobattle::PlaceSideInEntryRectangle(*gs, side, [d, side](BattleTeam& t, int result) {
-                if (result != 0) d->placed[side].push_back(&t);
-            });
-        d->ok = !d->placed[0].empty() && !d->placed[1].empty();
-        return d;
-    }();
+benchdemo::PlacedDemoBattle& TheDemo() {
+    static benchdemo::PlacedDemoBattle* demo = benchdemo::BuildPlacedDemoBattle("units_bench", false);
     return *demo;
 }
 
-bool Ready(benchmark::State& state) {
-    if (TheDemo().ok) return true;
-    state.SkipWithError("demo battle not built: set VARNOK_GAME_DIR to the game folder");
-    return false;
-}
+bool Ready(benchmark::State& state) { return benchdemo::Ready(TheDemo(), state); }
 
 uint32_t Next(uint32_t* seed) {
     *seed = *seed * 1103515245u + 12345u;
@@ -96,7 +56,7 @@ int TracesFor(const BattleTeam& a, const BattleTeam& b, bool* seen) {
 
 void BM_TeamSightSweep(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     int seen = 0, pairs = 0;
     for (auto _ : state) {
         seen = pairs = 0;
@@ -118,7 +78,7 @@ BENCHMARK(BM_TeamSightSweep)->Unit(benchmark::kMillisecond);
 
 void BM_TeamSightFirstTraceClear(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     // The forces stand at opposite edges, out of each other's sight: the pair
     // is two teams of one side, the first whose first trace is clear.
     const BattleTeam *a = nullptr, *b = nullptr;
@@ -145,7 +105,7 @@ BENCHMARK(BM_TeamSightFirstTraceClear)->Unit(benchmark::kMicrosecond);
 
 void BM_AttackValues(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     struct Call {
         const BattleTeam* attacker;
         const BattleTeam* target;
@@ -183,7 +143,7 @@ BENCHMARK(BM_AttackValues)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CanVehicleStandAt(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     BattleVehicle* v = nullptr;
     for (int side = 0; side < 2 && v == nullptr; ++side)
         for (BattleTeam* t : d.placed[side])
@@ -233,7 +193,7 @@ BENCHMARK(BM_Aggregates)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildBothSides(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     for (auto _ : state) {
         BattleUnits units;
         BattleUnits* previous = SetCurrentBattleUnits(&units);
@@ -258,7 +218,7 @@ BENCHMARK(BM_HashBattleUnits)->Unit(benchmark::kMicrosecond);
 // that every one of the 100 member pairs is traced.
 void BM_TeamSightHidden10x10(benchmark::State& state) {
     if (!Ready(state)) return;
-    Demo& d = TheDemo();
+    auto& d = TheDemo();
     std::vector<BattleTeam*> tens;
     for (int side = 0; side < 2; ++side)
         for (BattleTeam* t : d.placed[side])
