@@ -4,6 +4,7 @@
 
 #include "battle/ai/OrderBinding.h"
 #include "battle/ai/PositionEvaluation.h"
+#include "battle/ai/SoldierMovement.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
@@ -301,8 +302,11 @@ bool StartMoveStep(BattleSoldier& s, int moveCode) {
     if (s.suppression >= 3) code = SOL_ACT_MOVE_SLOW;
     else if (CellThreat(s.tile, s.side) > 20 && moveCode != SOL_ACT_MOVE_SLOW) code = SOL_ACT_MOVE_FAST;
 
-    // 2. The short-range contact is refreshed by the movement behaviour
-    // before it asks for a step (it owns the contact rules).
+    // 2. The short-range contact flag. A soldier that has just given itself
+    // up keeps the rest its surrender started.
+    const int kindBefore = s.kind;
+    s.closeEngagement = UpdateShortRangeContact(s) ? 1 : 0;
+    if (s.kind == kKindSurrendered && kindBefore != kKindSurrendered) return true;
 
     // 3. Arrived.
     if (s.tile == s.stepTargetTile && s.element == s.stepTargetElement) {

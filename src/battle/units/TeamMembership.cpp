@@ -28,6 +28,14 @@ void Recompute(BattleTeam& t) {
     UpdateTeamMorale(t);
 }
 
+// A soldier leaving its team stops bounding forward, and the team's count of
+// bounding members (kept by the movement AI) drops with it, never below 0.
+void LeaveBounding(BattleTeam& t, BattleSoldier& s) {
+    if (s.bounding == 0) return;
+    s.bounding = 0;
+    if (t.bounding > 0) --t.bounding;
+}
+
 bool IsLeaderKind(int kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 5; }
 }  // namespace
 
@@ -113,6 +121,7 @@ BattleTeam* DetachSoldierAsTeam(BattleTeam& team, BattleSoldier& s) {
             if (team.data.members[k] == s.id) slot = k;
     }
     if (slot == -1) return nullptr;
+    LeaveBounding(team, s);
     team.data.members[slot] = -1;
     team.ridersAway[slot] = s.id;
 
@@ -152,6 +161,7 @@ BattleTeam* DetachSoldierAsTeam(BattleTeam& team, BattleSoldier& s) {
 }
 
 void RemoveSoldierFromTeam(BattleTeam& team, BattleSoldier& s) {
+    LeaveBounding(team, s);
     for (int16_t BattleTeam::*role : {&BattleTeam::gunner, &BattleTeam::thirdRole, &BattleTeam::loader, &BattleTeam::fourthRole})
         if (team.*role == s.id) team.*role = -1;
     BattleTeam* recomputed = &team;

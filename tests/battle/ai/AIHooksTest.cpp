@@ -25,7 +25,10 @@ TEST(AIHooksTest, InstalledTheSoldierAIChoosesAndRests) {
     EXPECT_EQ(&SimOrders(), &TheBattleAISimHooks());
     EXPECT_EQ(&AIServices(), &TheBattleAIUnitServices());
     // The soldier AI's rest: 100 - 51 - roll tenths (the least form gives 10).
+    // Firing with no weapon selected, the body may not move: it rests.
     s.slots[kBodySlot].code = SOL_ACT_MOVE_FAST;
+    s.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
+    s.weaponState.selectedSlot = 255;
     SimOrders().ChooseNextAction(s, kBodySlot);
     EXPECT_EQ(s.slots[kBodySlot].code, SOL_ACT_REST);
     EXPECT_GE(s.slots[kBodySlot].duration, 30);
