@@ -295,6 +295,39 @@ inline bool VehicleHasMainGun(const VehicleTypeRecord& v) {
     return v.bestMount >= 0 && v.bestMount < 2 && v.bestMount < v.mountCount && v.bestGun >= 0 && v.bestGun <= 2;
 }
 
+// What the vehicle crew reads of a type (docs/formats.md, vehicles.txt). Mount
+// indices outside 0..1 and gun places outside 0..2 read as nothing.
+// A mount's kind: its traverse mode (block column 54); 2 is laid by the crew.
+inline int VehicleMountKind(const VehicleTypeRecord& v, int mount) {
+    return mount >= 0 && mount < 2 ? v.mount[mount].traverseMode : 0;
+}
+// The turret mode: mount 1's traverse mode (1 keeps the hull's facing, 2 free).
+inline int VehicleTurretMode(const VehicleTypeRecord& v) { return v.mount[1].traverseMode; }
+// A closed mount: value T (block column 51) non-zero; a mount whose value T
+// is 0 is aimed like a gun worked from outside.
+inline bool VehicleMountClosed(const VehicleTypeRecord& v, int mount) {
+    return mount >= 0 && mount < 2 && v.mount[mount].valueT != 0;
+}
+// The time a mount takes for a full turning action: its second value S
+// (block column 44; value U, block column 52, is the mount's roof).
+inline int VehicleMountTraverseTime(const VehicleTypeRecord& v, int mount) {
+    return mount >= 0 && mount < 2 ? v.mount[mount].valueS[1] : 0;
+}
+// A gun's traverse mask (block columns 22-24): bit d the direction d turns
+// from the mount's facing; 0 a fixed gun, 1 ahead only.
+inline int VehicleGunTraverseMask(const VehicleTypeRecord& v, int mount, int gun) {
+    return mount >= 0 && mount < 2 && gun >= 0 && gun < 3 ? v.mount[mount].arcMask[gun] : 0;
+}
+// A gun worked from outside: its gun flag (block columns 19-21) is 1.
+inline bool VehicleGunWorkedFromOutside(const VehicleTypeRecord& v, int mount, int gun) {
+    return mount >= 0 && mount < 2 && gun >= 0 && gun < 3 && v.mount[mount].gunFlag[gun] == 1;
+}
+// The weapon row of a mount's gun place; -1 (none) and 0 (the hand-to-hand
+// row, never a vehicle gun) both mean no gun.
+inline bool VehicleHasGunAt(const VehicleTypeRecord& v, int mount, int gun) {
+    return mount >= 0 && mount < 2 && gun >= 0 && gun < 3 && v.mount[mount].gun[gun] > 0;
+}
+
 inline constexpr int kAirSupportVehicleClass = 6;
 
 // --- Soldier and team types ---------------------------------------------------
