@@ -154,10 +154,11 @@ BattleTeam* GetTeamTarget(const BattleTeam& team) {
     const TeamOrder& oc = team.orderedCommand;
     BattleTeam* named = oc.targetTeam >= 0 ? FindTeam(oc.targetSide, oc.targetTeam) : nullptr;
     if (named != nullptr && IsTeamActive(*named) && named->side != team.side) return named;
-    if (oc.kind == 14 || oc.kind == 7 || oc.kind == 16) {
-        // Area fire and assault orders name their team (of either side) or none.
-        return named != nullptr && IsTeamActive(*named) ? named : nullptr;
-    }
+    // An area fire order (fire or smoke without a target team) has no target;
+    // a close-quarters order keeps the team it names while in play (of either
+    // side). A fire order at a team gone from play looks for an enemy in reach.
+    if ((oc.kind == 14 || oc.kind == 7) && oc.targetTeam == -1) return nullptr;
+    if (oc.kind == 16) return named != nullptr && IsTeamActive(*named) ? named : nullptr;
     return FindEnemyTeamInReach(team, nullptr, false);
 }
 

@@ -228,13 +228,30 @@ TEST(TacticalQueriesTest, TeamTarget) {
     t.orderedCommand.targetSide = 1;
     t.orderedCommand.targetTeam = 1;
     EXPECT_EQ(GetTeamTarget(t), &w.f.Team(1, 1));
-    // An own team named by a move order is no target; by an area fire order it is.
+    // An own team named by a move or a fire order is no target: the search
+    // finds none without contact, enemy 0 once it is seen 40 away.
     t.orderedCommand.targetSide = 0;
     t.orderedCommand.targetTeam = 1;
     EXPECT_EQ(GetTeamTarget(t), nullptr);
     t.orderedCommand.kind = 14;
+    EXPECT_EQ(GetTeamTarget(t), nullptr);
+    w.See(0, 40);
+    EXPECT_EQ(GetTeamTarget(t), &w.f.Team(1, 0));
+    // A close-quarters order keeps the team it names, of either side.
+    t.orderedCommand.kind = 16;
     EXPECT_EQ(GetTeamTarget(t), &w.f.Team(0, 1));
-    // A team out of play is none.
+    // An area fire order (no target team) has none, whatever is in reach.
+    t.orderedCommand.kind = 14;
+    t.orderedCommand.targetTeam = -1;
+    EXPECT_EQ(GetTeamTarget(t), nullptr);
+    // A fire order at an enemy gone from play: the enemy in reach instead.
+    t.orderedCommand.targetSide = 1;
+    t.orderedCommand.targetTeam = 1;
+    w.f.Team(1, 1).status = kTeamEliminated;
+    EXPECT_EQ(GetTeamTarget(t), &w.f.Team(1, 0));
+    // A close-quarters target out of play is none.
+    t.orderedCommand.kind = 16;
+    t.orderedCommand.targetSide = 0;
     w.f.Team(0, 1).status = kTeamEliminated;
     EXPECT_EQ(GetTeamTarget(t), nullptr);
 }
