@@ -343,8 +343,9 @@ bool HasCrewRoleDuty(const BattleTeam& team, const BattleSoldier& s, int moving)
     if (moving != 0 && !crewInside) return false;
     const BattleTeam* target = OrderedEnemy(team);
     if (target == nullptr) {
+        // The nearest enemy team the team is engaged with: the row's nearest spotted one.
         const ContactRowHead* row = GetContactRow(team.side, team.id);
-        if (row != nullptr && row->nearest != -1) target = FindTeam(OpposingSide(team.side), row->nearest);
+        if (row != nullptr && row->nearestSpotted != -1) target = FindTeam(OpposingSide(team.side), row->nearestSpotted);
         if (target != nullptr && !IsTeamActive(*target)) target = nullptr;
     }
     bool duty = true;
@@ -494,11 +495,14 @@ bool FireCycleStep(BattleSoldier& s) {
             }
             return true;
         }
-        // 4. A new load.
+        // 4. A new load, only with the body resting (a mounted weapon's too).
+        if (!BodyResting(s)) {
+            s.statusCode = kStatusNotReady;
+            RestWeaponSlot(s);
+            return true;
+        }
         if (!mounted) {
-            if (!BodyResting(s)) {
-                s.statusCode = kStatusNotReady;
-            } else if (!ValidKind(kind) || SlotStock(s, slot, kind) <= 0) {
+            if (!ValidKind(kind) || SlotStock(s, slot, kind) <= 0) {
                 s.statusCode = kStatusOutOfAmmo;
             } else if (st.targetTile != -1 && st.targetDistance < 8) {
                 s.statusCode = kStatusNotReady;

@@ -531,7 +531,7 @@ int ChooseTarget(BattleTeam& team, BattleSoldier& s, WeaponState& state) {
     }
     // 5. The line of fire.
     int code = 0;
-    bool clear = false;
+    bool clear = false;  // the last trace to the target was clear
     if (!tileOnly) {
         int posture = 2;
         if (const BattleSoldier* ts = state.targetSoldier != -1 ? FindSoldier(state.targetSide, state.targetSoldier) : nullptr)
@@ -542,6 +542,7 @@ int ChooseTarget(BattleTeam& team, BattleSoldier& s, WeaponState& state) {
     }
     if (code == 0) {
         const bool tileClear = CheckLineOfFire(team, s, state, state.targetTile, state.targetElement, 2, true);
+        clear = tileClear;
         const int first = GetFirstAmmoKind(weapon->weaponType);
         state.selectedKind = static_cast<uint8_t>(ValidKind(first) ? first : 255);
         if (tileClear || (ValidKind(first) && type->ammoClass[first] == 1)) {
@@ -551,7 +552,8 @@ int ChooseTarget(BattleTeam& team, BattleSoldier& s, WeaponState& state) {
             RetargetTeamDestination(team);
         }
     }
-    // 6. Observed or not.
+    // 6. Observed or not: by the last trace to the target (the tile trace when
+    // the first one failed), clear with an obstruction below 300.
     state.unobserved = clear && state.lineObstruction < kSightBlocked ? 0 : 1;
     // 7. Friends on the tile, the kind, the minimum range and the gun's depression.
     if (code == kStatusFiringObserved && slot != kHandToHandSlot && TileHoldsSideSoldiers(state.targetTile, s.side)) {

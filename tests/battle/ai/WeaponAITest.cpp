@@ -832,4 +832,98 @@ TEST(WeaponAITest, HandToHandEndsACharge) {
     EXPECT_EQ(w.Squad().detachFlags, 0x10u);
 }
 
+// A target team none of whose soldiers the side can see: the target is the
+// team's tile; the soldier trace is never made, the tile trace over open
+// ground is clear, so the area shot is observed (code 5, unobserved 0).
+TEST(WeaponAITest, AnAreaShotByAClearTileTraceIsObserved) {
+    WeaponWorld w;
+    w.OrderOnEnemy();
+    for (int m = 0; m < kMemberSlots; ++m)
+        if (BattleSoldier* e = MemberAt(w.Enemy(), m)) e->spotted = 0;
+    BattleSoldier& s = w.Rifleman();
+    w.Squad().stepClock = kClock;  // a fresh order: ready without draws
+    WeaponState state = s.weaponState;
+    state.selectedSlot = 0;
+    state.unobserved = 1;
+    // draws: none wanted; a poor shot's dice roll at least the experience keeps it
+    SeedWhere([] { return COM_RollDice() >= 256; });
+    EXPECT_EQ(ChooseTarget(w.Squad(), s, state), kStatusFiringObserved);
+    EXPECT_EQ(state.targetTile, w.Enemy().tile);
+    EXPECT_EQ(state.targetSoldier, -1);
+    EXPECT_EQ(state.unobserved, 0);
+}
+
+// A crew member's duty reads the nearest enemy team the team is engaged with
+// (the contact row's nearest spotted team), not the nearest known one. The
+// machine-gun team's loader (a rifle in slot 1) serves against a team 100
+// away; against one 20 away that it can fire at itself it does not.
+TEST(WeaponAITest, CrewDutyReadsTheNearestEngagedEnemy) {
+    struct Case {
+        bool spottedIsNear;
+        bool duty;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, battletest::kTMGTeam);
+        f.AddTeam(1, battletest::kTRifleSquad);
+        f.AddTeam(1, battletest::kTRifleSquad);
+        f.Build();
+        f.Place(0, 0, 2 * 12 + 2);
+        f.Place(1, 0, 4 * 12 + 2);
+        f.Place(1, 1, 11 * 12 + 2);
+        f.units.battle.setupPhase = false;
+        f.units.battle.battlePhase = true;
+        f.units.battle.clock = kClock;
+        ResetContactGrid();
+        BattleTeam& mg = f.Team(0, 0);
+        BattleSoldier* gunner = FindSoldier(0, mg.gunner);
+        ASSERT_NE(gunner, nullptr);
+        gunner->weaponState.selectedSlot = 0;
+        BattleSoldier* loader = nullptr;
+        for (int m = 0; m < kMemberSlots && loader == nullptr; ++m)
+            if (BattleSoldier* x = MemberAt(mg, m); x != nullptr && x->id != gunner->id) loader = x;
+        ASSERT_NE(loader, nullptr);
+        mg.loader = loader->id;
+        loader->kind = kKindCrewman;
+        loader->weapons[1] = loader->weapons[0];
+        for (int k = 0; k < kKinds; ++k) loader->stock[1][k] = loader->stock[0][k];
+        loader->weapons[0] = -1;
+        SideContacts& side = CurrentBattleState().contact.sides[0];
+        const int16_t nearA = f.Team(1, 0).id, farB = f.Team(1, 1).id;
+        side.entries[static_cast<size_t>(mg.id * side.columns + nearA)].distance = 20;
+        side.entries[static_cast<size_t>(mg.id * side.columns + farB)].distance = 100;
+        ContactRowHead& row = side.rows[static_cast<size_t>(mg.id)];
+        row.nearest = c.spottedIsNear ? farB : nearA;
+        row.nearestSpotted = c.spottedIsNear ? nearA : farB;
+        EXPECT_EQ(HasCrewRoleDuty(mg, *loader, 0), c.duty) << "engaged team near: " << c.spottedIsNear;
+    }
+}
+
+// A mounted gun with its load spent reloads only with the body resting, as a
+// carried one: otherwise status 17 and the weapon slot rests.
+TEST(WeaponAITest, AMountedReloadWaitsForTheBodyToRest) {
+    for (const bool resting : {true, false}) {
+        WeaponWorld w;
+        BattleSoldier* gunner = w.TurretGunner();
+        ASSERT_NE(gunner, nullptr);
+        WeaponInstance& gun = WeaponInstanceAt(gunner->weapons[0]);
+        gun.state = kWeaponSetUp;
+        gun.roundsLeft = 0;
+        gun.loadedKind = 0;
+        w.f.VehicleOf(0, 1).mount[gun.mount].rounds[gun.gun][0] = 5;
+        WeaponState& st = gunner->weaponState;
+        st.selectedSlot = 0;
+        st.selectedKind = 0;
+        st.targetTile = w.Enemy().tile;
+        st.targetDistance = 56;
+        gunner->slots[kBodySlot].code = resting ? SOL_ACT_REST : SOL_ACT_TURN;
+        gunner->slots[kWeaponActionSlot].code = SOL_ACT_REST;
+        gunner->statusCode = 0;
+        SetRandomSeed(7);
+        EXPECT_TRUE(FireCycleStep(*gunner));
+        EXPECT_EQ(gunner->slots[kWeaponActionSlot].code, resting ? SOL_ACT_RELOAD : SOL_ACT_REST);
+        EXPECT_EQ(gunner->statusCode, resting ? kStatusLoading : kStatusNotReady);
+    }
+}
+
 }  // namespace
