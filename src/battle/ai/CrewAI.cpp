@@ -233,7 +233,10 @@ bool RunDriver(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, const Vehic
         // h. A kept step the hull faces already must still hold the vehicle.
         bool tooClose = false;
         int score = 100;
-        const int d = DirectionBetween(v.tile, v.element, v.nextTile, v.nextElement);
+        const bool there = IsTileOnMap(v.nextTile) && v.nextElement < 16;
+        const int d = there ? FacingToDirection(GetFacingBetween(v.tile, v.element, v.subX, v.subY, v.nextTile,
+                                                                 v.nextElement, v.nextSubX, v.nextSubY))
+                            : -1;
         if (d < 0 || d > 7 || !CanVehicleStandAt(v, v.nextTile, v.nextElement, d, &tooClose, &score)) {
             v.plannedFacing = -1;
             v.stepCost = 0;
@@ -532,7 +535,8 @@ bool StartDriveAction(BattleSoldier& s, BattleVehicle& v, int mode) {
     BattleTeam* team = VehicleOwner(v);
     const VehicleTypeRecord* type = TypeOf(v);
     if (team == nullptr || type == nullptr) return false;
-    if (v.nextTile == v.tile && v.nextElement == v.element) return false;
+    // The position counts its sub-element offsets: a step may end inside the same element.
+    if (v.nextTile == v.tile && v.nextElement == v.element && v.nextSubX == v.subX && v.nextSubY == v.subY) return false;
     const int direction = FacingToDirection(v.mount[0].desiredFacing & 127);
     ActionSlot& a = s.slots[kWeaponActionSlot];
     const bool same = a.code == SOL_ACT_DRIVE && a.targetTile == v.nextTile && a.targetElement == v.nextElement &&

@@ -475,9 +475,19 @@ TEST(CrewAITest, DriveDurations) {
             ASSERT_TRUE(StartDriveAction(*driver, v, mode));
             EXPECT_EQ(driver->slots[kWeaponActionSlot].duration, duration) << speed << " mode " << mode;
         }
-        // The next step is where it stands: nothing.
+        // A step that ends inside the vehicle's own element (a step point 10
+        // map pixels on, an element being 16) still drives; only the very
+        // position, offsets and all, starts nothing.
         v.nextElement = v.element;
+        v.nextSubX = static_cast<uint8_t>(v.subX + 6);
+        v.nextSubY = v.subY;
+        driver->slots[kWeaponActionSlot].code = SOL_ACT_REST;
+        EXPECT_TRUE(StartDriveAction(*driver, v, 4));
+        EXPECT_EQ(driver->slots[kWeaponActionSlot].code, SOL_ACT_DRIVE);
+        v.nextSubX = v.subX;
+        driver->slots[kWeaponActionSlot].code = SOL_ACT_REST;
         EXPECT_FALSE(StartDriveAction(*driver, v, 4));
+        EXPECT_EQ(driver->slots[kWeaponActionSlot].code, SOL_ACT_REST);
     }
 }
 
