@@ -58,7 +58,13 @@ bool ReadBGEntry(FILE* file, BGTableEntry* e) {
     e->forcePool = static_cast<int16_t>(pool);
     e->kind = static_cast<int16_t>(kind);
     e->numberC = static_cast<int16_t>(numberC);
-    for (int k = 0; k < 4; ++k) e->values[k] = static_cast<uint8_t>(FieldInt(f, 8 + k));
+    // The AI profile: four signed bytes, each within -100..100 (a larger
+    // value would wrap in the byte, and the commander's sums assume the range).
+    for (int k = 0; k < 4; ++k) {
+        const int v = FieldInt(f, 8 + k);
+        if (v < -100 || v > 100) return false;
+        e->values[k] = static_cast<int8_t>(v);
+    }
     return true;
 }
 }  // namespace

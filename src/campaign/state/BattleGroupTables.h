@@ -16,7 +16,7 @@ struct BGTableEntry {
     int16_t kind = -1;
     int16_t numberC = 0;
     char secondName[64] = {};
-    uint8_t values[4] = {};
+    int8_t values[4] = {};    // the AI profile, each -100..100 (the commander reads them)
     // The strength of the entry's force pool entry on a day; 0 without a valid pool (Forces.cpp).
     int32_t PoolStrength(int ignored, int32_t day) const;
 };

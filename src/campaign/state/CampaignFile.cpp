@@ -163,7 +163,13 @@ bool ReadCampaignRulesFrom(FILE* file, const std::string& path, CampaignRules* r
             if (static_cast<int>(v.size()) < kBGKinds)
                 return Fail(FormatText("Not enough battle plan entries for side %d, BG type %d, enemy type %d.",
                                        {side, own, static_cast<int>(v.size())}));
-            for (int enemy = 0; enemy < kBGKinds; ++enemy) r->battlePlan[side][own][enemy] = static_cast<uint8_t>(v[enemy]);
+            for (int enemy = 0; enemy < kBGKinds; ++enemy) {
+                // A stance 0..4: any other would hold the side at no stance all battle.
+                if (v[enemy] < 0 || v[enemy] > 4)
+                    return Fail(FormatText("Invalid battle plan entry for side %d, BG type %d, enemy type %d.",
+                                           {side, own, enemy}));
+                r->battlePlan[side][own][enemy] = static_cast<uint8_t>(v[enemy]);
+            }
         }
 
     // 24, 25: the file may end here.

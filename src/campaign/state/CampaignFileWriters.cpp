@@ -188,9 +188,15 @@ bool WriteCampaignRules(FILE* file, const CampaignRules& r, std::string* error) 
     out.Comment("parachute per day, side 0 then side 1");
     out.Line(Join(r.parachute[0], days));
     out.Line(Join(r.parachute[1], days));
-    out.Comment("battle plans: per side six lines (own BG kind 0..5) of six entries (enemy BG kind 0..5)");
+    out.Comment("battle plans (stances 0..4): per side six lines (own BG kind 0..5) of six entries (enemy BG kind 0..5)");
     for (int side = 0; side < 2; ++side)
-        for (int own = 0; own < kBGKinds; ++own) out.Line(Join(r.battlePlan[side][own], kBGKinds));
+        for (int own = 0; own < kBGKinds; ++own) {
+            for (int enemy = 0; enemy < kBGKinds; ++enemy)
+                if (r.battlePlan[side][own][enemy] > 4)
+                    out.Refuse(Text("Battle plan of side %d, BG type %d, enemy type %d is outside 0..4.",
+                                    {side, own, enemy}));
+            out.Line(Join(r.battlePlan[side][own], kBGKinds));
+        }
     out.Comment("per-turn force flag, spare flag");
     out.Int(r.perTurnForceFlag == 1);
     out.Int(r.spareFlag == 1);

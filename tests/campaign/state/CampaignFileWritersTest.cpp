@@ -304,6 +304,8 @@ TEST_F(CampaignFileWriters, CampaignAtItsLimitsAndWithDefaultTail) {
     auto rules = std::make_unique<CampaignRules>();
     CampaignRules& r = *rules;
     ResetCampaignRules(&r);
+    // The battle plans' default (255) is no stance: the reader refuses it.
+    std::memset(r.battlePlan, 2, sizeof r.battlePlan);
     EXPECT_TRUE(RoundTrips(r, kCampaign)) << "defaults";
 
     r.days = kCampaignMaxDays;

@@ -141,6 +141,10 @@ TEST(CampaignFile, BrokenFilesStopWithTheirMessage) {
         {30, "0", "", "Not enough redirect entries for 2 days."},
         {37, "0", "", "Not enough parachute entries (side 1) for 2 days."},
         {45, "0,1,2", "", "Not enough battle plan entries for side 1, BG type 1, enemy type 3."},
+        // A stance outside 0..4 would hold the side at no stance all battle.
+        {45, "0,1,2,3,4,5", "", "Invalid battle plan entry for side 1, BG type 1, enemy type 5."},
+        {45, "0,-1,2,3,4,0", "", "Invalid battle plan entry for side 1, BG type 1, enemy type 1."},
+        {45, "0,255,2,3,4,0", "", "Invalid battle plan entry for side 1, BG type 1, enemy type 1."},
         {-1, "", penalties + "513\n", "Movement cohesion penalty out of range (0-512)."},
         {-1, "", penalties + "0\n0\n0\n0\n1\n", "Not enough entries in for night turns. Need 2."},
         {-1, "", penalties + "0\n0\n0\n0\n0,0\n0,5\n0,11\n",
