@@ -391,7 +391,9 @@ WEAPON_HEADER = [
 
 # --- Vehicles --------------------------------------------------------------------
 def mount(guns=(-1, -1, -1), ammo=None, gun_flags=(0, 0, 0), arcs=(0, 0, 0), armour=(0, 0, 0, 0, 0), top=0,
-          crew_prot=(400, 400, 400, 400, 400), value_t=1, value_v=50, traverse=1):
+          crew_prot=(400, 400, 400, 400, 400), value_t=1, value_v=50, traverse=1, traverse_time=0):
+    """The crew's values (docs/formats.md): traverse 2 a mount the crew lays (for mount 0 the hull itself),
+    value_t 0 an open mount, traverse_time the tenths a turning action of 8 facing units takes (value S 2)."""
     ammo = ammo or {}
     rounds = []
     for g in range(3):
@@ -400,8 +402,8 @@ def mount(guns=(-1, -1, -1), ammo=None, gun_flags=(0, 0, 0), arcs=(0, 0, 0), arm
     arm = []
     for step in range(5):
         arm += [armour[step]] * 3
-    return [*guns, *rounds, *gun_flags, *arcs, *arm, top, top, top, 0, 0, 0, *crew_prot, value_t, 0, value_v,
-            traverse]
+    return [*guns, *rounds, *gun_flags, *arcs, *arm, top, top, top, 0, traverse_time, 0, *crew_prot, value_t, 0,
+            value_v, traverse]
 
 
 # The hit rules' values (docs/formats.md): the toughness in mount 0's first
@@ -440,28 +442,33 @@ W = {row[0]: i for i, row in enumerate(WEAPONS)}
 
 VEHICLES = [
     vehicle("M5A1 Stuart", 1, 0, ("m5a1", "m5a1_t", "m5a1_w"),
-            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(29, 25, 25, 25, 25), top=13),
-            mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 80, 1: 40}, 1: {0: 3000}}, arcs=(0xFF, 0xFF, 0),
-                  armour=(51, 32, 32, 32, 32), top=13, traverse=2),
+            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(29, 25, 25, 25, 25), top=13,
+                  traverse=2, traverse_time=14),
+            mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 80, 1: 40}, 1: {0: 3000}}, arcs=(0x01, 0x01, 0),
+                  armour=(51, 32, 32, 32, 32), top=13, traverse=2, traverse_time=12),
             speed=58, towing=26, mobility=3, value_n=15, crew=4, stab=1, passengers=4, top_speed=360, value_r=2),
     vehicle("M4A1 Sherman", 1, 0, ("m4a1", "m4a1_t", "m4a1_w"),
-            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(51, 45, 38, 38, 38), top=19),
+            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(51, 45, 38, 38, 38), top=19,
+                  traverse=2, traverse_time=16),
             mount((W["75mm M3"], W["M1919A4 Browning"], -1), {0: {0: 40, 1: 47, 3: 3}, 1: {0: 3000}},
-                  arcs=(0xFF, 0xFF, 0), armour=(76, 63, 51, 51, 51), top=25, traverse=2),
+                  arcs=(0x01, 0x01, 0), armour=(76, 63, 51, 51, 51), top=25, traverse=2, traverse_time=10),
             speed=38, towing=36, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=240, value_r=3),
     vehicle("M4A3 Sherman 76", 1, 0, ("m4a376", "m4a376_t", "m4a376_w"),
-            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(63, 55, 38, 38, 38), top=19),
+            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(63, 55, 38, 38, 38), top=19,
+                  traverse=2, traverse_time=16),
             mount((W["76mm M1A1"], W["M1919A4 Browning"], -1), {0: {0: 50, 1: 21}, 1: {0: 3000}},
-                  arcs=(0xFF, 0xFF, 0), armour=(89, 70, 63, 63, 63), top=25, traverse=2),
+                  arcs=(0x01, 0x01, 0), armour=(89, 70, 63, 63, 63), top=25, traverse=2, traverse_time=12),
             speed=40, towing=38, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=250, value_r=3),
     vehicle("M3 Half-track", 1, 0, ("m3ht", "m3ht_t", "m3ht_w"),
             mount((W[".50 cal M2 HMG"], -1, -1), {0: {0: 700}}, gun_flags=(1, 0, 0), arcs=(0xFF, 0, 0),
-                  armour=(13, 8, 6, 6, 6), top=0, crew_prot=(300, 200, 150, 150, 150)),
+                  armour=(13, 8, 6, 6, 6), top=0, crew_prot=(300, 200, 150, 150, 150), value_t=0, traverse=2,
+                  traverse_time=14),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=45, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
             passengers=10, toughness=30, top_speed=300, value_r=2),
     vehicle("57mm AT Gun M1", 4, 0, ("57mmat", "57mmat_t", "57mmat_w"),
             mount((W["57mm M1 AT Gun"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
-                  armour=(6, 6, 0, 0, 0), top=0, crew_prot=(300, 200, 60, 30, 30), value_v=10, traverse=2),
+                  armour=(6, 6, 0, 0, 0), top=0, crew_prot=(300, 200, 60, 30, 30), value_v=10, traverse=2,
+                  value_t=0, traverse_time=30),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=4, towing=10, mobility=0, value_m=8, size=2, value_n=5, crew=5,
             best=(0, 0), top_speed=12, value_r=1),
     # Aircraft: the strafing guns in mount 0 (its places in turn), the bomb in mount 1's first place.
@@ -472,29 +479,34 @@ VEHICLES = [
             hit=(128, 0), mounts=2, speed=400, towing=40, mobility=1, size=4, value_n=0, crew=1,
             best=(0, 0), top_speed=2400, value_r=0),
     vehicle("PzKpfw IV Ausf H", 1, 1, ("pz4h", "pz4h_t", "pz4h_w"),
-            mount((W["MG34"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(80, 60, 30, 30, 20), top=12),
+            mount((W["MG34"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(80, 60, 30, 30, 20), top=12,
+                  traverse=2, traverse_time=16),
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 40, 1: 40, 3: 7}, 1: {0: 1650}},
-                  arcs=(0xFF, 0xFF, 0), armour=(50, 40, 30, 30, 30), top=16, traverse=2),
+                  arcs=(0x01, 0x01, 0), armour=(50, 40, 30, 30, 30), top=16, traverse=2, traverse_time=16),
             speed=38, towing=34, mobility=3, value_n=25, crew=5, passengers=4, top_speed=240, value_r=3),
     vehicle("Panther Ausf G", 1, 1, ("pantherg", "pantherg_t", "pantherg_w"),
-            mount((W["MG34"], -1, -1), {0: {0: 2500}}, arcs=(0x83, 0, 0), armour=(80, 60, 50, 50, 40), top=16),
+            mount((W["MG34"], -1, -1), {0: {0: 2500}}, arcs=(0x83, 0, 0), armour=(80, 60, 50, 50, 40), top=16,
+                  traverse=2, traverse_time=18),
             mount((W["7.5cm KwK 42 L/70"], W["MG34"], -1), {0: {0: 41, 1: 41}, 1: {0: 2500}},
-                  arcs=(0xFF, 0xFF, 0), armour=(110, 70, 45, 45, 45), top=16, traverse=2),
+                  arcs=(0x01, 0x01, 0), armour=(110, 70, 45, 45, 45), top=16, traverse=2, traverse_time=18),
             speed=46, towing=44, mobility=4, value_m=8, size=4, value_n=35, crew=5, passengers=4, top_speed=280,
             value_r=4),
     vehicle("StuG III Ausf G", 1, 1, ("stug3g", "stug3g_t", "stug3g_w"),
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 30, 1: 24}, 1: {0: 600}},
-                  gun_flags=(0, 1, 0), arcs=(0x83, 0xFF, 0), armour=(80, 60, 30, 30, 30), top=10),
+                  gun_flags=(0, 1, 0), arcs=(0, 0xFF, 0), armour=(80, 60, 30, 30, 30), top=10,
+                  traverse=2, traverse_time=16),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=40, towing=24, mobility=3, value_n=20, crew=4, best=(0, 0),
             passengers=4, top_speed=240, value_r=3),
     vehicle("SdKfz 251 Half-track", 1, 1, ("sdkfz251", "sdkfz251_t", "sdkfz251_w"),
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
-                  armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
+                  armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150), value_t=0, traverse=2,
+                  traverse_time=14),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=52, towing=32, mobility=2, value_n=15, crew=2, best=(0, 0),
             passengers=10, toughness=30, top_speed=300, value_r=2),
     vehicle("7.5cm PaK 40", 4, 1, ("pak40", "pak40_t", "pak40_w"),
             mount((W["7.5cm PaK 40"], -1, -1), {0: {0: 40, 1: 20}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
-                  armour=(8, 8, 0, 0, 0), top=0, crew_prot=(320, 220, 60, 30, 30), value_v=12, traverse=2),
+                  armour=(8, 8, 0, 0, 0), top=0, crew_prot=(320, 220, 60, 30, 30), value_v=12, traverse=2,
+                  value_t=0, traverse_time=32),
             NO_MOUNT, hit=(128, 0), mounts=1, speed=3, towing=14, mobility=0, value_m=8, size=2, value_n=5, crew=5,
             best=(0, 0), top_speed=9, value_r=1),
     vehicle("Ju 87 Stuka", 6, 1, ("ju87", "ju87_t", "ju87_w"),
@@ -505,17 +517,19 @@ VEHICLES = [
     # An armoured car whose crew rides inside (team class 33), a self-propelled gun whose second mount is fixed
     # to the hull (traverse 1) and two lorries without guns (no main gun: bestMount and bestGun -1).
     vehicle("M8 Greyhound", 1, 0, ("m8", "m8_t", "m8_w"),
-            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(19, 10, 10, 10, 10), top=6),
-            mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 48, 1: 32}, 1: {0: 1500}}, arcs=(0xFF, 0xFF, 0),
-                  armour=(25, 19, 19, 19, 19), top=6, traverse=2),
+            mount((W["M1919A4 Browning"], -1, -1), {0: {0: 1500}}, arcs=(0x83, 0, 0), armour=(19, 10, 10, 10, 10), top=6,
+                  traverse=2, traverse_time=12),
+            mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 48, 1: 32}, 1: {0: 1500}}, arcs=(0x01, 0x01, 0),
+                  armour=(25, 19, 19, 19, 19), top=6, traverse=2, traverse_time=12),
             speed=56, towing=24, mobility=1, size=2, value_n=15, crew=4, toughness=35, top_speed=400, value_r=4),
     vehicle("GMC CCKW Truck", 5, 0, ("cckw", "cckw_t", "cckw_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
             speed=45, towing=40, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12, top_speed=360, value_r=4),
     vehicle("SdKfz 251/9", 1, 1, ("sdkfz2519", "sdkfz2519_t", "sdkfz2519_w"),
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
-                  armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150)),
+                  armour=(14, 10, 8, 8, 8), top=0, crew_prot=(300, 200, 150, 150, 150), value_t=0, traverse=2,
+                  traverse_time=14),
             mount((W["7.5cm KwK 40 L/48"], -1, -1), {0: {0: 32, 1: 20}}, arcs=(0x83, 0, 0), armour=(14, 10, 8, 8, 8),
-                  top=0, crew_prot=(300, 200, 150, 150, 150), traverse=1),
+                  top=0, crew_prot=(300, 200, 150, 150, 150), value_t=0, traverse=1),
             speed=50, towing=30, mobility=2, value_n=18, crew=3, toughness=30, top_speed=290, value_r=2),
     vehicle("Opel Blitz", 5, 1, ("blitz", "blitz_t", "blitz_w"), NO_MOUNT, NO_MOUNT, hit=(128, 0), mounts=1,
             speed=42, towing=36, mobility=1, value_n=5, crew=2, best=(-1, -1), passengers=12, top_speed=340, value_r=4),
