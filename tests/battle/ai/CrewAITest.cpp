@@ -13,12 +13,18 @@
 
 #include "../BattleFixture.h"
 #include "battle/ai/CrewAI.h"
+#include "battle/ai/SoldierAI.h"
+#include "battle/ai/WeaponChoice.h"
+#include "battle/sim/Actions.h"
+#include "battle/sim/ContactGrid.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRoles.h"
 #include "battle/units/TeamRules.h"
 #include "data/DataTables.h"
+#include "rules/GameRandom.h"
 
 namespace {
 
@@ -573,6 +579,71 @@ TEST(CrewAITest, Hatches) {
                 EXPECT_EQ(v.exposed[seat], 1) << seat;
             }
     }
+}
+
+// --- the whole crew at an enemy ----------------------------------------------------------
+
+// A tank whose turret gun covers only ahead (arc mask 1), its turret and hull
+// facing north, and an enemy tank spotted 7 tiles to the south-west: the
+// turret gunner's weapon slot, pass after pass, turns the turret (action 18)
+// until the gun bears, then fires at the enemy (status 4).
+TEST(CrewAITest, ATurretGunnerTurnsTheTurretThenFires) {
+    BattleFixture f;
+    GameTypeTables().vehicles[battletest::kVTank].mount[1].arcMask[0] = 1;
+    GameTypeTables().vehicles[battletest::kVTank].mount[1].arcMask[1] = 1;
+    GameTypeTables().vehicles[battletest::kVTank].mount[1].valueS[1] = 16;
+    f.AddTeam(0, battletest::kTTank);
+    f.AddTeam(1, battletest::kTTank);
+    f.Build();
+    f.Place(0, 0, Tile(6, 2));
+    f.Place(1, 0, Tile(2, 9));
+    f.units.battle.setupPhase = false;
+    f.units.battle.battlePhase = true;
+    f.units.battle.clock = 1000;
+    ResetContactGrid();
+    BattleTeam& tank = f.Team(0, 0);
+    BattleTeam& enemy = f.Team(1, 0);
+    enemy.spotted = 1;
+    for (int m = 0; m < kMemberSlots; ++m)
+        if (BattleSoldier* e = MemberAt(enemy, m)) e->spotted = 1;
+    UpdateContactRow(tank.id, 0);
+    tank.orderedCommand.kind = 11;
+    tank.orderedCommand.targetTeam = enemy.id;
+    tank.orderedCommand.targetSide = 1;
+    BattleVehicle& v = f.VehicleOf(0, 0);
+    for (VehicleMountState& m : v.mount) m.facing = m.desiredFacing = 0;
+    BattleSoldier* gunner = nullptr;
+    for (int m = 0; m < kMemberSlots && gunner == nullptr; ++m) {
+        BattleSoldier* s = MemberAt(tank, m);
+        const WeaponInstance* w = s != nullptr ? SlotWeapon(*s, 0) : nullptr;
+        if (w != nullptr && w->mount == 1 && w->gun == 0) gunner = s;
+    }
+    ASSERT_NE(gunner, nullptr);
+    SetRandomSeed(5);
+    const int target = GetFacingBetween(v.tile, v.element, v.subX, v.subY, enemy.tile, enemy.element, 8, 8);
+    int turns = 0, firstFire = -1, fireFacing = -1;
+    for (int pass = 0; pass < 80 && firstFire < 0; ++pass) {
+        ActionSlot& a = gunner->slots[kWeaponActionSlot];
+        a.elapsed = 0;
+        ChooseNextAction(*gunner, kWeaponActionSlot);
+        if (a.code == kActVehicleTurn) ++turns;
+        if (a.code == SOL_ACT_FIRE) {
+            firstFire = pass;
+            fireFacing = v.mount[1].facing;
+            EXPECT_EQ(gunner->statusCode, kStatusFiringAtTeam);
+            EXPECT_EQ(gunner->weaponState.targetSide, 1);
+        }
+        PerformAction(*gunner, kWeaponActionSlot);
+    }
+    ASSERT_GE(firstFire, 0) << "the gunner never fired";
+    // The enemy lies at facing 75: 53 units the shorter way (counter-clockwise),
+    // 8 a turning action, so seven turns (0, 120, ..., 80, 75; the last 5
+    // units take 16 x 5 / 8 = 10). Then (seed 5) a rest, an aim, the fire.
+    EXPECT_EQ(target, 75);
+    EXPECT_EQ(turns, 7);
+    EXPECT_EQ(firstFire, 9);
+    EXPECT_EQ(fireFacing, 75);
+    EXPECT_EQ(v.mount[0].facing, 0) << "the hull keeps its facing while the turret turns";
 }
 
 }  // namespace
