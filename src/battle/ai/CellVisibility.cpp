@@ -1,5 +1,7 @@
 #include "battle/ai/CellVisibility.h"
 
+#include <cstdlib>
+
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/SightProbe.h"
@@ -20,34 +22,20 @@ public:
         SetCurrentBattleUnits(previous);
     }
 
-    // t is seen when its bit is set already; when it lies within one cell of
-    // o; when o's sets built before mark it (kinds 0/1 and 1/0: the set 0/0;
-    // kinds 1/1: the sets 0/0, 0/1 and 1/0); or, unless the two cells next to
-    // t on o's side are both hidden, when side 0's probe of the viewer kind in
-    // o sees side 1's probe of the target kind in t with clear sight.
+    // The cache build's question for one pair: TestCellPairVisibility over
+    // the walk, with side 0's probe of the viewer kind in o and side 1's
+    // probe of the target kind in t, seen with clear sight.
     bool IsCellPairVisible(const CellPairQuery& q, const CellVisibilityWalk& walk) override {
-        if (walk.Sees(q.observerKind, q.targetKind, q.target)) return true;
-        if (q.observer.CellDistance(q.target) <= 1) return true;
-        const bool observerOne = q.observerKind != 0, targetOne = q.targetKind != 0;
-        if (observerOne != targetOne && walk.Sees(0, 0, q.target)) return true;
-        if (observerOne && targetOne &&
-            (walk.Sees(0, 0, q.target) || walk.Sees(0, 1, q.target) || walk.Sees(1, 0, q.target)))
-            return true;
-        const int d = q.target.DirectionTo(q.observer);
-        if (d >= 0 && d <= 7) {
-            MapPosition left(q.target), right(q.target);
-            if (left.StepCell((d + 7) % 8) && right.StepCell((d + 1) % 8) && walk.IsHidden(left) &&
-                walk.IsHidden(right))
-                return false;
-        }
-        if (!haveTeams_) return false;
-        BattleUnits* previous = SetCurrentBattleUnits(units_.get());
-        BattleTeam& viewer = TeamAt(0, teams_[0][q.viewerTeamKind != 0 ? 1 : 0]);
-        BattleTeam& target = TeamAt(1, teams_[1][q.targetTeamKind != 0 ? 1 : 0]);
-        TeamSightResult sight;
-        const bool reached = ProbeTeamsSeeEachOther(q.observer, q.target, viewer, target, &sight);
-        SetCurrentBattleUnits(previous);
-        return reached && sight.blocking <= kClearSight;
+        return TestCellPairVisibility(&walk, q.observer, q.target, q.observerKind, q.targetKind, [&] {
+            if (!haveTeams_) return false;
+            BattleUnits* previous = SetCurrentBattleUnits(units_.get());
+            BattleTeam& viewer = TeamAt(0, teams_[0][q.viewerTeamKind != 0 ? 1 : 0]);
+            BattleTeam& target = TeamAt(1, teams_[1][q.targetTeamKind != 0 ? 1 : 0]);
+            TeamSightResult sight;
+            const bool reached = ProbeTeamsSeeEachOther(q.observer, q.target, viewer, target, &sight);
+            SetCurrentBattleUnits(previous);
+            return reached && sight.blocking <= kClearSight;
+        });
     }
 
 private:
@@ -57,6 +45,40 @@ private:
 };
 
 }  // namespace
+
+bool CachedCellVisibility(const CellVisibilityWalk* walk, const MapPosition& b, int kindA, int kindB) {
+    if (walk == nullptr || (kindA == 0 && kindB == 0)) return false;
+    if (walk->Sees(0, 0, b)) return true;
+    return kindA != 0 && kindB != 0 && (walk->Sees(0, 1, b) || walk->Sees(1, 0, b));
+}
+
+bool FlankCellsBlocked(const MapPosition& a, const MapPosition& b, const CellVisibilityWalk* walk) {
+    if (a.CellDistance(b) <= 1) return false;
+    const int dx = a.cellColumn - b.cellColumn, dy = a.cellRow - b.cellRow;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    auto blocked = [&](int column, int row) {
+        if (column < 0 || row < 0 || column >= CellColumns() || row >= CellRows()) return true;
+        MapPosition c;
+        c.SetCell(column, row);
+        return walk != nullptr && walk->IsHidden(c);
+    };
+    const int c = b.cellColumn, r = b.cellRow;
+    if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) return blocked(c + sx, r + sy);
+    if (std::abs(dy) > std::abs(dx)) return blocked(c, r + sy) && blocked(c + sx, r + sy);
+    return blocked(c + sx, r) && blocked(c + sx, r + sy);
+}
+
+bool TestCellPairVisibility(const CellVisibilityWalk* walk, const MapPosition& a, const MapPosition& b, int kindA,
+                            int kindB, const std::function<bool()>& probesSee) {
+    // 1.
+    if (walk != nullptr && walk->Sees(kindA, kindB, b)) return true;
+    // 2.
+    if (a.CellDistance(b) > 1 && !CachedCellVisibility(walk, b, kindA, kindB) &&
+        (FlankCellsBlocked(a, b, walk) || !probesSee()))
+        return false;
+    // 3.
+    return true;
+}
 
 bool TeamCellVisibilityDecider::HasRepresentativeTeams() const {
     int teams[2][2];

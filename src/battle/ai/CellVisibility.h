@@ -2,6 +2,7 @@
 // Cell-to-cell visibility decisions of the orders and battle AI over the
 // line-of-sight cache sets, and the team-to-team sight tests of the command
 // layer.
+#include <functional>
 #include <memory>
 
 #include "battle/map/LosCache.h"
@@ -24,6 +25,25 @@ public:
 // Installs TeamCellVisibilityDecider as the map's cell-pair decision (start-up,
 // and tools that build caches).
 void InstallCellVisibilityDecider();
+
+// The cell-pair test of the cache build. walk (may be null: no cache) holds
+// the sets found so far for a's cell and the cells found unseen in this walk;
+// probesSee places the two lent probe teams (a's facing b, b's facing back)
+// and says whether they see each other. True when the walk already holds b;
+// false (b's cell unseen) when the cells are more than one apart, a's sets
+// found so far do not show b, and either the flank toward a is blocked or
+// the probes do not see each other; otherwise true.
+bool TestCellPairVisibility(const CellVisibilityWalk* walk, const MapPosition& a, const MapPosition& b, int kindA,
+                            int kindB, const std::function<bool()>& probesSee);
+// Whether the walk's sets of a's cell show b's cell for the kinds: never with
+// both kinds 0; the set 0/0, and with both kinds non-zero also 0/1 and 1/0.
+bool CachedCellVisibility(const CellVisibilityWalk* walk, const MapPosition& b, int kindA, int kindB);
+// Whether the cells next to b on a's side are all blocked (off the grid or
+// unseen in the walk): with a in b's column, row or on a diagonal through b,
+// the one neighbour toward a; otherwise the straight and the diagonal
+// neighbour toward a in the next row (rows differ more) or column. False for
+// cells at most one apart.
+bool FlankCellsBlocked(const MapPosition& a, const MapPosition& b, const CellVisibilityWalk* walk);
 
 // Whether probe team a, placed in a's cell facing b, sees probe team b placed
 // in b's cell facing back: each stands at element 5 of its cell's ring tile

@@ -1,5 +1,6 @@
 #include "battle/ai/CommandLayerHooks.h"
 
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandTick.h"
 #include "battle/ai/MoveStages.h"
 #include "battle/ai/OrderBinding.h"
@@ -21,6 +22,9 @@ void CommandLayerSimHooks::AssignTeamControllers() { ::AssignTeamControllers(); 
 void CommandLayerSimHooks::ExecuteOrderNodes() { ExecuteSubmittedOrderNodes(); }
 void CommandLayerSimHooks::PruneOrderNodes() { ::PruneOrderNodes(); }
 void CommandLayerSimHooks::CommandTick() { ::CommandTick(1, CommandTickInputOfBattle()); }
+void CommandLayerSimHooks::UpdateCommandLayer(GameState* /*gs*/) {
+    UpdateCommandLayerPeriodic(CommandTickInputOfBattle().gameKind);
+}
 CommandOrder* CommandLayerSimHooks::NextNewCommandOrder() { return ::NextNewCommandOrder(); }
 BattleTeam* CommandLayerSimHooks::BindCommandOrderToTeam(CommandOrder& order) { return ::BindCommandOrderToTeam(&order); }
 

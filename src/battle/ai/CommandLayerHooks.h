@@ -18,6 +18,7 @@ public:
     void ExecuteOrderNodes() override;
     void PruneOrderNodes() override;
     void CommandTick() override;
+    void UpdateCommandLayer(GameState* gs) override;
     CommandOrder* NextNewCommandOrder() override;
     BattleTeam* BindCommandOrderToTeam(CommandOrder& order) override;
     bool ReadCommandOrder(const CommandOrder& order, const BattleTeam& team, BoundCommandOrder* out) override;

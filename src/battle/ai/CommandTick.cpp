@@ -4,6 +4,7 @@
 
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/MoveStages.h"
 #include "battle/ai/OrderConstructors.h"

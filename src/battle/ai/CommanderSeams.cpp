@@ -1,5 +1,6 @@
 #include "battle/ai/CommanderSeams.h"
 
+#include "battle/ai/FireAllocation.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/units/CommandTeams.h"
 
@@ -31,3 +32,5 @@ std::unique_ptr<CommandOrderRecord> CommanderServices::ProcessTeamPlan(CommandTe
     SetCommandTeamHandledFlag(team, 1);
     return made;
 }
+
+CommandTeam* CommanderServices::GetFireTarget(CommandTeam* team) { return ::GetFireTarget(team); }

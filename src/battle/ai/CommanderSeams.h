@@ -18,6 +18,8 @@ public:
     // --- the commander ---
     // One step for a side; whether it did work. Least: no work.
     virtual bool StepSide(int /*side*/) { return false; }
+    // The commander's tick from the periodic command-layer update. Least: nothing.
+    virtual void Tick() {}
     virtual void FlagGroupsForReplan() {}
     virtual void CallAirStrike() {}
     virtual void CallMortarBarrage() {}
@@ -38,7 +40,8 @@ public:
     virtual std::unique_ptr<CommandOrderRecord> ProcessTeamPlan(CommandTeam* team);
 
     // --- fire allocation ---
-    virtual CommandTeam* GetFireTarget(CommandTeam* /*team*/) { return nullptr; }
+    // The fire allocation's answer (FireAllocation.h: GetFireTarget).
+    virtual CommandTeam* GetFireTarget(CommandTeam* team);
 
     // --- lessons ---
     virtual bool LessonHoldsCommandTeam(const CommandTeam& /*team*/) { return false; }

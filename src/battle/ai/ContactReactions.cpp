@@ -6,6 +6,8 @@
 #include "battle/ai/AIHooks.h"
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
+#include "battle/ai/Spotting.h"
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/OrderConstructors.h"

@@ -6,6 +6,8 @@
 
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
+#include "battle/ai/Spotting.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderSupervision.h"
 #include "battle/ai/routing/PathPlanner.h"

@@ -4,6 +4,7 @@
 
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"

@@ -1,6 +1,9 @@
 #include "battle/ai/OrdersHash.h"
 
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandOrders.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/CellAnalysis.h"
 #include "battle/ai/OrderNodes.h"
 #include "core/StateHasher.h"
 
@@ -54,6 +57,16 @@ void HashCommandOrders(StateHasher& h) {
     h.U8(layer.turnSide);
     h.U8(layer.latchA);
     h.U8(layer.latchB);
+    // The cells' command-layer words: the fire marks, the flags (unseen,
+    // density, side present, crowding), the burning word and the direction
+    // codes; then the refresh flag of the fire marks.
+    for (const CellAnalysis& a : CurrentBattleMap().cells) {
+        h.U32(a.aiFlagsA);
+        h.U32(a.aiFlagsB);
+        h.U32(a.aiFlagsC);
+        h.U32(a.directionCodes);
+    }
+    h.Bool(CellThreatRefreshFlag());
     // The contact-made flag: walked only once set, so the lines of runs
     // that never make contact (the scripted goldens) stay as they were.
     if (layer.firstContact) h.U8(1);

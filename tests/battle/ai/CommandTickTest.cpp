@@ -6,6 +6,7 @@
 
 #include "OrderWorld.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandTick.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/OrderConstructors.h"

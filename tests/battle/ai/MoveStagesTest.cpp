@@ -8,6 +8,7 @@
 
 #include "OrderWorld.h"
 #include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/CellFireMarks.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RouteRecord.h"

@@ -321,11 +321,12 @@ TEST(CellVisibility, CellPairDecision) {
     seenOther.seen[2] = {behind.CellIndex()};
     EXPECT_TRUE(ask(behind, 1, 1, seenOther));   // kinds 1/1 also take 1/0 ...
     EXPECT_FALSE(ask(behind, 0, 1, seenOther));  // ... kinds 0/1 do not
-    // Both cells next to t on o's side hidden: t is hidden without a trace.
+    // o lies in t's row: the one cell next to t toward o hidden hides t
+    // without a trace; the two diagonal ones do not.
     FakeWalk shadow;
-    shadow.hidden = {cell(2, 0).CellIndex(), cell(2, 2).CellIndex()};
+    shadow.hidden = {cell(2, 1).CellIndex()};
     EXPECT_FALSE(ask(open, 0, 0, shadow));
-    shadow.hidden = {cell(2, 0).CellIndex()};
+    shadow.hidden = {cell(2, 0).CellIndex(), cell(2, 2).CellIndex()};
     EXPECT_TRUE(ask(open, 0, 0, shadow));
 }
 

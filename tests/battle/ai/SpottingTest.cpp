@@ -1,0 +1,210 @@
+// Spotting and smoke screens: the re-targeting pass on first sight only, one
+// ghost marker a cell, the ghost of a player-placed team, the marking of a
+// player's team, the support team's choice (exclusions, one draw) and no
+// smoke plan for a player's team.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FireWorld.h"
+#include "battle/ai/CommanderSeams.h"
+#include "battle/ai/CommandOrders.h"
+#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/Spotting.h"
+#include "battle/units/CommandTeams.h"
+#include "rules/GameRandom.h"
+
+using namespace firetest;
+
+namespace {
+
+// Counts the fire-target requests (the re-targeting pass asks one for each
+// computer team with a queued engagement).
+struct CountingCommander : CommanderServices {
+    int requests = 0;
+    CommandTeam* GetFireTarget(CommandTeam*) override {
+        ++requests;
+        return nullptr;
+    }
+};
+
+struct CommanderScope {
+    CountingCommander commander;
+    CommanderScope() { InstallCommanderServices(&commander); }
+    ~CommanderScope() { InstallCommanderServices(nullptr); }
+};
+
+int MarkersIn(const MapPosition& cell, int side) {
+    int n = 0;
+    for (const auto& t : CommandTeamsOf().global)
+        if (t->real == 0 && t->side == side && t->position.cellColumn == cell.cellColumn &&
+            t->position.cellRow == cell.cellRow)
+            ++n;
+    return n;
+}
+
+const CommandTeam* MarkerIn(const MapPosition& cell) {
+    for (const auto& t : CommandTeamsOf().global)
+        if (t->real == 0 && t->position.cellColumn == cell.cellColumn && t->position.cellRow == cell.cellRow)
+            return t.get();
+    return nullptr;
+}
+
+void Queue(CommandTeam* t, int type, int variant = 0) {
+    auto o = std::make_unique<CommandOrderRecord>();
+    o->type = type;
+    o->variant = static_cast<uint8_t>(variant);
+    o->goal = FireWorld::Cell(5, 5);
+    t->queuedOrder = std::move(o);
+}
+
+// A mortar-smoke range (stored / 24) with its presence bit.
+void SmokeRange(CommandTeam* t, int range) {
+    t->flagsB |= 0x80000000u;
+    t->rangeWord = (t->rangeWord & ~0x7Fu) | static_cast<uint32_t>(range);
+}
+
+}  // namespace
+
+// A team the enemy sees for the first time runs one re-targeting pass;
+// staying in sight runs none; out of sight and seen again, one more.
+TEST(SpottingTest, OneRetargetingPassOnFirstSight) {
+    FireWorld w;
+    CommanderScope scope;
+    CommandTeam* engaged = w.Team(0, 1, 2, 2);  // a computer team with a queued engagement
+    Queue(engaged, 6);
+    CommandTeam* seen = w.Team(1, 1, 7, 7);
+    w.sim.seen.insert(seen->serial);
+    UpdateSpottedTeams();
+    EXPECT_EQ(scope.commander.requests, 1);
+    EXPECT_TRUE(seen->flagsA & kCmdPlaced);
+    EXPECT_TRUE(seen->flagsC & 0x80u);  // seen now
+    UpdateSpottedTeams();
+    EXPECT_EQ(scope.commander.requests, 1);
+    w.sim.seen.clear();
+    UpdateSpottedTeams();
+    EXPECT_FALSE(seen->flagsA & kCmdPlaced);
+    w.sim.seen.insert(seen->serial);
+    UpdateSpottedTeams();
+    EXPECT_EQ(scope.commander.requests, 2);
+}
+
+// A placed team that drops out of sight leaves one ghost marker in its cell;
+// a second team dropping out in the same cell leaves none; a team in a cell
+// where a placed friend stands leaves none either. Without the placed-by-
+// player bit the ghost is a class-1 marker with the defaults.
+TEST(SpottingTest, OneGhostMarkerACell) {
+    FireWorld w;
+    CommandTeam* a = w.Team(1, 11, 4, 4);
+    CommandTeam* b = w.Team(1, 11, 4, 4);
+    CommandTeam* c = w.Team(1, 11, 7, 7);
+    CommandTeam* stays = w.Team(1, 1, 7, 7);
+    for (CommandTeam* t : {a, b, c, stays}) t->flagsA |= kCmdPlaced;
+    w.sim.seen.insert(stays->serial);
+    UpdateSpottedTeams();
+    EXPECT_EQ(MarkersIn(a->position, 1), 1);
+    EXPECT_EQ(MarkersIn(c->position, 1), 0);
+    const CommandTeam* ghost = MarkerIn(a->position);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->commandClass, 1);
+    EXPECT_EQ(ghost->maxStrength, 3);  // class 1's default
+    EXPECT_EQ(ghost->side, 1);
+    EXPECT_EQ(ghost->battleTeam, nullptr);
+    UpdateSpottedTeams();  // not placed before: no more ghosts
+    EXPECT_EQ(MarkersIn(a->position, 1), 1);
+}
+
+// The ghost of a team whose placed-by-player bit was set takes its class,
+// strengths, morale, firepower, steady flag and member count.
+TEST(SpottingTest, GhostOfAPlayerPlacedTeam) {
+    FireWorld w;
+    CommandTeam* r = w.Team(0, 11, 3, 6);
+    r->controller = 2;
+    MarkTeamSpotted(r);
+    ASSERT_EQ(r->flagsA & (kCmdPlaced | kCmdPlacedByPlayer), static_cast<uint32_t>(kCmdPlaced | kCmdPlacedByPlayer));
+    r->maxStrength = 40;
+    r->maxBaseStrength = 36;
+    r->strength = 31;
+    r->baseStrength = 29;
+    r->morale = 377;
+    r->firepower = 299;
+    r->steady = 0;
+    r->memberCount = 4;
+    UpdateSpottedTeams();
+    const CommandTeam* g = MarkerIn(r->position);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->commandClass, 11);
+    EXPECT_EQ(g->maxStrength, 40);
+    EXPECT_EQ(g->maxBaseStrength, 36);
+    EXPECT_EQ(g->strength, 31);
+    EXPECT_EQ(g->baseStrength, 29);
+    EXPECT_EQ(g->morale, 377);
+    EXPECT_EQ(g->firepower, 299);
+    EXPECT_EQ(g->steady, 0);
+    EXPECT_EQ(g->memberCount, 4);
+}
+
+TEST(SpottingTest, OnlyAPlayersTeamIsMarkedSpotted) {
+    FireWorld w;
+    for (int controller : {0, 1, 2}) {
+        CommandTeam* t = w.Team(0, 1, 2, 2);
+        t->controller = controller;
+        MarkTeamSpotted(t);
+        EXPECT_EQ(t->flagsA & (kCmdPlaced | kCmdPlacedByPlayer),
+                  controller == 0 ? 0u : static_cast<uint32_t>(kCmdPlaced | kCmdPlacedByPlayer))
+            << controller;
+    }
+}
+
+// Of the side's real teams, the asking team, a range below 20 or without its
+// presence bit, a queued type-1 order and a queued smoke order are left out;
+// the other side's teams never count. One draw mod the number marked picks
+// among them in global-list order; none marked: no draw.
+TEST(SpottingTest, SmokeSupportTeamExclusionsAndOneDraw) {
+    FireWorld w;
+    CommandTeam* asking = w.Team(0, 1, 1, 1);
+    SmokeRange(asking, 30);
+    CommandTeam* older = w.Team(0, 7, 2, 1);  // eligible, later in the list
+    SmokeRange(older, 20);
+    CommandTeam* shortRange = w.Team(0, 7, 3, 1);
+    SmokeRange(shortRange, 19);
+    CommandTeam* noPresence = w.Team(0, 7, 4, 1);
+    noPresence->rangeWord = 40;
+    CommandTeam* moving = w.Team(0, 7, 5, 1);
+    SmokeRange(moving, 40);
+    Queue(moving, 1);
+    CommandTeam* smoking = w.Team(0, 7, 6, 1);
+    SmokeRange(smoking, 40);
+    Queue(smoking, 7, 1);
+    CommandTeam* enemy = w.Team(1, 7, 7, 1);
+    SmokeRange(enemy, 40);
+    CommandTeam* engaging = w.Team(0, 7, 8, 1);  // eligible: an engagement without the smoke variant
+    SmokeRange(engaging, 25);
+    Queue(engaging, 7, 0);
+    const CommandTeam* inOrder[2] = {engaging, older};  // global-list order: newest first
+    for (int32_t seed : {11, 12, 13, 14}) {
+        SetRandomSeed(seed);
+        const int r = GameRandom() % 2;
+        SetRandomSeed(seed);
+        const uint64_t before = GameRandomDrawCount();
+        EXPECT_EQ(PickSmokeSupportTeam(asking), inOrder[r]) << seed;
+        EXPECT_EQ(GameRandomDrawCount() - before, 1u);
+    }
+    const uint64_t before = GameRandomDrawCount();
+    EXPECT_EQ(PickSmokeSupportTeam(enemy), nullptr);  // side 1 has no other team
+    EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+}
+
+TEST(SpottingTest, NoSmokePlanForAPlayersTeam) {
+    FireWorld w;
+    CommandTeam* t = w.Team(0, 1, 2, 2);
+    CommandTeam* enemy = w.Team(1, 1, 2, 6);
+    enemy->flagsA |= kCmdPlaced;
+    const MapPosition a = FireWorld::Cell(2, 4);
+    FireWorld::SeeBoth(enemy->position, a);
+    w.fire.byTeam = {{{enemy->serial, t->serial}, 60}};
+    t->reporting = 1;
+    const uint64_t before = GameRandomDrawCount();
+    EXPECT_EQ(PlanSmokeScreen(t, a, FireWorld::Cell(2, 5)), nullptr);
+    EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+}
