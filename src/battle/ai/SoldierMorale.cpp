@@ -58,9 +58,14 @@ int RouteLength(const BattleTeam& team) {
     return team.waypointCount < 0 ? 0 : (team.waypointCount > kWaypoints ? kWaypoints : team.waypointCount);
 }
 
-// A waypoint index of the soldier that lies within the team's route, else -1.
+// A waypoint index of the soldier that lies within the team's route, else
+// -1. Waypoint 0 is the team's starting place and 1..count the route's
+// points, so the last point (index count) is within the route too; an entry
+// without a tile is none.
 int SoldierWaypoint(const BattleSoldier& s, const BattleTeam& team) {
-    return s.waypointIndex >= 0 && s.waypointIndex < RouteLength(team) ? s.waypointIndex : -1;
+    const int i = s.waypointIndex;
+    if (i < 0 || i > RouteLength(team) || i >= kWaypoints) return -1;
+    return IsTileOnMap(team.waypoints[i].tile) ? i : -1;
 }
 
 // Starts a step at the move code; the slot rests when none starts, so that
@@ -119,8 +124,9 @@ void RunCaptiveBody(BattleSoldier& s, BattleTeam& team) {
     } else {
         // e. Walking on along the route.
         const int i = SoldierWaypoint(s, team);
-        if (i != -1 && ElementDistanceBetween(s.tile, s.element, team.waypoints[i].tile, team.waypoints[i].element) <=
-                           kWaypointReachPrisoner)
+        if (i != -1 && i < RouteLength(team) &&
+            ElementDistanceBetween(s.tile, s.element, team.waypoints[i].tile, team.waypoints[i].element) <=
+                kWaypointReachPrisoner)
             ++s.waypointIndex;
         if (s.waypointIndex > RouteLength(team)) s.waypointIndex = static_cast<int16_t>(RouteLength(team));
     }
@@ -319,11 +325,9 @@ bool RetreatToOwnEdge(BattleSoldier& s) {
     }
     // 4. The step target.
     const int w = SoldierWaypoint(s, *team);
-    if (w != -1) {
-        s.stepTargetTile = team->waypoints[w].tile;
-    } else if (s.waypointIndex >= RouteLength(*team) && s.stepTargetTile == s.tile && s.stepTargetTile != team->destTile) {
+    if (w != -1) s.stepTargetTile = team->waypoints[w].tile;
+    if (s.waypointIndex >= RouteLength(*team) && s.stepTargetTile == s.tile && s.stepTargetTile != team->destTile)
         team->flags &= ~kTeamFlightPlanned;  // planned again next time
-    }
     s.stepTargetElement = 5;
     // 5. Weapons too heavy to run with are dropped, slot by slot.
     if (s.moveState == 2) {

@@ -10,6 +10,7 @@
 
 #include "../BattleFixture.h"
 #include "../sim/DrawSeeds.h"
+#include "battle/ai/OrderBinding.h"
 #include "battle/ai/SoldierAI.h"
 #include "battle/ai/SoldierMorale.h"
 #include "battle/map/BattleMap.h"
@@ -117,6 +118,36 @@ TEST(SoldierMoraleTest, AFleeingSoldierSplitsOffAndRunsForTheDeploymentCentre) {
     // A planned flight is not planned again.
     RetreatToOwnEdge(s);
     EXPECT_EQ(static_cast<int>(w.recorder.routes.size()), 1);
+}
+
+// The route as the command layer fills it: waypoint 0 the team's place,
+// 1..count the route's points, the members at index 1. A fleer heads for the
+// point at its index, the last one (index count) included: a one-point route
+// (the planner found none) leads straight to the deployment centre, and a
+// soldier past the first of two points heads for the second.
+TEST(SoldierMoraleTest, AFleerHeadsForTheLastPointOfItsRoute) {
+    struct Case {
+        bool found;
+        int index;
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        MoraleWorld w;
+        BattleTeam& team = w.Squad();
+        team.orderedCommand.kind = kCommandFlee;  // the team flees as a whole: no split
+        const std::vector<RouteStep> route = {{Tile(4, 3), 5}, {Tile(2, 4), 5}};
+        FillTeamRoute(team, Tile(2, 4), c.found, route);
+        ASSERT_EQ(team.waypointCount, c.found ? 2 : 1);
+        team.flags |= kTeamFlightPlanned;
+        team.destTile = static_cast<int16_t>(Tile(2, 4));
+        BattleSoldier& s = w.f.Member(0, 1, 1);
+        s.waypointIndex = static_cast<int16_t>(c.index);
+        s.moveState = 1;
+        EXPECT_TRUE(RetreatToOwnEdge(s));
+        EXPECT_EQ(s.stepTargetTile, Tile(2, 4)) << "route found " << c.found;
+        EXPECT_EQ(s.stepTargetElement, 5);
+        EXPECT_NE(team.flags & kTeamFlightPlanned, 0u);  // not planned again
+        EXPECT_EQ(w.recorder.routes.size(), 0u);
+    }
 }
 
 TEST(SoldierMoraleTest, ATeamFleeingAsAWholeDoesNotSplit) {
