@@ -7,6 +7,7 @@
 #include "battle/ai/Spotting.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/CommandQueries.h"
 #include "battle/units/CommandTeams.h"
@@ -16,6 +17,12 @@ namespace {
 constexpr uint32_t kFireMarksKept = 0xF0000000u;  // AI flags A: the top four bits
 constexpr uint32_t kCellBurning = 1u << 4;        // AI flags C
 constexpr int kMarkerWatchLimit = 7;              // cells (CellStepDistance) for the watch test
+
+// The bit of a cell in a set (as CellsVisible tests it).
+bool TestCellBit(const CellBitset* set, int index) {
+    return set != nullptr && index >= 0 && static_cast<size_t>(index / 8) < set->size() &&
+           (((*set)[static_cast<size_t>(index / 8)] >> (index % 8)) & 1) != 0;
+}
 
 bool& RefreshFlag() {
     static bool flag = false;
@@ -80,25 +87,39 @@ int CellPairMark(int side, const MapPosition& position, int kind) {
 bool UpdateCellFireMarks() {
     BattleMap& m = CurrentBattleMap();
     const CommandTeamLists& lists = CommandTeamsOf();
-    // The teams that add: placed real teams and marker teams, in global order.
-    std::vector<const CommandTeam*> teams;
-    teams.reserve(lists.global.size());
-    for (const auto& t : lists.global)
-        if ((t->side == 0 || t->side == 1) && (IsMarker(t.get()) || IsPlacedReal(t.get()))) teams.push_back(t.get());
+    // The teams that add: placed real teams and marker teams, in global
+    // order, each with its cell's set (its sight kind against kind 1) and
+    // its cell's index, so that CellsVisible(team, cell) is two bit tests.
+    struct Adder {
+        const CommandTeam* team;
+        const CellBitset* set;
+        int cell;
+        int kind;
+    };
+    std::vector<Adder> adders;
+    adders.reserve(lists.global.size());
+    for (const auto& t : lists.global) {
+        if ((t->side != 0 && t->side != 1) || !(IsMarker(t.get()) || IsPlacedReal(t.get()))) continue;
+        const int kind = t->sightKind != 0 ? 1 : 0;
+        adders.push_back({t.get(), GetCellVisibilitySet(t->position, kind, 1), t->position.CellIndex(), kind});
+    }
     MapPosition centre;
     for (int row = 0; row < m.cellRows; ++row) {
         for (int column = 0; column < m.cellColumns; ++column) {
             CellAnalysis* a = CellAnalysisAt(column, row);
             if (a == nullptr) continue;
-            centre.SetCell(column, row);
+            centre.Set(column, row, -1, 5, nullptr);
+            const int index = centre.CellIndex();
+            const CellBitset* own[2] = {GetCellVisibilitySet(centre, 0, 1), GetCellVisibilitySet(centre, 1, 1)};
             int foot[2], vehicle[2];
             foot[0] = foot[1] = static_cast<int>(a->meanExposure[0] & 0x7F);
             vehicle[0] = vehicle[1] = static_cast<int>(a->meanExposure[1] & 0x7F);
             bool markerAdded = false;
-            for (const CommandTeam* t : teams) {
+            for (const Adder& d : adders) {
+                const CommandTeam* t = d.team;
                 const bool marker = IsMarker(t);
                 if (marker && markerAdded) continue;
-                if (!CellsVisible(t->position, centre, static_cast<int>(t->sightKind), 1)) continue;
+                if (!TestCellBit(d.set, index) && !TestCellBit(own[d.kind], d.cell)) continue;
                 const int threatened = 1 - t->side;
                 int v = ((t->flagsA & kCmdStartDeployed) && t->commandClass == 4) ? 0 : FireEffectAt(t, 1, centre);
                 if (marker) {

@@ -1,0 +1,155 @@
+// Benchmarks of the battle commander and the command layer's planning
+// knowledge, on the demo maps of the game folder (Release, fixed seeds, the
+// routing clock that does not move). Each helper of the commander adds its
+// benchmarks in a section of its own below.
+//   VARNOK_GAME_DIR=<build>/game <build>/bench/commander_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battle/ai/CellFireMarks.h"
+#include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/FireAllocation.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/CellAnalysis.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapFile.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
+#include "data/DataTables.h"
+#include "rules/GameRandom.h"
+
+namespace {
+
+std::string GameDir() {
+    const char* dir = std::getenv("VARNOK_GAME_DIR");
+    return dir != nullptr ? dir : "game";
+}
+
+// ---------------------------------------------------------------------------
+// Fire allocation and fire marks (B5, B7).
+//
+// The Large demo map (120 x 120 tiles: 40 x 40 = 1600 macro cells) with its
+// cell analysis and line-of-sight cache, and 30 command teams a side standing
+// on cells spread by a fixed generator: a mix of foot, anti-tank, gun and
+// armour classes, all placed. They have no battle teams, so their fire
+// effects are the map's exposure estimates between their places, and they
+// are made immovable, so every pair of the allocation reaches the fire-effect
+// estimate (no sight test prunes it): the worst case of a run.
+struct FireBattle {
+    bool ok = false;
+    BattleUnits units;
+    std::vector<CommandTeam*> teams[2];
+};
+
+FireBattle* BuildFireBattle() {
+    auto* b = new FireBattle;
+    const std::string base = GameDir() + "/Data/Base/";
+    if (LoadElementTableFrom(base + "elements.txt") != 1 || LoadWeaponTableFrom(base + "weapons.txt") != 1 ||
+        LoadVehicleTableFrom(base + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(base + "soldiers.txt") != 1 ||
+        LoadTeamTypeTableFrom(0, base + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, base + "axsteams.txt") != 1)
+        return b;
+    SetCurrentBattleUnits(&b->units);
+    BattleMap& m = CurrentBattleMap();
+    LoadMapElementTypes(m);
+    const std::string map = GameDir() + "/Maps/Large";
+    if (!std::filesystem::exists(map + ".txt") || ReadMapFile(map + ".txt") != 1) return b;
+    if (!InitCellAnalysis(map)) return b;
+    UnitHookSet hooks;
+    hooks.orders = &TheCommandLayerOrderServices();
+    InstallUnitHooks(hooks);
+    SetRandomSeed(1944);
+    const int classes[] = {1, 1, 3, 4, 8, 11, 1, 15, 3, 12};
+    uint32_t seed = 77;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 30; ++i) {
+            // Side 0 in the western half, side 1 in the eastern.
+            MapPosition p;
+            p.Set(side * 20 + next(20), next(CellRows()), next(8), 5, nullptr);
+            CommandTeam* t = CreateCommandTeam("bench", side, &p, nullptr, 1, classes[i % 10], 0);
+            if (t == nullptr) return b;
+            t->flagsA |= kCmdPlaced;
+            t->flagsA &= ~static_cast<uint32_t>(kCmdMovable);
+            b->teams[side].push_back(t);
+        }
+    }
+    b->ok = CellColumns() * CellRows() == 1600;
+    return b;
+}
+
+FireBattle& Fire() {
+    static FireBattle* b = BuildFireBattle();
+    return *b;
+}
+
+bool FireReady(benchmark::State& state) {
+    if (Fire().ok) return true;
+    state.SkipWithError("Large demo map not found: set VARNOK_GAME_DIR to the game folder");
+    return false;
+}
+
+// B5: one GetFireTarget request, 30 against 30 teams (aim below 0.5 ms).
+// Checksum: the serials of the 30 side-0 teams' targets, one request each.
+void BM_GetFireTarget30v30(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(GetFireTarget(Fire().teams[0][i++ % 30]));
+    int64_t checksum = 0;
+    for (CommandTeam* shooter : Fire().teams[0]) {
+        const CommandTeam* target = GetFireTarget(shooter);
+        checksum = checksum * 31 + (target != nullptr ? target->serial + 1 : 0);
+    }
+    state.counters["checksum"] = static_cast<double>(checksum % 1000003);
+}
+BENCHMARK(BM_GetFireTarget30v30)->Unit(benchmark::kMicrosecond);
+
+// B5: SideFireReference and 12 EvaluateFireAt (one RankCandidateCells call)
+// for a side-0 team at 12 cells around it (aim below 5 ms). Checksum: the
+// outputs for the first side-0 team.
+int64_t ReferenceAndTwelve(CommandTeam* team) {
+    int64_t sum = 0;
+    int32_t otherStrength = 0, ownStrength = 0;
+    int ownCount = 0, otherCount = 0;
+    SideFireReference(0, &otherStrength, &ownStrength, &ownCount, &otherCount);
+    sum += otherStrength + ownStrength + ownCount + otherCount;
+    for (int k = 0; k < 12; ++k) {
+        MapPosition p;
+        p.Set(team->position.cellColumn + (k % 4) - 1, team->position.cellRow + (k / 4) - 1, -1, 5, nullptr);
+        if (!p.IsValid()) p = team->position;
+        const CommandTeam* e = EvaluateFireAt(team, p, &otherStrength, &ownStrength, &ownCount, &otherCount);
+        sum = sum * 7 + (e != nullptr ? e->serial : -1) + otherStrength + ownStrength + ownCount + otherCount;
+    }
+    return sum;
+}
+
+void BM_SideFireReferencePlus12Evaluations(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(ReferenceAndTwelve(Fire().teams[0][i++ % 30]));
+    state.counters["checksum"] = static_cast<double>(ReferenceAndTwelve(Fire().teams[0][0]) % 1000003);
+}
+BENCHMARK(BM_SideFireReferencePlus12Evaluations)->Unit(benchmark::kMillisecond);
+
+// B7: UpdateCellFireMarks over 1600 cells with 60 teams (aim below 10 ms).
+void BM_UpdateCellFireMarks1600Cells60Teams(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    for (auto _ : state) UpdateCellFireMarks();
+    // Checksum: the sum of every cell's four marks.
+    int64_t checksum = 0;
+    for (const CellAnalysis& a : CurrentBattleMap().cells)
+        for (int shift : {0, 7, 14, 21}) checksum += (a.aiFlagsA >> shift) & 0x7Fu;
+    state.counters["checksum"] = static_cast<double>(checksum);
+}
+BENCHMARK(BM_UpdateCellFireMarks1600Cells60Teams)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
