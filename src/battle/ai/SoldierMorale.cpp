@@ -382,7 +382,8 @@ bool IsRouteWithdrawing(const BattleTeam& team) {
     if (!IsTileOnMap(team.tile)) return true;
     const int home = SideEntryDirection(team.side);
     const int column = TileX(team.tile);
-    for (int i = team.waypointIndex < 0 ? 0 : team.waypointIndex; i < length; ++i) {
+    // The remaining waypoints, the route's last point (index count) included.
+    for (int i = team.waypointIndex < 0 ? 0 : team.waypointIndex; i <= length && i < kWaypoints; ++i) {
         const int tile = team.waypoints[i].tile;
         if (!IsTileOnMap(tile)) continue;
         if (home == 2 && TileX(tile) + 2 < column) return false;

@@ -425,6 +425,15 @@ TEST(SoldierMoraleTest, TheRouteWithdrawsTowardTheHomeEdge) {
     EXPECT_FALSE(IsRouteWithdrawing(team));
     team.waypointIndex = 2;
     EXPECT_TRUE(IsRouteWithdrawing(team));
+    // The route's last point (index count) counts: a route that turns back
+    // east only at its end is an advance.
+    team.waypointIndex = 0;
+    team.waypoints[0].tile = static_cast<int16_t>(Tile(5, 2));
+    team.waypoints[1].tile = static_cast<int16_t>(Tile(3, 2));
+    team.waypoints[2].tile = static_cast<int16_t>(Tile(9, 2));  // 6 < 9 - 2
+    EXPECT_FALSE(IsRouteWithdrawing(team));
+    team.waypoints[2].tile = static_cast<int16_t>(Tile(8, 2));  // 6 < 8 - 2 is false
+    EXPECT_TRUE(IsRouteWithdrawing(team));
     // Side 1 comes from the east (2): a waypoint west of column - 2 is an advance.
     BattleTeam& enemy = w.Enemy();  // column 2
     enemy.waypointIndex = 0;
