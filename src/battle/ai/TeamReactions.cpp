@@ -119,8 +119,10 @@ int DistanceBand(int distance) {
 bool RouteCrossesThreat(const BattleTeam& team) {
     if (!IsTileOnMap(team.tile)) return false;
     const int home = SideEntryDirection(team.side);
-    const int count = std::clamp<int>(team.waypointCount, 0, kWaypoints);
-    for (int i = std::max<int>(team.waypointIndex, 0); i < count; ++i) {
+    // Waypoint 0 is the team's place, 1..count the route's points: the last
+    // point (index count) is one of them.
+    const int count = std::clamp<int>(team.waypointCount, 0, kWaypoints - 1);
+    for (int i = std::max<int>(team.waypointIndex, 0); i <= count; ++i) {
         const Waypoint& w = team.waypoints[i];
         if (!IsTileOnMap(w.tile)) continue;
         const int d = DirectionBetween(team.tile, ElementOrCentre(team.element), w.tile, ElementOrCentre(w.element));

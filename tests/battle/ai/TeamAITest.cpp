@@ -14,6 +14,7 @@
 #include "battle/ai/TeamReactions.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
+#include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
@@ -622,6 +623,25 @@ TEST(TeamAITest, AReactingTeamStandsUnlessItsRouteWithdrawsSafely) {
     EXPECT_TRUE(ReactToEnemies(nullptr, t));
     EXPECT_EQ(t.aiOrder.kind, 4);
     EXPECT_EQ(t.orderedCommand.kind, 10);
+}
+
+// The route crosses a threat when a waypoint from the current index on, the
+// route's last point (index count) included, lies in a direction of the
+// team's second mask other than its side's home direction.
+TEST(TeamAITest, TheRouteCrossesAThreatAtItsLastPoint) {
+    TeamWorld w;
+    BattleTeam& t = w.Squad();  // at (3, 5)
+    t.waypointIndex = 0;
+    t.waypoints[0] = {t.tile, t.element, 0};
+    t.waypoints[1] = {static_cast<int16_t>(Tile(3, 3)), 5, 0};  // north
+    t.waypoints[2] = {static_cast<int16_t>(Tile(7, 5)), 5, 0};  // east
+    const int east = DirectionBetween(t.tile, 5, Tile(7, 5), 5);
+    ASSERT_NE(east, SideEntryDirection(0));
+    t.spottedDirections = static_cast<uint8_t>(1 << east);
+    t.waypointCount = 2;
+    EXPECT_TRUE(RouteCrossesThreat(t));
+    t.waypointCount = 1;  // the east point is no longer on the route
+    EXPECT_FALSE(RouteCrossesThreat(t));
 }
 
 TEST(TeamAITest, AFreshHitOnASneakingTankStopsItOnce) {
