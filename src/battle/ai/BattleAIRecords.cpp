@@ -1,14 +1,60 @@
 #include "battle/ai/BattleAIRecords.h"
 
+#include "battle/ai/SectorEvaluation.h"
+#include "battle/ai/SectorGrid.h"
+#include "battle/sim/BattleState.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/CommandTeams.h"
 
 namespace {
-BattleAI gBattleAI;
 bool ValidGroup(int side, int group) { return (side == 0 || side == 1) && group >= 0 && group < kAIGroupsPerSide; }
+
+// The battle AI's per-battle records, held in the battle's BattleState: the
+// commander, its sector evaluation and the sector cell grid. Made on first
+// use with the values of a fresh record (Reset's), so a battle prepared
+// anew (a new BattleState) starts from them; teardown runs Reset.
+class BattleAIRecordSet : public BattleLayerRecord {
+public:
+    BattleAI ai;
+    SectorEvaluation evaluation;
+    SectorCellGrid grid;
+
+    void Reset() override {
+        ai.Reset();
+        evaluation.Clear();
+        grid.Free();
+    }
+};
+
+BattleAIRecordSet& Records() {
+    BattleLayerSlot& slot = CurrentBattleState().commander;
+    // The slot holds only this layer's record: nothing else fills it.
+    if (!slot.record) slot.record = std::make_unique<BattleAIRecordSet>();
+    return static_cast<BattleAIRecordSet&>(*slot.record);
+}
 }  // namespace
 
-BattleAI& CurrentBattleAI() { return gBattleAI; }
+BattleAI& CurrentBattleAI() { return Records().ai; }
+SectorEvaluation& SectorEvaluationOf() { return Records().evaluation; }
+SectorCellGrid& SectorCellGridOf() { return Records().grid; }
+
+void ResetBattleAIRecords() {
+    if (CurrentBattleState().commander.record) CurrentBattleState().commander.record->Reset();
+}
+
+bool BattleAI::SetMainDirection(int side, int direction) {
+    if (side != 0 && side != 1) return false;
+    const bool valid = direction >= 0 && direction <= 7;
+    sides[side].mainDirection = static_cast<uint8_t>(valid ? direction : 255);
+    return valid;
+}
+
+bool BattleAI::SetEnemyDirection(int side, int direction) {
+    if (side != 0 && side != 1) return false;
+    const bool valid = direction >= 0 && direction <= 7;
+    sides[side].enemyDirection = static_cast<uint8_t>(valid ? direction : 255);
+    return valid;
+}
 
 int AIGroup::DominantMobilityKind() const {
     for (int kind = 4; kind >= 1; --kind)

@@ -62,6 +62,7 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 // --- the battle's own state ------------------------------------------------------------
 
 #include "battle/sim/BattleEnd.h"
+#include "battle/sim/BattleLayerRecord.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleTick.h"
@@ -94,6 +95,7 @@ struct BattleState {
     StatusPassState statusPass;    // rotation indices, last slow step, message clocks
     BridgePanelState bridgePanel;  // the bridge demolition panel (none when the map has no bridge)
     SupportWorkingState support;   // the air strikes under way
+    BattleLayerSlot commander;     // the battle AI's records (its commander, sector evaluation and grid)
 };
 
 // The battle's weather code (the map's: 4 haze, 6 and 7 night).
