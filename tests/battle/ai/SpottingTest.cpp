@@ -11,6 +11,7 @@
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/Spotting.h"
+#include "battle/map/MapPosition.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
 
@@ -207,4 +208,69 @@ TEST(SpottingTest, NoSmokePlanForAPlayersTeam) {
     const uint64_t before = GameRandomDrawCount();
     EXPECT_EQ(PlanSmokeScreen(t, a, FireWorld::Cell(2, 5)), nullptr);
     EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+}
+
+// At battle start a marker that an enemy real team sees in poor cover
+// (terrain score below 58) is dropped; one that no enemy real team sees stays,
+// also when an enemy marker's cell sees it.
+TEST(SpottingTest, VisibleMarkersInTheOpenAreDropped) {
+    FireWorld w;
+    CommandTeam* seen = w.Team(0, 1, 2, 2, false);
+    CommandTeam* unseen = w.Team(0, 1, 7, 2, false);
+    CommandTeam* enemy = w.Team(1, 1, 2, 7);
+    CommandTeam* enemyMarker = w.Team(1, 1, 7, 7, false);
+    FireWorld::SeeBoth(enemy->position, seen->position);
+    FireWorld::SeeBoth(enemyMarker->position, unseen->position);
+    ASSERT_LT(GetPositionTerrainScore(1, seen->position, enemy->position.DirectionTo(seen->position)), 58);
+    const int16_t a = seen->serial, b = unseen->serial, c = enemyMarker->serial;
+    DropVisibleMarkers();
+    EXPECT_EQ(FindCommandTeamById(a), nullptr);
+    EXPECT_NE(FindCommandTeamById(b), nullptr);
+    EXPECT_NE(FindCommandTeamById(c), nullptr);
+}
+
+// A computer team about to move under fire into the open, an enemy's
+// engagement aimed at its goal: with a smoke support team the support team
+// smokes the cell next to the enemy toward the team (a type-7 smoke order,
+// variant 1, the team its partner) and the team defends one period; without
+// one the team engages the enemy (here its place: the team does not see it).
+TEST(SpottingTest, SupportSmokeOrAnEngagement) {
+    for (bool support : {true, false}) {
+        SCOPED_TRACE(support);
+        FireWorld w;
+        CommandTeam* t = w.Team(0, 1, 2, 2);
+        t->flagsA &= ~static_cast<uint32_t>(kCmdCanFireSmoke);  // no smoke of its own
+        CommandTeam* s = w.Team(0, 7, 6, 1);
+        if (support) SmokeRange(s, 25);
+        CommandTeam* e = w.Team(1, 1, 2, 8);
+        e->flagsA |= kCmdPlaced | kCmdMovable;
+        const MapPosition a = FireWorld::Cell(2, 4);
+        Queue(e, 6);
+        e->queuedOrder->goal = a;
+        FireWorld::SeeBoth(e->position, a);
+        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        ASSERT_LE(GetPositionTerrainScore(1, a, a.DirectionTo(e->position)), 58);
+        const uint64_t before = GameRandomDrawCount();
+        auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, 3));
+        ASSERT_NE(made, nullptr);
+        if (support) {
+            EXPECT_EQ(GameRandomDrawCount() - before, 1u);
+            EXPECT_EQ(made->type, 11);
+            EXPECT_EQ(made->duration, 1);
+            const CommandOrderRecord* smoke = AsRecord(s->currentOrder.get());
+            ASSERT_NE(smoke, nullptr);
+            EXPECT_EQ(smoke->type, 7);
+            EXPECT_EQ(smoke->variant, 1);
+            EXPECT_EQ(smoke->secondTeam, t);
+            EXPECT_EQ(smoke->goal.cellColumn, 2);
+            EXPECT_EQ(smoke->goal.cellRow, 7);
+        } else {
+            EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+            // Not in the team's sight: an engagement of the enemy's place.
+            EXPECT_EQ(made->type, 7);
+            EXPECT_EQ(made->goal.cellColumn, 2);
+            EXPECT_EQ(made->goal.cellRow, 8);
+            EXPECT_EQ(s->currentOrder, nullptr);
+        }
+    }
 }
