@@ -344,22 +344,12 @@ bool HeavyTargetWorthEngaging(const CommandTeam* team) { return WorthEngaging(te
 
 bool GroupRecentlyEngaged(int side, int group) {
     if ((side != 0 && side != 1) || group < 0 || group > 4) return false;
-    const AIGroup& g = CurrentBattleAI().sides[side].groups[group];
-    for (int i = 0; i < g.memberCount && i < kAIGroupMembers; ++i) {
-        const CommandTeam* m = g.members[i];
-        if (m != nullptr && m->lastContactPeriod != -1 && Period() < m->lastContactPeriod + 3) return true;
-    }
-    return false;
+    return CurrentBattleAI().sides[side].groups[group].AnyMemberRecentlyEngaged();
 }
 
 bool GroupHasKnownMember(int side, int group) {
     if ((side != 0 && side != 1) || group < 0 || group > 4) return false;
-    const AIGroup& g = CurrentBattleAI().sides[side].groups[group];
-    for (int i = 0; i < g.memberCount && i < kAIGroupMembers; ++i) {
-        const CommandTeam* m = g.members[i];
-        if (m != nullptr && (Placed(m) || m->real == 0)) return true;
-    }
-    return false;
+    return CurrentBattleAI().sides[side].groups[group].AnyMemberKnown();
 }
 
 bool SameMapPlace(const MapPosition& a, const MapPosition& b) {
