@@ -153,8 +153,11 @@ bool UpdateDriveTarget(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, boo
     } else if (s.waypointIndex >= 1 && s.waypointIndex <= count - 1) {
         if (team.waypointIndex >= s.waypointIndex)
             s.waypointIndex = static_cast<int16_t>(std::min<int>(team.waypointIndex + 1, count));
-        // The catch-up may reach the count, past the last waypoint: the target stays.
-        if (s.waypointIndex >= 0 && s.waypointIndex < count) {
+        // Waypoint 0 is the team's place, 1..count the route's points: the
+        // catch-up may reach the last point (index count); an entry without a
+        // tile leaves the target as it is.
+        if (s.waypointIndex >= 0 && s.waypointIndex <= count && s.waypointIndex < kWaypoints &&
+            IsTileOnMap(team.waypoints[s.waypointIndex].tile)) {
             tile = team.waypoints[s.waypointIndex].tile;
             element = team.waypoints[s.waypointIndex].element;
         }

@@ -190,6 +190,50 @@ TEST(CrewAITest, ADriverBacksUpToAStepBehindButTurnsInMode5BeyondTheReach) {
     }
 }
 
+TEST(CrewAITest, TheDriveTargetFollowsTheRoute) {
+    // The route as the command layer fills it: waypoint 0 the team's place,
+    // 1..count the points. The destination lies past the last point.
+    struct Case {
+        const char* what;
+        int count, teamIndex, driverIndex, stuck;
+        int target;       // waypoint index of the drive target; -1 the destination, -2 unchanged
+        int driverAfter;  // the driver's waypoint index afterwards
+    };
+    const Case cases[] = {
+        {"the driver's point", 3, 0, 1, 0, 1, 1},
+        {"the team passed it: catch up", 3, 1, 1, 0, 2, 2},
+        {"the route done: the destination", 3, 2, 2, 0, -1, 2},
+        {"done but stuck: the waypoint, caught up to the last point", 3, 2, 2, 1, 3, 3},
+        {"no route: the destination", 0, 0, 0, 0, -1, 0},
+        {"index 0 on a route: unchanged", 3, 0, 0, 0, -2, 0},
+        {"index past the route: unchanged", 3, 0, 5, 0, -2, 5},
+    };
+    for (const Case& c : cases) {
+        CrewWorld w;
+        BattleTeam& team = w.Team();
+        const int points[4][2] = {{5, 5}, {5, 3}, {7, 3}, {7, 1}};
+        for (int i = 0; i <= 3; ++i) {
+            team.waypoints[i].tile = static_cast<int16_t>(Tile(points[i][0], points[i][1]));
+            team.waypoints[i].element = 5;
+        }
+        team.waypointCount = static_cast<int16_t>(c.count);
+        team.waypointIndex = static_cast<int16_t>(c.teamIndex);
+        team.destTile = static_cast<int16_t>(Tile(9, 1));
+        team.destElement = 5;
+        BattleVehicle& v = w.Vehicle();
+        v.stuckCounter = static_cast<int16_t>(c.stuck);
+        v.driveTile = static_cast<int16_t>(Tile(0, 0));
+        v.driveElement = 0;
+        BattleSoldier* driver = w.Crewman(1);
+        ASSERT_NE(driver, nullptr);
+        driver->waypointIndex = static_cast<int16_t>(c.driverIndex);
+        ChooseCrewAction(*driver);
+        const int expected = c.target == -1 ? Tile(9, 1) : c.target == -2 ? Tile(0, 0) : team.waypoints[c.target].tile;
+        EXPECT_EQ(v.driveTile, expected) << c.what;
+        EXPECT_EQ(driver->waypointIndex, c.driverAfter) << c.what;
+    }
+}
+
 // --- the step search ------------------------------------------------------------------------
 
 TEST(CrewAITest, TheProbesSwingRoundTheDirectionAndNeverTryTheOpposite) {
