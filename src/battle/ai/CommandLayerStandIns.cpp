@@ -2,5 +2,4 @@
 
 #include "battle/units/CommandTeams.h"
 
-void RebuildCellCrowding(CommandTeam* /*team*/) {}
 void StartBattleAICommander() {}

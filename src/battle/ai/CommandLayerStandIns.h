@@ -1,6 +1,6 @@
 #pragma once
 // The command layer's answers for the parts of the battle AI that are not
-// built yet: the crowding counts of the team plans and the commander's start.
+// built yet: the commander's start (the crowding counts are TeamPlans.h).
 // (The fire marks are CellFireMarks.h, the spotting, markers and smoke
 // screens Spotting.h.) Each gives its
 // "nothing to do" value and is replaced here, in one place, when its part is
@@ -13,7 +13,5 @@
 
 class CommandTeam;
 
-// Rebuilds the macro cells' crowding counts for the team's plans; nothing for now.
-void RebuildCellCrowding(CommandTeam* team);
 // The commander's battle-start set-up; nothing for now.
 void StartBattleAICommander();

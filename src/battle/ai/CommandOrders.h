@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/ai/routing/TileLists.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/CommandTeams.h"
 
@@ -53,8 +54,8 @@ public:
     int32_t modeB = 3;
     uint8_t variant = 0;
     uint8_t stepMark = 0;
-    void* tileList = nullptr;    // the move stages' tile lists (not owned here yet)
-    void* tileCursor = nullptr;
+    TileList tileList;           // a plan's candidate cells (owned)
+    TileListNode* tileCursor = nullptr;  // where an interrupted scan of tileList resumes
     uint8_t planSlot = 255;
     int16_t planStage = 0;
     int16_t duration = 3000;

@@ -31,12 +31,8 @@ public:
     // --- team plans ---
     // The goal-processing order (type 8) of a team.
     virtual std::unique_ptr<CommandOrderRecord> MakePlanOrder(CommandTeam* team);
-    // Starts a team's plan; the order its chain begins with, or null. Least:
-    // the team stands at its best place without a fire target: the plan
-    // gives way to a defend order where the team stands (cancelled with
-    // code 0, the new current order keeping the plan's direction and
-    // facing-given bit, duration 1), a defend order with the default facing
-    // and duration 1 is returned and the team is marked handled.
+    // One stage of a team's plan; the order to carry out now, or null. Both
+    // are the team plans' own (TeamPlans.h: MakeTeamPlanOrder, ProcessPlanStage).
     virtual std::unique_ptr<CommandOrderRecord> ProcessTeamPlan(CommandTeam* team);
 
     // --- fire allocation ---

@@ -10,6 +10,7 @@
 #include "battle/ai/Spotting.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderSupervision.h"
+#include "battle/ai/TeamPlans.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RouteRecord.h"
 #include "battle/map/BattleMap.h"

@@ -320,7 +320,7 @@ TEST(CommandTickTest, StartersByType) {
     };
     const Case cases[] = {
         {4, false, 11, 4},   {5, false, 11, 5},   {6, true, 6, 6},     {6, false, -1, -1},
-        {7, false, 7, 7},    {8, false, 11, 11},  {11, false, 11, 11}, {13, false, 13, 13},
+        {7, false, 7, 7},    {8, false, -1, 8},   {11, false, 11, 11}, {13, false, 13, 13},
         {14, true, 6, 14},   {14, false, 7, 14},  {0, false, -1, -1},  {1, false, -1, -1},
         {9, false, -1, -1},  {10, false, -1, -1}, {12, false, -1, -1}, {15, false, -1, -1},
     };
@@ -402,22 +402,22 @@ TEST(CommandTickTest, DefaultOrders) {
     EXPECT_EQ(MakeDefaultOrder(w.tank)->duration, 12);  // class 8
 }
 
-// A computer team with no order: the tick gives it a plan, the plan gives
-// way to a defend order where it stands, and the defend step is bound next.
-TEST(CommandTickTest, AComputerTeamDefendsWhereItStands) {
+// A computer team with no order: the tick gives it a plan and runs the
+// plan's first stage (the plan record made).
+TEST(CommandTickTest, AComputerTeamStartsAPlan) {
     TickWorld w;
     for (CommandTeam* t : CommandTeamsOf().real) SetCommandTeamAvailable(t, 0);
     w.enemy->controller = 0;
     w.enemy->reporting = 0;
     SetCommandTeamAvailable(w.enemy, 1);
     CommandLayer().turnSide = 1;
-    w.Tick(0, 0, 1, 1);  // the planning turn is taken, the plan made and started
+    w.Tick(0, 0, 1, 1);  // the planning turn is taken, the plan made and its first stage run
     ASSERT_NE(w.enemy->currentOrder, nullptr);
-    EXPECT_EQ(w.enemy->currentOrder->type, 11);
-    ASSERT_NE(w.enemy->queuedOrder, nullptr);
-    EXPECT_EQ(w.enemy->queuedOrder->type, 11);
-    EXPECT_EQ(w.enemy->queuedOrder->goal.tileIndex, w.enemy->position.tileIndex);
-    EXPECT_EQ(AsRecord(w.enemy->queuedOrder.get())->duration, 1);
+    EXPECT_EQ(w.enemy->currentOrder->type, 8);
+    EXPECT_EQ(AsRecord(w.enemy->currentOrder.get())->planStage, 1);
+    EXPECT_EQ(AsRecord(w.enemy->currentOrder.get())->duration, 18);
+    EXPECT_EQ(w.enemy->queuedOrder, nullptr);
+    EXPECT_NE(w.enemy->teamPlan, nullptr);  // the plan's route record
 }
 
 // The first two steps of the initiative check: an engaging player's team is

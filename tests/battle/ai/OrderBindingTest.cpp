@@ -174,6 +174,9 @@ TEST(OrderBindingTest, RouteStepWithoutElementTakesTheTeams) {
 // next index.
 TEST(OrderBindingTest, ResetStartsTheNextBattleLikeTheFirst) {
     OrderWorld w;
+    // As at the start of the first battle: an earlier test may leave nodes
+    // in use (a team still planning holds its move's route nodes).
+    BattleRoutePool().Clear();
     CommandLayer().commandPeriod = 12;
     CommandLayer().latchA = 1;
     NewCommandOrder(w.rifle, 11);
