@@ -353,6 +353,40 @@ TEST(CrewAITest, ABoxedInTankEndsItsOrderWithReason14ThenGivesUpWithReason3) {
     EXPECT_EQ(w.f.hooks.Count("radio "), 0);
 }
 
+TEST(CrewAITest, ASearchTowardAnOpenDetourCountsTwice) {
+    // Only the vehicle's footprint and one more element of its tile are open
+    // ground, with the tiles north-east, north and beyond: the tile north-east
+    // is an open detour, but no element step can hold the vehicle. The first
+    // search turns toward the detour and raises the stuck counter after probe
+    // 3 and again after probe 4 (then the driver's step once more: 3); the
+    // next searches count their detours closed (stuck above 0) and add 2 each.
+    std::vector<std::pair<int, int>> ground;
+    AddFootprint(&ground, 21, 21);
+    ground.push_back({23, 20});
+    for (auto [tx, ty] : {std::pair{6, 4}, {6, 3}, {5, 3}, {6, 2}, {5, 2}})
+        for (int y = ty * 4; y < ty * 4 + 4; ++y)
+            for (int x = tx * 4; x < tx * 4 + 4; ++x) ground.push_back({x, y});
+    CrewWorld w(battletest::kTTank, &ground);
+    BattleVehicle& v = w.Vehicle();
+    w.Team().destTile = static_cast<int16_t>(Tile(5, 2));
+    w.Team().destElement = 5;
+    v.driveTile = w.Team().destTile;
+    v.driveElement = 5;
+    bool cw = false, ccw = false;
+    ProbeVehicleDetours(v, 0, true, &cw, &ccw);
+    EXPECT_TRUE(cw);
+    EXPECT_FALSE(ccw);
+    BattleSoldier* driver = w.Crewman(1);
+    ASSERT_NE(driver, nullptr);
+    const int stuck[] = {3, 5, 0};
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_FALSE(ChooseCrewAction(*driver)) << call;
+        EXPECT_EQ(v.stuckCounter, stuck[call]) << call;
+    }
+    EXPECT_EQ(v.giveUp, 1);
+    EXPECT_EQ(w.Ends(14), 1);
+}
+
 TEST(CrewAITest, ABlockedCrewInsideVehicleReportsOncePerOrderedCommand) {
     std::vector<std::pair<int, int>> ground;
     AddFootprint(&ground, 21, 21);
