@@ -164,6 +164,28 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.startTurn = 0;
         d.lastTurn = 0;
     }
+    // The soldier AI's demo battle on the river crossing, kept out of the players' scenario lists in
+    // Data/Camp_Ops (battle_tool finds it there): a six-man rifle squad of side 0 at the west track,
+    // the enemy's squad at the far east track.
+    {
+        DemoScenario& s = list.emplace_back();
+        s.folder = "Data/Camp_Ops";
+        s.file = "ai-bound.scn";
+        s.kind = 1;
+        ScenarioData& d = s.data;
+        Describe(&d, "ai-bound", "A rifle squad bounds forward, no enemy near", "Move up.", "Hold your ground.");
+        d.header.kind = 1;
+        d.campaignMapCount = 1;
+        d.supportFlags[0] = 3;
+        d.supportFlags[1] = 3;
+        d.arrivals[0] = {Arrival(6, 1, 0)};
+        d.arrivals[1] = {Arrival(7, 1, 0)};
+        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
+        d.mapOwner[1] = 2;
+        d.mapFlag[1] = 0;
+        d.startTurn = 0;
+        d.lastTurn = 0;
+    }
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }

@@ -592,7 +592,7 @@ THREAT_WEIGHT = {
     "Stuart": 30, "Sherman": 45, "Half-track": 12, "Greyhound": 20, "Truck": 2,
     "Gruppe": 8, "MG-Trupp": 12, "Granatwerfer": 10, "Panzerschreck": 35, "Zugtrupp": 4, "PaK 40": 45,
     "PzKpfw IV": 45, "Panther": 60, "StuG III": 45, "SdKfz 251": 12, "SdKfz 251/9": 30, "Opel Blitz": 2,
-    "Engineers": 8, "Pioniere": 8,
+    "Engineers": 8, "Pioniere": 8, "Rifle Section": 8,
 }
 
 
@@ -652,6 +652,9 @@ ALLIED_TEAMS = [
     # Engineers clear hazard elements (the clearing flag): prone, they clear what they crawl onto.
     team("Engineers", "Engineers", "US Combat Engineer Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3)] + [(S["Rifleman"], 0)] * 4, icon=12, clearing=1),
+    # A six-man rifle squad (the soldier AI's bounding demo): leader, loader, BAR gunner and three riflemen.
+    team("Rifle Section", "Rifles", "US Rifle Squad of Six", 0, 0,
+         [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 3, icon=1),
 ]
 
 AXIS_TEAMS = [
