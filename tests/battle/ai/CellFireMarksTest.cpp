@@ -5,7 +5,9 @@
 // build (the flank geometry, the cached sets, the probes).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CellVisibility.h"
 #include "battle/ai/OrderConstructors.h"
+#include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/MapGeometry.h"
 #include "battle/units/CommandTeams.h"
 
 using namespace firetest;
@@ -118,6 +122,57 @@ TEST(CellFireMarksTest, TwoEnemiesLowerTheCodesByTwo) {
     const int expected[8] = {1, 1, 0, 0, 0, 0, 0, 1};
     for (int d = 0; d < 8; ++d) EXPECT_EQ(GetCellDirectionCode(false, x, d), expected[d]) << d;
     for (int d : {7, 0, 1}) EXPECT_EQ(GetCellDirectionCode(true, x, d), 2) << d;
+}
+
+// Makes the tiles of a cell's sub-positions building tiles (level 0).
+static void MakeBuilding(int column, int row, std::initializer_list<int> subs) {
+    for (int sub : subs) {
+        MapTile& t = MapTileAt(CellSubTileIndex(column, row, sub));
+        t.buildingCode = 1;
+        t.highestFloor = 0;
+    }
+}
+
+// In a cell with buildings each non-zero code is lowered once when an enemy
+// real team that sees the cell stands in that direction or a neighbouring
+// one: a team to the north lowers 7, 0 and 1, one to the east 1, 2 and 3
+// (1 only once); a code at 0 stays 0.
+TEST(CellFireMarksTest, BuildingCellLowersTheCodesTowardTheEnemies) {
+    FireWorld w;
+    MakeBuilding(5, 5, {-1, 0, 4});
+    const MapPosition x = FireWorld::Cell(5, 5);
+    ASSERT_GE(x.CellBuildingLevel(), 0);
+    SetAllCellDirectionCodes(false, x, 2);
+    DecrementCellDirectionCode(false, x, 2);
+    DecrementCellDirectionCode(false, x, 2);
+    ASSERT_EQ(GetCellDirectionCode(false, x, 2), 0);
+    for (const auto& [column, row] : {std::pair{5, 1}, std::pair{8, 5}})
+        FireWorld::SeeBoth(w.Team(1, 1, column, row)->position, x);
+    UpdateCellThreatDirections(x, 0);
+    const int expected[8] = {1, 1, 0, 1, 2, 2, 2, 1};
+    for (int d = 0; d < 8; ++d) EXPECT_EQ(GetCellDirectionCode(false, x, d), expected[d]) << d;
+}
+
+// A team on a building tile adds half its foot value (a marker a quarter);
+// its vehicle value stays whole.
+TEST(CellFireMarksTest, ATeamInABuildingAddsHalfItsFootValue) {
+    FireWorld w;
+    MakeBuilding(2, 1, {-1});
+    MakeBuilding(7, 1, {-1});
+    CommandTeam* real = w.Team(1, 1, 2, 1);
+    real->flagsA |= kCmdPlaced;
+    CommandTeam* marker = w.Team(1, 1, 7, 1, false);
+    ASSERT_GE(real->position.GetBuildingLevel(), 0);
+    const MapPosition y = FireWorld::Cell(2, 5), z = FireWorld::Cell(7, 5);
+    FireWorld::SeeBoth(real->position, y);
+    FireWorld::SeeBoth(marker->position, z);
+    w.fire.byClass = {{{real->serial, 1}, 40}, {{real->serial, 12}, 30},
+                      {{marker->serial, 1}, 40}, {{marker->serial, 12}, 30}};
+    UpdateCellFireMarks();
+    EXPECT_EQ(CellPairMark(0, y, 0), 20);
+    EXPECT_EQ(CellPairMark(0, y, 1), 30);
+    EXPECT_EQ(CellPairMark(0, z, 0), 10);
+    EXPECT_EQ(CellPairMark(0, z, 1), 30);
 }
 
 // At the periodic update a marker in the cell of a placed real team of its
