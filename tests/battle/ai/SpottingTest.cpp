@@ -274,3 +274,37 @@ TEST(SpottingTest, SupportSmokeOrAnEngagement) {
         }
     }
 }
+
+// A team that can fire smoke, its reference 2 or 3 cells away, smokes the
+// tile two tiles from its own toward the enemy (no support team asked, no
+// draw); with the reference 4 cells away it does not.
+TEST(SpottingTest, SelfSmokeTwoTilesTowardTheEnemy) {
+    for (int referenceRow : {4, 5, 6}) {
+        SCOPED_TRACE(referenceRow);
+        FireWorld w;
+        CommandTeam* t = w.Team(0, 1, 2, 2);  // centre tile (7, 7)
+        t->flagsA |= kCmdCanFireSmoke;
+        CommandTeam* s = w.Team(0, 7, 6, 1);
+        SmokeRange(s, 25);
+        CommandTeam* e = w.Team(1, 1, 2, 8);
+        e->flagsA |= kCmdPlaced | kCmdMovable;
+        const MapPosition a = FireWorld::Cell(2, 4);
+        Queue(e, 6);
+        e->queuedOrder->goal = a;
+        FireWorld::SeeBoth(e->position, a);
+        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        const uint64_t before = GameRandomDrawCount();
+        auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, referenceRow));
+        ASSERT_NE(made, nullptr);
+        if (referenceRow <= 5) {
+            EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+            EXPECT_EQ(made->type, 7);
+            EXPECT_EQ(made->variant, 1);
+            EXPECT_EQ(made->goal.tileX, 7);
+            EXPECT_EQ(made->goal.tileY, 9);
+        } else {
+            EXPECT_EQ(GameRandomDrawCount() - before, 1u);  // the support team instead
+            EXPECT_EQ(made->type, 11);
+        }
+    }
+}
