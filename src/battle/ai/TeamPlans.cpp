@@ -153,8 +153,10 @@ std::unique_ptr<CommandOrderRecord> TakeNextCandidate(CommandTeam* team, Command
 MapPosition GroupTarget(const AIGroup& group) { return group.target.value_or(MapPosition()); }
 void SetGroupMemberPlanned(AIGroup& group, int member) { group.memberDone[member] = 1; }
 int TeamGroupStepKind(const CommandTeam* team) { return CurrentBattleAI().GetTeamGroupStepKind(team); }
-// The group's order for a member: none until the group missions are in the tree.
-std::unique_ptr<CommandOrderRecord> GroupOrderForTeam(CommandTeam* /*team*/) { return nullptr; }
+// The group's order for a member (GroupMissions).
+std::unique_ptr<CommandOrderRecord> GroupOrderForTeam(CommandTeam* team) {
+    return CurrentBattleAI().GroupOrderForTeam(team);
+}
 
 }  // namespace
 
