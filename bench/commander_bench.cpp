@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/ai/FireAllocation.h"
+#include "battle/ai/SectorGrid.h"
+#include "battle/ai/StartDeployment.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/ControlCells.h"
 #include "battle/map/MapElements.h"
 #include "battle/map/MapFile.h"
 #include "battle/units/BattleRecords.h"
@@ -149,6 +153,127 @@ void BM_UpdateCellFireMarks1600Cells60Teams(benchmark::State& state) {
     state.counters["checksum"] = static_cast<double>(checksum);
 }
 BENCHMARK(BM_UpdateCellFireMarks1600Cells60Teams)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Sector cell grid and start deployment (B10).
+//
+// The Large demo map (40 x 40 macro cells) with its cell analysis and
+// line-of-sight cache, the control flags in thirds (side 0 west, neutral,
+// side 1 east), the computer on side 0 (stances 1 and 3). The deployment has
+// no real teams here: it draws the scores twice, rolls the allowances and
+// places the 15 markers of each side (30 cell choices over the grid).
+struct SectorBattle {
+    bool ok = false;
+    BattleUnits units;
+};
+
+SectorBattle* BuildSectorBattle() {
+    auto* b = new SectorBattle;
+    const std::string base = GameDir() + "/Data/Base/";
+    if (LoadElementTableFrom(base + "elements.txt") != 1 || LoadWeaponTableFrom(base + "weapons.txt") != 1 ||
+        LoadVehicleTableFrom(base + "vehicles.txt") != 1 || LoadSoldierTypeTableFrom(base + "soldiers.txt") != 1 ||
+        LoadTeamTypeTableFrom(0, base + "alsteams.txt") != 1 || LoadTeamTypeTableFrom(1, base + "axsteams.txt") != 1)
+        return b;
+    BattleUnits* previous = SetCurrentBattleUnits(&b->units);
+    BattleMap& m = CurrentBattleMap();
+    LoadMapElementTypes(m);
+    const std::string map = GameDir() + "/Maps/Large";
+    const bool loaded =
+        std::filesystem::exists(map + ".txt") && ReadMapFile(map + ".txt") == 1 && InitCellAnalysis(map);
+    SetCurrentBattleUnits(previous);
+    if (!loaded) return b;
+    SizeControlCells(m);
+    const int columns = CellColumns(), third = columns / 3;
+    for (int r = 0; r < CellRows(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            ControlCell* cell = ControlCellAtCell(c, r);
+            if (cell == nullptr) continue;
+            cell->sideFlag[0] = c < third ? 1 : 0;
+            cell->sideFlag[1] = c >= columns - third ? 1 : 0;
+        }
+    b->ok = columns == 40 && CellRows() == 40;
+    return b;
+}
+
+SectorBattle& TheSectorBattle() {
+    static SectorBattle* battle = BuildSectorBattle();
+    return *battle;
+}
+
+// A fresh commander of side 0, as Init leaves it before the grid's build.
+void PrepareSectorStart() {
+    FreeAllCommandTeams();
+    ResetBattleAIRecords();
+    BattleAI& ai = CurrentBattleAI();
+    ai.aiSide = 0;
+    ai.playerSide = 1;
+    ai.battleConditions = 1;
+    ai.sides[0].baseStance = 1;
+    ai.sides[1].baseStance = 3;
+    SetRandomSeed(1944);
+}
+
+int64_t SectorScoreChecksum() {
+    int64_t sum = 0;
+    for (const SectorCell& c : SectorCellGridOf().cells) {
+        sum = sum * 31 + c.holder;
+        sum = sum * 31 + c.enemyDistance;
+        sum = sum * 31 + c.enemyCellsSeen + 7 * c.neutralCellsSeen + 13 * c.ownCellsSeen;
+        for (int16_t v : c.scores) sum = sum * 31 + v;
+    }
+    return sum;
+}
+
+template <typename Body>
+void RunSectorBench(benchmark::State& state, bool buildInside, Body body) {
+    SectorBattle& b = TheSectorBattle();
+    if (!b.ok) {
+        state.SkipWithError("Large not found: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    BattleUnits* previous = SetCurrentBattleUnits(&b.units);
+    int64_t checksum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareSectorStart();
+        if (!buildInside) BuildSectorCellGrid();
+        state.ResumeTiming();
+        body();
+        state.PauseTiming();
+        checksum = SectorScoreChecksum();
+        state.ResumeTiming();
+    }
+    FreeAllCommandTeams();
+    ResetBattleAIRecords();
+    SetCurrentBattleUnits(previous);
+    state.counters["checksum"] = static_cast<double>(checksum % 1000000007);
+}
+
+void BM_BuildSectorCellGrid40x40(benchmark::State& state) {
+    RunSectorBench(state, true, [] { BuildSectorCellGrid(); });
+}
+BENCHMARK(BM_BuildSectorCellGrid40x40)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSectorScores40x40(benchmark::State& state) {
+    RunSectorBench(state, false, [] { DrawSectorScores(); });
+}
+BENCHMARK(BM_DrawSectorScores40x40)->Unit(benchmark::kMillisecond);
+
+// The deployment draws the scores twice itself.
+void BM_StartDeploymentMarkers40x40(benchmark::State& state) {
+    RunSectorBench(state, false, [] { StartDeployment(); });
+}
+BENCHMARK(BM_StartDeploymentMarkers40x40)->Unit(benchmark::kMillisecond);
+
+// The three together, as the battle start runs them.
+void BM_SectorGridAndDeployment40x40(benchmark::State& state) {
+    RunSectorBench(state, true, [] {
+        BuildSectorCellGrid();
+        DrawSectorScores();
+        StartDeployment();
+    });
+}
+BENCHMARK(BM_SectorGridAndDeployment40x40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "battle/ai/StartDeployment.h"
 #include "battle/ai/TacticalQueries.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/LosCache.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/units/CommandQueries.h"
 #include "rules/GameRandom.h"
@@ -104,17 +105,29 @@ void BuildSectorCellGrid() {
     }
     // 4.
     SetSideDirections();
-    // 5. One walk over the observers per cell gives the three counts.
+    // 5. One walk over the other cells per cell gives the three counts. The
+    // test is CellsVisible(other, cell, 1, 1): either cell's set of sight
+    // kinds 1 and 1 holds the other's bit; the sets are fetched once.
+    const int count = columns * rows;
+    std::vector<const CellBitset*> sets(static_cast<size_t>(count), nullptr);
+    std::vector<uint8_t> holderIndex(static_cast<size_t>(count), 2);
+    for (int i = 0; i < count; ++i) {
+        sets[static_cast<size_t>(i)] = GetCellVisibilitySet(CellPosition(i % columns, i / columns), 1, 1);
+        const int h = HolderOf(g.cells[static_cast<size_t>(i)]);
+        holderIndex[static_cast<size_t>(i)] = static_cast<uint8_t>(h == 255 ? 2 : h);
+    }
+    auto bit = [](const CellBitset* set, int index) {
+        return set != nullptr && static_cast<size_t>(index / 8) < set->size() &&
+               (((*set)[static_cast<size_t>(index / 8)] >> (index % 8)) & 1) != 0;
+    };
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
-            const MapPosition cell = CellPosition(column, row);
+            const int index = column + row * columns;
+            const CellBitset* own = sets[static_cast<size_t>(index)];
             int seen[3] = {0, 0, 0};  // by holder 0, 1, neither
-            for (int r2 = 0; r2 < rows; ++r2)
-                for (int c2 = 0; c2 < columns; ++c2) {
-                    if (!CellsVisible(CellPosition(c2, r2), cell, 1, 1)) continue;
-                    const int h = HolderOf(*g.At(c2, r2));
-                    ++seen[h == 255 ? 2 : h];
-                }
+            for (int other = 0; other < count; ++other)
+                if (bit(sets[static_cast<size_t>(other)], index) || bit(own, other))
+                    ++seen[holderIndex[static_cast<size_t>(other)]];
             SectorCell& c = *g.At(column, row);
             c.neutralCellsSeen = static_cast<uint16_t>(seen[2]);
             const int h = HolderOf(c);
