@@ -1,7 +1,7 @@
 // The soldier AI's golden runs, through battle_tool's runner in-process and
 // compared line by line with the checked-in lines: the bounding demo
 // (ai-bound: a six-man rifle squad of side 0 ordered to move about 20 tiles
-// east over the river crossing's fields, no enemy near; seed 1, 2500 passes,
+// east over the river crossing's fields, no enemy near; seed 1, 3000 passes,
 // the hash and the unit trace every 10 clock units). Besides the lines, the
 // test reads from the trace what the run must show: members bounding, never
 // more than 3 of 6 at once, the clock at which the last member reaches its
@@ -9,7 +9,7 @@
 // destination at the end.
 // Regenerate on purpose only, with:
 //   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,20,35'
-//     --seed 1 --ticks 2500 --hash-every 10 --trace-units 10
+//     --seed 1 --ticks 3000 --hash-every 10 --trace-units 10
 //     > tests/battle/ai/golden/ai-bound.run
 #include <gtest/gtest.h>
 
@@ -47,6 +47,8 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+constexpr int kPasses = 3000;
+
 // The run's lines (hash and trace lines, then the result lines); *near
 // counts the squad's members that end within the team's spread of its
 // destination.
@@ -55,13 +57,13 @@ std::vector<std::string> RunBound(int* near) {
     sessionrun::RunOptions o;
     o.scenario = "Data/Camp_Ops/ai-bound.scn";
     o.seed = 1;
-    o.ticks = 2500;
+    o.ticks = kPasses;
     o.hashEvery = 10;
     const auto out = [&](const std::string& line) { lines.push_back(line); };
     const auto trace = traceunits::TraceEvery(10, out);
     o.afterPass = [&](int32_t before) {
         trace(before);
-        if (CurrentBattleUnits().battle.clock != 2500) return;
+        if (CurrentBattleUnits().battle.clock != kPasses) return;
         const BattleTeam& t = TeamAt(0, 0);
         *near = 0;
         for (int k = 0; k < kMemberSlots; ++k)
@@ -83,8 +85,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 196;
-constexpr int kAllInPosition = 2420;
+constexpr int kClocksBounding = 222;
+constexpr int kAllInPosition = 2580;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -128,7 +130,7 @@ TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
         if (w[19] == "1") ++bounding[clock];
         if (w[17] == "5") ++inPosition[clock];
     }
-    ASSERT_EQ(members.size(), 250u);
+    ASSERT_EQ(members.size(), static_cast<size_t>(kPasses / 10));
     int most = 0, clocksBounding = 0, allInPosition = -1;
     for (const auto& [clock, n] : members) {
         EXPECT_EQ(n, 6) << clock;
