@@ -17,6 +17,7 @@
 #include "battle/ai/FireAllocation.h"
 #include "battle/ai/SectorGrid.h"
 #include "battle/ai/StartDeployment.h"
+#include "battle/ai/TeamPlans.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
@@ -274,6 +275,97 @@ void BM_SectorGridAndDeployment40x40(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SectorGridAndDeployment40x40)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Team plans (B6).
+//
+// On the fire allocation's battle above (the Large map, 40 x 40 cells, 30
+// teams a side): a side-0 rifle team whose group is on mission 7 (the
+// computer plays side 0 with plan 1), so its candidates are every cell of the
+// map. Each pass is one call of the plan's step on a fresh candidate list.
+CommandTeam* PlanningTeam() {
+    CommandTeam* t = Fire().teams[0][0];
+    BattleAI& ai = CurrentBattleAI();
+    ai.aiSide = 0;
+    ai.sides[0].plan = 1;
+    ai.sides[0].groups[0].mission = 7;
+    t->aiGroup = 0;
+    if (t->currentOrder == nullptr || t->currentOrder->type != 8) {
+        SetRandomSeed(1944);
+        SetCommandTeamCurrentOrder(t, MakeTeamPlanOrder(t));
+        RebuildPlanRecord(t);
+    }
+    return t;
+}
+
+CommandOrderRecord* PlanOfTeam(CommandTeam* t) { return AsRecord(t->currentOrder.get()); }
+
+// n cells in scan order from the team's own cell (offset 0) or after it, as
+// a candidate list.
+TileList CandidateCells(const CommandTeam* t, int n, int offset) {
+    TileList head;
+    const int cells = CellColumns() * CellRows();
+    for (int k = n - 1; k >= 0; --k) {
+        const int c = (t->position.CellIndex() + offset + k) % cells;
+        MapPosition p;
+        p.Set(c % CellColumns(), c / CellColumns(), -1, 5, nullptr);
+        head = NewTileListNode(std::move(head), p);
+    }
+    return head;
+}
+
+int64_t ListChecksum(const TileListNode* n) {
+    int64_t sum = 0;
+    for (; n != nullptr; n = n->next.get())
+        sum = (sum * 31 + n->position.CellIndex() * 7 + n->score * 3 + n->routeCost) % 1000003;
+    return sum;
+}
+
+// B6: ChoosePlanGoalCells over the whole grid (aim below 5 ms). Checksum:
+// the kept candidates with their scores.
+void BM_ChoosePlanGoalCells40x40(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    CommandTeam* t = PlanningTeam();
+    for (auto _ : state) benchmark::DoNotOptimize(ChoosePlanGoalCells(t));
+    state.counters["kept"] = CountTileList(PlanOfTeam(t)->tileList.get());
+    state.counters["checksum"] = static_cast<double>(ListChecksum(PlanOfTeam(t)->tileList.get()));
+}
+BENCHMARK(BM_ChoosePlanGoalCells40x40)->Unit(benchmark::kMillisecond);
+
+// B6: ScoreCandidateRoutes of 102 candidates (aim below 5 ms). The list is
+// made afresh outside the timing; the scratch nodes go back with the record.
+void BM_ScoreCandidateRoutes102(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    CommandTeam* t = PlanningTeam();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RebuildPlanRecord(t);
+        PlanOfTeam(t)->tileList = CandidateCells(t, kRouteCandidatesPerCall, 0);
+        PlanOfTeam(t)->tileCursor = nullptr;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ScoreCandidateRoutes(t));
+    }
+    state.counters["checksum"] = static_cast<double>(ListChecksum(PlanOfTeam(t)->tileList.get()));
+}
+BENCHMARK(BM_ScoreCandidateRoutes102)->Unit(benchmark::kMillisecond);
+
+// B6: RankCandidateCells of 12 (one call: SideFireReference and 12
+// EvaluateFireAt, then the trim; aim below 5 ms). The candidates leave out
+// the team's own cell, so the trim keeps them for the checksum.
+void BM_RankCandidateCells12(benchmark::State& state) {
+    if (!FireReady(state)) return;
+    CommandTeam* t = PlanningTeam();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PlanOfTeam(t)->tileList = CandidateCells(t, kRankCandidatesPerCall, 1);
+        PlanOfTeam(t)->tileCursor = nullptr;
+        PlanOfTeam(t)->planStage = 2;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RankCandidateCells(t));
+    }
+    state.counters["checksum"] = static_cast<double>(ListChecksum(PlanOfTeam(t)->tileList.get()));
+}
+BENCHMARK(BM_RankCandidateCells12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -390,7 +390,6 @@ std::unique_ptr<CommandOrderRecord> ProcessPlanStage(CommandTeam* team) {
             if (plan == nullptr) return nullptr;  // a current order that is not the plan
         }
         if (team->moveRate <= 0) return CancelAndPause(team, 1);
-        ClearTeamPlan(team);
         RebuildPlanRecord(team);
         CompleteStage(plan);
         return nullptr;
@@ -537,6 +536,7 @@ CellBitset CandidateCellMask(CommandTeam* team) {
 
 void RebuildPlanRecord(CommandTeam* team) {
     if (team == nullptr) return;
+    ClearTeamPlan(team);  // the old record's route nodes go back to the pool
     auto mask = std::make_unique<CellBitset>(CandidateCellMask(team));
     if (team->side == 0 || team->side == 1) {
         for (const CommandTeam* e : CommandTeamsOf().sideReal[1 - team->side]) {
@@ -839,15 +839,10 @@ bool ScoreCandidateRoutes(CommandTeam* team) {
     CommandOrderRecord* plan = PlanOf(team);
     if (plan == nullptr) return true;
     const int slot = plan->planSlot;
-    // The scratch node goes back to the pool with the plan record's route nodes.
-    RouteRecord* record = TeamRouteRecord(team);
+    // The two sums are kept in a route-pool node, given back at the end of
+    // the call: a plan cancelled later drops its record without giving back
+    // the record's nodes, so a node left on it would never return.
     const int node = BattleRoutePool().AddNode(team->position, 0);
-    if (node >= 0) {
-        if (record != nullptr) {
-            BattleRoutePool().Node(node)->next = record->routeNode;
-            record->routeNode = static_cast<int16_t>(node);
-        }
-    }
     bool anyPlaced = false;
     if (team->side == 0 || team->side == 1)
         for (const CommandTeam* t : CommandTeamsOf().sideReal[team->side])
@@ -872,7 +867,7 @@ bool ScoreCandidateRoutes(CommandTeam* team) {
         if (!IsCellFreeOfOwnTeams(team, n->position)) s -= 20;
         n->score = Narrow16(s);
     }
-    if (node >= 0 && record == nullptr) BattleRoutePool().FreeNode(node);
+    if (node >= 0) BattleRoutePool().FreeNode(node);
     plan->tileCursor = n;
     if (n != nullptr) return false;
     plan->tileCursor = nullptr;

@@ -32,6 +32,12 @@ MapPosition Cell(int column, int row) {
     return p;
 }
 
+int NodesInUse() {
+    int n = 0;
+    for (int i = 0; i < BattleRoutePool().NodeCount(); ++i) n += BattleRoutePool().Node(i)->inUse != 0 ? 1 : 0;
+    return n;
+}
+
 struct PlanWorld : OrderWorld {
     PlanWorld() { AllocateCellAnalysis(); }
     ~PlanWorld() { FreeCellAnalysis(); }
@@ -185,6 +191,7 @@ TEST(TeamPlans, RouteScoreWalksStraightAndSumsCostAndDanger) {
     ASSERT_NE(plan, nullptr);
     RebuildPlanRecord(w.rifle);
     plan->tileList = PlanWorld::List({{3, 0, 0, 0}, {0, 0, 0, 0}});
+    const int inUse = NodesInUse();
     EXPECT_TRUE(ScoreCandidateRoutes(w.rifle));
     const TileListNode* far = plan->tileList.get();
     // cost 90, e 3, n = 90 / 140 = 0 raised to 3, less 2 (no team of the side
@@ -194,11 +201,8 @@ TEST(TeamPlans, RouteScoreWalksStraightAndSumsCostAndDanger) {
     // The own cell: no step, n = 0 - 2: +5; f = 0: 128 / 13 = 9.
     EXPECT_EQ(far->next->routeCost, 0);
     EXPECT_EQ(far->next->score, 14);
-    // The scratch node went onto the plan record's route-node chain.
-    const RouteRecord* record = TeamRouteRecord(w.rifle);
-    ASSERT_NE(record, nullptr);
-    ASSERT_GE(record->routeNode, 0);
-    EXPECT_EQ(BattleRoutePool().Node(record->routeNode)->stepCostSum, 0);  // the last walk: the own cell
+    // The node that kept the sums went back to the pool.
+    EXPECT_EQ(NodesInUse(), inUse);
     // A placed team does not lose the steps; the tank's own cell is taken.
     w.rifle->flagsA |= kCmdPlaced;
     plan->tileList = PlanWorld::List({{3, 0, 0, 0}, {1, 0, 0, 0}});
