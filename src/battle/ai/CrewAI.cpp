@@ -281,7 +281,8 @@ bool ChooseCrewAction(BattleSoldier& s) {
         const int b = duty == 2 ? 3 : duty == 3 ? 2 : 3;
         for (int seat = 0; seat < kSeats; ++seat) {
             const BattleSoldier* c = SeatSoldier(*v, seat);
-            if (c == nullptr || c == &s || WeaponAction(*c) != kActVehicleTurn) continue;
+            // A fallen crewman's slot keeps its last action: he turns nothing.
+            if (c == nullptr || c == &s || !IsSoldierAble(*c) || WeaponAction(*c) != kActVehicleTurn) continue;
             const int other = GetCrewDuty(c, v);
             if (other == a || other == b) return false;
         }

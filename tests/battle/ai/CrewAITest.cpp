@@ -480,6 +480,31 @@ TEST(CrewAITest, TheTurretIsLaidByPriority) {
     EXPECT_FALSE(LayGun(w.Team(), *gunner, v, 1));
 }
 
+TEST(CrewAITest, ACrewmanTurningTheTurretHoldsBackTheOthers) {
+    // The loader turning the turret (action 18) holds the gunner back; a
+    // fallen loader's slot keeps its last action but turns nothing.
+    struct Case {
+        const char* what;
+        bool loaderAble;
+        bool started;
+    };
+    const Case cases[] = {{"the loader turns it", true, false}, {"a fallen loader turns nothing", false, true}};
+    for (const Case& c : cases) {
+        CrewWorld w;
+        BattleVehicle& v = w.Vehicle();
+        BattleSoldier* gunner = w.Crewman(2);
+        BattleSoldier* loader = w.Crewman(3);
+        ASSERT_NE(gunner, nullptr);
+        ASSERT_NE(loader, nullptr);
+        loader->slots[kWeaponActionSlot].code = kActVehicleTurn;
+        if (!c.loaderAble) loader->health = kHealthKilled;
+        ASSERT_EQ(GetCrewDuty(loader, &v), 3);
+        w.Team().facing = 2;  // the turret is wanted at 32
+        EXPECT_EQ(ChooseCrewAction(*gunner), c.started) << c.what;
+        if (c.started) EXPECT_EQ(v.mount[1].desiredFacing, 32) << c.what;
+    }
+}
+
 TEST(CrewAITest, AGunCrewWithoutAnActiveDriverTurnsTwiceAsSlowly) {
     struct Case {
         int turn;
