@@ -38,6 +38,7 @@
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 
+#include "CommanderSummary.h"
 #include "ScriptedAI.h"
 
 namespace sessionrun {
@@ -425,6 +426,8 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
     StartBattleProper();
+    // The rounds each side holds at the start (the unscripted run's summary).
+    const long long roundsAtStart[2] = {RoundsHeld(0), RoundsHeld(1)};
     if (o.checkFirstPass) {
         std::string why;
         if (!o.checkFirstPass(&why)) {
@@ -465,6 +468,9 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     out("draws " + std::to_string(GameRandomDrawCount() - draws0) + " sight traces " +
         std::to_string(SightTraceCount() - traces0));
     out("final hash " + Hex(hash));
+    // A battle without a script ends with the commander's per-side summary.
+    if (o.script.empty())
+        for (const std::string& line : CommanderSummaryLines(roundsAtStart)) out(line);
     if (o.beforeEnd) o.beforeEnd(gs);
     hooksInForce.Restore();
     SetPlatformClockOverride({});

@@ -2,8 +2,10 @@
 
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandTick.h"
+#include "battle/ai/Commander.h"
 #include "battle/ai/MoveStages.h"
 #include "battle/ai/OrderBinding.h"
+#include "battle/ai/SupportCalls.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/ai/OrderSupervision.h"
@@ -51,6 +53,12 @@ void CommandLayerSimHooks::StartCommandLayer(GameState* gs) {
     // commander places the static teams itself.
     ::StartCommandLayer([this, gs] { SimOrderHooks::StartCommandLayer(gs); });
 }
+
+bool CommandLayerSimHooks::WantsBattleEnd(int side) { return CommanderWantsBattleEnd(side); }
+void CommandLayerSimHooks::NotifyAIArrival(int side) { ::NotifyAIArrival(side); }
+void CommandLayerSimHooks::NotifyAIMortarArrival(int side) { ::NotifyAIMortarArrival(side); }
+void CommandLayerSimHooks::NotifyAIArtilleryArrival(int side) { ::NotifyAIArtilleryArrival(side); }
+void CommandLayerSimHooks::SetAIDemolitionReady(int side, bool ready) { ::SetAIDemolitionReady(side, ready ? 1 : 0); }
 
 CommandLayerSimHooks& TheCommandLayerSimHooks() {
     static CommandLayerSimHooks hooks;

@@ -25,6 +25,12 @@ public:
     int CopyPlannedRoute(CommandTeam& commandTeam, Waypoint* out, int max) override;
     void FinishCommandOrderIfDone(BattleTeam& team) override;
     void StartCommandLayer(GameState* gs) override;
+    // The computer commander's answers (Commander.h, SupportCalls.h).
+    bool WantsBattleEnd(int side) override;
+    void NotifyAIArrival(int side) override;
+    void NotifyAIMortarArrival(int side) override;
+    void NotifyAIArtilleryArrival(int side) override;
+    void SetAIDemolitionReady(int side, bool ready) override;
 };
 
 // The objects to install (they live for the program's run).

@@ -1,5 +1,6 @@
 #include "battle/ai/CommandLayerServices.h"
 
+#include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/OrderBinding.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderNodes.h"
@@ -39,6 +40,7 @@ int CommandLayerOrderServices::TeamFireEffect(const CommandTeam* a, int classA, 
 }
 
 void CommandLayerOrderServices::ResetBattleAI() { ResetCommandLayer(); }
+void CommandLayerOrderServices::ReleaseTeamFromAI(CommandTeam& team) { CurrentBattleAI().ReleaseTeam(&team); }
 int CommandLayerOrderServices::CommandPeriod() { return CommandLayer().commandPeriod; }
 bool CommandLayerOrderServices::CanCommandTeamFireSmoke(const CommandTeam& team) {
     return ::CanCommandTeamFireSmoke(&team);

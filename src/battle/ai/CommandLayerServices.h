@@ -23,6 +23,8 @@ public:
     int TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& positionA, const CommandTeam* b,
                        int classB, const MapPosition& positionB) override;
     void ResetBattleAI() override;
+    // The freed team leaves its AI group (BattleAI::ReleaseTeam).
+    void ReleaseTeamFromAI(CommandTeam& team) override;
     int CommandPeriod() override;
     bool CanCommandTeamFireSmoke(const CommandTeam& team) override;
 };

@@ -16,15 +16,20 @@ public:
     virtual ~CommanderServices() = default;
 
     // --- the commander ---
-    // One step for a side; whether it did work. Least: no work.
-    virtual bool StepSide(int /*side*/) { return false; }
-    // The commander's tick from the periodic command-layer update. Least: nothing.
-    virtual void Tick() {}
-    virtual void FlagGroupsForReplan() {}
-    virtual void CallAirStrike() {}
-    virtual void CallMortarBarrage() {}
-    virtual void CallArtilleryBarrage() {}
-    virtual void BridgeDemolitionPlan() {}
+    // The battle's commander (CurrentBattleAI(); Commander.cpp): one step
+    // of the side's groups, whether it did work; the commander's tick from
+    // the periodic command-layer update; the groups' re-plan requests; the
+    // support calls and the bridge demolition plan. Each does nothing while
+    // the computer plays neither side (the tick then only refreshes the
+    // statistics, the bridge priorities, the leading side and the support
+    // readiness).
+    virtual bool StepSide(int side);
+    virtual void Tick();
+    virtual void FlagGroupsForReplan();
+    virtual void CallAirStrike();
+    virtual void CallMortarBarrage();
+    virtual void CallArtilleryBarrage();
+    virtual void BridgeDemolitionPlan();
     // After the supervision walk: each group's mission finished or failed.
     virtual void CheckGroupMissions() {}
 

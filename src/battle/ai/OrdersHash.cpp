@@ -2,6 +2,7 @@
 
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandOrders.h"
+#include "battle/ai/Commander.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/ai/OrderNodes.h"
@@ -67,6 +68,8 @@ void HashCommandOrders(StateHasher& h) {
         h.U32(a.directionCodes);
     }
     h.Bool(CellThreatRefreshFlag());
+    // The commander (nothing while the computer plays neither side).
+    HashCommander(h);
     // The contact-made flag: walked only once set, so the lines of runs
     // that never make contact (the scripted goldens) stay as they were.
     if (layer.firstContact) h.U8(1);
