@@ -9,7 +9,7 @@ bool BattleAI::StepSide(int side) {
     for (int i = 0; i < kAIGroupsPerSide; ++i) {
         AIGroup& g = s.groups[i];
         if (!g.HasSteadyMember()) continue;
-        if (g.mission != 10 && g.mission != 11 && g.mission != 12 && (g.stepDone != 0 || g.phase > 8)) {
+        if (g.mission != 10 && g.mission != 11 && g.mission != 12 && (g.stepDone != 0 || static_cast<uint8_t>(g.phase) > 8)) {
             g.Step(s.commander.personality.aggression());
             worked = true;
         }
