@@ -439,4 +439,44 @@ TEST(TeamPlans, AnArrivedClassFourTeamAimingFarWaits) {
     }
 }
 
+// The support classes' plan start: one draw (mod 100) for classes 17..19
+// and none for others; in the first five periods the fire-allocation target
+// or, without one, a take-cover order; later, with no team to move toward,
+// the target or (class 17 only) a take-cover order.
+TEST(TeamPlans, SupportClassPlanStart) {
+    struct Case {
+        int commandClass, period;
+        bool target;
+        int wantType;  // -1 none; 0 the order against the target
+        int draws;
+    };
+    const Case cases[] = {
+        {1, 3, true, -1, 0},   {17, 3, false, 11, 1}, {17, 3, true, 0, 1},  {18, 5, false, 11, 1},
+        {18, 6, false, -1, 1}, {17, 6, false, 11, 1}, {19, 6, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commandClass << " period " << c.period << " target " << c.target);
+        PlanWorld w;
+        FixedTargetServices services;
+        services.target = c.target ? w.enemy : nullptr;
+        InstallCommanderServices(&services);
+        SetCommandTeamClass(w.rifle, c.commandClass);
+        // The tank, the side's only other team, is made a support team too:
+        // there is no team to move toward.
+        SetCommandTeamClass(w.tank, 17);
+        CommandLayer().commandPeriod = static_cast<int16_t>(c.period);
+        const int wantAgainst = ChooseOrderAgainstTeam(w.rifle, w.enemy)->type;
+        const uint64_t draws = GameRandomDrawCount();
+        auto o = ComputerTeamOrderFromPlan(w.rifle);
+        EXPECT_EQ(static_cast<int>(GameRandomDrawCount() - draws), c.draws);
+        InstallCommanderServices(nullptr);
+        if (c.wantType < 0) {
+            EXPECT_EQ(o, nullptr);
+        } else {
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->type, c.wantType == 0 ? wantAgainst : c.wantType);
+        }
+    }
+}
+
 }  // namespace
