@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../common/ToolSetup.h"
 #include "SessionRun.h"
+#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/SectorEvaluation.h"
+#include "battle/ai/SectorGrid.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapDamage.h"
@@ -20,6 +24,7 @@
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/CommandTeams.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
@@ -103,6 +108,44 @@ inline void PrintSetup(const GameState& gs) {
         }
 }
 
+// The commander's start: each side's reference position, main and enemy
+// directions and held cells, every command team's cell and sub-position
+// (the battle teams' first, in side and index order), then the markers.
+// Nothing when the start deployment did not run (a scripted set-up).
+inline void PrintCommanderSetup() {
+    if (!SectorCellGridOf().Built()) return;
+    const BattleAI& ai = CurrentBattleAI();
+    auto cell = [](const MapPosition& p) {
+        char text[32];
+        if (p.IsCellInGrid()) std::snprintf(text, sizeof text, "%d,%d", p.cellColumn, p.cellRow);
+        else std::snprintf(text, sizeof text, "none");
+        return std::string(text);
+    };
+    std::printf("commander: computer side %d\n", static_cast<uint8_t>(ai.aiSide));
+    for (int side = 0; side < 2; ++side)
+        std::printf("deployment side %d: reference %s, main direction %d, enemy direction %d, zone cells %d\n", side,
+                    cell(ai.sides[side].sidePosition).c_str(), ai.sides[side].mainDirection,
+                    ai.sides[side].enemyDirection, SectorEvaluationOf().zoneCells[side]);
+    std::printf("centre reference %s\n", cell(ai.centrePosition).c_str());
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < TeamsInUse(side); ++i) {
+            const BattleTeam& t = TeamAt(side, i);
+            if (t.data.teamType == -1 || t.commandTeam == nullptr) continue;
+            const MapPosition& p = t.commandTeam->position;
+            std::printf("command %d/%d class %d: cell %s sub %d tile %d\n", side, i, t.commandTeam->commandClass,
+                        cell(p).c_str(), p.subPosition, p.tileIndex);
+        }
+    for (int side = 0; side < 2; ++side) {
+        std::vector<const CommandTeam*> markers;
+        for (const CommandTeam* c : CommandTeamsOf().side[side])
+            if (c->real == 0 && (c->flagsA & kCmdStartDeployed)) markers.push_back(c);
+        // The global list keeps the newest first: the markers in the order made.
+        for (auto it = markers.rbegin(); it != markers.rend(); ++it)
+            std::printf("marker %d \"%s\": cell %s sub %d\n", side, (*it)->name.c_str(), cell((*it)->position).c_str(),
+                        (*it)->position.subPosition);
+    }
+}
+
 inline int Run(int argc, char** argv) {
     std::string data, scenario, save, scriptPath;
     int32_t seed = 1;
@@ -161,6 +204,7 @@ inline int Run(int argc, char** argv) {
     std::printf("battle on map %d (%s) %dx%d tiles; game kind %d; seed %d\n", gs->battle.mapIndex,
                 map.mapName.c_str(), map.width, map.height, gs->campaign.params.gameKind, seed);
     PrintSetup(*gs);
+    PrintCommanderSetup();
     std::printf("draws %llu\n", static_cast<unsigned long long>(GameRandomDrawCount()));
     hooksInForce.Restore();
     SetSetupAIBoth(false);

@@ -1,6 +1,8 @@
 #include "battle/ai/AIHooks.h"
 
+#include "battle/ai/CommanderMapHooks.h"
 #include "battle/ai/ContactReactions.h"
+#include "battle/ai/SectorGrid.h"
 #include "battle/ai/SoldierAI.h"
 #include "battle/ai/SoldierMorale.h"
 
@@ -13,6 +15,14 @@ void BattleAISimHooks::CancelActionsOnNewOrder(BattleTeam& team, BattleSoldier& 
 void BattleAIUnitServices::StartRestAction(BattleSoldier& soldier, int slot) { ::StartRestAction(soldier, slot); }
 
 void BattleAIUnitServices::RetreatToOwnEdge(BattleSoldier& soldier) { ::RetreatToOwnEdge(soldier); }
+
+int BattleAIUnitServices::NearestEnemyCellDirection(int column, int row, int side) {
+    // The grid answers 255 until it is built (and for a side without cells);
+    // the facing then keeps the least form's entry-edge direction, which the
+    // default facing would otherwise fold into direction 7.
+    const int d = ::NearestEnemyCellDirection(column, row, side);
+    return d == 255 ? UnitAIServices::NearestEnemyCellDirection(column, row, side) : d;
+}
 
 BattleAISimHooks& TheBattleAISimHooks() {
     static BattleAISimHooks hooks;
@@ -30,6 +40,7 @@ void InstallBattleAI() {
     units.ai = &TheBattleAIUnitServices();
     InstallUnitHooks(units);
     InstallContactReactionMapHooks(true);
+    InstallCommanderMapHooks(true);
 }
 
 void UninstallBattleAI() {
@@ -39,4 +50,5 @@ void UninstallBattleAI() {
     units.ai = &least;
     InstallUnitHooks(units);
     InstallContactReactionMapHooks(false);
+    InstallCommanderMapHooks(false);
 }

@@ -27,6 +27,8 @@ class BattleAIUnitServices : public UnitAIServices {
 public:
     void StartRestAction(BattleSoldier& soldier, int slot) override;
     void RetreatToOwnEdge(BattleSoldier& soldier) override;
+    // The sector cell grid's answer (SectorGrid.h), the entry edge's before the grid exists.
+    int NearestEnemyCellDirection(int column, int row, int side) override;
     // The tactical queries, position search and postures (AIQueryHooks.cpp).
     uint8_t TeamThreatMask(const BattleTeam& team, const BattleTeam* enemy, bool useSpotted) override;
     int ChooseMovementMode(const BattleTeam& team, int tile, int element, int otherTile, int otherElement,

@@ -10,6 +10,7 @@
 #include "battle/ai/OrderNodes.h"
 #include "battle/ai/OrderSupervision.h"
 #include "battle/ai/OrdersHash.h"
+#include "battle/ai/StartDeployment.h"
 #include "battle/sim/BattleStateHash.h"
 #include "battle/units/BattleRecords.h"
 
@@ -48,10 +49,13 @@ int CommandLayerSimHooks::CopyPlannedRoute(CommandTeam& commandTeam, Waypoint* o
 }
 void CommandLayerSimHooks::FinishCommandOrderIfDone(BattleTeam& team) { ::FinishCommandOrderIfDone(team); }
 
-void CommandLayerSimHooks::StartCommandLayer(GameState* gs) {
-    // The start deployment is the battle set-up's placement until the
-    // commander places the static teams itself.
-    ::StartCommandLayer([this, gs] { SimOrderHooks::StartCommandLayer(gs); });
+void CommandLayerSimHooks::StartCommandLayer(GameState* /*gs*/) { ::StartCommandLayer([] { StartDeployment(); }); }
+
+bool CommandLayerSimHooks::FindBestCellForTeam(const CommandTeam* commandTeam, int commandClass, int side,
+                                               bool groupPlan, int spread, MapPosition* out) {
+    if (out == nullptr) return false;
+    ::FindBestCellForTeam(const_cast<CommandTeam*>(commandTeam), commandClass, side, out, groupPlan, spread);
+    return out->IsValid();
 }
 
 bool CommandLayerSimHooks::WantsBattleEnd(int side) { return CommanderWantsBattleEnd(side); }

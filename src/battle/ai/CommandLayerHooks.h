@@ -24,7 +24,10 @@ public:
     bool ReadCommandOrder(const CommandOrder& order, const BattleTeam& team, BoundCommandOrder* out) override;
     int CopyPlannedRoute(CommandTeam& commandTeam, Waypoint* out, int max) override;
     void FinishCommandOrderIfDone(BattleTeam& team) override;
+    // The commander's start and the start deployment (StartDeployment.h).
     void StartCommandLayer(GameState* gs) override;
+    bool FindBestCellForTeam(const CommandTeam* commandTeam, int commandClass, int side, bool groupPlan, int spread,
+                             MapPosition* out) override;
     // The computer commander's answers (Commander.h, SupportCalls.h).
     bool WantsBattleEnd(int side) override;
     void NotifyAIArrival(int side) override;

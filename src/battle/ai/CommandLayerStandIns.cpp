@@ -1,5 +1,1 @@
 #include "battle/ai/CommandLayerStandIns.h"
-
-#include "battle/units/CommandTeams.h"
-
-void StartBattleAICommander() {}

@@ -1,10 +1,9 @@
 #pragma once
 // The command layer's answers for the parts of the battle AI that are not
-// built yet: the commander's start (the crowding counts are TeamPlans.h).
-// (The fire marks are CellFireMarks.h, the spotting, markers and smoke
-// screens Spotting.h.) Each gives its
-// "nothing to do" value and is replaced here, in one place, when its part is
-// built.
+// built yet. None is left: the crowding counts are TeamPlans.h, the fire
+// marks CellFireMarks.h, the spotting, markers and smoke screens Spotting.h,
+// the commander's start BattleAI::Init (BattleAIStart.cpp) and the start
+// deployment StartDeployment.h.
 #include <memory>
 
 #include "battle/ai/CommandOrders.h"
@@ -12,6 +11,3 @@
 #include "battle/map/MapPosition.h"
 
 class CommandTeam;
-
-// The commander's battle-start set-up; nothing for now.
-void StartBattleAICommander();

@@ -239,8 +239,8 @@ std::unique_ptr<CommandOrderRecord> BuildRouteChain(CommandTeam* team) {
 }
 
 void StartCommandLayer(const std::function<void()>& startDeployment) {
-    // 1. The commander, then the deployment of the static teams.
-    StartBattleAICommander();
+    // 1. The commander's start, then the start deployment.
+    CurrentBattleAI().Init();
     if (startDeployment) startDeployment();
     // 2. The side present in each team's macro cell.
     for (const auto& team : CommandTeamsOf().global) {

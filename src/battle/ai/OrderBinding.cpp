@@ -264,5 +264,6 @@ void ResetCommandLayer() {
     CommandLayer() = CommandLayerState();
     BattleRoutePool().Clear();
     SetCellThreatRefreshFlag(false);
-    CurrentBattleAI().Reset();
+    // The commander back to its Reset values, the sector grid freed.
+    ResetBattleAIRecords();
 }
