@@ -1,5 +1,6 @@
 #include "battle/ai/CommanderSeams.h"
 
+#include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/FireAllocation.h"
 #include "battle/ai/TeamPlans.h"
 #include "battle/units/CommandTeams.h"
@@ -21,3 +22,5 @@ std::unique_ptr<CommandOrderRecord> CommanderServices::ProcessTeamPlan(CommandTe
 }
 
 CommandTeam* CommanderServices::GetFireTarget(CommandTeam* team) { return ::GetFireTarget(team); }
+
+void CommanderServices::CheckGroupMissions() { CurrentBattleAI().UpdateGroupStepsDone(); }

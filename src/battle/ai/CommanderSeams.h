@@ -31,7 +31,8 @@ public:
     virtual void CallArtilleryBarrage();
     virtual void BridgeDemolitionPlan();
     // After the supervision walk: each group's mission finished or failed.
-    virtual void CheckGroupMissions() {}
+    // The groups' steps done (BattleAI::UpdateGroupStepsDone, AIGroups.cpp).
+    virtual void CheckGroupMissions();
 
     // --- team plans ---
     // The goal-processing order (type 8) of a team.

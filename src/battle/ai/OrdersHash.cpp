@@ -1,5 +1,6 @@
 #include "battle/ai/OrdersHash.h"
 
+#include "battle/ai/AIGroups.h"
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/Commander.h"
@@ -70,6 +71,8 @@ void HashCommandOrders(StateHasher& h) {
     h.Bool(CellThreatRefreshFlag());
     // The commander (nothing while the computer plays neither side).
     HashCommander(h);
+    // The commander's groups.
+    HashAIGroups(h);
     // The contact-made flag: walked only once set, so the lines of runs
     // that never make contact (the scripted goldens) stay as they were.
     if (layer.firstContact) h.U8(1);

@@ -8,6 +8,8 @@
 
 #include "GroupWorld.h"
 #include "battle/ai/AIGroups.h"
+#include "battle/ai/OrdersHash.h"
+#include "battle/ai/CommanderSeams.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
 
@@ -457,6 +459,48 @@ TEST(AIGroupsTest, SideQueriesAndStepsDone) {
     g.phase = -1;
     ai.UpdateGroupStepsDone();
     EXPECT_EQ(g.stepDone, 0);
+    // The seam's check runs it.
+    g.phase = 4;
+    Commander().CheckGroupMissions();
+    EXPECT_EQ(g.stepDone, 1);
     ExpectInvariants(ai);
+    ai.Reset();
+}
+
+// The orders' hash walks the groups under a computer side only.
+TEST(AIGroupsTest, HashCoversTheGroups) {
+    GroupWorld w;
+    BattleAI& ai = CurrentBattleAI();
+    AIGroup& g = ai.sides[1].groups[3];
+    const uint64_t none = HashCommandOrders();
+    g.phase = 4;
+    EXPECT_EQ(HashCommandOrders(), none);
+    ai.aiSide = 0;
+    const uint64_t base = HashCommandOrders();
+    struct Change {
+        const char* name;
+        void (*apply)(AIGroup&, CommandTeam*);
+    };
+    const Change changes[] = {
+        {"phase", [](AIGroup& a, CommandTeam*) { a.phase = 5; }},
+        {"mission", [](AIGroup& a, CommandTeam*) { a.mission = 6; }},
+        {"wait", [](AIGroup& a, CommandTeam*) { a.waitPeriods = 3; }},
+        {"role", [](AIGroup& a, CommandTeam*) { a.roles[0] = 2; }},
+        {"member", [](AIGroup& a, CommandTeam* t) {
+             a.index = 3;
+             a.AddTeam(t);
+         }},
+        {"target", [](AIGroup& a, CommandTeam*) { a.target.emplace(TileXY(3, 3)); }},
+        {"waypoint", [](AIGroup& a, CommandTeam*) { a.waypoint.emplace(TileXY(3, 3)); }},
+    };
+    for (const Change& c : changes) {
+        AIGroup& fresh = ai.sides[1].groups[3];
+        fresh.Clear();
+        fresh.phase = 4;
+        ASSERT_EQ(HashCommandOrders(), base);
+        c.apply(fresh, w.enemy);
+        EXPECT_NE(HashCommandOrders(), base) << c.name;
+        fresh.RemoveTeam(w.enemy);
+    }
     ai.Reset();
 }
