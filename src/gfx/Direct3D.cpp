@@ -495,9 +495,14 @@ bool CreateSharedTextures() {
     ReleaseSharedTextures();
     static const uint32_t kColours[kSharedTextureCount] = {0xFF000000, 0xFFFFF1E0, 0xFFFFC994, 0x80808080};
     static const bool kFade[kSharedTextureCount] = {false, true, true, false};
+    static const char* const kLabels[kSharedTextureCount] = {"shared black", "shared warm fade", "shared amber fade",
+                                                             "shared grey"};
     for (int i = 0; i < kSharedTextureCount; ++i) {
         gShared[i] = RenderCreateTexture(256, 256, false);
-        if (gShared[i] != nullptr) FillRadialFadeTexture(gShared[i], 256, 256, kColours[i], kFade[i]);
+        if (gShared[i] != nullptr) {
+            FillRadialFadeTexture(gShared[i], 256, 256, kColours[i], kFade[i]);
+            gShared[i]->label = kLabels[i];
+        }
     }
     return gShared[kSharedGrey] != nullptr;
 }

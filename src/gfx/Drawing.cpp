@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/DrawRecorder.h"
 #include "gfx/Surfaces.h"
 #include "gfx/Transform2D.h"
 #include "platform/font.h"
@@ -93,9 +94,41 @@ void DrawTransformedQuad(D3DTexture* texture, const Transform2D& m, const Rect& 
 }
 }  // namespace
 
+namespace {
+// The place fields of a texture drawn through the sprite transform: the
+// point, the source rectangle, and the scale, angle and destination corners
+// when it is scaled or turned.
+void RecordTransformed(DrawCallLine& line, D3DTexture* texture, int x, int y, const Rect* sourceRect,
+                       const Vec2f* rotationCentre, float scaleX, float scaleY, float angle) {
+    line.Point(static_cast<float>(x), static_cast<float>(y)).Source(sourceRect);
+    if (scaleX != 1.0f || scaleY != 1.0f || angle != 0.0f) {
+        line.Scale(scaleX, scaleY).Angle(angle);
+        const Rect src = sourceRect != nullptr ? *sourceRect
+                                               : Rect{0, 0, texture != nullptr ? texture->width : 0,
+                                                      texture != nullptr ? texture->height : 0};
+        float xy[8];
+        SpriteQuadCorners(SpriteTransformFor(sourceRect, rotationCentre, scaleX, scaleY, angle, x, y),
+                          static_cast<float>(RectWidth(src)), static_cast<float>(RectHeight(src)), xy);
+        line.Quad(xy);
+    }
+}
+
+bool OffScreen(const GlueSurface* target) {
+    return target != nullptr && target->surface != nullptr && !target->surface->backBuffer;
+}
+}  // namespace
+
 bool DrawTextureTransformed(GlueSurface* target, D3DTexture* texture, int x, int y, const Rect* sourceRect,
                             const Vec2f* rotationCentre, float scaleX, float scaleY, float angle, uint32_t colour,
                             bool alphaBlend) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("texture", TextureLabel(texture));
+        RecordTransformed(line, texture, x, y, sourceRect, rotationCentre, scaleX, scaleY, angle);
+        line.Colour(colour).Number("blend", alphaBlend ? 1 : 0);
+        if (OffScreen(target)) line.Word("target", "surface");
+        line.Commit();
+    }
     if (texture == nullptr || !RenderIsOpen()) return false;
     const Rect src = sourceRect != nullptr ? *sourceRect : Rect{0, 0, texture->width, texture->height};
     // The scaling centre is taken in texture coordinates while the quad sits at
@@ -117,15 +150,44 @@ static bool DrawScaled256(GlueSurface* target, const Rect* rect, D3DTexture* tex
                                   static_cast<float>(RectHeight(*rect)) / 256.0f, 0.0f, colour, true);
 }
 
+namespace {
+void RecordScaled256(const char* kind, GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    DrawCallLine line(kind, TextureLabel(texture));
+    if (rect != nullptr) line.RectField("rect", *rect);
+    line.Alpha(alpha);
+    if (OffScreen(target)) line.Word("target", "surface");
+    line.Commit();
+}
+}  // namespace
+
 bool DrawTextureScaled256(GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    DrawCallScope record;
+    if (record.Records())
+        RecordScaled256("scaled", target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedBlack), alpha);
     return DrawScaled256(target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedBlack), alpha);
 }
 
 bool DrawTextureScaled256Grey(GlueSurface* target, const Rect* rect, D3DTexture* texture, uint8_t alpha) {
+    DrawCallScope record;
+    if (record.Records())
+        RecordScaled256("scaled", target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedGrey), alpha);
     return DrawScaled256(target, rect, texture != nullptr ? texture : GetSharedTexture(kSharedGrey), alpha);
 }
 
 bool DrawRadialSpot(int x, int y, int size, int kind, D3DTexture* texture, uint8_t alpha) {
+    DrawCallScope record;
+    if (record.Records()) {
+        const D3DTexture* shown = texture != nullptr        ? texture
+                                  : kind == 1 || kind == 3 ? GetSharedTexture(kSharedAmberFade)
+                                  : kind == 0 || kind == 2 ? GetSharedTexture(kSharedWarmFade)
+                                                           : nullptr;
+        DrawCallLine("spot", TextureLabel(shown))
+            .Point(static_cast<float>(x), static_cast<float>(y))
+            .Number("size", size)
+            .Number("kind", kind)
+            .Alpha(alpha)
+            .Commit();
+    }
     GlueSurface* bb = GetBackBufferWrapper();
     if (bb == nullptr || bb->surface == nullptr) return false;
     if (texture == nullptr) {
@@ -146,6 +208,16 @@ bool DrawRadialSpot(int x, int y, int size, int kind, D3DTexture* texture, uint8
 bool MergeTexturesKeyed(D3DTexture* texture1, int x1, int y1, const Rect* sourceRect, const Vec2f* rotationCentre,
                         float scaleX, float scaleY, float angle, uint32_t colour1, D3DTexture* texture2, int x2, int y2,
                         uint32_t colour2, uint32_t key) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("merged", TextureLabel(texture1) + " + " + TextureLabel(texture2));
+        RecordTransformed(line, texture1, x1, y1, sourceRect, rotationCentre, scaleX, scaleY, angle);
+        line.Colour(colour1)
+            .Point(static_cast<float>(x2), static_cast<float>(y2), "at2")
+            .Colour(colour2, "colour2")
+            .Hex("key", key)
+            .Commit();
+    }
     if (texture1 == nullptr || texture2 == nullptr || !RenderIsOpen()) return false;
     const long long left = std::min(x1, x2), top = std::min(y1, y2);
     const long long right = std::max(static_cast<long long>(x1) + texture1->width,
@@ -217,6 +289,16 @@ bool MergeTexturesKeyed(D3DTexture* texture1, int x1, int y1, const Rect* source
 }
 
 bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float width, uint32_t pattern) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine("line", "")
+            .Point(x1, y1, "from")
+            .Point(x2, y2, "to")
+            .Colour(colour)
+            .Number("width", width)
+            .Hex("pattern", pattern)
+            .Commit();
+    }
     if (!RenderIsOpen()) return false;
     LineWidthState() = width;
     LinePatternState() = pattern;
@@ -261,6 +343,18 @@ bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float wid
 
 bool DrawFontText(const Rect& rect, uint32_t colour, const char* text, int count, int pointSize, bool bold,
                   GlueSurface* target, bool vertical, unsigned format) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("text", "");
+        line.RectField("rect", rect)
+            .Colour(colour)
+            .Number("size", pointSize)
+            .Number("bold", bold ? 1 : 0)
+            .Hex("format", format);
+        if (vertical) line.Number("vertical", 1);
+        if (OffScreen(target)) line.Word("target", "surface");
+        line.Text(TextOf(text, count)).Commit();
+    }
     if (pointSize < 6 || pointSize > 33) return false;
     TTF_Font* font = GetPointSizeFont(pointSize, bold);
     if (font == nullptr || !RenderIsOpen()) return false;

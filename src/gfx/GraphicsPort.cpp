@@ -13,6 +13,7 @@
 
 #include "core/AppServices.h"
 #include "gfx/ColourTable.h"
+#include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
 #include "core/Errors.h"
 #include "gfx/ResourceArchive.h"
@@ -439,6 +440,8 @@ void PortMoveTo(int x, int y) {
 }
 
 void PortLineTo(int x, int y) {
+    DrawCallScope record;
+    if (record.Records()) DrawCallLine("line-to", "").Point(static_cast<float>(x), static_cast<float>(y)).Commit();
     if (CurrentDC() == nullptr) {
         ShowAssertion(GetStringRef(30284), ".\\TOOLS\\qdPenBrush", 415);
         return;
@@ -448,6 +451,8 @@ void PortLineTo(int x, int y) {
 }
 
 void FrameRect(const Rect& rect) {
+    DrawCallScope record;
+    if (record.Records()) DrawCallLine("frame-rect", "").RectField("rect", rect).Commit();
     GdiContext* dc = CurrentDC();
     if (dc == nullptr) {
         FatalError(GetStringRef(30248));
@@ -464,12 +469,16 @@ void FrameRect(const Rect& rect) {
 }
 
 void PaintRect(const Rect& rect) {
+    DrawCallScope record;
+    if (record.Records()) DrawCallLine("paint-rect", "").RectField("rect", rect).Commit();
     if (CurrentDC() == nullptr) return;
     GraphicsPort::SelectBrush();
     GdiFillRect(CurrentDC(), rect.left, rect.top, rect.right, rect.bottom, gCurrent->selectedBrush);
 }
 
 void DrawPicture(ResourceHandle picture, const Rect& rect) {
+    DrawCallScope record;
+    if (record.Records()) DrawCallLine("picture", "").RectField("rect", rect).Commit();
     if (picture == nullptr || *picture == nullptr || gCurrent == nullptr) return;
     PictureRecord* pic = PictureOf(picture);
     const Rect bounds = pic->bounds;

@@ -1,5 +1,6 @@
 #include "gfx/RotatedSprite.h"
 
+#include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/TexturePicture.h"
@@ -65,6 +66,17 @@ void RotatedSprite::ComputeScreenVertices(RotatedSprite* sprite) {
 }
 
 void RotatedSprite::Draw(RotatedSprite* sprite, float x, float y, int mode, int space, uint8_t alpha) {
+    DrawCallScope record;
+    if (record.Records()) {
+        const std::string label = sprite == nullptr                    ? std::string("none")
+                                  : sprite->vehiclePart != nullptr       ? std::string("vehicle part")
+                                  : sprite->picture == nullptr           ? std::string("none")
+                                                                         : TextureLabel(sprite->picture->texture);
+        DrawCallLine line("rotated", label);
+        line.Point(x, y).Number("mode", mode).Number("space", space);
+        if (sprite != nullptr) line.Scale(sprite->scaleX, sprite->scaleY).Angle(sprite->angle);
+        line.Colour(RotatedSpriteColour(mode, alpha)).Commit();
+    }
     if (sprite == nullptr) return;
     if (sprite->vehiclePart != nullptr) {
         VehiclePartImageOps::Draw(sprite->vehiclePart, x, y, mode, space);

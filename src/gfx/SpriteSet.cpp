@@ -11,6 +11,7 @@
 #include "gfx/ColourTable.h"
 #include "data/DataTables.h"
 #include "gfx/Direct3D.h"
+#include "gfx/DrawRecorder.h"
 #include "core/FileLayer.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/TextureSet.h"
@@ -246,6 +247,16 @@ bool GetRleFramePixel(int x, int y, int width, int height, const uint8_t* data, 
 void BlitRleFrameClipped(int width, int height, int x, int y, const uint8_t* data, size_t size, uint32_t* out,
                          int pitch, int clipWidth, int clipHeight, uint32_t fill, const uint32_t* remap,
                          size_t remapCount) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine("rle", "")
+            .Point(static_cast<float>(x), static_cast<float>(y))
+            .Point(static_cast<float>(width), static_cast<float>(height), "size")
+            .Point(static_cast<float>(clipWidth), static_cast<float>(clipHeight), "clip")
+            .Hex("fill", fill)
+            .Number("remap", remap != nullptr ? static_cast<double>(remapCount) : 0)
+            .Commit();
+    }
     if (data == nullptr || out == nullptr || width <= 0 || height <= 0) return;
     const int lastColumn = x + width < clipWidth ? x + width - 1 : clipWidth - 1;
     const int firstRow = y < 0 ? -y : 0;
@@ -419,6 +430,7 @@ void InitSpriteTextureSet() {
     gSpriteSet = nullptr;
     if (gAtlasMade) gAtlas.Free();
     gSpriteSet = NewTextureSet(kSpriteBankSlots, kFmtA8R8G8B8, SpriteSetFrameCount, SpriteFramePixels, NoExtras);
+    if (gSpriteSet != nullptr) gSpriteSet->label = "sprite";
     gAtlas.Init(16, 64, 256);
     gAtlasMade = true;
     for (SpriteSetSlot& s : gBank.slots) ClearSlot(&s);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/ColourTable.h"
+#include "gfx/DrawRecorder.h"
 #include "platform/gdi.h"
 #include "platform/render.h"
 
@@ -247,7 +248,19 @@ int UnlockSurface(GlueSurface* glue) {
     return 1;
 }
 
+namespace {
+const char* SurfaceWord(const GlueSurface* glue) {
+    return glue != nullptr && glue->surface != nullptr && glue->surface->backBuffer ? "back" : "surface";
+}
+}  // namespace
+
 int FillSurfaceRect(GlueSurface* glue, Rect* rect, uint32_t colour) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("fill", "");
+        if (rect != nullptr) line.RectField("rect", *rect);
+        line.Colour(colour).Word("target", SurfaceWord(glue)).Commit();
+    }
     if (glue == nullptr || rect == nullptr || glue->surface == nullptr || !IsDirect3DReady() || IsDeviceLost())
         return 0;
     RenderSurface* s = glue->surface;
@@ -272,6 +285,13 @@ int FillSurfaceRect(GlueSurface* glue, Rect* rect, uint32_t colour) {
 
 int BlitSurfaceKeyed(GlueSurface* destination, const Rect* destinationRect, const GlueSurface* source,
                      const Rect* sourceRect, bool opaqueWhiteKey) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("blit-keyed", "");
+        if (destinationRect != nullptr) line.RectField("rect", *destinationRect);
+        line.Source(sourceRect).Number("key", opaqueWhiteKey ? 1 : 0).Word("target", SurfaceWord(destination));
+        line.Commit();
+    }
     if (destination == nullptr || source == nullptr || destination->surface == nullptr || source->surface == nullptr)
         return 0;
     RenderSurface* d = destination->surface;
@@ -301,6 +321,12 @@ int BlitSurfaceKeyed(GlueSurface* destination, const Rect* destinationRect, cons
 
 int BlitSurface(GlueSurface* destination, const Rect* destinationRect, const GlueSurface* source,
                 const Rect* sourceRect) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("blit", "");
+        if (destinationRect != nullptr) line.RectField("rect", *destinationRect);
+        line.Source(sourceRect).Word("target", SurfaceWord(destination)).Commit();
+    }
     if (!IsDirect3DReady() || IsDeviceLost()) return 0;
     if (destination == nullptr || source == nullptr || destination->surface == nullptr || source->surface == nullptr)
         return 0;

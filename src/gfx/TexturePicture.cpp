@@ -7,6 +7,7 @@
 #include "data/DataTables.h"
 #include "core/CheckedFormat.h"
 #include "core/Errors.h"
+#include "gfx/DrawRecorder.h"
 #include "gfx/Surfaces.h"
 #include "gfx/BattleViewServices.h"
 
@@ -187,6 +188,7 @@ void LoadTexturePicture(int id, int kind) {
     e.width = info.width;
     e.height = info.height;
     e.texture = CreateTextureFromPixels(info.width, info.height, info.format, bytes.data() + info.pixelOffset, true, 0);
+    SetTextureLabel(e.texture, "picture " + std::to_string(kind) + ":" + std::to_string(id));
     e.kind = kind;
     e.hotspotX = static_cast<float>(info.hotspotX);
     e.hotspotY = static_cast<float>(info.hotspotY);

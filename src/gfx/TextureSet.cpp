@@ -1,7 +1,9 @@
 #include "gfx/TextureSet.h"
 
+#include <algorithm>
 #include <cassert>
 
+#include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
 #include "gfx/Surfaces.h"
 #include "platform/render.h"
@@ -57,7 +59,10 @@ void TextureSet::InitSingleGroup(int frames, int setFormat, int width, int heigh
     Init(1, setFormat, nullptr, nullptr, nullptr);
     auto* g = new TextureGroup;
     g->Init(frames);
-    for (int i = 0; i < g->frameCount; ++i) g->frames[i] = CreateEmptyTexture(width, height, setFormat, false);
+    for (int i = 0; i < g->frameCount; ++i) {
+        g->frames[i] = CreateEmptyTexture(width, height, setFormat, false);
+        if (!label.empty()) SetTextureLabel(g->frames[i], FrameLabel(0, i));
+    }
     groups[0] = g;
 }
 
@@ -81,6 +86,7 @@ D3DTexture* TextureSet::GetFrameTexture(int group, int frame) {
         int w = 0, h = 0;
         const void* px = nullptr;
         if (framePixels(group, i, &w, &h, &px)) g->SetFrame(i, w, h, groupFormat, px, key, 0);
+        if (!label.empty()) SetTextureLabel(g->frames[i], FrameLabel(group, i));
     }
     D3DTexture* result = g->Frame(frame);
     int w = 0, h = 0;
@@ -92,12 +98,28 @@ D3DTexture* TextureSet::GetFrameTexture(int group, int frame) {
 bool TextureSet::SetFrame(int group, int frame, int width, int height, int frameFormat, const void* pixels,
                           bool keyFlag, int pitch) {
     if (group < 0 || group >= groupCount || groups[group] == nullptr) return false;
-    return groups[group]->SetFrame(frame, width, height, frameFormat, pixels, keyFlag, pitch);
+    if (!groups[group]->SetFrame(frame, width, height, frameFormat, pixels, keyFlag, pitch)) return false;
+    if (!label.empty()) SetTextureLabel(groups[group]->frames[frame], FrameLabel(group, frame));
+    return true;
+}
+
+std::string TextureSet::FrameLabel(int group, int frame) const {
+    return (label.empty() ? std::string("set") : label) + " " + std::to_string(group) + ":" + std::to_string(frame);
 }
 
 bool TextureSet::DrawFrame(int group, int frame, int x, int y, const Rect* sourceRect, const Vec2f* rotationCentre,
                            float scaleX, float scaleY, float angle, uint32_t colour, bool alphaBlend,
                            GlueSurface* target) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("frame", FrameLabel(group, frame));
+        line.Point(static_cast<float>(x), static_cast<float>(y)).Source(sourceRect);
+        if (scaleX != 1.0f || scaleY != 1.0f || angle != 0.0f) line.Scale(scaleX, scaleY).Angle(angle);
+        line.Colour(colour).Number("blend", alphaBlend ? 1 : 0);
+        if (target != nullptr && target->surface != nullptr && !target->surface->backBuffer)
+            line.Word("target", "surface");
+        line.Commit();
+    }
     D3DTexture* t = GetFrameTexture(group, frame);
     if (t == nullptr) return false;
     return DrawTextureTransformed(target, t, x, y, sourceRect, rotationCentre, scaleX, scaleY, angle, colour,
@@ -108,6 +130,17 @@ bool TextureSet::DrawMergedFrames(int group1, int frame1, int x1, int y1, const 
                                   const Vec2f* rotationCentre, float scaleX, float scaleY, float angle,
                                   uint32_t colour1, int group2, int frame2, int x2, int y2, uint32_t colour2,
                                   uint32_t key) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("merged-frames", FrameLabel(group1, frame1) + " + " + FrameLabel(group2, frame2));
+        line.Point(static_cast<float>(x1), static_cast<float>(y1)).Source(sourceRect);
+        if (scaleX != 1.0f || scaleY != 1.0f || angle != 0.0f) line.Scale(scaleX, scaleY).Angle(angle);
+        line.Colour(colour1)
+            .Point(static_cast<float>(x2), static_cast<float>(y2), "at2")
+            .Colour(colour2, "colour2")
+            .Hex("key", key)
+            .Commit();
+    }
     D3DTexture* t1 = GetFrameTexture(group1, frame1);
     D3DTexture* t2 = GetFrameTexture(group2, frame2);
     return MergeTexturesKeyed(t1, x1, y1, sourceRect, rotationCentre, scaleX, scaleY, angle, colour1, t2, x2, y2,
@@ -183,8 +216,12 @@ void TextureAtlas::Init(int count, int cell, int size) {
     cellsPerTexture = cellsPerRow * cellsPerRow;
     totalCells = cellsPerTexture * count;
     rowBytes = size * 4;
+    cellLabels.assign(static_cast<size_t>(std::max(totalCells, 0)), std::string());
     set = NewTextureSet(1, kFmtA8R8G8B8, nullptr, nullptr, nullptr);
-    if (set != nullptr) set->InitSingleGroup(count, kFmtA8R8G8B8, size, size);
+    if (set != nullptr) {
+        set->label = "atlas texture";
+        set->InitSingleGroup(count, kFmtA8R8G8B8, size, size);
+    }
     lockedTexture = nullptr;
     lockedPitch = 0;
     lockedBits = nullptr;
@@ -220,6 +257,10 @@ uint32_t* TextureAtlas::LockCell(int c) {
     return lockedBits + static_cast<size_t>(row * cellSize) * textureSize + col * cellSize;
 }
 
+void TextureAtlas::SetCellLabel(int c, std::string cellLabel) {
+    if (c >= 0 && static_cast<size_t>(c) < cellLabels.size()) cellLabels[c] = std::move(cellLabel);
+}
+
 void TextureAtlas::Unlock() {
     if (locked && lockedTexture != nullptr) UnlockTextureLevel(lockedTexture, 0);
     lockedTexture = nullptr;
@@ -230,6 +271,18 @@ void TextureAtlas::Unlock() {
 
 bool TextureAtlas::DrawCell(int c, int x, int y, int width, int height, float centreX, float centreY, float scaleX,
                             float scaleY, float angle, uint32_t colour) {
+    DrawCallScope record;
+    if (record.Records()) {
+        std::string cellLabel = "atlas " + std::to_string(c);
+        if (c >= 0 && static_cast<size_t>(c) < cellLabels.size() && !cellLabels[c].empty())
+            cellLabel += " " + cellLabels[c];
+        DrawCallLine line("cell", std::move(cellLabel));
+        line.Point(static_cast<float>(x), static_cast<float>(y))
+            .Point(static_cast<float>(width), static_cast<float>(height), "size")
+            .Point(centreX, centreY, "centre");
+        if (scaleX != 1.0f || scaleY != 1.0f || angle != 0.0f) line.Scale(scaleX, scaleY).Angle(angle);
+        line.Colour(colour).Commit();
+    }
     if (set == nullptr || c < 0 || c >= totalCells) return false;
     int tex = 0, col = 0, row = 0;
     CellPlace(c, &tex, &col, &row);

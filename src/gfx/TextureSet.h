@@ -3,6 +3,7 @@
 // group is first asked for, through the owner's callbacks; a registry of up
 // to 16 sets; and a texture atlas of square cells handed out round-robin.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/Direct3D.h"
@@ -29,6 +30,10 @@ struct TextureSet {
     FrameCountCallback frameCount = nullptr;
     FramePixelsCallback framePixels = nullptr;
     FramePixelsCallback extras = nullptr;
+    // The name its frames are recorded by (gfx/DrawRecorder.h): frame f of
+    // group g is "<label> g:f" ("set g:f" without one). Frame textures made
+    // after it is set carry that label.
+    std::string label;
 
     void Init(int count, int setFormat, FrameCountCallback countCallback, FramePixelsCallback pixelsCallback,
               FramePixelsCallback extrasCallback);
@@ -42,6 +47,7 @@ struct TextureSet {
                           float scaleX, float scaleY, float angle, uint32_t colour1, int group2, int frame2, int x2,
                           int y2, uint32_t colour2, uint32_t key);
     void FreeFrames();
+    std::string FrameLabel(int group, int frame) const;
 };
 
 inline constexpr int kTextureSetRegistrySize = 16;
@@ -76,6 +82,8 @@ struct TextureAtlas {
     uint32_t* lockedBits = nullptr;
     int locked = 0;
     int cursor = 0;
+    // What was last rendered into each cell, for the draw-call records.
+    std::vector<std::string> cellLabels;
 
     void Init(int count, int cell, int size);
     int NextCell();
@@ -83,6 +91,9 @@ struct TextureAtlas {
     void CellPlace(int c, int* outTexture, int* outColumn, int* outRow) const;
     uint32_t* LockCell(int c);
     void Unlock();
+    // Names what the caller rendered into the cell (its draws are recorded as
+    // "atlas <cell> <label>").
+    void SetCellLabel(int c, std::string cellLabel);
     bool DrawCell(int c, int x, int y, int width, int height, float centreX, float centreY, float scaleX,
                   float scaleY, float angle, uint32_t colour);
     void Free();

@@ -6,6 +6,7 @@
 //
 // Pixels are 32-bit A8R8G8B8 words (0xAARRGGBB) everywhere.
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -24,6 +25,7 @@ struct RenderTexture {
     bool renderTarget = false;
     bool dirty = false;
     bool locked = false;
+    std::string label;  // optional name, shown by the drawing layer's draw-call records
 };
 
 // A drawable surface: CPU memory (`cpu`), or a render target (`target`). The
