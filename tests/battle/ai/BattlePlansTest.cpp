@@ -360,3 +360,106 @@ TEST(BattlePlansTest, ApplyPlanMissionsAndConversions) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(w.ai.sides[s].commander.planCounters[k], c.counters[k]) << k;
     }
 }
+
+// The situational plan scores over fixed sector evaluations, side 0 against
+// side 1 (zone 0 = s, 1 = o), every value worked by hand from the tables.
+// Fixture A: every held sector 3 cells, neutral bands 3, 2, 4 cells.
+//   exposure s [l][d]: d0 20 60 40, d1 30 20 70, d2 10 80 45
+//   exposure o: d0 40 70 60, d1 and d2 50; neutral 60 30 40
+//   cost o: d0 40 60 55, d1 and d2 30; neutral 70 60 20 (cost s unused)
+//   VL s: (0,0) 0 (1,0) 50 (0,1) 80 (0,2) 40 (2,2) 200; VL o: (1,0) 100 (1,2) 50;
+//   neutral VL 120 10 0
+// Derived: ExpD s 40 40 45, ExpD(0, o) 56, ExpD(n) 43; ExpL s 20 53 51,
+// ExpL o 46 56 53, ExpL all (37, 51, 50); CostD(0, o) 51, CostD(n) 50;
+// CostL o 33 40 38; VLD s 50 80 240, VLD(0, o) 100, VLD(n) 130; VLL s 120 50
+// 200, VLL o 0 150 0.
+TEST(BattlePlansTest, PlanScoreTable) {
+    PlanWorld w;
+    SectorEvaluation& e = SectorEvaluationOf();
+    const int expS[3][3] = {{20, 30, 10}, {60, 20, 80}, {40, 70, 45}};  // [l][d]
+    const int expO[3][3] = {{40, 50, 50}, {70, 50, 50}, {60, 50, 50}};
+    const int costO[3][3] = {{40, 30, 30}, {60, 30, 30}, {55, 30, 30}};
+    for (int l = 0; l < 3; ++l)
+        for (int d = 0; d < 3; ++d) {
+            e.sectorCells[l][d][0] = e.sectorCells[l][d][1] = 3;
+            e.sectorExposure[l][d][0][6] = expS[l][d];
+            e.sectorExposure[l][d][1][6] = expO[l][d];
+            e.sectorCost[l][d][1][6] = costO[l][d];
+        }
+    const int neutralCells[3] = {3, 2, 4}, neutralExp[3] = {60, 30, 40}, neutralCost[3] = {70, 60, 20},
+              neutralVL[3] = {120, 10, 0};
+    for (int l = 0; l < 3; ++l) {
+        e.neutralCells[l] = neutralCells[l];
+        e.neutralExposure[l][6] = neutralExp[l];
+        e.neutralCost[l][6] = neutralCost[l];
+        e.neutralVLValue[l] = neutralVL[l];
+    }
+    e.sectorVLValue[1][0][0] = 50;
+    e.sectorVLValue[0][1][0] = 80;
+    e.sectorVLValue[0][2][0] = 40;
+    e.sectorVLValue[2][2][0] = 200;
+    e.sectorVLValue[1][0][1] = 100;
+    e.sectorVLValue[1][2][1] = 50;
+    // 1: L 40 <= 50 -> 0. 2: first sector with Exp < 25 and VL > 0 is (0, 2) -> 3.
+    // 3: (0,1), (0,2), (2,2) -> 3. 4: ExpL(0) 20, VLL(0) 120 -> 3. 5: (0,0) t 120
+    // -> 3, then (1,1) t 0 -> 4, stop. 6: no branch -> 0. 7: band 0 only, ExpL
+    // all 37 -> 1. 9: 1 + 1, + 2 + 1 (ExpD(n) 43), CostD(n) 50 not above -> 5.
+    // 10: 2 + 1 + 1 (Exp(0,0,o) 40), then neutral band 1 has 2 cells: + 2 + 1 +
+    // 1 + 1 (band 0 exposed 60) -> 9. 11: 3, band 0: + 1 + 1, Cost(0,0,o) 40 -> + 1;
+    // band 2: + 2, Exp(2,0,o) 60 -> + 1 -> 9. 12/16: right 1 + 2 + 2 + 1 = 6, left
+    // 2 + 2 + 2 + 1 + 1 (ExpN(0) 60 > 50) = 8 -> 8. 13/15: right 5 + 1 + 1 (ExpN(2)
+    // 40 < 50) = 7, left 7 -> 7. 14: band 0 -1 + 1, + 1 + 2 - 1; band 2 + 2 - 1,
+    // + 1 - 1; Exp(1,0,s) 60 -> 3. 17: VLL(1,o) 150 -> 1, - 1, + 0; neutral band 1
+    // (2 cells) + 1 + 1 + 1 -> 3.
+    const int expected[18] = {0, 0, 3, 3, 3, 4, 0, 1, 0, 5, 9, 9, 8, 7, 3, 7, 8, 3};
+    for (int p = 0; p < 18; ++p) EXPECT_EQ(w.ai.PlanScore(0, 1, p), expected[p]) << "plan " << p;
+}
+
+// Fixture B, the negative branches: every held sector and neutral band 3
+// cells; exposure s d0 60, d1 70, d2 60; exposure o 60, cost o 60; neutral
+// exposure 40, cost 40; no VL but o's (1, 2) 250.
+// Fixture C, plan 6's first branch and plan 1's K test: neutral exposure 60,
+// exposure s d0 60, d1 40; VL s (0, 1) 20, (0, 2) 30.
+TEST(BattlePlansTest, PlanScoreNegativeBranches) {
+    {
+        PlanWorld w;
+        SectorEvaluation& e = SectorEvaluationOf();
+        const int expS[3] = {60, 70, 60};
+        for (int l = 0; l < 3; ++l) {
+            for (int d = 0; d < 3; ++d) {
+                e.sectorCells[l][d][0] = e.sectorCells[l][d][1] = 3;
+                e.sectorExposure[l][d][0][6] = expS[d];
+                e.sectorExposure[l][d][1][6] = 60;
+                e.sectorCost[l][d][1][6] = 60;
+            }
+            e.neutralCells[l] = 3;
+            e.neutralExposure[l][6] = 40;
+            e.neutralCost[l][6] = 40;
+        }
+        e.sectorVLValue[1][2][1] = 250;
+        // 1: K 70 > 50 -> -3. 6: m 70 and h 60 above 50 -> -3. 9: -1 - 1 + 1 -> -1.
+        // 10: -1 (no VL), neutral band 1 has 3 cells -> -1. 11: -2, each flank
+        // + 2 (ExpN 40) + 1 (Exp(j,0,o) 60) -> 4. 17: VLL(1,o) 250 -> -2 - 1 + 1 -> -2.
+        const int plans[6] = {1, 6, 9, 10, 11, 17};
+        const int expected[6] = {-3, -3, -1, -1, 4, -2};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(w.ai.PlanScore(0, 1, plans[i]), expected[i]) << plans[i];
+    }
+    {
+        PlanWorld w;
+        SectorEvaluation& e = SectorEvaluationOf();
+        const int expS[3] = {60, 40, 0};
+        for (int l = 0; l < 3; ++l) {
+            for (int d = 0; d < 3; ++d) {
+                e.sectorCells[l][d][0] = 3;
+                e.sectorExposure[l][d][0][6] = expS[d];
+            }
+            e.neutralCells[l] = 3;
+            e.neutralExposure[l][6] = 60;
+        }
+        e.sectorVLValue[0][1][0] = 20;
+        e.sectorVLValue[0][2][0] = 30;
+        // 1: e 60 but L 60, K 40 < 50 -> 3. 6: t 60, r 60, m 40: v = 30 + 20 -> 1.
+        EXPECT_EQ(w.ai.PlanScore(0, 1, 1), 3);
+        EXPECT_EQ(w.ai.PlanScore(0, 1, 6), 1);
+    }
+}
