@@ -463,3 +463,43 @@ TEST(BattlePlansTest, PlanScoreNegativeBranches) {
         EXPECT_EQ(w.ai.PlanScore(0, 1, 6), 1);
     }
 }
+
+// The mixed spread: group 1 filled to its target before group 2, the
+// strongest of mobility class 1 first (the first in list order on a tie),
+// then classes 2..5, then a random unassigned team: the k-th (from 0) in
+// list order, k = draw mod the teams still to place. 6 teams over 2 groups:
+// targets 3 and 3; the list runs newest first: z3 z2 z1 m3 m1b m1a.
+TEST(BattlePlansTest, SpreadMixedStrongestThenRandom) {
+    // A seed whose first draw mod 3 is 2 (z1 of z3 z2 z1) and second mod 2
+    // is 1 (z2 of z3 z2); the third draw is mod 1 (z3).
+    int32_t seed = 1;
+    for (;; ++seed) {
+        SetRandomSeed(seed);
+        const int a = GameRandom() % 3;
+        const int b = GameRandom() % 2;
+        if (a == 2 && b == 1) break;
+    }
+    PlanWorld w;
+    CommandTeam* m1a = w.Team(0, 8, 1, 20);
+    CommandTeam* m1b = w.Team(0, 8, 1, 20);
+    CommandTeam* m3 = w.Team(0, 11, 3, 5);
+    CommandTeam* z1 = w.Team(0, 0, 0, 90);
+    CommandTeam* z2 = w.Team(0, 0, 0, 90);
+    CommandTeam* z3 = w.Team(0, 0, 0, 90);
+    RebuildCommandTeamLists();
+    for (int i = 0; i < 5; ++i) w.ai.sides[0].groups[i].index = static_cast<int8_t>(i);
+    SetRandomSeed(seed);
+    const uint64_t before = GameRandomDrawCount();
+    EXPECT_EQ(DistributeMixed(0, 6, 2), 6);
+    EXPECT_EQ(GameRandomDrawCount() - before, 3u);
+    const AIGroup& g1 = w.ai.sides[0].groups[1];
+    const AIGroup& g2 = w.ai.sides[0].groups[2];
+    ASSERT_EQ(g1.memberCount, 3);
+    ASSERT_EQ(g2.memberCount, 3);
+    EXPECT_EQ(g1.members[0], m1b);
+    EXPECT_EQ(g1.members[1], m1a);
+    EXPECT_EQ(g1.members[2], m3);
+    EXPECT_EQ(g2.members[0], z1);
+    EXPECT_EQ(g2.members[1], z2);
+    EXPECT_EQ(g2.members[2], z3);
+}

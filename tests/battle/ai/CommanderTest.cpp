@@ -492,3 +492,43 @@ TEST(CommanderTest, CommitReserves) {
     EXPECT_EQ(s.commander.planCounters[1], 3);
     EXPECT_EQ(s.commander.planCounters[2], 0);
 }
+
+// The end state of the AI side (m its morale baseline): the opponent's
+// surrender (status 5 for AI side 0) gives 2; no steady team 3; from 0 to 1
+// with a share above 0 and m < 255 (306 in stance 3 or 4); from 1 back to 0
+// without a share, to 2 below 204 (255 in stance 3 or 4); 2 and 3 stay.
+TEST(CommanderTest, EndStateTable) {
+    struct Case {
+        int from, status, steady, points, morale, stance, expected;
+    };
+    const Case cases[] = {
+        {0, 5, 1, 10, 999, 0, 2},  {3, 5, 0, 10, 999, 0, 2},  // the opponent surrendered
+        {0, 4, 1, 10, 999, 0, 0},                              // our own status does not count
+        {0, 0, 0, 10, 999, 0, 3},  {1, 0, 0, 0, 0, 0, 3},
+        {0, 0, 1, 10, 254, 2, 1},  {0, 0, 1, 10, 255, 2, 0},
+        {0, 0, 1, 10, 305, 3, 1},  {0, 0, 1, 10, 306, 4, 0},
+        {0, 0, 1, 1, 0, 0, 1},     // 1 point of 40: a share of 2 % -> 1
+        {0, 0, 1, 0, 0, 0, 0},     // no share
+        {1, 0, 1, 0, 0, 0, 0},     {1, 0, 1, 10, 203, 2, 2},  {1, 0, 1, 10, 204, 2, 1},
+        {1, 0, 1, 10, 254, 4, 2},  {1, 0, 1, 10, 255, 3, 1},
+        {2, 0, 1, 0, 999, 0, 2},   {3, 0, 1, 0, 999, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " status " << c.status << " points " << c.points
+                                        << " morale " << c.morale << " stance " << c.stance);
+        CommanderWorld w;
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_NE(gs, nullptr);
+        gs->battleStatus = c.status;
+        w.ai.objectiveScore.totalStart = 40;
+        w.ai.objectiveScore.points[0] = c.points;
+        SideForceStats& now = w.ai.sides[0].commander.statsNow;
+        now.steadyCount = static_cast<int16_t>(c.steady);
+        now.averageMorale = static_cast<int16_t>(c.morale);
+        w.ai.sides[0].stance = static_cast<int8_t>(c.stance);
+        w.ai.endState = static_cast<int8_t>(c.from);
+        w.ai.UpdateEndState();
+        EXPECT_EQ(w.ai.endState, c.expected);
+        gs->battleStatus = 0;
+    }
+}
