@@ -503,3 +503,27 @@ TEST(BattlePlansTest, SpreadMixedStrongestThenRandom) {
     EXPECT_EQ(g2.members[1], z2);
     EXPECT_EQ(g2.members[2], z3);
 }
+
+// After a plan change every group that is not a reserve and holds neither
+// mission 7 nor 3 goes back to mission 10 (its mission data cleared).
+TEST(BattlePlansTest, ResetGroupMissionsKeepsHoldStaticAndReserves) {
+    PlanWorld w;
+    const int before[5] = {7, 1, 11, 3, 255};
+    const int reserve[5] = {0, 0, 1, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        AIGroup& g = w.ai.sides[0].groups[i];
+        g.mission = static_cast<uint8_t>(before[i]);
+        g.reserve = static_cast<uint8_t>(reserve[i]);
+        g.missionData = 77;
+        g.replanRequest = 1;
+    }
+    w.ai.ResetGroupMissions(0);
+    const int after[5] = {7, 10, 11, 3, 10};
+    const uint32_t data[5] = {77, 0, 77, 77, 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(w.ai.sides[0].groups[i].mission, after[i]) << i;
+        EXPECT_EQ(w.ai.sides[0].groups[i].missionData, data[i]) << i;
+    }
+    // The other side is untouched.
+    EXPECT_EQ(w.ai.sides[1].groups[0].mission, 255);
+}
