@@ -72,7 +72,7 @@ bool WorthEngaging(const CommandTeam* team, bool heavy) {
         if (!Placed(e)) continue;
         if (heavy ? !IsHeavyClass(e->commandClass) : !IsArmourClass(e->commandClass)) continue;
         bool known = false;
-        if (const ContactGridEntry* entry = EntryOf(team, e)) known = entry->spotted != 0 && e->battleTeam->alert > 0;
+        if (const ContactGridEntry* entry = EntryOf(team, e)) known = entry->spotted != 0 && e->battleTeam->spotted > 0;
         else known = !BothReal(team, e) && CellsVisible(team->position, e->position, static_cast<int>(team->sightKind),
                                                         static_cast<int>(e->sightKind));
         if (known && TeamFireEffectOn(team, e) >= 26) return true;

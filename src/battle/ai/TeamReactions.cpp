@@ -234,7 +234,7 @@ bool ReactToEnemies(const GameState* gs, BattleTeam& team) {
                             issued.kind == 14 ? FindTeam(issued.targetSide, issued.targetTeam) : nullptr;
                         const bool seeAll =
                             CurrentBattleUnits().battle.revealAll || ReadScenarioSideFlags(gs, side).seeAll;
-                        if (target != nullptr && target->alert == 0 && !seeAll) {
+                        if (target != nullptr && target->spotted == 0 && !seeAll) {
                             EndOrder(team, 8);
                             ReactionOrder(team, 11, issued.tile, issued.element);
                             reacted = true;

@@ -130,7 +130,7 @@ void TeamMoraleReaction(BattleTeam& team) {
     const int target = TeamContactTarget(team, &g);
     const int16_t modifier = static_cast<int16_t>((500 - g) / 8 - team.averageExperience / 4);
     int threat = COM_ModifyTrait(team.stress, modifier);
-    if (team.alert == 0) threat -= 100;
+    if (team.spotted == 0) threat -= 100;
     if (team.threatenedDirections == 0) threat -= 50;
     if (IsVehicleTeam(team)) threat -= 100;
     if (IsGunTeam(team) && g < 30) threat += 100;

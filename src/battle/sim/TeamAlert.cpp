@@ -54,8 +54,11 @@ bool IsVehicleStopped(const BattleTeam& team) {
     return v == nullptr || v->movementState == 2;
 }
 
+// The team's state code is its spotted level: how far the enemy side has
+// noticed it (0 unseen .. 4). The contact rows, the soldiers' target choice
+// and the command layer read it as the team's visibility to the enemy.
 void SetAlert(BattleTeam& team, int state) {
-    team.alert = static_cast<uint8_t>(std::clamp(state, 0, 4));
+    team.spotted = static_cast<uint8_t>(std::clamp(state, 0, 4));
 }
 
 // Lowers a counter by 1 after adding its weight; nothing for a counter at 0.
@@ -80,7 +83,7 @@ bool IsStrongVehicleClass(int c) { return c == 9 || c == 11 || c == 12 || c == 1
 void SpreadTeamAlertToMembers(BattleTeam& team) {
     for (int slot = 0; slot < kMemberSlots; ++slot) {
         BattleSoldier* m = MemberAt(team, slot);
-        if (m != nullptr && IsSoldierAble(*m) && m->alertLevel < team.alert) m->alertLevel = static_cast<int8_t>(team.alert);
+        if (m != nullptr && IsSoldierAble(*m) && m->spotted < team.spotted) m->spotted = team.spotted;
     }
 }
 
@@ -88,19 +91,19 @@ int TeamAlertFromMembers(BattleTeam& team) {
     int highest = 0;
     for (int slot = 0; slot < kMemberSlots; ++slot) {
         const BattleSoldier* m = MemberAt(team, slot);
-        if (m != nullptr && IsSoldierAble(*m)) highest = std::max<int>(highest, m->alertLevel);
+        if (m != nullptr && IsSoldierAble(*m)) highest = std::max<int>(highest, m->spotted);
     }
     SetAlert(team, highest);
-    return team.alert;
+    return team.spotted;
 }
 
 void UpdateTeamAlert(BattleTeam& team) {
     // 1.
     if (!IsTeamActive(team) || (team.side != 0 && team.side != 1)) {
-        team.alert = 4;
+        SetAlert(team, 4);
         return;
     }
-    const int before = team.alert;
+    const int before = team.spotted;
     const int enemySide = OpposingSide(team.side);
     const bool vehicleInside = IsVehicleOnlyTeam(team);
 
@@ -172,19 +175,19 @@ void UpdateTeamAlert(BattleTeam& team) {
             BattleSoldier* m = MemberAt(team, slot);
             if (m == nullptr || !IsSoldierAble(*m)) continue;
             m->readiness = static_cast<int16_t>(m->readiness / f);
-            const int a = m->alertLevel;
+            const int a = m->spotted;
             if (m->readiness > 50 * a + 50) {
-                if (m->readiness > 100 * a + 100 && a < 3) m->alertLevel = static_cast<int8_t>(a + 2);
-                else if (a < 4) m->alertLevel = static_cast<int8_t>(a + 1);
+                if (m->readiness > 100 * a + 100 && a < 3) m->spotted = static_cast<uint8_t>(a + 2);
+                else if (a < 4) m->spotted = static_cast<uint8_t>(a + 1);
             } else if (m->readiness < 10) {
                 // The draw is made for every quiet member; a member already at 0 stays there.
                 if (GameRandom() % (20 - f) == 0 && a > 0)  // draw: the member calms, one in 20 - f
-                    m->alertLevel = static_cast<int8_t>(a - 1);
+                    m->spotted = static_cast<uint8_t>(a - 1);
             }
-            if (m->alertLevel != 0) calm = false;
+            if (m->spotted != 0) calm = false;
         }
         // The team's state; every change is spread to the members.
-        int s = team.alert;
+        int s = team.spotted;
         auto change = [&](int to) {
             if (to == s) return;
             s = to;
@@ -215,12 +218,12 @@ void UpdateTeamAlert(BattleTeam& team) {
         if (target >= 0) g = vehicleInside ? targetDistance / 16 : targetDistance / 4;
         if (GameRandom() % 20 < cover + g) {  // draw: losing track, one in 20 against cover and distance
             team.exposure = 0;
-            if (!IsTeamDisabled(team) && team.alert > 0) SetAlert(team, team.alert - 1);
+            if (!IsTeamDisabled(team) && team.spotted > 0) SetAlert(team, team.spotted - 1);
             for (int slot = 0; slot < kMemberSlots; ++slot) {
                 BattleSoldier* m = MemberAt(team, slot);
                 if (m == nullptr || !IsSoldierAble(*m)) continue;
                 m->readiness = 0;
-                if (m->alertLevel > 0) --m->alertLevel;
+                if (m->spotted > 0) --m->spotted;
             }
         }
     }
@@ -337,7 +340,7 @@ void UpdateTeamStress(BattleTeam& team) {
         }
     }
     // 9.
-    team.stress = static_cast<int16_t>((team.alert + 1) * stress / 5);
+    team.stress = static_cast<int16_t>((team.spotted + 1) * stress / 5);
 }
 
 void TeamSituationUpdate(GameState*, BattleTeam& team) {

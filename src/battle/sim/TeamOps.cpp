@@ -59,7 +59,7 @@ int TeamStateForCommand(const UnitsBattleState& options, const CommandTeam& comm
     // The option bytes are indexed by (side + 1) mod 2: the opposing side's.
     const int opposing = ((team->side + 1) % 2 + 2) % 2;
     if (options.seeEnemy[opposing]) return 4;
-    return team->alert;
+    return team->spotted;
 }
 
 int16_t ScaleActionDuration(const BattleSoldier& soldier, int16_t t) {

@@ -271,7 +271,6 @@ struct BattleSoldier {
     int16_t moraleLoss = 0;          // 0..511, decays by 5 a pass
     int16_t moraleBeforeLeadership = 0;
     uint8_t stateTimers = 0;         // low nibble the suppression timer, high nibble the morale timer
-    int8_t alertLevel = 0;           // 0..4, raised by the exposure of the soldier's actions
 };
 
 // --- weapons ------------------------------------------------------------------------

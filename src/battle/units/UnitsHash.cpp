@@ -159,7 +159,6 @@ void Soldier(StateHasher& h, const BattleSoldier& s) {
     h.I16(s.moraleLoss);
     h.I16(s.moraleBeforeLeadership);
     h.U8(s.stateTimers);
-    h.I8(s.alertLevel);
 }
 
 void Order(StateHasher& h, const TeamOrder& o) {

@@ -119,7 +119,7 @@ TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
         w.rifle->controller = 0;
         SetCommandTeamClass(w.enemy, 11);
         w.enemy->flagsA |= kCmdPlaced;
-        w.f.Team(1, 0).alert = 1;
+        w.f.Team(1, 0).spotted = 1;
         SideContacts& row = CurrentBattleState().contact.sides[0];
         row.entries[static_cast<size_t>(w.f.Team(0, 0).id) * row.columns + w.f.Team(1, 0).id].spotted = c.known ? 1 : 0;
         commander.target = w.enemy;

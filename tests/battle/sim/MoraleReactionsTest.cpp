@@ -167,7 +167,7 @@ void Frighten(Forces& x, int ordered, int morale) {
         team.commandInForce = 0;
     }
     team.stress = 511;
-    team.alert = 2;
+    team.spotted = 2;
     team.threatenedDirections = 0x10;
     team.orderedCommand.kind = ordered;
     x.Contact(0, 0, 10);
@@ -213,7 +213,7 @@ TEST(MoraleReactionsTest, ACalmTeamAtItsDestinationLosesOneReactionLevel) {
         Forces x;
         BattleTeam& team = x.f.Team(0, 0);
         team.stress = 0;
-        team.alert = 1;
+        team.spotted = 1;
         team.threatenedDirections = threatened ? 0x01 : 0;
         team.destTile = team.tile;
         team.destElement = team.element;

@@ -9,6 +9,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/TeamAlert.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/TeamRules.h"
 #include "rules/GameRandom.h"
 
@@ -38,7 +39,7 @@ struct AlertBattle {
         BattleTeam& t = f.Team(side, 0);
         for (int k = 0; k < kMemberSlots; ++k)
             if (BattleSoldier* m = MemberAt(t, k)) {
-                m->alertLevel = static_cast<int8_t>(level);
+                m->spotted = static_cast<uint8_t>(level);
                 m->readiness = static_cast<int16_t>(exposure);
             }
     }
@@ -49,29 +50,29 @@ struct AlertBattle {
 TEST(TeamAlertTest, OutOfPlayIsAlwaysFour) {
     AlertBattle b;
     BattleTeam& t = b.f.Team(0, 0);
-    t.alert = 1;
+    t.spotted = 1;
     t.status = kTeamEliminated;
     EXPECT_EQ(DrawsOf([&] { UpdateTeamAlert(t); }), 0u);
-    EXPECT_EQ(t.alert, 4);
+    EXPECT_EQ(t.spotted, 4);
 }
 
 TEST(TeamAlertTest, ACalmTeamByDayLosesOneStatePerPass) {
     AlertBattle b;
     BattleTeam& t = b.f.Team(0, 0);
-    t.alert = 3;
+    t.spotted = 3;
     t.exposure = 0;
     b.SetMembers(0, 0, 0);
     const int states[] = {2, 1, 0, 0};
     for (int state : states) {
         UpdateTeamAlert(t);
-        EXPECT_EQ(t.alert, state);
+        EXPECT_EQ(t.spotted, state);
     }
 }
 
 TEST(TeamAlertTest, ExposureRaisesTheMembersAndTheTeam) {
     AlertBattle b;
     BattleTeam& t = b.f.Team(0, 0);
-    t.alert = 0;
+    t.spotted = 0;
     // No threat: f = 19; team exposure 400 x 2 / 19 = 42 > 40 -> state 1,
     // then "a team at 1 goes to 2"; members 1900 / 19 = 100 > 50 -> 1 (not > 100 for +2).
     t.exposure = 400;
@@ -79,8 +80,37 @@ TEST(TeamAlertTest, ExposureRaisesTheMembersAndTheTeam) {
     UpdateTeamAlert(t);
     EXPECT_EQ(t.exposure, 42);
     EXPECT_EQ(b.f.Member(0, 0, 1).readiness, 100);
-    EXPECT_EQ(t.alert, 2);  // spread to the members, read back from them
-    EXPECT_EQ(b.f.Member(0, 0, 1).alertLevel, 2);
+    EXPECT_EQ(t.spotted, 2);  // spread to the members, read back from them
+    EXPECT_EQ(b.f.Member(0, 0, 1).spotted, 2);
+}
+
+// The state code is the team's spotted level, the members' levels theirs:
+// once the actions' exposure raises it, the enemy side sees the team and its
+// soldiers, and its contact row marks the team spotted; the quiet enemy team
+// stays unseen.
+TEST(TeamAlertTest, TheStateCodeIsWhatTheEnemySees) {
+    AlertBattle b;
+    BattleTeam& t = b.f.Team(0, 0);
+    BattleTeam& enemy = b.f.Team(1, 0);
+    b.f.Place(1, 0, 18, 5);  // four tiles east, open ground
+    EXPECT_FALSE(IsTeamVisibleToSide(&t, 1));
+    t.exposure = 400;
+    b.SetMembers(0, 0, 1900);
+    UpdateTeamAlert(t);
+    ASSERT_EQ(t.spotted, 2);
+    EXPECT_TRUE(IsTeamVisibleToSide(&t, 1));
+    EXPECT_TRUE(IsSoldierVisibleToSide(&b.f.Member(0, 0, 1), 1));
+    EXPECT_FALSE(IsTeamVisibleToSide(&enemy, 0));
+    UpdateContactRow(t.id, 0);
+    UpdateContactRow(enemy.id, 1);
+    const ContactGridEntry* seenBy1 = GetContactEntry(1, enemy.id, t.id);
+    const ContactGridEntry* seenBy0 = GetContactEntry(0, t.id, enemy.id);
+    ASSERT_NE(seenBy1, nullptr);
+    ASSERT_NE(seenBy0, nullptr);
+    ASSERT_EQ(seenBy1->inSight, 1);
+    EXPECT_EQ(seenBy1->spotted, 1);
+    EXPECT_EQ(seenBy0->inSight, 1);
+    EXPECT_EQ(seenBy0->spotted, 0);
 }
 
 TEST(TeamAlertTest, AtNightAQuietTeamMayLoseTrack) {
@@ -89,15 +119,15 @@ TEST(TeamAlertTest, AtNightAQuietTeamMayLoseTrack) {
     b.f.units.battle.localSide = 0;
     b.f.units.battle.clock = 777;
     BattleTeam& t = b.f.Team(1, 0);  // the side the local player does not play
-    t.alert = 2;
+    t.spotted = 2;
     t.exposure = 90;
     b.SetMembers(1, 1, 30);
     // No contact target: g = 20, and a draw mod 20 is always below it.
     EXPECT_EQ(DrawsOf([&] { UpdateTeamAlert(t); }), 1u);
     EXPECT_EQ(t.exposure, 0);
     EXPECT_EQ(b.f.Member(1, 0, 1).readiness, 0);
-    EXPECT_EQ(b.f.Member(1, 0, 1).alertLevel, 0);
-    EXPECT_EQ(t.alert, 0);
+    EXPECT_EQ(b.f.Member(1, 0, 1).spotted, 0);
+    EXPECT_EQ(t.spotted, 0);
     EXPECT_EQ(t.tailValueC, 777);  // the last-position mark, stamped as it fell to 0
     EXPECT_EQ(t.tailValueA, t.tile);
 }
@@ -113,7 +143,7 @@ TEST(TeamAlertTest, OutnumberedTeamStartsStressedByItsCommandValue) {
     ASSERT_EQ(TeamThreatValue(own, own), 9);
     ASSERT_EQ(TeamThreatValue(own, enemy), 29);
     own.commandInForce = 2;
-    own.alert = 4;
+    own.spotted = 4;
     own.flags = 0;
     own.detachFlags = 0;
     own.threatenedDirections = 0;
@@ -149,7 +179,7 @@ TEST(TeamAlertTest, MemberTermsAndTheSkippedCases) {
     // Far apart and balanced: no start, no counters.
     t.averageExperience = 256;
     b.f.Team(1, 0).averageExperience = 256;
-    t.alert = 4;
+    t.spotted = 4;
     t.flags = 0;
     t.threatenedDirections = 0;
     // One member at morale state 2 adds (50 / 5) x 2 = 20; one not steady 20 / 5 = 4.
@@ -179,15 +209,15 @@ TEST(TeamAlertTest, MemberTermsAndTheSkippedCases) {
 TEST(TeamAlertTest, EveryQuietMemberDrawsEvenAtLevelZero) {
     AlertBattle b;
     BattleTeam& t = b.f.Team(0, 0);
-    t.alert = 0;
+    t.spotted = 0;
     t.exposure = 0;
     b.SetMembers(0, 0, 0);
     ASSERT_EQ(t.memberCount, 5);
     // By day with no threat f = 19: each of the 5 members (exposure below 10)
     // makes its one-in-1 draw, though none has a level to lose.
     EXPECT_EQ(DrawsOf([&] { UpdateTeamAlert(t); }), 5u);
-    EXPECT_EQ(t.alert, 0);
-    EXPECT_EQ(b.f.Member(0, 0, 1).alertLevel, 0);
+    EXPECT_EQ(t.spotted, 0);
+    EXPECT_EQ(b.f.Member(0, 0, 1).spotted, 0);
 }
 
 TEST(TeamAlertTest, AnIncapacitatedMemberCountsItsMoraleAndSuppressionTerms) {
@@ -195,7 +225,7 @@ TEST(TeamAlertTest, AnIncapacitatedMemberCountsItsMoraleAndSuppressionTerms) {
     BattleTeam& t = b.f.Team(0, 0);
     t.averageExperience = 256;
     b.f.Team(1, 0).averageExperience = 256;
-    t.alert = 4;
+    t.spotted = 4;
     t.flags = 0;
     t.threatenedDirections = 0;
     ASSERT_EQ(t.memberCount, 5);

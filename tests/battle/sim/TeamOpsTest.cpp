@@ -135,9 +135,9 @@ TEST(TeamOpsTest, StampTeamPositionMarksClockTileAndElement) {
 TEST(TeamOpsTest, TeamStateForCommand) {
     BattleTeam own, enemy;
     own.side = 0;
-    own.alert = 2;
+    own.spotted = 2;
     enemy.side = 1;
-    enemy.alert = 3;
+    enemy.spotted = 3;
     CommandTeam none, a, b;
     a.battleTeam = &own;
     b.battleTeam = &enemy;
