@@ -31,6 +31,11 @@ bool& RefreshFlag() {
 
 int MarkShift(int side, int kind) { return (kind == 0 ? 0 : 14) + 7 * side; }
 
+// A combined mark in its seven bits. Two heavy fires combine to 128 (120 and
+// 120 give 128 - 8 x 8 / 128), which seven bits would keep as 0, the mark of a
+// cell nobody fires on: the heaviest fire is kept at 127 instead.
+uint32_t MarkBits(int value) { return static_cast<uint32_t>(value > 127 ? 127 : value & 0x7F); }
+
 bool IsMarker(const CommandTeam* t) { return t->real == 0; }
 bool IsPlacedReal(const CommandTeam* t) { return t->real != 0 && (t->flagsA & kCmdPlaced) != 0; }
 
@@ -75,7 +80,7 @@ int CellFireMark(const CellAnalysis& cell, int side, int kind) {
 
 void SetCellFireMark(CellAnalysis& cell, int side, int kind, int value) {
     const int shift = MarkShift(side & 1, kind);
-    cell.aiFlagsA = (cell.aiFlagsA & ~(0x7Fu << shift)) | ((static_cast<uint32_t>(value) & 0x7Fu) << shift);
+    cell.aiFlagsA = (cell.aiFlagsA & ~(0x7Fu << shift)) | (MarkBits(value) << shift);
 }
 
 int CellPairMark(int side, const MapPosition& position, int kind) {
@@ -131,10 +136,8 @@ bool UpdateCellFireMarks() {
                 foot[threatened] = CombineChances128(foot[threatened], v);
                 vehicle[threatened] = CombineChances128(vehicle[threatened], FireEffectAt(t, 12, centre));
             }
-            a->aiFlagsA = (a->aiFlagsA & kFireMarksKept) | static_cast<uint32_t>(foot[0] & 0x7F) |
-                          (static_cast<uint32_t>(foot[1] & 0x7F) << 7) |
-                          (static_cast<uint32_t>(vehicle[0] & 0x7F) << 14) |
-                          (static_cast<uint32_t>(vehicle[1] & 0x7F) << 21);
+            a->aiFlagsA = (a->aiFlagsA & kFireMarksKept) | MarkBits(foot[0]) | (MarkBits(foot[1]) << 7) |
+                          (MarkBits(vehicle[0]) << 14) | (MarkBits(vehicle[1]) << 21);
             if (a->aiFlagsC & kCellBurning) a->aiFlagsA &= kFireMarksKept;
         }
     }

@@ -69,6 +69,30 @@ TEST(CellFireMarksTest, MarksCombineTheKnownEnemiesFire) {
     EXPECT_EQ(CellPairMark(0, FireWorld::Cell(9, 9), 0), 0);
 }
 
+// Two heavy fires combine to 128: foot 0 -> 120 -> 128 - 8 x 8 / 128 = 128,
+// vehicle 0 -> 127 -> 128 - 1 x 1 / 128 = 128. Seven bits keep that at 127,
+// not 0 (the mark of a cell nobody fires on); 100 and 100 combine to
+// 128 - 28 x 28 / 128 = 122, kept as it is.
+TEST(CellFireMarksTest, ACombinedMarkOf128IsKeptAt127) {
+    FireWorld w;
+    CommandTeam* a = w.Team(1, 1, 5, 1);
+    CommandTeam* b = w.Team(1, 1, 6, 1);
+    Place(a);
+    Place(b);
+    const MapPosition x = FireWorld::Cell(5, 5);
+    for (CommandTeam* t : {a, b}) FireWorld::SeeBoth(t->position, x);
+    w.fire.byClass = {{{a->serial, 1}, 120}, {{b->serial, 1}, 120}, {{a->serial, 12}, 127}, {{b->serial, 12}, 127}};
+    UpdateCellFireMarks();
+    EXPECT_EQ(CellPairMark(0, x, 0), 127);
+    EXPECT_EQ(CellPairMark(0, x, 1), 127);
+    EXPECT_EQ(CellPairMark(1, x, 0), 0);
+    EXPECT_EQ(CellAt(5, 5).aiFlagsA, 127u | (127u << 14));
+    w.fire.byClass = {{{a->serial, 1}, 100}, {{b->serial, 1}, 100}};
+    UpdateCellFireMarks();
+    EXPECT_EQ(CellPairMark(0, x, 0), 122);
+    EXPECT_EQ(CellPairMark(0, x, 1), 0);
+}
+
 TEST(CellFireMarksTest, BurningCellHasNoMarks) {
     FireWorld w;
     TwoKnownEnemies(w);
