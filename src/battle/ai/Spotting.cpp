@@ -173,12 +173,13 @@ std::unique_ptr<CommandOrderRecord> PlanSmokeScreen(CommandTeam* team, const Map
     if (team == nullptr || team->reporting != 0 || (team->side != 0 && team->side != 1)) return nullptr;
     const CommandTeamLists& lists = CommandTeamsOf();
     const int enemySide = 1 - team->side;
-    // 2.
+    // 2. The direction of the first known enemy that sees A and would hurt
+    // the team there: the threat direction of the plans (the enemy's cell
+    // taken with kind 1, the team's with its sight kind).
     int d = -1;
     for (const CommandTeam* e : lists.side[enemySide]) {
         if (!IsMarker(e) && !IsPlaced(e)) continue;
-        if (!CellsVisible(e->position, intended, static_cast<int>(e->sightKind), static_cast<int>(team->sightKind)))
-            continue;
+        if (!CellsVisible(e->position, intended, 1, static_cast<int>(team->sightKind))) continue;
         if (OrderServices().TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, intended) <= 13)
             continue;
         d = intended.DirectionTo(e->position);

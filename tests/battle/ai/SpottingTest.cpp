@@ -11,6 +11,7 @@
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/Spotting.h"
+#include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
@@ -306,5 +307,44 @@ TEST(SpottingTest, SelfSmokeTwoTilesTowardTheEnemy) {
             EXPECT_EQ(GameRandomDrawCount() - before, 1u);  // the support team instead
             EXPECT_EQ(made->type, 11);
         }
+    }
+}
+
+// The enemy that makes A dangerous is found as the plans' threat direction
+// finds it: its cell sees A in the sets of kind 1 against the team's sight
+// kind (0 for a foot team), whatever its own sight kind. A foot enemy seen
+// only in its set 1/0 counts (the team then engages it: no smoke team, no
+// draw); one seen only in its set 0/0 does not (no plan at all).
+TEST(SpottingTest, TheThreateningEnemyIsSeenWithKindOne) {
+    struct Case {
+        int observerKind, targetKind;
+        bool plan;
+    };
+    const Case cases[] = {{1, 0, true}, {0, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.observerKind << "/" << c.targetKind);
+        FireWorld w;
+        CommandTeam* t = w.Team(0, 1, 2, 2);
+        t->flagsA &= ~static_cast<uint32_t>(kCmdCanFireSmoke);
+        CommandTeam* e = w.Team(1, 1, 2, 8);
+        ASSERT_EQ(t->sightKind, 0u);
+        ASSERT_EQ(e->sightKind, 0u);
+        e->flagsA |= kCmdPlaced | kCmdMovable;
+        const MapPosition a = FireWorld::Cell(2, 4);
+        Queue(e, 6);
+        e->queuedOrder->goal = a;
+        SetCellVisibleBit(e->position, a, true, c.observerKind, c.targetKind);
+        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        const uint64_t before = GameRandomDrawCount();
+        auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, 3));
+        EXPECT_EQ(GameRandomDrawCount() - before, 0u);
+        if (!c.plan) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->type, 7);
+        EXPECT_EQ(made->goal.cellColumn, 2);
+        EXPECT_EQ(made->goal.cellRow, 8);
     }
 }
