@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "OrderWorld.h"
+#include "battle/ai/CommandOrders.h"
 #include "battle/ai/Commander.h"
 #include "battle/ai/SupportCalls.h"
 #include "battle/map/MapServiceHooks.h"
@@ -237,4 +238,33 @@ TEST(SupportCallsTest, DemolitionPlanCases) {
         ClearVictoryLocations();
         CommandLayer().firstContact = false;
     }
+}
+
+// A barrage at cell (0, 0) cancels the type-8 orders of the AI side's
+// steady real teams fewer than 3 cells away: (2, 2) at 2 cells goes, (3, 0)
+// at 3 stays, as do a non-steady team, a team on another order and a
+// player's team. A position whose cell lies off the grid cancels nothing.
+TEST(SupportCallsTest, CancelMovesNearBarrage) {
+    SupportWorld w;
+    auto withOrder = [](CommandTeam* t, int type) {
+        SetCommandTeamCurrentOrder(t, NewCommandOrder(t, type));
+        return t;
+    };
+    CommandTeam* near = withOrder(w.Team(0, 2, 2, 10, 1), 8);
+    CommandTeam* far = withOrder(w.Team(0, 3, 0, 10, 1), 8);
+    CommandTeam* unsteady = withOrder(w.Team(0, 0, 0, 10, 0), 8);
+    CommandTeam* otherOrder = withOrder(w.Team(0, 0, 1, 10, 1), 3);
+    CommandTeam* player = withOrder(w.Team(1, 0, 0, 10, 1), 8);
+    MapPosition off;
+    off.SetCell(-1, 0);
+    CancelMovesNearBarrage(off);
+    for (const CommandTeam* t : {near, far, unsteady, otherOrder, player}) EXPECT_NE(t->currentOrder, nullptr);
+    MapPosition at;
+    at.SetCell(0, 0);
+    CancelMovesNearBarrage(at);
+    EXPECT_EQ(near->currentOrder, nullptr);
+    EXPECT_NE(far->currentOrder, nullptr);
+    EXPECT_NE(unsteady->currentOrder, nullptr);
+    EXPECT_NE(otherOrder->currentOrder, nullptr);
+    EXPECT_NE(player->currentOrder, nullptr);
 }
