@@ -433,19 +433,11 @@ int main(int argc, char** argv) {
         ft.push_back({"fl_" + std::to_string(t), WriteTxtfMember(As32(flag), 12, 8)});
     }
     tanks.push_back({"MissingTexPic_norm_hull_but.tex", WriteTexMember(VehicleTop(40, 20, Rgb(200, 40, 160), false, true), 0, 0)});
-    Canvas puff(32, 32, Rgb(0, 0, 0, 0));
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const double d = std::hypot(x - 15.5, y - 15.5);
-            if (d < 15) puff.Set(x, y, Rgb(200, 200, 190, static_cast<int>(200 * (1 - d / 15))));
-        }
-    const std::vector<Member> effects = {{"smoke_puff.tex", WriteTexMember(As32(puff), 16, 16)}};
     ok &= WriteFile(game + "/Graphics/Guns.azp", WriteArchive(guns));
     ok &= WriteFile(game + "/Graphics/Tanks.azp", WriteArchive(tanks));
     ok &= WriteFile(game + "/Graphics/Shadows.azp", WriteArchive(shadows));
     ok &= WriteFile(game + "/Graphics/Wrecks.azp", WriteArchive(wrecks));
     ok &= WriteFile(game + "/LocalFX/FT.azp", WriteArchive(ft));
-    ok &= WriteFile(game + "/LocalFX/Effects.azp", WriteArchive(effects));
 
     // Uniform remaps: per nation twelve sets of 16 shifts (blue, green, red
     // in the low three bytes, each a signed step of the 5-bit channel).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -292,5 +293,55 @@ TEST(EffectData, ChainsFollowDepthFirstWithoutRepeats) {
         int out[kEffectKindCount];
         const int n = EffectChainKinds(*d, c.kind, c.variant, out);
         EXPECT_EQ(std::vector<int>(out, out + n), c.started) << c.kind << " variant " << c.variant;
+    }
+}
+
+// The demo Effects.azp (tools/mkbattlegfx): FXData.fx of exactly 283,532
+// bytes, read by the game's reader; every kind the code starts (0..8, 11..60)
+// names sequences whose members hold their frames; one member in format 969;
+// kind 7 chains a smoke kind, and no kind that only the view starts chains
+// one that lights.
+TEST(EffectData, DemoEffectsArchive) {
+    ZFile archive(std::string(VARNOK_GAME_DIR) + "/LocalFX/Effects.azp");
+    ASSERT_TRUE(archive.IsOpen());
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(archive.ReadMember("FXData.fx", &image));
+    EXPECT_EQ(image.size(), 283532u);
+    auto table = std::make_unique<EffectData>();
+    std::string reason;
+    ASSERT_TRUE(ParseEffectData(image.data(), image.size(), table.get(), &reason)) << reason;
+    // The first sequence definition starts at 5004.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[5004])), table->sequences[0].name);
+
+    int format969 = 0;
+    for (int k = 0; k <= 60; ++k) {
+        const EffectKind& kind = table->kinds[k];
+        if (k == 9 || k == 10) continue;
+        EXPECT_GE(kind.sequenceCount, 1) << "kind " << k;
+        for (int i = 0; i < kind.sequenceCount; ++i) {
+            const EffectSequenceDef& def = table->sequences[kind.sequences[i]];
+            std::vector<uint8_t> member;
+            ASSERT_TRUE(archive.ReadMember(def.name.c_str(), &member)) << def.name;
+            ASSERT_GE(member.size(), 12u) << def.name;
+            const int32_t format = Read32(member, 0), dataSize = Read32(member, 4), frames = Read32(member, 8);
+            EXPECT_TRUE(format == 969 || format == 970) << def.name;
+            ASSERT_GE(frames, def.frameCount) << def.name;
+            ASSERT_EQ(member.size(), 12u + 4u * frames + static_cast<uint32_t>(dataSize)) << def.name;
+            for (int f = 0; f < def.frameCount; ++f) {
+                const int64_t end = Read32(member, 12 + 4 * f) + int64_t{4} * def.size[f].x * def.size[f].y;
+                EXPECT_LE(end, dataSize) << def.name << " frame " << f;
+                EXPECT_GT(def.size[f].x * def.size[f].y, 0) << def.name;
+            }
+            if (format == 969 && i == 0) ++format969;
+        }
+    }
+    EXPECT_GE(format969, 1);
+    EXPECT_EQ(table->kinds[7].chained[0], 8);
+    const std::vector<int> lighting = {2, 4, 36, 47, 48, 49, 5, 37, 50, 51, 52, 6, 7, 38, 53, 54, 55, 43, 56, 57, 58, 59, 60};
+    for (int k : {11, 19, 27, 34, 35, 39, 40, 41, 42}) {
+        int started[kEffectKindCount];
+        const int n = EffectChainKinds(*table, k, 0, started);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(std::count(lighting.begin(), lighting.end(), started[i]), 0) << k << " starts " << started[i];
     }
 }

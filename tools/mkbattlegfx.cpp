@@ -1,0 +1,273 @@
+// Writes the battle view's demo graphics into a game folder:
+//   LocalFX/Effects.azp: the effect table FXData.fx and every picture
+//   sequence that effect kinds 0..60 name (kinds 9 and 10 have none).
+// The art is procedural: directional flashes, explosions of four sizes, a
+// smoke puff (the one member in the 5-bit format 969), a fire that starts and
+// then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
+// target ring.
+//
+// usage: mkbattlegfx GAME_FOLDER
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../tools/writers/BattleViewFormats.h"
+#include "../tools/writers/DrawingFormats.h"
+
+namespace {
+using battle_view_formats::WriteEffectData;
+using battle_view_formats::WriteEffectSequenceMember;
+using drawing_formats::Bytes;
+using drawing_formats::Member;
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint32_t Argb(double a, double r, double g, double b) {
+    auto c = [](double v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : std::lround(v)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// One frame of 32-bit ARGB pixels.
+struct Frame {
+    int w, h;
+    std::vector<uint32_t> px;
+    Frame(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height, 0) {}
+    // Lays colour `c` over the pixel with coverage `a` (0..1).
+    void Blend(int x, int y, double a, double r, double g, double b) {
+        if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
+        uint32_t& p = px[static_cast<size_t>(y) * w + x];
+        const double da = (p >> 24) / 255.0;
+        const double oa = a + da * (1 - a);
+        auto ch = [&](int s, double v) { return (v * a + ((p >> s) & 0xFF) * da * (1 - a)) / (oa > 0 ? oa : 1); };
+        p = Argb(oa * 255, ch(16, r), ch(8, g), ch(0, b));
+    }
+    // A soft disc: full inside `inner` of the radius, fading to 0 at it.
+    void SoftDisc(double cx, double cy, double radius, double alpha, double r, double g, double b) {
+        for (int y = static_cast<int>(cy - radius) - 1; y <= cy + radius + 1; ++y)
+            for (int x = static_cast<int>(cx - radius) - 1; x <= cx + radius + 1; ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
+                if (d < 1) Blend(x, y, alpha * std::min(1.0, 1.6 * (1 - d)), r, g, b);
+            }
+    }
+};
+
+struct Sequence {
+    std::string name;
+    int fps;
+    bool loop;
+    bool runToEnd;
+    int format;
+    std::vector<Frame> frames;
+    int hotX, hotY;
+};
+
+// Deterministic jitter of the art (no random generator: the same files every run).
+double Wobble(int a, int b) { return std::sin(a * 12.9898 + b * 78.233) * 0.5; }
+
+// A flash pointing in direction d (0 north, clockwise in eighths).
+Sequence Flash(int d) {
+    Sequence s{"flash_d" + std::to_string(d), 30, false, false, kEffectFormatArgb, {}, 16, 16};
+    const double angle = d * kPi / 4;
+    const double dx = std::sin(angle), dy = -std::cos(angle);
+    for (int f = 0; f < 3; ++f) {
+        Frame fr(32, 32);
+        const double length = 6 + 5 * f;
+        for (double t = 0; t <= length; t += 0.5) {
+            const double width = 1 + (f == 1 ? 3.0 : 2.0) * (1 - t / length);
+            fr.SoftDisc(16 + dx * t, 16 + dy * t, width + 1, 1.0 - 0.25 * f, 255, 230 - 10 * t, 120 - 5 * t);
+        }
+        fr.SoftDisc(16, 16, 3.5 - f, 1.0, 255, 255, 220);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+Sequence Explosion(const std::string& name, int side, int count, int fps) {
+    Sequence s{name, fps, false, false, kEffectFormatArgb, {}, side / 2, side / 2};
+    const double c = side / 2.0;
+    for (int f = 0; f < count; ++f) {
+        const double t = static_cast<double>(f) / (count - 1);
+        Frame fr(side, side);
+        // A grey-brown cloud growing and thinning, with a fireball fading inside it.
+        fr.SoftDisc(c, c, c * (0.35 + 0.6 * t), 0.9 * (1 - 0.7 * t), 90, 80, 70);
+        for (int k = 0; k < 5; ++k) {
+            const double a = k * 2 * kPi / 5 + Wobble(f, k);
+            fr.SoftDisc(c + std::cos(a) * c * 0.45 * t, c + std::sin(a) * c * 0.45 * t, c * (0.2 + 0.25 * t),
+                        0.8 * (1 - t), 110, 100, 90);
+        }
+        if (t < 0.7) fr.SoftDisc(c, c, c * (0.25 + 0.5 * t), 1.0 - t / 0.7, 255, 200 - 150 * t, 60);
+        if (t < 0.3) fr.SoftDisc(c, c, c * 0.2, 1.0, 255, 255, 210);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+// 969: bytes red, green, blue (5-bit each) and a transparency level 0..32.
+uint32_t To969(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    const uint32_t level = 32 - (a * 32 + 127) / 255;
+    return level << 24 | (((argb & 0xFF) >> 3) << 16) | ((((argb >> 8) & 0xFF) >> 3) << 8) | (((argb >> 16) & 0xFF) >> 3);
+}
+
+Sequence SmokePuff() {
+    Sequence s{"smoke_puff", 8, false, true, kEffectFormat555Alpha, {}, 16, 24};
+    for (int f = 0; f < 8; ++f) {
+        const double t = f / 7.0;
+        Frame fr(32, 32);
+        fr.SoftDisc(16 + 3 * t, 24 - 12 * t, 5 + 9 * t, 0.8 * (1 - 0.8 * t), 170, 170, 165);
+        fr.SoftDisc(13 + 2 * t, 21 - 10 * t, 3 + 6 * t, 0.6 * (1 - 0.8 * t), 200, 200, 195);
+        for (uint32_t& p : fr.px) p = To969(p);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+Sequence Fire(const std::string& name, int w, int h, int count, bool loop, double grow) {
+    Sequence s{name, 10, loop, false, kEffectFormatArgb, {}, w / 2, h - 4};
+    for (int f = 0; f < count; ++f) {
+        const double size = loop ? 1.0 : (f + 1.0) / count * grow;
+        Frame fr(w, h);
+        for (int k = 0; k < 6; ++k) {
+            const double x = w / 2.0 + (k - 2.5) * w / 9.0 + 2 * Wobble(f, k);
+            const double flameH = (h - 8) * size * (0.5 + 0.5 * std::fabs(std::sin(f * 1.3 + k * 2.1)));
+            for (double y = 0; y < flameH; y += 1) {
+                const double t = y / std::max(1.0, flameH);
+                fr.SoftDisc(x + Wobble(f + static_cast<int>(y), k), h - 4 - y, (w / 8.0) * (1 - 0.7 * t) + 1,
+                            0.9 * (1 - t), 255, 220 - 170 * t, 40 * (1 - t));
+            }
+        }
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+Sequence Dust() {
+    Sequence s{"dust_cloud", 10, false, false, kEffectFormatArgb, {}, 20, 24};
+    for (int f = 0; f < 6; ++f) {
+        const double t = f / 5.0;
+        Frame fr(40, 32);
+        fr.SoftDisc(20 - 4 * t, 24 - 4 * t, 6 + 8 * t, 0.7 * (1 - 0.8 * t), 170, 150, 110);
+        fr.SoftDisc(24 + 3 * t, 25 - 5 * t, 5 + 6 * t, 0.6 * (1 - 0.8 * t), 185, 165, 120);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+Sequence MuzzleBlast() {
+    Sequence s{"muzzle_blast", 25, false, false, kEffectFormatArgb, {}, 20, 20};
+    for (int f = 0; f < 4; ++f) {
+        Frame fr(40, 40);
+        fr.SoftDisc(20, 20, 6 + 4 * f, 0.8 - 0.15 * f, 200, 190, 170);
+        if (f < 2) fr.SoftDisc(20, 20, 6 - 2 * f, 1.0, 255, 240, 160);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+Sequence TargetRing() {
+    Sequence s{"target_ring", 8, true, false, kEffectFormatArgb, {}, 24, 24};
+    for (int f = 0; f < 8; ++f) {
+        Frame fr(48, 48);
+        const double radius = 8 + 2 * f;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const double d = std::fabs(std::hypot(x + 0.5 - 24, y + 0.5 - 24) - radius);
+                if (d < 1.5) fr.Blend(x, y, (1 - d / 1.5) * (1 - f / 10.0), 255, 60, 40);
+            }
+        fr.SoftDisc(24, 24, 2, 1.0, 255, 60, 40);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s GAME_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string game = argv[1];
+
+    // Sequence indices 0..7 are the directional flashes; the rest follow.
+    std::vector<Sequence> sequences;
+    for (int d = 0; d < 8; ++d) sequences.push_back(Flash(d));
+    const int small = 8, medium = 9, large = 10, smoke = 11, fireStart = 12, fireLoop = 13, buildingFire = 14,
+              dust = 15, blast = 16, ring = 17, huge = 18;
+    sequences.push_back(Explosion("expl_small", 32, 6, 20));
+    sequences.push_back(Explosion("expl_medium", 48, 8, 20));
+    sequences.push_back(Explosion("expl_large", 64, 10, 18));
+    sequences.push_back(SmokePuff());
+    sequences.push_back(Fire("fire_start", 24, 32, 4, false, 1.0));
+    sequences.push_back(Fire("fire_loop", 24, 32, 6, true, 1.0));
+    sequences.push_back(Fire("bfire_loop", 48, 56, 6, true, 1.0));
+    sequences.push_back(Dust());
+    sequences.push_back(MuzzleBlast());
+    sequences.push_back(TargetRing());
+    sequences.push_back(Explosion("expl_huge", 96, 12, 16));
+
+    auto table = std::make_unique<EffectData>();
+    for (int s = 0; s < static_cast<int>(sequences.size()); ++s) {
+        const Sequence& q = sequences[s];
+        EffectSequenceDef& def = table->sequences[s];
+        def.name = q.name;
+        def.framesPerSecond = q.fps;
+        def.frameCount = static_cast<int32_t>(q.frames.size());
+        for (size_t f = 0; f < q.frames.size(); ++f) {
+            def.hotSpot[f] = EffectPoint{q.hotX, q.hotY};
+            def.size[f] = EffectPoint{q.frames[f].w, q.frames[f].h};
+        }
+        def.loop = q.loop;
+        def.runToEnd = q.runToEnd;
+    }
+    // List classes: 0..2 ground fires (list 0), 3..5 impacts (list 1), above 5 flashes on top (list 2).
+    auto kind = [&](int k, int listClass, std::vector<int> seqs, int chain = -1) {
+        EffectKind& e = table->kinds[k];
+        e.listClass = listClass;
+        e.sequenceCount = static_cast<int32_t>(seqs.size());
+        for (size_t i = 0; i < seqs.size(); ++i) e.sequences[i] = seqs[i];
+        e.chained[0] = chain;
+    };
+    kind(0, 1, {fireStart, fireLoop});  // ground fire
+    kind(1, 1, {fireStart, fireLoop});  // ground fire of a later variant
+    kind(2, 2, {buildingFire});         // building fire
+    for (int k : {3, 44, 45, 46}) kind(k, 4, k == 45 ? std::vector<int>{small, smoke} : std::vector<int>{small});
+    for (int k : {4, 36, 47, 48, 49}) kind(k, 4, k == 48 ? std::vector<int>{small, smoke} : std::vector<int>{small});
+    for (int k : {5, 37, 50, 51, 52}) kind(k, 4, k == 51 ? std::vector<int>{medium, smoke} : std::vector<int>{medium});
+    for (int k : {6, 38, 53, 54, 55}) kind(k, 4, k == 54 ? std::vector<int>{large, smoke} : std::vector<int>{large});
+    kind(7, 4, {large}, 8);  // a vehicle knocked out: its explosion starts the smoke of kind 8
+    kind(8, 5, {smoke});
+    for (int d = 0; d < 8; ++d) {
+        kind(11 + d, 6, {d});  // main gun flashes
+        kind(19 + d, 6, {d});  // small arms flashes
+        kind(27 + d, 6, {d});  // other flashes
+    }
+    kind(35, 6, {blast});
+    kind(39, 6, {ring});  // mortar target
+    kind(40, 6, {ring});  // air strike target
+    kind(41, 3, {dust});
+    kind(42, 6, {blast});
+    kind(43, 4, {huge, smoke});
+    for (int k = 56; k <= 60; ++k) kind(k, 4, k % 2 ? std::vector<int>{huge, smoke} : std::vector<int>{huge});
+
+    std::vector<Member> members;
+    members.push_back({"FXData.fx", WriteEffectData(*table)});
+    for (const Sequence& q : sequences) {
+        std::vector<std::vector<uint32_t>> frames;
+        for (const Frame& f : q.frames) frames.push_back(f.px);
+        members.push_back({q.name, WriteEffectSequenceMember(q.format, frames)});
+    }
+    if (!WriteFile(game + "/LocalFX/Effects.azp", drawing_formats::WriteArchive(members))) {
+        std::fprintf(stderr, "mkbattlegfx: %s/LocalFX/Effects.azp cannot be written\n", game.c_str());
+        return 1;
+    }
+    return 0;
+}
