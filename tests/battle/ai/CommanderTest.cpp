@@ -532,3 +532,42 @@ TEST(CommanderTest, EndStateTable) {
         gs->battleStatus = 0;
     }
 }
+
+// The per-pass group step of the AI side: a group with a steady member
+// whose mission is not 10..12 is stepped when its step is done or its phase
+// is above 8 (255, idle, is); a group without a steady member is skipped;
+// another side does nothing. A stepped group's step stamp is the period.
+TEST(CommanderTest, StepSideStepsDoneAndIdleGroups) {
+    CommanderWorld w;
+    CommandLayer().commandPeriod = 40;
+    w.ai.sides[0].stance = 3;
+    struct Case {
+        int steady, mission, phase, stepDone;
+        bool stepped;
+    };
+    const Case cases[5] = {
+        {0, 7, 7, 1, false},   // no steady member
+        {1, 7, 7, 0, false},   // step not done, phase 0..8
+        {1, 7, 7, 1, true},    // step done
+        {1, 3, -1, 0, true},   // idle phase (255)
+        {1, 2, 8, 0, false},   // phase 8 is not above 8
+    };
+    for (int i = 0; i < 5; ++i) {
+        AIGroup& g = w.ai.sides[0].groups[i];
+        g.index = static_cast<int8_t>(i);
+        CommandTeam* t = CreateCommandTeam("g", 0, &w.rifle0, nullptr, 0, 1, 0);
+        t->steady = static_cast<uint8_t>(cases[i].steady);
+        g.AddTeam(t);
+        g.mission = static_cast<uint8_t>(cases[i].mission);
+        g.phase = static_cast<int8_t>(cases[i].phase);
+        g.stepDone = static_cast<uint8_t>(cases[i].stepDone);
+    }
+    RebuildCommandTeamLists();
+    EXPECT_FALSE(w.ai.StepSide(1));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.ai.sides[0].groups[i].stepStamp, -1) << i;
+    EXPECT_TRUE(w.ai.StepSide(0));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.ai.sides[0].groups[i].stepStamp, cases[i].stepped ? 40 : -1) << i;
+    // Missions 7 and 3 step to their own phase.
+    EXPECT_EQ(w.ai.sides[0].groups[2].phase, 7);
+    EXPECT_EQ(w.ai.sides[0].groups[3].phase, 3);
+}
