@@ -571,3 +571,39 @@ TEST(CommanderTest, StepSideStepsDoneAndIdleGroups) {
     EXPECT_EQ(w.ai.sides[0].groups[2].phase, 7);
     EXPECT_EQ(w.ai.sides[0].groups[3].phase, 3);
 }
+
+// Tick steps 9..11: an end state of 2 says yes to ending; the AI side's end
+// request is set only when the previous tick's end state was below 2.
+TEST(CommanderTest, TickSetsTheEndRequestOnce) {
+    for (const int aiSide : {0, 1}) {
+        SCOPED_TRACE(aiSide);
+        CommanderWorld w;
+        w.ai.aiSide = static_cast<int8_t>(aiSide);
+        w.ai.playerSide = static_cast<int8_t>(1 - aiSide);
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_NE(gs, nullptr);
+        gs->battleStatus = 0;
+        gs->endRequest[0] = gs->endRequest[1] = 0;
+        gs->campaign.params.options.endMorale = 1;
+        w.ai.sides[aiSide].stance = 2;
+        w.ai.sides[aiSide].committed = 1;
+        w.ai.endState = 2;
+        w.ai.previousEndState = 0;
+        for (const int period : {7, 8}) {
+            CommandLayer().commandPeriod = static_cast<int16_t>(period);
+            // The statistics and points as they stand (no refresh this period).
+            for (BattleAISide& s : w.ai.sides) {
+                s.commander.statsNow.stamp = static_cast<int16_t>(period);
+                s.commander.statsNow.steadyCount = 1;
+            }
+            w.ai.objectiveScore.totalStart = 40;
+            w.ai.objectiveScore.points[aiSide] = 10;
+            w.ai.objectiveScore.refreshStamp = static_cast<int16_t>(period);
+            w.ai.Tick();
+            EXPECT_EQ(gs->endRequest[aiSide], period == 7 ? 1 : 0) << period;
+            EXPECT_EQ(gs->endRequest[1 - aiSide], 0);
+            EXPECT_EQ(w.ai.previousEndState, 2);
+            gs->endRequest[aiSide] = 0;
+        }
+    }
+}
