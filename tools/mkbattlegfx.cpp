@@ -1,6 +1,7 @@
 // Writes the battle view's demo graphics into a game folder:
 //   LocalFX/Effects.azp: the effect table FXData.fx and every picture
-//   sequence that effect kinds 0..60 name (kinds 9 and 10 have none).
+//   sequence that effect kinds 0..60 name (kinds 9 and 10 have none);
+//   LocalFX/FT.azp: the flame jet's pictures fl_0 to fl_19.
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
 // then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
@@ -183,6 +184,27 @@ Sequence TargetRing() {
     return s;
 }
 
+// Flame jet picture f (0..19): 100 pixels along the jet, which points up from
+// the nozzle at the bottom centre (the hot spot). Frames 0..3 start (the jet
+// grows), 4..16 burn, 17..19 die (it thins and fades).
+Bytes FlameJetPicture(int f) {
+    const int w = 24, h = 100;
+    Frame fr(w, h);
+    const double reach = f < 4 ? 25.0 * (f + 1) : 100.0;
+    const double fade = f < 17 ? 1.0 : 1.0 - 0.3 * (f - 16);
+    for (double t = 0; t < reach; t += 1) {
+        const double along = t / 100.0;
+        const double radius = 2.5 + 8 * along + 1.5 * Wobble(f, static_cast<int>(t));
+        fr.SoftDisc(w / 2.0 + 2 * Wobble(static_cast<int>(t), f), h - 1 - t, radius, 0.85 * fade * (1 - 0.5 * along),
+                    255, 230 - 160 * along, 80 * (1 - along));
+    }
+    drawing_formats::Picture p;
+    p.width = w;
+    p.height = h;
+    p.argb = fr.px;
+    return drawing_formats::WriteTxtfMember(p, w / 2, h - 1);
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -267,6 +289,12 @@ int main(int argc, char** argv) {
     }
     if (!WriteFile(game + "/LocalFX/Effects.azp", drawing_formats::WriteArchive(members))) {
         std::fprintf(stderr, "mkbattlegfx: %s/LocalFX/Effects.azp cannot be written\n", game.c_str());
+        return 1;
+    }
+    std::vector<Member> flames;
+    for (int f = 0; f < 20; ++f) flames.push_back({"fl_" + std::to_string(f), FlameJetPicture(f)});
+    if (!WriteFile(game + "/LocalFX/FT.azp", drawing_formats::WriteArchive(flames))) {
+        std::fprintf(stderr, "mkbattlegfx: %s/LocalFX/FT.azp cannot be written\n", game.c_str());
         return 1;
     }
     return 0;

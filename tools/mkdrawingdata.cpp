@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
     ok &= WriteFile(game + "/Graphics/Soldier", SoldierSet());
     ok &= WriteFile(game + "/Graphics/Terrain", TerrainSet());
 
-    std::vector<Member> guns, tanks, shadows, wrecks, ft;
+    std::vector<Member> guns, tanks, shadows, wrecks;
     const uint32_t bodies[] = {Rgb(96, 104, 60), Rgb(120, 118, 104), Rgb(110, 96, 70)};
     for (size_t t = 0; t < vehicles.size(); ++t) {
         const Vehicle& v = vehicles[t];
@@ -427,17 +427,12 @@ int main(int argc, char** argv) {
         shadows.push_back({v.p1 + "_norm_sh.spr", ShadowSet(len, wid)});
         shadows.push_back({v.p1 + "_zoom_sh.spr", ShadowSet(2 * len, 2 * wid)});
         shadows.push_back({v.p2 + "_norm_turr_sh.spr", ShadowSet(wid * 3 / 2, wid * 3 / 4)});
-        Canvas flag(24, 16, Rgb(40, 60, 130));
-        if (t % 2) flag.Fill(0, 0, 24, 16, Rgb(110, 110, 110));
-        Star(flag, 12, 8, 6, Rgb(235, 235, 235));
-        ft.push_back({"fl_" + std::to_string(t), WriteTxtfMember(As32(flag), 12, 8)});
     }
     tanks.push_back({"MissingTexPic_norm_hull_but.tex", WriteTexMember(VehicleTop(40, 20, Rgb(200, 40, 160), false, true), 0, 0)});
     ok &= WriteFile(game + "/Graphics/Guns.azp", WriteArchive(guns));
     ok &= WriteFile(game + "/Graphics/Tanks.azp", WriteArchive(tanks));
     ok &= WriteFile(game + "/Graphics/Shadows.azp", WriteArchive(shadows));
     ok &= WriteFile(game + "/Graphics/Wrecks.azp", WriteArchive(wrecks));
-    ok &= WriteFile(game + "/LocalFX/FT.azp", WriteArchive(ft));
 
     // Uniform remaps: per nation twelve sets of 16 shifts (blue, green, red
     // in the low three bytes, each a signed step of the 5-bit channel).

@@ -1,6 +1,6 @@
-# The drawing layer's generated data: the image archive, the sprite sets, five
+# The drawing layer's generated data: the image archive, the sprite sets, four
 # of the battle archives and base/Uniforms.txt (tools/mkdrawingdata.cpp);
-# LocalFX/Effects.azp comes from tools/mkbattlegfx.cpp.
+# LocalFX/FT.azp and LocalFX/Effects.azp come from tools/mkbattlegfx.cpp.
 set(_drawing_outputs
   ${VARNOK_GAME_DIR}/Graphics/QVImages.pix
   ${VARNOK_GAME_DIR}/Graphics/Soldier
@@ -9,7 +9,6 @@ set(_drawing_outputs
   ${VARNOK_GAME_DIR}/Graphics/Tanks.azp
   ${VARNOK_GAME_DIR}/Graphics/Shadows.azp
   ${VARNOK_GAME_DIR}/Graphics/Wrecks.azp
-  ${VARNOK_GAME_DIR}/LocalFX/FT.azp
   ${VARNOK_GAME_DIR}/Data/Base/Uniforms.txt)
 add_custom_command(OUTPUT ${_drawing_outputs}
   COMMAND mkdrawingdata ${VARNOK_GAME_DIR} ${CMAKE_SOURCE_DIR}/data/game/Data/Base/vehicles.txt
