@@ -86,6 +86,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {261, "s"},      // order outcome: out of time (the order's name)
         {262, "s"},      // order outcome: target lost (the order's name)
         {30995, "s"},    // order outcome: the way is blocked (the order's name)
+        {2059, "s"},     // an effect sequence member missing or damaged (the member's name)
         // Add rows above this line, one per format string id, in id order.
     };
     return table;
