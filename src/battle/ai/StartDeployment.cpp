@@ -180,7 +180,10 @@ int ChooseSubCell(const MapPosition& cell, int side, int cls, int m, int d, int 
         default: p = 255; break;
         }
     } else {
-        MapPosition c = CellPosition(cell.cellColumn, cell.cellRow);
+        // The cell at its centre sub-position, so with its centre tile: the
+        // direction is the tile-based one whenever R has a tile too.
+        MapPosition c;
+        c.Set(cell.cellColumn, cell.cellRow, -1, 5, nullptr);
         p = c.DirectionTo(r);
         if (p < 0 || p > 7) p = 255;
     }
@@ -254,11 +257,7 @@ bool FindBestCellForTeam(CommandTeam* t, int cls, int side, MapPosition* out, bo
     if (groupPlan) {
         const int group = t != nullptr ? t->aiGroup : 255;
         mission = ai.GroupMissionOf(side, group);
-        if (t != nullptr && IsSide(side) && group <= 4) {
-            const AIGroup& grp = ai.sides[side].groups[group];
-            for (int i = 0; i < grp.memberCount && i < kAIGroupMembers; ++i)
-                if (grp.members[i] == t) role = grp.roles[i] < 0 ? 255 : grp.roles[i];
-        }
+        role = ai.GetTeamRole(t);
         if (IsSide(side)) {
             d = ai.sides[side].mainDirection;
             if (t != nullptr && group <= 4 && ai.sides[side].groups[group].target)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../BattleFixture.h"
@@ -404,6 +405,78 @@ TEST(StartDeploymentTest, RelativePositionBonus) {
     for (const Case& c : cases)
         EXPECT_EQ(RelativePositionBonus(2, c.mission, c.role, r, w.Cell(c.column, c.row), c.crowded), c.expected)
             << "mission " << c.mission << " role " << c.role << " cell " << c.column << "," << c.row;
+}
+
+TEST(SectorGridTest, DiagonalMainDirectionGoesToTheCounterClockwiseNeighbourOnATie) {
+    DeployWorld w;
+    // Side 1 holds only (3,0); side 0 holds (0,0), (2,1), (1,2), (0,3), (3,3).
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) w.Hold(c, r, 255);
+    w.Hold(3, 0, 1);
+    for (auto [c, r] : {std::pair{0, 0}, {2, 1}, {1, 2}, {0, 3}, {3, 3}}) w.Hold(c, r, 0);
+    BuildSectorCellGrid();
+    const BattleAI& ai = CurrentBattleAI();
+    // Side 0 counts direction 1 three times ((2,1), (1,2), (0,3)), 2 once
+    // ((0,0)) and 0 once ((3,3)): the odd maximum goes to 0, not 2.
+    EXPECT_EQ(ai.sides[0].mainDirection, 0);
+    // Side 1's one cell faces (2,1), direction 5; 4 and 6 are both 0: 4.
+    EXPECT_EQ(ai.sides[1].mainDirection, 4);
+    // Reference positions (6/5, 9/5) = (1,1) and (3,0): cells (2,-1) apart.
+    EXPECT_EQ(ai.sides[0].enemyDirection, 1);
+    EXPECT_EQ(ai.sides[1].enemyDirection, 5);
+    EXPECT_EQ(SectorCellEnemyDistance(12), 4);  // (0,3) to (3,0): (21 + 9) / 7
+    EXPECT_EQ(SectorCellEnemyDistance(3), 1);   // (3,0) to (2,1)
+}
+
+TEST(SectorGridTest, ScoreDrawsPerSideThenSpreadFlanksAndElevenPerHeldCell) {
+    DeployWorld w;
+    for (int r = 0; r < 4; ++r) {
+        w.Hold(0, r, 0);
+        w.Hold(1, r, 0);
+        w.Hold(2, r, 255);
+        w.Hold(3, r, 1);
+    }
+    BuildSectorCellGrid();
+    struct Case {
+        int stance0, stance1;
+        uint64_t draws;
+    };
+    // Stance 0, 1 and 4: mode, flag A and level (3 draws); 2 and 3: mode and
+    // level (2); another stance none. Then 1 + 5, and 12 held cells x 11.
+    const Case cases[] = {{0, 2, 143}, {4, 9, 141}, {3, 1, 143}, {-1, -1, 138}};
+    for (const Case& c : cases) {
+        CurrentBattleAI().sides[0].baseStance = static_cast<int8_t>(c.stance0);
+        CurrentBattleAI().sides[1].baseStance = static_cast<int8_t>(c.stance1);
+        SetRandomSeed(7);
+        const uint64_t before = GameRandomDrawCount();
+        DrawSectorScores();
+        EXPECT_EQ(GameRandomDrawCount() - before, c.draws) << c.stance0 << "," << c.stance1;
+    }
+}
+
+TEST(StartDeploymentTest, ChooseSubCellPrefersTheDirectionTowardR) {
+    DeployWorld w;
+    struct Case {
+        MapPosition r;
+        int role;
+        int expected;
+    };
+    MapPosition own = w.Cell(0, 0), eastTile, centre;
+    eastTile.Set(2, 1, 2, 5, nullptr);  // tile (8,4)
+    centre.Set(2, 1, -1, 5, nullptr);   // tile (7,4)
+    // Fresh cell records: every sub-position open, exposure 0 (+18), so the
+    // preferred direction's 50 decides. Main direction 0 (north).
+    const Case cases[] = {
+        {own, 0, 0}, {own, 2, 6}, {own, 3, 2}, {own, 4, 4}, {own, 1, -1},
+        // From the centre tile (1,1): (7,3) is direction 2 by tiles; the cells
+        // alone, (2,1), would say 3.
+        {eastTile, 0, 2},
+        // (6,3): the diagonal part wins the tie, 3 either way.
+        {centre, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseSubCell(w.Cell(0, 0), 0, 1, 0, 0, 5, c.role, c.r, false), c.expected)
+            << "role " << c.role << " R tile " << c.r.tileX << "," << c.r.tileY;
 }
 
 TEST(SectorEvaluationTest, BandsOutOfRangeAndTheNeutralForms) {
