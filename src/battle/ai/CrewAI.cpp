@@ -89,6 +89,13 @@ int FullStrength(const BattleTeam& team) {
     return row >= 0 && row < TeamTypeCount(team.side) ? TeamTypeAt(team.side, row).memberCount : 0;
 }
 
+// The team type's command class (0..20), the class the step-cost lookup reads;
+// -1 (the foot column) for a row outside the table.
+int StepCostClass(const BattleTeam& team) {
+    const int row = team.data.teamType;
+    return row >= 0 && row < TeamTypeCount(team.side) ? TeamTypeAt(team.side, row).commandClass : -1;
+}
+
 int CellThreat(const BattleTeam& team) {
     const ControlCell* cell = ControlCellOfTile(team.tile);
     if (cell == nullptr || (team.side != 0 && team.side != 1)) return 0;
@@ -569,18 +576,19 @@ void ProbeVehicleDetours(BattleVehicle& v, int octant, bool clockwise, bool* clo
     *clockwiseOpen = *counterOpen = false;
     const BattleTeam* team = VehicleOwner(v);
     if (team == nullptr || !IsTileOnMap(v.tile)) return;
+    const int stepClass = StepCostClass(*team);
     int cost[2] = {0, 0};
     bool open[2] = {false, false};
     for (int side = 0; side < 2; ++side) {
         const int d = Mod8(octant + (side == 0 ? 1 : -1));
         int t = v.tile, e = 5;
         if (StepInDirection(d, &t, &e, 0) != 1 || !IsTileOnMap(t) || t == v.tile) continue;
-        cost[side] = GetStepCost(team->teamClass, v.tile, t, ElementOrCentre(v.element), 5);
+        cost[side] = GetStepCost(stepClass, v.tile, t, ElementOrCentre(v.element), 5);
         if (cost[side] <= 0) continue;
         bool tooClose = false;
         int score = 100;
         if (!CanVehicleStandAt(v, t, 5, d, &tooClose, &score)) continue;
-        if (!IsTileOnMap(v.driveTile) || GetStepCost(team->teamClass, t, v.driveTile, 5, ElementOrCentre(v.driveElement)) <= 0)
+        if (!IsTileOnMap(v.driveTile) || GetStepCost(stepClass, t, v.driveTile, 5, ElementOrCentre(v.driveElement)) <= 0)
             continue;
         open[side] = true;
     }

@@ -262,7 +262,8 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
             enemy = t;
     }
     const int d = ContactDistance(team, enemy);
-    const bool areaOrder = oc.kind == kIssuedFireOrder || (oc.kind == kSmokeOrder && oc.tile >= 0);
+    // An area order fires at a tile: a fire or smoke order without one is none.
+    const bool areaOrder = (oc.kind == kIssuedFireOrder || oc.kind == kSmokeOrder) && oc.tile >= 0;
     if (enemy == nullptr && !areaOrder) return refuse(kStatusNoTarget);
     // 4. Crawling, fleeing; a short-range fight fires at once.
     if (moving != 0 && s.posture == 0) return refuse(kStatusCrawling);

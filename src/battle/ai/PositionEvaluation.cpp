@@ -281,6 +281,7 @@ int ChooseBestPosition(const PositionRequest& q, int* tile, int* element) {
     const bool vehicleTeam = IsVehicleTeam(team);
     const TeamTypeRecord* teamType = TeamTypeOf(team);
     const int teamTypeClass = teamType != nullptr ? teamType->teamClass : -1;
+    const int teamTypeCommandClass = teamType != nullptr ? teamType->commandClass : -1;
     // The mover of a crew-inside team is its vehicle, even when a soldier asks.
     BattleVehicle* mover = q.vehicle != nullptr ? q.vehicle : (vehicleOnly ? TeamVehicle(team) : nullptr);
     const int column = mover != nullptr ? MobilityColumnOf(*mover) : 0;
@@ -326,7 +327,8 @@ int ChooseBestPosition(const PositionRequest& q, int* tile, int* element) {
                                        ? 3
                                        : ChooseMovementMode(team, q.centreTile, centreElement, t, j, false);
                 if (dC > spread) continue;
-                if (setup && GetStepCost(teamTypeClass, t, q.centreTile, j, centreElement) == 0) continue;
+                // The step-cost lookup takes the command class (0..20), not the battle class.
+                if (setup && GetStepCost(teamTypeCommandClass, t, q.centreTile, j, centreElement) == 0) continue;
 
                 const bool sight = (q.coverPref || q.firePref) && SightToEnemy(q, t, j);
                 int base;

@@ -113,16 +113,16 @@ bool IsLoader(const BattleTeam& team, const BattleSoldier& s) { return team.load
 
 bool IsInPlay(const BattleTeam* t) { return t != nullptr && IsTeamActive(*t); }
 
-// The nearest enemy team the team is engaged with (its contact row) and the
-// contact entry; null without one.
+// The nearest enemy team the team is engaged with (its contact row's nearest
+// spotted one) and the contact entry; null without one.
 BattleTeam* NearestEngagedEnemy(const BattleTeam& team, const ContactGridEntry** entry) {
     if (entry != nullptr) *entry = nullptr;
     if (team.side != 0 && team.side != 1) return nullptr;
     const ContactRowHead* row = GetContactRow(team.side, team.id);
-    if (row == nullptr || row->nearest < 0) return nullptr;
-    BattleTeam* enemy = FindTeam(OpposingSide(team.side), row->nearest);
+    if (row == nullptr || row->nearestSpotted < 0) return nullptr;
+    BattleTeam* enemy = FindTeam(OpposingSide(team.side), row->nearestSpotted);
     if (enemy == nullptr) return nullptr;
-    const ContactGridEntry* e = GetContactEntry(team.side, team.id, row->nearest);
+    const ContactGridEntry* e = GetContactEntry(team.side, team.id, row->nearestSpotted);
     if (e == nullptr) return nullptr;
     if (entry != nullptr) *entry = e;
     return enemy;

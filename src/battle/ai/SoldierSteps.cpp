@@ -125,13 +125,15 @@ int ChooseFacingInMask(const BattleTeam& team, int facing, int mask) {
     if (mask == 0) return facing;
     if (InMask(mask, facing)) return facing;
     if (team.side == 0 || team.side == 1) {
-        if (const ContactRowHead* row = GetContactRow(team.side, team.id); row != nullptr && row->nearest >= 0) {
-            const ContactGridEntry* e = GetContactEntry(team.side, team.id, row->nearest);
+        // The nearest enemy team it is engaged with: the row's nearest spotted one.
+        if (const ContactRowHead* row = GetContactRow(team.side, team.id); row != nullptr && row->nearestSpotted >= 0) {
+            const ContactGridEntry* e = GetContactEntry(team.side, team.id, row->nearestSpotted);
             if (e != nullptr && e->direction <= 7) return e->direction;
         }
     }
     const int enemy = 1 - (team.side & 1);
-    int d = CurrentBattleMap().homeDirection[enemy];
+    // The enemy side's home direction, as the battle's entry choice set it.
+    int d = SideEntryDirection(enemy);
     if (d > 7) d = facing >= 0 && facing <= 7 ? facing : 0;
     if (InMask(mask, d)) return d;
     const int sense = (GameRandom() & 1) ? 1 : -1;  // draw: the sense of the search for a direction in the mask

@@ -6,6 +6,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServices.h"
+#include "campaign/state/CampaignRules.h"
 
 const DirStep DirectionSteps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 SquareRing SquareRings[6];
@@ -278,7 +279,8 @@ int GetMaskCentreDirection(int mask, int side) {
     if (mask == 0xFF) {
         const int other = OtherSide(side);
         if (other > 1) return 255;
-        return CurrentBattleMap().homeDirection[other];
+        // The side's home direction as the battle's entry choice set it.
+        return gCampaignRules.entryDirection[other] & 7;
     }
     int c = 0;
     while (mask & (1 << c)) ++c;

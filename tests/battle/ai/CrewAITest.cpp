@@ -264,6 +264,35 @@ TEST(CrewAITest, TheProbesSwingRoundTheDirectionAndNeverTryTheOpposite) {
     }
 }
 
+// The detour probe costs its steps for the team type's command class (the
+// tank's 8: the tracked column), not its battle class (22, which the step
+// costs read as foot). The drive target tile is all house: passable on foot,
+// closed to tracks, so neither detour may count as open.
+TEST(CrewAITest, TheDetoursAreCostedForTheVehicleNotOnFoot) {
+    struct Case {
+        int targetGround;
+        bool clockwise, cwOpen, ccwOpen;
+    };
+    // Open target: both sides open, the clockwise turn keeps the counter-clockwise
+    // side and any other turn the clockwise one. House target: none.
+    const Case cases[] = {{maptest::kOpen, true, false, true},
+                          {maptest::kOpen, false, true, false},
+                          {maptest::kHouse, true, false, false},
+                          {maptest::kHouse, false, false, false}};
+    for (const Case& c : cases) {
+        CrewWorld w(battletest::kTTank);
+        w.f.map.FillTile(Tile(5, 3), c.targetGround);
+        w.f.map.Derive();
+        BattleVehicle& v = w.Vehicle();
+        v.driveTile = static_cast<int16_t>(Tile(5, 3));
+        v.driveElement = 5;
+        bool cw = true, ccw = true;
+        ProbeVehicleDetours(v, 0, c.clockwise, &cw, &ccw);
+        EXPECT_EQ(cw, c.cwOpen) << c.targetGround << " " << c.clockwise;
+        EXPECT_EQ(ccw, c.ccwOpen) << c.targetGround << " " << c.clockwise;
+    }
+}
+
 TEST(CrewAITest, OfTwoEqualTurnsTheDetourOrTheSwingDecides) {
     // The step north is the vehicle's last step, so it is no candidate while
     // the vehicle is not stuck. North-east (1) and north-west (7) both turn
@@ -366,7 +395,11 @@ TEST(CrewAITest, ASearchTowardAnOpenDetourCountsTwice) {
     for (auto [tx, ty] : {std::pair{6, 4}, {6, 3}, {5, 3}, {6, 2}, {5, 2}})
         for (int y = ty * 4; y < ty * 4 + 4; ++y)
             for (int x = tx * 4; x < tx * 4 + 4; ++x) ground.push_back({x, y});
-    CrewWorld w(battletest::kTTank, &ground);
+    // This ground is laid for foot step costs (the tracks could not leave the
+    // vehicle's narrow tile), so the team type here takes command class 1.
+    CrewWorld w(battletest::kTTank, &ground, [] {
+        for (int side = 0; side < 2; ++side) GameTypeTables().teams[side][battletest::kTTank].commandClass = 1;
+    });
     BattleVehicle& v = w.Vehicle();
     w.Team().destTile = static_cast<int16_t>(Tile(5, 2));
     w.Team().destElement = 5;
@@ -540,6 +573,47 @@ TEST(CrewAITest, AGunCrewWithoutAnActiveDriverTurnsTwiceAsSlowly) {
         v.mount[0].desiredFacing = static_cast<int16_t>(c.turn);
         ASSERT_TRUE(StartRotateAction(*anyone, v, 0)) << c.turn;
         EXPECT_EQ(anyone->slots[kWeaponActionSlot].duration, c.duration) << c.turn << " driver " << c.driver;
+    }
+}
+
+// A gun crew walks beside its gun while the gun turns (the body slot, which
+// the unit slice never performs for a vehicle team, takes the walk toward
+// each man's new spot, the turn's time as its argument); performing the turn
+// sets the crew down beside the gun, so every body rests again and the
+// loaders are free to load.
+TEST(CrewAITest, AGunCrewWalkingBesideItsTurningGunRestsWhenTheTurnIsDone) {
+    CrewWorld w(battletest::kTGun, nullptr, [] { VehicleType(battletest::kVGun).mount[0].valueS[1] = 40; });
+    BattleVehicle& v = w.Vehicle();
+    BattleSoldier* turner = nullptr;
+    std::vector<BattleSoldier*> crew;
+    for (int seat = 0; seat < kSeats; ++seat)
+        if (BattleSoldier* s = FindSoldier(0, v.seats[seat]); s != nullptr) {
+            crew.push_back(s);
+            if (turner == nullptr) turner = s;
+        }
+    ASSERT_GE(crew.size(), 2u);
+    for (BattleSoldier* s : crew) ASSERT_EQ(s->slots[kBodySlot].code, SOL_ACT_REST);
+    // East (32): the spots swing one octant clockwise.
+    v.mount[0].desiredFacing = 32;
+    ASSERT_TRUE(StartRotateAction(*turner, v, 0));
+    const int duration = turner->slots[kWeaponActionSlot].duration;
+    EXPECT_EQ(duration, 40);  // traverse 40 x min(8, 8) / 8, with the driver aboard
+    int walking = 0;
+    for (BattleSoldier* s : crew) {
+        const ActionSlot& body = s->slots[kBodySlot];
+        if (body.code != SOL_ACT_MOVE_AVG) continue;
+        ++walking;
+        EXPECT_EQ(body.argument, duration);
+    }
+    EXPECT_EQ(walking, static_cast<int>(crew.size()));
+    // The first turning step (8 of the 32 facing units) sets the crew down at
+    // the spots of the new hull facing: standing on their step targets, resting.
+    RotateVehicleMountStep(v, *turner);
+    EXPECT_EQ(v.mount[0].facing, 8);
+    for (size_t k = 0; k < crew.size(); ++k) {
+        EXPECT_EQ(crew[k]->slots[kBodySlot].code, SOL_ACT_REST) << k;
+        EXPECT_EQ(crew[k]->tile, crew[k]->stepTargetTile) << k;
+        EXPECT_EQ(crew[k]->element, crew[k]->stepTargetElement) << k;
     }
 }
 

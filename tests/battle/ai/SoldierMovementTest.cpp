@@ -103,11 +103,12 @@ struct MoveWorld {
         for (int k = 0; k < kMemberSlots; ++k)
             if (BattleSoldier* s = MemberAt(t, k)) s->waypointIndex = 1;
     }
-    // The team's contact row names the enemy team as its nearest, at the
-    // contact distance.
+    // The team's contact row names the enemy team as its nearest spotted one
+    // (the team it is engaged with), at the contact distance.
     void Contact(const BattleTeam& team, const BattleTeam& enemy, int distance) {
         SideContacts& c = f.state.contact.sides[team.side];
         c.rows[static_cast<size_t>(team.id)].nearest = enemy.id;
+        c.rows[static_cast<size_t>(team.id)].nearestSpotted = enemy.id;
         c.entries[static_cast<size_t>(team.id) * static_cast<size_t>(c.columns) + static_cast<size_t>(enemy.id)]
             .distance = static_cast<int16_t>(distance);
     }
@@ -569,6 +570,12 @@ TEST(SoldierMovementTest, NoShortRangeContactBeyondThirty) {
     EXPECT_EQ(s.nearestEnemy, 200);
     EXPECT_EQ(s.assaultSoldier, -1);
     w.Contact(t, w.Enemy(), 29);
+    // Known at 29 but not spotted: not engaged, so no contact.
+    w.f.state.contact.sides[0].rows[static_cast<size_t>(t.id)].nearestSpotted = -1;
+    EXPECT_FALSE(UpdateShortRangeContact(s));
+    EXPECT_EQ(s.nearestEnemy, 200);
+    w.Contact(t, w.Enemy(), 29);
+    s.nearestEnemy = 4;
     EXPECT_TRUE(UpdateShortRangeContact(s));
     EXPECT_EQ(s.nearestEnemy, 4);
     // The step refreshes the contact flag first.

@@ -13,6 +13,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
+#include "campaign/state/CampaignRules.h"
 #include "../map/MapTestSupport.h"
 #include "rules/GameRandom.h"
 
@@ -141,20 +142,33 @@ TEST(SoldierStepsTest, FacingInMask) {
     // A mask of no direction keeps the facing (never an endless turn).
     EXPECT_EQ(battletest::DrawsOf([&] { EXPECT_EQ(ChooseFacingInMask(t, 3, 0), 3); }), 0u);
     EXPECT_EQ(ChooseFacingInMask(t, 3, 1 << 3), 3);
-    // Side 1's home direction (4) when in the mask.
-    w.f.map.map.homeDirection[1] = 4;
+    // Side 1's home direction (4, its entry direction from the battle's entry
+    // choice) when in the mask; 5 when side 1 comes from the south-west.
+    const CampaignRules saved = gCampaignRules;
+    gCampaignRules.entryDirection[1] = 4;
     EXPECT_EQ(ChooseFacingInMask(t, 0, 1 << 4), 4);
+    gCampaignRules.entryDirection[1] = 5;
+    EXPECT_EQ(battletest::DrawsOf([&] { EXPECT_EQ(ChooseFacingInMask(t, 0, (1 << 4) | (1 << 5)), 5); }), 0u);
+    gCampaignRules.entryDirection[1] = 4;
     // Else from there step by step in a random sense: odd gives +1, even -1.
     const int mask = (1 << 3) | (1 << 5);
     battletest::SeedWhere([] { return (GameRandom() & 1) == 1; });
     EXPECT_EQ(battletest::DrawsOf([&] { EXPECT_EQ(ChooseFacingInMask(t, 0, mask), 5); }), 1u);
     battletest::SeedWhere([] { return (GameRandom() & 1) == 0; });
     EXPECT_EQ(ChooseFacingInMask(t, 0, mask), 3);
-    // The nearest engaged enemy's direction comes first.
-    w.f.state.contact.sides[0].rows[0].nearest = 0;
+    // The nearest engaged enemy's direction comes first: engaged is the row's
+    // nearest spotted team. A team only known (nearest, not spotted) does not
+    // count, so the search draws as before.
     SideContacts& c = w.f.state.contact.sides[0];
     c.entries[0].direction = 6;
-    EXPECT_EQ(ChooseFacingInMask(t, 0, mask), 6);
+    c.rows[0].nearest = 0;
+    c.rows[0].nearestSpotted = -1;
+    battletest::SeedWhere([] { return (GameRandom() & 1) == 0; });
+    EXPECT_EQ(ChooseFacingInMask(t, 0, mask), 3);
+    c.rows[0].nearest = -1;
+    c.rows[0].nearestSpotted = 0;
+    EXPECT_EQ(battletest::DrawsOf([&] { EXPECT_EQ(ChooseFacingInMask(t, 0, mask), 6); }), 0u);
+    gCampaignRules = saved;
 }
 
 TEST(SoldierStepsTest, PostureChoices) {

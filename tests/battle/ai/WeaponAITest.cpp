@@ -111,6 +111,13 @@ TEST(WeaponAITest, HoldFireReasonsLeaveTheirCodes) {
              w.Squad().orderedCommand.element = 5;
          }},
         {"no enemy and no area order", 10, kMayFire, [](WeaponWorld& w) { w.Enemy().status = kTeamEliminated; }},
+        {"a fire order without an enemy or a tile", 10, kMayFire,
+         [](WeaponWorld& w) {
+             w.Enemy().status = kTeamEliminated;
+             w.Squad().orderedCommand.kind = 14;
+             w.Squad().orderedCommand.targetTeam = -1;
+             w.Squad().orderedCommand.tile = -1;
+         }},
         {"crawling", 11, kMayFire,
          [](WeaponWorld& w) {
              w.OrderOnEnemy();

@@ -5,6 +5,7 @@
 #include "MapTestSupport.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
+#include "campaign/state/CampaignRules.h"
 #include "rules/AngleUtils.h"
 
 using maptest::MapTestSupport;
@@ -64,6 +65,17 @@ TEST(MapGeometry, HeadingsFacingsAndDirections) {
         int mask, centre;
     } masks[] = {{0x07, 1}, {0x81, 0}, {0x11, 0}, {0x0E, 2}, {0x06, 2}, {0x00, 255}};
     for (auto& c : masks) EXPECT_EQ(GetMaskCentreDirection(c.mask, 0), c.centre) << c.mask;
+    // A full mask gives the other side's home direction: its entry direction
+    // as the battle's entry choice set it.
+    {
+        const CampaignRules saved = gCampaignRules;
+        gCampaignRules.entryDirection[0] = 3;
+        gCampaignRules.entryDirection[1] = 6;
+        EXPECT_EQ(GetMaskCentreDirection(0xFF, 0), 6);
+        EXPECT_EQ(GetMaskCentreDirection(0xFF, 1), 3);
+        EXPECT_EQ(GetMaskCentreDirection(0xFF, 2), 255);
+        gCampaignRules = saved;
+    }
 
     EXPECT_EQ(GetHeightClass(10, 9), 0);
     EXPECT_EQ(GetHeightClass(10, 8), 1);
