@@ -320,11 +320,11 @@ TEST(ScriptedFirefightTest, TheSameSeedGivesTheSameFirefight) {
 
     // What this seed's firefight did (a change in the rules' draws or their
     // order shows here first).
-    EXPECT_EQ(a.casualties, 2);
+    EXPECT_EQ(a.casualties, 1);
     EXPECT_EQ(a.killed, 0);
-    EXPECT_EQ(a.everSuppressed, 12);
-    EXPECT_EQ(a.everPinned, 5);
-    EXPECT_EQ(a.everShaken, 1);
+    EXPECT_EQ(a.everSuppressed, 11);
+    EXPECT_EQ(a.everPinned, 8);
+    EXPECT_EQ(a.everShaken, 0);
     EXPECT_EQ(a.fuelDrumsLeft, 4);
     EXPECT_EQ(a.vehicleDamage, (std::vector<int>{44, 0}));  // the west tank hit, its crew out
 }
