@@ -60,6 +60,7 @@ struct DeployWorld {
         for (int i = 0; c != nullptr && i < kSectorScores; ++i) s[static_cast<size_t>(i)] = c->scores[i];
         return s;
     }
+    static int HolderAt(const MapPosition& p) { return SectorCellHolder(p.cellColumn + p.cellRow * CellColumns()); }
     static void ZeroScores() {
         for (SectorCell& c : SectorCellGridOf().cells)
             for (int16_t& v : c.scores) v = 0;
@@ -477,6 +478,37 @@ TEST(StartDeploymentTest, ChooseSubCellPrefersTheDirectionTowardR) {
     for (const Case& c : cases)
         EXPECT_EQ(ChooseSubCell(w.Cell(0, 0), 0, 1, 0, 0, 5, c.role, c.r, false), c.expected)
             << "role " << c.role << " R tile " << c.r.tileX << "," << c.r.tileY;
+}
+
+TEST(StartDeploymentTest, DrawsTwoScoringsAndTwoAllowancesAndPlacesFifteenMarkersASide) {
+    DeployWorld w;
+    for (int r = 0; r < 4; ++r) {
+        w.Hold(0, r, 0);
+        w.Hold(1, r, 0);
+        w.Hold(2, r, 255);
+        w.Hold(3, r, 1);
+    }
+    BuildSectorCellGrid();
+    CurrentBattleAI().sides[0].baseStance = 0;
+    CurrentBattleAI().sides[1].baseStance = 2;
+    SetRandomSeed(3);
+    const uint64_t before = GameRandomDrawCount();
+    StartDeployment();
+    // Without real teams: 2 x (3 + 2 + 1 + 5 + 12 x 11) scoring draws and
+    // 2 x 2 allowance rolls; the markers' cell choice draws nothing, each
+    // marker's creation draws once (its initiative check): 290 + 30.
+    EXPECT_EQ(GameRandomDrawCount() - before, 320u);
+    int markers[2] = {0, 0};
+    for (int side = 0; side < 2; ++side)
+        for (const CommandTeam* t : CommandTeamsOf().side[side]) {
+            ++markers[side];
+            EXPECT_EQ(t->real, 0u);
+            EXPECT_EQ(t->commandClass, 1);
+            EXPECT_NE(t->flagsA & kCmdStartDeployed, 0u);
+            EXPECT_EQ(w.HolderAt(t->position), side) << t->name;
+        }
+    EXPECT_EQ(markers[0], 15);
+    EXPECT_EQ(markers[1], 15);
 }
 
 TEST(SectorEvaluationTest, BandsOutOfRangeAndTheNeutralForms) {
