@@ -10,10 +10,6 @@
 
 namespace {
 
-// The cache build counts a pair as seen when the kept trace reached the
-// target with a blocking value of 300 or less.
-constexpr int kClearSight = 300;
-
 class TeamCellPairProbe final : public CellPairProbe {
 public:
     explicit TeamCellPairProbe(const BattleUnits& battle) : units_(CloneUnitsForProbe(battle)) {
@@ -24,17 +20,16 @@ public:
 
     // The cache build's question for one pair: TestCellPairVisibility over
     // the walk, with side 0's probe of the viewer kind in o and side 1's
-    // probe of the target kind in t, seen with clear sight.
+    // probe of the target kind in t: whether the first sees the second.
     bool IsCellPairVisible(const CellPairQuery& q, const CellVisibilityWalk& walk) override {
         return TestCellPairVisibility(&walk, q.observer, q.target, q.observerKind, q.targetKind, [&] {
             if (!haveTeams_) return false;
             BattleUnits* previous = SetCurrentBattleUnits(units_.get());
             BattleTeam& viewer = TeamAt(0, teams_[0][q.viewerTeamKind != 0 ? 1 : 0]);
             BattleTeam& target = TeamAt(1, teams_[1][q.targetTeamKind != 0 ? 1 : 0]);
-            TeamSightResult sight;
-            const bool reached = ProbeTeamsSeeEachOther(q.observer, q.target, viewer, target, &sight);
+            const bool seen = ProbeTeamsSeeEachOther(q.observer, q.target, viewer, target, nullptr);
             SetCurrentBattleUnits(previous);
-            return reached && sight.blocking <= kClearSight;
+            return seen;
         });
     }
 
