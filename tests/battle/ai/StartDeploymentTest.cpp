@@ -286,6 +286,67 @@ TEST(SectorGridTest, SpreadOneLeavesNoRandomPart) {
     for (int i = 0; i < kSectorScores; ++i) EXPECT_EQ(c[static_cast<size_t>(i)] - a[static_cast<size_t>(i)], 3) << i;
 }
 
+TEST(SectorGridTest, ScoreStepsByAISideFlagAAndFlagB) {
+    DeployWorld w;
+    w.HoldAll(0);
+    BuildSectorCellGrid();
+    SectorCellGridOf().spread = 1;
+    // Two building tiles of level 1 in (1,2): V = 1.
+    for (int sub : {0, 1}) {
+        MapPosition p;
+        p.Set(1, 2, sub, 5, nullptr);
+        MapTileAt(p.tileIndex).buildingCode = 1;
+        MapTileAt(p.tileIndex).highestFloor = 1;
+    }
+    auto scored = [&](bool flagA, bool flagB, int aiSide, int stance) {
+        SectorCellGridOf().At(1, 2)->flags = 0;
+        ScoreSectorCell(1, w.Cell(1, 2), flagA, flagB, 0, 0, aiSide, stance);
+        return w.Scores(1, 2);
+    };
+    using Scores = std::array<int, kSectorScores>;
+    auto diff = [](const Scores& a, const Scores& b) {
+        Scores d{};
+        for (size_t i = 0; i < d.size(); ++i) d[i] = a[i] - b[i];
+        return d;
+    };
+    // No enemy cell: distance 1000, depth 500. The AI side's own cells take
+    // step 10; stance 0 at depth 7 or more, stance 4 at depth 5 or more.
+    //                                     s0  s6  s5  s7  s11 s8  s14 s2  s17 s18 s19
+    EXPECT_EQ(diff(scored(false, false, 0, 0), scored(false, false, 255, 0)),
+              (Scores{-4, -4, -4, -2, -2, -2, -4, -4, -2, -2, -2}));
+    EXPECT_EQ(diff(scored(false, false, 0, 4), scored(false, false, 255, 4)),
+              (Scores{1, 1, 3, 4, 1, 1, 3, 1, 4, 4, 4}));
+    EXPECT_EQ(diff(scored(false, false, 0, 2), scored(false, false, 255, 2)), Scores{});
+    // Flag A with buildings: V + 2 = 3 on s0, s6, s2 and s14, kept in flag bits 1..3.
+    EXPECT_EQ(diff(scored(true, false, 255, 2), scored(false, false, 255, 2)),
+              (Scores{3, 3, 0, 0, 0, 0, 3, 3, 0, 0, 0}));
+    scored(true, false, 255, 2);
+    EXPECT_EQ(SectorCellGridOf().At(1, 2)->BuildingBonus(), 3);
+    // Flag B at depth 7 or more changes nothing.
+    EXPECT_EQ(diff(scored(false, true, 255, 2), scored(false, false, 255, 2)), Scores{});
+}
+
+TEST(SectorGridTest, FlagBLowersTheGunScoresNearTheEnemy) {
+    DeployWorld w;
+    for (int r = 0; r < 4; ++r) {
+        w.Hold(0, r, 0);
+        w.Hold(1, r, 0);
+        w.Hold(2, r, 255);
+        w.Hold(3, r, 1);
+    }
+    BuildSectorCellGrid();
+    SectorCellGridOf().spread = 1;
+    ASSERT_EQ(SectorCellEnemyDistance(1), 2);  // (1,0): depth 1
+    auto s11s8 = [&](bool flagB) {
+        ScoreSectorCell(1, w.Cell(1, 0), true, flagB, 0, 0, 255, 2);
+        return std::pair{w.Scores(1, 0)[kS11], w.Scores(1, 0)[kS8]};
+    };
+    const auto with = s11s8(true), without = s11s8(false);
+    // Depth 1: -3 with flag B, +1 without.
+    EXPECT_EQ(with.first - without.first, -4);
+    EXPECT_EQ(with.second - without.second, -4);
+}
+
 TEST(SectorGridTest, VictoryLocationReach) {
     DeployWorld w;
     w.HoldAll(0);
