@@ -572,6 +572,37 @@ TEST(StartDeploymentTest, DrawsTwoScoringsAndTwoAllowancesAndPlacesFifteenMarker
     EXPECT_EQ(markers[1], 15);
 }
 
+TEST(StartDeploymentTest, StaticSubCellOrder) {
+    DeployWorld w;
+    auto build = [](std::initializer_list<int> subs) {
+        for (int sub = -1; sub <= 7; ++sub) {
+            MapPosition p;
+            p.Set(1, 1, sub, 5, nullptr);
+            bool on = false;
+            for (int b : subs) on = on || b == sub;
+            MapTileAt(p.tileIndex).buildingCode = on ? 1 : 0;
+            MapTileAt(p.tileIndex).highestFloor = 1;
+        }
+    };
+    struct Case {
+        std::initializer_list<int> buildings;
+        int cls, expected;
+    };
+    // Order centre, 0, 4, 2, 6, 1, 3, 5, 7. Classes 7..13, 15, 16, 18..20 want
+    // an open tile, the others a building; no building at all or none found:
+    // the centre.
+    const Case cases[] = {
+        {{}, 1, -1},          {{}, 8, -1},         {{2, 4}, 1, 4},      {{2, 4}, 14, 4},
+        {{2, 4}, 17, 4},      {{2, 4}, 8, -1},     {{-1, 0}, 8, 4},     {{-1, 0}, 15, 4},
+        {{-1, 0}, 1, -1},     {{7}, 1, 7},         {{-1, 0, 1, 2, 3, 4, 5, 6, 7}, 19, -1},
+        {{-1, 0, 4, 2, 6}, 20, 1},
+    };
+    for (const Case& c : cases) {
+        build(c.buildings);
+        EXPECT_EQ(ChooseStaticSubCell(w.Cell(1, 1), c.cls), c.expected) << "class " << c.cls;
+    }
+}
+
 TEST(SectorEvaluationTest, BandsOutOfRangeAndTheNeutralForms) {
     DeployWorld w;
     for (int r = 0; r < 4; ++r) {
