@@ -11,8 +11,9 @@
 //
 // Random draws, in this order: DrawSectorScores (SectorGrid.h); one
 // building-allowance roll per side (0, then 1); the static, main and support
-// passes of side 0, then side 1 draw nothing; DrawSectorScores again and the
-// two allowance rolls again; the markers draw nothing.
+// passes of side 0, then side 1 draw nothing of their own; DrawSectorScores
+// again and the two allowance rolls again; each marker's cell choice draws
+// nothing, its creation (CreateCommandTeam) once.
 #include <string>
 
 #include "battle/map/MapPosition.h"
