@@ -275,12 +275,30 @@ bool RunDriver(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, const Vehic
 
 // --- the crew ---------------------------------------------------------------------------
 
+// A gun crew walks beside its gun while the gun drives or turns; performing
+// that action sets the crew down again. When the crewman doing it fell before
+// it was performed, nobody ends the walk (the slice never performs a gun
+// crew's body slot) and the crew could neither load nor serve: with no able
+// crewman driving or turning, the crew is set down beside the gun at once.
+static void EndOrphanedCrewWalk(const BattleTeam& team, BattleVehicle& v, const BattleSoldier& s) {
+    if (!TeamHasVehicle(team) || s.slots[kBodySlot].code != SOL_ACT_MOVE_AVG) return;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        const BattleSoldier* c = SeatSoldier(v, seat);
+        if (c == nullptr || !IsSoldierAble(*c)) continue;
+        const int code = WeaponAction(*c);
+        if (code == SOL_ACT_DRIVE || code == kActVehicleTurn) return;
+    }
+    DismountVehicleCrew(v, 0, 0);
+    DismountVehicleCrew(v, 1, 0);
+}
+
 bool ChooseCrewAction(BattleSoldier& s) {
     BattleTeam* team = SoldierTeam(s);
     if (team == nullptr) return false;
     BattleVehicle* v = TeamVehicle(*team);
     const VehicleTypeRecord* type = v != nullptr ? TypeOf(*v) : nullptr;
     if (v == nullptr || type == nullptr || v->damage > kOutOfAction) return false;
+    EndOrphanedCrewWalk(*team, *v, s);
     const int duty = GetCrewDuty(&s, v);
     if (duty == 0 || duty == 2 || duty == 3) {
         // Crewmen whose turning would conflict with this one's.

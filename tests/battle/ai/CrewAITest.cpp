@@ -617,6 +617,37 @@ TEST(CrewAITest, AGunCrewWalkingBesideItsTurningGunRestsWhenTheTurnIsDone) {
     }
 }
 
+// When the crewman turning the gun falls before the turn is performed, the
+// next crewman to choose sets the walking crew down beside the gun.
+TEST(CrewAITest, AGunCrewLeftWalkingByAFallenTurnerIsSetDown) {
+    CrewWorld w(battletest::kTGun, nullptr, [] { VehicleType(battletest::kVGun).mount[0].valueS[1] = 40; });
+    BattleVehicle& v = w.Vehicle();
+    BattleSoldier* driver = w.Crewman(1);
+    ASSERT_NE(driver, nullptr);
+    v.mount[0].desiredFacing = 32;
+    ASSERT_TRUE(StartRotateAction(*driver, v, 0));
+    driver->health = kHealthIncapacitated;
+    BattleSoldier* other = nullptr;
+    for (int seat = 0; seat < kSeats && other == nullptr; ++seat) {
+        BattleSoldier* c = FindSoldier(0, v.seats[seat]);
+        if (c != nullptr && IsSoldierAble(*c)) other = c;
+    }
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->slots[kBodySlot].code, SOL_ACT_MOVE_AVG);
+    // Immobilised (damage 4, still in action): nobody drives or lays the gun,
+    // so nothing new starts.
+    v.damage = 4;
+    ChooseCrewAction(*other);
+    const bool turning = other->slots[kWeaponActionSlot].code == kActVehicleTurn;
+    EXPECT_FALSE(turning);
+    for (int seat = 0; seat < kSeats; ++seat) {
+        BattleSoldier* c = FindSoldier(0, v.seats[seat]);
+        if (c == nullptr || !IsSoldierAble(*c)) continue;
+        EXPECT_EQ(c->slots[kBodySlot].code, SOL_ACT_REST) << seat;
+        EXPECT_EQ(c->tile, c->stepTargetTile) << seat;
+    }
+}
+
 // --- the drive action ----------------------------------------------------------------------
 
 TEST(CrewAITest, DriveDurations) {
