@@ -250,7 +250,7 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
                                         ? FindTeam(OpposingSide(team.side), row->nearestInSight)
                                         : nullptr;
         const bool near = inSight != nullptr && ContactDistance(team, inSight) <= 30;
-        const bool unseen = team.alert == 0 && s.readiness <= 50 && s.moveState == 5;
+        const bool unseen = team.spotted == 0 && s.readiness <= 50 && s.moveState == 5;
         if (!near && !unseen) return refuse(kStatusHoldingFire);
     }
     // 3. The enemy.
@@ -277,7 +277,7 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
             return refuse(kStatusHoldingFire);
         if (team.teamClass == 5 && team.threatenedDirections == 0 && enemy != nullptr && !IsVehicleOnlyTeam(*enemy))
             return refuse(kStatusHoldingFire);
-        bool allowed = d < 36 || enemy == nullptr || team.alert != 0;
+        bool allowed = d < 36 || enemy == nullptr || team.spotted != 0;
         if (!allowed) {
             const int dir = DirectionIndex(DirectionBetween(enemy->tile, enemy->element, team.tile, team.element));
             allowed = enemy->protectionA[dir] <= 340;
@@ -286,7 +286,7 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
         break;
     }
     case 5:
-        if (!(d <= 30 || (team.alert != 0 && d <= 80))) return refuse(kStatusHoldingFire);
+        if (!(d <= 30 || (team.spotted != 0 && d <= 80))) return refuse(kStatusHoldingFire);
         break;
     case 6:
     case 11: {
@@ -303,7 +303,7 @@ bool MayFire(BattleTeam& team, BattleSoldier& s, int moving) {
         case 11: reach = 600; break;
         default: break;
         }
-        if (team.alert == 0) reach = reach * 2 / 3;
+        if (team.spotted == 0) reach = reach * 2 / 3;
         if (d > reach) return refuse(kStatusHoldingFire);
         break;
     }

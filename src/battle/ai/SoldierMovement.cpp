@@ -295,7 +295,7 @@ bool FollowOrderedCommand(BattleSoldier& s, BattleTeam& team) {
     const bool cover = kind == 3 || kind == 10 || (kind == 4 && reaction > 1);
     const bool fire = kind == 6 || kind == 7 || kind == 14 || kind == 16 || (kind == 11 && IsGunner(team, s));
     int code;
-    if (kind == 4 || kind == 10 || kind == 11 || (team.teamClass == 4 && kind != 15 && team.alert == 0))
+    if (kind == 4 || kind == 10 || kind == 11 || (team.teamClass == 4 && kind != 15 && team.spotted == 0))
         code = SOL_ACT_MOVE_SLOW;
     else if (kind == 15)
         code = SOL_ACT_MOVE_FAST;

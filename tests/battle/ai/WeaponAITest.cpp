@@ -139,13 +139,13 @@ TEST(WeaponAITest, HoldFireReasonsLeaveTheirCodes) {
          [](WeaponWorld& w) {
              w.OrderOnEnemy();
              w.Squad().orderedCommand.kind = 5;
-             w.Squad().alert = 1;
+             w.Squad().spotted = 1;
              w.SetContact(100);
          }},
         {"a busy, well-covered enemy is not provoked", 16, kMayFire,
          [](WeaponWorld& w) {
              w.OrderOnEnemy();
-             w.Squad().alert = 1;
+             w.Squad().spotted = 1;
              w.SetContact(200);
              w.Enemy().orderedCommand.kind = 6;
              w.Enemy().orderedCommand.targetTeam = 0;
