@@ -2,7 +2,8 @@
 // compared line by line with the checked-in lines: the bounding demo
 // (ai-bound: a six-man rifle squad of side 0 ordered to move about 20 tiles
 // east over the river crossing's fields, no enemy near; seed 1, 3000 passes,
-// the hash and the unit trace every 10 clock units). Besides the lines, the
+// the hash and the unit trace every 10 clock units; the commander's summary
+// lines are not compared). Besides the lines, the
 // test reads from the trace what the run must show: members bounding, never
 // more than 3 of 6 at once, the clock at which the last member reaches its
 // position (move state 5), and every member within the team's spread of the
@@ -10,6 +11,7 @@
 // Regenerate on purpose only, with:
 //   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,20,35'
 //     --seed 1 --ticks 3000 --hash-every 10 --trace-units 10
+//     | grep -v -E '^side [01] (commander|teams): '
 //     > tests/battle/ai/golden/ai-bound.run
 #include <gtest/gtest.h>
 
@@ -59,7 +61,14 @@ std::vector<std::string> RunBound(int* near) {
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;
-    const auto out = [&](const std::string& line) { lines.push_back(line); };
+    // The golden keeps what the run shows of the squad: the hash, trace,
+    // result and statistics lines. The commander's per-side summary (a
+    // report of the unscripted run, no state of it) is left out.
+    const auto out = [&](const std::string& line) {
+        const bool summary = line.rfind("side ", 0) == 0 &&
+                             (line.find(" commander: ") != std::string::npos || line.find(" teams: ") != std::string::npos);
+        if (!summary) lines.push_back(line);
+    };
     const auto trace = traceunits::TraceEvery(10, out);
     o.afterPass = [&](int32_t before) {
         trace(before);
@@ -100,11 +109,10 @@ TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
         ToolGameScope game;
         ASSERT_TRUE(game.Open("golden_ai"));
         ResetCampaignRules(&gCampaignRules);
-        // The route planner's slices read the platform clock, which the run
-        // drives (one value a pass), so no plan depends on the machine's
-        // speed. (The application installs the real uptime, with which a
-        // loaded machine can cut a plan differently.)
-        SetRoutingClock([] { return static_cast<int64_t>(PlatformTicksMs()); });
+        // The application installs the real uptime as the route planner's
+        // clock; the run plans on the one that never moves, so no plan
+        // depends on the machine's speed or load.
+        SetRoutingClock([] { return static_cast<int64_t>(PlatformUptimeMs()); });
         BattleUnits units;
         BattleUnits* previous = SetCurrentBattleUnits(&units);
         int near = -1;

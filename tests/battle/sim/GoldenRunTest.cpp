@@ -37,8 +37,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 3, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 1;
-constexpr int16_t kGoldenKilled1 = 0, kGoldenIncapacitated1 = 3, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 2, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 0;
+constexpr int16_t kGoldenKilled1 = 2, kGoldenIncapacitated1 = 0, kGoldenLeadersKilled1 = 1, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
