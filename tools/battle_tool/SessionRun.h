@@ -16,6 +16,7 @@
 #include "battle/ai/AIHooks.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/ai/OrderNodes.h"
+#include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/sim/BattleEnd.h"
@@ -141,6 +142,22 @@ private:
     SimOrderHooks* sim_;
     UnitOrderServices* orders_;
     UnitAIServices* ai_;
+};
+
+// The route planner's clock for a run: one that never moves, so every path
+// search ends within the pass that begins it and no plan depends on the
+// machine's speed or load (the game installs the real uptime, which the
+// run's platform clock does not reach). The clock in force comes back when
+// the run ends, on every path out.
+class RoutingClockScope {
+public:
+    RoutingClockScope() : previous_(SetRoutingClock({})) {}
+    ~RoutingClockScope() { SetRoutingClock(std::move(previous_)); }
+    RoutingClockScope(const RoutingClockScope&) = delete;
+    RoutingClockScope& operator=(const RoutingClockScope&) = delete;
+
+private:
+    RoutingClock previous_;
 };
 
 // An unscripted battle runs with the command layer installed (order nodes,
@@ -409,6 +426,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         else s.a[side] = 1;
     };
     RunHooksScope hooksInForce;
+    RoutingClockScope routingClock;
     ScriptHooks script(entries, requests);
     if (!o.script.empty()) InstallSimOrderHooks(&script);
     else InstallUnscriptedHooks();

@@ -11,6 +11,7 @@
 
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
+#include "battle/ai/routing/PathPlanner.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
@@ -41,6 +42,9 @@ inline bool SetUpToolGame(const std::string& folder, const char* tool) {
     InitDirectorySlots();
     InitGameFolders();
     InstallLayerHooks();
+    // A tool plans routes on the clock that never moves (the game's is the
+    // real uptime): its runs and set-ups come out the same under any load.
+    SetRoutingClock({});
     if (LoadGameData() != 1) return false;
     CreateStrategicMap();
     return true;

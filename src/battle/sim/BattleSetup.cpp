@@ -261,6 +261,10 @@ int InitBattleMapAnalysis(GameState*, const char* mapFileName) {
 int ChooseNextBattle(GameState* gs) {
     if (gs == nullptr) return 0;
     PrepareBattleState();
+    // The command layer's values of the battle before (its period and turn
+    // side, order lists, command teams, route pool, refresh flag) start
+    // again as for the first battle of the process.
+    OrderServices().ResetBattleAI();
     PendingBattle pending;
     int flags = 0, defending = 255;
     if (IsSingleBattle(*gs)) {

@@ -23,7 +23,7 @@ constexpr uint8_t kListClosed = 2;
 
 }  // namespace
 
-void SetRoutingClock(RoutingClock clock) { GlobalClock() = std::move(clock); }
+RoutingClock SetRoutingClock(RoutingClock clock) { return std::exchange(GlobalClock(), std::move(clock)); }
 
 int64_t RoutingNowMs() {
     const RoutingClock& c = GlobalClock();

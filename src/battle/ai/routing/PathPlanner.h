@@ -28,9 +28,10 @@ struct RouteRecord;
 
 // The routing's millisecond clock. The game installs the platform's
 // monotonic clock; the default (tools, tests) never moves, so every search
-// ends within the Step that begins it.
+// ends within the Step that begins it. SetRoutingClock returns the clock it
+// replaces (for a caller that puts it back).
 using RoutingClock = std::function<int64_t()>;
-void SetRoutingClock(RoutingClock clock);
+RoutingClock SetRoutingClock(RoutingClock clock);
 int64_t RoutingNowMs();
 
 inline constexpr int kPathSliceMs = 50;
