@@ -91,9 +91,12 @@ struct ArenaPool {
     int64_t growths = 0;
 };
 
+// Never destroyed: planners live in records with static storage (the
+// process's battle state, whose groups keep theirs) and give their arenas
+// back when those records die at exit, whatever the order of destruction.
 ArenaPool& Pool() {
-    static ArenaPool pool;
-    return pool;
+    static ArenaPool* pool = new ArenaPool();
+    return *pool;
 }
 
 // Heap order: the smallest (f, measure, sequence) on top. Keys are unique
