@@ -90,6 +90,7 @@ TEST(BattleRunDeterminismTest, TheSameSeedGivesTheSameLinesInOneProcessAndInTwoP
     }
     ASSERT_EQ(tool[0].size(), first.size());
     ExpectSameLines(tool[0], tool[1], "the tool's second process");
+    ExpectSameLines(first, tool[0], "in-process against the tool");
 }
 
 }  // namespace

@@ -160,6 +160,23 @@ private:
     RoutingClock previous_;
 };
 
+// The order-node lists as a run found them: --order makes them when the
+// process has none (the game makes them at start), and a run that made
+// them frees them when it ends, so the next run in the process walks the
+// same lists in its hash as a fresh process does.
+class OrderListsScope {
+public:
+    OrderListsScope() : existed_(OrderListsExist()) {}
+    ~OrderListsScope() {
+        if (!existed_) FreeOrderLists();
+    }
+    OrderListsScope(const OrderListsScope&) = delete;
+    OrderListsScope& operator=(const OrderListsScope&) = delete;
+
+private:
+    bool existed_;
+};
+
 // An unscripted battle runs with the command layer installed (order nodes,
 // the command tick, binding, the orders' group of the hash) and the battle AI
 // over it, for the run's length; a scripted one keeps the script's own forms.
@@ -427,6 +444,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     };
     RunHooksScope hooksInForce;
     RoutingClockScope routingClock;
+    OrderListsScope orderLists;
     ScriptHooks script(entries, requests);
     if (!o.script.empty()) InstallSimOrderHooks(&script);
     else InstallUnscriptedHooks();
