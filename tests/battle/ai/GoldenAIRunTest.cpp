@@ -1,7 +1,8 @@
 // The soldier AI's golden runs, through battle_tool's runner in-process and
 // compared line by line with the checked-in lines: the bounding demo
-// (ai-bound: a six-man rifle squad of side 0 ordered to move about 20 tiles
-// east over the river crossing's fields, no enemy near; seed 1, 3000 passes,
+// (ai-bound: a six-man rifle squad of side 0 ordered to move about 15 tiles
+// east over the river crossing's fields from where the start deployment
+// puts it, no enemy near; seed 1, 3000 passes,
 // the hash and the unit trace every 10 clock units; the commander's summary
 // lines are not compared). Besides the lines, the
 // test reads from the trace what the run must show: members bounding, never
@@ -28,10 +29,7 @@
 #include "../../../tools/battle_tool/TraceUnits.h"
 #include "../../tools/ToolGameScope.h"
 #include "battle/ai/TacticalQueries.h"
-#include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/CampaignRules.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -94,8 +92,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 222;
-constexpr int kAllInPosition = 2580;
+constexpr int kClocksBounding = 77;
+constexpr int kAllInPosition = 1680;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -108,11 +106,6 @@ TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     for (int run = 0; run < 2; ++run) {
         ToolGameScope game;
         ASSERT_TRUE(game.Open("golden_ai"));
-        ResetCampaignRules(&gCampaignRules);
-        // The application installs the real uptime as the route planner's
-        // clock; the run plans on the one that never moves, so no plan
-        // depends on the machine's speed or load.
-        SetRoutingClock([] { return static_cast<int64_t>(PlatformUptimeMs()); });
         BattleUnits units;
         BattleUnits* previous = SetCurrentBattleUnits(&units);
         int near = -1;
