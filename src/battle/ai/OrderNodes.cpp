@@ -42,10 +42,7 @@ int SubOfPlace(int column, int row) {
     return kSub[row % 3][column % 3];
 }
 
-void TeamPoint(const BattleTeam& t, int* x, int* y) {
-    *x = IsTileOnMap(t.tile) ? TileX(t.tile) * 64 + (t.element % 4) * 16 + 8 : 0;
-    *y = IsTileOnMap(t.tile) ? TileY(t.tile) * 64 + (t.element / 4) * 16 + 8 : 0;
-}
+void TeamPoint(const BattleTeam& t, int* x, int* y) { TileElementToPoint(t.tile, t.element, x, y); }
 
 int TeamNation(const BattleTeam& t) {
     if (t.data.teamType < 0 || t.data.teamType >= TeamTypeCount(t.side)) return 0;

@@ -4,6 +4,7 @@
 
 #include "battle/ai/OrderConstructors.h"
 #include "battle/ai/OrderSupervision.h"
+#include "battle/ai/TeamPlans.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
@@ -176,16 +177,8 @@ std::unique_ptr<CommandOrderRecord> PlanSmokeScreen(CommandTeam* team, const Map
     // 2. The direction of the first known enemy that sees A and would hurt
     // the team there: the threat direction of the plans (the enemy's cell
     // taken with kind 1, the team's with its sight kind).
-    int d = -1;
-    for (const CommandTeam* e : lists.side[enemySide]) {
-        if (!IsMarker(e) && !IsPlaced(e)) continue;
-        if (!CellsVisible(e->position, intended, 1, static_cast<int>(team->sightKind))) continue;
-        if (OrderServices().TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, intended) <= 13)
-            continue;
-        d = intended.DirectionTo(e->position);
-        break;
-    }
-    if (d < 0) return nullptr;
+    const int d = ThreatDirectionAt(team, intended, false);
+    if (d < 0 || d > 7) return nullptr;
     // 3.
     if (GetPositionTerrainScore(team->commandClass, intended, d) > kCoveredEnough) return nullptr;
     const std::vector<CommandTeam*>& enemies = lists.sideReal[enemySide];

@@ -23,9 +23,7 @@ bool IsCandidate(const CommandTeam& t) { return t.real != 0 && Placed(t); }
 
 // The centre of the team's tile and element in map pixels.
 void TeamPoint(const CommandTeam& t, int* x, int* y) {
-    const int tile = t.position.tileIndex, e = t.position.element;
-    *x = IsTileOnMap(tile) ? TileX(tile) * kTilePixels + (e % 4) * kElementPixels + 8 : 0;
-    *y = IsTileOnMap(tile) ? TileY(tile) * kTilePixels + (e / 4) * kElementPixels + 8 : 0;
+    TileElementToPoint(t.position.tileIndex, t.position.element, x, y);
 }
 
 void CountCall(BattleAI& ai) { ++ai.sides[AISideOf(ai)].commander.supportCalls; }

@@ -243,3 +243,9 @@ inline uint8_t ElementGroundHeight(int tile, int element) {
 
 inline int TileX(int tile) { return tile % CurrentBattleMap().width; }
 inline int TileY(int tile) { return tile / CurrentBattleMap().width; }
+// The centre of a tile's element in map pixels; (0, 0) for a tile off the map.
+inline void TileElementToPoint(int tile, int element, int* x, int* y) {
+    const bool on = IsTileOnMap(tile);
+    *x = on ? TileX(tile) * kTilePixels + (element % 4) * 16 + 8 : 0;
+    *y = on ? TileY(tile) * kTilePixels + (element / 4) * 16 + 8 : 0;
+}

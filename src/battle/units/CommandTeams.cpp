@@ -524,8 +524,8 @@ void SetCommandTeamCurrentOrder(CommandTeam* t, std::unique_ptr<CommandOrder> or
     if (bt != nullptr) {
         const TeamTypeRecord* tt = TeamTypeOfBattle(bt);
         const int voice = tt != nullptr ? tt->nation : 0;
-        const int x = IsTileOnMap(bt->tile) ? TileX(bt->tile) * 64 + (bt->element % 4) * 16 + 8 : 0;
-        const int y = IsTileOnMap(bt->tile) ? TileY(bt->tile) * 64 + (bt->element / 4) * 16 + 8 : 0;
+        int x = 0, y = 0;
+        TileElementToPoint(bt->tile, bt->element, &x, &y);
         if (!o->quiet && bt->averageFatigue > 340) SoundHooks().PlayUnitSoundAt(58, bt->side, voice, x, y);
         if (o->goal.tileIndex >= 0 && CanTeamExitAt(*bt, o->goal.tileIndex)) SoundHooks().PlayUnitSoundAt(48, bt->side, voice, x, y);
     }
