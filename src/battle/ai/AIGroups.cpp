@@ -183,6 +183,12 @@ void AIGroup::SetWaypoint(const MapPosition* position) {
 void AIGroup::ClearRoute() {
     route.clear();
     routeCursor = -1;
+    // A search still under way leads to the old target: it goes too, or its
+    // path would become the route toward whatever target comes next.
+    if (search) {
+        DropSearch(*this);
+        if (pathPlanner) pathPlanner->Reset();
+    }
 }
 
 bool AIGroup::SetAnchor(const MapPosition& p) {

@@ -10,6 +10,7 @@
 #include "battle/ai/AIGroups.h"
 #include "battle/ai/OrdersHash.h"
 #include "battle/ai/CommanderSeams.h"
+#include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
 
@@ -347,6 +348,48 @@ TEST(AIGroupsTest, RouteFoundFillsTheRouteAndAdvanceSendsTheMembersAlong) {
     const int x = g.waypoint->tileX, y = g.waypoint->tileY;
     const bool far = std::max(std::abs(x - 2), std::abs(y - 2)) > 4;
     EXPECT_TRUE(far || g.routeCursor == static_cast<int>(g.route.size()) - 1);
+    ai.Reset();
+}
+
+// A search still under way when the mission changes (a clock that jumps a
+// whole slice on every read) is dropped with the route: the next route leads
+// to the new target, not the old one.
+TEST(AIGroupsTest, NewMissionDropsTheSearchUnderWay) {
+    GroupWorld w;
+    BattleAI& ai = CurrentBattleAI();
+    ai.aiSide = 0;
+    AIGroup& g = ai.sides[0].groups[1];
+    g.index = 1;
+    g.AddTeam(w.rifle);
+    g.ComputeCentre();
+    ASSERT_TRUE(g.SetMission(0, TileXY(11, 2)));
+    int64_t now = 0;
+    RoutingClock previous = SetRoutingClock([&now] { return now += 1000; });
+    EXPECT_TRUE(g.AdvanceWaypoint());
+    EXPECT_NE(g.search, nullptr);
+    EXPECT_TRUE(g.route.empty());
+    SetRoutingClock(previous);
+    ASSERT_TRUE(g.SetMission(0, TileXY(11, 11)));
+    EXPECT_EQ(g.search, nullptr);
+    EXPECT_FALSE(g.pathPlanner->HoldsArena());
+    EXPECT_TRUE(g.AdvanceWaypoint());
+    ASSERT_FALSE(g.route.empty());
+    EXPECT_EQ(g.route.back().tileX, 11);
+    EXPECT_EQ(g.route.back().tileY, 11);
+    // The fall-back of mission 8 drops a search under way as well.
+    SetRoutingClock([&now] { return now += 1000; });
+    g.ClearRoute();
+    g.waypoint.reset();
+    g.target.emplace(TileXY(11, 2));
+    EXPECT_TRUE(g.AdvanceWaypoint());
+    EXPECT_NE(g.search, nullptr);
+    g.mission = 8;
+    g.phase = 8;
+    EXPECT_TRUE(g.Step(0));
+    SetRoutingClock(previous);
+    EXPECT_EQ(g.phase, 2);
+    EXPECT_EQ(g.search, nullptr);
+    EXPECT_TRUE(g.route.empty());
     ai.Reset();
 }
 
