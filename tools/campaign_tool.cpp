@@ -186,6 +186,27 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.startTurn = 0;
         d.lastTurn = 0;
     }
+    // The crew AI's demo battle in the village, also in Data/Camp_Ops: a Sherman of side 0 whose route
+    // bends round the house block by the crossroads, the enemy's anti-tank rocket team placed beyond it.
+    {
+        DemoScenario& s = list.emplace_back();
+        s.folder = "Data/Camp_Ops";
+        s.file = "ai-tank.scn";
+        s.kind = 1;
+        ScenarioData& d = s.data;
+        Describe(&d, "ai-tank", "A tank drives round the village houses", "Move up.", "Hold your ground.");
+        d.header.kind = 1;
+        d.campaignMapCount = 1;
+        d.supportFlags[0] = 3;
+        d.supportFlags[1] = 3;
+        d.arrivals[0] = {Arrival(8, 0, 0)};
+        d.arrivals[1] = {Arrival(9, 0, 0)};
+        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
+        d.mapOwner[0] = 2;
+        d.mapFlag[0] = 0;
+        d.startTurn = 0;
+        d.lastTurn = 0;
+    }
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }
