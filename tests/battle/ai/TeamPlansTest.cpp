@@ -395,6 +395,7 @@ TEST(TeamPlans, ACarriedTeamStopsItsCarrierAndDefends) {
     EXPECT_EQ(halt->type, HaltOrder(carrier, 0, 0, 1)->type);
     EXPECT_EQ(halt->duration, 1);
     EXPECT_EQ(halt->secondTeam, squad);
+    o.reset();  // the order names its team: gone before the teams are
     FreeAllCommandTeams();
     CommandLayer() = CommandLayerState();
 }
