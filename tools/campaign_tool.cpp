@@ -164,49 +164,33 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.startTurn = 0;
         d.lastTurn = 0;
     }
-    // The soldier AI's demo battle on the river crossing, kept out of the players' scenario lists in
-    // Data/Camp_Ops (battle_tool finds it there): a six-man rifle squad of side 0 at the west track,
-    // the enemy's squad at the far east track.
-    {
+    // The AI's demo battles, kept out of the players' scenario lists in Data/Camp_Ops (battle_tool
+    // finds them there): one battle group a side on one map, both entering at set-up.
+    auto demoBattle = [&](const char* file, const char* name, const char* text, int group0, int group1, int map) {
         DemoScenario& s = list.emplace_back();
         s.folder = "Data/Camp_Ops";
-        s.file = "ai-bound.scn";
+        s.file = file;
         s.kind = 1;
         ScenarioData& d = s.data;
-        Describe(&d, "ai-bound", "A rifle squad bounds forward, no enemy near", "Move up.", "Hold your ground.");
+        Describe(&d, name, text, "Move up.", "Hold your ground.");
         d.header.kind = 1;
         d.campaignMapCount = 1;
         d.supportFlags[0] = 3;
         d.supportFlags[1] = 3;
-        d.arrivals[0] = {Arrival(6, 1, 0)};
-        d.arrivals[1] = {Arrival(7, 1, 0)};
+        d.arrivals[0] = {Arrival(group0, map, 0)};
+        d.arrivals[1] = {Arrival(group1, map, 0)};
         d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
-        d.mapOwner[1] = 2;
-        d.mapFlag[1] = 0;
+        d.mapOwner[map] = 2;
+        d.mapFlag[map] = 0;
         d.startTurn = 0;
         d.lastTurn = 0;
-    }
-    // The crew AI's demo battle in the village, also in Data/Camp_Ops: a Sherman of side 0 whose route
-    // bends round the house block by the crossroads, the enemy's anti-tank rocket team placed beyond it.
-    {
-        DemoScenario& s = list.emplace_back();
-        s.folder = "Data/Camp_Ops";
-        s.file = "ai-tank.scn";
-        s.kind = 1;
-        ScenarioData& d = s.data;
-        Describe(&d, "ai-tank", "A tank drives round the village houses", "Move up.", "Hold your ground.");
-        d.header.kind = 1;
-        d.campaignMapCount = 1;
-        d.supportFlags[0] = 3;
-        d.supportFlags[1] = 3;
-        d.arrivals[0] = {Arrival(8, 0, 0)};
-        d.arrivals[1] = {Arrival(9, 0, 0)};
-        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
-        d.mapOwner[0] = 2;
-        d.mapFlag[0] = 0;
-        d.startTurn = 0;
-        d.lastTurn = 0;
-    }
+    };
+    // The soldier AI's: a six-man rifle squad of side 0 at the river crossing's west track, the
+    // enemy's squad at the far east track.
+    demoBattle("ai-bound.scn", "ai-bound", "A rifle squad bounds forward, no enemy near", 6, 7, 1);
+    // The crew AI's: a Sherman of side 0 whose route bends round the house block by the village's
+    // crossroads, the enemy's anti-tank rocket team placed beyond it.
+    demoBattle("ai-tank.scn", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }
