@@ -25,18 +25,12 @@
 
 #include "../../../tools/battle_tool/SessionRun.h"
 #include "../../tools/ToolGameScope.h"
+#include "support/GoldenRuns.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {
 
 constexpr int kPasses = 400;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The value after `key` in a summary line (-1 when the key is missing).
 long long ValueAfter(const std::string& line, const std::string& key) {
@@ -72,7 +66,7 @@ std::vector<std::string> RunVillageAIBoth() {
 
 TEST(GoldenAIBothRunTest, VillageComputerAgainstComputerKeepsItsLines) {
     const std::string path = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/village-ai-both.run";
-    const std::vector<std::string> expected = ReadLines(path);
+    const std::vector<std::string> expected = goldenruns::ReadLines(path);
     // 40 hash lines, result, end clock, draws, final hash, two summary
     // lines, two statistics lines and the score.
     ASSERT_EQ(expected.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 2 + 1)) << path;

@@ -28,17 +28,11 @@
 #include "../../../tools/battle_tool/SessionRun.h"
 #include "../../../tools/battle_tool/TraceUnits.h"
 #include "../../tools/ToolGameScope.h"
+#include "support/GoldenRuns.h"
 #include "battle/ai/TacticalQueries.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -63,9 +57,7 @@ std::vector<std::string> RunBound(int* near) {
     // result and statistics lines. The commander's per-side summary (a
     // report of the unscripted run, no state of it) is left out.
     const auto out = [&](const std::string& line) {
-        const bool summary = line.rfind("side ", 0) == 0 &&
-                             (line.find(" commander: ") != std::string::npos || line.find(" teams: ") != std::string::npos);
-        if (!summary) lines.push_back(line);
+        if (!goldenruns::IsCommanderSummary(line)) lines.push_back(line);
     };
     const auto trace = traceunits::TraceEvery(10, out);
     o.afterPass = [&](int32_t before) {
@@ -78,11 +70,8 @@ std::vector<std::string> RunBound(int* near) {
                 ++*near;
     };
     orderoption::OrderRequest r;
-    std::string why;
-    EXPECT_TRUE(orderoption::ParseOrderOption("0,0,0,20,35", &r, &why)) << why;
     std::unique_ptr<OrderNode> node;
-    o.checkFirstPass = [&](std::string* w) { return (node = orderoption::BuildOrderNode(r, w)) != nullptr; };
-    o.atFirstPass = [&] { orderoption::SubmitNode(std::move(node)); };
+    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,20,35", &r, &node);
     std::string error;
     EXPECT_EQ(sessionrun::RunBattle(o, {}, out, [&](const std::string& t) { error = t; }), 0) << error;
     return lines;
@@ -97,7 +86,7 @@ constexpr int kAllInPosition = 1680;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
-    const std::vector<std::string> expected = ReadLines(golden + "ai-bound.run");
+    const std::vector<std::string> expected = goldenruns::ReadLines(golden + "ai-bound.run");
     ASSERT_FALSE(expected.empty());
 
     // Each run on the demo game set up afresh and battle records of its own,

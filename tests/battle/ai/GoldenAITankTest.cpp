@@ -34,6 +34,7 @@
 #include "../../../tools/battle_tool/SessionRun.h"
 #include "../../../tools/battle_tool/TraceUnits.h"
 #include "../../tools/ToolGameScope.h"
+#include "support/GoldenRuns.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {
@@ -42,13 +43,6 @@ constexpr int kPasses = 2000;
 constexpr const char* kOrder = "0,0,0,10,9;13,6;20,6";
 constexpr int kWaypoints = 3;
 constexpr int kMapWidth = 30;  // the village map's tiles per row
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // What the run shows of the tank: the clock at which it first stands on each
 // waypoint's tile (only once it stood on the one before), the first clock
@@ -71,13 +65,11 @@ std::vector<std::string> RunTank(TankRun* seen) {
     o.ticks = kPasses;
     o.hashEvery = 10;
     const auto out = [&](const std::string& line) {
-        const bool summary = line.rfind("side ", 0) == 0 &&
-                             (line.find(" commander: ") != std::string::npos || line.find(" teams: ") != std::string::npos);
-        if (!summary) lines.push_back(line);
+        if (!goldenruns::IsCommanderSummary(line)) lines.push_back(line);
     };
     orderoption::OrderRequest r;
-    std::string why;
-    EXPECT_TRUE(orderoption::ParseOrderOption(kOrder, &r, &why)) << why;
+    std::unique_ptr<OrderNode> node;
+    goldenruns::SubmitOrderAtFirstPass(o, kOrder, &r, &node);
     const auto trace = traceunits::TraceEvery(10, out);
     o.afterPass = [&](int32_t before) {
         trace(before);
@@ -108,9 +100,6 @@ std::vector<std::string> RunTank(TankRun* seen) {
             }
         }
     };
-    std::unique_ptr<OrderNode> node;
-    o.checkFirstPass = [&](std::string* w) { return (node = orderoption::BuildOrderNode(r, w)) != nullptr; };
-    o.atFirstPass = [&] { orderoption::SubmitNode(std::move(node)); };
     std::string error;
     EXPECT_EQ(sessionrun::RunBattle(o, {}, out, [&](const std::string& t) { error = t; }), 0) << error;
     return lines;
@@ -118,7 +107,7 @@ std::vector<std::string> RunTank(TankRun* seen) {
 
 TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
-    const std::vector<std::string> expected = ReadLines(golden + "ai-tank.run");
+    const std::vector<std::string> expected = goldenruns::ReadLines(golden + "ai-tank.run");
     ASSERT_FALSE(expected.empty());
 
     TankRun seen[2];
