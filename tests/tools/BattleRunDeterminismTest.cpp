@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../tools/battle_tool/SessionRun.h"
+#include "../battle/ai/support/GoldenRuns.h"
 #include "ToolGameScope.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/BattleRecords.h"
@@ -31,18 +32,6 @@ sessionrun::RunOptions VillageAIBoth() {
     return o;
 }
 
-std::vector<std::string> RunInProcess(const sessionrun::RunOptions& o) {
-    std::vector<std::string> lines;
-    auto units = std::make_unique<BattleUnits>();
-    BattleUnits* previous = SetCurrentBattleUnits(units.get());
-    std::string error;
-    const int code = sessionrun::RunBattle(
-        o, {}, [&](const std::string& line) { lines.push_back(line); }, [&](const std::string& text) { error = text; });
-    EXPECT_EQ(code, 0) << error;
-    SetCurrentBattleUnits(previous);
-    return lines;
-}
-
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
@@ -56,7 +45,7 @@ TEST(BattleRunDeterminismTest, TheSameSeedGivesTheSameLinesInOneProcessAndInTwoP
     ASSERT_TRUE(game.Open("determinism"));
     const sessionrun::RunOptions o = VillageAIBoth();
 
-    const std::vector<std::string> first = RunInProcess(o);
+    const std::vector<std::string> first = goldenruns::RunInProcess(o);
     ASSERT_EQ(first.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 2 + 1));
 
     // The second battle follows the first without the game set up again,
@@ -64,7 +53,7 @@ TEST(BattleRunDeterminismTest, TheSameSeedGivesTheSameLinesInOneProcessAndInTwoP
     // (a search of more than a read or two would be cut into slices).
     int64_t now = 0;
     SetRoutingClock([&now] { return now += 40; });
-    const std::vector<std::string> second = RunInProcess(o);
+    const std::vector<std::string> second = goldenruns::RunInProcess(o);
     ExpectSameLines(first, second, "second run");
     // The run put the process's clock back.
     const int64_t before = RoutingNowMs();

@@ -53,15 +53,7 @@ std::vector<std::string> RunVillageAIBoth() {
     o.ticks = kPasses;
     o.hashEvery = 10;
     o.hashGroups = true;
-    std::vector<std::string> lines;
-    auto units = std::make_unique<BattleUnits>();
-    BattleUnits* previous = SetCurrentBattleUnits(units.get());
-    std::string error;
-    const int code = sessionrun::RunBattle(
-        o, {}, [&](const std::string& line) { lines.push_back(line); }, [&](const std::string& text) { error = text; });
-    EXPECT_EQ(code, 0) << error;
-    SetCurrentBattleUnits(previous);
-    return lines;
+    return goldenruns::RunInProcess(o);
 }
 
 TEST(GoldenAIBothRunTest, VillageComputerAgainstComputerKeepsItsLines) {

@@ -44,6 +44,15 @@ struct DeployWorld {
         c->sideFlag[0] = side == 0 ? 1 : 0;
         c->sideFlag[1] = side == 1 ? 1 : 0;
     }
+    // Columns 0 and 1 side 0, column 2 neither, column 3 side 1, rows 0..3.
+    static void HoldFacingColumns() {
+        for (int r = 0; r < 4; ++r) {
+            Hold(0, r, 0);
+            Hold(1, r, 0);
+            Hold(2, r, 255);
+            Hold(3, r, 1);
+        }
+    }
     static void HoldAll(int side) {
         for (int r = 0; r < CellRows(); ++r)
             for (int c = 0; c < CellColumns(); ++c) Hold(c, r, side);
@@ -119,13 +128,7 @@ TEST(SectorGridTest, OneSidedMap) {
 
 TEST(SectorGridTest, TwoSidesFacingAcrossTheMap) {
     DeployWorld w;
-    // Columns 0 and 1 side 0, column 2 neither, column 3 side 1.
-    for (int r = 0; r < 4; ++r) {
-        w.Hold(0, r, 0);
-        w.Hold(1, r, 0);
-        w.Hold(2, r, 255);
-        w.Hold(3, r, 1);
-    }
+    w.HoldFacingColumns();
     BuildSectorCellGrid();
     const BattleAI& ai = CurrentBattleAI();
     EXPECT_EQ(ai.sides[0].mainDirection, 2);  // east
@@ -328,12 +331,7 @@ TEST(SectorGridTest, ScoreStepsByAISideFlagAAndFlagB) {
 
 TEST(SectorGridTest, FlagBLowersTheGunScoresNearTheEnemy) {
     DeployWorld w;
-    for (int r = 0; r < 4; ++r) {
-        w.Hold(0, r, 0);
-        w.Hold(1, r, 0);
-        w.Hold(2, r, 255);
-        w.Hold(3, r, 1);
-    }
+    w.HoldFacingColumns();
     BuildSectorCellGrid();
     SectorCellGridOf().spread = 1;
     ASSERT_EQ(SectorCellEnemyDistance(1), 2);  // (1,0): depth 1
@@ -492,12 +490,7 @@ TEST(SectorGridTest, DiagonalMainDirectionGoesToTheCounterClockwiseNeighbourOnAT
 
 TEST(SectorGridTest, ScoreDrawsPerSideThenSpreadFlanksAndElevenPerHeldCell) {
     DeployWorld w;
-    for (int r = 0; r < 4; ++r) {
-        w.Hold(0, r, 0);
-        w.Hold(1, r, 0);
-        w.Hold(2, r, 255);
-        w.Hold(3, r, 1);
-    }
+    w.HoldFacingColumns();
     BuildSectorCellGrid();
     struct Case {
         int stance0, stance1;
@@ -543,12 +536,7 @@ TEST(StartDeploymentTest, ChooseSubCellPrefersTheDirectionTowardR) {
 
 TEST(StartDeploymentTest, DrawsTwoScoringsAndTwoAllowancesAndPlacesFifteenMarkersASide) {
     DeployWorld w;
-    for (int r = 0; r < 4; ++r) {
-        w.Hold(0, r, 0);
-        w.Hold(1, r, 0);
-        w.Hold(2, r, 255);
-        w.Hold(3, r, 1);
-    }
+    w.HoldFacingColumns();
     BuildSectorCellGrid();
     CurrentBattleAI().sides[0].baseStance = 0;
     CurrentBattleAI().sides[1].baseStance = 2;
@@ -605,12 +593,7 @@ TEST(StartDeploymentTest, StaticSubCellOrder) {
 
 TEST(SectorEvaluationTest, BandsOutOfRangeAndTheNeutralForms) {
     DeployWorld w;
-    for (int r = 0; r < 4; ++r) {
-        w.Hold(0, r, 0);
-        w.Hold(1, r, 0);
-        w.Hold(2, r, 255);
-        w.Hold(3, r, 1);
-    }
+    w.HoldFacingColumns();
     BuildSectorCellGrid();
     SectorEvaluation& e = SectorEvaluationOf();
     EXPECT_EQ(e.built, 0);  // the grid's build clears it

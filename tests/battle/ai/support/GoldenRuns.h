@@ -11,6 +11,7 @@
 
 #include "../../../../tools/battle_tool/OrderOption.h"
 #include "../../../../tools/battle_tool/SessionRun.h"
+#include "battle/units/BattleRecords.h"
 
 namespace goldenruns {
 
@@ -35,6 +36,20 @@ inline void SubmitOrderAtFirstPass(sessionrun::RunOptions& o, const std::string&
     EXPECT_TRUE(orderoption::ParseOrderOption(text, order, &why)) << why;
     o.checkFirstPass = [order, node](std::string* w) { return (*node = orderoption::BuildOrderNode(*order, w)) != nullptr; };
     o.atFirstPass = [node] { orderoption::SubmitNode(std::move(*node)); };
+}
+
+// The run in-process on battle records of its own, as a process of the
+// tool has them: every line it prints (a run that fails is a test failure).
+inline std::vector<std::string> RunInProcess(const sessionrun::RunOptions& o) {
+    std::vector<std::string> lines;
+    auto units = std::make_unique<BattleUnits>();
+    BattleUnits* previous = SetCurrentBattleUnits(units.get());
+    std::string error;
+    const int code = sessionrun::RunBattle(
+        o, {}, [&](const std::string& line) { lines.push_back(line); }, [&](const std::string& text) { error = text; });
+    EXPECT_EQ(code, 0) << error;
+    SetCurrentBattleUnits(previous);
+    return lines;
 }
 
 }  // namespace goldenruns
