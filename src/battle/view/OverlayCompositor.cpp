@@ -1,0 +1,576 @@
+#include "battle/view/OverlayCompositor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
+#include "gfx/Drawing.h"
+#include "gfx/RotatedSprite.h"
+#include "gfx/SpriteSet.h"
+#include "gfx/TextureSet.h"
+#include "ui/GadgetBank.h"
+
+namespace {
+
+// --- the view the items are tested against and drawn in ---------------------------
+
+// The view's map rectangle and the map-to-screen move.
+Rect ViewMapRect() { return Rect{0, 0, GetDisplayWidth(), GetDisplayHeight()}; }
+void ToScreen(int x, int y, int* outX, int* outY) {
+    const Rect v = ViewMapRect();
+    *outX = x - v.left;
+    *outY = y - v.top;
+}
+
+bool Meets(const Rect& a, const Rect& b) {
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+bool InsideEdgesIncluded(const Rect& v, int x, int y) {
+    return x >= v.left && x <= v.right && y >= v.top && y <= v.bottom;
+}
+
+// --- the pool ----------------------------------------------------------------------
+
+struct OverlayState {
+    std::vector<OverlayItem> items;  // kOverlayPoolSize once made
+    int count = 0;
+    int refused = 0;
+    bool made = false;
+    // Drawing order: (depth, insertion number) keys sorted once per frame.
+    std::vector<uint64_t> keys;
+    std::vector<int> order;
+    bool orderValid = false;
+    // Remapped frames: the next kind-5 item (position in the drawing order) to
+    // render, and the end of the batch now in the atlas.
+    int renderNext = 0;
+    int batchEnd = 0;
+};
+
+OverlayState& State() {
+    static OverlayState state;
+    return state;
+}
+
+// The next free item, or none (the pool is full or was never made).
+OverlayItem* TakeItem(int kind, int depth) {
+    OverlayState& s = State();
+    if (!s.made) return nullptr;
+    if (s.count >= kOverlayPoolSize) {
+        ++s.refused;
+        return nullptr;
+    }
+    OverlayItem& item = s.items[static_cast<size_t>(s.count)];
+    item = OverlayItem{};
+    item.kind = kind;
+    item.depth = depth;
+    item.sequence = s.count;
+    ++s.count;
+    s.orderValid = false;
+    return &item;
+}
+
+void BuildOrder() {
+    OverlayState& s = State();
+    if (s.orderValid) return;
+    s.keys.resize(static_cast<size_t>(s.count));
+    for (int i = 0; i < s.count; ++i) {
+        const uint32_t depth = static_cast<uint32_t>(s.items[static_cast<size_t>(i)].depth) ^ 0x80000000u;
+        s.keys[static_cast<size_t>(i)] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
+    }
+    std::sort(s.keys.begin(), s.keys.end());
+    s.order.resize(static_cast<size_t>(s.count));
+    for (int i = 0; i < s.count; ++i) s.order[static_cast<size_t>(i)] = static_cast<int>(s.keys[static_cast<size_t>(i)] & 0xFFFFFFFFu);
+    s.orderValid = true;
+}
+
+// --- sprite frames -----------------------------------------------------------------
+
+const SpriteSetSlot* FrameSlot(int set, int frame) {
+    if (set < 0 || set > 254 || (frame & 0x8000) != 0 || frame < 0) return nullptr;
+    const SpriteSetSlot& slot = GetSpriteBank().slots[set];
+    if (!slot.Loaded() || slot.frameCount == 0 || frame >= slot.frameCount ||
+        static_cast<size_t>(frame) >= slot.rects.size() || static_cast<size_t>(frame) >= slot.headers.size())
+        return nullptr;
+    return &slot;
+}
+
+// The frame's rectangle placed at the point; false when the frame fails the
+// adders' checks or lies wholly outside the view.
+bool PlaceFrame(int set, int frame, int x, int y, Rect* out) {
+    const SpriteSetSlot* slot = FrameSlot(set, frame);
+    if (slot == nullptr) return false;
+    const Rect& r = slot->rects[static_cast<size_t>(frame)];
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    *out = Rect{x + r.left, y + r.top, x + r.right, y + r.bottom};
+    return Meets(*out, ViewMapRect());
+}
+
+uint32_t ModeColour(int drawMode, int parameter) {
+    switch (drawMode) {
+    case 1:
+    case 4: return 0x80FFFFFFu;
+    case 3: return static_cast<uint32_t>(parameter & 0xFF) << 24 | 0xFFFFFFu;
+    case 5: return static_cast<uint32_t>(parameter);
+    default: return 0xFFFFFFFFu;
+    }
+}
+
+void DrawSpriteFrame(const OverlayItem& item) {
+    TextureSet* set = SpriteTextureSet();
+    const SpriteSetSlot* slot = FrameSlot(item.spriteSet, item.frame);
+    if (set == nullptr || slot == nullptr) return;
+    const Rect& r = slot->rects[item.frame];
+    int sx = 0, sy = 0;
+    ToScreen(item.x + r.left, item.y + r.top, &sx, &sy);
+    set->DrawFrame(item.spriteSet, item.frame, sx, sy, nullptr, nullptr, 1.0f, 1.0f, 0.0f,
+                   ModeColour(item.drawMode, item.parameter), true, nullptr);
+}
+
+void DrawMergedPair(const OverlayItem& first, const OverlayItem& second) {
+    TextureSet* set = SpriteTextureSet();
+    const SpriteSetSlot* a = FrameSlot(first.spriteSet, first.frame);
+    const SpriteSetSlot* b = FrameSlot(second.spriteSet, second.frame);
+    if (set == nullptr || a == nullptr || b == nullptr) return;
+    const Rect& ra = a->rects[first.frame];
+    const Rect& rb = b->rects[second.frame];
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ToScreen(first.x + ra.left, first.y + ra.top, &x1, &y1);
+    ToScreen(second.x + rb.left, second.y + rb.top, &x2, &y2);
+    // Inside the second frame's place, texels the first leaves clear (alpha 0) take the second's.
+    set->DrawMergedFrames(first.spriteSet, first.frame, x1, y1, nullptr, nullptr, 1.0f, 1.0f, 0.0f,
+                          ModeColour(first.drawMode, first.parameter), second.spriteSet, second.frame, x2, y2,
+                          ModeColour(second.drawMode, second.parameter), 0);
+}
+
+// --- remapped frames in the atlas --------------------------------------------------
+
+bool IsAtlasItem(const OverlayItem& item) { return item.kind == kOverlayRemappedFrame && item.spriteSet == 0; }
+
+void RenderIntoCell(TextureAtlas* atlas, OverlayItem& item) {
+    item.atlasCellOrFlag = -1;
+    const SpriteSetSlot* slot = FrameSlot(item.spriteSet, item.frame);
+    if (slot == nullptr) return;
+    const int cell = atlas->NextCell();
+    uint32_t* bits = atlas->LockCell(cell);
+    if (bits == nullptr) return;
+    const int pitch = atlas->lockedPitch > 0 ? atlas->lockedPitch : atlas->rowBytes;
+    for (int row = 0; row < atlas->cellSize; ++row)
+        std::memset(reinterpret_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(row) * pitch, 0,
+                    4 * static_cast<size_t>(atlas->cellSize));
+    const SpriteFrameHeader& h = slot->headers[item.frame];
+    const std::vector<uint32_t>& table = UniformRemapTable();
+    const uint32_t* remap = nullptr;
+    size_t remapCount = 0;
+    const size_t first = static_cast<size_t>(item.remap) * 16;
+    if (item.remap >= 0 && item.remap < UniformRemapSetCount() && first < table.size()) {
+        remap = table.data() + first;
+        remapCount = std::min<size_t>(16, table.size() - first);
+    }
+    BlitRleFrameClipped(h.width, h.height, 0, 0, slot->FrameBytes(item.frame), slot->frameDataSize[item.frame], bits,
+                        pitch, atlas->cellSize, atlas->cellSize, static_cast<uint32_t>(item.parameter & 0xFFFF), remap,
+                        remapCount);
+    atlas->SetCellLabel(cell, "sprite 0:" + std::to_string(item.frame) + " remap " + std::to_string(item.remap));
+    item.atlasCellOrFlag = cell;
+}
+
+// Renders the next batch of remapped frames (as many as the atlas has cells)
+// from the next one not yet rendered, in drawing order; called when the item
+// about to be drawn has no cell yet, so every cell's earlier item is drawn.
+void RenderNextBatch() {
+    OverlayState& s = State();
+    TextureAtlas* atlas = SpriteAtlas();
+    const int n = static_cast<int>(s.order.size());
+    if (atlas == nullptr || atlas->totalCells <= 0) {
+        s.renderNext = s.batchEnd = n;
+        return;
+    }
+    atlas->cursor = 0;
+    int rendered = 0;
+    int i = s.renderNext;
+    for (; i < n && rendered < atlas->totalCells; ++i) {
+        OverlayItem& item = s.items[static_cast<size_t>(s.order[static_cast<size_t>(i)])];
+        if (!IsAtlasItem(item)) continue;
+        RenderIntoCell(atlas, item);
+        ++rendered;
+    }
+    atlas->Unlock();
+    s.renderNext = s.batchEnd = i;
+}
+
+void DrawRemappedFrame(int position) {
+    OverlayState& s = State();
+    if (position >= s.batchEnd) RenderNextBatch();
+    const OverlayItem& item = s.items[static_cast<size_t>(s.order[static_cast<size_t>(position)])];
+    TextureAtlas* atlas = SpriteAtlas();
+    const SpriteSetSlot* slot = FrameSlot(item.spriteSet, item.frame);
+    if (atlas == nullptr || slot == nullptr || item.atlasCellOrFlag < 0) return;
+    const SpriteFrameHeader& h = slot->headers[item.frame];
+    const Rect& r = slot->rects[item.frame];
+    const int w = std::min<int>(h.width, atlas->cellSize), ht = std::min<int>(h.height, atlas->cellSize);
+    int sx = 0, sy = 0;
+    ToScreen(item.x + r.left, item.y + r.top, &sx, &sy);
+    atlas->DrawCell(item.atlasCellOrFlag, sx, sy, w, ht, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f,
+                    ModeColour(item.drawMode, item.parameter));
+}
+
+// --- the other drawers -------------------------------------------------------------
+
+void DrawTextLabel(const OverlayItem& item) {
+    int sx = 0, sy = 0;
+    ToScreen(item.x, item.y, &sx, &sy);
+    const bool bold = item.colour != 0;  // text style 2 for colours other than 0
+    const Rect shadow{sx - 1, sy + 1, GetDisplayWidth(), GetDisplayHeight()};
+    const Rect place{sx, sy, GetDisplayWidth(), GetDisplayHeight()};
+    DrawFontText(shadow, GetPaletteColor(255, 255), item.text, -1, item.textSize, bold, nullptr, false, 0);
+    DrawFontText(place, GetPaletteColor(static_cast<uint8_t>(item.colour), 255), item.text, -1, item.textSize, bold,
+                 nullptr, false, 0);
+}
+
+void DrawRotatedPicture(const OverlayItem& item) {
+    if (item.picture == nullptr) return;
+    RotatedSprite::Draw(item.picture, static_cast<float>(item.x), static_cast<float>(item.y), item.drawMode, 0,
+                        static_cast<uint8_t>(item.parameter));
+}
+
+int BarFrame(int colour) {
+    switch (colour) {
+    case 24: return 3;
+    case 40: return 2;
+    case 56: return 1;
+    case 255: return 4;
+    default: return 0;
+    }
+}
+
+void DrawBar(const OverlayItem& item) {
+    int sx = 0, sy = 0;
+    ToScreen(item.x, item.y, &sx, &sy);
+    Rect place{sx, sy, sx + 17, sy + 17};
+    const Rect view = ViewMapRect();
+    int vx = 0, vy = 0;
+    ToScreen(view.left, view.top, &vx, &vy);
+    const Rect screenView{vx, vy, vx + RectWidth(view), vy + RectHeight(view)};
+    place.left = std::max(place.left, screenView.left);
+    place.top = std::max(place.top, screenView.top);
+    place.right = std::min(place.right, screenView.right);
+    place.bottom = std::min(place.bottom, screenView.bottom);
+    if (place.right <= place.left || place.bottom <= place.top) return;
+    const Rect source{place.left - sx, place.top - sy, place.right - sx, place.bottom - sy};
+    DrawGadgetImageScaled(nullptr, 89, &source, place.left, place.top, BarFrame(item.colourOrFrame),
+                          static_cast<uint32_t>(item.parameter & 0xFF) << 24 | 0xFFFFFFu, 1.0f);
+}
+
+void DrawMarker(const OverlayItem& item) {
+    OverlayItem frame = item;
+    frame.spriteSet = 3;
+    frame.frame = static_cast<uint16_t>(item.colourOrFrame + (item.atlasCellOrFlag != 0 ? 0 : 25));
+    frame.drawMode = 0;
+    DrawSpriteFrame(frame);
+}
+
+void DrawGadgetPicture(const OverlayItem& item) {
+    DrawGadgetImageScaled(nullptr, item.spriteSet, nullptr, item.x, item.y, item.frame,
+                          static_cast<uint32_t>(item.parameter & 0xFF) << 24 | 0xFFFFFFu, 1.0f);
+}
+
+void DrawMovingLine(const OverlayItem& item) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ToScreen(item.x, item.y, &x1, &y1);
+    ToScreen(item.endX, item.endY, &x2, &y2);
+    const int w = GetDisplayWidth(), h = GetDisplayHeight();
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0)) return;
+    if ((x1 >= w && x2 >= w) || (y1 >= h && y2 >= h)) return;
+    DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+             GetPaletteColor(static_cast<uint8_t>(item.colour), 192), item.lineStyle == 1 ? 1.0f : 2.0f, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+// --- the pool ------------------------------------------------------------------------
+
+void InitOverlayPool() {
+    OverlayState& s = State();
+    s.items.assign(kOverlayPoolSize, OverlayItem{});
+    s.keys.reserve(kOverlayPoolSize);
+    s.order.reserve(kOverlayPoolSize);
+    s.count = 0;
+    s.refused = 0;
+    s.orderValid = false;
+    s.renderNext = s.batchEnd = 0;
+    s.made = true;
+}
+
+void FreeOverlayPool() {
+    OverlayState& s = State();
+    s.items.clear();
+    s.items.shrink_to_fit();
+    s.keys.clear();
+    s.order.clear();
+    s.count = 0;
+    s.made = false;
+    s.orderValid = false;
+}
+
+void ResetOverlayList() {
+    OverlayState& s = State();
+    s.count = 0;
+    s.orderValid = false;
+    s.renderNext = s.batchEnd = 0;
+}
+
+int OverlayItemCount() { return State().count; }
+int OverlayRefusedCount() { return State().refused; }
+
+const OverlayItem* OverlayItemAt(int index) {
+    OverlayState& s = State();
+    if (index < 0 || index >= s.count) return nullptr;
+    return &s.items[static_cast<size_t>(index)];
+}
+
+const int* OverlayDrawOrder(int* outCount) {
+    BuildOrder();
+    if (outCount != nullptr) *outCount = State().count;
+    return State().order.data();
+}
+
+// --- adders --------------------------------------------------------------------------
+
+bool AddSpriteFrameItem(int set, int frame, int depth, int x, int y, int drawMode, int parameter) {
+    Rect clip;
+    if (!PlaceFrame(set, frame, x, y, &clip)) return false;
+    OverlayItem* item = TakeItem(kOverlaySpriteFrame, depth);
+    if (item == nullptr) return false;
+    item->spriteSet = set;
+    item->frame = static_cast<uint16_t>(frame);
+    item->x = x;
+    item->y = y;
+    item->drawMode = drawMode;
+    item->parameter = parameter;
+    item->clip = clip;
+    return true;
+}
+
+bool AddRemappedFrameItem(int set, int frame, int depth, int x, int y, int drawMode, int outlineColour, int remap) {
+    Rect clip;
+    if (!PlaceFrame(set, frame, x, y, &clip)) return false;
+    OverlayItem* item = TakeItem(kOverlayRemappedFrame, depth);
+    if (item == nullptr) return false;
+    item->spriteSet = set;
+    item->frame = static_cast<uint16_t>(frame);
+    item->x = x;
+    item->y = y;
+    item->drawMode = drawMode;
+    item->parameter = outlineColour;
+    item->remap = remap;
+    item->clip = clip;
+    return true;
+}
+
+bool AddMovingLineItem(const MovingObject& object) {
+    (void)object;
+    return false;
+}
+
+bool AddTextItem(int depth, int x, int y, const char* text, int textSize, int colour) {
+    if (text == nullptr || !InsideEdgesIncluded(ViewMapRect(), x, y)) return false;
+    OverlayItem* item = TakeItem(kOverlayText, depth);
+    if (item == nullptr) return false;
+    item->x = x;
+    item->y = y;
+    std::snprintf(item->text, sizeof item->text, "%s", text);
+    item->textSize = static_cast<int16_t>(textSize);
+    item->colour = colour;
+    item->clip = Rect{x, y - 20, x + 50, y};
+    return true;
+}
+
+bool AddRotatedPictureItem(RotatedSprite* picture, int depth, int x, int y, float angle, int drawMode, int alpha) {
+    if (picture == nullptr) return false;
+    Rect bounds;
+    RotatedSprite::GetBounds(&bounds, picture);
+    const Rect placed{bounds.left + x, bounds.top + y, bounds.right + x, bounds.bottom + y};
+    if (!Meets(placed, ViewMapRect())) return false;
+    OverlayItem* item = TakeItem(kOverlayRotatedPicture, depth);
+    if (item == nullptr) return false;
+    picture->angle = angle;
+    item->picture = picture;
+    item->x = x;
+    item->y = y;
+    item->drawMode = drawMode;
+    item->parameter = alpha;
+    item->clip = placed;
+    return true;
+}
+
+bool AddGadgetPictureItem(int imageSet, int frame, int depth, int x, int y, int alpha) {
+    if (!InsideEdgesIncluded(ViewMapRect(), x, y)) return false;
+    OverlayItem* item = TakeItem(kOverlayGadgetPicture, depth);
+    if (item == nullptr) return false;
+    item->spriteSet = imageSet;
+    item->frame = static_cast<uint16_t>(frame);
+    ToScreen(x, y, &item->x, &item->y);
+    item->parameter = alpha;
+    item->clip = Rect{x, y, x, y};
+    return true;
+}
+
+bool AddBarItem(int colour, int value, int depth, int x, int y, int alpha) {
+    if (!InsideEdgesIncluded(ViewMapRect(), x, y)) return false;
+    OverlayItem* item = TakeItem(kOverlayBar, depth);
+    if (item == nullptr) return false;
+    item->colourOrFrame = static_cast<int16_t>(colour);
+    item->colour = value;
+    item->x = x;
+    item->y = y;
+    item->parameter = alpha;
+    item->clip = Rect{x, y, x + 17, y + 17};
+    return true;
+}
+
+bool AddMarkerItem(bool firstSet, int x, int y, int frame) {
+    OverlayItem* item = TakeItem(kOverlayMarker, 0);
+    if (item == nullptr) return false;
+    item->atlasCellOrFlag = firstSet ? 1 : 0;
+    item->x = x;
+    item->y = y;
+    item->colourOrFrame = static_cast<int16_t>(frame);
+    return true;
+}
+
+bool AddSpritePairItems(int set, int frame, int depth, int x, int y, int drawMode, int secondSet, int secondFrame,
+                        int secondDepth, int secondX, int secondY, int secondDrawMode, int flag) {
+    Rect clip;
+    if (!PlaceFrame(set, frame, x, y, &clip)) return false;
+    OverlayItem* item = TakeItem(kOverlayPairFirst, depth);
+    if (item == nullptr) return false;
+    item->spriteSet = set;
+    item->frame = static_cast<uint16_t>(frame);
+    item->x = x;
+    item->y = y;
+    item->drawMode = drawMode;
+    item->parameter = 0;
+    item->colourOrFrame = static_cast<int16_t>(flag);
+    item->clip = clip;
+    AddSpriteFrameItem(secondSet, secondFrame, secondDepth, secondX, secondY, secondDrawMode, 0);
+    return true;
+}
+
+// --- sprite objects ------------------------------------------------------------------
+
+void AddSpriteObjectItems(const SpriteObject& object, int drawMode) {
+    (void)object;
+    (void)drawMode;
+}
+
+void AddSpriteObjectOverlay(const SpriteObject& object) { (void)object; }
+
+bool AddSoldierFrameItem(const SpriteObject& object, int drawMode, int remap) {
+    (void)object;
+    (void)drawMode;
+    (void)remap;
+    return false;
+}
+
+// --- colours -------------------------------------------------------------------------
+
+uint16_t GetOutlineColour(const SpriteObject& object) {
+    (void)object;
+    return kNoOutline;
+}
+
+int GetIndicatorColour(const BattleTeam& team, const SpriteObject* object, int row) {
+    (void)team;
+    (void)object;
+    return row == -1 ? GetPaletteColor16(255) : 255;
+}
+
+int ControlIndicatorValue(int threat) { return 512 - std::min(2 * threat, 511); }
+
+void AddTeamIndicators() {}
+
+// --- drawing -------------------------------------------------------------------------
+
+void DrawOverlayLowerPass(int layer) {
+    (void)layer;
+    BuildOrder();
+    OverlayState& s = State();
+    s.renderNext = s.batchEnd = 0;
+    const int n = s.count;
+    const auto at = [&](int i) -> OverlayItem& { return s.items[static_cast<size_t>(s.order[static_cast<size_t>(i)])]; };
+    // Step 1: the first batch of remapped frames.
+    RenderNextBatch();
+    // Step 2: below the upper depth, in list order.
+    for (int i = 0; i < n; ++i) {
+        const OverlayItem& item = at(i);
+        if (item.depth >= kOverlayUpperDepth) break;
+        switch (item.kind) {
+        case kOverlayText:
+            if (item.depth != 0) DrawTextLabel(item);
+            break;
+        case kOverlayRotatedPicture: DrawRotatedPicture(item); break;
+        case kOverlayRemappedFrame:
+            if (item.spriteSet == 0) DrawRemappedFrame(i);
+            break;
+        case kOverlayPairFirst:
+            if (i + 1 < n && at(i + 1).kind == kOverlaySpriteFrame && at(i + 1).spriteSet == item.spriteSet + 1) {
+                DrawMergedPair(item, at(i + 1));
+                ++i;
+            } else {
+                DrawSpriteFrame(item);
+            }
+            break;
+        case kOverlaySpriteFrame: DrawSpriteFrame(item); break;
+        default: break;
+        }
+    }
+    // Step 3: the bridge girders (none until the strategic map exists).
+    // Step 4: gadget pictures and indicator bars of any depth.
+    for (int i = 0; i < n; ++i) {
+        const OverlayItem& item = at(i);
+        if (item.kind == kOverlayGadgetPicture) DrawGadgetPicture(item);
+        else if (item.kind == kOverlayBar) DrawBar(item);
+    }
+    // Step 5: order markers.
+    for (int i = 0; i < n; ++i)
+        if (at(i).kind == kOverlayMarker) DrawMarker(at(i));
+    // Step 6: labels of depth 0.
+    for (int i = 0; i < n; ++i)
+        if (at(i).kind == kOverlayText && at(i).depth == 0) DrawTextLabel(at(i));
+    // Step 7: moving lines.
+    for (int i = 0; i < n; ++i)
+        if (at(i).kind == kOverlayMovingLine) DrawMovingLine(at(i));
+}
+
+void DrawOverlayUpperPass(int layer) {
+    (void)layer;
+    BuildOrder();
+    OverlayState& s = State();
+    const int n = s.count;
+    for (int i = 0; i < n; ++i) {
+        const OverlayItem& item = s.items[static_cast<size_t>(s.order[static_cast<size_t>(i)])];
+        if (item.depth < kOverlayUpperDepth) continue;
+        if (item.kind == kOverlaySpriteFrame) DrawSpriteFrame(item);
+        else if (item.kind == kOverlayRotatedPicture) DrawRotatedPicture(item);
+        else if (IsAtlasItem(item)) DrawRemappedFrame(i);
+    }
+}
+
+int ForceBarShare(int current, int start) {
+    if (start <= 0) return -1;
+    const long long p = static_cast<long long>(current) * 100 / start;
+    return static_cast<int>(std::clamp<long long>(p, 0, 100));
+}
+
+int ForceBarColumns(int width, int share) { return share <= 0 || width <= 0 ? 0 : width * share / 100; }
+
+void FormatTimeLeft(int32_t tenths, char* out, int size) {
+    if (out == nullptr || size <= 0) return;
+    if (tenths < 0) tenths = 0;
+    std::snprintf(out, static_cast<size_t>(size), "%02d:%02d", tenths / 600, tenths / 10 % 60);
+}
+
+void DrawTimeBars() {}
