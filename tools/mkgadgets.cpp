@@ -32,7 +32,14 @@
 //   focused; the scroll arrows' three frames are its first three),
 //   14 check box 16x16 and 950 radio button 16x16 (frame = checked state);
 //   battle bank: 91 push button 80x24 (4 frames), 92 check box, 93 radio button.
+// The battle view's pictures in the battle bank (they replace the kit's sets
+// of those numbers there):
+//   7/8 force bars of side 0 and side 1, 128x8      10 time bar panel 310x32
+//   88 team icons 16x16, 20 frames (class icon n, n + 10 for side 1)
+//   89 indicator bars 17x17, frames 0 other, 1 colour 56, 2 colour 40,
+//      3 colour 24, 4 colour 255                   94 view shade 32x32
 // Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -96,6 +103,70 @@ Frame Picture16(uint32_t size) {
 }
 
 Set Frames(std::initializer_list<Frame> frames) { return Set(frames); }
+
+// --- the battle view's pictures ---------------------------------------------------
+
+Frame Filled(uint32_t w, uint32_t h, uint32_t c) {
+    Frame f{w, h, false, std::vector<uint8_t>(size_t(w) * h * 4, 0)};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) Put32(f, x, y, c);
+    return f;
+}
+
+// A force bar: a lighter top row over the side's colour, darkening to the right.
+Frame ForceBar(uint8_t r, uint8_t g, uint8_t b) {
+    Frame f = Filled(128, 8, 0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 128; ++x) {
+            const int shade = y == 0 ? 60 : -int(x / 8);
+            auto ch = [&](uint8_t v) { return uint8_t(std::min(255, std::max(0, int(v) + shade))); };
+            Put32(f, x, y, Argb(255, ch(r), ch(g), ch(b)));
+        }
+    return f;
+}
+
+// The time bar's panel: a dark frame with two sunken bar places and a clock box.
+Frame TimePanel() {
+    Frame f = Bevel(310, 32, Argb(230, 44, 42, 32));
+    for (uint32_t y = 20; y < 30; ++y)
+        for (uint32_t x = 26; x < 284; ++x) Put32(f, x, y, Argb(255, 20, 20, 16));
+    for (uint32_t y = 1; y < 16; ++y)
+        for (uint32_t x = 124; x < 180; ++x) Put32(f, x, y, Argb(255, 28, 28, 22));
+    return f;
+}
+
+// A team icon: the side's disc with the class shown as a column of n - 1 dots
+// (icon 0, the plain one, has none).
+Frame TeamIcon(int icon) {
+    const bool side1 = icon >= 10;
+    const int cls = icon % 10;
+    Frame f = Round(16, side1 ? Argb(255, 170, 50, 40) : Argb(255, 50, 80, 170));
+    for (int d = 0; d < cls; ++d) {
+        const uint32_t x = 3 + uint32_t(d % 5) * 2 + (d >= 5 ? 1 : 0), y = d < 5 ? 6 : 9;
+        Put32(f, x, y, Argb(255, 240, 235, 200));
+    }
+    return f;
+}
+
+// An indicator bar: a framed 17x17 box in the colour of the indicator's level.
+Frame IndicatorBar(uint32_t c) {
+    Frame f = Filled(17, 17, Argb(255, 16, 16, 12));
+    for (uint32_t y = 2; y < 15; ++y)
+        for (uint32_t x = 2; x < 15; ++x) Put32(f, x, y, c);
+    return f;
+}
+
+void BattleViewSets(std::vector<Set>& sets) {
+    sets[7] = Frames({ForceBar(60, 100, 200)});
+    sets[8] = Frames({ForceBar(200, 60, 50)});
+    sets[10] = Frames({TimePanel()});
+    sets[88].clear();
+    for (int icon = 0; icon < 20; ++icon) sets[88].push_back(TeamIcon(icon));
+    sets[89] = Frames({IndicatorBar(Argb(255, 128, 128, 128)), IndicatorBar(Argb(255, 200, 50, 40)),
+                       IndicatorBar(Argb(255, 220, 200, 50)), IndicatorBar(Argb(255, 60, 180, 60)),
+                       IndicatorBar(Argb(255, 10, 10, 10))});
+    sets[94] = Frames({Filled(32, 32, Argb(128, 24, 24, 24))});
+}
 
 // A 16x16 box with a light frame, ticked when `on`.
 Frame CheckBox(bool on) {
@@ -200,6 +271,7 @@ std::vector<Set> BuildSets(bool battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});
         sets[93] = Frames({RadioButton(false), RadioButton(true)});
+        BattleViewSets(sets);
     } else {
         sets[950] = Frames({RadioButton(false), RadioButton(true)});
     }
