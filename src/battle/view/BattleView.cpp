@@ -86,7 +86,6 @@ void ExpireTextLogLines() {}
 bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}
 
-void FreeRoofs() {}
 void FreeAircraft() {}
 void ShutdownBattleView() {}
 void FreeMessageLog() {}
