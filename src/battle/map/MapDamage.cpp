@@ -73,6 +73,30 @@ const MapDamageSlot* GetMapDamageSlot(int slot) {
     return &table[static_cast<size_t>(slot)];
 }
 
+namespace {
+template <typename Due>
+int ReleaseMapDamage(Due due, std::vector<MapDamageSlot>* out) {
+    auto& table = Table();
+    int released = 0;
+    for (MapDamageSlot& s : table) {
+        if (s.tile == -1 || !due(s)) continue;
+        if (out != nullptr) out->push_back(s);
+        s = MapDamageSlot{};
+        ++released;
+    }
+    if (released > 0) LowerDamageCount();
+    return released;
+}
+}  // namespace
+
+int ReleaseDueMapDamage(int32_t clock, std::vector<MapDamageSlot>* out) {
+    return ReleaseMapDamage([clock](const MapDamageSlot& s) { return s.value <= clock; }, out);
+}
+
+int ReleaseAllMapDamage(std::vector<MapDamageSlot>* out) {
+    return ReleaseMapDamage([](const MapDamageSlot&) { return true; }, out);
+}
+
 int DamageMapElement(int tile, int element, int fire, int kind, int value, int destroy, int blast, int crush,
                      int fuelFlag, int burn, int log, int bridge) {
     if (!IsTileOnMap(tile) || element < 0 || element > 15) return -1;

@@ -3,6 +3,7 @@
 // change log of the battle's campaign map (in the game state, carried into
 // later battles and saved games), and the units on a destroyed tile.
 #include <cstdint>
+#include <vector>
 
 class GameState;
 struct MapChangeEntry;
@@ -19,6 +20,18 @@ struct MapDamageSlot {
     uint8_t crush = 0;
     int32_t value = 0;      // the caller's value
     uint8_t bridge = 0;
+
+    // The slot as the battle view reads it: the request's fire value is the
+    // impact type (0..5, negative for none), the effect the mark kind, the
+    // destroy flag a terrain change, the blast flag the impact group's mark,
+    // the caller's value the time the damage is due and the crush flag a
+    // loud impact.
+    int32_t ImpactType() const { return fire; }
+    int MarkKind() const { return effect; }
+    bool TerrainChange() const { return destroy != 0; }
+    bool ImpactGroupMark() const { return blast != 0; }
+    int32_t DueTime() const { return value; }
+    bool Loud() const { return crush != 0; }
 };
 
 // Sizes the current map's damage table to `count` free slots, count 0.
@@ -28,6 +41,14 @@ void ResetMapDamageTable();
 int MapDamageSlotCount();
 int MapDamageCount();  // one more than the highest slot in use
 const MapDamageSlot* GetMapDamageSlot(int slot);  // null past the table
+
+// Hands pending damage over to whoever shows it: in slot order, each slot in
+// use whose due time (the caller's value) is at or before `clock` is copied
+// to the end of `out` and freed, then the count is lowered to one above the
+// highest slot still in use. Returns the number of copies added.
+int ReleaseDueMapDamage(int32_t clock, std::vector<MapDamageSlot>* out);
+// The same for every slot in use, whatever its due time.
+int ReleaseAllMapDamage(std::vector<MapDamageSlot>* out);
 
 // Turns one element of a tile into its damaged form (element table: damage
 // form, rubble, crush and next elements), may start a fire, records the

@@ -2,6 +2,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
+#include "battle/map/Fires.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/TeamOps.h"
 #include "battle/units/BattleRecords.h"
@@ -15,7 +16,13 @@
 
 void PlaySoundAtTileElement(int tile, int element) { Events().PlaySoundAtTileElement(tile, element); }
 void NotifySectorMark(int cell, int value) { Events().NotifySectorMark(cell, value); }
-void NotifyFireEffect(int fire) { Events().NotifyFireEffect(fire); }
+void NotifyFireEffect(int fire) {
+    const FireSlot* slot = fire >= 0 && fire < kFireSlots ? GetFireSlot(fire) : nullptr;
+    if (slot == nullptr || slot->tile == -1) return;
+    int x = 0, y = 0;
+    TileElementToPoint(slot->tile, slot->kind, &x, &y);  // the slot's kind is the element that burns
+    Events().NotifyFireEffect(fire, x, y);
+}
 
 // --- notices that change the battle -----------------------------------------------------
 

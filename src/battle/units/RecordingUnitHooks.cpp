@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "battle/map/MapDamage.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 
@@ -96,7 +97,14 @@ void RecordingUnitHooks::NetReportEndTime(int32_t endTime) { Add("net.end-time "
 void RecordingUnitHooks::LogVehicleDamage(const BattleVehicle& v, int damage) {
     Add("vehicle-damage " + UnitName(v) + " " + Num(damage));
 }
-void RecordingUnitHooks::NotifyFireEffect(int fire) { Add("fire-effect " + Num(fire)); }
+void RecordingUnitHooks::NotifyFireEffect(int fire, int x, int y) {
+    Add("fire-effect " + Num(fire) + " at " + Num(x) + "," + Num(y));
+}
+void RecordingUnitHooks::ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) {
+    Add("map-damage " + Num(copy.tile) + "." + Num(copy.element) + " type " + Num(copy.ImpactType()) + " mark " +
+        Num(copy.MarkKind()) + " due " + Num(copy.DueTime()) + " impact " + Num(impactKind) +
+        (marksOnly ? " marks-only" : ""));
+}
 void RecordingUnitHooks::RedrawTileMarker(int tile) { Add("view.tile-marker " + Num(tile)); }
 void RecordingUnitHooks::PlaySoundAtTileElement(int tile, int element) {
     Add("sound.tile " + Num(tile) + "." + Num(element));

@@ -57,7 +57,8 @@ public:
     void NetReportEndTime(int32_t endTime) override;
     void LogVehicleDamage(const BattleVehicle& v, int damage) override;
     void NotifyVehicleState(const BattleVehicle& v, int mount, int effect) override;
-    void NotifyFireEffect(int fire) override;
+    void NotifyFireEffect(int fire, int x, int y) override;
+    void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override;
     void NotifySoldierActionChanged(const BattleSoldier& s, int32_t clock, int slot) override;
     void ShowSoldierCasualty(const BattleSoldier& s, int previousHealth, int32_t clock, int notice) override;
     void RedrawTileMarker(int tile) override;

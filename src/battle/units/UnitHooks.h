@@ -24,6 +24,7 @@ struct WeaponInstance;
 class CommandTeam;
 class CommandOrder;
 class MapPosition;
+struct MapDamageSlot;
 
 // --- battle view ---------------------------------------------------------------------
 
@@ -136,8 +137,16 @@ public:
     virtual void LogVehicleDamage(const BattleVehicle&, int /*damage*/) {}
     // A vehicle hit: sent, and its hit effect started on the view.
     virtual void NotifyVehicleState(const BattleVehicle&, int /*mount*/, int /*effect*/) {}
-    // A fire's burning effect started and sent (fire slot of the map's fires).
-    virtual void NotifyFireEffect(int /*fire*/) {}
+    // A fire's burning effect started and sent (fire slot of the map's fires)
+    // at map point (x, y): an open fire's point is already moved by the
+    // simulation's two draws, so both machines of a network game agree.
+    virtual void NotifyFireEffect(int /*fire*/, int /*x*/, int /*y*/) {}
+    // Map damage handed over to be shown: a copy of the freed slot
+    // (ReleaseDueMapDamage in the battle's tick, ReleaseAllMapDamage at its
+    // set-up), the effect kind the simulation picked for its impact (-1
+    // none) and whether it came from the set-up (marks only: no impact, no
+    // sound). Its element change is already on the map.
+    virtual void ShowMapDamage(const MapDamageSlot& /*copy*/, int /*impactKind*/, bool /*marksOnly*/) {}
 
     // actions and casualties
     // A slot's action changed: for DRIVE and 18 the team's vehicle is sent
