@@ -80,6 +80,8 @@ void InstallLayerHooks() {
     InstallBattleAI();
 
     InstallBattleUiHooks();
+    // The drawing layer's rotated sprites read the battle view's origin.
+    InstallBattleViewServices();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;
     frontEnd.confirmQuit = ConfirmQuit;

@@ -145,4 +145,9 @@ void YieldBattleFrame() {
 
 uint64_t LastYieldStretchTicks() { return gLastYieldStretch; }
 
+void ResetYieldProfile() {
+    gLastYieldMark = 0;
+    gLastYieldStretch = 0;
+}
+
 uint32_t BattleFrameClockNowMs() { return PlatformTicksMs(); }

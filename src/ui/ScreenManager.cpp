@@ -7,6 +7,7 @@
 
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
+#include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
@@ -143,11 +144,15 @@ QVScreen* GetScreenObject(int mode) {
 
 void SetSpecialModeHandlers(const SpecialModeHandlers& handlers) { gSpecial = handlers; }
 
-void SetScreenShade(bool on) { gShade = on; }
+void SetScreenShade(bool on) {
+    gShade = on;
+    InvalidateWholeScreen();
+}
 bool IsScreenShaded() { return gShade; }
 void DrawScreenShade() {
-    const Rect r = ScreenPortRect();
-    RenderFillRect(r.left, r.top, r.right, r.bottom, 0x80000000u, true);
+    Rect r = ScreenPortRect();
+    // The shared dark texture stretched over the screen at half alpha.
+    DrawTextureScaled256(nullptr, &r, nullptr, 128);
 }
 
 void LeaveScreen(int mode) {

@@ -82,10 +82,11 @@ void ScreenIdle();
 void UpdateGadgetHover(GadgetSet* set);
 
 // The half-transparent frame shade laid over every screen mode while a
-// confirmation or pause box is up; every screen switch removes it.
+// confirmation or pause box is up; every screen switch removes it. Setting
+// it marks the whole screen for repainting.
 void SetScreenShade(bool on);
 bool IsScreenShaded();
-// Lays the shade (black at alpha 128) over the whole screen port.
+// Lays the shade (the shared dark texture at alpha 128) over the whole screen port.
 void DrawScreenShade();
 
 // Called once per rendered frame by the frame renderer.

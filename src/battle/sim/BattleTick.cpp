@@ -40,8 +40,6 @@ bool IsHandledSoldier(const BattleSoldier& s) {
     return IsSoldierAble(s) || (s.kind == kKindSurrendered && s.health <= 2);
 }
 
-bool IsTeamInPlay(const BattleTeam& t) { return (t.status == 0 || t.status == 1) && t.data.teamType != -1; }
-
 // The end time and its arming (unless an end is scheduled).
 void KeepEndTime(const GameState* gs) {
     BattleTickState& t = Tick();
@@ -327,7 +325,7 @@ void UpdateUnitSlice(GameState*, int step, int budget) {
         // the middle (a yielded frame) or a team made here stays in bounds.
         for (int i = offset; i < offset + budget && i < TeamsInUse(side); ++i) {
             BattleTeam& team = TeamAt(side, i);
-            if (IsTeamInPlay(team)) SliceTeam(team);
+            if (IsTeamActive(team)) SliceTeam(team);
         }
         for (int i = offset; i < offset + budget && i < SoldierCount(side); ++i) {
             BattleSoldier& s = SoldierAt(side, i);

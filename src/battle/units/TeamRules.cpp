@@ -23,6 +23,8 @@ bool IsTeamActive(const BattleTeam& t) {
     return (t.status == kTeamInPlay || t.status == kTeamDetached) && t.data.teamType != -1;
 }
 
+bool IsTeamInPlay(const BattleTeam& t) { return t.status == kTeamInPlay && t.data.teamType != -1; }
+
 bool IsVehicleTeam(const BattleTeam& t) {
     const int c = t.teamClass;
     return (c == 1 || c == 2 || InRange(c, 13, 38)) && TeamVehicleIndex(t) != -1;

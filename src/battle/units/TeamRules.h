@@ -11,6 +11,9 @@
 
 // Status 0 or 1 and a team type set.
 bool IsTeamActive(const BattleTeam& team);
+// Status 0 (in play, not detached) and a team type set: a team that left
+// the map has status 4.
+bool IsTeamInPlay(const BattleTeam& team);
 // Class 1, 2 or 13..38 with a vehicle.
 bool IsVehicleTeam(const BattleTeam& team);
 // Class 1, 2 or 22..38 with a vehicle: the crew rides inside.

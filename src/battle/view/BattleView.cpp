@@ -1,7 +1,11 @@
 #include "battle/view/BattleView.h"
 
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/ViewState.h"
 #include "core/Settings.h"
+#include "gfx/BattleViewServices.h"
 #include "gfx/GraphicsPort.h"
+#include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
 #include "ui/UiHooks.h"
 #include "battle/sim/BattleState.h"
@@ -47,7 +51,17 @@ void EndWaypointEntry(uint32_t) {}
 bool IsPointerModeStepInProgress() { return false; }
 bool IsTeamMoveUpdateInProgress() { return false; }
 
-void ResetFrameProfile() {}
+void ResetFrameProfile() { ResetYieldProfile(); }
+
+void InstallBattleViewServices() {
+    BattleViewServices services;
+    services.getOrigin = [](int32_t* x, int32_t* y) {
+        const Rect& v = GetViewState().viewMap;
+        if (x != nullptr) *x = v.left;
+        if (y != nullptr) *y = v.top;
+    };
+    SetBattleViewServices(services);
+}
 
 Rect BattleViewRect() {
     GraphicsPort* screen = GetScreenPort();
@@ -87,6 +101,12 @@ bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}
 
 void FreeAircraft() {}
-void ShutdownBattleView() {}
+void ShutdownBattleView() {
+    // The scene pools (ScenePools.h: ReleaseScenePools, FreeScenePools) are
+    // reset and freed here first once their operations land.
+    FreeOverlayPool();
+    ViewState& view = GetViewState();
+    view.viewMap = Rect{0, 0, RectWidth(view.viewMap), RectHeight(view.viewMap)};
+}
 void FreeMessageLog() {}
 void FreeBattleOverlayObjects() {}

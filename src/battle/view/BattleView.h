@@ -31,7 +31,11 @@ void EndWaypointEntry(uint32_t key);
 bool IsPointerModeStepInProgress();
 bool IsTeamMoveUpdateInProgress();
 
+// Zeroes the battle frame's timing counters (start-up).
 void ResetFrameProfile();
+// Hands the drawing layer the view's services (gfx/BattleViewServices.h):
+// the view's origin for the rotated sprites (start-up).
+void InstallBattleViewServices();
 
 // Where the battle view lies on the screen.
 Rect BattleViewRect();
@@ -74,6 +78,8 @@ void ReloadUnitGraphics();
 // Shutdown releases; each tolerates what was never made.
 void FreeRoofs();
 void FreeAircraft();
+// At battle teardown and program shutdown: the scene and overlay pools reset
+// and freed, the view back at the map origin. Tolerates nothing made.
 void ShutdownBattleView();
 void FreeMessageLog();
 // The battle's overlay objects, each cleared and freed when it exists, in

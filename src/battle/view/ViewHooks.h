@@ -1,0 +1,74 @@
+#pragma once
+// What the battle view asks of the screens and layers that come after it:
+// the full overview map, the boot-camp lesson, the strategic screen, the
+// battle controls' pointer and selection, the roof-cover pass and the
+// network game. Each starts as the least behaviour (no overview open, no
+// lesson, origin (0, 0), no team pointed at or selected, no network); the
+// owner installs its own at start-up. Main thread only.
+#include <cstdint>
+
+#include "core/Rect.h"
+
+struct BattleTeam;
+
+struct ViewHooks {
+    // --- the full overview map (closed) ---
+    bool (*isOverviewOpen)() = nullptr;
+    // Its own transform, used instead of the view's while it is open.
+    void (*overviewMapToScreen)(int32_t x, int32_t y, int32_t* outX, int32_t* outY) = nullptr;
+    void (*overviewScreenToMap)(int32_t x, int32_t y, int32_t* outX, int32_t* outY) = nullptr;
+    void (*overviewMapRectToScreen)(Rect* rect) = nullptr;
+
+    // --- the boot-camp lesson (none) ---
+    bool (*isLessonRunning)() = nullptr;
+    // Told of a scroll; true when that completed the lesson's step (the
+    // scroll is then refused).
+    bool (*lessonScrollTrigger)(int32_t dx, int32_t dy) = nullptr;
+
+    // --- the strategic screen ---
+    // Its view origin, by which MapRectToScreen moves outside the battle.
+    void (*strategicViewOrigin)(int32_t* x, int32_t* y) = nullptr;
+    // Draws the bridge girders of the current map; false when nothing drawn.
+    bool (*drawBridgeGirders)() = nullptr;
+
+    // --- the battle controls: pointer, selection and groups ---
+    const BattleTeam* (*teamUnderPointer)() = nullptr;
+    // The team is in the current selection or in a numbered group.
+    bool (*isTeamSelectedOrGrouped)(const BattleTeam* team) = nullptr;
+
+    // --- the roof-cover pass (the battle screen's per-unit step) ---
+    void (*roofCoverPass)() = nullptr;
+};
+// Installs the members that are set; null members keep their least form.
+void InstallViewHooks(const ViewHooks& hooks);
+// Back to every least form (tests).
+void ResetViewHooks();
+
+// The calls, each answering the least form when no hook is installed.
+bool ViewOverviewOpen();
+bool ViewOverviewMapToScreen(int32_t x, int32_t y, int32_t* outX, int32_t* outY);
+bool ViewOverviewScreenToMap(int32_t x, int32_t y, int32_t* outX, int32_t* outY);
+bool ViewOverviewMapRectToScreen(Rect* rect);
+bool ViewLessonRunning();
+bool ViewLessonScrollTrigger(int32_t dx, int32_t dy);
+void ViewStrategicOrigin(int32_t* x, int32_t* y);
+bool ViewDrawBridgeGirders();
+const BattleTeam* ViewTeamUnderPointer();
+bool ViewIsTeamSelectedOrGrouped(const BattleTeam* team);
+void ViewRoofCoverPass();
+
+// The network game as the view sees it (one interface for every part of the
+// view). The least form: not a joiner, nothing sent.
+class ViewNetHooks {
+public:
+    virtual ~ViewNetHooks() = default;
+    // On a joiner: the outline colour the host sent for a soldier (16-bit);
+    // false when this machine is not a joiner or none was sent.
+    virtual bool JoinerOutlineColour(int /*side*/, int /*soldier*/, uint16_t* /*colour*/) { return false; }
+    // On a host: a flying object is launched (sent before it starts here).
+    virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
+};
+// Installs the network's hooks (the caller keeps them alive); null puts the
+// least form back.
+void InstallViewNetHooks(ViewNetHooks* hooks);
+ViewNetHooks& ViewNet();
