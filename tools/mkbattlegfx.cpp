@@ -1,6 +1,9 @@
 // Writes the battle view's demo graphics into a game folder:
 //   LocalFX/Effects.azp: the effect table FXData.fx and every picture
 //   sequence that effect kinds 0..60 name (kinds 9 and 10 have none);
+//   Graphics/Soldier, Graphics/Terrain (set 3, 267 entries), Graphics/Guns.azp,
+//   Tanks.azp, Shadows.azp and Wrecks.azp: the battle's sprite sets and
+//   vehicle pictures (tools/writers/BattleSpriteArt.h);
 //   LocalFX/FT.azp: the flame jet's pictures fl_0 to fl_19.
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/writers/BattleSpriteArt.h"
 #include "../tools/writers/BattleViewFormats.h"
 #include "../tools/writers/DrawingFormats.h"
 
@@ -218,6 +222,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string game = argv[1];
+
+    // The battle's sprite sets and vehicle archives (the vehicle table is
+    // read before anything is written).
+    if (!battle_sprite_art::WriteBattleSpriteFiles(game, "mkbattlegfx")) return 1;
 
     // Sequence indices 0..7 are the directional flashes; the rest follow.
     std::vector<Sequence> sequences;

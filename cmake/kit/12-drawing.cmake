@@ -1,17 +1,11 @@
-# The drawing layer's generated data: the image archive, the sprite sets, four
-# of the battle archives and base/Uniforms.txt (tools/mkdrawingdata.cpp);
-# LocalFX/FT.azp and LocalFX/Effects.azp come from tools/mkbattlegfx.cpp.
+# The drawing layer's generated data: the image archive and base/Uniforms.txt
+# (tools/mkdrawingdata.cpp). The battle's sprite sets and archives and
+# LocalFX come from tools/mkbattlegfx.cpp.
 set(_drawing_outputs
   ${VARNOK_GAME_DIR}/Graphics/QVImages.pix
-  ${VARNOK_GAME_DIR}/Graphics/Soldier
-  ${VARNOK_GAME_DIR}/Graphics/Terrain
-  ${VARNOK_GAME_DIR}/Graphics/Guns.azp
-  ${VARNOK_GAME_DIR}/Graphics/Tanks.azp
-  ${VARNOK_GAME_DIR}/Graphics/Shadows.azp
-  ${VARNOK_GAME_DIR}/Graphics/Wrecks.azp
   ${VARNOK_GAME_DIR}/Data/Base/Uniforms.txt)
 add_custom_command(OUTPUT ${_drawing_outputs}
-  COMMAND mkdrawingdata ${VARNOK_GAME_DIR} ${CMAKE_SOURCE_DIR}/data/game/Data/Base/vehicles.txt
-  DEPENDS mkdrawingdata ${CMAKE_SOURCE_DIR}/data/game/Data/Base/vehicles.txt ${CMAKE_BINARY_DIR}/kit/layout.stamp
-  COMMENT "Drawing the pictures, sprites and archives")
+  COMMAND mkdrawingdata ${VARNOK_GAME_DIR}
+  DEPENDS mkdrawingdata ${CMAKE_BINARY_DIR}/kit/layout.stamp
+  COMMENT "Drawing the pictures and the uniform remaps")
 set_property(GLOBAL APPEND PROPERTY VARNOK_KIT_OUTPUTS ${_drawing_outputs})

@@ -2,8 +2,15 @@
 # with the effect table FXData.fx and its picture sequences, and LocalFX/FT.azp
 # with the flame jet's pictures.
 set(_battlegfx_outputs ${VARNOK_GAME_DIR}/LocalFX/Effects.azp ${VARNOK_GAME_DIR}/LocalFX/FT.azp)
+# The battle's sprite sets (Graphics/Soldier, Graphics/Terrain) and vehicle
+# archives, drawn with the vehicle table.
+foreach(f Soldier Terrain Guns.azp Tanks.azp Shadows.azp Wrecks.azp)
+  list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Graphics/${f})
+endforeach()
 add_custom_command(OUTPUT ${_battlegfx_outputs}
   COMMAND mkbattlegfx ${VARNOK_GAME_DIR}
   DEPENDS mkbattlegfx ${CMAKE_BINARY_DIR}/kit/layout.stamp
   COMMENT "Drawing the battle effects")
+add_custom_command(OUTPUT ${VARNOK_GAME_DIR}/LocalFX/Effects.azp APPEND
+  DEPENDS ${VARNOK_GAME_DIR}/Data/Base/vehicles.txt)
 set_property(GLOBAL APPEND PROPERTY VARNOK_KIT_OUTPUTS ${_battlegfx_outputs})

@@ -169,7 +169,7 @@ bool ParseSpriteSet(SpriteSetSlot* slot, std::vector<uint8_t> bytes, int version
         if (pos + 8 > size) return false;
         const uint16_t n = U16(bytes.data() + pos);
         if (pos + 8 + 2 * static_cast<size_t>(n) > size) return false;
-        s.listA.push_back(SpriteListEntry{n, pos + 8});
+        s.listA.push_back(SpriteListEntry{n, pos + 8, bytes[pos + 2], bytes[pos + 3]});
         pos += 8 + 2 * static_cast<size_t>(n);
     }
     pos += 2;

@@ -45,7 +45,15 @@ struct SpriteFrameHeader {
 struct SpriteListEntry {
     uint16_t count = 0;
     size_t values = 0;  // offset of the values in the set's bytes
+    uint8_t mode = 0;   // list A: play mode (upper four bits), directional (lower four bits 2)
+    uint8_t kind = 0;   // list A: moving when the lower four bits are 2
 };
+
+// A list-A entry (a sequence) read as the view plays it: play mode 1 once,
+// 2 loop, 3 ping-pong (0 and other values are the caller's to settle).
+inline int SequencePlayMode(const SpriteListEntry& e) { return e.mode >> 4; }
+inline bool IsDirectionalSequence(const SpriteListEntry& e) { return (e.mode & 0x0F) == 2; }
+inline bool IsMovingSequence(const SpriteListEntry& e) { return (e.kind & 0x0F) == 2; }
 
 // One loaded set. Frame data and list values are addressed by offsets into
 // `data` (never by pointers written into the file image).

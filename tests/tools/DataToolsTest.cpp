@@ -110,7 +110,7 @@ TEST_F(DataTools, CampaignRewriteRefusesADamagedFileAndReplacesNothing) {
     }
 }
 
-TEST_F(DataTools, DrawingDataRefusesADamagedVehicleTable) {
+TEST_F(DataTools, BattleGraphicsRefuseADamagedVehicleTable) {
     const std::string good = ReadAll(fs::path(VARNOK_SOURCE_DIR) / "data/game/Data/Base/vehicles.txt");
     struct Case {
         std::string content;
@@ -123,14 +123,17 @@ TEST_F(DataTools, DrawingDataRefusesADamagedVehicleTable) {
         {"2\nJeep\t1\t0\t5\n", "row 0 has fewer than 7 fields"},
     };
     for (const Case& c : cases) {
-        const fs::path table = root / "vehicles.txt";
-        WriteAll(table, c.content);
+        // The table is the game folder's; it is read before anything is written.
         fs::remove_all(root / "out");
-        fs::create_directories(root / "out");
-        const ToolRun r = Run(Tool("mkdrawingdata") + " '" + (root / "out").string() + "' '" + table.string() + "'");
+        fs::create_directories(root / "out/Data/Base");
+        const fs::path table = root / "out/Data/Base/vehicles.txt";
+        WriteAll(table, c.content);
+        const ToolRun r = Run(Tool("mkbattlegfx") + " '" + (root / "out").string() + "'");
         EXPECT_EQ(r.exitCode, 1) << c.reason;
-        EXPECT_EQ(r.errors, "mkdrawingdata: " + table.string() + ": " + c.reason + "\n");
-        EXPECT_TRUE(fs::is_empty(root / "out")) << c.reason << ": something was written";
+        EXPECT_EQ(r.errors, "mkbattlegfx: " + table.string() + ": " + c.reason + "\n");
+        size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(root / "out")) files += e.is_regular_file();
+        EXPECT_EQ(files, 1u) << c.reason << ": something was written";
     }
 }
 

@@ -135,10 +135,14 @@ inline Bytes EncodeRleFrame(const SpriteFrame& f) {
 
 struct SpriteList {
     std::vector<uint16_t> values;
+    uint8_t mode = 0;  // list A: play mode << 4 (1 once, 2 loop, 3 ping-pong) | 2 when directional
+    uint8_t kind = 0;  // list A: 2 for a moving sequence
 };
 
 // A sprite-set file: magic, version, 2 unused bytes, the 8-byte set header,
 // 2 unused bytes, the frames, then lists A and B each after 2 unused bytes.
+// A list-A entry is its count, mode byte, kind byte, a 4-byte slot and the
+// values; a list-B entry its count, a 4-byte slot and the values.
 inline Bytes WriteSpriteSet(int version, const std::vector<SpriteFrame>& frames, const std::vector<SpriteList>& listA,
                             const std::vector<SpriteList>& listB) {
     Bytes out;
@@ -171,7 +175,8 @@ inline Bytes WriteSpriteSet(int version, const std::vector<SpriteFrame>& frames,
     Put16(out, 0);
     for (const SpriteList& l : listA) {
         Put16(out, static_cast<uint16_t>(l.values.size()));
-        Put16(out, 0);
+        out.push_back(l.mode);
+        out.push_back(l.kind);
         Put32(out, 0);  // pointer slot, unused by our reader
         for (uint16_t v : l.values) Put16(out, v);
     }

@@ -248,10 +248,14 @@ bool IsInSimulationStep() { return Session().inStep != 0; }
 BattleFrameClock* GetBattleFrameClock() { return Session().frameClock.get(); }
 void FreeBattleFrameClock() { Session().frameClock.reset(); }
 
-std::string BattleClockText(int32_t clock) {
-    if (clock < 0) clock = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", clock / 36000, clock / 600 % 60, clock / 10 % 60);
+std::string FormatTenthsAsClock(int32_t tenths) {
+    if (tenths < 0) tenths = 0;
+    const int32_t hours = tenths / 36000;
+    const int32_t minutes = (tenths - hours * 36000) / 600;
+    const int32_t seconds = (tenths - hours * 36000 - minutes * 600) / 10;
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
+                  static_cast<int>(seconds));
     return text;
 }
 
@@ -261,7 +265,7 @@ void ShowBattleClockPopup() {
     const int32_t clock = std::max<int32_t>(UnitsState().clock, 0);
     const std::string text = HasStringRef(31213)
                                  ? FormatStringRef(31213, {clock / 36000, clock / 600 % 60, clock / 10 % 60})
-                                 : BattleClockText(clock);
+                                 : FormatTenthsAsClock(clock);
     OpenPopup(text.c_str(), 0, kPausePopupKind);
     BattleView().SuspendSound();
 }

@@ -105,8 +105,10 @@ void ProcessDeferredBattleRequests();
 void ResumeBattleClock();
 bool IsInSimulationStep();
 
-// "%02d:%02d:%02d" of the battle clock (hours, minutes, seconds).
-std::string BattleClockText(int32_t clock);
+// "%02d:%02d:%02d" of a battle clock in tenths of a second: hours = t / 36000,
+// minutes = the rest / 600, seconds = what remains / 10. A negative clock
+// reads as 0. The battle's clock popup and the view's time texts use it.
+std::string FormatTenthsAsClock(int32_t tenths);
 
 // The current game state the session works on (the holder's).
 GameState* SessionGameState();

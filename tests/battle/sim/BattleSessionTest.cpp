@@ -245,10 +245,13 @@ TEST_F(BattleSessionTest, AConclusionThatFailsIsReportedToThePlayer) {
     EXPECT_EQ(view.screens, std::vector<int>{8});
 }
 
-TEST(BattleClockTextTest, HoursMinutesSeconds) {
-    EXPECT_EQ(BattleClockText(0), "00:00:00");
-    EXPECT_EQ(BattleClockText(36000 + 2 * 600 + 3 * 10 + 9), "01:02:03");
-    EXPECT_EQ(BattleClockText(599), "00:00:59");
+TEST(FormatTenthsAsClockTest, HoursMinutesSeconds) {
+    EXPECT_EQ(FormatTenthsAsClock(0), "00:00:00");
+    EXPECT_EQ(FormatTenthsAsClock(37210), "01:02:01");
+    EXPECT_EQ(FormatTenthsAsClock(36000 + 2 * 600 + 3 * 10 + 9), "01:02:03");
+    EXPECT_EQ(FormatTenthsAsClock(599), "00:00:59");
+    EXPECT_EQ(FormatTenthsAsClock(-5), "00:00:00");
+    EXPECT_EQ(FormatTenthsAsClock(100 * 36000 + 59 * 600 + 599), "100:59:59");
 }
 
 }  // namespace

@@ -1,0 +1,437 @@
+#pragma once
+// The battle's sprite sets and vehicle archives as the data kit writes them
+// (mkbattlegfx): the soldier set (Graphics/Soldier), terrain set 3
+// (Graphics/Terrain: markers, flags, arrows, ground marks, fortifications and
+// tree crowns), the vehicle pictures (Guns.azp, Tanks.azp, Wrecks.azp) and
+// their shadow sets (Shadows.azp). Tests and fuzz seeds use the same writers.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DrawingFormats.h"
+#include "ProceduralArt.h"
+
+namespace battle_sprite_art {
+
+using namespace drawing_formats;
+using namespace procedural_art;
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// --- Sprites -------------------------------------------------------------------------------
+
+// Pixel classes of a sprite picture: 0 transparent, 1 shadow, 2 fill,
+// 3..18 remap entry (class - 3) with a base colour, 19 literal colour.
+struct Cell {
+    int cls = 0;
+    uint32_t colour = 0;
+};
+
+inline SpriteFrame FrameFrom(const std::vector<std::vector<Cell>>& g, int hotX, int hotY) {
+    SpriteFrame f;
+    f.hotX = static_cast<int16_t>(hotX);
+    f.hotY = static_cast<int16_t>(hotY);
+    f.width = static_cast<uint16_t>(g.empty() ? 0 : g[0].size());
+    for (const auto& row : g) {
+        std::vector<Run> runs;
+        bool any = false;
+        for (const Cell& c : row) any |= c.cls != 0;
+        if (!any) {
+            f.rows.emplace_back();
+            continue;
+        }
+        for (size_t x = 0; x < row.size();) {
+            const Cell& c = row[x];
+            size_t n = 1;
+            while (x + n < row.size() && row[x + n].cls == c.cls && n < 255) ++n;
+            Run r;
+            if (c.cls == 0) {
+                r.code = 0x00;
+                r.count = static_cast<uint8_t>(n);
+            } else if (c.cls == 1) {
+                r.code = 0xF5;
+                r.count = static_cast<uint8_t>(n);
+            } else if (c.cls == 2) {
+                r.code = 0xF7;
+                r.count = static_cast<uint8_t>(n);
+            } else {
+                r.code = c.cls == 19 ? 0xFF : static_cast<uint8_t>(0xC0 + (c.cls - 3));
+                for (size_t i = 0; i < n; ++i) r.pixels.push_back(To555(row[x + i].colour));
+            }
+            runs.push_back(r);
+            x += n;
+        }
+        f.rows.push_back(runs);
+    }
+    return f;
+}
+
+using Grid = std::vector<std::vector<Cell>>;
+inline Grid NewGrid(int w, int h) { return Grid(h, std::vector<Cell>(w)); }
+
+// A soldier: helmet (remap 2), tunic (remap 0), trousers (remap 1), face
+// (literal), boots (literal) and a shadow to the lower right; `pose` 0
+// standing, 1 kneeling, 2 prone, 3 running.
+inline Grid Soldier(int pose) {
+    Grid g = NewGrid(24, 32);
+    auto put = [&](int x, int y, int cls, uint32_t col) {
+        if (x >= 0 && y >= 0 && x < 24 && y < 32) g[y][x] = Cell{cls, col};
+    };
+    auto rect = [&](int l, int t, int r, int b, int cls, uint32_t col) {
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) put(x, y, cls, col);
+    };
+    const int top = pose == 2 ? 22 : pose == 1 ? 8 : 2;
+    // Shadow first, then the body over it.
+    rect(10, 28, 22, 31, 1, 0);
+    if (pose == 2) {
+        rect(2, top + 2, 20, top + 6, 3, Rgb(110, 110, 70));
+        rect(18, top + 1, 23, top + 5, 19, Rgb(210, 170, 130));
+        rect(19, top, 23, top + 2, 5, Rgb(80, 90, 50));
+        return g;
+    }
+    rect(9, top, 15, top + 3, 5, Rgb(80, 90, 50));        // helmet
+    rect(10, top + 3, 14, top + 7, 19, Rgb(210, 170, 130));  // face
+    rect(7, top + 7, 17, top + 17, 3, Rgb(110, 110, 70));   // tunic
+    const int legs = pose == 1 ? 6 : 10;
+    rect(8, top + 17, 16, top + 17 + legs, 4, Rgb(90, 86, 56));  // trousers
+    if (pose == 3) rect(15, top + 20, 19, top + 24, 4, Rgb(90, 86, 56));
+    rect(8, top + 17 + legs, 16, std::min(32, top + 19 + legs), 19, Rgb(40, 30, 20));  // boots
+    rect(17, top + 9, 21, top + 11, 19, Rgb(60, 50, 40));  // rifle
+    return g;
+}
+
+inline Grid Bush(int size) {
+    Grid g = NewGrid(2 * size + 4, 2 * size + 4);
+    for (int y = 0; y < 2 * size + 4; ++y)
+        for (int x = 0; x < 2 * size + 4; ++x) {
+            const double d = std::hypot(x - size, y - size);
+            if (std::hypot(x - size - 3, y - size - 3) <= size) g[y][x] = Cell{1, 0};
+            if (d <= size) g[y][x] = Cell{19, Mix(Rgb(120, 150, 70), Rgb(40, 70, 30), d / size)};
+        }
+    return g;
+}
+
+// A vehicle shadow: a dark rectangle turned to one of 8 facings.
+inline Grid VehicleShadow(int facing, int length, int width) {
+    const int s = length + 8;
+    Grid g = NewGrid(s, s);
+    const double a = facing * kPi / 4;
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            const double dx = x - s / 2.0, dy = y - s / 2.0;
+            const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+            if (std::fabs(u) <= length / 2.0 && std::fabs(v) <= width / 2.0) g[y][x] = Cell{1, 0};
+        }
+    return g;
+}
+
+inline Bytes SoldierSet() {
+    std::vector<SpriteFrame> frames;
+    for (int pose = 0; pose < 4; ++pose) frames.push_back(FrameFrom(Soldier(pose), 12, 28));
+    std::vector<SpriteList> a = {{{0, 1, 2, 3}}, {{3, 2}}};
+    std::vector<SpriteList> b = {{{0, 1}}, {{2}}, {{3, 0}}};
+    return WriteSpriteSet(2, frames, a, b);
+}
+
+inline Bytes ShadowSet(int length, int width) {
+    std::vector<SpriteFrame> frames;
+    for (int f = 0; f < 8; ++f) frames.push_back(FrameFrom(VehicleShadow(f, length, width), (length + 8) / 2, (length + 8) / 2));
+    return WriteSpriteSet(2, frames, {}, {});
+}
+
+// --- Vehicle pictures --------------------------------------------------------------------
+
+inline Picture VehicleTop(int length, int width, uint32_t body, bool turret, bool button) {
+    Canvas c(length, width, Rgb(0, 0, 0, 0));
+    if (turret) {
+        c.Disc(width / 2.0, width / 2.0, width / 2.0 - 1, body);
+        c.Fill(width / 2, width / 2 - 2, length, width / 2 + 2, Mix(body, Rgb(0, 0, 0), 0.4));
+    } else {
+        for (int y = 0; y < width; ++y) {
+            const uint32_t shade = Mix(Mix(body, Rgb(255, 255, 255), 0.25), Mix(body, Rgb(0, 0, 0), 0.35), y / double(width - 1));
+            for (int x = 0; x < length; ++x) c.Set(x, y, shade);
+        }
+        c.Fill(0, 0, length, 3, Rgb(34, 32, 26));
+        c.Fill(0, width - 3, length, width, Rgb(34, 32, 26));
+    }
+    if (button) c.Frame(0, 0, length, width, Rgb(230, 220, 170));
+    return As32(c);
+}
+
+// --- Terrain set 3 -----------------------------------------------------------------------
+
+inline constexpr int kTerrainSetEntries = 267;
+
+// What terrain picture i is drawn as (several uses share 108..115: pictures
+// there only need to be readable, not distinct).
+enum class TerrainUse { Fortification, FacingMarker, Crater, SnowCrater, Flag, OrderMarker, Waypoint, Arrow, Tree, Mark, Plain };
+
+inline TerrainUse TerrainUseOf(int i) {
+    auto in = [i](int lo, int hi) { return i >= lo && i <= hi; };
+    if (in(0, 2)) return TerrainUse::Fortification;
+    if (in(8, 15) || in(33, 40)) return TerrainUse::FacingMarker;
+    if (in(21, 24) || i == 48 || in(51, 57) || i == 62 || in(75, 79) || in(243, 266)) return TerrainUse::Crater;
+    if (in(212, 214)) return TerrainUse::SnowCrater;
+    if (in(80, 82)) return TerrainUse::Flag;
+    if (in(83, 90) || in(108, 115)) return TerrainUse::OrderMarker;
+    if (in(91, 107)) return TerrainUse::Waypoint;
+    if (in(116, 127)) return TerrainUse::Arrow;
+    if (in(128, 203)) return TerrainUse::Tree;
+    if (i == 204 || i == 206 || in(208, 211) || i == 215 || i == 216 || i == 218) return TerrainUse::Mark;
+    return TerrainUse::Plain;
+}
+
+// An arrow of `size` pixels pointing in direction d (0 up, clockwise in eighths).
+inline Grid ArrowGrid(int d, int size, uint32_t colour) {
+    Grid g = NewGrid(size, size);
+    const double a = d * kPi / 4, c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Coordinates turned so that the arrow points up.
+            const double dx = x - c, dy = y - c;
+            const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+            const double half = size / 2.0 - 1;
+            const bool head = v < 0 && v > -half && std::fabs(u) < (v + half) * 0.9;
+            const bool shaft = v >= 0 && v < half && std::fabs(u) < size / 8.0 + 0.5;
+            if (head || shaft) g[y][x] = Cell{19, (head && v < -half + 2) ? Mix(colour, Rgb(255, 255, 255), 0.4) : colour};
+        }
+    return g;
+}
+
+inline Grid RingGrid(int size, double inner, uint32_t colour, bool filled, uint32_t fill) {
+    Grid g = NewGrid(size, size);
+    const double c = (size - 1) / 2.0, outer = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d <= outer && d >= inner) g[y][x] = Cell{19, colour};
+            else if (filled && d < inner) g[y][x] = Cell{19, fill};
+        }
+    return g;
+}
+
+// A crater: a dark floor, a light rim of thrown earth and a shadow inside
+// the rim; scorch marks (every third) are shadow only, ragged at the edge.
+inline Grid CraterGrid(int i, bool snow) {
+    const int radius = 6 + (i * 7) % 9;
+    const int size = 2 * radius + 3;
+    Grid g = NewGrid(size, size);
+    const double c = (size - 1) / 2.0;
+    const bool scorch = !snow && i % 3 == 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double angle = std::atan2(y - c, x - c);
+            const double edge = radius * (0.85 + 0.15 * std::sin(angle * (3 + i % 4) + i));
+            const double d = std::hypot(x - c, y - c);
+            if (d > edge + 1) continue;
+            if (scorch) {
+                if ((x + y + i) % 3 != 0 || d < edge * 0.6) g[y][x] = Cell{1, 0};
+                continue;
+            }
+            const uint32_t floor = snow ? Rgb(120, 116, 110) : Rgb(58, 44, 30);
+            const uint32_t rim = snow ? Rgb(236, 238, 242) : Rgb(128, 104, 72);
+            if (d > edge - 2) g[y][x] = Cell{19, rim};
+            else if (d > edge - 4 && x + y > 2 * c) g[y][x] = Cell{1, 0};
+            else g[y][x] = Cell{19, Mix(floor, rim, d / edge * 0.4)};
+        }
+    return g;
+}
+
+// A flag on a pole; the hot spot is the pole's foot.
+inline Grid FlagGrid(int side) {
+    Grid g = NewGrid(22, 30);
+    const uint32_t cloth = side == 0 ? Rgb(40, 70, 160) : side == 1 ? Rgb(150, 40, 36) : Rgb(235, 232, 220);
+    for (int y = 0; y < 30; ++y) g[y][2] = g[y][3] = Cell{19, Rgb(70, 56, 40)};
+    for (int y = 1; y < 14; ++y)
+        for (int x = 4; x < 21; ++x) {
+            const int wave = static_cast<int>(std::lround(1.5 * std::sin(x / 3.0)));
+            if (y + wave >= 1 && y + wave < 14) g[y + wave][x] = Cell{19, (x + y) % 7 == 0 ? Mix(cloth, Rgb(0, 0, 0), 0.3) : cloth};
+        }
+    for (int x = 4; x < 10; ++x) g[29][x] = Cell{1, 0};
+    return g;
+}
+
+// Foxhole (0), gun pit (1) and machine-gun pit (2): a ring of sandbags round a dark hole.
+inline Grid FortificationGrid(int kind) {
+    const int size = kind == 1 ? 40 : kind == 2 ? 30 : 22;
+    Grid g = NewGrid(size, size);
+    const double c = (size - 1) / 2.0, outer = size / 2.0, inner = outer - (kind == 0 ? 4 : 6);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (kind == 2 && y < c - inner / 2 && d >= inner && std::fabs(x - c) < 4) continue;  // the firing gap
+            if (d <= outer && d >= inner) {
+                const bool seam = static_cast<int>(std::atan2(y - c, x - c) * 6) % 2 == 0;
+                g[y][x] = Cell{19, seam ? Rgb(150, 132, 96) : Rgb(128, 110, 78)};
+            } else if (d < inner) {
+                g[y][x] = Cell{19, Mix(Rgb(40, 32, 22), Rgb(70, 58, 40), d / inner)};
+            }
+        }
+    return g;
+}
+
+inline SpriteFrame TerrainPicture(int i) {
+    auto centred = [](const Grid& g) {
+        const int w = g.empty() ? 0 : static_cast<int>(g[0].size());
+        return FrameFrom(g, w / 2, static_cast<int>(g.size()) / 2);
+    };
+    switch (TerrainUseOf(i)) {
+        case TerrainUse::Fortification: return centred(FortificationGrid(i));
+        case TerrainUse::FacingMarker: return centred(ArrowGrid(i < 16 ? i - 8 : i - 33, 17, Rgb(240, 220, 90)));
+        case TerrainUse::Crater: return centred(CraterGrid(i, false));
+        case TerrainUse::SnowCrater: return centred(CraterGrid(i, true));
+        case TerrainUse::Flag: return FrameFrom(FlagGrid(i - 80), 3, 29);
+        case TerrainUse::OrderMarker: {
+            const uint32_t colours[] = {Rgb(230, 60, 50), Rgb(60, 200, 80), Rgb(240, 200, 60), Rgb(80, 140, 240)};
+            Grid g = RingGrid(13, 4, Rgb(20, 20, 20), true, colours[i % 4]);
+            return centred(g);
+        }
+        case TerrainUse::Waypoint: return centred(RingGrid(9, 3, Rgb(250, 250, 250), true, Rgb(40, 120, 220)));
+        case TerrainUse::Arrow: return centred(ArrowGrid(i % 8, 15, Rgb(250, 250, 250)));
+        case TerrainUse::Tree: {
+            const int size = 6 + (i - 128) % 14;
+            Grid g = Bush(size);
+            // Tint the crown a little per index.
+            for (auto& row : g)
+                for (Cell& cell : row)
+                    if (cell.cls == 19) cell.colour = Mix(cell.colour, Rgb(60, 90, 20), ((i * 37) % 10) / 30.0);
+            return FrameFrom(g, size, size);
+        }
+        case TerrainUse::Mark:
+            return centred(i == 206 ? RingGrid(21, 8, Rgb(90, 240, 90), false, 0) : RingGrid(11, 4, Rgb(240, 240, 240), false, 0));
+        case TerrainUse::Plain: break;
+    }
+    Grid g = NewGrid(5, 5);
+    for (int k = 0; k < 5; ++k) g[k][2] = g[2][k] = Cell{19, Rgb(200, 200, 190)};
+    return centred(g);
+}
+
+// Set 3: 267 pictures, and sequence i = [frame i] (played once), so that
+// "sequence n, first frame" and "frame n" name the same picture.
+inline Bytes TerrainSet3() {
+    std::vector<SpriteFrame> frames;
+    std::vector<SpriteList> sequences;
+    for (int i = 0; i < kTerrainSetEntries; ++i) {
+        frames.push_back(TerrainPicture(i));
+        SpriteList s;
+        s.values = {static_cast<uint16_t>(i)};
+        s.mode = 0x10;
+        sequences.push_back(s);
+    }
+    return WriteSpriteSet(1, frames, sequences, {});
+}
+
+// --- The vehicle table and the archives ------------------------------------------------
+
+struct VehicleRow {
+    std::string p1, p2, p3;  // picture names: hull, turret, wreck
+    int cls = 0;
+};
+
+inline std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    std::string t;
+    while (std::getline(s, t, '\t')) out.push_back(t);
+    return out;
+}
+
+// The vehicle table: its count, then that many rows of at least seven
+// fields. Anything else is a damaged table: false with the reason.
+inline bool ReadVehicleRows(const std::string& path, std::vector<VehicleRow>* rows, std::string* why) {
+    std::ifstream in(path);
+    if (!in) return *why = "cannot be opened", false;
+    std::string line;
+    long count = -1;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (count < 0) {
+            char* end = nullptr;
+            count = std::strtol(line.c_str(), &end, 10);
+            if (end == line.c_str() || count < 1 || count > 32767) return *why = "no valid row count on its first line", false;
+            continue;
+        }
+        if (static_cast<long>(rows->size()) == count) break;  // lines after the counted rows are not read
+        const auto f = SplitTabs(line);
+        if (f.size() < 7) return *why = "row " + std::to_string(rows->size()) + " has fewer than 7 fields", false;
+        rows->push_back(VehicleRow{f[4], f[5], f[6], std::atoi(f[1].c_str())});
+    }
+    if (count < 0) return *why = "it is empty", false;
+    if (static_cast<long>(rows->size()) < count)
+        return *why = "it ends after " + std::to_string(rows->size()) + " of its " + std::to_string(count) + " rows", false;
+    return true;
+}
+
+struct VehicleArchives {
+    std::vector<Member> guns, tanks, shadows, wrecks;
+};
+
+inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicles) {
+    VehicleArchives a;
+    const uint32_t bodies[] = {Rgb(96, 104, 60), Rgb(120, 118, 104), Rgb(110, 96, 70)};
+    for (size_t t = 0; t < vehicles.size(); ++t) {
+        const VehicleRow& v = vehicles[t];
+        const uint32_t body = bodies[t % 3];
+        const bool gun = v.cls == 4;
+        const int len = gun ? 24 : 40, wid = gun ? 12 : 20;
+        for (int zoom = 0; zoom < 2; ++zoom) {
+            const int k = zoom ? 2 : 1;
+            const std::string z = zoom ? "_zoom" : "_norm";
+            a.guns.push_back({v.p1 + z + ".tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
+            a.guns.push_back({v.p1 + z + "_hull.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
+            a.guns.push_back({v.p2 + z + "_turr.tex", WriteTexMember(VehicleTop(wid * k * 3 / 2, wid * k * 3 / 4, body, true, false), wid * k * 3 / 8, wid * k * 3 / 8)});
+            a.tanks.push_back({v.p1 + z + "_hull_but.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, true), 0, 0)});
+        }
+        if (gun) {
+            a.guns.push_back({v.p1 + "_norm_limb.tex", WriteTexMember(VehicleTop(16, 10, body, false, false), 8, 5)});
+            a.shadows.push_back({v.p1 + "_norm_limb_sh.spr", ShadowSet(16, 10)});
+        }
+        a.wrecks.push_back({v.p3, WriteTexMember(VehicleTop(len, wid, Rgb(50, 44, 36), false, false), len / 2, wid / 2)});
+        a.shadows.push_back({v.p1 + "_norm_sh.spr", ShadowSet(len, wid)});
+        a.shadows.push_back({v.p1 + "_zoom_sh.spr", ShadowSet(2 * len, 2 * wid)});
+        a.shadows.push_back({v.p2 + "_norm_turr_sh.spr", ShadowSet(wid * 3 / 2, wid * 3 / 4)});
+    }
+    a.tanks.push_back({"MissingTexPic_norm_hull_but.tex", WriteTexMember(VehicleTop(40, 20, Rgb(200, 40, 160), false, true), 0, 0)});
+    return a;
+}
+
+// Writes the soldier set, terrain set 3 and the four vehicle archives into
+// the game folder, the vehicles from its Data/Base/vehicles.txt. The table is
+// read first: a damaged one writes nothing. False (the reason on the error
+// stream, prefixed by `tool`) on any failure.
+inline bool WriteBattleSpriteFiles(const std::string& game, const char* tool) {
+    const std::string table = game + "/Data/Base/vehicles.txt";
+    std::vector<VehicleRow> vehicles;
+    std::string why;
+    if (!ReadVehicleRows(table, &vehicles, &why)) {
+        std::fprintf(stderr, "%s: %s: %s\n", tool, table.c_str(), why.c_str());
+        return false;
+    }
+    const VehicleArchives a = DrawVehicleArchives(vehicles);
+    const std::pair<std::string, Bytes> files[] = {
+        {"Graphics/Soldier", SoldierSet()},
+        {"Graphics/Terrain", TerrainSet3()},
+        {"Graphics/Guns.azp", WriteArchive(a.guns)},
+        {"Graphics/Tanks.azp", WriteArchive(a.tanks)},
+        {"Graphics/Shadows.azp", WriteArchive(a.shadows)},
+        {"Graphics/Wrecks.azp", WriteArchive(a.wrecks)},
+    };
+    for (const auto& [name, bytes] : files) {
+        std::ofstream out(game + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "%s: %s/%s cannot be written\n", tool, game.c_str(), name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace battle_sprite_art
