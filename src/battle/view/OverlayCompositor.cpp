@@ -6,24 +6,37 @@
 #include <string>
 #include <vector>
 
+#include "battle/map/ControlCells.h"
+#include "battle/units/SoldierRules.h"
+#include "battle/units/TeamAggregates.h"
+#include "battle/units/TeamRules.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/ViewHooks.h"
+#include "battle/view/ViewState.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
 #include "gfx/RotatedSprite.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TextureSet.h"
+#include "platform/font.h"
 #include "ui/GadgetBank.h"
+#include "ui/TextStyles.h"
 
 namespace {
 
 // --- the view the items are tested against and drawn in ---------------------------
 
-// The view's map rectangle and the map-to-screen move.
-Rect ViewMapRect() { return Rect{0, 0, GetDisplayWidth(), GetDisplayHeight()}; }
+Rect ViewMapRect() { return GetViewState().viewMap; }
 void ToScreen(int x, int y, int* outX, int* outY) {
-    const Rect v = ViewMapRect();
-    *outX = x - v.left;
-    *outY = y - v.top;
+    ViewPoint p;
+    MapToScreen(x, y, &p);
+    *outX = p.x;
+    *outY = p.y;
 }
 
 bool Meets(const Rect& a, const Rect& b) {
@@ -222,9 +235,11 @@ void DrawRemappedFrame(int position) {
 void DrawTextLabel(const OverlayItem& item) {
     int sx = 0, sy = 0;
     ToScreen(item.x, item.y, &sx, &sy);
-    const bool bold = item.colour != 0;  // text style 2 for colours other than 0
-    const Rect shadow{sx - 1, sy + 1, GetDisplayWidth(), GetDisplayHeight()};
-    const Rect place{sx, sy, GetDisplayWidth(), GetDisplayHeight()};
+    // Text style 1 (regular) for colour 0, style 2 (bold) for the others.
+    const bool bold = item.colour != 0;
+    const Rect& screen = GetViewState().screen;
+    const Rect shadow{sx - 1, sy + 1, screen.right, screen.bottom};
+    const Rect place{sx, sy, screen.right, screen.bottom};
     DrawFontText(shadow, GetPaletteColor(255, 255), item.text, -1, item.textSize, bold, nullptr, false, 0);
     DrawFontText(place, GetPaletteColor(static_cast<uint8_t>(item.colour), 255), item.text, -1, item.textSize, bold,
                  nullptr, false, 0);
@@ -246,22 +261,17 @@ int BarFrame(int colour) {
     }
 }
 
+uint32_t AlphaWhite(int alpha) { return static_cast<uint32_t>(alpha & 0xFF) << 24 | 0xFFFFFFu; }
+
 void DrawBar(const OverlayItem& item) {
     int sx = 0, sy = 0;
     ToScreen(item.x, item.y, &sx, &sy);
-    Rect place{sx, sy, sx + 17, sy + 17};
-    const Rect view = ViewMapRect();
-    int vx = 0, vy = 0;
-    ToScreen(view.left, view.top, &vx, &vy);
-    const Rect screenView{vx, vy, vx + RectWidth(view), vy + RectHeight(view)};
-    place.left = std::max(place.left, screenView.left);
-    place.top = std::max(place.top, screenView.top);
-    place.right = std::min(place.right, screenView.right);
-    place.bottom = std::min(place.bottom, screenView.bottom);
+    Rect place;
+    if (!ClipRectToView(Rect{sx, sy, sx + 17, sy + 17}, &place)) return;
     if (place.right <= place.left || place.bottom <= place.top) return;
     const Rect source{place.left - sx, place.top - sy, place.right - sx, place.bottom - sy};
     DrawGadgetImageScaled(nullptr, 89, &source, place.left, place.top, BarFrame(item.colourOrFrame),
-                          static_cast<uint32_t>(item.parameter & 0xFF) << 24 | 0xFFFFFFu, 1.0f);
+                          AlphaWhite(item.parameter), 1.0f);
 }
 
 void DrawMarker(const OverlayItem& item) {
@@ -273,19 +283,18 @@ void DrawMarker(const OverlayItem& item) {
 }
 
 void DrawGadgetPicture(const OverlayItem& item) {
-    DrawGadgetImageScaled(nullptr, item.spriteSet, nullptr, item.x, item.y, item.frame,
-                          static_cast<uint32_t>(item.parameter & 0xFF) << 24 | 0xFFFFFFu, 1.0f);
+    DrawGadgetImageScaled(nullptr, item.spriteSet, nullptr, item.x, item.y, item.frame, AlphaWhite(item.parameter),
+                          1.0f);
 }
 
 void DrawMovingLine(const OverlayItem& item) {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ToScreen(item.x, item.y, &x1, &y1);
     ToScreen(item.endX, item.endY, &x2, &y2);
-    const int w = GetDisplayWidth(), h = GetDisplayHeight();
-    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0)) return;
-    if ((x1 >= w && x2 >= w) || (y1 >= h && y2 >= h)) return;
-    DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-             GetPaletteColor(static_cast<uint8_t>(item.colour), 192), item.lineStyle == 1 ? 1.0f : 2.0f, 0xFFFFFFFFu);
+    const Rect& r = GetViewState().viewScreen;
+    if ((x1 < r.left && x2 < r.left) || (y1 < r.top && y2 < r.top)) return;
+    if ((x1 >= r.right && x2 >= r.right) || (y1 >= r.bottom && y2 >= r.bottom)) return;
+    DrawLineStyled(x1, y1, x2, y2, item.colour, item.lineStyle, 192);
 }
 
 }  // namespace
@@ -371,8 +380,17 @@ bool AddRemappedFrameItem(int set, int frame, int depth, int x, int y, int drawM
 }
 
 bool AddMovingLineItem(const MovingObject& object) {
-    (void)object;
-    return false;
+    OverlayItem* item = TakeItem(kOverlayMovingLine, 4);
+    if (item == nullptr) return false;
+    item->x = object.x;
+    item->y = object.y;
+    item->endX = object.x + object.dx;
+    item->endY = object.y + object.dy;
+    item->lineStyle = object.lineStyle;
+    item->colour = object.colour;
+    item->clip = Rect{std::min(item->x, item->endX), std::min(item->y, item->endY),
+                      std::max(item->x, item->endX), std::max(item->y, item->endY)};
+    return true;
 }
 
 bool AddTextItem(int depth, int x, int y, const char* text, int textSize, int colour) {
@@ -462,35 +480,133 @@ bool AddSpritePairItems(int set, int frame, int depth, int x, int y, int drawMod
 // --- sprite objects ------------------------------------------------------------------
 
 void AddSpriteObjectItems(const SpriteObject& object, int drawMode) {
-    (void)object;
-    (void)drawMode;
+    switch (object.kind) {
+    case kSpriteKindPlain:
+        AddSpriteFrameItem(object.spriteSet, object.frame, object.depthClass, object.x, object.y, drawMode,
+                           GetOutlineColour(object));
+        break;
+    case kSpriteKindThreeFrame:
+        AddSpriteFrameItem(object.spriteSet, object.frame, 4, object.x, object.y, drawMode, kNoOutline);
+        AddSpriteFrameItem(object.spriteSet, object.secondFrame, 6, object.x, object.y, drawMode, kNoOutline);
+        AddSpriteFrameItem(object.spriteSet, object.thirdFrame, 3, object.x, object.y, drawMode, kNoOutline);
+        break;
+    case kSpriteKindRotated:
+        AddSpriteFrameItem(object.spriteSet, object.frame, 3, object.x, object.y, drawMode, kNoOutline);
+        AddRotatedPictureItem(object.hullPicture, object.depthClass, object.x, object.y, object.hullAngle, 3, 255);
+        break;
+    default:
+        // Vehicles come with their graphics; nothing is added for them yet.
+        break;
+    }
 }
 
-void AddSpriteObjectOverlay(const SpriteObject& object) { (void)object; }
+void AddSpriteObjectOverlay(const SpriteObject& object) {
+    AddSpriteObjectItems(object, (object.flags & kSpriteFlagHighlighted) != 0 ? 1 : 0);
+}
 
 bool AddSoldierFrameItem(const SpriteObject& object, int drawMode, int remap) {
-    (void)object;
-    (void)drawMode;
-    (void)remap;
-    return false;
+    return AddRemappedFrameItem(object.spriteSet, object.frame, object.depthClass, object.x, object.y, drawMode,
+                                GetOutlineColour(object), remap);
 }
 
 // --- colours -------------------------------------------------------------------------
 
+namespace {
+OverlayHooks gHooks;
+
+bool IsSelectedTeam(const BattleTeam* team) { return gHooks.isTeamSelected != nullptr && gHooks.isTeamSelected(team); }
+
+int CommandColour(int command) {
+    switch (command) {
+    case 0: return 255;
+    case 1: return 24;
+    case 2: return 40;
+    case 3: return 56;
+    default: return command < 0 ? 255 : 88;
+    }
+}
+
+int ControlValueOfTeam(const BattleTeam& team) {
+    const ControlCell* cell = ControlCellOfTile(team.tile);
+    const int side = CurrentBattleUnits().battle.localSide & 1;
+    return ControlIndicatorValue(cell != nullptr ? cell->threat[side] : 0);
+}
+
+// The palette index of an indicator type for the team, through the soldier when given.
+int IndicatorIndex(int type, const BattleTeam& team, const BattleSoldier* soldier) {
+    switch (type) {
+    case 1: return ValueColourIndex(team.firepower);
+    case 2: return ValueColourIndex(soldier != nullptr ? soldier->data.experience : team.averageExperience);
+    case 3: return ValueColourIndex(team.averageMorale);
+    case 4: return ValueColourIndex(ControlValueOfTeam(team));
+    case 5: return ValueColourIndex(512 - (soldier != nullptr ? soldier->fatigue : team.averageFatigue));
+    case 6: return CommandColour(team.commandInForce);
+    case 7: return ValueColourIndex(soldier != nullptr ? GetHealthStateValue(*soldier) : GetTeamManningValue(team));
+    case 8:
+        return ValueColourIndex(soldier != nullptr ? GetSoldierFacingProtection(*soldier)
+                                                   : GetTeamFacingProtection(team));
+    case 9: return soldier != nullptr ? 255 : ValueColourIndex(team.teamMorale);
+    default: return 255;
+    }
+}
+}  // namespace
+
+void InstallOverlayHooks(const OverlayHooks& hooks) {
+    if (hooks.isTeamSelected != nullptr) gHooks.isTeamSelected = hooks.isTeamSelected;
+    if (hooks.rosterRowIndicatorType != nullptr) gHooks.rosterRowIndicatorType = hooks.rosterRowIndicatorType;
+    if (hooks.sidesSwapped != nullptr) gHooks.sidesSwapped = hooks.sidesSwapped;
+    if (hooks.joinerBarColour != nullptr) gHooks.joinerBarColour = hooks.joinerBarColour;
+}
+
+void ResetOverlayHooks() { gHooks = OverlayHooks{}; }
+
 uint16_t GetOutlineColour(const SpriteObject& object) {
-    (void)object;
-    return kNoOutline;
+    const BattleSoldier* soldier = object.soldier;
+    if (soldier == nullptr || soldier->health > 3) return kNoOutline;
+    const BattleTeam* team = FindTeam(soldier->side, soldier->team);
+    if (team == nullptr) return kNoOutline;
+    if (team == ViewTeamUnderPointer()) return GetPaletteColor16(0);
+    if (ViewIsTeamSelectedOrGrouped(team)) return GetPaletteColor16(189);
+    const int type = GetSetting(kSetOutlineType);
+    if (type == 0 || (team->side != CurrentBattleUnits().battle.localSide && type != 9)) return kNoOutline;
+    uint16_t sent = 0;
+    if (ViewNet().JoinerOutlineColour(soldier->side, object.index, &sent)) return sent;
+    return static_cast<uint16_t>(GetIndicatorColour(*team, &object, -1));
 }
 
 int GetIndicatorColour(const BattleTeam& team, const SpriteObject* object, int row) {
-    (void)team;
-    (void)object;
-    return row == -1 ? GetPaletteColor16(255) : 255;
+    int type = 0;
+    if (row >= 0) {
+        type = gHooks.rosterRowIndicatorType != nullptr ? gHooks.rosterRowIndicatorType(row) : GetSetting(kSetBarType);
+    } else {
+        type = GetSetting(object != nullptr ? kSetOutlineType : kSetBarType);
+    }
+    const int index = IndicatorIndex(type, team, object != nullptr ? object->soldier : nullptr);
+    return row == -1 ? GetPaletteColor16(static_cast<uint8_t>(index)) : index;
 }
 
 int ControlIndicatorValue(int threat) { return 512 - std::min(2 * threat, 511); }
 
-void AddTeamIndicators() {}
+void AddTeamIndicators() {
+    if (GetSetting(kSetBarType) == 0) return;
+    BattleUnits& units = CurrentBattleUnits();
+    const int side = units.battle.localSide;
+    if (side != 0 && side != 1) return;
+    SideUnits& own = units.sides[side];
+    const int teams = std::min<int>(own.teamsInUse, static_cast<int>(own.teams.size()));
+    for (int i = 0; i < teams; ++i) {
+        const BattleTeam& team = own.teams[static_cast<size_t>(i)];
+        if (!IsTeamInPlay(team)) continue;
+        Rect box{0, 0, 16, 16};
+        PlaceTeamIndicator(team, &box);
+        const int alpha = IsSelectedTeam(&team) ? 255 : 192;
+        int colour = 0;
+        if (gHooks.joinerBarColour == nullptr || !gHooks.joinerBarColour(team, &colour))
+            colour = GetIndicatorColour(team, nullptr, -2);
+        AddGadgetPictureItem(88, GetTeamIconIndex(&team, false), 9, box.left, box.top, alpha);
+        AddBarItem(colour, 255, 9, box.left, box.bottom, alpha);
+    }
+}
 
 // --- drawing -------------------------------------------------------------------------
 
@@ -573,4 +689,57 @@ void FormatTimeLeft(int32_t tenths, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%02d:%02d", tenths / 600, tenths / 10 % 60);
 }
 
-void DrawTimeBars() {}
+namespace {
+Rect gLessonCaption;
+
+// One force bar: the first columns of its picture at the left end of the
+// left place, or at the right end of the right place.
+void DrawForceBar(int picture, int share, bool leftPlace, int placeX, int placeY) {
+    Rect frame;
+    GetGadgetFrameRect(picture, &frame, 0);
+    const int width = RectWidth(frame);
+    const int columns = ForceBarColumns(width, share);
+    if (columns <= 0) return;
+    const int x = leftPlace ? placeX : placeX + width - columns;
+    DrawGadgetImagePart(nullptr, picture, Rect{0, 0, columns, RectHeight(frame)}, x, placeY, 0, true);
+}
+}  // namespace
+
+Rect LessonCaptionRect() { return gLessonCaption; }
+
+void DrawTimeBars() {
+    const ViewState& view = GetViewState();
+    if (ViewLessonRunning()) {
+        const std::string text = HasStringRef(2058) ? GetStringRef(2058) : std::string();
+        const Rect& r = view.viewScreen;
+        const int centre = (r.left + r.right) / 2;
+        const int x = CentredTextX(text.c_str(), 18, true, centre);
+        gLessonCaption = Rect{x, r.top + 8, x + 2 * (centre - x), r.top + 28};
+        const Rect place{x, r.top + 8, view.screen.right, r.top + 28};
+        DrawTextShadowed(text.c_str(), &place, GetPaletteColor(24, 255), 18, 700, false, 0, nullptr);
+        return;
+    }
+    if (!GetSettingBool(kSetShowTimer)) return;
+    Rect panel;
+    GetGadgetFrameRect(10, &panel, 0);
+    const int left = (view.screen.left + view.screen.right - RectWidth(panel)) / 2;
+    const int top = view.screen.top + 16;
+    DrawGadgetImage(nullptr, 10, left, top, 0, true);
+    const GameState* gs = GameStateHolder::Current();
+    if (gs == nullptr) return;
+    const bool swapped = gHooks.sidesSwapped != nullptr && gHooks.sidesSwapped();
+    const BattleUnits& units = CurrentBattleUnits();
+    for (int side = 0; side < 2; ++side) {
+        const int share = ForceBarShare(units.sides[side].moraleBaseline, gs->battle.startStrength[side]);
+        if (share < 0) continue;
+        const bool leftPlace = (side == 0) != swapped;
+        DrawForceBar(side == 0 ? 7 : 8, share, leftPlace, left + (leftPlace ? 27 : 155), top + 21);
+    }
+    const GameOptionBlock& o = gs->campaign.params.options;
+    if (o.endTimer != 0) {
+        char text[16];
+        FormatTimeLeft(o.timerValue - ViewBattleClock(), text, sizeof text);
+        DrawFontText(Rect{left + 124, top + 1, left + 180, top + 15}, GetPaletteColor(249, 255), text, -1, 10, false,
+                     nullptr, false, kDtCenter | kDtVCenter | kDtSingleLine);
+    }
+}

@@ -113,11 +113,32 @@ int ControlIndicatorValue(int threat);
 
 void AddTeamIndicators();
 
+// What the compositor asks of the battle controls, the roster, the strategic
+// map's layout and the network game, which come later. Least forms: no team
+// selected, the roster rows use "BarType", sides in their own places, not a
+// joiner.
+struct OverlayHooks {
+    // The team is the selected one (its indicator is drawn opaque).
+    bool (*isTeamSelected)(const BattleTeam* team) = nullptr;
+    // The indicator type that roster row `row` shows.
+    int (*rosterRowIndicatorType)(int row) = nullptr;
+    // The strategic map layout's side-placement flag (side 0 in the right place).
+    bool (*sidesSwapped)() = nullptr;
+    // On a joiner: the bar colour (palette index) the host sent for the team;
+    // false when not a joiner or none was sent.
+    bool (*joinerBarColour)(const BattleTeam& team, int* colour) = nullptr;
+};
+// Installs the members that are set; ResetOverlayHooks puts every least form back.
+void InstallOverlayHooks(const OverlayHooks& hooks);
+void ResetOverlayHooks();
+
 // --- drawing -------------------------------------------------------------------------
 
 void DrawOverlayLowerPass(int layer);
 void DrawOverlayUpperPass(int layer);
 void DrawTimeBars();
+// Where the lesson caption was last drawn (the soldier monitor's test).
+Rect LessonCaptionRect();
 
 // The share p (0..100) of a force bar and the columns of a bar picture of
 // width `width` it shows. A start force of 0 or less shows no bar (-1).
