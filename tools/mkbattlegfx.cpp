@@ -4,13 +4,16 @@
 //   Graphics/Soldier, Graphics/Terrain (set 3, 267 entries), Graphics/Guns.azp,
 //   Tanks.azp, Shadows.azp and Wrecks.azp: the battle's sprite sets and
 //   vehicle pictures (tools/writers/BattleSpriteArt.h);
-//   LocalFX/FT.azp: the flame jet's pictures fl_0 to fl_19.
+//   LocalFX/FT.azp: the flame jet's pictures fl_0 to fl_19;
+//   Maps/<map>.rfm: the roofs of each demo map, one per house (its connected
+//   building elements), drawn over the house's bounding rectangle.
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
 // then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
 // target ring.
 //
 // usage: mkbattlegfx GAME_FOLDER
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +24,10 @@
 #include "../tools/writers/BattleSpriteArt.h"
 #include "../tools/writers/BattleViewFormats.h"
 #include "../tools/writers/DrawingFormats.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapFile.h"
+#include "data/DataTables.h"
 
 namespace {
 using battle_view_formats::WriteEffectData;
@@ -214,6 +221,138 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+// --- Building roofs: Maps/<map>.rfm -----------------------------------------------
+
+// One house: a connected group of building elements (flag 3 of the element
+// table, neighbours across sides) in element cells of 16 x 16 map pixels.
+struct House {
+    int left = 0, top = 0, right = 0, bottom = 0;  // bounding cells, right and bottom exclusive
+    std::vector<uint8_t> cells;                     // (right - left) x (bottom - top): 1 in the house
+    bool In(int cx, int cy) const {
+        return cx >= left && cx < right && cy >= top && cy < bottom &&
+               cells[static_cast<size_t>(cy - top) * (right - left) + (cx - left)] != 0;
+    }
+};
+
+std::vector<House> FindHouses(const BattleMap& map) {
+    const int cw = map.width * 4, ch = map.height * 4;
+    std::vector<uint8_t> building(static_cast<size_t>(cw) * ch, 0), seen(building.size(), 0);
+    for (int cy = 0; cy < ch; ++cy)
+        for (int cx = 0; cx < cw; ++cx) {
+            const MapTile& t = map.tiles[static_cast<size_t>(cy / 4) * map.width + cx / 4];
+            const int id = t.elementId[(cx % 4) + 4 * (cy % 4)];
+            building[static_cast<size_t>(cy) * cw + cx] =
+                id >= 0 && id < static_cast<int>(map.elements.size()) &&
+                HasFlag(map.elements[static_cast<size_t>(id)], kElemFlagBuilding);
+        }
+    std::vector<House> houses;
+    for (int start = 0; start < cw * ch; ++start) {
+        if (!building[start] || seen[start]) continue;
+        std::vector<int> group{start}, stack{start};
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int c = stack.back();
+            stack.pop_back();
+            const int cx = c % cw, cy = c / cw;
+            const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= cw || n[1] >= ch) continue;
+                const int k = n[1] * cw + n[0];
+                if (!building[k] || seen[k]) continue;
+                seen[k] = 1;
+                group.push_back(k);
+                stack.push_back(k);
+            }
+        }
+        House h{cw, ch, 0, 0, {}};
+        for (int c : group) {
+            h.left = std::min(h.left, c % cw);
+            h.top = std::min(h.top, c / cw);
+            h.right = std::max(h.right, c % cw + 1);
+            h.bottom = std::max(h.bottom, c / cw + 1);
+        }
+        h.cells.assign(static_cast<size_t>(h.right - h.left) * (h.bottom - h.top), 0);
+        for (int c : group) h.cells[static_cast<size_t>(c / cw - h.top) * (h.right - h.left) + (c % cw - h.left)] = 1;
+        houses.push_back(std::move(h));
+    }
+    return houses;
+}
+
+uint32_t Rgb(double r, double g, double b) { return Argb(0, r, g, b); }
+
+// Picture 1: courses of roof tiles on both sides of a light ridge that runs
+// along the house's longer side, the far slope in shade; picture 2: a plank
+// floor inside walls 4 pixels thick along the house's edge. White outside
+// the house.
+battle_view_formats::RoofSource DrawHouseRoof(const House& h) {
+    battle_view_formats::RoofSource r;
+    r.left = h.left * 16;
+    r.top = h.top * 16;
+    r.right = h.right * 16;
+    r.bottom = h.bottom * 16;
+    const int w = r.right - r.left, ht = r.bottom - r.top;
+    const bool across = w >= ht;  // ridge runs left to right
+    r.roof.assign(static_cast<size_t>(w) * ht, 0xFFFFFF);
+    r.inside.assign(r.roof.size(), 0xFFFFFF);
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!h.In(h.left + x / 16, h.top + y / 16)) continue;
+            const size_t i = static_cast<size_t>(y) * w + x;
+            // Roof: distance from the ridge gives the tile course; the far
+            // slope is darker; the ridge itself a light cap.
+            const int along = across ? x : y, from = across ? y : x, span = across ? ht : w;
+            const int d = from - span / 2;
+            const int course = (d < 0 ? -d : d) / 6;
+            const bool seam = (d < 0 ? -d : d) % 6 == 5 || (along + (course % 2) * 5) % 10 == 0;
+            double shade = d < 0 ? 1.0 : 0.78;
+            shade *= 1.0 - 0.05 * course / (1 + span / 24.0);
+            if (d == 0 || d == -1) r.roof[i] = Rgb(196, 150, 120);
+            else if (seam) r.roof[i] = Rgb(110 * shade, 40 * shade, 30 * shade);
+            else r.roof[i] = Rgb(168 * shade, 66 * shade, 48 * shade);
+            // Inside: walls where a neighbour cell 4 pixels away lies outside the house.
+            auto out = [&](int dx, int dy) {
+                const int px = x + dx, py = y + dy;
+                return px < 0 || py < 0 || px >= w || py >= ht ||
+                       !h.In(h.left + px / 16, h.top + py / 16);
+            };
+            const bool wall = out(-4, 0) || out(4, 0) || out(0, -4) || out(0, 4);
+            if (wall) r.inside[i] = Rgb(92, 88, 82);
+            else if ((across ? y : x) % 8 == 0) r.inside[i] = Rgb(120, 84, 50);
+            else r.inside[i] = Rgb(160 + ((across ? x : y) / 24 % 2) * 8, 116, 72);
+        }
+    return r;
+}
+
+// One roof file per demo map, one roof per house, read from the map's tile
+// file and the element table the data kit wrote. The Large map's pictures are
+// 16-bit, the others 24-bit.
+bool WriteRoofFiles(const std::string& game) {
+    if (LoadElementTableFrom(game + "/Data/Base/elements.txt") != 1) {
+        std::fprintf(stderr, "mkbattlegfx: %s/Data/Base/elements.txt cannot be read\n", game.c_str());
+        return false;
+    }
+    for (const char* name : {"Village", "Mixed", "Large"}) {
+        const std::string tiles = game + "/Maps/" + name + ".txt";
+        BattleMap map;
+        LoadMapElementTypes(map);
+        FILE* f = std::fopen(tiles.c_str(), "rb");
+        const MapParseResult parsed = f != nullptr ? ParseMapTileFile(f, map) : MapParseResult{1, 0};
+        if (f != nullptr) std::fclose(f);
+        if (parsed.errorId != 0) {
+            std::fprintf(stderr, "mkbattlegfx: %s cannot be read\n", tiles.c_str());
+            return false;
+        }
+        std::vector<battle_view_formats::RoofSource> roofs;
+        for (const House& h : FindHouses(map)) roofs.push_back(DrawHouseRoof(h));
+        const int bytesPerPixel = std::string(name) == "Large" ? 2 : 3;
+        const std::string out = game + "/Maps/" + name + ".rfm";
+        if (!WriteFile(out, battle_view_formats::WriteRoofFile(roofs, bytesPerPixel))) {
+            std::fprintf(stderr, "mkbattlegfx: %s cannot be written\n", out.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -305,5 +444,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkbattlegfx: %s/LocalFX/FT.azp cannot be written\n", game.c_str());
         return 1;
     }
+    if (!WriteRoofFiles(game)) return 1;
     return 0;
 }

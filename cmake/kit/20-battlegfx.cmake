@@ -7,9 +7,17 @@ set(_battlegfx_outputs ${VARNOK_GAME_DIR}/LocalFX/Effects.azp ${VARNOK_GAME_DIR}
 foreach(f Soldier Terrain Guns.azp Tanks.azp Shadows.azp Wrecks.azp)
   list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Graphics/${f})
 endforeach()
+# The roofs of each demo map (Maps/<map>.rfm), drawn from the map's tile file
+# and the element table's building elements.
+set(_battlegfx_inputs "")
+foreach(m Village Mixed Large)
+  list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Maps/${m}.rfm)
+  list(APPEND _battlegfx_inputs ${VARNOK_GAME_DIR}/Maps/${m}.txt)
+endforeach()
+list(APPEND _battlegfx_inputs ${VARNOK_GAME_DIR}/Data/Base/elements.txt)
 add_custom_command(OUTPUT ${_battlegfx_outputs}
   COMMAND mkbattlegfx ${VARNOK_GAME_DIR}
-  DEPENDS mkbattlegfx ${CMAKE_BINARY_DIR}/kit/layout.stamp
+  DEPENDS mkbattlegfx ${CMAKE_BINARY_DIR}/kit/layout.stamp ${_battlegfx_inputs}
   COMMENT "Drawing the battle effects")
 add_custom_command(OUTPUT ${VARNOK_GAME_DIR}/LocalFX/Effects.azp APPEND
   DEPENDS ${VARNOK_GAME_DIR}/Data/Base/vehicles.txt)

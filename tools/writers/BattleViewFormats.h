@@ -2,7 +2,8 @@
 // Writers of the battle view's data formats, shared by the data kit
 // (tools/mkbattlegfx), the tests, the fuzz seeds and the benchmarks:
 //   - the effect table FXData.fx and the effect sequence members of
-//     LocalFX/Effects.azp.
+//     LocalFX/Effects.azp;
+//   - the building roof files <map>.rfm, current and old format.
 // Little-endian throughout; the layouts are in docs/formats.md and their
 // offsets in the readers' headers.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "data/EffectData.h"
+#include "battle/view/Roofs.h"
 
 namespace battle_view_formats {
 
@@ -74,6 +76,99 @@ inline Bytes WriteEffectSequenceMember(int32_t format, const std::vector<std::ve
     }
     for (const auto& f : frames)
         for (uint32_t v : f) Put32(out, v);
+    return out;
+}
+
+// --- Building roofs: <map>.rfm ----------------------------------------------------
+
+// One roof as the writers take it: its rectangle in map pixels and its two
+// pictures (the roof, the inside), width x height words 0x00RRGGBB each, rows
+// top to bottom. Pure white (0xFFFFFF) is transparent.
+struct RoofSource {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<uint32_t> roof;
+    std::vector<uint32_t> inside;
+};
+
+// A picture's rows: 24-bit pixels as B, G, R, or 16-bit X1R5G5B5; each row
+// padded with zeros to `rowLength` bytes.
+inline Bytes EncodeRoofPicture(const std::vector<uint32_t>& px, int width, int height, int bytesPerPixel,
+                               int rowLength) {
+    Bytes out;
+    for (int y = 0; y < height; ++y) {
+        const size_t start = out.size();
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = px[static_cast<size_t>(y) * width + x];
+            const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8),
+                          b = static_cast<uint8_t>(c);
+            if (bytesPerPixel == 3) {
+                out.push_back(b);
+                out.push_back(g);
+                out.push_back(r);
+            } else {
+                const uint16_t v = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+                out.push_back(static_cast<uint8_t>(v));
+                out.push_back(static_cast<uint8_t>(v >> 8));
+            }
+        }
+        out.resize(start + static_cast<size_t>(rowLength), 0);
+    }
+    return out;
+}
+
+// A roof file in the current format: `tag` (kRoofFileTag or kRoofFileTagAlt),
+// the count, 8 zero bytes, the 132-byte records (the 104 unread bytes zero),
+// then each roof's picture 1 and picture 2. Rows are width x bytesPerPixel
+// bytes plus `rowPadding`.
+inline Bytes WriteRoofFile(const std::vector<RoofSource>& roofs, int bytesPerPixel = 3, int rowPadding = 0,
+                           uint32_t tag = kRoofFileTag) {
+    Bytes out(static_cast<size_t>(kRoofHeaderSize) + kRoofRecordSize * roofs.size(), 0);
+    Set32(out, 0, tag);
+    Set32(out, 4, static_cast<uint32_t>(roofs.size()));
+    for (size_t j = 0; j < roofs.size(); ++j) {
+        const RoofSource& r = roofs[j];
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        const int rowLength = width * bytesPerPixel + rowPadding;
+        const size_t at = kRoofHeaderSize + kRoofRecordSize * j;
+        Set32(out, at + kRoofRecordRowLengthAt, static_cast<uint32_t>(rowLength));
+        Set32(out, at + kRoofRecordLeftAt, static_cast<uint32_t>(r.left));
+        Set32(out, at + kRoofRecordTopAt, static_cast<uint32_t>(r.top));
+        Set32(out, at + kRoofRecordRightAt, static_cast<uint32_t>(r.right));
+        Set32(out, at + kRoofRecordBottomAt, static_cast<uint32_t>(r.bottom));
+        for (int p = 0; p < 2; ++p) {
+            Set32(out, at + (p == 0 ? kRoofRecordPicture1At : kRoofRecordPicture2At),
+                  static_cast<uint32_t>(out.size()));
+            const Bytes rows = EncodeRoofPicture(p == 0 ? r.roof : r.inside, width, height, bytesPerPixel, rowLength);
+            out.insert(out.end(), rows.begin(), rows.end());
+        }
+    }
+    return out;
+}
+
+// A roof file in the old format (any tag but the two current ones; zero is
+// written): 16-byte records of left, right, top, bottom (16-bit) and the
+// picture offsets counted from the end of the records; 16-bit pictures with
+// rows of 2 x width bytes.
+inline Bytes WriteOldRoofFile(const std::vector<RoofSource>& roofs) {
+    const size_t base = static_cast<size_t>(kRoofHeaderSize) + kOldRoofRecordSize * roofs.size();
+    Bytes out(base, 0);
+    Set32(out, 4, static_cast<uint32_t>(roofs.size()));
+    for (size_t j = 0; j < roofs.size(); ++j) {
+        const RoofSource& r = roofs[j];
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        const size_t at = kRoofHeaderSize + kOldRoofRecordSize * j;
+        const int16_t sides[4] = {static_cast<int16_t>(r.left), static_cast<int16_t>(r.right),
+                                  static_cast<int16_t>(r.top), static_cast<int16_t>(r.bottom)};
+        for (int i = 0; i < 4; ++i) {
+            out[at + 2 * i] = static_cast<uint8_t>(sides[i]);
+            out[at + 2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(sides[i]) >> 8);
+        }
+        for (int p = 0; p < 2; ++p) {
+            Set32(out, at + 8 + 4 * p, static_cast<uint32_t>(out.size() - base));
+            const Bytes rows = EncodeRoofPicture(p == 0 ? r.roof : r.inside, width, height, 2, 2 * width);
+            out.insert(out.end(), rows.begin(), rows.end());
+        }
+    }
     return out;
 }
 

@@ -12,15 +12,15 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapFile.h"
 #include "battle/units/BattleRecords.h"
-#include "battle/view/BattleView.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/ViewHooks.h"
+#include "battle/view/ViewState.h"
 
 static_assert(kSpriteRoofIds == kMaxObjectRoofs);
 
 namespace {
 
 RoofTable gRoofs;
-RoofCoverPass gCoverPass = nullptr;
 
 int32_t Read32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -232,11 +232,9 @@ int16_t NextRoofShown(int16_t shown, bool localBeneath, bool anyBeneath, bool se
     return (!localBeneath && (!seesEnemyLocal || !anyBeneath)) ? 1 : 0;
 }
 
-void SetRoofCoverPass(RoofCoverPass pass) { gCoverPass = pass; }
-
 void UpdateRoofStates() {
     for (RoofEntry& e : gRoofs.entries) e.beneath[0] = e.beneath[1] = 0;
-    if (gCoverPass != nullptr) gCoverPass();
+    ViewRoofCoverPass();
     if (gRoofs.entries.empty()) return;
     const int local = CurrentBattleUnits().battle.localSide;
     const bool seesEnemy = SeesEnemyUnitsLocal();
@@ -322,3 +320,16 @@ void DrawRoofPictures(RoofTable& table, bool shownRoofs, const Rect& viewMap, in
                                true);
     }
 }
+
+namespace {
+void DrawRoofs(bool shownRoofs) {
+    if (ViewOverviewOpen() || gRoofs.entries.empty()) return;
+    const Rect& view = GetViewState().viewMap;
+    ViewPoint origin;
+    MapToScreen(view.left, view.top, &origin);
+    DrawRoofPictures(gRoofs, shownRoofs, view, origin.x, origin.y);
+}
+}  // namespace
+
+void DrawRemovedRoofs() { DrawRoofs(false); }
+void DrawShownRoofs() { DrawRoofs(true); }

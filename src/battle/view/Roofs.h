@@ -108,11 +108,9 @@ bool SeesEnemyUnitsLocal();
 // beneath it, or while any unit is and the local side sees enemy units.
 int16_t NextRoofShown(int16_t shown, bool localBeneath, bool anyBeneath, bool seesEnemyLocal);
 
-// The pass that lets every unit mark the roofs over it (the battle screen's
-// roof-cover pass installs it; none by default).
-using RoofCoverPass = void (*)();
-void SetRoofCoverPass(RoofCoverPass pass);
-// Clears every beneath flag, runs the roof-cover pass, recomputes the shown flags.
+// Clears every beneath flag, runs the roof-cover pass (the view hook
+// ViewRoofCoverPass: the battle screen's pass that lets every unit mark the
+// roofs over it), recomputes the shown flags.
 void UpdateRoofStates();
 
 // What MarkRoofsOverObject reads of a unit.
@@ -148,6 +146,8 @@ bool IsHiddenUnderRoof(int side, const SpriteObject* object);
 // every shown roof whose rectangle meets `viewMap`, at its top-left corner
 // moved by (screenX - viewMap.left, screenY - viewMap.top), keyed white.
 void DrawRoofPictures(RoofTable& table, bool shownRoofs, const Rect& viewMap, int screenX, int screenY);
-// The DrawScene steps (nothing while the full overview map is open).
+// The DrawScene steps, in this order, over the view's map rectangle (nothing
+// while the full overview map is open): the insides of the roofs taken off,
+// then the roofs shown.
 void DrawRemovedRoofs();
 void DrawShownRoofs();
