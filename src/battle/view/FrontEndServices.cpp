@@ -1,5 +1,8 @@
 #include "battle/view/FrontEndServices.h"
 
+#include "battle/view/MapPictures.h"
+#include "campaign/state/CampaignRules.h"
+
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/render.h"
@@ -8,7 +11,15 @@ void AddTextLogLine(const char*, int) {}
 
 void StartLesson(int) {}
 
-bool LoadMinimapFitted(GraphicsPort*, int, Rect*, int*, int*, float*) { return false; }
+bool LoadMinimapFitted(GraphicsPort* port, int map, Rect* rect, int* outX, int* outY, float* outScale) {
+    const char* name = CampaignMapName(map);
+    float scaleX = 0, scaleY = 0;
+    if (name == nullptr || !LoadMinimapFitted(port, name, rect, &scaleX, &scaleY)) return false;
+    if (outX != nullptr) *outX = rect->left;
+    if (outY != nullptr) *outY = rect->top;
+    if (outScale != nullptr) *outScale = scaleX;
+    return true;
+}
 
 GraphicsPort* NewPortOfDepth(const Rect& rect, int bitsPerPixel) {
     GraphicsPort* port = nullptr;

@@ -1,9 +1,8 @@
 #pragma once
 // What the front end asks of the battle view: the battle's message log, the
 // boot-camp lessons, the map preview and three small drawing helpers. The
-// log, the lessons and the preview are pending until the battle view exists:
-// with no battle the log drops its lines, no lesson starts and no overview
-// picture loads.
+// log and the lessons are pending until the battle view exists: with no
+// battle the log drops its lines and no lesson starts.
 #include <cstdint>
 
 #include "core/Rect.h"
@@ -14,9 +13,10 @@ struct GraphicsPort;
 void AddTextLogLine(const char* text, int paletteColour);
 // Starts boot-camp lesson 0..4 (then screen mode 13). Pending: nothing.
 void StartLesson(int lesson);
-// Loads the map's overview picture into the port, fitted into `rect` with
-// one scale that keeps its aspect (the rectangle shrunk and centred to
-// match). Pending: false, nothing loaded.
+// Loads campaign map `map`'s minimap picture into the port, fitted into
+// `rect` with one scale that keeps its aspect (the rectangle shrunk and
+// centred to match; its corner to outX, outY). False when the map has no name
+// or its picture cannot be loaded (battle/view/MapPictures.h).
 bool LoadMinimapFitted(GraphicsPort* port, int map, Rect* rect, int* outX, int* outY, float* outScale);
 
 // A graphics port over a new off-screen surface of the rectangle's size; null on failure.
