@@ -5,6 +5,8 @@
 //   Tanks.azp, Shadows.azp and Wrecks.azp: the battle's sprite sets and
 //   vehicle pictures (tools/writers/BattleSpriteArt.h);
 //   LocalFX/FT.azp: the flame jet's pictures fl_0 to fl_19;
+//   Data/Base/SolActn.txt: the soldier animation rules, from the animation
+//   plan of tools/writers/BattleViewFormats.h;
 //   Maps/<map>.rfm: the roofs of each demo map, one per house (its connected
 //   building elements), drawn over the house's bounding rectangle.
 // The art is procedural: directional flashes, explosions of four sizes, a
@@ -220,6 +222,16 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// --- Soldier animation rules -------------------------------------------------------
+
+// Data/Base/SolActn.txt from the animation plan (CR LF line ends).
+bool WriteSoldierAnimationRules(const std::string& game) {
+    const std::string text = battle_view_formats::WriteAnimationRules(battle_view_formats::kSoldierAnimationPlan);
+    if (WriteFile(game + "/Data/Base/SolActn.txt", Bytes(text.begin(), text.end()))) return true;
+    std::fprintf(stderr, "mkbattlegfx: %s/Data/Base/SolActn.txt cannot be written\n", game.c_str());
+    return false;
 }
 // --- Building roofs: Maps/<map>.rfm -----------------------------------------------
 
@@ -444,6 +456,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkbattlegfx: %s/LocalFX/FT.azp cannot be written\n", game.c_str());
         return 1;
     }
+    if (!WriteSoldierAnimationRules(game)) return 1;
     if (!WriteRoofFiles(game)) return 1;
     return 0;
 }

@@ -1,12 +1,14 @@
 # The battle view's demo graphics (tools/mkbattlegfx.cpp): LocalFX/Effects.azp
 # with the effect table FXData.fx and its picture sequences, and LocalFX/FT.azp
-# with the flame jet's pictures.
+# with the flame jet's pictures; Data/Base/SolActn.txt, the soldier animation
+# rules.
 set(_battlegfx_outputs ${VARNOK_GAME_DIR}/LocalFX/Effects.azp ${VARNOK_GAME_DIR}/LocalFX/FT.azp)
 # The battle's sprite sets (Graphics/Soldier, Graphics/Terrain) and vehicle
 # archives, drawn with the vehicle table.
 foreach(f Soldier Terrain Guns.azp Tanks.azp Shadows.azp Wrecks.azp)
   list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Graphics/${f})
 endforeach()
+list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Data/Base/SolActn.txt)
 # The roofs of each demo map (Maps/<map>.rfm), drawn from the map's tile file
 # and the element table's building elements.
 set(_battlegfx_inputs "")

@@ -3,6 +3,7 @@
 // (tools/mkbattlegfx), the tests, the fuzz seeds and the benchmarks:
 //   - the effect table FXData.fx and the effect sequence members of
 //     LocalFX/Effects.azp;
+//   - the soldier animation plan and the SolActn.txt written from it;
 //   - the building roof files <map>.rfm, current and old format.
 // Little-endian throughout; the layouts are in docs/formats.md and their
 // offsets in the readers' headers.
@@ -76,6 +77,85 @@ inline Bytes WriteEffectSequenceMember(int32_t format, const std::vector<std::ve
     }
     for (const auto& f : frames)
         for (uint32_t v : f) Put32(out, v);
+    return out;
+}
+
+// --- Soldier animations: the animation-id plan and SolActn.txt --------------------
+
+// One rule of the soldier animation plan: the animation (its id in the soldier
+// sprite set and what it shows) and the situation it answers, as the keywords
+// of SolActn.txt. Rows sharing an id name the same animation. The rows stand
+// in file order: specific rules, then movement by the body action, then the
+// stance poses (REST in both slots named for each stance, as the move preview
+// asks), then the catch-all.
+struct SoldierAnimationPlanRow {
+    int32_t id;
+    const char* animation;
+    const char* stance;
+    const char* action;        // weapon slot
+    const char* secondAction;  // body slot
+    const char* weapon;
+};
+
+inline constexpr SoldierAnimationPlanRow kSoldierAnimationPlan[] = {
+    // Specific rules.
+    {12, "fire_mg", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_MG"},
+    {12, "fire_mg", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_LT_MG"},
+    {13, "throw", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_GRENADE"},
+    {14, "fire_mortar", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_MORTAR"},
+    {19, "fire_prone", "SOL_STANCE_PRONE", "SOL_ACT_FIRE", "*", "*"},
+    {10, "fire", "*", "SOL_ACT_FIRE", "*", "*"},
+    {7, "aim", "*", "SOL_ACT_AIM", "*", "*"},
+    {15, "load", "*", "SOL_ACT_LOAD", "*", "*"},
+    {15, "load", "*", "SOL_ACT_RELOAD", "*", "*"},
+    {18, "work", "*", "SOL_ACT_SETTING_UP", "*", "*"},
+    {17, "surrender", "*", "*", "SOL_ACT_SURRENDER", "*"},
+    {16, "cower", "*", "*", "SOL_ACT_COWER", "*"},
+    {18, "work", "*", "*", "SOL_ACT_REPAIR", "*"},
+    {8, "go_prone", "*", "*", "SOL_ACT_PRONE", "*"},
+    {9, "go_crouch", "*", "*", "SOL_ACT_CROUCH", "*"},
+    {11, "stand_up", "*", "*", "SOL_ACT_STAND", "*"},
+    // Movement by the body action.
+    {5, "crawl", "SOL_STANCE_PRONE", "*", "SOL_ACT_MOVE_SLOW", "*"},
+    {5, "crawl", "SOL_STANCE_PRONE", "*", "SOL_ACT_MOVE_AVG", "*"},
+    {5, "crawl", "SOL_STANCE_PRONE", "*", "SOL_ACT_MOVE_FAST", "*"},
+    {6, "sneak", "SOL_STANCE_CROUCH", "*", "SOL_ACT_MOVE_SLOW", "*"},
+    {6, "sneak", "SOL_STANCE_CROUCH", "*", "SOL_ACT_MOVE_AVG", "*"},
+    {4, "run", "*", "*", "SOL_ACT_MOVE_FAST", "*"},
+    {3, "walk", "*", "*", "SOL_ACT_MOVE_AVG", "*"},
+    {3, "walk", "*", "*", "SOL_ACT_MOVE_SLOW", "*"},
+    // Stance poses.
+    {2, "prone", "SOL_STANCE_PRONE", "SOL_ACT_REST", "SOL_ACT_REST", "*"},
+    {2, "prone", "SOL_STANCE_PRONE", "*", "*", "*"},
+    {1, "crouch", "SOL_STANCE_CROUCH", "SOL_ACT_REST", "SOL_ACT_REST", "*"},
+    {1, "crouch", "SOL_STANCE_CROUCH", "*", "*", "*"},
+    {0, "stand", "SOL_STANCE_STAND", "SOL_ACT_REST", "SOL_ACT_REST", "*"},
+    {0, "stand", "SOL_STANCE_STAND", "*", "*", "*"},
+    // Catch-all.
+    {0, "stand", "*", "*", "*", "*"},
+};
+
+// Number of animations the plan names (ids 0 .. count - 1).
+inline constexpr int SoldierAnimationCount() {
+    int count = 0;
+    for (const SoldierAnimationPlanRow& row : kSoldierAnimationPlan)
+        if (row.id + 1 > count) count = row.id + 1;
+    return count;
+}
+
+// SolActn.txt of a plan: one rule a line, five words separated by tabs, each
+// line ended by CR LF.
+template <size_t N>
+inline std::string WriteAnimationRules(const SoldierAnimationPlanRow (&plan)[N]) {
+    std::string out;
+    for (const SoldierAnimationPlanRow& row : plan) {
+        out += std::to_string(row.id);
+        for (const char* word : {row.stance, row.action, row.secondAction, row.weapon}) {
+            out += '\t';
+            out += word;
+        }
+        out += "\r\n";
+    }
     return out;
 }
 
