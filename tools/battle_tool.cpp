@@ -36,6 +36,7 @@
 #include "battle_tool/PathRun.h"
 #include "battle_tool/SessionRun.h"
 #include "battle_tool/TraceUnits.h"
+#include "battle_tool/ViewRun.h"
 #include "battle_tool/SetupDump.h"
 #include "data/DataTables.h"
 
@@ -47,7 +48,8 @@ int Usage() {
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n"
-                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]]\n");
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night]\n"
+                 "           [--view [--shot FILE.png] [--draw-log FILE]]\n");
     return 2;
 }
 
@@ -310,6 +312,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     int traceEvery = 0;  // --trace-units N: the soldiers and teams every N clock units
     std::string orderText;  // --order: one order node at the first pass
     bool orderGiven = false;
+    viewrun::ViewOptions view;  // --view, --shot, --draw-log
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -329,8 +332,12 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--night") o.night = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else if (a == "--order") orderText = next(), orderGiven = true;
+        else if (a == "--view" && !bench) view.view = true;
+        else if (a == "--shot" && !bench) view.shot = next();
+        else if (a == "--draw-log" && !bench) view.drawLog = next();
         else return Usage();
     }
+    if (!view.view && (!view.shot.empty() || !view.drawLog.empty())) return Usage();
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
     auto err = [](const std::string& text) { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); };
     std::vector<sessionrun::ScriptEntry> entries;
@@ -367,7 +374,23 @@ int RunSession(int argc, char** argv, bool bench = false) {
     if (!bench) {
         const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         if (traceEvery > 0) o.afterPass = traceunits::TraceEvery(traceEvery, print);
-        return sessionrun::RunBattle(o, entries, print, err);
+        if (!view.view) return sessionrun::RunBattle(o, entries, print, err);
+        viewrun::ViewSession session;
+        std::string why;
+        if (!session.Open(&why)) {
+            err(why);
+            return 1;
+        }
+        // The view's own figures go to stderr: stdout stays the run's lines.
+        const auto note = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        bool written = true;
+        viewrun::AttachView(&o, &session, view, note, &written, &why);
+        const int code = sessionrun::RunBattle(o, entries, print, err);
+        if (!written) {
+            err(why);
+            return 1;
+        }
+        return code;
     }
     // The benchmark: wall time per pass by pass type (the only wall clock read).
     o.hashEvery = 0;

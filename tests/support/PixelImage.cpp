@@ -8,32 +8,16 @@
 #include <iterator>
 #include <sstream>
 
+#include "gfx/PngWriter.h"
 #include "platform/render.h"
 
 namespace {
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Larger pictures are refused by the reader (goldens are small).
 constexpr uint32_t kMaxSide = 16384;
-
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    out->push_back(static_cast<uint8_t>(v >> 24));
-    out->push_back(static_cast<uint8_t>(v >> 16));
-    out->push_back(static_cast<uint8_t>(v >> 8));
-    out->push_back(static_cast<uint8_t>(v));
-}
 
 uint32_t Get32(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-void PutChunk(std::vector<uint8_t>* out, const char type[4], const std::vector<uint8_t>& data) {
-    Put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out->size();
-    out->insert(out->end(), type, type + 4);
-    out->insert(out->end(), data.begin(), data.end());
-    const uLong crc = crc32(0, out->data() + start, static_cast<uInt>(out->size() - start));
-    Put32(out, static_cast<uint32_t>(crc));
 }
 
 int Paeth(int a, int b, int c) {
@@ -50,34 +34,11 @@ bool Fail(std::string* error, const std::string& why) {
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const PixelImage& image) {
-    std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
-    std::vector<uint8_t> header;
-    Put32(&header, static_cast<uint32_t>(image.width));
-    Put32(&header, static_cast<uint32_t>(image.height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
-    PutChunk(&out, "IHDR", header);
-    // Every row with filter 0 (none).
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(image.height) * (1 + 4 * static_cast<size_t>(image.width)));
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t p = image.At(x, y);
-            raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
-                                   static_cast<uint8_t>(p >> 24)});
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9);
-    packed.resize(packedSize);
-    PutChunk(&out, "IDAT", packed);
-    PutChunk(&out, "IEND", {});
-    return out;
+    return EncodePngRgba(image.width, image.height, image.pixels.data());
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, PixelImage* out, std::string* error) {
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return Fail(error, "not a PNG file");
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) return Fail(error, "not a PNG file");
     size_t p = 8;
     uint32_t width = 0, height = 0;
     int colourType = -1;
@@ -159,10 +120,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, PixelImage* out, std::string* 
 }
 
 bool WritePngFile(const std::string& path, const PixelImage& image) {
-    const std::vector<uint8_t> bytes = EncodePng(image);
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return WritePngRgbaFile(path, image.width, image.height, image.pixels.data());
 }
 
 bool ReadPngFile(const std::string& path, PixelImage* out, std::string* error) {

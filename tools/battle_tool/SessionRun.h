@@ -331,6 +331,9 @@ struct RunOptions {
     // entries when scripted; empty: none.
     std::function<bool(std::string* why)> checkFirstPass;
     std::function<void()> atFirstPass;
+    // Called once the battle is set up, before the first pass (--view
+    // attaches the view here); empty: none.
+    std::function<void()> afterStart;
 };
 
 struct RunReport {
@@ -474,6 +477,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         }
     }
     if (!o.script.empty()) script.afterEntries = o.atFirstPass;
+    if (o.afterStart) o.afterStart();
     uint32_t passes = 0;
     bool capped = false;
     while (true) {

@@ -92,6 +92,8 @@ void LightSourceList::Clear() {
     // The list outlives the battle; the next battle's clock starts again
     // from 0, so its lights must not wait for this battle's last time.
     lastUpdate = 0;
+    // Nor may its flicker go on from this battle's draws.
+    flicker_ = kFlickerStart;
 }
 
 int LightSourceList::SetMapImage(int a, int b) {

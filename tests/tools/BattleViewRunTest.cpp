@@ -1,0 +1,102 @@
+// battle_tool run --view: the scripted village battle (seed 7, time limit 600,
+// until its result, a hash every pass) prints exactly the lines of the same
+// run without the view, by day and by night; the view's shot is a 1024 x 768
+// PNG and its draw log is written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tools/battle_tool/SessionRun.h"
+#include "../../tools/battle_tool/ViewRun.h"
+#include "ToolGameScope.h"
+#include "battle/units/BattleRecords.h"
+#include "campaign/state/CampaignRules.h"
+
+namespace {
+
+struct ViewRunResult {
+    std::vector<std::string> lines;
+    std::vector<std::string> notes;  // the view's own lines
+    int code = -1;
+};
+
+ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view) {
+    const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
+    std::ifstream scriptFile(golden + "village.script");
+    std::vector<sessionrun::ScriptEntry> entries;
+    std::string why;
+    EXPECT_TRUE(sessionrun::ParseScript(scriptFile, &entries, &why)) << why;
+    ResetCampaignRules(&gCampaignRules);
+    sessionrun::RunOptions o;
+    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.seed = 7;
+    o.script = golden + "village.script";
+    o.timeLimit = 600;
+    o.untilResult = true;
+    o.hashEvery = 1;
+    o.night = night;
+    ViewRunResult result;
+    auto units = std::make_unique<BattleUnits>();
+    BattleUnits* previous = SetCurrentBattleUnits(units.get());
+    std::string error;
+    viewrun::ViewSession session;
+    bool written = true;
+    if (view != nullptr) {
+        EXPECT_TRUE(session.Open(&why)) << why;
+        viewrun::AttachView(&o, &session, *view, [&](const std::string& line) { result.notes.push_back(line); },
+                            &written, &why);
+    }
+    result.code = sessionrun::RunBattle(
+        o, entries, [&](const std::string& line) { result.lines.push_back(line); },
+        [&](const std::string& text) { error = text; });
+    EXPECT_TRUE(written) << why;
+    EXPECT_EQ(result.code, 0) << error;
+    SetCurrentBattleUnits(previous);
+    return result;
+}
+
+void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
+    ASSERT_EQ(a.size(), b.size()) << what;
+}
+
+TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("view"));
+    const auto folder = std::filesystem::temp_directory_path() / ("varnok-view-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    viewrun::ViewOptions view;
+    view.view = true;
+    view.shot = (folder / "shot.png").string();
+    view.drawLog = (folder / "frame.txt").string();
+
+    for (const bool night : {false, true}) {
+        const ViewRunResult plain = RunVillage(night, nullptr);
+        const ViewRunResult viewed = RunVillage(night, &view);
+        // 600 hash lines, the result, end, draws and final hash lines and the
+        // conclusion's three.
+        ASSERT_EQ(plain.lines.size(), 607u) << (night ? "night" : "day");
+        ExpectSameLines(plain.lines, viewed.lines, night ? "night" : "day");
+        ASSERT_FALSE(viewed.notes.empty());
+        EXPECT_EQ(viewed.notes[0], "view frames 600");
+    }
+
+    std::ifstream shot(view.shot, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(shot)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes[1], 'P');
+    // IHDR: width and height, big-endian.
+    EXPECT_EQ((bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19], 1024);
+    EXPECT_EQ((bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23], 768);
+    EXPECT_TRUE(std::filesystem::exists(view.drawLog));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#pragma once
+// battle_tool run's view options: --view attaches the battle view to an
+// off-screen 1024 x 768 back buffer (a hidden window on the dummy video
+// driver, the software renderer); between passes the scene update and one
+// rendered frame run, each moving the view's own fake frame clock by 50 ms.
+// The view reads the battle and never writes it: every view step runs under
+// the game generator's draw ban, the view draws from its own generator
+// (seeded with the run's seed) and neither the platform clock nor the battle
+// clock is touched, so the hash lines are those of the run without a view.
+// --shot FILE.png writes the last frame, --draw-log FILE the draw-call
+// recorder's lines of the last frame. Header-only so that the determinism
+// test runs it in-process.
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/map/BattleMap.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/TeamRules.h"
+#include "battle/view/BattleView.h"
+#include "battle/view/ViewState.h"
+#include "core/Settings.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
+#include "gfx/DrawRecorder.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/PngWriter.h"
+#include "platform/render.h"
+#include "rules/GameRandom.h"
+#include "ui/GadgetBank.h"
+#include "ui/ScreenManager.h"
+
+namespace viewrun {
+
+inline constexpr int kShotWidth = 1024;
+inline constexpr int kShotHeight = 768;
+// The fake frame clock's step for the scene update and for the frame.
+inline constexpr uint32_t kFrameStepMs = 50;
+
+struct ViewOptions {
+    bool view = false;
+    std::string shot;     // --shot FILE.png
+    std::string drawLog;  // --draw-log FILE
+};
+
+// Draws one frame of the scene in the battle screen's order: tiles, removed
+// roofs, shown roofs, decorations, the overlay's lower pass, effects, the
+// overlay's upper pass. A stand-in until the battle screen draws the frame;
+// the steps not built yet are marked.
+inline void DrawSceneStandIn() {
+    RenderSetTarget(nullptr);
+    RenderClear(0xFF000000u);
+    // 1. Background tiles: DrawMapTiles (map pictures) -- not built yet.
+    // 2. Roofs taken off (the view is under them) -- not built yet.
+    // 3. Roofs shown -- not built yet.
+    // 4. Ground decorations -- not built yet.
+    // 5. The overlay's lower pass (DrawOverlayLowerPass) -- not built yet.
+    // 6. Effects (EffectManager::DrawAll) -- not built yet.
+    // 7. The overlay's upper pass (DrawOverlayUpperPass) -- not built yet.
+}
+
+// The scene update of the battle screen's UI step (the scene pools' UpdateScene
+// when they are built).
+inline void UpdateSceneStandIn() {}
+
+// The view attached to a run: opened before the battle, started once the
+// battle is set up, stepped between passes and finished before the battle
+// ends. Closing puts back everything the view set in the process.
+class ViewSession {
+public:
+    ViewSession() = default;
+    ~ViewSession() { Close(); }
+    ViewSession(const ViewSession&) = delete;
+    ViewSession& operator=(const ViewSession&) = delete;
+
+    // The hidden window, the device over a 1024 x 768 back buffer, the colour
+    // table, the screen port and the battle gadget bank (when the game has one).
+    bool Open(std::string* why) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(why, std::string("no video: ") + SDL_GetError());
+        videoUp_ = true;
+        // The device reads the window setting: a settings file of the run's
+        // own, so the player's is never written.
+        char folder[] = "/tmp/battle_tool_view_XXXXXX";
+        if (::mkdtemp(folder) == nullptr) return Fail(why, "cannot make a settings folder");
+        settingsFolder_ = folder;
+        CheckRegistryKeyIn(settingsFolder_);
+        SetSetting(kSetWindowed, 1);
+        window_ = SDL_CreateWindow("battle_tool view", 0, 0, kShotWidth, kShotHeight, SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) return Fail(why, std::string("no window: ") + SDL_GetError());
+        if (!InitDirect3D(window_)) return Fail(why, "no drawing device");
+        deviceUp_ = true;
+        LoadPalette();
+        ScreenPort();
+        if (std::filesystem::exists("Graphics/GameGadg.gdg")) bankLoaded_ = LoadGadgetBankFile("Graphics/GameGadg.gdg", 1);
+        return true;
+    }
+
+    // Once the battle is set up: the view's pools, its clocks and generator,
+    // the map's size and the view placed over the middle of the teams in play.
+    void StartBattle(int32_t seed, const ViewOptions& options) {
+        options_ = options;
+        frameMs_ = 1000;
+        ViewClocks clocks;
+        clocks.frameMs = [this] { return frameMs_; };
+        clocks.systemMs = [this] { return frameMs_; };
+        SetViewClocks(clocks);
+        TheViewRandom().Seed(static_cast<uint32_t>(seed));
+        GameRandomDrawBan ban;
+        InitBattleView();
+        const BattleMap& map = CurrentBattleMap();
+        SetViewMapSize(map.width * kTilePixels, map.height * kTilePixels);
+        int32_t cx = 0, cy = 0;
+        TeamsCentre(&cx, &cy);
+        const ViewState& v = GetViewState();
+        const int32_t w = std::min(kShotWidth, v.mapWidth), h = std::min(kShotHeight, v.mapHeight);
+        const int32_t left = std::clamp(cx - w / 2, 0, std::max(0, v.mapWidth - w));
+        const int32_t top = std::clamp(cy - h / 2, 0, std::max(0, v.mapHeight - h));
+        GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
+        PlaceView(Rect{0, 0, kShotWidth, kShotHeight}, left, top);
+        if (!options_.drawLog.empty()) InstallDrawRecorder(&recorder_);
+        started_ = true;
+    }
+
+    // Between two passes: the scene update and one rendered frame.
+    void BetweenPasses() {
+        if (!started_) return;
+        GameRandomDrawBan ban;
+        frameMs_ += kFrameStepMs;
+        BeginViewFrame();
+        UpdateSceneStandIn();
+        frameMs_ += kFrameStepMs;
+        BeginViewFrame();
+        recorder_.Clear();
+        DrawSceneStandIn();
+        ++frames_;
+    }
+
+    // Before the battle ends: the shot and the draw log of the last frame,
+    // and the pools' figures. False with the reason when a file cannot be written.
+    bool Finish(const std::function<void(const std::string&)>& out, std::string* why) {
+        if (!started_) return true;
+        out("view frames " + std::to_string(frames_));
+        // The pools' high-water marks are printed here once the pools are built.
+        if (!options_.shot.empty()) {
+            std::vector<uint32_t> pixels(static_cast<size_t>(kShotWidth) * kShotHeight, 0);
+            RenderSetTarget(nullptr);
+            RenderReadPixels(nullptr, 0, 0, kShotWidth, kShotHeight, pixels.data(), 4 * kShotWidth);
+            for (uint32_t& p : pixels) p |= 0xFF000000u;  // the back buffer's alpha means nothing on screen
+            if (!WritePngRgbaFile(options_.shot, kShotWidth, kShotHeight, pixels.data()))
+                return Fail(why, "cannot write " + options_.shot);
+        }
+        if (!options_.drawLog.empty()) {
+            std::ofstream log(options_.drawLog);
+            log << recorder_.Text();
+            if (!log) return Fail(why, "cannot write " + options_.drawLog);
+        }
+        return true;
+    }
+
+    void Close() {
+        if (started_) {
+            ShutdownBattleView();
+            InstallDrawRecorder(nullptr);
+            SetViewClocks(ViewClocks{});
+            ResetViewState();
+            started_ = false;
+        }
+        if (bankLoaded_) {
+            UnloadGadgetBank();
+            bankLoaded_ = false;
+        }
+        if (deviceUp_) {
+            if (GraphicsPort* port = GetScreenPort()) {
+                SetScreenPort(nullptr);
+                SetCurrentPort(nullptr);
+                DisposePort(port);
+            }
+            ShutdownDirect3D();
+            deviceUp_ = false;
+        }
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (videoUp_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            videoUp_ = false;
+        }
+        if (!settingsFolder_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(settingsFolder_, ec);
+            settingsFolder_.clear();
+        }
+    }
+
+private:
+    static bool Fail(std::string* why, const std::string& text) {
+        if (why != nullptr) *why = text;
+        return false;
+    }
+
+    // The mean of the in-play teams' tile centres of both sides (the map's
+    // middle when none is on the map).
+    static void TeamsCentre(int32_t* x, int32_t* y) {
+        const BattleMap& map = CurrentBattleMap();
+        long long sx = 0, sy = 0, n = 0;
+        for (int side = 0; side < kSides; ++side) {
+            for (int i = 0; i < TeamsInUse(side); ++i) {
+                const BattleTeam& t = TeamAt(side, i);
+                if (!IsTeamInPlay(t) || !IsTileOnMap(t.tile)) continue;
+                int tx = 0, ty = 0;
+                TileElementToPoint(t.tile, 5, &tx, &ty);
+                sx += tx;
+                sy += ty;
+                ++n;
+            }
+        }
+        *x = n > 0 ? static_cast<int32_t>(sx / n) : map.width * kTilePixels / 2;
+        *y = n > 0 ? static_cast<int32_t>(sy / n) : map.height * kTilePixels / 2;
+    }
+
+    ViewOptions options_;
+    DrawRecorder recorder_;
+    SDL_Window* window_ = nullptr;
+    std::string settingsFolder_;
+    uint32_t frameMs_ = 1000;
+    int frames_ = 0;
+    bool videoUp_ = false;
+    bool deviceUp_ = false;
+    bool bankLoaded_ = false;
+    bool started_ = false;
+};
+
+// Hooks the view into the run's options: started after the set-up, a frame
+// after every pass (after what `o` already does there), finished before the
+// battle ends. `written` turns false with `why` when a file was not written.
+template <typename RunOptions>
+inline void AttachView(RunOptions* o, ViewSession* session, const ViewOptions& options,
+                       std::function<void(const std::string&)> out, bool* written, std::string* why) {
+    const int32_t seed = o->seed;
+    o->afterStart = [session, options, seed] { session->StartBattle(seed, options); };
+    auto previousAfter = o->afterPass;
+    o->afterPass = [session, previousAfter](int32_t before) {
+        if (previousAfter) previousAfter(before);
+        session->BetweenPasses();
+    };
+    auto previousEnd = o->beforeEnd;
+    o->beforeEnd = [session, previousEnd, out, written, why](auto* gs) {
+        if (!session->Finish(out, why)) *written = false;
+        session->Close();
+        if (previousEnd) previousEnd(gs);
+    };
+}
+
+}  // namespace viewrun
