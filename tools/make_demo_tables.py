@@ -273,6 +273,10 @@ def small_arms(acc, limits, values):
     return {0: dict(acc=acc, limits=limits, values=values)}
 
 
+# The blast value of an exploding kind is its impact class 0..5: the fire value a burst passes to the
+# map's damage (fires start at class + 2) and the impact the battle view plays. Grenade 1, light
+# mortar and rocket 2, medium mortar and gun 3, artillery and bombs 4, a secondary explosion 5;
+# smoke 0; small arms and armour-piercing rounds none (-1).
 def he(acc, limits, values, radius, area, blast, minr=0, cls=1):
     return dict(acc=acc, limits=limits, values=values, radius=radius, area=area, blast=blast, minr=minr, cls=cls)
 
@@ -289,18 +293,18 @@ def ap(acc, limits, values):
 WEAPONS = [
     weapon("Melee", 0, acc=300, mode_bits=1, times=(10, 0, 5, 0), kinds=small_arms(300, (2, 2, 2, 2), (30, 30, 30, 30))),
     weapon("Grenade", 10, acc=200, icon=1, mode_bits=4, times=(15, 10, 10, 0), weight=1, per_round=1,
-           kinds={1: he(220, (12, 20, 28, 36), (20, 16, 12, 8), 4, (24, 16, 8, 4), 30, minr=3),
+           kinds={1: he(220, (12, 20, 28, 36), (20, 16, 12, 8), 4, (24, 16, 8, 4), 1, minr=3),
                   3: smoke((12, 20, 28, 36), radius=6, blast=0)}),
     # Kind 1 destroys what it sets off (its value at range 0 above 1); kind 4 (a burning explosive's
     # blast) only feeds the fire at its centre.
     weapon("Secondary Explosion", 6, mode_bits=4, times=(10, 0, 0, 0),
-           kinds={1: he(512, (4, 8, 12, 16), (80, 60, 40, 20), 8, (120, 80, 40, 20), 80),
+           kinds={1: he(512, (4, 8, 12, 16), (80, 60, 40, 20), 8, (120, 80, 40, 20), 5),
                   4: dict(acc=0, limits=(0, 0, 0, 0), values=(0, 0, 0, 0), radius=0, blast=2, cls=-1)}),
     weapon("Mortar Support", 8, mode_bits=4, times=(10, 40, 20, 0), load=6, burst=1,
-           kinds={1: he(180, (400, 800, 1200, 1600), (40, 40, 40, 40), 8, (100, 60, 30, 12), 50, minr=40),
+           kinds={1: he(180, (400, 800, 1200, 1600), (40, 40, 40, 40), 8, (100, 60, 30, 12), 3, minr=40),
                   3: smoke((400, 800, 1200, 1600), radius=10)}),
     weapon("Artillery Support", 9, mode_bits=4, times=(10, 60, 30, 0), load=4, burst=1,
-           kinds={1: he(160, (800, 1600, 2400, 3200), (60, 60, 60, 60), 14, (180, 110, 50, 20), 120, minr=80),
+           kinds={1: he(160, (800, 1600, 2400, 3200), (60, 60, 60, 60), 14, (180, 110, 50, 20), 4, minr=80),
                   3: smoke((800, 1600, 2400, 3200), radius=14)}),
     # 5.. infantry weapons of side 0
     weapon("M1 Garand", 2, acc=300, icon=2, anim=1, times=(8, 30, 10, 0), load=8, burst=1, weight=9,
@@ -315,11 +319,11 @@ WEAPONS = [
            flags=(2,), kinds=small_arms(260, (60, 150, 260, 400), (18, 16, 14, 11)), sound=14, indicator=2),
     weapon("M2 60mm Mortar", 8, acc=180, icon=7, anim=0, mode_bits=4, times=(10, 30, 20, 10), load=1, burst=1,
            weight=42, per_round=3, flags=(2,),
-           kinds={1: he(180, (200, 450, 700, 900), (30, 30, 30, 30), 6, (70, 45, 20, 8), 40, minr=40),
+           kinds={1: he(180, (200, 450, 700, 900), (30, 30, 30, 30), 6, (70, 45, 20, 8), 2, minr=40),
                   3: smoke((200, 450, 700, 900), radius=8)}, sound=15),
     weapon("M1A1 Bazooka", 4, acc=220, icon=8, anim=1, mode_bits=2, times=(10, 50, 20, 0), load=1, burst=1,
            weight=13, per_round=7, kinds={0: ap(220, (20, 50, 90, 140), (100, 100, 95, 90)),
-                                          1: he(200, (20, 50, 90, 140), (20, 20, 18, 16), 2, (40, 20, 0, 0), 20,
+                                          1: he(200, (20, 50, 90, 140), (20, 20, 18, 16), 2, (40, 20, 0, 0), 2,
                                                 cls=0)}, sound=16),
     weapon("M1911 Pistol", 11, acc=180, icon=9, anim=1, times=(6, 25, 5, 0), load=7, burst=1, weight=2,
            flags=(0,), kinds=small_arms(180, (6, 15, 25, 40), (12, 10, 6, 3)), sound=17),
@@ -332,7 +336,7 @@ WEAPONS = [
            flags=(2,), kinds=small_arms(250, (60, 150, 270, 420), (19, 17, 14, 11)), sound=22, indicator=2),
     weapon("5cm leGrW 36", 8, acc=170, icon=13, anim=0, mode_bits=4, times=(10, 30, 20, 10), load=1, burst=1,
            weight=28, per_round=2, flags=(2,),
-           kinds={1: he(170, (100, 200, 300, 420), (24, 24, 24, 24), 5, (55, 35, 15, 6), 30, minr=24),
+           kinds={1: he(170, (100, 200, 300, 420), (24, 24, 24, 24), 5, (55, 35, 15, 6), 2, minr=24),
                   3: smoke((100, 200, 300, 420), radius=6)}, sound=23),
     weapon("Panzerschreck", 4, acc=230, icon=14, anim=1, mode_bits=2, times=(10, 50, 20, 0), load=1, burst=1,
            weight=20, per_round=7, kinds={0: ap(230, (25, 60, 100, 150), (160, 160, 155, 150))}, sound=24),
@@ -343,36 +347,36 @@ WEAPONS = [
            flags=(2,), kinds={0: ap(270, (80, 200, 340, 500), (24, 22, 18, 14))}, sound=18, indicator=1),
     weapon("37mm M6", 9, acc=300, icon=17, times=(10, 35, 10, 0), load=1, burst=1, value_i=50,
            kinds={0: ap(300, (100, 250, 450, 700), (53, 46, 40, 32)),
-                  1: he(260, (100, 250, 450, 700), (14, 14, 12, 10), 2, (30, 16, 0, 0), 15, cls=0)}, sound=30,
+                  1: he(260, (100, 250, 450, 700), (14, 14, 12, 10), 2, (30, 16, 0, 0), 3, cls=0)}, sound=30,
            indicator=1),
     weapon("75mm M3", 9, acc=290, icon=18, times=(10, 45, 12, 0), load=1, burst=1, value_i=80,
            kinds={0: ap(290, (120, 300, 550, 800), (76, 68, 60, 50)),
-                  1: he(270, (120, 300, 550, 800), (24, 24, 22, 20), 5, (70, 45, 20, 8), 45, cls=0),
+                  1: he(270, (120, 300, 550, 800), (24, 24, 22, 20), 5, (70, 45, 20, 8), 3, cls=0),
                   3: smoke((120, 300, 550, 800), radius=8, blast=0)}, flags=(3,), sound=31, indicator=1),
     weapon("76mm M1A1", 9, acc=300, icon=19, times=(10, 50, 12, 0), load=1, burst=1, value_i=90,
            kinds={0: ap(300, (140, 340, 600, 900), (109, 99, 89, 77)),
-                  1: he(260, (140, 340, 600, 900), (20, 20, 18, 16), 4, (55, 35, 15, 6), 35, cls=0)}, sound=32,
+                  1: he(260, (140, 340, 600, 900), (20, 20, 18, 16), 4, (55, 35, 15, 6), 3, cls=0)}, sound=32,
            indicator=1),
     weapon("57mm M1 AT Gun", 9, acc=310, icon=20, times=(10, 40, 12, 30), load=1, burst=1, value_i=70,
            kinds={0: ap(310, (140, 340, 600, 900), (89, 81, 73, 62)),
-                  1: he(260, (140, 340, 600, 900), (16, 16, 14, 12), 3, (40, 25, 10, 0), 25, cls=0)}, sound=33,
+                  1: he(260, (140, 340, 600, 900), (16, 16, 14, 12), 3, (40, 25, 10, 0), 3, cls=0)}, sound=33,
            indicator=1),
     weapon("MG34", 7, acc=250, icon=21, anim=3, times=(10, 70, 5, 8), load=50, burst=10, weight=24,
            flags=(2,), kinds=small_arms(250, (60, 150, 260, 400), (19, 17, 14, 11)), sound=26, indicator=2),
     weapon("7.5cm KwK 40 L/48", 9, acc=300, icon=22, times=(10, 50, 12, 0), load=1, burst=1, value_i=90,
            kinds={0: ap(300, (140, 340, 600, 900), (106, 96, 85, 74)),
-                  1: he(270, (140, 340, 600, 900), (24, 24, 22, 20), 5, (70, 45, 20, 8), 45, cls=0),
+                  1: he(270, (140, 340, 600, 900), (24, 24, 22, 20), 5, (70, 45, 20, 8), 3, cls=0),
                   3: smoke((140, 340, 600, 900), radius=8)}, sound=34, indicator=1),
     weapon("7.5cm KwK 42 L/70", 9, acc=310, icon=23, times=(10, 55, 12, 0), load=1, burst=1, value_i=110,
            kinds={0: ap(310, (160, 380, 680, 1000), (149, 138, 124, 111)),
-                  1: he(260, (160, 380, 680, 1000), (20, 20, 18, 16), 4, (55, 35, 15, 6), 35, cls=0)}, sound=35,
+                  1: he(260, (160, 380, 680, 1000), (20, 20, 18, 16), 4, (55, 35, 15, 6), 3, cls=0)}, sound=35,
            indicator=1),
     weapon("7.5cm PaK 40", 9, acc=310, icon=24, times=(10, 50, 12, 40), load=1, burst=1, value_i=90,
            kinds={0: ap(310, (150, 360, 650, 950), (106, 96, 85, 74)),
-                  1: he(260, (150, 360, 650, 950), (24, 24, 22, 20), 5, (70, 45, 20, 8), 45, cls=0)}, sound=36,
+                  1: he(260, (150, 360, 650, 950), (24, 24, 22, 20), 5, (70, 45, 20, 8), 3, cls=0)}, sound=36,
            indicator=1),
     weapon("Aircraft Bombs", 9, acc=160, icon=25, mode_bits=4, times=(10, 100, 20, 0), load=2, burst=1,
-           value_i=0, kinds={1: he(160, (400, 800, 1200, 1600), (90, 90, 90, 90), 16, (200, 140, 70, 30), 160,
+           value_i=0, kinds={1: he(160, (400, 800, 1200, 1600), (90, 90, 90, 90), 16, (200, 140, 70, 30), 4,
                                    minr=0)}, sound=37),
     # A flame thrower whose flame blasts (flag 6 = 0x40 with kind 4): it sets the ground around the
     # point of impact on fire, outside its own cone of fire.

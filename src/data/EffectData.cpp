@@ -5,6 +5,7 @@
 
 #include "core/Archive.h"
 #include "core/FatalDataError.h"
+#include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 
 namespace {
@@ -109,6 +110,15 @@ bool LoadEffectTable(ZFile* archive) {
 const EffectData* EffectTable() { return gTable.get(); }
 
 void FreeEffectTable() { gTable.reset(); }
+
+bool EnsureEffectTable() {
+    if (gTable) return true;
+    const DirectoryRef* folder = GetGameFolderRef(kGameFolderLocalFX);
+    std::string path;
+    if (folder == nullptr || !ResolveFilePath(&path, folder, "Effects.azp") || !FileExists(path)) return false;
+    ZFile archive(path);
+    return LoadEffectTable(&archive);
+}
 
 void SetEffectTable(const EffectData* data) {
     if (data == nullptr) {

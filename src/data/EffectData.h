@@ -98,6 +98,11 @@ const EffectData* EffectTable();
 void FreeEffectTable();
 // Installs a table directly (tests, tools); none clears it.
 void SetEffectTable(const EffectData* data);
+// The table for a battle (its set-up calls this): when none is loaded yet,
+// reads it from the game's LocalFX/Effects.azp. True when a table is in
+// force after. A game folder without the archive runs without the table (its
+// effects light nothing); a damaged table is fatal as in ReadEffectData.
+bool EnsureEffectTable();
 
 // The kinds one start of `kind` starts, in the order they start: the kind
 // itself, then each chained kind (not -1) with its own chains, depth first,

@@ -52,7 +52,9 @@ public:
     // the rest closed up in their order, then every light is updated.
     void Update(int time);
     // Destroys every light (their lit marks cleared); count 0, picture values
-    // 0, and the last update time 0 for the next battle's clock.
+    // 0, the last update time 0 for the next battle's clock and the flicker
+    // generator back to its start, so a battle lights as it would in a fresh
+    // process.
     void Clear();
     int SetMapImage(int a, int b);
     // The flicker generator's seed (from the battle seed, so that two runs
@@ -68,7 +70,8 @@ public:
 
 private:
     BattleMap* map_;
-    uint32_t flicker_ = 1;
+    static constexpr uint32_t kFlickerStart = 1;
+    uint32_t flicker_ = kFlickerStart;
 };
 
 // The current battle map's list.

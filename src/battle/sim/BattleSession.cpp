@@ -22,6 +22,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
 #include "core/StateHasher.h"
+#include "data/EffectData.h"
 #include "rules/GameRandom.h"
 #include "ui/Popups.h"
 
@@ -282,6 +283,7 @@ void PrepareBattle(GameState* gs) {
     CurrentBattleState().setup.entry = entry;
     FreeAllCommandTeams();  // the last battle's point into the team records rebuilt below
     CurrentLightSources().Clear();
+    EnsureEffectTable();  // the effects' lights follow the kinds' chains
     BattleState& b = CurrentBattleState();
     if (gs != nullptr) {
         b.gameKind = gs->campaign.params.gameKind;

@@ -16,6 +16,7 @@
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/EffectLights.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StatusPass.h"
@@ -597,6 +598,7 @@ int BeginBattleSimulation(GameState* gs) {
     BattleTick(gs, 0);  // the first call: the tick only initialises
     if (IsSingleBattle(*gs)) RandomMapDamage(gs);
     else ApplyCampaignMapChanges(gs);
+    ReleaseSetUpMapDamage();  // the set-up's damage becomes marks
     SetStartingMoraleBaselines(gs);
     StartBattleTimers(gs);
     SetFirstCallFlag(false);

@@ -67,6 +67,7 @@ void InstallBattleSimHooks(const BattleSimHooks& hooks);
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/ContactGrid.h"
+#include "battle/sim/EffectLights.h"
 #include "battle/sim/Explosions.h"
 #include "battle/sim/OffMapSupport.h"
 #include "battle/sim/StatusPass.h"
@@ -96,6 +97,7 @@ struct BattleState {
     BridgePanelState bridgePanel;  // the bridge demolition panel (none when the map has no bridge)
     SupportWorkingState support;   // the air strikes under way
     BattleLayerSlot commander;     // the battle AI's records (its commander, sector evaluation and grid)
+    ImpactVariantCounters impacts; // the next kind of each impact group (the variants impacts play)
 };
 
 // The battle's weather code (the map's: 4 haze, 6 and 7 night).

@@ -63,6 +63,7 @@ void HashQueues(StateHasher& h, const GameState*) {
     HashTimedQueues(h, b.queues);
     HashContactGrid(h, b.contact);
     HashDelayedExplosions(h, b.delayed);
+    HashImpactVariantCounters(h, b.impacts);
 }
 
 void HashMap(StateHasher& h, const GameState* gs) { HashBattleMapState(h, gs); }

@@ -9,6 +9,7 @@
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/EffectLights.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/Explosions.h"
 #include "battle/sim/Notifications.h"
@@ -258,6 +259,8 @@ void BattleTick(GameState* gs, int budget) {
     }
     BindOrdersAndRunSlice(gs, step, budget);
     WriteResult(gs);
+    // The map damage now due goes to the view, its impacts picked and lit here.
+    ReleaseDueMapDamageStep(Clock());
 }
 
 void BindOrdersAndRunSlice(GameState* gs, int step, int budget) {

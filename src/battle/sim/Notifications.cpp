@@ -4,6 +4,7 @@
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/Fires.h"
 #include "battle/map/MapServiceHooks.h"
+#include "battle/sim/EffectLights.h"
 #include "battle/sim/TeamOps.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
@@ -11,6 +12,7 @@
 #include "battle/units/TeamRules.h"
 #include "data/DataTables.h"
 #include "rules/BattleFrameClock.h"
+#include "rules/GameRandom.h"
 
 // --- notices without a record ---------------------------------------------------------
 
@@ -19,8 +21,18 @@ void NotifySectorMark(int cell, int value) { Events().NotifySectorMark(cell, val
 void NotifyFireEffect(int fire) {
     const FireSlot* slot = fire >= 0 && fire < kFireSlots ? GetFireSlot(fire) : nullptr;
     if (slot == nullptr || slot->tile == -1) return;
+    // The slot's kind is the element that burns.
     int x = 0, y = 0;
-    TileElementToPoint(slot->tile, slot->kind, &x, &y);  // the slot's kind is the element that burns
+    TileElementToPoint(slot->tile, slot->kind, &x, &y);
+    const int32_t clock = CurrentBattleUnits().battle.clock;
+    if (slot->building != 0) {
+        AddEffectLights(kBuildingFireEffect, x, y, clock, slot->duration);
+    } else {
+        // Made here, with or without a view, so that both machines agree on the point.
+        x -= GameRandom() % 16;  // draw: the open fire's left offset
+        y += GameRandom() % 16;  // draw: the open fire's down offset
+        AddEffectLights(kOpenFireEffect, x, y, clock, slot->duration, slot->size);
+    }
     Events().NotifyFireEffect(fire, x, y);
 }
 

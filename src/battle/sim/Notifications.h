@@ -23,7 +23,15 @@ class CommandTeam;
 void PlaySoundAtTileElement(int tile, int element);
 // A macro cell's threat value for the sector marks.
 void NotifySectorMark(int cell, int value);
-// A fire's burning effect (fire slot of the map's fires).
+// A fire's burning effect (fire slot of the map's fires): the flames burn at
+// the centre of the slot's element (its kind). A building fire plays effect
+// 2 there for the fire's duration; an open fire plays effect 0 (its size as
+// the variant, so a large one plays kind 1) at a point moved 0..15 pixels
+// left and then 0..15 down, two GameRandom draws in that order. The effect's
+// lights are added (AddEffectLights), then the sink gets the fire and the
+// point. Nothing (no draw) for an index of 500 or more or a free slot.
+inline constexpr int kBuildingFireEffect = 2;
+inline constexpr int kOpenFireEffect = 0;
 void NotifyFireEffect(int fire);
 // (YieldBattleFrame is the frame clock's, rules/BattleFrameClock.h.)
 

@@ -236,6 +236,21 @@ TEST(Lights, GlowSizes) {
     EXPECT_EQ(lights.items[3]->remaining, 10);
 }
 
+TEST(Lights, ClearStartsTheFlickerAgain) {
+    // The list outlives a battle: the next one flickers as in a fresh process.
+    ServicesMap m(30, 30);
+    m.fx.map.weatherCode = 6;
+    LightSourceList& lights = CurrentLightSources();
+    lights.Clear();
+    lights.Add(640, 640, 0, 100, 10, 2);
+    lights.Update(40);
+    EXPECT_EQ(lights.items[0]->size, 16838 % 10 + 95);
+    lights.Clear();
+    lights.Add(640, 640, 0, 100, 10, 2);
+    lights.Update(40);
+    EXPECT_EQ(lights.items[0]->size, 16838 % 10 + 95);
+}
+
 TEST(Lights, JoinerLightsNothingAndTeardownOrderIsSafe) {
     ServicesMap m(30, 30);
     m.fx.map.weatherCode = 6;

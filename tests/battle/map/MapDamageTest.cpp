@@ -166,6 +166,61 @@ TEST(MapDamage, FiveHundredThirteenthRequestIsRefused) {
     EXPECT_EQ(m.gs->campaign.changeCount[0], -1);  // log 0: nothing logged
 }
 
+TEST(MapDamage, ReleaseCopiesTheDueSlotsInSlotOrderAndLowersTheCount) {
+    DamageMap m;
+    m.fx.FillTile(kTile, kStone);
+    m.fx.Derive();
+    // Slots 0..4 due at 50, 10, 30, 5 and 10 (kind 3 on stone keeps its slot: fire 1, mark kind 2).
+    const int due[] = {50, 10, 30, 5, 10};
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(DamageMapElement(kTile, i, 1, 3, due[i], 0, 0, 0, 0, 0, 0, 0), i);
+    ASSERT_EQ(MapDamageCount(), 5);
+    std::vector<MapDamageSlot> out(1);  // the copies go after what the list holds
+    EXPECT_EQ(ReleaseDueMapDamage(9, &out), 1);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].element, 3);
+    EXPECT_EQ(MapDamageCount(), 5);
+    out.clear();
+    EXPECT_EQ(ReleaseDueMapDamage(10, &out), 2);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].element, 1);
+    EXPECT_EQ(out[1].element, 4);
+    EXPECT_EQ(out[1].DueTime(), 10);
+    EXPECT_EQ(out[1].ImpactType(), 1);
+    EXPECT_EQ(out[1].MarkKind(), 2);
+    EXPECT_FALSE(out[1].TerrainChange());
+    EXPECT_EQ(GetMapDamageSlot(1)->tile, -1);
+    EXPECT_EQ(GetMapDamageSlot(4)->tile, -1);
+    EXPECT_EQ(MapDamageCount(), 3);  // slot 2 is the highest still in use
+    out.clear();
+    EXPECT_EQ(ReleaseDueMapDamage(10, &out), 0);
+    EXPECT_TRUE(out.empty());
+    // A new request takes the first free slot; the rest is released whatever its due time.
+    EXPECT_EQ(DamageMapElement(kTile, 7, 1, 3, 900, 0, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(ReleaseAllMapDamage(&out), 3);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].element, 0);
+    EXPECT_EQ(out[1].element, 7);
+    EXPECT_EQ(out[2].element, 2);
+    EXPECT_EQ(MapDamageCount(), 0);
+    EXPECT_EQ(GetMapDamageSlot(0)->tile, -1);
+}
+
+TEST(MapDamage, TheViewReadsTheSlotThroughItsOwnNames) {
+    MapDamageSlot s;
+    s.fire = 4;
+    s.effect = 6;
+    s.destroy = 1;
+    s.blast = 0;
+    s.value = 123;
+    s.crush = 1;
+    EXPECT_EQ(s.ImpactType(), 4);
+    EXPECT_EQ(s.MarkKind(), 6);
+    EXPECT_TRUE(s.TerrainChange());
+    EXPECT_FALSE(s.ImpactGroupMark());
+    EXPECT_EQ(s.DueTime(), 123);
+    EXPECT_TRUE(s.Loud());
+}
+
 TEST(MapDamage, TheTileIsDerivedAgain) {
     DamageMap m;
     m.fx.FillTile(kTile, kWall);
