@@ -287,3 +287,256 @@ TEST_F(Overlay, AtlasSoldierFrameWithOutlineAndRemapMatchesGolden) {
     EXPECT_TRUE(Near(shot.At(9, 8), 0xFF00FF00, 1));  // the outline
     EXPECT_TRUE(MatchesGoldenPng(shot, std::string(VARNOK_SOURCE_DIR) + "/tests/battle/view/golden/atlas-soldier.png"));
 }
+
+namespace {
+
+// Two teams of side 0 (class 0, the first in the selection) and one of side
+// 1, a soldier in each, on a 16 x 16 tile map; the local side is 0.
+class OverlayUnits : public Overlay {
+protected:
+    void SetUp() override {
+        Overlay::SetUp();
+        previousUnits_ = SetCurrentBattleUnits(&units_);
+        map_.width = map_.height = 16;
+        map_.tileCount = 256;
+        previousMap_ = SetCurrentBattleMap(&map_);
+        for (int side = 0; side < 2; ++side) {
+            SideUnits& s = units_.sides[side];
+            const int teams = side == 0 ? 3 : 1;
+            s.teams.resize(static_cast<size_t>(teams));
+            s.teamsInUse = static_cast<int16_t>(teams);
+            s.soldiers.resize(static_cast<size_t>(teams));
+            for (int t = 0; t < teams; ++t) {
+                BattleTeam& team = s.teams[static_cast<size_t>(t)];
+                team.side = static_cast<int8_t>(side);
+                team.teamClass = 0;
+                team.status = 0;
+                team.data.teamType = 1;
+                team.tile = static_cast<int16_t>(5 * 16 + 5 + 2 * t);
+                team.element = 0;
+                BattleSoldier& soldier = s.soldiers[static_cast<size_t>(t)];
+                soldier.side = static_cast<int8_t>(side);
+                soldier.team = static_cast<int16_t>(t);
+                soldier.health = 0;
+            }
+        }
+        units_.battle.localSide = 0;
+        // Own team 0: morale 300, firepower 150, command 2; team 1: morale 150.
+        BattleTeam& own = units_.sides[0].teams[0];
+        own.averageMorale = 300;
+        own.firepower = 150;
+        own.commandInForce = 2;
+        own.averageExperience = 300;
+        units_.sides[0].teams[1].averageMorale = 150;
+        units_.sides[0].teams[2].status = 2;  // not in play
+        units_.sides[0].soldiers[0].data.experience = 50;
+        units_.sides[1].teams[0].averageMorale = 300;
+        gSelected = nullptr;
+        gPointer = nullptr;
+    }
+    void TearDown() override {
+        SetSetting(kSetOutlineType, 9);
+        SetSetting(kSetBarType, 7);
+        InstallViewNetHooks(nullptr);
+        SetCurrentBattleMap(previousMap_);
+        SetCurrentBattleUnits(previousUnits_);
+        Overlay::TearDown();
+    }
+    SpriteObject Object(int side, int soldier) {
+        SpriteObject o;
+        o.soldier = &units_.sides[side].soldiers[static_cast<size_t>(soldier)];
+        o.index = static_cast<uint16_t>(soldier);
+        return o;
+    }
+    static const BattleTeam* gPointer;
+    static const BattleTeam* gSelected;
+    BattleUnits units_;
+    BattleUnits* previousUnits_ = nullptr;
+    BattleMap map_;
+    BattleMap* previousMap_ = nullptr;
+};
+const BattleTeam* OverlayUnits::gPointer = nullptr;
+const BattleTeam* OverlayUnits::gSelected = nullptr;
+
+struct SentColour : ViewNetHooks {
+    bool JoinerOutlineColour(int, int, uint16_t* colour) override {
+        *colour = 0x1234;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(OverlayUnits, OutlineRules) {
+    ViewHooks hooks;
+    hooks.teamUnderPointer = [] { return gPointer; };
+    hooks.isTeamSelectedOrGrouped = [](const BattleTeam* t) { return t == gSelected; };
+    InstallViewHooks(hooks);
+    const BattleTeam* own = &units_.sides[0].teams[0];
+    const BattleTeam* enemy = &units_.sides[1].teams[0];
+    enum Who { kNone, kOwn, kOwnHurt, kEnemy };
+    const struct Case {
+        Who who;
+        int type;
+        const BattleTeam* pointer;
+        const BattleTeam* selected;
+        int index;  // palette index, -1 none
+    } cases[] = {
+        {kNone, 3, nullptr, nullptr, -1},   // no soldier shown
+        {kOwnHurt, 3, nullptr, nullptr, -1},  // health 4
+        {kOwn, 3, own, own, 0},             // under the pointer first
+        {kEnemy, 0, enemy, nullptr, 0},     // whatever the type
+        {kOwn, 0, nullptr, own, 189},       // selected or grouped
+        {kOwn, 0, nullptr, nullptr, -1},    // type 0
+        {kEnemy, 3, nullptr, nullptr, -1},  // enemies only with type 9
+        {kEnemy, 9, nullptr, nullptr, 255},
+        {kOwn, 9, nullptr, nullptr, 255},
+        {kOwn, 3, nullptr, nullptr, 88},    // team morale 300
+        {kOwn, 1, nullptr, nullptr, 24},    // firepower 150
+        {kOwn, 2, nullptr, nullptr, 255},   // the soldier's experience 50, not the team's 300
+        {kOwn, 6, nullptr, nullptr, 40},    // command value 2
+        {kOwn, 4, nullptr, nullptr, 88},    // no threat: 512
+    };
+    units_.sides[0].soldiers[1].health = 4;
+    for (const Case& c : cases) {
+        SetSetting(kSetOutlineType, c.type);
+        gPointer = c.pointer;
+        gSelected = c.selected;
+        SpriteObject o = c.who == kNone ? SpriteObject{} : c.who == kOwn ? Object(0, 0) : c.who == kOwnHurt ? Object(0, 1) : Object(1, 0);
+        const uint16_t want = c.index < 0 ? kNoOutline : GetPaletteColor16(static_cast<uint8_t>(c.index));
+        EXPECT_EQ(GetOutlineColour(o), want) << "who " << c.who << " type " << c.type << " index " << c.index;
+    }
+    // A joiner takes the host's colour where the table gives one.
+    SentColour sent;
+    InstallViewNetHooks(&sent);
+    SetSetting(kSetOutlineType, 3);
+    gPointer = gSelected = nullptr;
+    EXPECT_EQ(GetOutlineColour(Object(0, 0)), 0x1234);
+    EXPECT_EQ(GetOutlineColour(Object(1, 0)), kNoOutline);
+}
+
+TEST_F(OverlayUnits, TeamIndicatorsOpaqueForTheSelectedTeamOnly) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    PlaceView(Rect{0, 0, kWidth, kHeight}, 200, 250);
+    OverlayHooks hooks;
+    hooks.isTeamSelected = [](const BattleTeam* t) { return t == gSelected; };
+    InstallOverlayHooks(hooks);
+    gSelected = &units_.sides[0].teams[1];
+    SetSetting(kSetBarType, 3);
+    AddTeamIndicators();
+    // Team 0 at tile (5, 5): point (328, 328), a 16 x 16 box at (304, 312);
+    // team 1 two tiles right. Icon 1 (class 0 of side 0); bars of morale 300
+    // (colour 88) and 150 (colour 24). Team 2 is not in play, side 1 not local.
+    ASSERT_EQ(OverlayItemCount(), 4);
+    const struct {
+        int kind, x, y, alpha, frameOrColour;
+    } want[] = {
+        {kOverlayGadgetPicture, 104, 62, 192, 1},
+        {kOverlayBar, 304, 328, 192, 88},
+        {kOverlayGadgetPicture, 232, 62, 255, 1},
+        {kOverlayBar, 432, 328, 255, 24},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const OverlayItem& item = *OverlayItemAt(i);
+        EXPECT_EQ(item.kind, want[i].kind) << i;
+        EXPECT_EQ(item.depth, 9) << i;
+        EXPECT_EQ(item.x, want[i].x) << i;
+        EXPECT_EQ(item.y, want[i].y) << i;
+        EXPECT_EQ(item.parameter, want[i].alpha) << i;
+        EXPECT_EQ(item.kind == kOverlayBar ? item.colourOrFrame : item.frame, want[i].frameOrColour) << i;
+    }
+    ResetOverlayList();
+    SetSetting(kSetBarType, 0);
+    AddTeamIndicators();
+    EXPECT_EQ(OverlayItemCount(), 0);
+    UnloadGadgetBank();
+}
+
+TEST_F(OverlayUnits, SpriteObjectsByKind) {
+    LoadSet(1, {Block(4, 4, 0x7C00), Block(4, 4, 0x03E0), Block(4, 4, 0x001F)});
+    SetSetting(kSetOutlineType, 0);
+    SpriteObject o = Object(0, 0);
+    o.spriteSet = 1;
+    o.x = 110;
+    o.y = 210;
+    o.frame = 0;
+    o.secondFrame = 1;
+    o.thirdFrame = 2;
+    o.depthClass = 2;
+    o.kind = kSpriteKindVehicle;
+    AddSpriteObjectOverlay(o);
+    EXPECT_EQ(OverlayItemCount(), 0);
+    o.kind = kSpriteKindThreeFrame;
+    o.flags = kSpriteFlagHighlighted;
+    AddSpriteObjectOverlay(o);
+    o.kind = kSpriteKindPlain;
+    o.flags = 0;
+    AddSpriteObjectOverlay(o);
+    ASSERT_EQ(OverlayItemCount(), 4);
+    const int depths[] = {4, 6, 3, 2}, frames[] = {0, 1, 2, 0}, modes[] = {1, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(OverlayItemAt(i)->depth, depths[i]) << i;
+        EXPECT_EQ(OverlayItemAt(i)->frame, frames[i]) << i;
+        EXPECT_EQ(OverlayItemAt(i)->drawMode, modes[i]) << i;
+        EXPECT_EQ(OverlayItemAt(i)->parameter, kNoOutline) << i;
+    }
+    EXPECT_TRUE(AddSoldierFrameItem(o, 0, 5));
+    EXPECT_EQ(OverlayItemAt(4)->kind, kOverlayRemappedFrame);
+    EXPECT_EQ(OverlayItemAt(4)->remap, 5);
+}
+
+TEST_F(OverlayUnits, ForceBarsAndTimeLeft) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    GameState* gs = GameStateHolder::CreateNew();
+    ASSERT_NE(gs, nullptr);
+    const int32_t showTimer = GetSetting(kSetShowTimer);
+    SetSetting(kSetShowTimer, 1);
+    gs->battle.startStrength[0] = 200;
+    gs->battle.startStrength[1] = 100;
+    units_.sides[0].moraleBaseline = 100;  // 50 %
+    units_.sides[1].moraleBaseline = 120;  // 120 %: the whole bar
+    gs->campaign.params.options.endTimer = 1;
+    gs->campaign.params.options.timerValue = 6000;
+    units_.battle.clock = 6010;            // past the limit: 00:00
+    const auto timeBars = [&] {
+        recorder_.Clear();
+        InstallDrawRecorder(&recorder_);
+        DrawTimeBars();
+        InstallDrawRecorder(nullptr);
+        return recorder_.Lines();
+    };
+    // The 310-wide panel centred on the 256-wide screen at x -27; the left
+    // place 27 and the right place 155 from its left, both 21 down. Side 0
+    // keeps half: the first 64 of 128 columns at the left end of the left
+    // place; side 1 shows all of its bar.
+    const std::string panel = "frame \"set 10:0\" at=-27,16 colour=ffffffff blend=1";
+    const std::string timeLeft =
+        "text \"\" rect=97,17,153,31 colour=ffa1b390 size=10 bold=0 format=00000025 text=\"00:00\"";
+    EXPECT_EQ(timeBars(), (std::vector<std::string>{
+                              panel,
+                              "frame \"set 7:0\" at=0,37 src=0,0,64,8 colour=ffffffff blend=1",
+                              "frame \"set 8:0\" at=128,37 src=0,0,128,8 colour=ffffffff blend=1",
+                              timeLeft,
+                          }));
+    // Swapped places: side 0's half bar at the right end of the right place.
+    OverlayHooks hooks;
+    hooks.sidesSwapped = [] { return true; };
+    InstallOverlayHooks(hooks);
+    EXPECT_EQ(timeBars(), (std::vector<std::string>{
+                              panel,
+                              "frame \"set 7:0\" at=192,37 src=0,0,64,8 colour=ffffffff blend=1",
+                              "frame \"set 8:0\" at=0,37 src=0,0,128,8 colour=ffffffff blend=1",
+                              timeLeft,
+                          }));
+    // A start force of 0 draws no bar for that side; no time limit, no time.
+    ResetOverlayHooks();
+    gs->battle.startStrength[0] = 0;
+    gs->campaign.params.options.endTimer = 0;
+    EXPECT_EQ(timeBars(), (std::vector<std::string>{
+                              panel,
+                              "frame \"set 8:0\" at=128,37 src=0,0,128,8 colour=ffffffff blend=1",
+                          }));
+    SetSetting(kSetShowTimer, showTimer);
+    GameStateHolder::Free();
+    UnloadGadgetBank();
+}
