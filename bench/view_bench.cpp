@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../tools/writers/DrawingFormats.h"
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewState.h"
 #include "core/Settings.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/SpriteSet.h"
 #include "platform/render.h"
 
 namespace ViewBench {
@@ -74,6 +77,119 @@ void BM_SightLinePreview(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_SightLinePreview)->Unit(benchmark::kMillisecond);
+
+// --- overlay compositor ------------------------------------------------------------------------
+
+// A sprite set of `count` soldier-sized frames (24 x 40: an outline ring,
+// remapped body rows and literal rows) in bank slot `slot`.
+void LoadBenchSoldierSet(int slot, int count) {
+    using namespace drawing_formats;
+    std::vector<SpriteFrame> frames;
+    for (int i = 0; i < count; ++i) {
+        SpriteFrame f;
+        f.width = 24;
+        f.hotX = 12;
+        f.hotY = 38;
+        for (int y = 0; y < 40; ++y) {
+            std::vector<Run> row{Run{0x00, {}, 2}, Run{0xF7, {}, 1}};
+            if (y % 3 == 0) row.push_back(Run{0xFF, std::vector<uint16_t>(18, static_cast<uint16_t>(i * 7 + y)), 0});
+            else row.push_back(Run{static_cast<uint8_t>(0xC0 + y % 16), std::vector<uint16_t>(18, 0x2108), 0});
+            row.push_back(Run{0xF7, {}, 1});
+            f.rows.push_back(row);
+        }
+        frames.push_back(f);
+    }
+    ParseSpriteSet(&GetSpriteBank().slots[slot], WriteSpriteSet(2, frames, {}, {}), 2);
+}
+
+struct OverlayBenchSetup {
+    std::vector<int> depths, xs, ys;
+    OverlayBenchSetup() {
+        ViewBench::OpenDevice();
+        InitSpriteTextureSet();
+        LoadBenchSoldierSet(0, 300);
+        LoadBenchSoldierSet(1, 1);
+        std::string uniforms;
+        for (int i = 0; i < 192; ++i) uniforms += "0x00010204 ";
+        ParseUniformText(uniforms, 1);
+        SetViewMapSize(4096, 4096);
+        PlaceView(Rect{0, 0, 1024, 768}, 512, 512);
+        GetViewState().screen = Rect{0, 0, 1024, 768};
+        InitOverlayPool();
+        ViewRandom random(7);
+        for (int i = 0; i < kOverlayPoolSize; ++i) {
+            depths.push_back(random.Between(-10, 200));
+            xs.push_back(512 + 20 + random.Below(980));
+            ys.push_back(512 + 40 + random.Below(720));
+        }
+    }
+};
+OverlayBenchSetup& OverlaySetup() {
+    static OverlayBenchSetup setup;
+    return setup;
+}
+
+// 3000 sprite frame items at random depths added, then walked in drawing order.
+void BM_OverlayBuild3000(benchmark::State& state) {
+    OverlayBenchSetup& s = OverlaySetup();
+    long sum = 0;
+    for (auto _ : state) {
+        ResetOverlayList();
+        for (int i = 0; i < kOverlayPoolSize; ++i) AddSpriteFrameItem(1, 0, s.depths[i], s.xs[i], s.ys[i], 0, kNoOutline);
+        int n = 0;
+        const int* order = OverlayDrawOrder(&n);
+        for (int i = 0; i < n; ++i) sum += OverlayItemAt(order[i])->x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kOverlayPoolSize);
+}
+BENCHMARK(BM_OverlayBuild3000)->Unit(benchmark::kMicrosecond);
+
+// The same 3000 items inserted into a linked list by walking it from its
+// head on every insertion (before the first deeper item), then walked.
+void BM_OverlayBuild3000ListWalk(benchmark::State& state) {
+    OverlayBenchSetup& s = OverlaySetup();
+    struct Node {
+        int depth = 0, x = 0;
+        Node* next = nullptr;
+    };
+    std::vector<Node> nodes(kOverlayPoolSize);
+    long sum = 0;
+    for (auto _ : state) {
+        Node* head = nullptr;
+        for (int i = 0; i < kOverlayPoolSize; ++i) {
+            Node* node = &nodes[static_cast<size_t>(i)];
+            node->depth = s.depths[i];
+            node->x = s.xs[i];
+            Node** link = &head;
+            while (*link != nullptr && (*link)->depth <= node->depth) link = &(*link)->next;
+            node->next = *link;
+            *link = node;
+        }
+        for (Node* n = head; n != nullptr; n = n->next) sum += n->x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kOverlayPoolSize);
+}
+BENCHMARK(BM_OverlayBuild3000ListWalk)->Unit(benchmark::kMicrosecond);
+
+// 300 remapped soldier frames with outlines: rendered into atlas cells (lock,
+// blit, unlock; two batches, as 300 is more than the 256 cells) and drawn.
+void BM_AtlasRemapped300(benchmark::State& state) {
+    OverlayBenchSetup& s = OverlaySetup();
+    for (auto _ : state) {
+        ResetOverlayList();
+        for (int i = 0; i < 300; ++i)
+            AddRemappedFrameItem(0, i, s.depths[i] < 150 ? 10 : 160, s.xs[i], s.ys[i], 0, 0x07E0, i % 12);
+        DrawOverlayLowerPass(0);
+        DrawOverlayUpperPass(0);
+        ViewBench::Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * 300);
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default"));
+}
+BENCHMARK(BM_AtlasRemapped300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
