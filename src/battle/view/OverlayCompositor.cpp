@@ -716,7 +716,7 @@ void DrawTimeBars() {
         const int x = CentredTextX(text.c_str(), 18, true, centre);
         gLessonCaption = Rect{x, r.top + 8, x + 2 * (centre - x), r.top + 28};
         const Rect place{x, r.top + 8, view.screen.right, r.top + 28};
-        DrawTextShadowed(text.c_str(), &place, GetPaletteColor(24, 255), 18, 700, false, 0, nullptr);
+        DrawTextShadowed(text.c_str(), &place, GetPaletteColor(24, 255), 18, 1, false, 0, nullptr);
         return;
     }
     if (!GetSettingBool(kSetShowTimer)) return;

@@ -540,3 +540,32 @@ TEST_F(OverlayUnits, ForceBarsAndTimeLeft) {
     GameStateHolder::Free();
     UnloadGadgetBank();
 }
+
+TEST_F(Overlay, LessonShowsOnlyItsCaption) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    ViewHooks hooks;
+    hooks.isLessonRunning = [] { return true; };
+    InstallViewHooks(hooks);
+    const int32_t showTimer = GetSetting(kSetShowTimer);
+    SetSetting(kSetShowTimer, 1);
+    recorder_.Clear();
+    InstallDrawRecorder(&recorder_);
+    DrawTimeBars();
+    InstallDrawRecorder(nullptr);
+    SetSetting(kSetShowTimer, showTimer);
+    for (const DrawCallRecord& r : recorder_.Records()) EXPECT_EQ(r.kind, "text") << r.line;
+    const Rect caption = LessonCaptionRect();
+    EXPECT_EQ(caption.top, 8);
+    EXPECT_EQ(caption.bottom, 28);
+    // Without the lesson the panel is drawn.
+    ResetViewHooks();
+    SetSetting(kSetShowTimer, 1);
+    recorder_.Clear();
+    InstallDrawRecorder(&recorder_);
+    DrawTimeBars();
+    InstallDrawRecorder(nullptr);
+    SetSetting(kSetShowTimer, showTimer);
+    ASSERT_FALSE(recorder_.Records().empty());
+    EXPECT_EQ(recorder_.Records()[0].kind, "frame");
+    UnloadGadgetBank();
+}
