@@ -263,8 +263,11 @@ TEST(EffectLights, ANewBattleStartsTheVariantsAgain) {
     EXPECT_EQ(NextImpactVariant(0), 44);
     const auto after = BattleStateHashGroups(nullptr);
     ASSERT_EQ(before.size(), after.size());
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i].name == std::string("queues")) EXPECT_NE(before[i].hash, after[i].hash);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].name == std::string("queues")) {
+            EXPECT_NE(before[i].hash, after[i].hash);
+        }
+    }
     PrepareBattleState();
     EXPECT_EQ(NextImpactVariant(0), 3);
 }
