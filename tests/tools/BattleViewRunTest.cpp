@@ -1,7 +1,7 @@
 // battle_tool run --view: the scripted village battle (seed 7, time limit 600,
 // until its result, a hash every pass) prints exactly the lines of the same
 // run without the view, by day and by night; the view's shot is a 1024 x 768
-// PNG and its draw log is written.
+// PNG and its draw log lists the background tiles before the roofs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,7 +85,7 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
         ASSERT_EQ(plain.lines.size(), 607u) << (night ? "night" : "day");
         ExpectSameLines(plain.lines, viewed.lines, night ? "night" : "day");
         ASSERT_FALSE(viewed.notes.empty());
-        EXPECT_EQ(viewed.notes[0], "view frames 600");
+        EXPECT_EQ(viewed.notes[0], "view frames 600 of map \"Village\" (picture 1920 x 1920)");
     }
 
     std::ifstream shot(view.shot, std::ios::binary);
@@ -95,7 +95,19 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
     // IHDR: width and height, big-endian.
     EXPECT_EQ((bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19], 1024);
     EXPECT_EQ((bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23], 768);
-    EXPECT_TRUE(std::filesystem::exists(view.drawLog));
+    // The last frame's calls in the scene's order: the background tiles, then the roofs.
+    std::ifstream log(view.drawLog);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(log, line);) calls.push_back(line);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().rfind("frame \"background 0:", 0), 0u) << calls.front();
+    size_t lastTile = 0, firstRoof = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rfind("frame \"background", 0) == 0) lastTile = i;
+        if (calls[i].find("\"roof ") != std::string::npos && firstRoof == calls.size()) firstRoof = i;
+    }
+    EXPECT_LT(lastTile, firstRoof);
+    EXPECT_LT(firstRoof, calls.size());
     std::filesystem::remove_all(folder);
 }
 

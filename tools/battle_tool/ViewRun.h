@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,16 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/EffectManager.h"
+#include "battle/view/MapPictures.h"
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/Roofs.h"
+#include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/Archive.h"
 #include "core/Settings.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -56,18 +66,21 @@ struct ViewOptions {
 inline void DrawSceneStandIn() {
     RenderSetTarget(nullptr);
     RenderClear(0xFF000000u);
-    // 1. Background tiles: DrawMapTiles (map pictures) -- not built yet.
-    // 2. Roofs taken off (the view is under them) -- not built yet.
-    // 3. Roofs shown -- not built yet.
-    // 4. Ground decorations -- not built yet.
-    // 5. The overlay's lower pass (DrawOverlayLowerPass) -- not built yet.
-    // 6. Effects (EffectManager::DrawAll) -- not built yet.
-    // 7. The overlay's upper pass (DrawOverlayUpperPass) -- not built yet.
+    DrawMapTiles();
+    DrawRemovedRoofs();
+    DrawShownRoofs();
+    // Ground decorations: their drawing joins here once they are built.
+    DrawOverlayLowerPass(0);
+    if (EffectManager* effects = BattleEffects()) effects->DrawAll(ViewBattleClock());
+    DrawOverlayUpperPass(0);
+    ResetOverlayList();
 }
 
-// The scene update of the battle screen's UI step (the scene pools' UpdateScene
-// when they are built).
-inline void UpdateSceneStandIn() {}
+// The scene update of the battle screen's UI step, with the roofs' states.
+inline void UpdateSceneStandIn() {
+    UpdateScene();
+    UpdateRoofStates();
+}
 
 // The view attached to a run: opened before the battle, started once the
 // battle is set up, stepped between passes and finished before the battle
@@ -114,7 +127,20 @@ public:
         GameRandomDrawBan ban;
         InitBattleView();
         const BattleMap& map = CurrentBattleMap();
-        SetViewMapSize(map.width * kTilePixels, map.height * kTilePixels);
+        // The map's file name (the map header holds its title).
+        const GameState* gs = GameStateHolder::Current();
+        const char* file = gs != nullptr ? CampaignMapName(gs->battle.mapIndex) : nullptr;
+        mapFile_ = file != nullptr ? file : "";
+        // The background picture sets the map's size in pixels; without one
+        // the tiles' size stands in.
+        if (!LoadBattleMapImage(mapFile_)) SetViewMapSize(map.width * kTilePixels, map.height * kTilePixels);
+        LoadRoofs(mapFile_);
+        if (std::filesystem::exists("LocalFX/Effects.azp")) {
+            effectsArchive_ = std::make_unique<ZFile>(std::string("LocalFX/Effects.azp"));
+            effects_ = std::make_unique<EffectManager>(effectsArchive_.get());
+            effects_->PreloadSequences();
+            SetBattleEffects(effects_.get());
+        }
         int32_t cx = 0, cy = 0;
         TeamsCentre(&cx, &cy);
         const ViewState& v = GetViewState();
@@ -145,8 +171,13 @@ public:
     // and the pools' figures. False with the reason when a file cannot be written.
     bool Finish(const std::function<void(const std::string&)>& out, std::string* why) {
         if (!started_) return true;
-        out("view frames " + std::to_string(frames_));
-        // The pools' high-water marks are printed here once the pools are built.
+        out("view frames " + std::to_string(frames_) + " of map \"" + mapFile_ + "\" (picture " +
+            std::to_string(BattleMapPictureWidth()) + " x " + std::to_string(BattleMapPictureHeight()) + ")");
+        const ScenePoolStats pools = GetScenePoolStats();
+        out("view pools: sprite objects high-water " + std::to_string(pools.spriteHighWater) +
+            ", animation records high-water " + std::to_string(pools.recordHighWater) + " (refused " +
+            std::to_string(pools.recordRefused) + "), moving objects high-water " +
+            std::to_string(pools.movingHighWater) + ", overlay items refused " + std::to_string(OverlayRefusedCount()));
         if (!options_.shot.empty()) {
             std::vector<uint32_t> pixels(static_cast<size_t>(kShotWidth) * kShotHeight, 0);
             RenderSetTarget(nullptr);
@@ -165,6 +196,12 @@ public:
 
     void Close() {
         if (started_) {
+            GameRandomDrawBan ban;
+            SetBattleEffects(nullptr);
+            effects_.reset();
+            effectsArchive_.reset();
+            FreeRoofs();
+            map_pictures::FreeBattleMapTiles();
             ShutdownBattleView();
             InstallDrawRecorder(nullptr);
             SetViewClocks(ViewClocks{});
@@ -226,7 +263,10 @@ private:
     }
 
     ViewOptions options_;
+    std::string mapFile_;
     DrawRecorder recorder_;
+    std::unique_ptr<ZFile> effectsArchive_;
+    std::unique_ptr<EffectManager> effects_;
     SDL_Window* window_ = nullptr;
     std::string settingsFolder_;
     uint32_t frameMs_ = 1000;

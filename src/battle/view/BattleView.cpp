@@ -1,6 +1,7 @@
 #include "battle/view/BattleView.h"
 
 #include "battle/view/OverlayCompositor.h"
+#include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
 #include "core/Settings.h"
 #include "gfx/BattleViewServices.h"
@@ -102,8 +103,8 @@ void ReloadUnitGraphics() {}
 
 void FreeAircraft() {}
 void ShutdownBattleView() {
-    // The scene pools (ScenePools.h: ReleaseScenePools, FreeScenePools) are
-    // reset and freed here first once their operations land.
+    ReleaseScenePools();
+    FreeScenePools();
     FreeOverlayPool();
     ViewState& view = GetViewState();
     view.viewMap = Rect{0, 0, RectWidth(view.viewMap), RectHeight(view.viewMap)};

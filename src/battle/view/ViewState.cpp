@@ -11,6 +11,7 @@
 #include "battle/view/BattleView.h"
 #include "battle/view/FrontEndServices.h"
 #include "battle/view/OverlayCompositor.h"
+#include "battle/view/ScenePools.h"
 #include "battle/view/ViewHooks.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -340,8 +341,7 @@ bool SelectionListContains(const SelectionList* list, const BattleTeam* team, in
 // --- set-up -----------------------------------------------------------------------------
 
 void InitBattleView() {
-    // The scene pools (ScenePools.h: InitScenePools) are made here first once
-    // their operations land.
+    InitScenePools();
     InitOverlayPool();
     SetScreenShade(false);
 }
