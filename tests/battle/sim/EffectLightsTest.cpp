@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../../tools/ToolGameScope.h"
 #include "../BattleFixture.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/Fires.h"
@@ -270,4 +271,17 @@ TEST(EffectLights, ANewBattleStartsTheVariantsAgain) {
     }
     PrepareBattleState();
     EXPECT_EQ(NextImpactVariant(0), 3);
+}
+
+TEST(EffectLights, BattlePreparationLoadsTheGamesTable) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("effect-lights"));
+    TableScope none(nullptr);
+    ASSERT_TRUE(EnsureEffectTable());
+    ASSERT_NE(EffectTable(), nullptr);
+    // The demo's kind 7 (a vehicle knocked out) starts the smoke of kind 8.
+    EXPECT_EQ(EffectTable()->kinds[7].chained[0], 8);
+    const EffectData* loaded = EffectTable();
+    EXPECT_TRUE(EnsureEffectTable());
+    EXPECT_EQ(EffectTable(), loaded);  // loaded once
 }
