@@ -82,6 +82,7 @@ std::unique_ptr<EffectData> TestTable() {
     kind(6, 7, {0});     // a flash on top
     kind(8, 3, {0, 2});
     kind(9, 0, {});
+    kind(10, 0, {1, 0});  // a looping sequence that is not the last
     kind(20, 0, {3});
     kind(21, 0, {4});
     kind(30, 6, {0}, {31, 30});  // a cycle through 31 and 32, and a self-chain
@@ -214,6 +215,14 @@ TEST_F(EffectManagerTest, DurationMinusOnePlaysAllThenLoopsTheLast) {
     fx_->FreeSequences();
     EXPECT_EQ(fx_->LiveCount(), 0u);
     EXPECT_EQ(fx_->Sequence(0), nullptr);
+}
+
+// The loop flag repeats only the effect's last sequence: a looping sequence
+// before another plays once.
+TEST_F(EffectManagerTest, OnlyTheLastSequenceLoops) {
+    SpawnAt(1000, 10, 0, -1);
+    ExpectSteps([this](uint32_t ms) { StepAt(ms); }, *fx_, 0,
+                {{1000, 0, 0}, {1150, 0, 1}, {1300, 1, 0}, {1450, 1, 0}, {1550, 1, 2}, {1700, -1, 0}});
 }
 
 // A first sequence with the run-to-end flag plays to its end before the end
