@@ -8,7 +8,10 @@
 //   Data/Base/SolActn.txt: the soldier animation rules, from the animation
 //   plan of tools/writers/BattleViewFormats.h;
 //   Maps/<map>.rfm: the roofs of each demo map, one per house (its connected
-//   building elements), drawn over the house's bounding rectangle.
+//   building elements), drawn over the house's bounding rectangle;
+//   Maps/<map>.bgm, .ovm, .mmm: each demo map's background, overview and
+//   minimap pictures, painted from its tile file (one colour family per
+//   element class).
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
 // then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,6 +33,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapElements.h"
 #include "battle/map/MapFile.h"
+#include "battle/view/MapPictures.h"
 #include "data/DataTables.h"
 
 namespace {
@@ -365,6 +370,114 @@ bool WriteRoofFiles(const std::string& game) {
     }
     return true;
 }
+
+// --- Map pictures --------------------------------------------------------------------
+
+// A demo map's colour class of every element, read from its tile file and the
+// element table, so that the pictures show the terrain the rules use.
+struct PaintedMap {
+    int width = 0, height = 0;  // tiles
+    std::vector<battle_view_formats::MapPaintClass> paint;  // per element, rows of width x 4
+    battle_view_formats::MapPaintClass At(int mapX, int mapY) const {
+        return paint[static_cast<size_t>(mapY / 16) * (width * 4) + mapX / 16];
+    }
+    uint32_t Colour(int mapX, int mapY) const { return battle_view_formats::MapPaintColour(At(mapX, mapY), mapX, mapY); }
+};
+
+bool ReadPaintedMap(const std::string& game, const char* name, PaintedMap* out) {
+    const std::string tiles = game + "/Maps/" + name + ".txt";
+    BattleMap map;
+    LoadMapElementTypes(map);
+    FILE* f = std::fopen(tiles.c_str(), "rb");
+    const MapParseResult parsed = f != nullptr ? ParseMapTileFile(f, map) : MapParseResult{1, 0};
+    if (f != nullptr) std::fclose(f);
+    if (parsed.errorId != 0) {
+        std::fprintf(stderr, "mkbattlegfx: %s cannot be read\n", tiles.c_str());
+        return false;
+    }
+    std::vector<battle_view_formats::MapPaintClass> classes(map.elements.size());
+    for (size_t id = 0; id < classes.size(); ++id) {
+        const ElementTypeRecord& e = ElementTypeAt(static_cast<int>(id));
+        classes[id] = battle_view_formats::MapPaintClassOf(std::string(e.name, strnlen(e.name, sizeof e.name)),
+                                                           ElementIsBuilding(e), ElementIsBridge(e));
+    }
+    out->width = map.width;
+    out->height = map.height;
+    const int ew = map.width * 4;
+    out->paint.assign(static_cast<size_t>(ew) * map.height * 4, battle_view_formats::kPaintGrass);
+    for (int t = 0; t < map.width * map.height; ++t)
+        for (int e = 0; e < 16; ++e) {
+            const int ex = (t % map.width) * 4 + e % 4, ey = (t / map.width) * 4 + e / 4;
+            out->paint[static_cast<size_t>(ey) * ew + ex] = classes[static_cast<size_t>(map.tiles[t].elementId[e])];
+        }
+    return true;
+}
+
+// The background at 64 pixels a tile, written row by row (the Large map's is
+// about 118 MB), then moved into place.
+bool WriteBackgroundPicture(const PaintedMap& m, const std::string& path, uint32_t tag, int bytesPerPixel) {
+    const int w = m.width * 64, h = m.height * 64;
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) return false;
+    const Bytes header = battle_view_formats::MapPictureHeader(tag, w, h, bytesPerPixel);
+    bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int y = 0; ok && y < h; ++y) {
+        for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = m.Colour(x, y);
+        const Bytes bytes = battle_view_formats::EncodeRoofPicture(row, w, 1, bytesPerPixel, w * bytesPerPixel);
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A small picture of the whole map (overview or minimap): each pixel the
+// colour of the map point under its corner.
+Bytes SmallMapPicture(const PaintedMap& m, int side, uint32_t tag, int bytesPerPixel) {
+    const int64_t mw = m.width * 64, mh = m.height * 64;
+    std::vector<uint32_t> px(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            px[static_cast<size_t>(y) * side + x] =
+                m.Colour(static_cast<int>(x * mw / side), static_cast<int>(y * mh / side));
+    return battle_view_formats::WriteMapPicture(tag, side, side, bytesPerPixel, px);
+}
+
+// Each demo map's background (24-bit; the Large map's 16-bit), overview
+// (480 x 480; the Mixed map's 16-bit) and minimap (160 x 160; the Village
+// map's 16-bit).
+bool WriteMapPictures(const std::string& game) {
+    if (LoadElementTableFrom(game + "/Data/Base/elements.txt") != 1) {
+        std::fprintf(stderr, "mkbattlegfx: %s/Data/Base/elements.txt cannot be read\n", game.c_str());
+        return false;
+    }
+    for (const std::string name : {"Village", "Mixed", "Large"}) {
+        PaintedMap m;
+        if (!ReadPaintedMap(game, name.c_str(), &m)) return false;
+        const std::string base = game + "/Maps/" + name;
+        const bool large = name == "Large";
+        const bool bgm = WriteBackgroundPicture(m, base + ".bgm",
+                                                large ? battle_view_formats::kMapPicture16BitBackgroundTag
+                                                      : kBackgroundPictureTag,
+                                                large ? 2 : 3);
+        const bool ovm16 = name == "Mixed", mmm16 = name == "Village";
+        const Bytes ovm = SmallMapPicture(m, 480, ovm16 ? battle_view_formats::kMapPicture16BitOverviewTag
+                                                        : kOverviewPictureTag,
+                                          ovm16 ? 2 : 3);
+        const Bytes mmm = SmallMapPicture(m, 160, mmm16 ? battle_view_formats::kMapPicture16BitMinimapTag
+                                                        : kMinimapPictureTag,
+                                          mmm16 ? 2 : 3);
+        if (!bgm || !WriteFile(base + ".ovm", ovm) || !WriteFile(base + ".mmm", mmm)) {
+            std::fprintf(stderr, "mkbattlegfx: the pictures of %s cannot be written\n", base.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,5 +571,6 @@ int main(int argc, char** argv) {
     }
     if (!WriteSoldierAnimationRules(game)) return 1;
     if (!WriteRoofFiles(game)) return 1;
+    if (!WriteMapPictures(game)) return 1;
     return 0;
 }

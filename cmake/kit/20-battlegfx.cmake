@@ -17,6 +17,16 @@ foreach(m Village Mixed Large)
   list(APPEND _battlegfx_inputs ${VARNOK_GAME_DIR}/Maps/${m}.txt)
 endforeach()
 list(APPEND _battlegfx_inputs ${VARNOK_GAME_DIR}/Data/Base/elements.txt)
+# Each demo map's pictures (Maps/<map>.bgm, .ovm, .mmm), painted from the
+# map's tile file and the element table. The Large map's background is about
+# 118 MB: generated here, never committed.
+set(_map_pictures "")
+foreach(m Village Mixed Large)
+  foreach(e bgm ovm mmm)
+    list(APPEND _map_pictures ${VARNOK_GAME_DIR}/Maps/${m}.${e})
+  endforeach()
+endforeach()
+list(APPEND _battlegfx_outputs ${_map_pictures})
 add_custom_command(OUTPUT ${_battlegfx_outputs}
   COMMAND mkbattlegfx ${VARNOK_GAME_DIR}
   DEPENDS mkbattlegfx ${CMAKE_BINARY_DIR}/kit/layout.stamp ${_battlegfx_inputs}

@@ -4,7 +4,8 @@
 //   - the effect table FXData.fx and the effect sequence members of
 //     LocalFX/Effects.azp;
 //   - the soldier animation plan and the SolActn.txt written from it;
-//   - the building roof files <map>.rfm, current and old format.
+//   - the building roof files <map>.rfm, current and old format;
+//   - the map pictures <map>.bgm, .ovm, .mmm and the demo's colours for them.
 // Little-endian throughout; the layouts are in docs/formats.md and their
 // offsets in the readers' headers.
 #include <cstdint>
@@ -250,6 +251,77 @@ inline Bytes WriteOldRoofFile(const std::vector<RoofSource>& roofs) {
         }
     }
     return out;
+}
+
+// --- Map pictures: the background (.bgm), overview (.ovm) and minimap (.mmm) ----
+
+// A map picture file: the tag, the data size (width x height x bytes per
+// pixel), the width and the height, then the pixel rows (`rows`, already in
+// the file's pixel layout: EncodeRoofPicture with no padding). The tag's kind
+// decides the reader's pixel size: the kind's own tag reads 3 bytes a pixel,
+// any other tag 2 (battle/view/MapPictures.h).
+inline Bytes MapPictureHeader(uint32_t tag, int width, int height, int bytesPerPixel) {
+    Bytes out;
+    Put32(out, tag);
+    Put32(out, static_cast<uint32_t>(static_cast<int64_t>(width) * height * bytesPerPixel));
+    Put32(out, static_cast<uint32_t>(width));
+    Put32(out, static_cast<uint32_t>(height));
+    return out;
+}
+inline Bytes WriteMapPicture(uint32_t tag, int width, int height, int bytesPerPixel,
+                             const std::vector<uint32_t>& px) {
+    Bytes out = MapPictureHeader(tag, width, height, bytesPerPixel);
+    const Bytes rows = EncodeRoofPicture(px, width, height, bytesPerPixel, width * bytesPerPixel);
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+// The tags of the demo's 16-bit pictures (any tag but the kind's own reads as 16-bit).
+inline constexpr uint32_t kMapPicture16BitBackgroundTag = 0x4D413136;  // "MA16"
+inline constexpr uint32_t kMapPicture16BitOverviewTag = 0x4F563136;    // "OV16"
+inline constexpr uint32_t kMapPicture16BitMinimapTag = 0x4D4D3136;     // "MM16"
+
+// The demo pictures' colour families, one per element class.
+enum MapPaintClass : int {
+    kPaintGrass,
+    kPaintFields,
+    kPaintRoad,
+    kPaintWoodsFloor,
+    kPaintWater,
+    kPaintBuilding,
+    kPaintRubble,
+    kPaintBridge,
+    kPaintClassCount
+};
+
+// An element's class from its name in the element table and its building
+// and bridge flags.
+inline MapPaintClass MapPaintClassOf(const std::string& name, bool building, bool bridge) {
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (bridge || has("Bridge")) return kPaintBridge;
+    if (has("Rubble") || has("Crater") || has("Wreck") || has("Rocks")) return kPaintRubble;
+    if (has("Road") || has("Cobbles") || has("Track") || has("Gravel")) return kPaintRoad;
+    if (has("Water") || has("Marsh") || has("River") || has("Stream")) return kPaintWater;
+    if (building || has("Wall") || has("House") || has("Barn") || has("Church") || has("Shop") || has("Cottage") ||
+        has("Fence"))
+        return kPaintBuilding;
+    if (has("Wheat") || has("Field")) return kPaintFields;
+    if (has("Woods") || has("Orchard") || has("Brush") || has("Hedge")) return kPaintWoodsFloor;
+    return kPaintGrass;
+}
+
+// The colour (0x00RRGGBB) of map pixel (x, y) in a class: the family's base
+// with a light shading, a slow swell over the map and a fine grain.
+inline uint32_t MapPaintColour(MapPaintClass paint, int x, int y) {
+    static constexpr uint8_t kBase[kPaintClassCount][3] = {
+        {92, 128, 60},  {182, 164, 84}, {150, 138, 118}, {54, 82, 40},
+        {52, 90, 142},  {132, 104, 90}, {112, 108, 100}, {124, 92, 60},
+    };
+    const uint32_t grain = (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u) % 9u;
+    const int swell = ((x / 32 + y / 48) % 5) * 2;
+    const int shade = static_cast<int>(grain) - 4 + swell - 4;
+    auto channel = [&](int v) { return static_cast<uint32_t>(v + shade < 0 ? 0 : v + shade > 255 ? 255 : v + shade); };
+    const uint8_t* b = kBase[paint < 0 || paint >= kPaintClassCount ? 0 : paint];
+    return channel(b[0]) << 16 | channel(b[1]) << 8 | channel(b[2]);
 }
 
 }  // namespace battle_view_formats

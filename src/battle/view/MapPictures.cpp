@@ -11,6 +11,7 @@
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/FrontEndServices.h"
+#include "battle/view/ViewState.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
@@ -41,13 +42,6 @@ struct BackgroundTiles {
 BackgroundTiles gTiles;
 
 bool gMapFolderIsTemp = false;
-
-// The view's map rectangle and its place on the screen, until the view state
-// owns them.
-Rect gViewMapRect;
-Rect gViewRect;
-Rect gViewScreenRect{0, 0, 1024, 768};
-void SetViewMapRect(const Rect& r) { gViewMapRect = r; }
 
 std::function<void(int)> gCopyFailureHook;
 
@@ -237,7 +231,7 @@ bool LoadBattleMapImage(const std::string& mapName) {
         h, bpp, [file](void* buffer, size_t count) { return ReadFileRecord(file, buffer, count) == kFileOk; });
     FreeMapImageFile(file);
     if (!ok) return false;
-    SetViewMapRect(Rect{0, 0, h.width, h.height});
+    SetViewMapSize(h.width, h.height);
     CurrentLightSources().SetMapImage(h.width, h.height);
     return true;
 }
@@ -264,7 +258,10 @@ void DrawMapTiles(const Rect& view, const Rect& screen) {
     }
 }
 
-void DrawMapTiles() { DrawMapTiles(gViewRect, gViewScreenRect); }
+void DrawMapTiles() {
+    const ViewState& v = GetViewState();
+    DrawMapTiles(v.viewMap, v.viewScreen);
+}
 
 // --- overview and minimap -------------------------------------------------------------------
 

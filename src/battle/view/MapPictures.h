@@ -102,7 +102,8 @@ using MapRowReader = std::function<bool(void* buffer, size_t count)>;
 bool BuildBattleMapTiles(const MapImageHeader& header, int bytesPerPixel, const MapRowReader& readRows);
 
 // Reads the map's ".bgm" and builds the tile set; sets the view's map
-// rectangle {0, 0, width, height} and tells the night lights the map's size.
+// rectangle {0, 0, width, height} (SetViewMapSize) and tells the night lights
+// the map's size.
 // False (no tile set left) when the file cannot be opened or is short or
 // damaged, or a texture cannot be made.
 bool LoadBattleMapImage(const std::string& mapName);
@@ -120,7 +121,7 @@ int BattleMapPictureHeight();
 // corner while x and y lie left of and above the screen's right and bottom
 // edges; each opaque at scale 1.
 void DrawMapTiles(const Rect& view, const Rect& screen);
-// The same for the battle view in force.
+// The same for the view in force (GetViewState: V and R).
 void DrawMapTiles();
 
 namespace map_pictures {
