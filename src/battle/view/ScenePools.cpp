@@ -10,6 +10,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/TeamRules.h"
+#include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/ViewState.h"
 #include "core/ResourceLibrary.h"
@@ -152,10 +153,9 @@ void InitScenePools() {
     p.stats.recordFree = kAnimationRecordPoolSize;
     p.stats.movingFree = kMovingObjectPoolSize;
     p.warned = false;
+    // The soldier sprite table reads the animation rules with it.
     SpriteHooks().MakeSpriteTables();
-    // The decoration list and its flag table are cleared, and the animation
-    // rules read, by their own battle-load steps (ground decorations,
-    // animation rules) until the battle load calls them from here.
+    ResetDecorations();
 }
 
 void ReleaseScenePools() {
@@ -169,8 +169,7 @@ void ReleaseScenePools() {
         --p.stats.movingActive;
         ++p.stats.movingFree;
     }
-    // The decoration list and flag table are emptied by the ground
-    // decorations' teardown step.
+    ResetDecorations();
 }
 
 void FreeScenePools() {
@@ -236,6 +235,10 @@ void ResetSpriteObject(SpriteObject* o) {
 void ReleaseSpriteObject(SpriteObject* o) {
     if (o == nullptr) return;
     Pools& p = ThePools();
+    // Records still queued go back too, or they would be lost to the pool
+    // until the battle ends.
+    ClearAnimations(o, 1);
+    ClearAnimations(o, 2);
     o->hullTurner.reset();
     o->turretTurner.reset();
     o->path.reset();
@@ -425,8 +428,7 @@ const MovingObject* FirstActiveMovingObject() { return ThePools().activeMoving; 
 void UpdateScene() {
     SpriteHooks().StepSoldierSprites();
     SpriteHooks().StepVehicleSprites();
-    // Due map damage becomes impacts and ground marks here once the ground
-    // decorations' ProcessDueMapDamage exists.
+    ProcessDueMapDamage();
     StepMovingObjects();
     if (EffectManager* effects = BattleEffects()) effects->StepFlyingObjects();
 }

@@ -131,8 +131,9 @@ struct ScenePoolStats {
 // --- pools ---------------------------------------------------------------------------------
 
 // At battle load: allocates the three pools (all records free), makes the
-// soldier and vehicle sprite tables, clears the decoration list and its flag
-// table, and reads the animation rules. Calling it again starts afresh.
+// soldier and vehicle sprite tables (the soldier table reads the animation
+// rules) and clears the decoration list and its flag table. Calling it again
+// starts afresh.
 void InitScenePools();
 // At battle teardown: frees the sprite tables, returns the active moving
 // objects and empties the decoration list and the flag table.
@@ -149,7 +150,8 @@ SpriteObject* TakeSpriteObject();
 // low 16 bits of the flags cleared. The second point, the angles and the
 // distance keep their values.
 void ResetSpriteObject(SpriteObject* object);
-// Frees its turners and path and returns it to the pool (null: nothing).
+// Frees its turners and path, returns the records still in its queues and
+// returns it to the pool (null: nothing).
 void ReleaseSpriteObject(SpriteObject* object);
 
 // A record with every field 0 but the frame step (+1) and the start time

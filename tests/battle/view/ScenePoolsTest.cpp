@@ -219,6 +219,13 @@ TEST_F(ScenePoolsTest, QueuesReturnTheirRecordsToThePool) {
     EXPECT_EQ(o->body.count, 0);
     EXPECT_EQ(o->body.first, nullptr);
     EXPECT_EQ(GetScenePoolStats().recordFree, kAnimationRecordPoolSize);
+
+    // An object released with records queued gives them back with it.
+    AppendAnimation(o, TakeAnimationRecord(), 1);
+    AppendAnimation(o, TakeAnimationRecord(), 2);
+    ReleaseSpriteObject(o);
+    EXPECT_EQ(GetScenePoolStats().recordFree, kAnimationRecordPoolSize);
+    EXPECT_EQ(GetScenePoolStats().spriteFree, kSpriteObjectPoolSize);
 }
 
 TEST_F(ScenePoolsTest, TakenRecordsAndObjectsAreReset) {
