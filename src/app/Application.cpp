@@ -52,6 +52,7 @@
 #include "rules/GameRandom.h"
 #include "battle/units/BattleData.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/MapPictures.h"
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
 #include "campaign/state/GameStateHolder.h"
@@ -162,6 +163,7 @@ const ShutdownStep kShutdownSteps[] = {
          FreeAircraft();
          ReleaseUnitTextureCache();
          FreeBattleMapTiles();
+         map_pictures::FreeBattleMapTiles();
          FreeUniformColours();
          FreeOrderLists();
          UnloadGadgetBank();
