@@ -18,6 +18,7 @@
 #include "gfx/ColourTable.h"
 #include "gfx/DrawRecorder.h"
 #include "rules/BattleFrameClock.h"
+#include "ui/GadgetBank.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -333,6 +334,24 @@ TEST_F(ViewStateTest, StyledClippedAndSquareLines) {
               (std::vector<std::string>{"line \"\" from=9,9 to=12,9 colour=80646464 width=2 pattern=ffffffff",
                                         "line \"\" from=9,10 to=12,10 colour=80646464 width=2 pattern=ffffffff",
                                         "line \"\" from=9,11 to=12,11 colour=80646464 width=2 pattern=ffffffff"}));
+}
+
+TEST(ViewHelpers, ShadeViewAlphaByLevelWithoutTheBankPicture) {
+    ASSERT_FALSE(IsGadgetBankLoaded());
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    for (int level = 0; level <= 3; ++level) ShadeView(nullptr, Rect{10, 20, 110, 220}, level);
+    InstallDrawRecorder(nullptr);
+    const char* alphas[] = {"128", "192", "224", "255"};
+    const std::vector<std::string> lines = recorder.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (int level = 0; level <= 3; ++level) {
+        const std::string& line = lines[static_cast<size_t>(level)];
+        const std::string want = std::string(" rect=10,20,110,220 alpha=") + alphas[level];
+        EXPECT_EQ(line.rfind("scaled ", 0), 0u) << line;
+        ASSERT_GE(line.size(), want.size());
+        EXPECT_EQ(line.substr(line.size() - want.size()), want) << line;
+    }
 }
 
 TEST(ViewHelpers, ValueColourIndexBands) {
