@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../tools/writers/DrawingFormats.h"
+#include "battle/view/MapPictures.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewState.h"
 #include "core/Settings.h"
@@ -190,6 +192,40 @@ void BM_AtlasRemapped300(benchmark::State& state) {
     state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default"));
 }
 BENCHMARK(BM_AtlasRemapped300)->Unit(benchmark::kMillisecond);
+
+// --- map pictures ------------------------------------------------------------------------------
+
+// The background tiles under a 1024 x 768 view: a 2048 x 1536 24-bit picture
+// cut into 256 x 256 textures once, then the 20 tiles meeting a view placed
+// off the tile grid drawn per iteration.
+void BM_DrawMapTiles(benchmark::State& state) {
+    ViewBench::OpenDevice();
+    const int w = 2048, h = 1536;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 6144);
+    MapImageHeader header;
+    header.tag = kBackgroundPictureTag;
+    header.width = w;
+    header.height = h;
+    size_t at = 0;
+    if (!BuildBattleMapTiles(header, 3, [&](void* buffer, size_t count) {
+            std::memcpy(buffer, pixels.data() + at, count);
+            at += count;
+            return true;
+        })) {
+        state.SkipWithError("the tile set could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        DrawMapTiles(Rect{300, 200, 1324, 968}, Rect{0, 0, 1024, 768});
+        ViewBench::Finish();
+    }
+    map_pictures::FreeBattleMapTiles();
+    state.SetItemsProcessed(state.iterations() * 20);
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default"));
+}
+BENCHMARK(BM_DrawMapTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
