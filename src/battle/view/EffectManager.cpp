@@ -70,6 +70,19 @@ void ReleaseSequence(LoadedSequence* s) {
 EffectManager* BattleEffects() { return gBattleEffects; }
 void SetBattleEffects(EffectManager* manager) { gBattleEffects = manager; }
 
+EffectManager* StartBattleEffects() {
+    EndBattleEffects();
+    auto* manager = new EffectManager(gArchiveEffects);
+    SetBattleEffects(manager);
+    manager->PreloadSequences();
+    return manager;
+}
+
+void EndBattleEffects() {
+    delete gBattleEffects;  // the destructor clears the pointer
+    gBattleEffects = nullptr;
+}
+
 EffectManager::EffectManager(const EffectData& table, ZFile* archive)
     : table_(std::make_unique<EffectData>(table)), archive_(archive) {
     for (auto& list : lists_) list.reserve(64);

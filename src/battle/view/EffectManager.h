@@ -135,3 +135,10 @@ private:
 EffectManager* BattleEffects();
 // Installs the battle's manager (the caller keeps it); none clears it.
 void SetBattleEffects(EffectManager* manager);
+// Battle load, after the battle's archives are open: makes the battle's
+// manager over LocalFX/Effects.azp (gArchiveEffects), preloads its sequences
+// and installs it (an earlier one is freed first).
+EffectManager* StartBattleEffects();
+// Battle teardown: frees the battle's manager, its sequences, effects and
+// flame jets; nothing when there is none.
+void EndBattleEffects();

@@ -532,5 +532,15 @@ TEST_F(EffectManagerTest, DemoEffectsPlayOut) {
         for (auto it = fx->List(list).rbegin(); it != fx->List(list).rend(); ++it) left.push_back(it->kind);
     EXPECT_EQ(left, (std::vector<int>{2, 1, 0, 40, 39}));
     fx.reset();
+
+    // The battle's manager, over the battle's effects archive.
+    gArchiveEffects = &demo;
+    EffectManager* battle = StartBattleEffects();
+    EXPECT_EQ(BattleEffects(), battle);
+    ASSERT_NE(battle->Sequence(11), nullptr);
+    EXPECT_EQ(battle->Sequence(11)->name, "smoke_puff");
+    EndBattleEffects();
+    EXPECT_EQ(BattleEffects(), nullptr);
+    gArchiveEffects = nullptr;
     FreeEffectTable();
 }
