@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "core/AppServices.h"
@@ -12,6 +13,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapFile.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/MapPictures.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
@@ -146,12 +148,20 @@ RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWi
 
 void LoadRoofs(const std::string& mapName) {
     FreeRoofs();
-    if (!IsValidMapName(mapName)) return;
-    const std::string name = mapName + ".rfm";
-    std::string path;
-    if (!FindGameFile(&path, kFolderKindMaps, name.c_str())) return;  // no roofs
-    FileRecord* file = new FileRecord;
-    file->path = path;
+    // The battle's copy "Temp.rfm" in the Temp folder while the readers are
+    // switched to the copies; the map's own name is checked either way.
+    std::string name;
+    if (!IsValidMapName(mapName) || !BuildMapFileName(mapName, &name, kMapFileRoofs, IsMapFolderTemp())) return;
+    const DirectoryRef* folder = GetGameFolderRef(IsMapFolderTemp() ? kGameFolderTemp : kGameFolderMaps);
+    FileRecord* file = nullptr;
+    std::error_code error;
+    // A file that is there but cannot be opened is not missing.
+    if (folder == nullptr || NewFileRecord(folder, name.c_str(), 1, &file) != kFileOk || file == nullptr ||
+        !std::filesystem::exists(file->path, error)) {
+        FreeFileRecord(file);
+        return;  // no roofs
+    }
+    const std::string path = file->path;
     bool read = false;
     if (OpenFileRecord(file) != kFileOk) {
         FreeFileRecord(file);

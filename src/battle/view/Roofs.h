@@ -82,10 +82,11 @@ enum class RoofFileResult { kRead, kUnreadable };
 RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWidth, int mapHeight,
                             RoofTable* table);
 
-// Battle load: the current map's <mapName>.rfm from the maps folder. A
-// missing file (or a name that fails the map-name check) means no roofs. A
-// file that exists but cannot be opened or read shows the cannot-open-file
-// message with its name and ends the program.
+// Battle load: the current map's <mapName>.rfm from the maps folder (the
+// Temp folder's "Temp.rfm" while the map readers are switched to the battle's
+// copies, MapPictures.h). A missing file (or a name that fails the map-name
+// check) means no roofs. A file that exists but cannot be opened or read
+// shows the cannot-open-file message with its path and ends the program.
 void LoadRoofs(const std::string& mapName);
 // Closes the file, releases every texture, empties the table. Safe with
 // nothing loaded and when called twice.

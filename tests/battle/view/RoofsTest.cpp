@@ -15,6 +15,7 @@
 #include "../../gfx/DrawingFixture.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/MapPictures.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
@@ -202,7 +203,7 @@ TEST(RoofFile, FreeingTwiceAndWithNothingLoaded) {
     EXPECT_EQ(CurrentRoofs().file, nullptr);
 }
 
-TEST(RoofFileDeathTest, AMissingFileIsNoRoofsAnUnreadableOneEndsTheProgram) {
+TEST(RoofFileDeathTest, MissingTempCopyAndUnreadableFiles) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -228,6 +229,17 @@ TEST(RoofFileDeathTest, AMissingFileIsNoRoofsAnUnreadableOneEndsTheProgram) {
             if (!CurrentRoofs().entries.empty() || CurrentRoofs().file != nullptr) std::exit(4);
             LoadRoofs("../Maps/Broken");  // fails the map-name check: no roofs
             if (CurrentRoofs().file != nullptr) std::exit(5);
+            // Switched to the battle's copies: Temp.rfm in the Temp folder.
+            std::string temp;
+            if (!GetDirectoryRefPath(&temp, GetGameFolderRef(kGameFolderTemp))) std::exit(10);
+            const Bytes good = WriteRoofFile({Solid(0, 0, 2, 2, 0, 0), Solid(4, 0, 6, 2, 0, 0)});
+            std::ofstream(fs::path(temp) / "Temp.rfm", std::ios::binary)
+                .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+            CurrentBattleMap().width = CurrentBattleMap().height = 2;
+            SetMapFolderIsTemp(true);
+            LoadRoofs("Broken");
+            if (CurrentRoofs().entries.size() != 2 || CurrentRoofs().file == nullptr) std::exit(11);
+            SetMapFolderIsTemp(false);
             std::string shown;
             SetMessageBoxAnswerProvider([&shown](const MessageBoxRequest& r) {
                 shown = r.text;
