@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "../tools/writers/DrawingFormats.h"
+#include "battle/view/EffectManager.h"
 #include "battle/view/MapPictures.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewState.h"
+#include "core/Archive.h"
 #include "core/Settings.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -226,6 +228,45 @@ void BM_DrawMapTiles(benchmark::State& state) {
     state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default"));
 }
 BENCHMARK(BM_DrawMapTiles)->Unit(benchmark::kMillisecond);
+
+// --- effects ------------------------------------------------------------------------------------
+
+// DrawAll with 30 live effects of the demo Effects.azp (the looping fires,
+// building fires and target rings, so that all 30 stay alive) spread over a
+// 1024 x 768 view, the frame clock moving 16 ms per frame.
+void BM_EffectsDrawAll30(benchmark::State& state) {
+    ViewBench::OpenDevice();
+    ZFile archive(ViewBench::GameDir() + "/LocalFX/Effects.azp");
+    if (!archive.IsOpen()) {
+        state.SkipWithError("no LocalFX/Effects.azp in the game folder");
+        return;
+    }
+    uint32_t frame = 0;
+    ViewClocks clocks;
+    clocks.frameMs = [&frame] { return frame; };
+    clocks.pacing = [] { return 1.0f; };
+    SetViewClocks(clocks);
+    SetViewMapSize(4096, 4096);
+    PlaceView(Rect{0, 0, 1024, 768}, 512, 512);
+    BeginViewFrame();
+    EffectManager fx(&archive);
+    fx.PreloadSequences();
+    const int kinds[] = {0, 1, 2, 39, 40};
+    for (int i = 0; i < 30; ++i) fx.Spawn(kinds[i % 5], 512 + 40 + (i * 197) % 940, 512 + 40 + (i * 131) % 690, 0, -1);
+    for (auto _ : state) {
+        frame += 16;
+        BeginViewFrame();
+        fx.DrawAll(0);
+        ViewBench::Finish();
+    }
+    if (fx.LiveCount() != 30) state.SkipWithError("an effect ended");
+    state.SetItemsProcessed(state.iterations() * 30);
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default"));
+    fx.FreeSequences();
+    SetViewClocks(ViewClocks{});
+}
+BENCHMARK(BM_EffectsDrawAll30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
