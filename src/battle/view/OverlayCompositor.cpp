@@ -171,10 +171,13 @@ void RenderIntoCell(TextureAtlas* atlas, OverlayItem& item) {
     uint32_t* bits = atlas->LockCell(cell);
     if (bits == nullptr) return;
     const int pitch = atlas->lockedPitch > 0 ? atlas->lockedPitch : atlas->rowBytes;
-    for (int row = 0; row < atlas->cellSize; ++row)
-        std::memset(reinterpret_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(row) * pitch, 0,
-                    4 * static_cast<size_t>(atlas->cellSize));
     const SpriteFrameHeader& h = slot->headers[item.frame];
+    // The cell is cleared where the frame is drawn from (its part is all that is shown).
+    const int clearWidth = std::clamp<int>(h.width, 0, atlas->cellSize);
+    const int clearHeight = std::clamp<int>(h.height, 0, atlas->cellSize);
+    for (int row = 0; row < clearHeight; ++row)
+        std::memset(reinterpret_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(row) * pitch, 0,
+                    4 * static_cast<size_t>(clearWidth));
     const std::vector<uint32_t>& table = UniformRemapTable();
     const uint32_t* remap = nullptr;
     size_t remapCount = 0;
