@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "../tools/writers/DrawingFormats.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapElements.h"
+#include "battle/map/MapFile.h"
+#include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/MapPictures.h"
 #include "battle/view/OverlayCompositor.h"
+#include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "core/Settings.h"
+#include "data/DataTables.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/DrawRecorder.h"
@@ -267,6 +273,105 @@ void BM_EffectsDrawAll30(benchmark::State& state) {
     SetViewClocks(ViewClocks{});
 }
 BENCHMARK(BM_EffectsDrawAll30)->Unit(benchmark::kMicrosecond);
+
+// --- ground decorations ----------------------------------------------------------------------
+
+// The Village map's decorations as a battle start makes them: its tree
+// overlays and a few hundred marks, over a terrain set of 8 x 8 pictures
+// (tree crowns 32 x 32). Made once.
+struct DecorationBenchSetup {
+    bool ok = false;
+    std::vector<SpriteObject> soldiers;
+    DecorationBenchSetup() {
+        using namespace drawing_formats;
+        std::vector<SpriteFrame> frames;
+        std::vector<SpriteList> sequences;
+        for (int i = 0; i < 267; ++i) {
+            const uint16_t side = i >= 128 && i <= 203 ? 32 : 8;
+            SpriteFrame f;
+            f.width = side;
+            f.hotX = static_cast<int16_t>(side / 2);
+            f.hotY = static_cast<int16_t>(side / 2);
+            for (int y = 0; y < side; ++y) f.rows.push_back({Run{0xFF, std::vector<uint16_t>(side, 0x03E0), 0}});
+            frames.push_back(f);
+            sequences.push_back(SpriteList{{static_cast<uint16_t>(i)}, 0x10, 0});
+        }
+        ParseSpriteSet(&GetSpriteBank().slots[3], WriteSpriteSet(2, frames, sequences, {}), 2);
+        const std::string base = ViewBench::GameDir() + "/Data/Base/";
+        if (LoadElementTableFrom(base + "elements.txt") != 1) return;
+        LoadMapElementTypes(CurrentBattleMap());
+        if (ReadMapFile(ViewBench::GameDir() + "/Maps/Village.txt") != 1) return;
+        const BattleMap& map = CurrentBattleMap();
+        SetViewMapSize(map.width * 64, map.height * 64);
+        PlaceView(Rect{0, 0, 1024, 768}, 0, 0);
+        InitOverlayPool();
+        ResetDecorations();
+        AddElementOverlayEntries();
+        ViewRandom random(11);
+        for (int i = 0; i < 300; ++i)
+            AddDrawEntry(3, 243 + random.Below(24), -4, random.Below(map.width * 64), random.Below(map.height * 64));
+        for (int i = 0; i < 200; ++i) {
+            SpriteObject o;
+            o.spriteSet = 3;
+            o.frame = 0;
+            o.x = 20 + random.Below(1100);
+            o.y = 20 + random.Below(860);
+            o.depthClass = 2;
+            soldiers.push_back(std::move(o));
+        }
+        ok = true;
+    }
+};
+DecorationBenchSetup& DecorationSetup() {
+    static DecorationBenchSetup setup;
+    return setup;
+}
+
+// One frame's decoration pass after a scroll: the in-view flags, the overlay
+// items and the marks under 200 soldiers.
+void BM_DecorationPass200(benchmark::State& state) {
+    DecorationBenchSetup& d = DecorationSetup();
+    if (!d.ok) {
+        state.SkipWithError("Village not found: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        PlaceView(Rect{0, 0, 1024, 768}, (frame & 1) * 64, (frame & 2) * 32);
+        ++frame;
+        UpdateDecorationsInView();
+        ResetOverlayList();
+        DecorationsToOverlay();
+        for (const SpriteObject& o : d.soldiers) MarkDecorationsUnder(o);
+    }
+    state.counters["entries"] = DrawEntryCount();
+    state.counters["items"] = OverlayItemCount();
+}
+BENCHMARK(BM_DecorationPass200)->Unit(benchmark::kMicrosecond);
+
+// A full table at battle start: 16 flags with their names, then 8810 other
+// entries (overlays, marks, fortifications, wrecks' depths), each placed
+// over the 1920 x 1920 map.
+void BM_AddDrawEntryFullTable(benchmark::State& state) {
+    DecorationSetup();
+    static const char kName[] = "Crossroads";
+    for (auto _ : state) {
+        ResetDecorations();
+        ViewRandom random(5);
+        for (int f = 0; f < 16; ++f) {
+            const int x = (f % 4) * 480 + 96, y = (f / 4) * 480 + 96;
+            AddDrawEntry(3, 80 + f % 3, -1, x, y);
+            AddTextLabelEntry(kName, 14, 211, 0, x, y, Rect{x - 30, y + 2, x + 30, y + 16});
+        }
+        static constexpr int kDepths[] = {9, 9, 9, -4, -5, 3, -10};
+        while (DrawEntryCount() < kDrawEntryTableSize) {
+            const int depth = kDepths[random.Below(7)];
+            AddDrawEntry(3, depth == 9 ? 128 + random.Below(76) : 21, depth, random.Below(1920), random.Below(1920));
+        }
+    }
+    state.counters["entries"] = DrawEntryCount();
+}
+BENCHMARK(BM_AddDrawEntryFullTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
