@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -28,7 +27,7 @@ uint32_t ReadU32(const uint8_t* p) {
 }
 
 // Ends the program: the member of the effects archive cannot be played.
-[[maybe_unused]] void SequenceMemberFailed(const ZFile* archive, const std::string& name) {
+void SequenceMemberFailed(const ZFile* archive, const std::string& name) {
     DataFileScope scope(archive != nullptr ? archive->Path() : std::string());
     FatalDataError(FormatStringRef(kSequenceMemberFailedString, {name}));
 }
