@@ -32,7 +32,9 @@ TEST(LineDrawingTest, OutlineIsFourTwoPixelSides) {
 }
 
 TEST(LineDrawingTest, ScreenShadeCoversTheScreenAtHalfAlpha) {
-    ASSERT_EQ(GetScreenPort(), nullptr);
+    // The screen port's rectangle, or the design rectangle without one.
+    Rect screen{0, 0, 1024, 768};
+    if (GraphicsPort* port = GetScreenPort()) screen = port->portRect;
     DrawRecorder recorder;
     InstallDrawRecorder(&recorder);
     DrawScreenShade();
@@ -41,7 +43,8 @@ TEST(LineDrawingTest, ScreenShadeCoversTheScreenAtHalfAlpha) {
     ASSERT_EQ(lines.size(), 1u);
     const std::string& line = lines[0];
     EXPECT_EQ(line.rfind("scaled ", 0), 0u) << line;
-    const std::string want = " rect=0,0,1024,768 alpha=128";
+    const std::string want = " rect=" + std::to_string(screen.left) + "," + std::to_string(screen.top) + "," +
+                             std::to_string(screen.right) + "," + std::to_string(screen.bottom) + " alpha=128";
     ASSERT_GE(line.size(), want.size());
     EXPECT_EQ(line.substr(line.size() - want.size()), want) << line;
 }

@@ -18,13 +18,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/UnitHooks.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/MapPictures.h"
 #include "battle/view/OverlayCompositor.h"
@@ -41,6 +44,7 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/PngWriter.h"
+#include "gfx/SpriteSet.h"
 #include "platform/render.h"
 #include "rules/GameRandom.h"
 #include "ui/GadgetBank.h"
@@ -69,7 +73,8 @@ inline void DrawSceneStandIn() {
     DrawMapTiles();
     DrawRemovedRoofs();
     DrawShownRoofs();
-    // Ground decorations: their drawing joins here once they are built.
+    UpdateDecorationsInView();
+    DecorationsToOverlay();
     DrawOverlayLowerPass(0);
     if (EffectManager* effects = BattleEffects()) effects->DrawAll(ViewBattleClock());
     DrawOverlayUpperPass(0);
@@ -81,6 +86,21 @@ inline void UpdateSceneStandIn() {
     UpdateScene();
     UpdateRoofStates();
 }
+
+// What the simulation hands the view during a pass: released map damage
+// (queued for the scene update) and fires with their point. Installed over
+// the least form of the events only (a run with other events keeps them).
+class ViewRunEvents : public BattleEvents {
+public:
+    void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override {
+        GameRandomDrawBan ban;
+        QueueMapDamage(copy, impactKind, marksOnly);
+    }
+    void NotifyFireEffect(int fire, int x, int y) override {
+        GameRandomDrawBan ban;
+        SpawnFireEffect(fire, x, y);
+    }
+};
 
 // The view attached to a run: opened before the battle, started once the
 // battle is set up, stepped between passes and finished before the battle
@@ -125,6 +145,11 @@ public:
         SetViewClocks(clocks);
         TheViewRandom().Seed(static_cast<uint32_t>(seed));
         GameRandomDrawBan ban;
+        // The sprite frames' texture set and atlas, and the soldier and
+        // terrain sprite sets (bank slots 0 and 3).
+        InitSpriteTextureSet();
+        LoadSoldierAndTerrainSprites(&GetSpriteBank());
+        spritesLoaded_ = true;
         InitBattleView();
         const BattleMap& map = CurrentBattleMap();
         // The map's file name (the map header holds its title).
@@ -149,6 +174,16 @@ public:
         const int32_t top = std::clamp(cy - h / 2, 0, std::max(0, v.mapHeight - h));
         GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
         PlaceView(Rect{0, 0, kShotWidth, kShotHeight}, left, top);
+        // The battle set-up's decorations, in its order: the victory flags with
+        // their names, then the element overlays.
+        PlaceVictoryFlags(gs);
+        AddElementOverlayEntries();
+        if (typeid(Events()) == typeid(BattleEvents)) {
+            previousEvents_ = &Events();
+            UnitHookSet hooks;
+            hooks.events = &events_;
+            InstallUnitHooks(hooks);
+        }
         if (!options_.drawLog.empty()) InstallDrawRecorder(&recorder_);
         started_ = true;
     }
@@ -195,6 +230,12 @@ public:
     }
 
     void Close() {
+        if (previousEvents_ != nullptr) {
+            UnitHookSet hooks;
+            hooks.events = previousEvents_;
+            InstallUnitHooks(hooks);
+            previousEvents_ = nullptr;
+        }
         if (started_) {
             GameRandomDrawBan ban;
             SetBattleEffects(nullptr);
@@ -203,6 +244,12 @@ public:
             FreeRoofs();
             map_pictures::FreeBattleMapTiles();
             ShutdownBattleView();
+            if (spritesLoaded_) {
+                FreeSpriteBankSlot(&GetSpriteBank(), 3);
+                FreeSpriteBankSlot(&GetSpriteBank(), 0);
+                FreeSpriteTextureSet();
+                spritesLoaded_ = false;
+            }
             InstallDrawRecorder(nullptr);
             SetViewClocks(ViewClocks{});
             ResetViewState();
@@ -264,6 +311,8 @@ private:
 
     ViewOptions options_;
     std::string mapFile_;
+    ViewRunEvents events_;
+    BattleEvents* previousEvents_ = nullptr;
     DrawRecorder recorder_;
     std::unique_ptr<ZFile> effectsArchive_;
     std::unique_ptr<EffectManager> effects_;
@@ -275,6 +324,7 @@ private:
     bool deviceUp_ = false;
     bool bankLoaded_ = false;
     bool started_ = false;
+    bool spritesLoaded_ = false;
 };
 
 // Hooks the view into the run's options: started after the set-up, a frame
