@@ -495,7 +495,7 @@ void AddSpriteObjectItems(const SpriteObject& object, int drawMode) {
         break;
     case kSpriteKindRotated:
         AddSpriteFrameItem(object.spriteSet, object.frame, 3, object.x, object.y, drawMode, kNoOutline);
-        AddRotatedPictureItem(object.hullPicture, object.depthClass, object.x, object.y, object.hullAngle, 3, 255);
+        AddRotatedPictureItem(object.hullPicture, object.depthClass, object.x, object.y, object.hullAngle, drawMode, 255);
         break;
     default:
         // Vehicles come with their graphics; nothing is added for them yet.
