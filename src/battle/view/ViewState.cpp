@@ -341,6 +341,8 @@ bool SelectionListContains(const SelectionList* list, const BattleTeam* team, in
 // --- set-up -----------------------------------------------------------------------------
 
 void InitBattleView() {
+    // S: the screen port's client area.
+    if (const GraphicsPort* port = GetScreenPort()) gView.screen = port->portRect;
     InitScenePools();
     InitOverlayPool();
     SetScreenShade(false);

@@ -132,8 +132,8 @@ bool SelectionListContains(const SelectionList* list, const BattleTeam* team, in
 
 // --- set-up -----------------------------------------------------------------------------
 
-// At battle load: the scene pools and the overlay item pool made, the shade
-// flag cleared.
+// At battle load: S taken from the screen port, the scene pools and the
+// overlay item pool made, the shade flag cleared.
 void InitBattleView();
 
 // --- the view's random generator --------------------------------------------------------
