@@ -17,6 +17,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/view/MapPictures.h"
 #include "battle/view/Roofs.h"
+#include "battle/view/ScenePools.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/FileLayer.h"
@@ -497,6 +498,97 @@ TEST_F(RoofMarking, AtMostTenRoofs) {
     EXPECT_EQ(Mark(0, 100, 100), 10);
     EXPECT_EQ(ids_[9], 10009);
     EXPECT_EQ(table_.entries[10].beneath[0], 0);
+}
+
+// The sprite-object forms read the soldier's or the vehicle's tile and
+// element and the soldier's health; a prisoner of the local side being led
+// off and an object without a known place list nothing.
+TEST(RoofObjects, SoldiersAndVehicles) {
+    BattleMap map;
+    map.width = map.height = 2;
+    map.tileCount = 4;
+    map.tiles.resize(4);
+    map.tiles[3].nearBuildingMask = map.tiles[3].roofPickMask = 1u << 5;
+    BattleMap* previous = SetCurrentBattleMap(&map);
+    UnitsBattleState& battle = CurrentBattleUnits().battle;
+    const UnitsBattleState saved = battle;
+    battle.localSide = 0;
+    battle.seeEnemy[0] = battle.seeEnemy[1] = false;
+    FreeRoofs();
+    CurrentRoofs().entries.resize(1);
+    CurrentRoofs().entries[0].rect = Rect{64, 64, 128, 128};
+    CurrentRoofs().entries[0].outer = Rect{44, 44, 148, 148};
+
+    BattleSoldier soldier;
+    soldier.side = 1;
+    soldier.kind = 0;
+    soldier.health = kHealthFit;
+    soldier.tile = 3;
+    soldier.element = 5;
+    SpriteObject object;
+    object.soldier = &soldier;
+    object.x = object.y = 100;
+    object.roofCount = 3;
+    struct Case {
+        int16_t kind, tile;
+        uint8_t element, health;
+        int8_t side;
+        int16_t count;
+        uint8_t beneath;  // the marking side's flag after the call
+    } cases[] = {
+        {0, 3, 5, kHealthFit, 1, 1, 1},
+        {0, 3, 5, kHealthWounded, 1, 1, 1},
+        {0, 3, 5, kHealthIncapacitated, 1, 1, 0},  // down: listed, no flag
+        {kKindPrisoner, 3, 5, kHealthFit, 1, 1, 1},  // the enemy's prisoner still counts
+        {kKindPrisoner, 3, 5, kHealthFit, 0, 0, 0},  // the local side's is led off
+        {0, -1, 5, kHealthFit, 1, 0, 0},
+        {0, 4, 5, kHealthFit, 1, 0, 0},              // past the map's tiles
+        {0, 3, 255, kHealthFit, 1, 0, 0},
+        {0, 3, 4, kHealthFit, 1, 0, 0},              // element 4 is not near a building
+    };
+    for (const Case& c : cases) {
+        soldier.kind = c.kind;
+        soldier.tile = c.tile;
+        soldier.element = c.element;
+        soldier.health = c.health;
+        soldier.side = c.side;
+        CurrentRoofs().entries[0].beneath[0] = CurrentRoofs().entries[0].beneath[1] = 0;
+        MarkRoofsOverObject(c.side, &object);
+        EXPECT_EQ(object.roofCount, c.count) << c.kind << " " << c.tile << " " << int(c.element);
+        if (c.count > 0) {
+            EXPECT_EQ(object.roofIds[0], 10000);
+        }
+        EXPECT_EQ(CurrentRoofs().entries[0].beneath[c.side], c.beneath) << c.kind << " " << int(c.health);
+    }
+    // The enemy inside, nobody of the local side beneath: hidden; the
+    // local side's standing soldier never is.
+    soldier = BattleSoldier{};
+    soldier.side = 1, soldier.kind = 0, soldier.health = kHealthFit, soldier.tile = 3, soldier.element = 5;
+    CurrentRoofs().entries[0].beneath[0] = CurrentRoofs().entries[0].beneath[1] = 0;
+    MarkRoofsOverObject(1, &object);
+    EXPECT_TRUE(IsHiddenUnderRoof(1, &object));
+    soldier.side = 0;
+    EXPECT_FALSE(IsHiddenUnderRoof(0, &object));
+    soldier.health = kHealthIncapacitated;  // down and alone inside: hidden
+    EXPECT_TRUE(IsHiddenUnderRoof(0, &object));
+
+    BattleVehicle vehicle;
+    vehicle.tile = 3;
+    vehicle.element = 5;
+    SpriteObject tank;
+    tank.vehicle = &vehicle;
+    tank.x = tank.y = 130;
+    MarkRoofsOverObject(1, &tank);
+    EXPECT_EQ(tank.roofCount, 1);
+    EXPECT_EQ(tank.roofIds[0], 20000);
+    SpriteObject marker;  // neither soldier nor vehicle
+    marker.roofCount = 2;
+    MarkRoofsOverObject(0, &marker);
+    EXPECT_EQ(marker.roofCount, 0);
+
+    FreeRoofs();
+    battle = saved;
+    SetCurrentBattleMap(previous);
 }
 
 TEST(RoofHiding, TruthTable) {
