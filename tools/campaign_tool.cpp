@@ -166,7 +166,9 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     }
     // The AI's demo battles, kept out of the players' scenario lists in Data/Camp_Ops (battle_tool
     // finds them there): one battle group a side on one map, both entering at set-up.
-    auto demoBattle = [&](const char* file, const char* name, const char* text, int group0, int group1, int map) {
+    // An entry of 255 lets the set-up choose each side's entry zone; a zone index puts the side there.
+    auto demoBattle = [&](const char* file, const char* name, const char* text, int group0, int group1, int map,
+                          uint8_t entry0 = 255, uint8_t entry1 = 255) {
         DemoScenario& s = list.emplace_back();
         s.folder = "Data/Camp_Ops";
         s.file = file;
@@ -179,7 +181,8 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.supportFlags[1] = 3;
         d.arrivals[0] = {Arrival(group0, map, 0)};
         d.arrivals[1] = {Arrival(group1, map, 0)};
-        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
+        d.arrivals[0][0].entry = entry0;
+        d.arrivals[1][0].entry = entry1;
         d.mapOwner[map] = 2;
         d.mapFlag[map] = 0;
         d.startTurn = 0;
@@ -191,6 +194,11 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // The crew AI's: a Sherman of side 0 whose route bends round the house block by the village's
     // crossroads, the enemy's anti-tank rocket team placed beyond it.
     demoBattle("ai-tank.scn", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
+    // The firefight: a rifle squad and a machine-gun team a side on the river crossing's open middle,
+    // side 0 entering at Hill 102 (zone 2), side 1 at Mill Lane (zone 5), eight cells to the south; the
+    // sides' ground meets between them, so the start deployment puts them within rifle range.
+    demoBattle("ai-firefight.scn", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
+               5);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }

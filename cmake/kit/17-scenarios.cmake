@@ -15,6 +15,8 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/DemoSaves/ai-bound.sav"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-tank.scn"
   "${VARNOK_GAME_DIR}/DemoSaves/ai-tank.sav"
+  "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-firefight.scn"
+  "${VARNOK_GAME_DIR}/DemoSaves/ai-firefight.sav"
   "${VARNOK_GAME_DIR}/DemoUserScenarios/Hill Patrol.scn")
 set(_scenario_home ${CMAKE_BINARY_DIR}/kit/scenario-home)
 add_custom_command(OUTPUT ${_scenario_files}

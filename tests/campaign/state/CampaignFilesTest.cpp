@@ -495,9 +495,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     EXPECT_EQ(gMaps.count, 3);
     EXPECT_GE(gMaps.connectionOf[1][2], 0);
     EXPECT_EQ(gCampaignRules.bridges[1].map, 1);
-    EXPECT_EQ(gBGTable.Count(), 10);
+    EXPECT_EQ(gBGTable.Count(), 12);
     EXPECT_EQ(gStaticBGTable.Count(), 2);
-    EXPECT_EQ(gForcePoolTable.Count(), 10);
+    EXPECT_EQ(gForcePoolTable.Count(), 12);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_EQ(SupplyAmmoLevels[2], 103);
     EXPECT_EQ(LoadGameData(), 1);  // a second call does nothing
@@ -510,8 +510,8 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     // campaign's four (rows 0..3) also a level-3, class-0 formation with a
     // level-2 formation under it. Rows 4 and 5 are the Weir battle's groups,
     // whose companies are the pool's own lines; rows 6 and 7 the soldier AI's
-    // bounding demo, 8 and 9 the tank demo (one team a side, no class-6
-    // formation).
+    // bounding demo, 8 and 9 the tank demo, 10 and 11 the firefight demo (one
+    // or two teams a side, no class-6 formation).
     for (size_t row = 0; row < gBGTable.entries.size(); ++row) {
         const BGTableEntry& bg = gBGTable.entries[row];
         const ForcePoolEntry& pool = gForcePoolTable.Entry(bg.forcePool);
