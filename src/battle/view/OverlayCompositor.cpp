@@ -20,6 +20,7 @@
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
 #include "gfx/RotatedSprite.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TextureSet.h"
@@ -238,8 +239,8 @@ void DrawRemappedFrame(int position) {
 void DrawTextLabel(const OverlayItem& item) {
     int sx = 0, sy = 0;
     ToScreen(item.x, item.y, &sx, &sy);
-    // Text style 1 (regular) for colour 0, style 2 (bold) for the others.
-    const bool bold = item.colour != 0;
+    // Text style 1 for colour 0, style 2 for the others; the style table gives the face.
+    const bool bold = (TextStyleAt(item.colour == 0 ? 1 : 2).faceBits & 1) != 0;
     const Rect& screen = GetViewState().screen;
     const Rect shadow{sx - 1, sy + 1, screen.right, screen.bottom};
     const Rect place{sx, sy, screen.right, screen.bottom};
@@ -646,7 +647,8 @@ void DrawOverlayLowerPass(int layer) {
         default: break;
         }
     }
-    // Step 3: the bridge girders (none until the strategic map exists).
+    // Step 3: the bridge girders of the current map (the strategic screen's hook).
+    ViewDrawBridgeGirders();
     // Step 4: gadget pictures and indicator bars of any depth.
     for (int i = 0; i < n; ++i) {
         const OverlayItem& item = at(i);
@@ -718,8 +720,12 @@ void DrawTimeBars() {
         const int centre = (r.left + r.right) / 2;
         const int x = CentredTextX(text.c_str(), 18, true, centre);
         gLessonCaption = Rect{x, r.top + 8, x + 2 * (centre - x), r.top + 28};
-        const Rect place{x, r.top + 8, view.screen.right, r.top + 28};
-        DrawTextShadowed(text.c_str(), &place, GetPaletteColor(24, 255), 18, 1, false, 0, nullptr);
+        // The shadowed caption of the message log's drawers: palette colour 255
+        // at the place, then the text in colour 24 one pixel up and left.
+        const Rect shadow{x, r.top + 8, view.screen.right, view.screen.bottom};
+        const Rect place{x - 1, r.top + 7, view.screen.right, view.screen.bottom};
+        DrawFontText(shadow, GetPaletteColor(255, 255), text.c_str(), -1, 18, true, nullptr, false, 0);
+        DrawFontText(place, GetPaletteColor(24, 255), text.c_str(), -1, 18, true, nullptr, false, 0);
         return;
     }
     if (!GetSettingBool(kSetShowTimer)) return;

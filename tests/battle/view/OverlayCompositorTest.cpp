@@ -21,6 +21,7 @@
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/GraphicsPort.h"
 #include "gfx/SpriteSet.h"
 #include "ui/GadgetBank.h"
 
@@ -133,8 +134,26 @@ TEST_F(Overlay, DepthBelow150IsTheLowerPassAnd150TheUpper) {
                               "frame \"sprite 1:0\" at=10,10 colour=ffffffff blend=1"}));
 }
 
+namespace {
+// Where in the draw log the bridge girders were asked for (-1: never).
+const DrawRecorder* gGirderLog = nullptr;
+int gGirderAt = -1;
+}  // namespace
+
 TEST_F(Overlay, LowerPassStepsInOrder) {
     ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    // Text style 1 ("Heading;1001;1;18") is bold, style 2 ("Body;2;0;12") regular.
+    LoadFontAndStyleTables();
+    ASSERT_EQ(TextStyleAt(1).faceBits, 1);
+    ASSERT_EQ(TextStyleAt(2).faceBits, 0);
+    gGirderLog = &recorder_;
+    gGirderAt = -1;
+    ViewHooks girders;
+    girders.drawBridgeGirders = [] {
+        gGirderAt = static_cast<int>(gGirderLog->Records().size());
+        return true;
+    };
+    InstallViewHooks(girders);
     LoadSet(1, {Block(4, 4, 0x7C00)});
     LoadSet(3, std::vector<SpriteFrame>(30, Block(2, 2, 0x03E0)));
     MovingObject line;
@@ -152,19 +171,21 @@ TEST_F(Overlay, LowerPassStepsInOrder) {
     ASSERT_TRUE(AddSpriteFrameItem(1, 0, 200, 160, 260, 0, kNoOutline));
     ASSERT_TRUE(AddSpriteFrameItem(1, 0, 5, 170, 270, 0, kNoOutline));
     ASSERT_TRUE(AddTextItem(5, 180, 280, "five", 12, 56));
-    // Step 2 (depth 5 in the order added), 4 (the bar), 5 (the marker of the
-    // second set: frame 2 + 25), 6 (the depth-0 label) and 7 (the line).
+    // Step 2 (depth 5 in the order added; colour 56 in style 2), 3 (the
+    // girders, after step 2's three lines), 4 (the bar), 5 (the marker of the
+    // second set: frame 2 + 25), 6 (the depth-0 label in style 1) and 7 (the line).
     EXPECT_EQ(Draw(false),
               (std::vector<std::string>{
                   "frame \"sprite 1:0\" at=70,70 colour=ffffffff blend=1",
-                  "text \"\" rect=79,81,256,128 colour=ff000000 size=12 bold=1 format=00000000 text=\"five\"",
-                  "text \"\" rect=80,80,256,128 colour=ffd3c851 size=12 bold=1 format=00000000 text=\"five\"",
+                  "text \"\" rect=79,81,256,128 colour=ff000000 size=12 bold=0 format=00000000 text=\"five\"",
+                  "text \"\" rect=80,80,256,128 colour=ffd3c851 size=12 bold=0 format=00000000 text=\"five\"",
                   "frame \"set 89:3\" at=50,50 src=0,0,17,17 colour=c0ffffff blend=1",
                   "frame \"sprite 3:27\" at=40,40 colour=ffffffff blend=1",
-                  "text \"\" rect=29,31,256,128 colour=ff000000 size=10 bold=0 format=00000000 text=\"zero\"",
-                  "text \"\" rect=30,30,256,128 colour=ffffffff size=10 bold=0 format=00000000 text=\"zero\"",
+                  "text \"\" rect=29,31,256,128 colour=ff000000 size=10 bold=1 format=00000000 text=\"zero\"",
+                  "text \"\" rect=30,30,256,128 colour=ffffffff size=10 bold=1 format=00000000 text=\"zero\"",
                   "line \"\" from=10,10 to=20,15 colour=c0c56818 width=1 pattern=ffffffff",
               }));
+    EXPECT_EQ(gGirderAt, 3);
     // The upper pass draws only the depth-200 sprite frame.
     EXPECT_EQ(Draw(true), (std::vector<std::string>{"frame \"sprite 1:0\" at=60,60 colour=ffffffff blend=1"}));
     UnloadGadgetBank();
@@ -557,6 +578,13 @@ TEST_F(Overlay, LessonShowsOnlyItsCaption) {
     const Rect caption = LessonCaptionRect();
     EXPECT_EQ(caption.top, 8);
     EXPECT_EQ(caption.bottom, 28);
+    // Size 18, bold: palette colour 255 at the caption's corner, then colour 24
+    // one pixel up and left, each to the screen's corner.
+    ASSERT_EQ(recorder_.Records().size(), 2u);
+    const std::string shadow = "rect=" + std::to_string(caption.left) + ",8,256,128 colour=ff000000 size=18 bold=1 ";
+    const std::string text = "rect=" + std::to_string(caption.left - 1) + ",7,256,128 colour=ffb83725 size=18 bold=1 ";
+    EXPECT_NE(recorder_.Records()[0].line.find(shadow), std::string::npos) << recorder_.Records()[0].line;
+    EXPECT_NE(recorder_.Records()[1].line.find(text), std::string::npos) << recorder_.Records()[1].line;
     // Without the lesson the panel is drawn.
     ResetViewHooks();
     SetSetting(kSetShowTimer, 1);
