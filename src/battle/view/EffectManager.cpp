@@ -6,10 +6,12 @@
 #include <numbers>
 #include <utility>
 
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "core/FatalDataError.h"
+#include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
@@ -20,6 +22,8 @@ namespace {
 EffectManager* gBattleEffects = nullptr;
 
 constexpr size_t kMemberHeaderSize = 12;
+// Map pixels beyond which a frame is drawn nowhere (maps are far smaller).
+constexpr int64_t kFarOff = int64_t{1} << 24;
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -71,6 +75,8 @@ void SetBattleEffects(EffectManager* manager) { gBattleEffects = manager; }
 
 EffectManager* StartBattleEffects() {
     EndBattleEffects();
+    if (gArchiveEffects == nullptr)
+        gArchiveEffects = new ZFile(GetGameFolderRef(kGameFolderLocalFX), "Effects.azp");
     auto* manager = new EffectManager(gArchiveEffects);
     SetBattleEffects(manager);
     manager->PreloadSequences();
@@ -237,8 +243,13 @@ void EffectManager::DrawAll(int32_t time, bool draw) {
             const EffectSequenceDef& def = table_->sequences[seq];
             const EffectPoint& hot = def.hotSpot[frame];
             const EffectPoint& size = def.size[frame];
+            // A hot spot that puts the frame this far off lies on no screen;
+            // reckoned wide, as the table's hot spots are any 32-bit values.
+            const int64_t left = int64_t{it->x} - hot.x, top = int64_t{it->y} - hot.y;
+            if (left < -kFarOff || left > kFarOff || top < -kFarOff || top > kFarOff) continue;
             const Rect source{0, 0, size.x, size.y};
-            Rect place{it->x - hot.x, it->y - hot.y, it->x - hot.x + size.x, it->y - hot.y + size.y};
+            Rect place{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left) + size.x,
+                       static_cast<int32_t>(top) + size.y};
             MapRectToScreen(&place);
             DrawTextureTransformed(nullptr, texture, place.left, place.top, &source, nullptr, 1.0f, 1.0f, 0.0f,
                                    0xFFFFFFFFu, true);
@@ -326,7 +337,6 @@ void EffectManager::DrawFlyingObjects() {
         if (f.state == -1 || f.sprite == nullptr) continue;
         f.sprite->scaleX = 1.0f;
         f.sprite->scaleY = static_cast<float>(f.length) / 100.0f;
-        f.sprite->angle = static_cast<float>(f.angle);
-        RotatedSprite::Draw(f.sprite, static_cast<float>(f.x), static_cast<float>(f.y), 0, 0, 255);
+        AddRotatedPictureItem(f.sprite, kFlyingObjectDepth, f.x, f.y, static_cast<float>(f.angle), 0, 255);
     }
 }

@@ -34,6 +34,7 @@ inline constexpr int kFlyingObjectSlots = 32;
 inline constexpr int kFlyingObjectPicture = 400;  // texture picture kind 0, + frame
 inline constexpr int kFlyingObjectPictureKind = 0;
 inline constexpr uint32_t kFlyingObjectStepMs = 100;
+inline constexpr int kFlyingObjectDepth = 6;  // overlay depth of a flame jet
 
 // One loaded sequence: its member's name and format, one texture per frame
 // (labelled "effect <sequence>:<frame>" for the draw-call recorder) and a
@@ -104,6 +105,8 @@ public:
     void LaunchFlyingObject(int32_t x, int32_t y, double angle, int32_t length);
     // At most once every 100 ms of the system clock every object moves one frame on.
     void StepFlyingObjects();
+    // Adds each live jet to the overlay items as a rotated picture at depth 6
+    // (scale 1 across, length / 100 along, turned by its angle).
     void DrawFlyingObjects();
 
     // Inspection (tests, tools).
@@ -135,9 +138,9 @@ private:
 EffectManager* BattleEffects();
 // Installs the battle's manager (the caller keeps it); none clears it.
 void SetBattleEffects(EffectManager* manager);
-// Battle load, after the battle's archives are open: makes the battle's
-// manager over LocalFX/Effects.azp (gArchiveEffects), preloads its sequences
-// and installs it (an earlier one is freed first).
+// Battle load: makes the battle's manager over LocalFX/Effects.azp
+// (gArchiveEffects, opened from the effects folder when it is not open yet),
+// preloads its sequences and installs it (an earlier one is freed first).
 EffectManager* StartBattleEffects();
 // Battle teardown: frees the battle's manager, its sequences, effects and
 // flame jets; nothing when there is none.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,11 +19,14 @@
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../../gfx/DrawingFixture.h"
 #include "battle/map/BattleMap.h"
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "core/Errors.h"
+#include "core/FileLayer.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/RotatedSprite.h"
 #include "gfx/TexturePicture.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -405,6 +409,26 @@ TEST_F(EffectManagerTest, DrawAllCallsInListOrderNewestFirst) {
     EXPECT_EQ(recorder.Lines(), want);
 }
 
+// A hot spot anywhere in the 32-bit range: a frame placed more than 2^24
+// map pixels off is not drawn (the effect still plays); 2^24 itself is.
+TEST_F(EffectManagerTest, FarHotSpotsDrawNothing) {
+    struct Case {
+        int32_t hotX, hotY;
+        size_t lines;
+    } cases[] = {{INT32_MIN, 0, 0}, {0, INT32_MAX, 0}, {20 - (1 << 24) - 1, 0, 0}, {20 - (1 << 24), 0, 1}};
+    for (const Case& c : cases) {
+        table_->sequences[0].hotSpot[0] = EffectPoint{c.hotX, c.hotY};
+        fx_ = std::make_unique<EffectManager>(*table_, archive_.get());
+        SpawnAt(1000, 6, 0, -1, 20, 30);
+        DrawRecorder recorder;
+        InstallDrawRecorder(&recorder);
+        fx_->DrawAll(0);
+        InstallDrawRecorder(nullptr);
+        EXPECT_EQ(recorder.Lines().size(), c.lines) << c.hotX << "," << c.hotY;
+        EXPECT_EQ(fx_->List(2).size(), 1u);
+    }
+}
+
 // One effect frame drawn into the back buffer on its own: a 32-bit frame
 // at its place, and a 969 frame with its channels expanded.
 TEST_F(EffectManagerTest, EffectFramesDrawIntoTheBackBuffer) {
@@ -428,17 +452,28 @@ TEST_F(EffectManagerTest, FlameJetTwentySteps) {
     gArchiveFT = new ZFile(std::string(VARNOK_GAME_DIR) + "/LocalFX/FT.azp");
     ASSERT_TRUE(gArchiveFT->IsOpen());
     InitUnitTextureCache();
-    fx_->LaunchFlyingObject(300, 200, 0.5, 150);
+    fx_->LaunchFlyingObject(120, 60, 0.5, 150);
     const FlyingObject& jet = fx_->FlyingObjectAt(0);
     EXPECT_EQ(jet.picture, 400);
     EXPECT_EQ(jet.state, 0);
     EXPECT_EQ(fx_->FlyingObjectsInUse(), 1);
-    DrawRecorder recorder;
-    InstallDrawRecorder(&recorder);
+    // Drawn as an overlay item: a rotated picture at depth 6, opaque, scale 1
+    // across and 150 / 100 along, turned by 0.5 + pi / 2.
+    InitOverlayPool();
     fx_->DrawFlyingObjects();
-    InstallDrawRecorder(nullptr);
-    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"rotated \"picture 0:400\" at=300,200 mode=0 space=0 "
-                                                         "scale=1,1.5 angle=2.071 colour=ffffffff"});
+    ASSERT_EQ(OverlayItemCount(), 1);
+    const OverlayItem& item = *OverlayItemAt(0);
+    EXPECT_EQ(item.kind, kOverlayRotatedPicture);
+    EXPECT_EQ(item.depth, 6);
+    EXPECT_EQ(item.picture, jet.sprite);
+    EXPECT_EQ(item.x, 120);
+    EXPECT_EQ(item.y, 60);
+    EXPECT_EQ(item.drawMode, 0);
+    EXPECT_EQ(item.parameter, 255);
+    EXPECT_EQ(jet.sprite->scaleX, 1.0f);
+    EXPECT_EQ(jet.sprite->scaleY, 1.5f);
+    EXPECT_FLOAT_EQ(jet.sprite->angle, 2.0707963f);
+    FreeOverlayPool();
     system_ += 99;
     frame_ += 5000;
     fx_->StepFlyingObjects();
@@ -542,5 +577,25 @@ TEST_F(EffectManagerTest, DemoEffectsPlayOut) {
     EndBattleEffects();
     EXPECT_EQ(BattleEffects(), nullptr);
     gArchiveEffects = nullptr;
+
+    // An effects archive not open yet is opened from the game's effects folder.
+    char* cwd = ::getcwd(nullptr, 0);
+    const std::string saved = cwd;
+    std::free(cwd);
+    ::setenv("VARNOK_DOCUMENTS_DIR", (dir_ / "docs").c_str(), 1);
+    ASSERT_EQ(::chdir(VARNOK_GAME_DIR), 0);
+    InitDirectorySlots();
+    InitGameFolders();
+    battle = StartBattleEffects();
+    ASSERT_NE(gArchiveEffects, nullptr);
+    EXPECT_TRUE(gArchiveEffects->IsOpen());
+    ASSERT_NE(battle->Sequence(11), nullptr);
+    EXPECT_EQ(battle->Sequence(11)->name, "smoke_puff");
+    EndBattleEffects();
+    CloseArchives();
+    FreeGameFolders();
+    FreeDirectoryPaths();
+    EXPECT_EQ(::chdir(saved.c_str()), 0);
+    ::unsetenv("VARNOK_DOCUMENTS_DIR");
     FreeEffectTable();
 }
