@@ -29,10 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const AnimationRule& r : rules) found |= r.animationId == id;
             if (!found) __builtin_trap();
         } else {
-            for (const AnimationRule& r : rules)
+            // A catch-all answers every question, unless a rule whose id is
+            // -1 answered first.
+            for (const AnimationRule& r : rules) {
+                if (r.animationId == -1) break;
                 if (r.stance == kAnimationRuleWildcard && r.action == kAnimationRuleWildcard &&
                     r.secondAction == kAnimationRuleWildcard && r.weaponClass == kAnimationRuleWildcard)
-                    __builtin_trap();  // a catch-all answers every question
+                    __builtin_trap();
+            }
         }
         int32_t raw[4];
         std::memcpy(raw, data + at, 4);

@@ -42,7 +42,9 @@ struct QueuedDamage {
 };
 
 // The mark variant counters: each names the next of its marks.
-enum VariantCounter { kVar21, kVar51, kVar52, kVar53, kVar57Type2, kVar57Type3, kVar62, kVar76, kVarCount };
+// Mark 57 has one counter for its two forms of types 2..5; its form of types
+// 0 and 1 takes 53's.
+enum VariantCounter { kVar21, kVar51, kVar52, kVar53, kVar57, kVar62, kVar76, kVarCount };
 
 struct DecorationState {
     std::array<DrawEntry, kDrawEntryTableSize> entries;
@@ -175,8 +177,7 @@ int MarkVariant(DecorationState& s, int mark, int type) {
     case 53: return Counter(s, kVar53, 53, 4);
     case 57:
         if (type <= 1) return Counter(s, kVar53, 53, 4);
-        if (type == 2) return Counter(s, kVar57Type2, 259, 4);
-        return Counter(s, kVar57Type3, 263, 4);
+        return Counter(s, kVar57, type == 2 ? 259 : 263, 4);
     case 62: return Counter(s, kVar62, 243, 4);
     case 76: return Counter(s, kVar76, 76, 4);
     default: return mark;
@@ -463,12 +464,9 @@ ImpactOutcome UseImpactRules(int type, int markKind) {
     if (type < 0 || type > 5) return out;
     DecorationState& s = State();
     static constexpr int kSounds[3] = {43, 44, 45};
-    if (type <= 2) {
-        out.sound = kSounds[type];
-    } else {
-        out.sound = (type == 3 ? 46 : 49) + s.soundTurn;
-        s.soundTurn = (s.soundTurn + 1) % 3;
-    }
+    // Types 3..5 read the turn; every use of the rules moves it on.
+    out.sound = type <= 2 ? kSounds[type] : (type == 3 ? 46 : 49) + s.soundTurn;
+    s.soundTurn = (s.soundTurn + 1) % 3;
     const int weather = CurrentBattleWeather();
     const bool snow = weather == 3 || weather == 4;
     static constexpr int kBaseSnow[6] = {212, 212, 213, 214, 214, 214};
@@ -552,7 +550,9 @@ void ProcessDueMapDamage() {
                 const int my = y + random.Between(-2, 2);
                 AddMark(mark, mx, my);
             }
-        } else if (slot.TerrainChange()) {
+        } else {
+            // The terrain mark of the mark kind, with or without a terrain
+            // change (a burnt element leaves its scorch mark).
             AddMark(TerrainMark(slot.MarkKind()), x, y);
         }
     }

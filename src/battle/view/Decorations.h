@@ -139,8 +139,8 @@ void ApplyMapDamageMark(const MapDamageSlot& slot);
 
 // What the impact rules give for an impact type and a mark kind at the
 // current weather: sound (0 none) and mark (-1 none). Each call is a use of
-// the rules: it advances the shared sound turn counter (types 3..5) and the
-// mark's variant counter. A type outside 0..5 gives nothing.
+// the rules: it advances the sound turn counter (which types 3..5 read) and
+// the mark's variant counter. A type outside 0..5 gives nothing.
 struct ImpactOutcome {
     int sound = 0;
     int mark = -1;

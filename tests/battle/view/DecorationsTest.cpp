@@ -269,7 +269,8 @@ TEST_F(Decorations, ShowTreesOff) {
 
 // Marks by weather: weather 3 or 4 gives the snow marks; marks with variants
 // cycle through them, each with its counter (53 shared with 57 of types 0
-// and 1); an unknown mark kind or an impact type outside 0..5 gives none.
+// and 1; 57 of types 2..5 one counter for 259.. and 263..); an unknown mark
+// kind or an impact type outside 0..5 gives none.
 TEST_F(Decorations, ImpactAndMarkCyclesByWeather) {
     struct Case {
         int weather, type, markKind;
@@ -286,8 +287,9 @@ TEST_F(Decorations, ImpactAndMarkCyclesByWeather) {
         {0, 0, 4, {53, 54}},
         {0, 1, 6, {55, 56, 53}},
         {0, 2, 6, {259, 260}},
-        {0, 4, 6, {263, 264}},
-        {0, 5, 6, {265, 266, 263}},
+        {0, 4, 6, {265, 266}},
+        {0, 5, 6, {263, 264, 265}},
+        {0, 2, 6, {262, 259}},
         {3, 0, 5, {21, 22, 23, 24, 21}},
         {0, 3, 7, {-1}},
         {0, 3, 0, {-1}},
@@ -349,6 +351,24 @@ TEST_F(Decorations, SharedSoundCounter) {
     EXPECT_TRUE(gPlayed.empty());
     EXPECT_TRUE(gSpawned.empty());
     EXPECT_EQ(DrawEntryCount(), before);
+}
+
+// Every use of the impact rules turns the sound counter, types 0..2 and the
+// uses for a mark alone included; types 3..5 read it.
+TEST_F(Decorations, EveryUseTurnsTheSoundCounter) {
+    SpawnImpact(3, 500, 500, 1, false, 40);  // 46, turn 1
+    SpawnImpact(0, 500, 500, 1, false, 40);  // 43, turn 2
+    SpawnImpact(3, 500, 500, 1, false, 40);  // 48, turn 0
+    MapDamageSlot slot;
+    slot.tile = 23;
+    slot.element = 6;
+    slot.fire = 1;
+    slot.effect = 1;
+    ApplyMapDamageMark(slot);                // mark only, turn 1
+    SpawnImpact(4, 500, 500, 1, false, 40);  // 50, turn 2
+    ASSERT_EQ(gPlayed.size(), 4u);
+    const int sounds[] = {46, 43, 48, 50};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(gPlayed[i].id, sounds[i]) << i;
 }
 
 // A vehicle marks through its hull's rectangle, and its turret's only when
@@ -443,6 +463,26 @@ TEST_F(Decorations, DueMapDamageCopy) {
     EXPECT_EQ(DrawEntryAt(2)->frameCode, 53);
     EXPECT_EQ(DrawEntryAt(2)->x, gx);
     EXPECT_EQ(DrawEntryAt(2)->y, gy);
+    EXPECT_EQ(gSpawned.size(), 1u);
+    EXPECT_EQ(gPlayed.size(), 1u);
+
+    // Neither an impact type nor the group flag nor a terrain change (a burnt
+    // element): the terrain mark of its mark kind, unmoved: 3 gives 48, 4
+    // gives 75, 5 none.
+    slot.blast = 0;
+    for (int kind : {3, 4, 5}) {
+        slot.effect = static_cast<uint8_t>(kind);
+        QueueMapDamage(slot, -1, false);
+    }
+    const uint32_t drawn = TheViewRandom().State();
+    ProcessDueMapDamage();
+    EXPECT_EQ(TheViewRandom().State(), drawn);
+    ASSERT_EQ(DrawEntryCount(), 5);
+    EXPECT_EQ(DrawEntryAt(3)->frameCode, 48);
+    EXPECT_EQ(DrawEntryAt(3)->x, 232);
+    EXPECT_EQ(DrawEntryAt(3)->y, 152);
+    EXPECT_EQ(DrawEntryAt(4)->frameCode, 75);
+    EXPECT_EQ(DrawEntryAt(4)->depth, -4);
     EXPECT_EQ(gSpawned.size(), 1u);
     EXPECT_EQ(gPlayed.size(), 1u);
 }
