@@ -19,6 +19,7 @@
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/Direct3D.h"
+#include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
@@ -418,7 +419,13 @@ bool CopyMapFilesToTemp(const std::string& mapName) {
     return true;
 }
 
-void DrawSectorShading(GraphicsPort* port, const Rect& mapRect, const Rect* clip) {
+void DrawSectorShading(GraphicsPort* /*port*/, const Rect& mapRect, const Rect* clip) {
+    // Each shaded sector gets the platform's dark texture at the level's
+    // alpha, never the port's own picture: the inset map's port holds the
+    // minimap, which must darken, not reappear shrunk in every sector.
+    auto shade = [](Rect r, int level) {
+        DrawTextureScaled256(nullptr, &r, nullptr, static_cast<uint8_t>(PortShadeAlpha(level)));
+    };
     const GameState* gs = GameStateHolder::Current();
     if (gs == nullptr || gs->campaign.params.gameKind == 4) return;
     const BattleMap& map = CurrentBattleMap();
@@ -439,9 +446,9 @@ void DrawSectorShading(GraphicsPort* port, const Rect& mapRect, const Rect* clip
             }
             const int holder = grid[c * kGridSide + r];
             if (holder == 2) {
-                DrawPortShaded(port, s, 0);
+                shade(s, 0);
             } else if ((holder == 0 || holder == 1) && holder != local) {
-                DrawPortShaded(port, s, 1);
+                shade(s, 1);
             }
         }
     }

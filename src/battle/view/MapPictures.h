@@ -176,10 +176,11 @@ bool CopyMapFilesToTemp(const std::string& mapName);
 void SetMapCopyFailureHookForTests(std::function<void(int stringId)> hook);
 
 // Shades the map's 3 x 3-tile sectors on the port by their holder in the
-// battle's 40 x 40 control grid (entry column x 40 + row): neutral (2) at
-// level 0 (alpha 128), the side that is not the local side at level 1 (alpha
-// 192), the local side not at all. Sectors spread over `mapRect` (the
-// remainders to the last column and row); with a clip rectangle, sectors not
-// meeting it are skipped and the rest moved by -clip.left, -clip.top. Nothing
-// in a boot-camp lesson or for a map under 3 tiles wide or high.
+// battle's 40 x 40 control grid (entry column x 40 + row): the platform's
+// dark texture over the sector, neutral (2) at level 0 (alpha 128), the side
+// that is not the local side at level 1 (alpha 192), the local side not at
+// all. Sectors spread over `mapRect` (the remainders to the last column and
+// row); with a clip rectangle, sectors not meeting it are skipped and the
+// rest moved by -clip.left, -clip.top. Nothing in a boot-camp lesson or for
+// a map under 3 tiles wide or high.
 void DrawSectorShading(GraphicsPort* port, const Rect& mapRect, const Rect* clip);

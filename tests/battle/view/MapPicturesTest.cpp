@@ -504,12 +504,14 @@ TEST_F(MapPicturesTest, SectorShadingByHolder) {
     gs->campaign.params.gameKind = 1;
     CurrentBattleUnits().battle.localSide = 0;
     uint8_t* grid = gs->campaign.params.battleGrid;
-    // A picture port: its drawing is recorded with the rectangle and alpha.
+    // A port holding a picture of its own (as the inset map's holds the
+    // minimap): the sectors are darkened with the platform's dark texture,
+    // never covered with the port's picture.
     GraphicsPort* shade = NewPortOfDepth(Rect{0, 0, 4, 4}, 32);
     ASSERT_NE(shade, nullptr);
     std::vector<uint32_t> black(16, 0xFF000000);
     shade->surface.texture = CreateTextureFromPixels(4, 4, kFmtA8R8G8B8, black.data(), false, 0);
-    SetTextureLabel(shade->surface.texture, "shade");
+    SetTextureLabel(shade->surface.texture, "minimap");
     // 10 x 7 tiles: 3 columns and 2 rows over a 100 x 70 rectangle, each
     // sector 33 x 35, the last column 34 wide. Entry column x 40 + row.
     InitEmptyMap(map_, 10, 7);
@@ -523,27 +525,27 @@ TEST_F(MapPicturesTest, SectorShadingByHolder) {
     DrawSectorShading(shade, m, nullptr);
     // Column by column, rows inner.
     EXPECT_EQ(scope.recorder.Lines(), (std::vector<std::string>{
-                                          "scaled \"shade\" rect=0,35,33,70 alpha=128",
-                                          "scaled \"shade\" rect=33,35,66,70 alpha=192",
-                                          "scaled \"shade\" rect=66,0,100,35 alpha=192",
+                                          "scaled \"shared black\" rect=0,35,33,70 alpha=128",
+                                          "scaled \"shared black\" rect=33,35,66,70 alpha=192",
+                                          "scaled \"shared black\" rect=66,0,100,35 alpha=192",
                                       }));
     // With a clip: only sectors meeting it, moved by its corner.
     scope.recorder.Clear();
     const Rect clip{40, 30, 140, 130};
     DrawSectorShading(shade, m, &clip);
     EXPECT_EQ(scope.recorder.Lines(), (std::vector<std::string>{
-                                          "scaled \"shade\" rect=-7,5,26,40 alpha=192",
-                                          "scaled \"shade\" rect=26,-30,60,5 alpha=192",
+                                          "scaled \"shared black\" rect=-7,5,26,40 alpha=192",
+                                          "scaled \"shared black\" rect=26,-30,60,5 alpha=192",
                                       }));
     // Local side 1: side 0's sectors shaded, its own not.
     scope.recorder.Clear();
     CurrentBattleUnits().battle.localSide = 1;
     DrawSectorShading(shade, m, nullptr);
     EXPECT_EQ(scope.recorder.Lines(), (std::vector<std::string>{
-                                          "scaled \"shade\" rect=0,0,33,35 alpha=192",
-                                          "scaled \"shade\" rect=0,35,33,70 alpha=128",
-                                          "scaled \"shade\" rect=33,0,66,35 alpha=192",
-                                          "scaled \"shade\" rect=66,35,100,70 alpha=192",
+                                          "scaled \"shared black\" rect=0,0,33,35 alpha=192",
+                                          "scaled \"shared black\" rect=0,35,33,70 alpha=128",
+                                          "scaled \"shared black\" rect=33,0,66,35 alpha=192",
+                                          "scaled \"shared black\" rect=66,35,100,70 alpha=192",
                                       }));
     CurrentBattleUnits().battle.localSide = 0;
     scope.recorder.Clear();
