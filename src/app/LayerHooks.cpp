@@ -18,6 +18,7 @@
 #include "battle/units/SoldierRules.h"
 #include "battle/units/UnitMapHooks.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/BattleViewSteps.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
@@ -82,6 +83,9 @@ void InstallLayerHooks() {
     InstallBattleUiHooks();
     // The drawing layer's rotated sprites read the battle view's origin.
     InstallBattleViewServices();
+    // The battle view's loading and teardown steps over the battle session,
+    // and the units' events it shows (released map damage, fires).
+    InstallBattleViewSteps();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;
     frontEnd.confirmQuit = ConfirmQuit;

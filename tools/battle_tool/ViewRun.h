@@ -27,6 +27,7 @@
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/MapPictures.h"
@@ -87,21 +88,6 @@ inline void UpdateSceneStandIn() {
     UpdateRoofStates();
 }
 
-// What the simulation hands the view during a pass: released map damage
-// (queued for the scene update) and fires with their point. Installed over
-// the least form of the events only (a run with other events keeps them).
-class ViewRunEvents : public BattleEvents {
-public:
-    void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override {
-        GameRandomDrawBan ban;
-        QueueMapDamage(copy, impactKind, marksOnly);
-    }
-    void NotifyFireEffect(int fire, int x, int y) override {
-        GameRandomDrawBan ban;
-        SpawnFireEffect(fire, x, y);
-    }
-};
-
 // The view attached to a run: opened before the battle, started once the
 // battle is set up, stepped between passes and finished before the battle
 // ends. Closing puts back everything the view set in the process.
@@ -130,6 +116,10 @@ public:
         deviceUp_ = true;
         LoadPalette();
         ScreenPort();
+        // The run's view is this session: the battle's loading and teardown
+        // keep their least forms (a process that installed the game's view
+        // steps would otherwise load the view twice).
+        InstallBattleViewHooks(nullptr);
         if (std::filesystem::exists("Graphics/GameGadg.gdg")) bankLoaded_ = LoadGadgetBankFile("Graphics/GameGadg.gdg", 1);
         return true;
     }
@@ -147,37 +137,24 @@ public:
         GameRandomDrawBan ban;
         // The sprite frames' texture set and atlas, and the soldier and
         // terrain sprite sets (bank slots 0 and 3).
-        InitSpriteTextureSet();
-        LoadSoldierAndTerrainSprites(&GetSpriteBank());
+        LoadBattleUnitGraphics();
         spritesLoaded_ = true;
         InitBattleView();
-        const BattleMap& map = CurrentBattleMap();
         // The map's file name (the map header holds its title).
         const GameState* gs = GameStateHolder::Current();
-        const char* file = gs != nullptr ? CampaignMapName(gs->battle.mapIndex) : nullptr;
-        mapFile_ = file != nullptr ? file : "";
-        // The background picture sets the map's size in pixels; without one
-        // the tiles' size stands in.
-        if (!LoadBattleMapImage(mapFile_)) SetViewMapSize(map.width * kTilePixels, map.height * kTilePixels);
+        mapFile_ = BattleMapFileName(gs);
+        LoadBattleMapPicture(mapFile_);
         LoadRoofs(mapFile_);
+        // Placed over the middle of both sides' teams.
+        int32_t cx = 0, cy = 0;
+        ViewTeamsCentre(-1, &cx, &cy);
+        GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
+        CentreViewOn(cx, cy);
+        PlaceBattleDecorations(gs);
         if (std::filesystem::exists("LocalFX/Effects.azp")) {
             effectsArchive_ = std::make_unique<ZFile>(std::string("LocalFX/Effects.azp"));
-            effects_ = std::make_unique<EffectManager>(effectsArchive_.get());
-            effects_->PreloadSequences();
-            SetBattleEffects(effects_.get());
+            StartBattleViewEffects(effectsArchive_.get());
         }
-        int32_t cx = 0, cy = 0;
-        TeamsCentre(&cx, &cy);
-        const ViewState& v = GetViewState();
-        const int32_t w = std::min(kShotWidth, v.mapWidth), h = std::min(kShotHeight, v.mapHeight);
-        const int32_t left = std::clamp(cx - w / 2, 0, std::max(0, v.mapWidth - w));
-        const int32_t top = std::clamp(cy - h / 2, 0, std::max(0, v.mapHeight - h));
-        GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
-        PlaceView(Rect{0, 0, kShotWidth, kShotHeight}, left, top);
-        // The battle set-up's decorations, in its order: the victory flags with
-        // their names, then the element overlays.
-        PlaceVictoryFlags(gs);
-        AddElementOverlayEntries();
         if (typeid(Events()) == typeid(BattleEvents)) {
             previousEvents_ = &Events();
             UnitHookSet hooks;
@@ -238,16 +215,10 @@ public:
         }
         if (started_) {
             GameRandomDrawBan ban;
-            SetBattleEffects(nullptr);
-            effects_.reset();
+            FreeBattleViewParts();
             effectsArchive_.reset();
-            FreeRoofs();
-            map_pictures::FreeBattleMapTiles();
-            ShutdownBattleView();
             if (spritesLoaded_) {
-                FreeSpriteBankSlot(&GetSpriteBank(), 3);
-                FreeSpriteBankSlot(&GetSpriteBank(), 0);
-                FreeSpriteTextureSet();
+                FreeBattleUnitGraphics();
                 spritesLoaded_ = false;
             }
             InstallDrawRecorder(nullptr);
@@ -289,33 +260,12 @@ private:
         return false;
     }
 
-    // The mean of the in-play teams' tile centres of both sides (the map's
-    // middle when none is on the map).
-    static void TeamsCentre(int32_t* x, int32_t* y) {
-        const BattleMap& map = CurrentBattleMap();
-        long long sx = 0, sy = 0, n = 0;
-        for (int side = 0; side < kSides; ++side) {
-            for (int i = 0; i < TeamsInUse(side); ++i) {
-                const BattleTeam& t = TeamAt(side, i);
-                if (!IsTeamInPlay(t) || !IsTileOnMap(t.tile)) continue;
-                int tx = 0, ty = 0;
-                TileElementToPoint(t.tile, 5, &tx, &ty);
-                sx += tx;
-                sy += ty;
-                ++n;
-            }
-        }
-        *x = n > 0 ? static_cast<int32_t>(sx / n) : map.width * kTilePixels / 2;
-        *y = n > 0 ? static_cast<int32_t>(sy / n) : map.height * kTilePixels / 2;
-    }
-
     ViewOptions options_;
     std::string mapFile_;
-    ViewRunEvents events_;
+    BattleViewEvents events_;
     BattleEvents* previousEvents_ = nullptr;
     DrawRecorder recorder_;
     std::unique_ptr<ZFile> effectsArchive_;
-    std::unique_ptr<EffectManager> effects_;
     SDL_Window* window_ = nullptr;
     std::string settingsFolder_;
     uint32_t frameMs_ = 1000;

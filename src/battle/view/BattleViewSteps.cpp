@@ -1,0 +1,189 @@
+#include "battle/view/BattleViewSteps.h"
+
+#include <algorithm>
+
+#include "battle/map/BattleMap.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/TeamRules.h"
+#include "battle/view/AnimationRules.h"
+#include "battle/view/BattleView.h"
+#include "battle/view/Decorations.h"
+#include "battle/view/EffectManager.h"
+#include "battle/view/MapPictures.h"
+#include "battle/view/Roofs.h"
+#include "battle/view/ViewState.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/Archive.h"
+#include "core/FileLayer.h"
+#include "gfx/Direct3D.h"
+#include "gfx/SpriteSet.h"
+#include "platform/clock.h"
+#include "rules/GameRandom.h"
+
+void LoadBattleUnitGraphics() {
+    InitSpriteTextureSet();
+    LoadSoldierAndTerrainSprites(&GetSpriteBank());
+}
+
+void FreeBattleUnitGraphics() {
+    FreeSpriteBankSlot(&GetSpriteBank(), 3);
+    FreeSpriteBankSlot(&GetSpriteBank(), 0);
+    FreeSpriteTextureSet();
+}
+
+std::string BattleMapFileName(const GameState* gs) {
+    const char* file = gs != nullptr ? CampaignMapName(gs->battle.mapIndex) : nullptr;
+    return file != nullptr ? file : "";
+}
+
+void LoadBattleMapPicture(const std::string& mapFile) {
+    const BattleMap& map = CurrentBattleMap();
+    if (!LoadBattleMapImage(mapFile)) SetViewMapSize(map.width * kTilePixels, map.height * kTilePixels);
+}
+
+void PlaceBattleDecorations(const GameState* gs) {
+    PlaceVictoryFlags(gs);
+    AddElementOverlayEntries();
+    ProcessDueMapDamage();
+}
+
+void StartBattleViewEffects(ZFile* archive) {
+    if (archive == nullptr) {
+        StartBattleEffects();
+        return;
+    }
+    EndBattleEffects();
+    auto* manager = new EffectManager(archive);  // owned as the battle's manager (EndBattleEffects)
+    SetBattleEffects(manager);
+    manager->PreloadSequences();
+}
+
+int ApplyBattleDisplaySettings(GameState* gs) {
+    int w = 0, h = 0;
+    if (!MapAboutToBeFoughtSize(gs, &w, &h)) w = h = 0;
+    return ::ApplyDisplaySettings(w, h);
+}
+
+void FreeBattleViewParts() {
+    EndBattleEffects();
+    FreeRoofs();
+    map_pictures::FreeBattleMapTiles();
+    ShutdownBattleView();
+}
+
+// The view exists only over a drawing device: without one (a headless run,
+// a test that installs the start-up's hooks) every step and event is left out.
+namespace {
+bool ViewShown() { return IsDirect3DReady(); }
+}  // namespace
+
+void BattleViewEvents::ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    QueueMapDamage(copy, impactKind, marksOnly);
+}
+
+void BattleViewEvents::NotifyFireEffect(int fire, int x, int y) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    SpawnFireEffect(fire, x, y);
+}
+
+// --- the game's steps ---------------------------------------------------------------------
+
+void BattleViewSteps::BeginLoading() {
+    if (!ViewShown()) return;
+    // The game seeds the view's generator from the clock; it never feeds the simulation.
+    TheViewRandom().Seed(static_cast<uint32_t>(PlatformUptimeMs()));
+}
+
+void BattleViewSteps::LoadUnitGraphics() {
+    if (unitGraphics_) FreeBattleUnitGraphics();
+    unitGraphics_ = false;
+    if (!ViewShown()) return;
+    LoadBattleUnitGraphics();
+    unitGraphics_ = true;
+}
+
+void BattleViewSteps::LoadMapPicture() {
+    if (!ViewShown()) return;
+    // The pools first: the set-up's map damage is queued while the battle is prepared.
+    InitBattleView();
+    viewMade_ = true;
+    LoadBattleMapPicture(BattleMapFileName(GameStateHolder::Current()));
+}
+
+void BattleViewSteps::PrepareBattleView() {
+    if (!ViewShown()) return;
+    const GameState* gs = GameStateHolder::Current();
+    LoadRoofs(BattleMapFileName(gs));
+    LoadAnimationRules();
+    PlaceBattleDecorations(gs);
+}
+
+void BattleViewSteps::CreateEffects() {
+    if (ViewShown() && AreGameFoldersReady()) StartBattleViewEffects(nullptr);
+}
+
+void BattleViewSteps::CenterViewOnOwnTeams() {
+    if (!ViewShown()) return;
+    int32_t x = 0, y = 0;
+    ViewTeamsCentre(CurrentBattleUnits().battle.localSide, &x, &y);
+    CentreViewOn(x, y);
+}
+
+void BattleViewSteps::ApplyDisplaySettings() {
+    if (ViewShown()) ApplyBattleDisplaySettings(GameStateHolder::Current());
+}
+
+void BattleViewSteps::FreeBattleView() {
+    if (viewMade_) {
+        FreeBattleViewParts();
+        FreeAnimationRules();
+        viewMade_ = false;
+    }
+    if (unitGraphics_) FreeBattleUnitGraphics();
+    unitGraphics_ = false;
+}
+
+namespace {
+BattleViewSteps gSteps;
+BattleViewEvents gEvents;
+}  // namespace
+
+void InstallBattleViewSteps() {
+    InstallBattleViewHooks(&gSteps);
+    UnitHookSet hooks;
+    hooks.events = &gEvents;
+    InstallUnitHooks(hooks);
+}
+
+void ViewTeamsCentre(int side, int32_t* x, int32_t* y) {
+    const BattleMap& map = CurrentBattleMap();
+    long long sx = 0, sy = 0, n = 0;
+    for (int s = 0; s < kSides; ++s) {
+        if (side >= 0 && s != side) continue;
+        for (int i = 0; i < TeamsInUse(s); ++i) {
+            const BattleTeam& t = TeamAt(s, i);
+            if (!IsTeamInPlay(t) || !IsTileOnMap(t.tile)) continue;
+            int tx = 0, ty = 0;
+            TileElementToPoint(t.tile, 5, &tx, &ty);
+            sx += tx;
+            sy += ty;
+            ++n;
+        }
+    }
+    *x = n > 0 ? static_cast<int32_t>(sx / n) : map.width * kTilePixels / 2;
+    *y = n > 0 ? static_cast<int32_t>(sy / n) : map.height * kTilePixels / 2;
+}
+
+void CentreViewOn(int32_t x, int32_t y) {
+    const ViewState& v = GetViewState();
+    const Rect screen = v.screen;
+    const int32_t w = std::min(RectWidth(screen), v.mapWidth), h = std::min(RectHeight(screen), v.mapHeight);
+    const int32_t left = std::clamp(x - w / 2, 0, std::max(0, v.mapWidth - w));
+    const int32_t top = std::clamp(y - h / 2, 0, std::max(0, v.mapHeight - h));
+    PlaceView(screen, left, top);
+}
