@@ -116,7 +116,7 @@ RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWi
         return RoofFileResult::kUnreadable;
     }
     const int64_t pictureBase = current ? 0 : kRoofHeaderSize + count * recordSize;
-    table->entries.reserve(static_cast<size_t>(count));
+    table->entries.reserve(static_cast<size_t>(std::min<int64_t>(count, kMaxRoofs)));
     for (int64_t j = 0; j < count; ++j) {
         const uint8_t* r = records.data() + j * recordSize;
         RoofEntry e;
@@ -133,6 +133,10 @@ RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWi
             const int64_t left = Read16(r), right = Read16(r + 2), top = Read16(r + 4), bottom = Read16(r + 6);
             ok = BuildEntry(left, top, right, bottom, 2 * (right - left), 2, pictureBase + Read32(r + 8),
                             pictureBase + Read32(r + 12), mapWidth, mapHeight, size, &e, &why);
+        }
+        if (ok && table->entries.size() >= static_cast<size_t>(kMaxRoofs)) {
+            ok = false;
+            why = "more roofs than the roof ids can name";
         }
         if (ok) {
             table->entries.push_back(e);

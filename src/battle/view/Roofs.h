@@ -46,6 +46,8 @@ inline constexpr int kRoofOuterMargin = 20;   // the outer rectangle: the roof's
 inline constexpr int kMaxObjectRoofs = 10;    // roof ids listed per sprite object
 inline constexpr int kRoofInsideId = 10000;   // + j: inside roof j
 inline constexpr int kRoofNearId = 20000;     // + j: within roof j's outer rectangle only
+// The ids name roofs 0..9999 only: a table holds at most this many.
+inline constexpr int kMaxRoofs = kRoofNearId - kRoofInsideId;
 
 struct RoofEntry {
     Rect rect;                     // map pixels, right and bottom exclusive
@@ -76,7 +78,8 @@ enum class RoofFileResult { kRead, kUnreadable };
 // first), which takes the record. Records that cannot be drawn are dropped,
 // each with one diagnostic line naming the file and the record: an empty,
 // inverted or off-the-map rectangle (the map is mapWidth x mapHeight pixels),
-// a row length below width x bytes per pixel, pictures outside the file.
+// a row length below width x bytes per pixel, pictures outside the file, a
+// roof past the kMaxRoofs kept ones (its ids would name another roof).
 // kUnreadable (table empty, record closed and freed) for a short header, a
 // negative count or records that run past the end of the file.
 RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWidth, int mapHeight,
@@ -87,6 +90,7 @@ RoofFileResult ReadRoofFile(FileRecord* file, const std::string& name, int mapWi
 // copies, MapPictures.h). A missing file (or a name that fails the map-name
 // check) means no roofs. A file that exists but cannot be opened or read
 // shows the cannot-open-file message with its path and ends the program.
+// The battle map must be loaded first: its size bounds the roofs.
 void LoadRoofs(const std::string& mapName);
 // Closes the file, releases every texture, empties the table. Safe with
 // nothing loaded and when called twice.

@@ -197,6 +197,29 @@ TEST(RoofFile, RecordsThatCannotBeDrawnAreDroppedOneWarningEach) {
     FreeRoofTable(&table);
 }
 
+TEST(RoofFile, NoMoreRoofsThanTheIdsCanName) {
+    // 10002 one-pixel roofs, record 5 empty: 10001 good ones, of which the
+    // last (record 10001) would be roof 10000, whose inside id 20000 is roof
+    // 0's near id.
+    std::vector<RoofSource> roofs;
+    for (int j = 0; j < 10002; ++j) roofs.push_back(Solid(j % 1920, j / 1920, j % 1920 + 1, j / 1920 + 1, 0, 0));
+    Bytes bytes = WriteRoofFile(roofs);
+    Set32(bytes, 16 + 132 * 5 + kRoofRecordRightAt, 5);
+    Diagnostics diag;
+    RoofTable table;
+    ASSERT_EQ(ReadBytes("many.rfm", bytes, &table), RoofFileResult::kRead);
+    ASSERT_EQ(table.entries.size(), 10000u);
+    // Roof 9999 is record 10000: x 10000 - 5 x 1920 = 400, y 5.
+    EXPECT_EQ(table.entries[9999].rect.left, 400);
+    EXPECT_EQ(table.entries[9999].rect.top, 5);
+    const std::vector<std::string> want = {
+        "Roof file many.rfm: record 5 dropped (empty or inverted rectangle)",
+        "Roof file many.rfm: record 10001 dropped (more roofs than the roof ids can name)",
+    };
+    EXPECT_EQ(diag.lines, want);
+    FreeRoofTable(&table);
+}
+
 TEST(RoofFile, FreeingTwiceAndWithNothingLoaded) {
     FreeRoofs();
     FreeRoofs();
