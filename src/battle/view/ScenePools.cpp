@@ -82,7 +82,8 @@ int FrameTarget(const AnimationRecord& r, int count) {
 void StepQueue(SpriteObject* object, AnimationQueue* queue, int set) {
     if (object == nullptr || queue == nullptr || queue->done || queue->first == nullptr) return;
     AnimationRecord& r = *queue->first;
-    if (IsDeploymentPhase()) r.currentTime = r.endTime;  // deployment shows each animation's end
+    const bool deploying = IsDeploymentPhase();
+    if (deploying) r.currentTime = r.endTime;
     const SpriteSetSlot* slot = nullptr;
     const SpriteListEntry* seq = SequenceEntry(set, r.animationId, &slot);
     if (seq == nullptr || seq->count == 0) {
@@ -90,6 +91,17 @@ void StepQueue(SpriteObject* object, AnimationQueue* queue, int set) {
         return;
     }
     const int count = seq->count;
+    if (deploying) {
+        // Deployment shows every animation's last frame at once and holds it
+        // there; a sequence that plays once is then finished.
+        object->direction = r.direction;
+        r.frameIndex = static_cast<int16_t>(count - 1);
+        const int mode = SequencePlayMode(*seq);
+        if (mode != 2 && mode != 3) queue->done = 1;
+        const int frame = GetSequenceFrame(set, r.animationId, object->direction, r.frameIndex);
+        object->frame = frame == kNoSequenceFrame ? kNoSpriteFrame : static_cast<uint16_t>(frame);
+        return;
+    }
     if (count > 1 && r.frameIndex >= FrameTarget(r, count)) return;
     int index = r.frameIndex + r.frameStep;
     object->direction = r.direction;

@@ -170,7 +170,10 @@ AnimationRecord* PopAnimation(SpriteObject* object, int queue);
 void DropLastAnimation(SpriteObject* object, int queue);
 void ClearAnimations(SpriteObject* object, int queue);
 
-// The frame step on the first record of the body queue / of a queue.
+// The frame step on the first record of the body queue / of a queue (see
+// AnimationRecord for the set each queue reads). During deployment the
+// record jumps to its last frame at once and holds it there (a play-once
+// sequence is then done).
 void StepAnimation(SpriteObject* object);
 void StepAnimationQueue(SpriteObject* object, int queue);
 

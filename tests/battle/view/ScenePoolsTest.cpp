@@ -128,11 +128,27 @@ TEST_F(ScenePoolsTest, DirectionalSequencesShowTheGroupsFrameForTheRecordsDirect
 
 TEST_F(ScenePoolsTest, DeploymentShowsTheLastFrameWhateverTheClock) {
     units.battle.battlePhase = false;
-    SpriteObject* o = ObjectPlaying(1, 0, 40);
-    EXPECT_EQ(Play(o, {0, 0, 0}), (std::vector<int>{11, 12, 13}));
-    EXPECT_EQ(o->body.first->currentTime, 40);
-    EXPECT_EQ(Play(o, {0, 0}), (std::vector<int>{13, 13}));
-    EXPECT_EQ(o->body.done, 1);
+    // The first step already shows the last frame; play once is then done,
+    // loop and ping-pong hold it.
+    struct Case {
+        int sequence;
+        std::vector<int> frames;
+        int done;
+    };
+    const Case cases[] = {{1, {13, 13, 13}, 1}, {0, {13, 13, 13}, 0}, {2, {12, 12, 12}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        SpriteObject* o = ObjectPlaying(c.sequence, 0, 40);
+        EXPECT_EQ(Play(o, {0}), std::vector<int>{c.frames[0]});
+        EXPECT_EQ(o->body.first->currentTime, 40);
+        EXPECT_EQ(Play(o, {0, 0}), std::vector<int>(c.frames.begin() + 1, c.frames.end()));
+        EXPECT_EQ(o->body.done, c.done);
+    }
+    // A directional sequence: the last group's frame for the record's direction.
+    SpriteObject* d = ObjectPlaying(5, 0, 40);
+    d->body.first->direction = 1;
+    EXPECT_EQ(Play(d, {0}), (std::vector<int>{31}));
+    EXPECT_EQ(d->direction, 1);
     // The same record under way in the battle at clock 0 has not moved.
     units.battle.battlePhase = true;
     SpriteObject* p = ObjectPlaying(1, 0, 40);
