@@ -133,7 +133,7 @@ def elements():
                                                                                    prot - 120),
                                 sight=(sight, sight, sight, sight // 2), last=1 if part == 7 else 0, kind=3,
                                 damage=2 + (s % 2), foot=(16, 14, 12), mob=(0, 0, 0, 0, 0), c=40, d=20,
-                                flags=(3, 8), value_e=50, form=5, floor=floor, rubble=RUBBLE, nxt=RUBBLE)
+                                flags=(3, 6, 8), value_e=50, form=5, floor=floor, rubble=RUBBLE, nxt=RUBBLE)
             row += 1
     # rows 100..199: terrain variants (so that maps can vary their ground).
     kinds = [(1, "Grass"), (6, "Wheat Field"), (14, "Brush"), (7, "Rough Ground"), (3, "Dirt Road")]
@@ -549,7 +549,7 @@ VEHICLE_HEADER = [
 ]
 
 # --- Soldier types ---------------------------------------------------------------
-def soldier(sid, name, weapons, ammo, a=40, b=20, fa=128, fb=64, load=20):
+def soldier(sid, name, weapons, ammo, a=40, b=20, fa=24, fb=16, load=20):
     """weapons: slots 0..2; slot 3 is the grenade, slot 4 hand-to-hand. ammo: {slot: {kind: n}}"""
     slots = list(weapons) + [-1] * (3 - len(weapons)) + [1, 0]
     rounds = []

@@ -274,7 +274,7 @@ void UpdateVehicleThreat(BattleTeam& team) {
         const BattleTeam& q = TeamAt(enemySide, i);
         if (!IsTeamActive(q)) continue;
         const ContactGridEntry* entry = GetContactEntry(enemySide, i, team.id);
-        if (entry == nullptr || entry->spotted == 0) continue;
+        if (entry == nullptr || entry->inSight == 0) continue;
         if (GetTeamAttackValue(q, nullptr, team, entry->distance, true, 255, true, nullptr, -1) <= 0) continue;
         found = true;
         const bool targetsUs = q.orderedCommand.targetTeam == team.id && q.orderedCommand.targetSide == team.side;

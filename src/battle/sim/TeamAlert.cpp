@@ -128,7 +128,7 @@ void UpdateTeamAlert(BattleTeam& team) {
             if (!IsTeamActive(q)) continue;
             const ContactGridEntry* seen = GetContactEntry(enemySide, q.id, team.id);
             const ContactGridEntry* mine = GetContactEntry(team.side, team.id, q.id);
-            const bool sighted = seen != nullptr && seen->spotted != 0;
+            const bool sighted = seen != nullptr && seen->inSight != 0;
             const bool near = close && mine != nullptr && mine->distance < 80;
             if (!sighted && !near) continue;
 

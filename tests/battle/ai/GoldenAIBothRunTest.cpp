@@ -1,7 +1,7 @@
 // The first computer-against-computer golden run: the Village map, both
 // sides commanded by the battle AI (start deployment, fire allocation,
 // spotting, team plans, the commander's stance, plan, groups and missions),
-// seed 1, 400 passes, the hash with its groups every 10 clock units, then
+// seed 2, 400 passes, the hash with its groups every 10 clock units, then
 // every line the tool prints at the end (result, draws and sight traces,
 // final hash, the commander's per-side summary, the conclusion's statistics
 // and score). The summary is kept: stance, plan, the groups' missions and
@@ -12,7 +12,7 @@
 // Regenerate on purpose only (a change that alters the computer's play or
 // what the hash walks), and say why in the commit message:
 //   cd <build>/game && ../tools/battle_tool run --data . --scenario "Village Skirmish"
-//     --seed 1 --ai-both --ticks 400 --hash-every 10 --hash-groups
+//     --seed 2 --ai-both --ticks 400 --hash-every 10 --hash-groups
 //     > tests/battle/ai/golden/village-ai-both.run
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ long long ValueAfter(const std::string& line, const std::string& key) {
 std::vector<std::string> RunVillageAIBoth() {
     sessionrun::RunOptions o;
     o.scenario = "Data/Battles/Village Skirmish.scn";
-    o.seed = 1;
+    o.seed = 2;
     o.aiBoth = true;
     o.ticks = kPasses;
     o.hashEvery = 10;

@@ -128,18 +128,17 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
 
     // What the run shows, the same in both runs. The tank passes its
     // waypoints in order; on the last leg its crew lays the turret toward the
-    // rocket team (from facing 32, the hull's, at clock 1020 to 51 at 1038,
-    // crew action 18 with status 10) before the enemy has fired, so when the
-    // firing cycle picks the target the gun already points at it: the first
+    // rocket team (crew action 18 with status 10) before the enemy has fired,
+    // so when the firing cycle picks the target the gun already points at it: the first
     // FIRE comes without a lay under the firing cycle (no action 18 with
     // status 22 in the whole run; status 22 shows later with the rest
     // action).
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{571, 886, 1397}));
-        EXPECT_EQ(r.turretTurned, 1033);
-        EXPECT_EQ(r.firstFire, 1240);
-        EXPECT_EQ(r.firer, 2);
-        EXPECT_EQ(r.turretAtFire, 53);
+        EXPECT_EQ(r.turretTurned, 1301);
+        EXPECT_EQ(r.firstFire, 1510);
+        EXPECT_EQ(r.firer, 4);
+        EXPECT_EQ(r.turretAtFire, 57);
         EXPECT_EQ(r.firstLay, -1);
     }
 }

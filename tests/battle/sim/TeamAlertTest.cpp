@@ -113,6 +113,30 @@ TEST(TeamAlertTest, TheStateCodeIsWhatTheEnemySees) {
     EXPECT_EQ(seenBy0->spotted, 0);
 }
 
+// By day a quiet team is still seen once an enemy has it in clear sight:
+// the threat scan counts an enemy whose contact entry has the team in
+// sight, not only one that has already spotted it (which would need the
+// team to be seen first, so two quiet teams facing each other on open
+// ground would never see each other).
+TEST(TeamAlertTest, AQuietTeamInClearSightOfTheEnemyIsSeen) {
+    AlertBattle b;
+    BattleTeam& t = b.f.Team(0, 0);
+    BattleTeam& enemy = b.f.Team(1, 0);
+    b.f.Place(1, 0, 18, 5);  // four tiles east, open ground
+    t.exposure = 0;
+    b.SetMembers(0, 0, 0);
+    UpdateContactRow(t.id, 0);
+    UpdateContactRow(enemy.id, 1);
+    const ContactGridEntry* seenBy1 = GetContactEntry(1, enemy.id, t.id);
+    ASSERT_NE(seenBy1, nullptr);
+    ASSERT_EQ(seenBy1->inSight, 1);
+    ASSERT_EQ(seenBy1->spotted, 0);  // nobody has been seen yet
+    ASSERT_FALSE(IsTeamVisibleToSide(&t, 1));
+    UpdateTeamAlert(t);
+    EXPECT_EQ(t.spotted, 2);  // 0 when only a spotting enemy counted
+    EXPECT_TRUE(IsTeamVisibleToSide(&t, 1));
+}
+
 TEST(TeamAlertTest, AtNightAQuietTeamMayLoseTrack) {
     AlertBattle b;
     CurrentBattleMap().weatherCode = 6;
