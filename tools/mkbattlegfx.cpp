@@ -340,6 +340,21 @@ battle_view_formats::RoofSource DrawHouseRoof(const House& h) {
     return r;
 }
 
+// A demo map's tiles read from the game folder's Maps/<name>.txt over the
+// loaded element table; false (with the reason on stderr) when unreadable.
+bool ReadDemoMapTiles(const std::string& game, const char* name, BattleMap* map) {
+    const std::string tiles = game + "/Maps/" + name + ".txt";
+    LoadMapElementTypes(*map);
+    FILE* f = std::fopen(tiles.c_str(), "rb");
+    const MapParseResult parsed = f != nullptr ? ParseMapTileFile(f, *map) : MapParseResult{1, 0};
+    if (f != nullptr) std::fclose(f);
+    if (parsed.errorId != 0) {
+        std::fprintf(stderr, "mkbattlegfx: %s cannot be read\n", tiles.c_str());
+        return false;
+    }
+    return true;
+}
+
 // One roof file per demo map, one roof per house, read from the map's tile
 // file and the element table the data kit wrote. The Large map's pictures are
 // 16-bit, the others 24-bit.
@@ -349,16 +364,8 @@ bool WriteRoofFiles(const std::string& game) {
         return false;
     }
     for (const char* name : {"Village", "Mixed", "Large"}) {
-        const std::string tiles = game + "/Maps/" + name + ".txt";
         BattleMap map;
-        LoadMapElementTypes(map);
-        FILE* f = std::fopen(tiles.c_str(), "rb");
-        const MapParseResult parsed = f != nullptr ? ParseMapTileFile(f, map) : MapParseResult{1, 0};
-        if (f != nullptr) std::fclose(f);
-        if (parsed.errorId != 0) {
-            std::fprintf(stderr, "mkbattlegfx: %s cannot be read\n", tiles.c_str());
-            return false;
-        }
+        if (!ReadDemoMapTiles(game, name, &map)) return false;
         std::vector<battle_view_formats::RoofSource> roofs;
         for (const House& h : FindHouses(map)) roofs.push_back(DrawHouseRoof(h));
         const int bytesPerPixel = std::string(name) == "Large" ? 2 : 3;
@@ -385,16 +392,8 @@ struct PaintedMap {
 };
 
 bool ReadPaintedMap(const std::string& game, const char* name, PaintedMap* out) {
-    const std::string tiles = game + "/Maps/" + name + ".txt";
     BattleMap map;
-    LoadMapElementTypes(map);
-    FILE* f = std::fopen(tiles.c_str(), "rb");
-    const MapParseResult parsed = f != nullptr ? ParseMapTileFile(f, map) : MapParseResult{1, 0};
-    if (f != nullptr) std::fclose(f);
-    if (parsed.errorId != 0) {
-        std::fprintf(stderr, "mkbattlegfx: %s cannot be read\n", tiles.c_str());
-        return false;
-    }
+    if (!ReadDemoMapTiles(game, name, &map)) return false;
     std::vector<battle_view_formats::MapPaintClass> classes(map.elements.size());
     for (size_t id = 0; id < classes.size(); ++id) {
         const ElementTypeRecord& e = ElementTypeAt(static_cast<int>(id));

@@ -352,11 +352,15 @@ const int* OverlayDrawOrder(int* outCount) {
 
 // --- adders --------------------------------------------------------------------------
 
-bool AddSpriteFrameItem(int set, int frame, int depth, int x, int y, int drawMode, int parameter) {
+namespace {
+
+// A sprite frame item of the kind (plain or remapped), placed and clipped; null
+// when the frame cannot be placed or the pool is full.
+OverlayItem* AddFrameItem(int kind, int set, int frame, int depth, int x, int y, int drawMode, int parameter) {
     Rect clip;
-    if (!PlaceFrame(set, frame, x, y, &clip)) return false;
-    OverlayItem* item = TakeItem(kOverlaySpriteFrame, depth);
-    if (item == nullptr) return false;
+    if (!PlaceFrame(set, frame, x, y, &clip)) return nullptr;
+    OverlayItem* item = TakeItem(kind, depth);
+    if (item == nullptr) return nullptr;
     item->spriteSet = set;
     item->frame = static_cast<uint16_t>(frame);
     item->x = x;
@@ -364,22 +368,19 @@ bool AddSpriteFrameItem(int set, int frame, int depth, int x, int y, int drawMod
     item->drawMode = drawMode;
     item->parameter = parameter;
     item->clip = clip;
-    return true;
+    return item;
+}
+
+}  // namespace
+
+bool AddSpriteFrameItem(int set, int frame, int depth, int x, int y, int drawMode, int parameter) {
+    return AddFrameItem(kOverlaySpriteFrame, set, frame, depth, x, y, drawMode, parameter) != nullptr;
 }
 
 bool AddRemappedFrameItem(int set, int frame, int depth, int x, int y, int drawMode, int outlineColour, int remap) {
-    Rect clip;
-    if (!PlaceFrame(set, frame, x, y, &clip)) return false;
-    OverlayItem* item = TakeItem(kOverlayRemappedFrame, depth);
+    OverlayItem* item = AddFrameItem(kOverlayRemappedFrame, set, frame, depth, x, y, drawMode, outlineColour);
     if (item == nullptr) return false;
-    item->spriteSet = set;
-    item->frame = static_cast<uint16_t>(frame);
-    item->x = x;
-    item->y = y;
-    item->drawMode = drawMode;
-    item->parameter = outlineColour;
     item->remap = remap;
-    item->clip = clip;
     return true;
 }
 
