@@ -23,6 +23,7 @@
 #include "gfx/GraphicsPort.h"
 #include "gfx/RotatedSprite.h"
 #include "gfx/SpriteSet.h"
+#include "gfx/DrawRecorder.h"
 #include "gfx/TextureSet.h"
 #include "platform/font.h"
 #include "ui/GadgetBank.h"
@@ -190,7 +191,10 @@ void RenderIntoCell(TextureAtlas* atlas, OverlayItem& item) {
     BlitRleFrameClipped(h.width, h.height, 0, 0, slot->FrameBytes(item.frame), slot->frameDataSize[item.frame], bits,
                         pitch, atlas->cellSize, atlas->cellSize, static_cast<uint32_t>(item.parameter & 0xFFFF), remap,
                         remapCount);
-    atlas->SetCellLabel(cell, "sprite 0:" + std::to_string(item.frame) + " remap " + std::to_string(item.remap));
+    // The cell's label names the picture for the draw log only: no string is
+    // built per frame while nothing records.
+    if (InstalledDrawRecorder() != nullptr)
+        atlas->SetCellLabel(cell, "sprite 0:" + std::to_string(item.frame) + " remap " + std::to_string(item.remap));
     item.atlasCellOrFlag = cell;
 }
 
@@ -560,7 +564,6 @@ void InstallOverlayHooks(const OverlayHooks& hooks) {
     if (hooks.isTeamSelected != nullptr) gHooks.isTeamSelected = hooks.isTeamSelected;
     if (hooks.rosterRowIndicatorType != nullptr) gHooks.rosterRowIndicatorType = hooks.rosterRowIndicatorType;
     if (hooks.sidesSwapped != nullptr) gHooks.sidesSwapped = hooks.sidesSwapped;
-    if (hooks.joinerBarColour != nullptr) gHooks.joinerBarColour = hooks.joinerBarColour;
 }
 
 void ResetOverlayHooks() { gHooks = OverlayHooks{}; }
@@ -606,8 +609,7 @@ void AddTeamIndicators() {
         PlaceTeamIndicator(team, &box);
         const int alpha = IsSelectedTeam(&team) ? 255 : 192;
         int colour = 0;
-        if (gHooks.joinerBarColour == nullptr || !gHooks.joinerBarColour(team, &colour))
-            colour = GetIndicatorColour(team, nullptr, -2);
+        if (!ViewNet().JoinerBarColour(team.side, team.id, &colour)) colour = GetIndicatorColour(team, nullptr, -2);
         AddGadgetPictureItem(88, GetTeamIconIndex(&team, false), 9, box.left, box.top, alpha);
         AddBarItem(colour, 255, 9, box.left, box.bottom, alpha);
     }

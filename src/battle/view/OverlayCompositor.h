@@ -124,9 +124,6 @@ struct OverlayHooks {
     int (*rosterRowIndicatorType)(int row) = nullptr;
     // The strategic map layout's side-placement flag (side 0 in the right place).
     bool (*sidesSwapped)() = nullptr;
-    // On a joiner: the bar colour (palette index) the host sent for the team;
-    // false when not a joiner or none was sent.
-    bool (*joinerBarColour)(const BattleTeam& team, int* colour) = nullptr;
 };
 // Installs the members that are set; ResetOverlayHooks puts every least form back.
 void InstallOverlayHooks(const OverlayHooks& hooks);

@@ -65,6 +65,9 @@ public:
     // On a joiner: the outline colour the host sent for a soldier (16-bit);
     // false when this machine is not a joiner or none was sent.
     virtual bool JoinerOutlineColour(int /*side*/, int /*soldier*/, uint16_t* /*colour*/) { return false; }
+    // On a joiner: the indicator bar colour (palette index) the host sent for
+    // a team; false when this machine is not a joiner or none was sent.
+    virtual bool JoinerBarColour(int /*side*/, int /*team*/, int* /*colour*/) { return false; }
     // On a host: a flying object is launched (sent before it starts here).
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
 };
