@@ -284,19 +284,7 @@ struct DecorationBenchSetup {
     std::vector<SpriteObject> soldiers;
     DecorationBenchSetup() {
         using namespace drawing_formats;
-        std::vector<SpriteFrame> frames;
-        std::vector<SpriteList> sequences;
-        for (int i = 0; i < 267; ++i) {
-            const uint16_t side = i >= 128 && i <= 203 ? 32 : 8;
-            SpriteFrame f;
-            f.width = side;
-            f.hotX = static_cast<int16_t>(side / 2);
-            f.hotY = static_cast<int16_t>(side / 2);
-            for (int y = 0; y < side; ++y) f.rows.push_back({Run{0xFF, std::vector<uint16_t>(side, 0x03E0), 0}});
-            frames.push_back(f);
-            sequences.push_back(SpriteList{{static_cast<uint16_t>(i)}, 0x10, 0});
-        }
-        ParseSpriteSet(&GetSpriteBank().slots[3], WriteSpriteSet(2, frames, sequences, {}), 2);
+        ParseSpriteSet(&GetSpriteBank().slots[3], WritePlainTerrainSet(0x03E0), 2);
         const std::string base = ViewBench::GameDir() + "/Data/Base/";
         if (LoadElementTableFrom(base + "elements.txt") != 1) return;
         LoadMapElementTypes(CurrentBattleMap());

@@ -210,4 +210,24 @@ inline Bytes WriteArchive(const std::vector<Member>& members) {
     return out;
 }
 
+// A plain stand-in for terrain set 3 as the kit lays it out (sequence i is
+// [frame i], 267 entries): tree crowns (128..203) 32 x 32, every other
+// picture 8 x 8, each one colour with its hot spot at the centre. For tests
+// and benchmarks that need the set's shape, not its art.
+inline Bytes WritePlainTerrainSet(uint16_t colour) {
+    std::vector<SpriteFrame> frames;
+    std::vector<SpriteList> sequences;
+    for (int i = 0; i < 267; ++i) {
+        const uint16_t side = i >= 128 && i <= 203 ? 32 : 8;
+        SpriteFrame f;
+        f.width = side;
+        f.hotX = static_cast<int16_t>(side / 2);
+        f.hotY = static_cast<int16_t>(side / 2);
+        for (int y = 0; y < side; ++y) f.rows.push_back({Run{0xFF, std::vector<uint16_t>(side, colour), 0}});
+        frames.push_back(f);
+        sequences.push_back(SpriteList{{static_cast<uint16_t>(i)}, 0x10, 0});
+    }
+    return WriteSpriteSet(2, frames, sequences, {});
+}
+
 }  // namespace drawing_formats

@@ -42,19 +42,7 @@ std::vector<Played> gPlayed;
 // Set 3 as the kit writes it: sequence i is [frame i]. Tree crowns (128..203)
 // are 32 x 32, every other picture 8 x 8, each with its hot spot at the centre.
 void LoadTerrainSet() {
-    std::vector<SpriteFrame> frames;
-    std::vector<SpriteList> sequences;
-    for (int i = 0; i < 267; ++i) {
-        const uint16_t side = i >= 128 && i <= 203 ? 32 : 8;
-        SpriteFrame f;
-        f.width = side;
-        f.hotX = static_cast<int16_t>(side / 2);
-        f.hotY = static_cast<int16_t>(side / 2);
-        for (int y = 0; y < side; ++y) f.rows.push_back({Run{0xFF, std::vector<uint16_t>(side, 0x7C00), 0}});
-        frames.push_back(f);
-        sequences.push_back(SpriteList{{static_cast<uint16_t>(i)}, 0x10, 0});
-    }
-    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[kSet], WriteSpriteSet(2, frames, sequences, {}), 2));
+    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[kSet], WritePlainTerrainSet(0x7C00), 2));
 }
 
 class Decorations : public ::testing::Test {
