@@ -153,7 +153,7 @@ public:
         PlaceBattleDecorations(gs);
         if (std::filesystem::exists("LocalFX/Effects.azp")) {
             effectsArchive_ = std::make_unique<ZFile>(std::string("LocalFX/Effects.azp"));
-            StartBattleViewEffects(effectsArchive_.get());
+            StartBattleEffects(effectsArchive_.get());
         }
         if (typeid(Events()) == typeid(BattleEvents)) {
             previousEvents_ = &Events();

@@ -49,17 +49,6 @@ void PlaceBattleDecorations(const GameState* gs) {
     ProcessDueMapDamage();
 }
 
-void StartBattleViewEffects(ZFile* archive) {
-    if (archive == nullptr) {
-        StartBattleEffects();
-        return;
-    }
-    EndBattleEffects();
-    auto* manager = new EffectManager(archive);  // owned as the battle's manager (EndBattleEffects)
-    SetBattleEffects(manager);
-    manager->PreloadSequences();
-}
-
 int ApplyBattleDisplaySettings(GameState* gs) {
     int w = 0, h = 0;
     if (!MapAboutToBeFoughtSize(gs, &w, &h)) w = h = 0;
@@ -124,7 +113,7 @@ void BattleViewSteps::PrepareBattleView() {
 }
 
 void BattleViewSteps::CreateEffects() {
-    if (ViewShown() && AreGameFoldersReady()) StartBattleViewEffects(nullptr);
+    if (ViewShown() && AreGameFoldersReady()) StartBattleEffects();
 }
 
 void BattleViewSteps::CenterViewOnOwnTeams() {

@@ -10,7 +10,6 @@
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/units/UnitHooks.h"
 
-class ZFile;
 struct GameState;
 
 // The sprite frames' texture set and atlas, and the soldier and terrain
@@ -27,10 +26,6 @@ void LoadBattleMapPicture(const std::string& mapFile);
 // with their names, the element overlays, then the marks of the map damage
 // the set-up handed over (queued since the view's pools were made).
 void PlaceBattleDecorations(const GameState* gs);
-// The battle's effect manager with its sequences preloaded: over `archive`
-// when given (the caller keeps it until FreeBattleViewParts), else over the
-// game's LocalFX/Effects.azp.
-void StartBattleViewEffects(ZFile* archive);
 // The display mode fitted to the picture of the map about to be fought
 // (0 x 0 when its header cannot be read); what the display layer answered.
 int ApplyBattleDisplaySettings(GameState* gs);

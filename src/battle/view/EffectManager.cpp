@@ -73,11 +73,14 @@ void ReleaseSequence(LoadedSequence* s) {
 EffectManager* BattleEffects() { return gBattleEffects; }
 void SetBattleEffects(EffectManager* manager) { gBattleEffects = manager; }
 
-EffectManager* StartBattleEffects() {
+EffectManager* StartBattleEffects(ZFile* archive) {
     EndBattleEffects();
-    if (gArchiveEffects == nullptr)
-        gArchiveEffects = new ZFile(GetGameFolderRef(kGameFolderLocalFX), "Effects.azp");
-    auto* manager = new EffectManager(gArchiveEffects);
+    if (archive == nullptr) {
+        if (gArchiveEffects == nullptr)
+            gArchiveEffects = new ZFile(GetGameFolderRef(kGameFolderLocalFX), "Effects.azp");
+        archive = gArchiveEffects;
+    }
+    auto* manager = new EffectManager(archive);
     SetBattleEffects(manager);
     manager->PreloadSequences();
     return manager;

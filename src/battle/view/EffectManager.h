@@ -138,10 +138,11 @@ private:
 EffectManager* BattleEffects();
 // Installs the battle's manager (the caller keeps it); none clears it.
 void SetBattleEffects(EffectManager* manager);
-// Battle load: makes the battle's manager over LocalFX/Effects.azp
+// Battle load: makes the battle's manager over `archive` when given (the
+// caller keeps it until EndBattleEffects), else over LocalFX/Effects.azp
 // (gArchiveEffects, opened from the effects folder when it is not open yet),
 // preloads its sequences and installs it (an earlier one is freed first).
-EffectManager* StartBattleEffects();
+EffectManager* StartBattleEffects(ZFile* archive = nullptr);
 // Battle teardown: frees the battle's manager, its sequences, effects and
 // flame jets; nothing when there is none.
 void EndBattleEffects();
