@@ -45,19 +45,19 @@ void FreeVehiclePartImages() {
     if (gView.freeVehiclePartImages != nullptr) gView.freeVehiclePartImages();
 }
 
-void VehiclePartImageOps::Draw(VehiclePartImage* part, float x, float y, int mode, int space) {
+void VehiclePartImageOps::Draw(VehiclePart* part, float x, float y, int mode, int space) {
     if (gView.drawVehiclePart != nullptr) gView.drawVehiclePart(part, x, y, mode, space);
 }
 
-void VehiclePartImageOps::ReleaseTexture(VehiclePartImage* part) {
+void VehiclePartImageOps::ReleaseTexture(VehiclePart* part) {
     if (gView.releaseVehiclePartTexture != nullptr) gView.releaseVehiclePartTexture(part);
 }
 
-void VehiclePartImageOps::Bounds(const VehiclePartImage* part, int32_t out[4]) {
+void VehiclePartImageOps::Bounds(const VehiclePart* part, int32_t out[4]) {
     if (gView.vehiclePartBounds != nullptr) return gView.vehiclePartBounds(part, out);
     out[0] = out[1] = out[2] = out[3] = 0;
 }
 
-void VehiclePartImageOps::Free(VehiclePartImage* part) {
+void VehiclePartImageOps::Free(VehiclePart* part) {
     if (gView.freeVehiclePart != nullptr) gView.freeVehiclePart(part);
 }

@@ -23,12 +23,12 @@ void ResetVehicleSpriteSetNames();
 void InitVehiclePartImages();
 void FreeVehiclePartImages();
 
-struct VehiclePartImage;
+struct VehiclePart;
 namespace VehiclePartImageOps {
-void Draw(VehiclePartImage* part, float x, float y, int mode, int space);
-void ReleaseTexture(VehiclePartImage* part);
-void Bounds(const VehiclePartImage* part, int32_t out[4]);
-void Free(VehiclePartImage* part);
+void Draw(VehiclePart* part, float x, float y, int mode, int space);
+void ReleaseTexture(VehiclePart* part);
+void Bounds(const VehiclePart* part, int32_t out[4]);
+void Free(VehiclePart* part);
 }  // namespace VehiclePartImageOps
 
 // The battle view's routines behind the operations above, one field each; a
@@ -42,9 +42,9 @@ struct BattleViewServices {
     void (*resetVehicleSpriteSetNames)() = nullptr;
     void (*initVehiclePartImages)() = nullptr;
     void (*freeVehiclePartImages)() = nullptr;
-    void (*drawVehiclePart)(VehiclePartImage* part, float x, float y, int mode, int space) = nullptr;
-    void (*releaseVehiclePartTexture)(VehiclePartImage* part) = nullptr;
-    void (*vehiclePartBounds)(const VehiclePartImage* part, int32_t out[4]) = nullptr;
-    void (*freeVehiclePart)(VehiclePartImage* part) = nullptr;
+    void (*drawVehiclePart)(VehiclePart* part, float x, float y, int mode, int space) = nullptr;
+    void (*releaseVehiclePartTexture)(VehiclePart* part) = nullptr;
+    void (*vehiclePartBounds)(const VehiclePart* part, int32_t out[4]) = nullptr;
+    void (*freeVehiclePart)(VehiclePart* part) = nullptr;
 };
 void SetBattleViewServices(const BattleViewServices& services);

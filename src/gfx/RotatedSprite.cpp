@@ -66,22 +66,21 @@ void RotatedSprite::ComputeScreenVertices(RotatedSprite* sprite) {
 }
 
 void RotatedSprite::Draw(RotatedSprite* sprite, float x, float y, int mode, int space, uint8_t alpha) {
+    // A vehicle part draws itself: its own texture draws are the recorded calls.
+    if (sprite != nullptr && sprite->vehiclePart != nullptr) {
+        VehiclePartImageOps::Draw(sprite->vehiclePart, x, y, mode, space);
+        return;
+    }
     DrawCallScope record;
     if (record.Records()) {
-        const std::string label = sprite == nullptr                    ? std::string("none")
-                                  : sprite->vehiclePart != nullptr       ? std::string("vehicle part")
-                                  : sprite->picture == nullptr           ? std::string("none")
-                                                                         : TextureLabel(sprite->picture->texture);
+        const std::string label = sprite == nullptr || sprite->picture == nullptr ? std::string("none")
+                                                                                   : TextureLabel(sprite->picture->texture);
         DrawCallLine line("rotated", label);
         line.Point(x, y).Number("mode", mode).Number("space", space);
         if (sprite != nullptr) line.Scale(sprite->scaleX, sprite->scaleY).Angle(sprite->angle);
         line.Colour(RotatedSpriteColour(mode, alpha)).Commit();
     }
     if (sprite == nullptr) return;
-    if (sprite->vehiclePart != nullptr) {
-        VehiclePartImageOps::Draw(sprite->vehiclePart, x, y, mode, space);
-        return;
-    }
     Transform2D m;
     Transform2DScale(m, &m, sprite->scaleX, sprite->scaleY);
     Transform2D vertexTransform = m;

@@ -8,7 +8,7 @@
 #include "gfx/Transform2D.h"
 
 struct TexturePicture;
-struct VehiclePartImage;
+struct VehiclePart;
 
 struct SpriteVertex {
     float x = 0, y = 0;                      // corner relative to the hotspot
@@ -28,7 +28,7 @@ struct RotatedSprite {
     TexturePicture* picture = nullptr;
     int32_t corners[8] = {};
     int32_t reserved2[12] = {};
-    VehiclePartImage* vehiclePart = nullptr;
+    VehiclePart* vehiclePart = nullptr;
     Rect bounds;
 
     static void SetPicture(RotatedSprite* sprite, int id, int kind, bool keepPicture);

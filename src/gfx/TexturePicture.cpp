@@ -17,20 +17,6 @@ std::vector<TexturePicture> gPictures;
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
-// Picks the pixel format of w x h pixels held in `bytes` bytes.
-bool PixelFormatFor(int32_t w, int32_t h, size_t bytes, int* format, size_t* needed) {
-    if (w <= 0 || h <= 0 || w > kTexturePictureMaxSide || h > kTexturePictureMaxSide) return false;
-    const size_t px = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (bytes == px * 4) {
-        *format = kFmtA8R8G8B8;
-        *needed = px * 4;
-        return true;
-    }
-    *format = kFmtX1R5G5B5;
-    *needed = px * 2;
-    return bytes >= *needed;
-}
-
 ZFile* ArchiveByIndex(int i) {
     switch (i) {
         case 0: return gArchiveFT;
@@ -50,30 +36,74 @@ bool ReadMemberBytes(ZFile* archive, const std::string& name, std::vector<uint8_
 }
 }  // namespace
 
-bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
+bool ReadTexHeader(const uint8_t* data, size_t size, TexMemberHeader* out) {
     if (data == nullptr || size < kTexHeaderSize) return false;
-    const uint32_t total = U32(data + 4);
-    const uint32_t off0 = U32(data + 416), off1 = U32(data + 420);
-    TexPictureInfo info;
-    info.hotspotX = I32(data + 8);
-    info.hotspotY = I32(data + 12);
-    info.width = I32(data + 280);
-    info.height = I32(data + 284);
-    // Frame 0's bytes: up to the next frame, or to the member's end for a
-    // single frame; either must lie inside the member.
-    uint64_t bytes;
-    if (off1 == off0) {
-        if (total < kTexHeaderSize) return false;
-        bytes = total - kTexHeaderSize;
-    } else {
-        if (off1 < off0) return false;
-        bytes = off1 - off0;
+    TexMemberHeader h;
+    h.firstWord = U32(data);
+    h.dataSize = U32(data + 4);
+    for (int f = 0; f < kTexFrameCount; ++f) {
+        const size_t at = 8 * static_cast<size_t>(f);
+        h.hotSpots[f] = TexFramePoint{I32(data + kTexHotSpotAt + at), I32(data + kTexHotSpotAt + at + 4)};
+        h.mountPoints[f] = TexFramePoint{I32(data + kTexMountPointAt + at), I32(data + kTexMountPointAt + at + 4)};
+        h.sizes[f] = TexFramePoint{I32(data + kTexSizeAt + at), I32(data + kTexSizeAt + at + 4)};
+        h.offsets[f] = U32(data + kTexOffsetAt + 4 * static_cast<size_t>(f));
     }
-    if (bytes > size - kTexHeaderSize) return false;
-    size_t needed = 0;
-    if (!PixelFormatFor(info.width, info.height, static_cast<size_t>(bytes), &info.format, &needed)) return false;
-    info.pixelOffset = kTexHeaderSize;
-    info.pixelBytes = needed;
+    *out = h;
+    return true;
+}
+
+bool DecideTexFormat(const TexMemberHeader& header, int* outFormat) {
+    uint64_t bytes;
+    if (header.offsets[1] == header.offsets[0]) {
+        if (header.dataSize < kTexHeaderSize) return false;
+        bytes = header.dataSize - kTexHeaderSize;
+    } else {
+        if (header.offsets[1] < header.offsets[0]) return false;
+        bytes = header.offsets[1] - header.offsets[0];
+    }
+    const int32_t w = header.sizes[0].x, h = header.sizes[0].y;
+    const bool wide = w > 0 && h > 0 && bytes == static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
+    *outFormat = wide ? kFmtA8R8G8B8 : kFmtX1R5G5B5;
+    return true;
+}
+
+bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int frame, size_t* outOffset,
+                    size_t* outBytes) {
+    if (frame < 0 || frame >= kTexFrameCount) return false;
+    const int32_t w = header.sizes[frame].x, h = header.sizes[frame].y;
+    if (w <= 0 || h <= 0 || w > kTexturePictureMaxSide || h > kTexturePictureMaxSide) return false;
+    if (header.dataSize < kTexHeaderSize || header.dataSize > size) return false;
+    const uint64_t pixelData = header.dataSize - kTexHeaderSize;
+    const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * (format == kFmtA8R8G8B8 ? 4 : 2);
+    const uint64_t offset = header.offsets[frame];
+    if (offset > pixelData || bytes > pixelData - offset) return false;
+    *outOffset = kTexHeaderSize + static_cast<size_t>(offset);
+    *outBytes = static_cast<size_t>(bytes);
+    return true;
+}
+
+bool ParseTexFrames(const uint8_t* data, size_t size, TexMemberHeader* outHeader, int* outFormat) {
+    TexMemberHeader header;
+    int format = 0;
+    if (!ReadTexHeader(data, size, &header) || !DecideTexFormat(header, &format)) return false;
+    for (int f = 0; f < kTexFrameCount; ++f) {
+        size_t offset = 0, bytes = 0;
+        if (!TexFramePixels(header, size, format, f, &offset, &bytes)) return false;
+    }
+    *outHeader = header;
+    *outFormat = format;
+    return true;
+}
+
+bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
+    TexMemberHeader header;
+    TexPictureInfo info;
+    if (!ReadTexHeader(data, size, &header) || !DecideTexFormat(header, &info.format)) return false;
+    if (!TexFramePixels(header, size, info.format, 0, &info.pixelOffset, &info.pixelBytes)) return false;
+    info.hotspotX = header.hotSpots[0].x;
+    info.hotspotY = header.hotSpots[0].y;
+    info.width = header.sizes[0].x;
+    info.height = header.sizes[0].y;
     *out = info;
     return true;
 }

@@ -24,6 +24,50 @@ inline constexpr size_t kTxtfHeaderSize = 24;
 inline constexpr uint32_t kTxtfVersion = 0x00020000;
 inline constexpr int32_t kTexturePictureMaxSide = 8192;
 
+// The ".tex" member header (little-endian, 484 bytes), shared by the
+// single-picture reader and the 17-frame vehicle part reader:
+//   0 first word (not read), 4 data size (the member's bytes, header
+//   included), 8 hot spots, 144 mount points, 280 sizes (17 x two signed
+//   32-bit words each), 416 pixel offsets within the pixel data (17 x
+//   unsigned 32-bit), 484 the pixel data.
+inline constexpr int kTexFrameCount = 17;
+inline constexpr size_t kTexHotSpotAt = 8;
+inline constexpr size_t kTexMountPointAt = 144;
+inline constexpr size_t kTexSizeAt = 280;
+inline constexpr size_t kTexOffsetAt = 416;
+
+struct TexFramePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct TexMemberHeader {
+    uint32_t firstWord = 0;
+    uint32_t dataSize = 0;
+    TexFramePoint hotSpots[kTexFrameCount];
+    TexFramePoint mountPoints[kTexFrameCount];
+    TexFramePoint sizes[kTexFrameCount];  // x width, y height
+    uint32_t offsets[kTexFrameCount] = {};
+};
+
+// Reads the header fields of a member of `size` bytes; false when shorter
+// than the header. Nothing is checked here.
+bool ReadTexHeader(const uint8_t* data, size_t size, TexMemberHeader* out);
+// The pixel format of every frame, decided from frame 0: its byte count is
+// offset 1 minus offset 0, or the data size minus 484 when the two offsets
+// are equal; exactly width x height x 4 of frame 0 means A8R8G8B8, anything
+// else X1R5G5B5. False when that count cannot be taken (offset 1 below
+// offset 0, a data size below the header).
+bool DecideTexFormat(const TexMemberHeader& header, int* outFormat);
+// Where frame `frame`'s pixels lie in a member of `size` bytes of that
+// format: false unless its size is 1..8192 each way, the data size lies
+// within the member and the frame's pixels lie within the pixel data.
+bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int frame, size_t* outOffset,
+                    size_t* outBytes);
+// The whole member as 17 frames: header, format, and every frame checked
+// as above.
+bool ParseTexFrames(const uint8_t* data, size_t size, TexMemberHeader* outHeader, int* outFormat);
+
 // A picture member's frame 0: size, hotspot, pixel format and where its
 // pixels start in the member.
 struct TexPictureInfo {

@@ -75,8 +75,7 @@ inline Bytes WriteTexMember(const Picture& p, int32_t hotX, int32_t hotY) {
     Set32(out, 12, static_cast<uint32_t>(hotY));
     Set32(out, 280, p.width);
     Set32(out, 284, p.height);
-    Set32(out, 416, 484);
-    Set32(out, 420, 484);  // one frame: both offsets equal
+    // Frame offsets count from the pixel data: one frame, both offsets 0.
     out.insert(out.end(), px.begin(), px.end());
     return out;
 }

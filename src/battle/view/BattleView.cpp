@@ -2,6 +2,7 @@
 
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/VehicleImages.h"
 #include "battle/view/ViewState.h"
 #include "core/Settings.h"
 #include "gfx/BattleViewServices.h"
@@ -61,6 +62,7 @@ void InstallBattleViewServices() {
         if (x != nullptr) *x = v.left;
         if (y != nullptr) *y = v.top;
     };
+    AddVehiclePartImageServices(&services);
     SetBattleViewServices(services);
 }
 
