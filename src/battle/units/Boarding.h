@@ -8,6 +8,8 @@
 
 // A gun can be towed when its vehicle type's towing value is above 0.
 bool CanBeTowed(const BattleVehicle& gun);
+// A towed-gun type: the same towing test (one test for "can be towed").
+inline bool IsTowedGunType(const BattleVehicle& vehicle) { return CanBeTowed(vehicle); }
 
 bool CanVehicleCarryRiders(const BattleTeam& team);
 BattleTeam* GetCarryingTeam(const BattleTeam& team);

@@ -88,6 +88,12 @@ WeaponInstance* SlotWeapon(const BattleSoldier& s, int slot) {
     return FindWeaponInstance(s.weapons[slot]);
 }
 
+int GetSoldierWeaponClass(const BattleSoldier& s) {
+    if (s.weaponState.selectedSlot >= kWeaponSlots) return -1;
+    const WeaponTypeRecord* type = TypeOf(SlotWeapon(s, s.weaponState.selectedSlot));
+    return type != nullptr ? type->weaponClass : -1;
+}
+
 int SlotStock(const BattleSoldier& s, int slot, int kind) {
     if (slot < 0 || slot >= kWeaponSlots || kind < 0 || kind >= kKinds) return 0;
     const WeaponInstance* w = SlotWeapon(s, slot);

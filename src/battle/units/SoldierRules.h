@@ -34,6 +34,10 @@ const RosterSoldierData* SideSoldierRecord(int side, int index, uint8_t* flag);
 
 // The weapon in a slot, null when the slot is empty.
 WeaponInstance* SlotWeapon(const BattleSoldier& s, int slot);
+// The weapon class of the weapon in the soldier's current (selected) weapon
+// slot; -1 without a current slot, with an empty slot or a weapon without a
+// type.
+int GetSoldierWeaponClass(const BattleSoldier& s);
 // Whether the weapon is mounted on a vehicle.
 inline bool IsMounted(const WeaponInstance& w) { return w.vehicle != -1; }
 // The stock of a slot and kind: the soldier's, or for a mounted weapon its

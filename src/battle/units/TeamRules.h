@@ -23,6 +23,8 @@ bool TeamHasVehicle(const BattleTeam& team);
 inline bool IsGunTeam(const BattleTeam& team) { return TeamHasVehicle(team); }
 // A soldier type set, health below 3 and a kind other than 6, 7 and 8.
 bool IsSoldierAble(const BattleSoldier& soldier);
+// The name the simulation and the view use for the same test.
+inline bool IsSoldierActive(const BattleSoldier& soldier) { return IsSoldierAble(soldier); }
 // Health below 3 and a kind other than 7 and 8 (surrendered members count).
 bool IsSoldierInTeamWalk(const BattleSoldier& soldier);
 // The team's suppression level (four bits of its flags).

@@ -6,6 +6,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/BattleNotices.h"
+#include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "data/DataTables.h"
 #include "data/Nations.h"
@@ -30,6 +31,16 @@ const VehicleTypeRecord* VehicleTypeOf(const BattleVehicle& v) {
 int VehicleMountCount(const BattleVehicle& v) {
     const VehicleTypeRecord* t = VehicleTypeOf(v);
     return t == nullptr ? 0 : std::min<int>(t->mountCount, kMounts);
+}
+
+bool HasRotatingTurret(const BattleVehicle& v) {
+    const VehicleTypeRecord* t = VehicleTypeOf(v);
+    return t != nullptr && VehicleMountKind(*t, 0) == 2 && VehicleMountKind(*t, 1) == 2;
+}
+
+bool IsCrewedGunTeam(const BattleVehicle& v) {
+    const BattleTeam* owner = VehicleOwner(v);
+    return owner != nullptr && TeamHasVehicle(*owner);
 }
 
 int VehicleSize(const BattleVehicle& v) {

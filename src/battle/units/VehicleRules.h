@@ -31,6 +31,13 @@ int GetVehicleGunValueAtRange(const BattleVehicle& v, int range);
 int PickRandomVehicleTypeOfSide(int side);
 int PickRandomClass6VehicleTypeOfSide(int side);
 
+// Both mounts of the vehicle's type are laid by the crew (traverse mode 2);
+// false without a type.
+bool HasRotatingTurret(const BattleVehicle& v);
+// The vehicle's owner team is of class 13..21 and has a vehicle: a gun whose
+// crew stands beside it.
+bool IsCrewedGunTeam(const BattleVehicle& v);
+
 // The mounts of the vehicle's type (0 without a type), at most 2.
 int VehicleMountCount(const BattleVehicle& v);
 // The size value of the vehicle's type (1 for a vehicle without a type).
