@@ -87,6 +87,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {262, "s"},      // order outcome: target lost (the order's name)
         {30995, "s"},    // order outcome: the way is blocked (the order's name)
         {2059, "s"},     // an effect sequence member missing or damaged (the member's name)
+        {31395, "ss"},   // a vehicle's damage message: the team's name, the damage text (295..301)
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

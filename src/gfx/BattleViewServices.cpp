@@ -2,7 +2,7 @@
 
 // pending: battle/view (battle view state read by the drawing layer). Until
 // the battle view installs its routines: not zoomed, origin and panel size 0,
-// no vehicle sprite-set name is known or added, no vehicle part images.
+// no vehicle part images.
 namespace {
 BattleViewServices gView;
 }  // namespace
@@ -21,20 +21,6 @@ void GetBattleViewPanelSize(int32_t* width, int32_t* height) {
     if (gView.getPanelSize != nullptr) return gView.getPanelSize(width, height);
     *width = 0;
     *height = 0;
-}
-
-bool FindVehicleSpriteSet(int vehicleType, int* outSlot, bool turret, bool limber) {
-    if (gView.findVehicleSpriteSet != nullptr) return gView.findVehicleSpriteSet(vehicleType, outSlot, turret, limber);
-    *outSlot = -1;
-    return false;
-}
-
-void ClearVehicleSpriteSetNames() {
-    if (gView.clearVehicleSpriteSetNames != nullptr) gView.clearVehicleSpriteSetNames();
-}
-
-void ResetVehicleSpriteSetNames() {
-    if (gView.resetVehicleSpriteSetNames != nullptr) gView.resetVehicleSpriteSetNames();
 }
 
 void InitVehiclePartImages() {

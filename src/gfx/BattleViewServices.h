@@ -1,6 +1,7 @@
 #pragma once
 // What the drawing layer reads of the battle view: the zoom flag, the scroll
-// origin, the panel size, the vehicle sprite-set names and vehicle part images.
+// origin, the panel size and the vehicle part images. (The vehicle shadow
+// sets' names are the drawing layer's own: gfx/VehicleSpriteSetNames.h.)
 //
 // The battle view installs its routines with SetBattleViewServices when it
 // lands; until then each does the least (BattleViewServices.cpp).
@@ -11,14 +12,6 @@ bool IsBattleViewZoomed();
 void GetBattleViewOrigin(int32_t* x, int32_t* y);
 // Width and height of the battle view's panel record.
 void GetBattleViewPanelSize(int32_t* width, int32_t* height);
-
-// Finds or adds the sprite-set name of a vehicle type's hull (or turret, or
-// limber) set: true with its bank slot when already known; false with the new
-// slot when just added (the caller loads it); false without a slot (-1) for a
-// type outside the table or a full name table.
-bool FindVehicleSpriteSet(int vehicleType, int* outSlot, bool turret, bool limber);
-void ClearVehicleSpriteSetNames();
-void ResetVehicleSpriteSetNames();
 
 void InitVehiclePartImages();
 void FreeVehiclePartImages();
@@ -37,9 +30,6 @@ struct BattleViewServices {
     bool (*isZoomed)() = nullptr;
     void (*getOrigin)(int32_t* x, int32_t* y) = nullptr;
     void (*getPanelSize)(int32_t* width, int32_t* height) = nullptr;
-    bool (*findVehicleSpriteSet)(int vehicleType, int* outSlot, bool turret, bool limber) = nullptr;
-    void (*clearVehicleSpriteSetNames)() = nullptr;
-    void (*resetVehicleSpriteSetNames)() = nullptr;
     void (*initVehiclePartImages)() = nullptr;
     void (*freeVehiclePartImages)() = nullptr;
     void (*drawVehiclePart)(VehiclePart* part, float x, float y, int mode, int space) = nullptr;

@@ -15,7 +15,7 @@
 #include "core/FileLayer.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/TextureSet.h"
-#include "gfx/BattleViewServices.h"
+#include "gfx/VehicleSpriteSetNames.h"
 
 namespace {
 SpriteBank gBank;

@@ -118,15 +118,22 @@ inline Grid Bush(int size) {
     return g;
 }
 
-// A vehicle shadow: a dark rectangle turned to one of 8 facings.
-inline Grid VehicleShadow(int facing, int length, int width) {
+// --- Vehicle shadow sets (Shadows.azp) -------------------------------------------------
+
+inline constexpr int kShadowDirections = 64;  // one frame per two headings of the 128
+inline constexpr int kShadowOffset = 3;       // the shadow falls this far right of and below the vehicle
+
+// The shadow of a vehicle part `length` long and `width` wide, pointing along
+// shadow direction d (heading 2d: 0 up, clockwise), in a square frame.
+inline Grid VehicleShadow64(int d, int length, int width) {
     const int s = length + 8;
     Grid g = NewGrid(s, s);
-    const double a = facing * kPi / 4;
+    const double a = d * 2 * kPi / kShadowDirections;
+    const double ax = std::sin(a), ay = -std::cos(a);
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x) {
-            const double dx = x - s / 2.0, dy = y - s / 2.0;
-            const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+            const double dx = x + 0.5 - s / 2.0, dy = y + 0.5 - s / 2.0;
+            const double u = dx * ax + dy * ay, v = -dx * ay + dy * ax;
             if (std::fabs(u) <= length / 2.0 && std::fabs(v) <= width / 2.0) g[y][x] = Cell{1, 0};
         }
     return g;
@@ -140,10 +147,19 @@ inline Bytes SoldierSet() {
     return WriteSpriteSet(2, frames, a, b);
 }
 
+// A shadow set: 64 frames, frame d for shadow direction d, in one direction
+// group of 64 (list B), and two directional looping sequences (list A, mode
+// 0x22) over group 0: sequence 0 idle, 1 moving.
 inline Bytes ShadowSet(int length, int width) {
     std::vector<SpriteFrame> frames;
-    for (int f = 0; f < 8; ++f) frames.push_back(FrameFrom(VehicleShadow(f, length, width), (length + 8) / 2, (length + 8) / 2));
-    return WriteSpriteSet(2, frames, {}, {});
+    SpriteList group;
+    for (int d = 0; d < kShadowDirections; ++d) {
+        const int c = (length + 8) / 2;
+        frames.push_back(FrameFrom(VehicleShadow64(d, length, width), c - kShadowOffset, c - kShadowOffset));
+        group.values.push_back(static_cast<uint16_t>(d));
+    }
+    const SpriteList idle{{0}, 0x22, 0}, move{{0}, 0x22, 0};
+    return WriteSpriteSet(2, frames, {idle, move}, {group});
 }
 
 // --- Vehicle pictures --------------------------------------------------------------------

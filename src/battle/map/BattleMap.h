@@ -249,3 +249,11 @@ inline void TileElementToPoint(int tile, int element, int* x, int* y) {
     *x = on ? TileX(tile) * kTilePixels + (element % 4) * 16 + 8 : 0;
     *y = on ? TileY(tile) * kTilePixels + (element / 4) * 16 + 8 : 0;
 }
+// The exact map point of a position given by tile, element and the pixel
+// offsets inside the element (a vehicle's place): the element's corner plus
+// the offsets; (subX, subY) for a tile off the map.
+inline void ElementPixelPosition(int tile, int element, int subX, int subY, int* x, int* y) {
+    const bool on = IsTileOnMap(tile);
+    *x = subX + (on ? TileX(tile) * kTilePixels + (element % 4) * 16 : 0);
+    *y = subY + (on ? TileY(tile) * kTilePixels + (element / 4) * 16 : 0);
+}

@@ -4,12 +4,14 @@
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/Fires.h"
 #include "battle/map/MapServiceHooks.h"
+#include "battle/sim/BattleState.h"
 #include "battle/sim/EffectLights.h"
 #include "battle/sim/TeamOps.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/VehicleRules.h"
 #include "data/DataTables.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
@@ -34,6 +36,27 @@ void NotifyFireEffect(int fire) {
         AddEffectLights(kOpenFireEffect, x, y, clock, slot->duration, slot->size);
     }
     Events().NotifyFireEffect(fire, x, y);
+}
+
+// --- vehicle hits -------------------------------------------------------------------------
+
+int PickVehicleHitKind(ImpactVariantCounters& counters, const BattleVehicle& vehicle, int damageBefore, int newBits) {
+    const VehicleTypeRecord* type = VehicleTypeOf(vehicle);
+    if (type == nullptr || type->vehicleClass == kAirSupportVehicleClass) return -1;
+    if (!IsTileOnMap(vehicle.tile) || vehicle.element >= 16) return -1;
+    if ((newBits & 0xFF) <= 15) return -1;
+    if (damageBefore < kDamageKnockedOut) return kVehicleKnockOutEffect;
+    return NextImpactVariant(counters, kVehicleHitImpactGroup);
+}
+
+void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect) {
+    const int kind = PickVehicleHitKind(CurrentBattleState().impacts, vehicle, vehicle.damage, effect);
+    if (kind >= 0) {
+        int x = 0, y = 0;
+        ElementPixelPosition(vehicle.tile, vehicle.element, vehicle.subX, vehicle.subY, &x, &y);
+        AddEffectLights(kind, x, y, CurrentBattleUnits().battle.clock, -1);
+    }
+    Events().NotifyVehicleState(vehicle, mount, effect, kind);
 }
 
 // --- notices that change the battle -----------------------------------------------------

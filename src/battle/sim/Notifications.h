@@ -35,6 +35,28 @@ inline constexpr int kOpenFireEffect = 0;
 void NotifyFireEffect(int fire);
 // (YieldBattleFrame is the frame clock's, rules/BattleFrameClock.h.)
 
+// --- vehicle hits -------------------------------------------------------------------------
+
+struct BattleVehicle;
+struct ImpactVariantCounters;
+
+inline constexpr int kVehicleKnockOutEffect = 7;  // the first knock-out or fire of a vehicle
+inline constexpr int kVehicleHitImpactGroup = 2;  // later ones: the group's next variant
+
+// The effect a hit shows on the vehicle: -1 for a vehicle without a type,
+// of class 6 (aircraft) or off the map, and when the hit's new damage bits
+// (as a byte) are 15 or less (no knock-out or fire); kind 7 when the damage
+// before the hit was below 16; otherwise the next variant of impact group 2
+// (advancing that counter). Nothing is advanced for a -1.
+int PickVehicleHitKind(ImpactVariantCounters& counters, const BattleVehicle& vehicle, int damageBefore, int newBits);
+// The simulation's side of a vehicle hit (ApplyVehicleDamage through
+// UnitSimServices, before the new bits are added; a joiner's network handler
+// calls it with the host's values): the kind is picked from the current
+// battle's counters with the vehicle's damage as the damage before the hit;
+// for a kind, its lights are added at the vehicle's exact position from the
+// battle clock. Then the sink is told (BattleEvents::NotifyVehicleState).
+void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect);
+
 // --- notices that change the battle -----------------------------------------------------
 
 // A tile's terrain values were derived again: the tile's marker is redrawn

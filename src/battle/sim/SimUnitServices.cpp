@@ -42,3 +42,7 @@ SimUnitServices& TheSimUnitServices() {
 void SimUnitServices::MoveHitchedGun(BattleTeam& carrier, BattleTeam& /*gun*/) {
     if (BattleVehicle* v = TeamVehicle(carrier)) ::MoveHitchedGun(carrier, *v);
 }
+
+void SimUnitServices::NotifyVehicleHit(const BattleVehicle& vehicle, int mount, int effect) {
+    ::NotifyVehicleState(vehicle, mount, effect);
+}

@@ -25,6 +25,8 @@ public:
     void SpreadTeamAlertToMembers(BattleTeam& team) override;
     // The gun the carrier's vehicle tows follows it (Movement.h's MoveHitchedGun).
     void MoveHitchedGun(BattleTeam& carrier, BattleTeam& gun) override;
+    // The hit's effect picked and lit (Notifications.h's NotifyVehicleState).
+    void NotifyVehicleHit(const BattleVehicle& vehicle, int mount, int effect) override;
 };
 
 // The process's instance.

@@ -479,6 +479,10 @@ struct BattleVehicle {
     uint8_t alternative = 0;
     int16_t carriedTeam = -1;
     int8_t facingChanged = 0;        // cleared when the threat facing changes
+    // The vehicle-crew AI's hold: a positive counter together with the flag
+    // hides the vehicle's picture and marks on the view. Kept by the crew AI.
+    int16_t crewHoldCounter = 0;
+    uint8_t crewHoldFlag = 0;
 };
 
 // --- the battle tables --------------------------------------------------------------

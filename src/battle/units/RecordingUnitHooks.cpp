@@ -78,7 +78,7 @@ void RecordingUnitHooks::NetQueueTeamChange(const BattleTeam& t) { Add("net.team
 void RecordingUnitHooks::NetQueueTeamUpdate(const BattleTeam& t) { Add("net.team-update " + UnitName(t)); }
 void RecordingUnitHooks::NetSyncTeamFull(const BattleTeam& t) { Add("net.team-full " + UnitName(t)); }
 void RecordingUnitHooks::NetSyncTeamAndVehicle(const BattleTeam& t) { Add("net.team-vehicle " + UnitName(t)); }
-void RecordingUnitHooks::NotifyVehicleState(const BattleVehicle& v, int mount, int effect) {
+void RecordingUnitHooks::NotifyVehicleState(const BattleVehicle& v, int mount, int effect, int /*hitKind*/) {
     Add("vehicle-state " + UnitName(v) + " mount " + Num(mount) + " effect " + Num(effect));
 }
 void RecordingUnitHooks::NotifySoldierActionChanged(const BattleSoldier& s, int32_t clock, int slot) {

@@ -56,7 +56,7 @@ public:
     void NetSendTick(int32_t clock) override;
     void NetReportEndTime(int32_t endTime) override;
     void LogVehicleDamage(const BattleVehicle& v, int damage) override;
-    void NotifyVehicleState(const BattleVehicle& v, int mount, int effect) override;
+    void NotifyVehicleState(const BattleVehicle& v, int mount, int effect, int hitKind) override;
     void NotifyFireEffect(int fire, int x, int y) override;
     void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override;
     void NotifySoldierActionChanged(const BattleSoldier& s, int32_t clock, int slot) override;

@@ -53,6 +53,10 @@ std::string FormatBattleText(const BattleText& text) {
 
 void UnitOrderServices::SetTeamMoveRate(BattleTeam& team, int rate) { SetCommandTeamMoveRate(team.commandTeam, rate); }
 
+void UnitSimServices::NotifyVehicleHit(const BattleVehicle& vehicle, int mount, int effect) {
+    Events().NotifyVehicleState(vehicle, mount, effect, -1);
+}
+
 std::unique_ptr<PathPlannerRecord> UnitOrderServices::MakePathPlanner() { return std::make_unique<PathPlannerRecord>(); }
 
 void UnitOrderServices::ClearCommandOrderChain(CommandTeam& team, int code) {

@@ -135,8 +135,11 @@ public:
     // vehicles and fires
     // The damage flag logged for the vehicle's team (LogVehicleDamageIfWorse, when worse).
     virtual void LogVehicleDamage(const BattleVehicle&, int /*damage*/) {}
-    // A vehicle hit: sent, and its hit effect started on the view.
-    virtual void NotifyVehicleState(const BattleVehicle&, int /*mount*/, int /*effect*/) {}
+    // A vehicle hit (the hit's new damage bits `effect`, told before they
+    // are added to the vehicle's damage): sent, and its hit effect started on
+    // the view. `hitKind` is the effect kind the simulation picked for it (-1
+    // none; UnitSimServices::NotifyVehicleHit).
+    virtual void NotifyVehicleState(const BattleVehicle&, int /*mount*/, int /*effect*/, int /*hitKind*/) {}
     // A fire's burning effect started and sent (fire slot of the map's fires)
     // at map point (x, y): an open fire's point is already moved by the
     // simulation's two draws, so both machines of a network game agree.
@@ -208,6 +211,10 @@ public:
     virtual int GetTeamStateCode(const CommandTeam&) { return 0; }
     // Empties the contact grid's rows (battle teardown). Least: nothing.
     virtual void ClearContactGrid() {}
+    // A hit changes the vehicle's damage (ApplyVehicleDamage, before the new
+    // bits are added): the simulation picks the hit's effect and adds its
+    // lights, then tells the sink. Least: the sink is told with no effect (-1).
+    virtual void NotifyVehicleHit(const BattleVehicle& vehicle, int mount, int effect);
 };
 
 // --- orders and the command layer ----------------------------------------------------

@@ -115,7 +115,7 @@ bool ApplyVehicleDamage(BattleVehicle& v, int mount, int effect, bool quiet) {
                 break;
             }
         }
-        Events().NotifyVehicleState(v, mount, effect);
+        SimServices().NotifyVehicleHit(v, mount, effect);
     }
     // 11. The damage bits (flags: OR, never added).
     v.damage = static_cast<uint8_t>(v.damage | effect);

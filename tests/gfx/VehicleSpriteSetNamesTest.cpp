@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/DataTables.h"
+#include "gfx/VehicleSpriteSetNames.h"
+
+namespace {
+
+void SetPictures(VehicleTypeRecord* v, const char* hull, const char* turret) {
+    std::snprintf(v->picture[0], sizeof v->picture[0], "%s", hull);
+    std::snprintf(v->picture[1], sizeof v->picture[1], "%s", turret);
+}
+
+class VehicleSpriteSetNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearTypeTables();
+        ClearVehicleSpriteSetNames();
+    }
+    void TearDown() override {
+        ClearVehicleSpriteSetNames();
+        ClearTypeTables();
+    }
+    // Types 0..n-1, type i with hull "h<i>" and turret "t<i>".
+    static void MakeTypes(int n) {
+        auto& types = GameTypeTables().vehicles;
+        types.assign(static_cast<size_t>(n), VehicleTypeRecord{});
+        for (int i = 0; i < n; ++i) {
+            const std::string hull = "h" + std::to_string(i), turret = "t" + std::to_string(i);
+            SetPictures(&types[static_cast<size_t>(i)], hull.c_str(), turret.c_str());
+        }
+    }
+};
+
+TEST_F(VehicleSpriteSetNamesTest, NamesAreAddedInOrderFromSetTenAndFoundAgain) {
+    MakeTypes(2);
+    int slot = -1;
+    // hull, turret, limber of type 0, then type 1's hull.
+    EXPECT_FALSE(FindVehicleSpriteSet(0, &slot, false, false));
+    EXPECT_EQ(slot, 10);
+    EXPECT_FALSE(FindVehicleSpriteSet(0, &slot, true, false));
+    EXPECT_EQ(slot, 11);
+    EXPECT_FALSE(FindVehicleSpriteSet(0, &slot, false, true));
+    EXPECT_EQ(slot, 12);
+    EXPECT_FALSE(FindVehicleSpriteSet(1, &slot, false, false));
+    EXPECT_EQ(slot, 13);
+    EXPECT_STREQ(VehicleSpriteSetName(0), "h0");
+    EXPECT_STREQ(VehicleSpriteSetName(1), "t0_turr");
+    EXPECT_STREQ(VehicleSpriteSetName(2), "h0_limb");
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 4);
+
+    EXPECT_TRUE(FindVehicleSpriteSet(0, &slot, true, false));
+    EXPECT_EQ(slot, 11);
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 4);
+    EXPECT_EQ(LookupVehicleSpriteSet(0, false, true), 12);
+    EXPECT_EQ(LookupVehicleSpriteSet(1, false, false), 13);
+}
+
+TEST_F(VehicleSpriteSetNamesTest, TypesSharingAPictureShareOneSet) {
+    MakeTypes(2);
+    SetPictures(&GameTypeTables().vehicles[1], "h0", "t0");
+    int a = -1, b = -1;
+    EXPECT_FALSE(FindVehicleSpriteSet(0, &a, false, false));
+    EXPECT_TRUE(FindVehicleSpriteSet(1, &b, false, false));
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(VehicleSpriteSetNamesTest, LookupAnswersTenWhenAbsentAndAddsNothing) {
+    MakeTypes(3);
+    EXPECT_EQ(LookupVehicleSpriteSet(2, false, false), 10);
+    EXPECT_EQ(LookupVehicleSpriteSet(-1, false, false), 10);
+    EXPECT_EQ(LookupVehicleSpriteSet(3, true, false), 10);
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 0);
+}
+
+TEST_F(VehicleSpriteSetNamesTest, TypeOutsideTheTableGetsNoSlot) {
+    MakeTypes(1);
+    int slot = 77;
+    EXPECT_FALSE(FindVehicleSpriteSet(1, &slot, false, false));
+    EXPECT_EQ(slot, -1);
+    slot = 77;
+    EXPECT_FALSE(FindVehicleSpriteSet(-1, &slot, true, false));
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 0);
+}
+
+TEST_F(VehicleSpriteSetNamesTest, The246thNameIsRefusedAndKnownNamesStillAnswer) {
+    MakeTypes(246);
+    int slot = -1;
+    for (int i = 0; i < 245; ++i) {
+        ASSERT_FALSE(FindVehicleSpriteSet(i, &slot, false, false));
+        ASSERT_EQ(slot, 10 + i);
+    }
+    EXPECT_EQ(slot, 254);
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 245);
+    slot = 0;
+    EXPECT_FALSE(FindVehicleSpriteSet(245, &slot, false, false));
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 245);
+    EXPECT_EQ(LookupVehicleSpriteSet(245, false, false), 10);
+    // A name already in the full table is still found.
+    EXPECT_TRUE(FindVehicleSpriteSet(244, &slot, false, false));
+    EXPECT_EQ(slot, 254);
+    EXPECT_STREQ(VehicleSpriteSetName(245), "");
+}
+
+TEST_F(VehicleSpriteSetNamesTest, LongestPictureNamesFitWithTheirSuffix) {
+    MakeTypes(1);
+    SetPictures(&GameTypeTables().vehicles[0], "ABCDEFGHIJKLMNO", "PQRSTUVWXYZabcd");  // 15 characters each
+    int slot = -1;
+    FindVehicleSpriteSet(0, &slot, true, false);
+    EXPECT_EQ(slot, 10);
+    EXPECT_STREQ(VehicleSpriteSetName(0), "PQRSTUVWXYZabcd_turr");
+    FindVehicleSpriteSet(0, &slot, false, true);
+    EXPECT_STREQ(VehicleSpriteSetName(1), "ABCDEFGHIJKLMNO_limb");
+}
+
+TEST_F(VehicleSpriteSetNamesTest, ResetAndClearEmptyTheTable) {
+    MakeTypes(2);
+    int slot = -1;
+    FindVehicleSpriteSet(0, &slot, false, false);
+    FindVehicleSpriteSet(1, &slot, false, false);
+    ResetVehicleSpriteSetNames();
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 0);
+    EXPECT_STREQ(VehicleSpriteSetName(0), "");
+    EXPECT_EQ(LookupVehicleSpriteSet(1, false, false), 10);
+    // The next battle numbers its names from set 10 again.
+    EXPECT_FALSE(FindVehicleSpriteSet(1, &slot, false, false));
+    EXPECT_EQ(slot, 10);
+    ClearVehicleSpriteSetNames();
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 0);
+    EXPECT_STREQ(VehicleSpriteSetName(0), "");
+}
+
+}  // namespace
