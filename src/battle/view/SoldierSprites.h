@@ -122,3 +122,12 @@ void SetSoldierSoundOutputs(const SoldierSoundOutputs& outputs);
 
 // Falls of able soldiers since the last voice cue (1..10 once any fell).
 int SoldierFallCounter();
+
+// The vehicle graphics' crew animation, run for a soldier of a vehicle team
+// (class 1, 2 or 13..38 with a vehicle) whose changed slot holds an action
+// other than REST: (his sprite, the soldier, his team, time, slot). The
+// vehicle sprites install it when their table is made; none: nothing runs.
+using VehicleCrewAnimation = void (*)(SpriteObject* sprite, BattleSoldier& soldier, const BattleTeam& team,
+                                      int32_t time, int slot);
+// Installs it (null: none); answers the previous one.
+VehicleCrewAnimation SetVehicleCrewAnimation(VehicleCrewAnimation animation);
