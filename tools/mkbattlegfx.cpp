@@ -11,7 +11,9 @@
 //   building elements), drawn over the house's bounding rectangle;
 //   Maps/<map>.bgm, .ovm, .mmm: each demo map's background, overview and
 //   minimap pictures, painted from its tile file (one colour family per
-//   element class).
+//   element class);
+//   Graphics/Tanks.azp: the 17-frame hull and turret pictures of every
+//   vehicle type and the fallbacks.
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
 // then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
@@ -477,6 +479,137 @@ bool WriteMapPictures(const std::string& game) {
     }
     return true;
 }
+// --- Vehicle part pictures: Graphics/Tanks.azp ---------------------------------------
+// Every vehicle type's hull "<hull>_norm_hull_but.tex" and turret
+// "<turret>_norm_turr_but.tex" as 17 frames: the same top view, front up,
+// shaded by the frame's tilt cell (the raised side lighter), hot spot at the
+// centre; the hull's mount point lies on its hot spot, a turret's on its
+// pivot (its hot spot). Also the hull's "_zoom_hull_but.tex" picture (one
+// frame) and the two fallbacks "MissingTexPic.tex" and
+// "MissingTexPic_norm_hull_but.tex". Members handed in (the aircraft
+// pictures) replace drawn ones of the same name.
+
+using battle_view_formats::VehiclePartFrame;
+
+// A part's picture lit for tilt frame `frame`: u across, v along, each -1..1.
+VehiclePartFrame TiltedPart(const procedural_art::Canvas& top, int frame) {
+    VehiclePartFrame f;
+    f.width = top.w;
+    f.height = top.h;
+    f.hotX = f.mountX = top.w / 2;
+    f.hotY = f.mountY = top.h / 2;
+    const int dc = battle_view_formats::kVehiclePartTiltCells[frame][0] - 2;
+    const int dr = battle_view_formats::kVehiclePartTiltCells[frame][1] - 2;
+    for (int y = 0; y < top.h; ++y)
+        for (int x = 0; x < top.w; ++x) {
+            const uint32_t c = top.Get(x, y);
+            const double u = top.w > 1 ? 2.0 * x / (top.w - 1) - 1 : 0, v = top.h > 1 ? 2.0 * y / (top.h - 1) - 1 : 0;
+            const double lift = 0.11 * (dc * u + dr * v);
+            f.argb.push_back((c >> 24) == 0 ? c
+                             : lift >= 0 ? procedural_art::Mix(c, procedural_art::Rgb(255, 255, 255), lift)
+                                         : procedural_art::Mix(c, procedural_art::Rgb(0, 0, 0), -lift));
+        }
+    return f;
+}
+
+Bytes TiltedMember(const procedural_art::Canvas& top) {
+    std::vector<VehiclePartFrame> frames;
+    for (int f = 0; f < 17; ++f) frames.push_back(TiltedPart(top, f));
+    return battle_view_formats::WriteVehiclePartMember(frames);
+}
+
+// A hull seen from above, front up: tracks (or wheels) on both sides, a
+// lighter front plate, a darker engine deck; soft-skinned types a cab and a
+// bed, guns a split trail.
+procedural_art::Canvas HullTop(int length, int width, uint32_t body, int cls) {
+    using procedural_art::Mix;
+    using procedural_art::Rgb;
+    procedural_art::Canvas c(width, length, Rgb(0, 0, 0, 0));
+    const uint32_t dark = Rgb(34, 32, 26), light = Mix(body, Rgb(255, 255, 255), 0.3);
+    if (cls == 4) {
+        c.Fill(width / 2 - 2, 0, width / 2 + 2, length * 2 / 3, Mix(body, Rgb(0, 0, 0), 0.3));  // barrel and cradle
+        c.Fill(1, length / 3, width - 1, length / 3 + 4, body);                                 // shield
+        for (int y = length / 3 + 4; y < length; ++y) {
+            const int spread = (y - length / 3) * (width / 2 - 1) / (length - length / 3);
+            c.Set(width / 2 - spread, y, dark);
+            c.Set(width / 2 + spread - 1, y, dark);
+        }
+        return c;
+    }
+    c.Fill(0, 0, width, length, body);
+    if (cls == 5) {
+        c.Fill(1, 1, width - 1, length / 3, light);                       // cab
+        c.Frame(1, length / 3 + 1, width - 1, length - 1, dark);          // bed
+        for (int y : {3, length - 5}) c.Fill(0, y, 2, y + 3, dark), c.Fill(width - 2, y, width, y + 3, dark);
+        return c;
+    }
+    c.Fill(0, 0, 3, length, dark);
+    c.Fill(width - 3, 0, width, length, dark);
+    c.Fill(3, 0, width - 3, 4, light);
+    c.Fill(4, length - 8, width - 4, length - 2, Mix(body, Rgb(0, 0, 0), 0.25));
+    c.Frame(0, 0, width, length, Mix(body, Rgb(0, 0, 0), 0.5));
+    return c;
+}
+
+// A turret seen from above, gun up: a disc round the pivot at the centre and
+// the barrel to the top edge.
+procedural_art::Canvas TurretTop(int radius, int barrel, uint32_t body) {
+    using procedural_art::Mix;
+    using procedural_art::Rgb;
+    const int side = 2 * barrel;
+    procedural_art::Canvas c(side, side, Rgb(0, 0, 0, 0));
+    c.Fill(side / 2 - 1, 0, side / 2 + 1, side / 2, Mix(body, Rgb(0, 0, 0), 0.45));
+    c.Disc(side / 2.0 - 0.5, side / 2.0 - 0.5, radius, Mix(body, Rgb(255, 255, 255), 0.12));
+    c.Disc(side / 2.0 - 0.5, side / 2.0 - 0.5, radius / 3.0, Mix(body, Rgb(0, 0, 0), 0.3));  // hatch
+    return c;
+}
+
+std::vector<Member> VehiclePartMembers(const std::vector<battle_sprite_art::VehicleRow>& vehicles) {
+    using procedural_art::Rgb;
+    std::vector<Member> out;
+    auto add = [&out](const std::string& name, Bytes bytes) {
+        for (const Member& m : out)
+            if (m.name == name) return;
+        out.push_back({name, std::move(bytes)});
+    };
+    const uint32_t bodies[] = {Rgb(96, 104, 60), Rgb(120, 118, 104), Rgb(110, 96, 70)};
+    for (size_t t = 0; t < vehicles.size(); ++t) {
+        const battle_sprite_art::VehicleRow& v = vehicles[t];
+        const uint32_t body = bodies[t % 3];
+        const bool gun = v.cls == 4;
+        const int len = gun ? 24 : 40, wid = gun ? 12 : 20;
+        add(v.p1 + "_norm_hull_but.tex", TiltedMember(HullTop(len, wid, body, v.cls)));
+        add(v.p1 + "_zoom_hull_but.tex",
+            drawing_formats::WriteTexMember(procedural_art::As32(HullTop(2 * len, 2 * wid, body, v.cls)), wid, len));
+        if (v.p2 != "NONE") add(v.p2 + "_norm_turr_but.tex", TiltedMember(TurretTop(wid * 3 / 8, wid * 3 / 4, body)));
+    }
+    const uint32_t missing = Rgb(200, 40, 160);
+    add("MissingTexPic.tex", TiltedMember(HullTop(40, 20, missing, 1)));
+    add("MissingTexPic_norm_hull_but.tex", TiltedMember(HullTop(40, 20, missing, 1)));
+    return out;
+}
+
+// Graphics/Tanks.azp from the vehicle table, with the members handed in.
+bool WriteTanksArchive(const std::string& game, const std::vector<Member>& handedIn) {
+    const std::string table = game + "/Data/Base/vehicles.txt";
+    std::vector<battle_sprite_art::VehicleRow> vehicles;
+    std::string why;
+    if (!battle_sprite_art::ReadVehicleRows(table, &vehicles, &why)) {
+        std::fprintf(stderr, "mkbattlegfx: %s: %s\n", table.c_str(), why.c_str());
+        return false;
+    }
+    std::vector<Member> members = VehiclePartMembers(vehicles);
+    for (const Member& given : handedIn) {
+        bool replaced = false;
+        for (Member& m : members)
+            if (m.name == given.name) m = given, replaced = true;
+        if (!replaced) members.push_back(given);
+    }
+    if (WriteFile(game + "/Graphics/Tanks.azp", drawing_formats::WriteArchive(members))) return true;
+    std::fprintf(stderr, "mkbattlegfx: %s/Graphics/Tanks.azp cannot be written\n", game.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -571,5 +704,6 @@ int main(int argc, char** argv) {
     if (!WriteSoldierAnimationRules(game)) return 1;
     if (!WriteRoofFiles(game)) return 1;
     if (!WriteMapPictures(game)) return 1;
+    if (!WriteTanksArchive(game, {})) return 1;
     return 0;
 }

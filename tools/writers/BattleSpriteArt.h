@@ -2,7 +2,7 @@
 // The battle's sprite sets and vehicle archives as the data kit writes them
 // (mkbattlegfx): the soldier set (Graphics/Soldier), terrain set 3
 // (Graphics/Terrain: markers, flags, arrows, ground marks, fortifications and
-// tree crowns), the vehicle pictures (Guns.azp, Tanks.azp, Wrecks.azp) and
+// tree crowns), the vehicle pictures (Guns.azp, Wrecks.azp) and
 // their shadow sets (Shadows.azp). Tests and fuzz seeds use the same writers.
 #include <algorithm>
 #include <cmath>
@@ -386,7 +386,7 @@ inline bool ReadVehicleRows(const std::string& path, std::vector<VehicleRow>* ro
 }
 
 struct VehicleArchives {
-    std::vector<Member> guns, tanks, shadows, wrecks;
+    std::vector<Member> guns, shadows, wrecks;  // Tanks.azp: mkbattlegfx's vehicle part pictures
 };
 
 inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicles) {
@@ -403,7 +403,6 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
             a.guns.push_back({v.p1 + z + ".tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
             a.guns.push_back({v.p1 + z + "_hull.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
             a.guns.push_back({v.p2 + z + "_turr.tex", WriteTexMember(VehicleTop(wid * k * 3 / 2, wid * k * 3 / 4, body, true, false), wid * k * 3 / 8, wid * k * 3 / 8)});
-            a.tanks.push_back({v.p1 + z + "_hull_but.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, true), 0, 0)});
         }
         if (gun) {
             a.guns.push_back({v.p1 + "_norm_limb.tex", WriteTexMember(VehicleTop(16, 10, body, false, false), 8, 5)});
@@ -414,7 +413,6 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
         a.shadows.push_back({v.p1 + "_zoom_sh.spr", ShadowSet(2 * len, 2 * wid)});
         a.shadows.push_back({v.p2 + "_norm_turr_sh.spr", ShadowSet(wid * 3 / 2, wid * 3 / 4)});
     }
-    a.tanks.push_back({"MissingTexPic_norm_hull_but.tex", WriteTexMember(VehicleTop(40, 20, Rgb(200, 40, 160), false, true), 0, 0)});
     return a;
 }
 
@@ -435,7 +433,6 @@ inline bool WriteBattleSpriteFiles(const std::string& game, const char* tool) {
         {"Graphics/Soldier", SoldierSet()},
         {"Graphics/Terrain", TerrainSet3()},
         {"Graphics/Guns.azp", WriteArchive(a.guns)},
-        {"Graphics/Tanks.azp", WriteArchive(a.tanks)},
         {"Graphics/Shadows.azp", WriteArchive(a.shadows)},
         {"Graphics/Wrecks.azp", WriteArchive(a.wrecks)},
     };

@@ -5,7 +5,8 @@
 //     LocalFX/Effects.azp;
 //   - the soldier animation plan and the SolActn.txt written from it;
 //   - the building roof files <map>.rfm, current and old format;
-//   - the map pictures <map>.bgm, .ovm, .mmm and the demo's colours for them.
+//   - the map pictures <map>.bgm, .ovm, .mmm and the demo's colours for them;
+//   - the 17-frame vehicle part members of Tanks.azp.
 // Little-endian throughout; the layouts are in docs/formats.md and their
 // offsets in the readers' headers.
 #include <cstdint>
@@ -322,6 +323,54 @@ inline uint32_t MapPaintColour(MapPaintClass paint, int x, int y) {
     auto channel = [&](int v) { return static_cast<uint32_t>(v + shade < 0 ? 0 : v + shade > 255 ? 255 : v + shade); };
     const uint8_t* b = kBase[paint < 0 || paint >= kPaintClassCount ? 0 : paint];
     return channel(b[0]) << 16 | channel(b[1]) << 8 | channel(b[2]);
+}
+
+// --- Vehicle part pictures: the 17-frame ".tex" members of Tanks.azp ---------------
+// (header layout: gfx/TexturePicture.h; the data size word holds the member's
+// whole size, the frame offsets count from the pixel data)
+
+// One frame of a vehicle part member: 32-bit pixels when `argb` is given,
+// else 16-bit X1R5G5B5 pixels.
+struct VehiclePartFrame {
+    int32_t hotX = 0, hotY = 0;
+    int32_t mountX = 0, mountY = 0;
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    std::vector<uint16_t> x1rgb;
+};
+
+// The (column, row) tilt cell each of the 17 frames stands for (frame 0 level).
+inline constexpr int kVehiclePartTiltCells[17][2] = {
+    {2, 2}, {2, 1}, {2, 0}, {1, 1}, {0, 0}, {1, 2}, {0, 2}, {1, 3}, {0, 4},
+    {2, 3}, {2, 4}, {3, 3}, {4, 4}, {3, 2}, {4, 2}, {3, 1}, {4, 0},
+};
+
+// A member of up to 17 frames (missing frames repeat the last one given),
+// their pixels in frame order.
+inline Bytes WriteVehiclePartMember(const std::vector<VehiclePartFrame>& given) {
+    std::vector<VehiclePartFrame> frames = given;
+    while (!frames.empty() && frames.size() < 17) frames.push_back(frames.back());
+    Bytes out(484, 0);
+    Set32(out, 0, 0x78657421);
+    Bytes pixels;
+    for (size_t f = 0; f < frames.size() && f < 17; ++f) {
+        const VehiclePartFrame& q = frames[f];
+        Set32(out, 8 + 8 * f, static_cast<uint32_t>(q.hotX));
+        Set32(out, 12 + 8 * f, static_cast<uint32_t>(q.hotY));
+        Set32(out, 144 + 8 * f, static_cast<uint32_t>(q.mountX));
+        Set32(out, 148 + 8 * f, static_cast<uint32_t>(q.mountY));
+        Set32(out, 280 + 8 * f, static_cast<uint32_t>(q.width));
+        Set32(out, 284 + 8 * f, static_cast<uint32_t>(q.height));
+        Set32(out, 416 + 4 * f, static_cast<uint32_t>(pixels.size()));
+        if (!q.argb.empty()) {
+            for (uint32_t v : q.argb) Put32(pixels, v);
+        } else {
+            for (uint16_t v : q.x1rgb) pixels.push_back(static_cast<uint8_t>(v)), pixels.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    }
+    Set32(out, 4, static_cast<uint32_t>(484 + pixels.size()));
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
 }
 
 }  // namespace battle_view_formats

@@ -351,7 +351,12 @@ VehiclePart* NewVehiclePart(VehiclePartImage* image, int kind) {
     part->image = image;
     part->turret = IsTurretPartKind(kind);
     part->colourKey = IsDisplay555() ? 0x7FFF : 0xFFFF;
-    if (part->turret && image != nullptr) part->shadowTexture = MakeSilhouetteTexture(image->textures[0]);
+    if (part->turret && image != nullptr && image->textures[0] != nullptr) {
+        part->shadowTexture = MakeSilhouetteTexture(image->textures[0]);
+        if (part->shadowTexture != nullptr)
+            SetTextureLabel(part->shadowTexture, "vehicle shadow " + std::to_string(image->vehicleType) + ":" +
+                                                     std::to_string(image->kind));
+    }
     part->ComputeBounds();
     return part;
 }
