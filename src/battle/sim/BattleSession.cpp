@@ -147,6 +147,14 @@ public:
         GameRandomDrawBan ban;
         inner->LogNotice(nameId, textId);
     }
+    void AirStrikeOrdered(int side, int x, int y, int heading) override {
+        GameRandomDrawBan ban;
+        inner->AirStrikeOrdered(side, x, y, heading);
+    }
+    void AirStrikeStruck(int side) override {
+        GameRandomDrawBan ban;
+        inner->AirStrikeStruck(side);
+    }
     void PlayCue(int cue, int nationSide) override {
         GameRandomDrawBan ban;
         inner->PlayCue(cue, nationSide);

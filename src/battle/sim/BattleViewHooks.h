@@ -64,6 +64,14 @@ public:
     // Lesson: the repeat time was reached; the instructions are shown again.
     virtual void ReplayLessonInstructions() {}
 
+    // --- off-map support ---
+    // A day air strike was accepted for the side and its timer runs: the
+    // target point in map pixels and the run's heading 0..127 (every strike,
+    // whoever asked for it). Least: nothing.
+    virtual void AirStrikeOrdered(int /*side*/, int /*x*/, int /*y*/, int /*heading*/) {}
+    // The side's strike ran: its timer fired. Least: nothing.
+    virtual void AirStrikeStruck(int /*side*/) {}
+
     // --- texts and cues ---
     // A battle-log notice made of a name string and a state string.
     virtual void LogNotice(int /*nameId*/, int /*textId*/) {}

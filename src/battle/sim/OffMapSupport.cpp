@@ -243,6 +243,7 @@ static void StartStrikeTimer(int side, int x, int y, int heading) {
     w.strikeDue[side] = Clock() + AirStrikeDelay(x, y, heading);
     w.strikeX[side] = x;
     w.strikeY[side] = y;
+    BattleView().AirStrikeOrdered(side, x, y, heading);
 }
 
 bool AirRunStartOnMap(int x, int y, int heading) {
@@ -428,6 +429,7 @@ void RunSideSupportStep(int side) {
             RunAirStrike(side, static_cast<int>(sx), static_cast<int>(sy));
         }
         sup.c[side] = -1;  // the strike is spent
+        BattleView().AirStrikeStruck(side);
     }
 }
 

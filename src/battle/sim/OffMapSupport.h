@@ -48,7 +48,9 @@ int RequestArtilleryBarrage(int side, int x, int y);
 // heading puts the run's start on the map). The heading is drawn until the
 // run's start lies on the map; after 1024 draws the first heading that fits
 // clockwise from the last draw is taken. The strike's timer starts with it
-// (AirStrikeDelay), whoever asks: the HUD, the computer or LaunchAirStrike.
+// (AirStrikeDelay), whoever asks: the HUD, the computer or LaunchAirStrike,
+// and the view is told (BattleViewHooks::AirStrikeOrdered: side, point,
+// heading), which flies the aircraft in.
 int RequestAirStrike(int side, int x, int y);
 // A supply drop (night): the clock, or -1 for a bad side or point. Recorded
 // only when air support has arrived and no air target is set; announced and
@@ -81,7 +83,8 @@ void StampSideSupportTime(int side);
 // its side's flags when one of its kinds arrives); the artillery salvo when a
 // target is set and more than 100 units have passed since the last (the
 // last-salvo time becomes the clock), then the mortar salvo after more than
-// 60; then the side's air strike when its time has come.
+// 60; then the side's air strike when its time has come (the view is told:
+// BattleViewHooks::AirStrikeStruck).
 void RunSideSupportStep(int side);
 // The availability timers alone (air, mortar, artillery).
 void UpdateSupportAvailability(int side);

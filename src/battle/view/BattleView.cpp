@@ -103,7 +103,6 @@ void ExpireTextLogLines() {}
 bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}
 
-void FreeAircraft() {}
 void ShutdownBattleView() {
     ReleaseScenePools();
     FreeScenePools();
