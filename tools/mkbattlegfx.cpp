@@ -610,6 +610,87 @@ bool WriteTanksArchive(const std::string& game, const std::vector<Member>& hande
     return false;
 }
 
+// --- Aircraft pictures (handed to Tanks.azp) -----------------------------------------
+// The aircraft of an air strike are the class-6 vehicle types; the view
+// draws each from its hull picture "<hull>_norm_hull_but.tex" (kind 15),
+// turned by the run's heading. Drawn as planes seen from above, nose up, the
+// hot spot at the centre: fuselage, wings, tail plane, the propeller disc
+// and a national marking on each wing. The first aircraft of the table is
+// olive with straight wings, the next grey with bent wings, and so on.
+
+procedural_art::Canvas PlaneTop(int scale, int variant) {
+    using procedural_art::Mix;
+    using procedural_art::Rgb;
+    const int span = 56 * scale, length = 44 * scale;
+    procedural_art::Canvas c(span, length, Rgb(0, 0, 0, 0));
+    const bool grey = variant % 2 == 1;
+    const uint32_t body = grey ? Rgb(118, 124, 128) : Rgb(92, 98, 58);
+    const uint32_t edge = Mix(body, Rgb(0, 0, 0), 0.35), light = Mix(body, Rgb(255, 255, 255), 0.25);
+    const int cx = span / 2, s = scale;
+    // Wings: a straight or bent (gull) leading edge, tapering to the tips.
+    for (int x = 0; x < span; ++x) {
+        const double u = std::fabs(x - cx + 0.5) / (span / 2.0);  // 0 at the root, 1 at the tip
+        const int bend = grey ? static_cast<int>(3 * s * std::fabs(u - 0.35)) : 0;
+        const int top = 13 * s + static_cast<int>(2 * s * u) + bend;
+        const int bottom = 23 * s - static_cast<int>(3 * s * u) + bend;
+        for (int y = top; y < bottom; ++y) c.Set(x, y, y == top ? light : y == bottom - 1 ? edge : body);
+    }
+    // Tail plane.
+    for (int x = cx - 10 * s; x < cx + 10 * s; ++x)
+        for (int y = 36 * s; y < 41 * s; ++y) c.Set(x, y, y == 36 * s ? light : body);
+    // Fuselage, the canopy, and the engine cowling at the nose.
+    for (int y = 3 * s; y < length - 1; ++y) {
+        const int half = y < 10 * s ? 4 * s : std::max(1, 4 * s - (y - 10 * s) / 7);
+        c.Fill(cx - half, y, cx + half, y + 1, body);
+        c.Set(cx - half, y, edge);
+        c.Set(cx + half - 1, y, edge);
+    }
+    c.Fill(cx - 2 * s, 12 * s, cx + 2 * s, 19 * s, Rgb(150, 190, 210));
+    c.Fill(cx - 4 * s, 3 * s, cx + 4 * s, 7 * s, Mix(body, Rgb(0, 0, 0), 0.5));
+    // Propeller disc (a light blur) in front of the nose.
+    c.Fill(cx - 9 * s, 1 * s, cx + 9 * s, 2 * s + 1, Rgb(200, 200, 196, 150));
+    c.Disc(cx - 0.5, 2 * s, 1.5 * s, Rgb(40, 40, 40));
+    // Markings on both wings: a white star disc, or a black cross on white.
+    for (int side : {-1, 1}) {
+        const double mx = cx + side * 17 * s, my = 18 * s;
+        if (grey) {
+            c.Fill(static_cast<int>(mx) - 3 * s, static_cast<int>(my) - 1 * s, static_cast<int>(mx) + 3 * s,
+                   static_cast<int>(my) + 1 * s, Rgb(250, 250, 250));
+            c.Fill(static_cast<int>(mx) - 1 * s, static_cast<int>(my) - 3 * s, static_cast<int>(mx) + 1 * s,
+                   static_cast<int>(my) + 3 * s, Rgb(250, 250, 250));
+            c.Fill(static_cast<int>(mx) - 2 * s, static_cast<int>(my) - s / 2,
+                   static_cast<int>(mx) + 2 * s, static_cast<int>(my) + (s + 1) / 2, Rgb(16, 16, 16));
+            c.Fill(static_cast<int>(mx) - s / 2, static_cast<int>(my) - 2 * s, static_cast<int>(mx) + (s + 1) / 2,
+                   static_cast<int>(my) + 2 * s, Rgb(16, 16, 16));
+        } else {
+            c.Disc(mx, my, 3.2 * s, Rgb(30, 44, 110));
+            c.Disc(mx, my, 2.2 * s, Rgb(245, 245, 245));
+        }
+    }
+    return c;
+}
+
+// The aircraft members of Tanks.azp for the vehicle table's class-6 types.
+bool AircraftPictureMembers(const std::string& game, std::vector<Member>* out) {
+    const std::string table = game + "/Data/Base/vehicles.txt";
+    std::vector<battle_sprite_art::VehicleRow> vehicles;
+    std::string why;
+    if (!battle_sprite_art::ReadVehicleRows(table, &vehicles, &why)) {
+        std::fprintf(stderr, "mkbattlegfx: %s: %s\n", table.c_str(), why.c_str());
+        return false;
+    }
+    int variant = 0;
+    for (const battle_sprite_art::VehicleRow& v : vehicles) {
+        if (v.cls != 6) continue;
+        const procedural_art::Canvas norm = PlaneTop(1, variant), zoom = PlaneTop(2, variant);
+        out->push_back({v.p1 + "_norm_hull_but.tex", TiltedMember(norm)});
+        out->push_back({v.p1 + "_zoom_hull_but.tex",
+                        drawing_formats::WriteTexMember(procedural_art::As32(zoom), zoom.w / 2, zoom.h / 2)});
+        ++variant;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -704,6 +785,8 @@ int main(int argc, char** argv) {
     if (!WriteSoldierAnimationRules(game)) return 1;
     if (!WriteRoofFiles(game)) return 1;
     if (!WriteMapPictures(game)) return 1;
-    if (!WriteTanksArchive(game, {})) return 1;
+    std::vector<Member> aircraft;
+    if (!AircraftPictureMembers(game, &aircraft)) return 1;
+    if (!WriteTanksArchive(game, aircraft)) return 1;
     return 0;
 }

@@ -181,6 +181,40 @@ inline Picture VehicleTop(int length, int width, uint32_t body, bool turret, boo
     return As32(c);
 }
 
+// --- Wrecks (Wrecks.azp) -----------------------------------------------------------------
+
+// A burnt-out hull seen from above, front up (heading 0), `length` long and
+// `width` wide: charred plates with rust at the edges, soot blotches, the
+// open turret ring, and one track thrown off and lying beside the hull.
+// `seed` varies the blotches from type to type.
+inline Picture BurntHull(int length, int width, int seed) {
+    const int margin = 4;
+    Canvas c(width + 2 * margin, length, Rgb(0, 0, 0, 0));
+    const uint32_t char1 = Rgb(46, 40, 34), char2 = Rgb(28, 24, 22), rust = Rgb(112, 62, 34), soot = Rgb(14, 12, 12);
+    const int l = margin, r = margin + width;
+    for (int y = 0; y < length; ++y)
+        for (int x = l; x < r; ++x) {
+            const double n = std::sin(x * 1.7 + y * 0.9 + seed) * std::cos(y * 1.3 - x * 0.4 + seed * 0.5);
+            uint32_t col = Mix(char1, char2, 0.5 + 0.5 * n);
+            const bool edge = x == l || x == r - 1 || y == 0 || y == length - 1;
+            if (edge) col = Mix(col, rust, 0.6);
+            c.Set(x, y, col);
+        }
+    // The left track in place, the right one thrown beside the hull.
+    c.Fill(l, 0, l + 3, length, Mix(char2, rust, 0.25));
+    for (int y = 2; y < length - 2; ++y) c.Set(r + 1 + (y / 6) % 2, y, (y % 3) ? Rgb(52, 44, 36) : rust);
+    // Soot round the turret ring, the ring open.
+    const double cx = margin + width / 2.0 - 0.5, cy = length * 0.42;
+    const double ring = width * 0.32;
+    for (int k = 0; k < 5; ++k) {
+        const double a = seed * 1.3 + k * 1.26;
+        c.Disc(cx + std::cos(a) * ring * 0.9, cy + std::sin(a) * ring * 1.4, 2 + (seed + k) % 3, soot);
+    }
+    c.Disc(cx, cy, ring, Mix(soot, char2, 0.3));
+    c.Disc(cx, cy, ring - 2, Rgb(8, 8, 8));
+    return As32(c);
+}
+
 // --- Terrain set 3 -----------------------------------------------------------------------
 
 inline constexpr int kTerrainSetEntries = 267;
@@ -408,7 +442,7 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
             a.guns.push_back({v.p1 + "_norm_limb.tex", WriteTexMember(VehicleTop(16, 10, body, false, false), 8, 5)});
             a.shadows.push_back({v.p1 + "_norm_limb_sh.spr", ShadowSet(16, 10)});
         }
-        a.wrecks.push_back({v.p3, WriteTexMember(VehicleTop(len, wid, Rgb(50, 44, 36), false, false), len / 2, wid / 2)});
+        a.wrecks.push_back({v.p3, WriteTexMember(BurntHull(len, wid, static_cast<int>(t)), wid / 2 + 4, len / 2)});
         a.shadows.push_back({v.p1 + "_norm_sh.spr", ShadowSet(len, wid)});
         a.shadows.push_back({v.p1 + "_zoom_sh.spr", ShadowSet(2 * len, 2 * wid)});
         a.shadows.push_back({v.p2 + "_norm_turr_sh.spr", ShadowSet(wid * 3 / 2, wid * 3 / 4)});
