@@ -215,6 +215,37 @@ inline Picture BurntHull(int length, int width, int seed) {
     return As32(c);
 }
 
+// --- Aircraft shadows (Shadows.azp) -------------------------------------------------------
+
+// The class-6 types' hull shadow set: the plane's silhouette (56 pixels of
+// span, 44 long, as the aircraft pictures of Tanks.azp) for each of the 64
+// shadow directions, falling 18 pixels right of and below the aircraft (its
+// height over the ground), in the layout of the vehicle shadow sets.
+inline Bytes AircraftShadowSet() {
+    constexpr int kSize = 60, kDrop = 18;
+    std::vector<SpriteFrame> frames;
+    SpriteList group;
+    for (int d = 0; d < kShadowDirections; ++d) {
+        Grid g = NewGrid(kSize, kSize);
+        const double a = d * 2 * kPi / kShadowDirections, ax = std::sin(a), ay = -std::cos(a);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                // (u, v): u across the wings, v along the nose (forward positive).
+                const double dx = x + 0.5 - kSize / 2.0, dy = y + 0.5 - kSize / 2.0;
+                const double v = dx * ax + dy * ay, u = dx * -ay + dy * ax;
+                const double w = std::fabs(u) / 28.0;
+                const bool wing = w <= 1 && v <= 9 - 2 * w && v >= -1 + 3 * w;
+                const bool body = std::fabs(u) <= 4 && v >= -22 && v <= 19;
+                const bool tail = std::fabs(u) <= 10 && v >= -19 && v <= -14;
+                if (wing || body || tail) g[y][x] = Cell{1, 0};
+            }
+        frames.push_back(FrameFrom(g, kSize / 2 - kDrop, kSize / 2 - kDrop));
+        group.values.push_back(static_cast<uint16_t>(d));
+    }
+    const SpriteList idle{{0}, 0x22, 0}, move{{0}, 0x22, 0};
+    return WriteSpriteSet(2, frames, {idle, move}, {group});
+}
+
 // --- Terrain set 3 -----------------------------------------------------------------------
 
 inline constexpr int kTerrainSetEntries = 267;
@@ -443,7 +474,7 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
             a.shadows.push_back({v.p1 + "_norm_limb_sh.spr", ShadowSet(16, 10)});
         }
         a.wrecks.push_back({v.p3, WriteTexMember(BurntHull(len, wid, static_cast<int>(t)), wid / 2 + 4, len / 2)});
-        a.shadows.push_back({v.p1 + "_norm_sh.spr", ShadowSet(len, wid)});
+        a.shadows.push_back({v.p1 + "_norm_sh.spr", v.cls == 6 ? AircraftShadowSet() : ShadowSet(len, wid)});
         a.shadows.push_back({v.p1 + "_zoom_sh.spr", ShadowSet(2 * len, 2 * wid)});
         a.shadows.push_back({v.p2 + "_norm_turr_sh.spr", ShadowSet(wid * 3 / 2, wid * 3 / 4)});
     }
