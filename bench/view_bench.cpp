@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/writers/BattleViewFormats.h"
 #include "../tools/writers/DrawingFormats.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapElements.h"
@@ -22,6 +23,7 @@
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
+#include "battle/view/VehicleImages.h"
 #include "core/Archive.h"
 #include "core/Settings.h"
 #include "data/DataTables.h"
@@ -360,6 +362,54 @@ void BM_AddDrawEntryFullTable(benchmark::State& state) {
     state.counters["entries"] = DrawEntryCount();
 }
 BENCHMARK(BM_AddDrawEntryFullTable)->Unit(benchmark::kMillisecond);
+
+// --- vehicle part images -----------------------------------------------------------------------
+
+// A 64 x 64 vehicle at 30 degrees: its hull, then its turret with the
+// turret's shadow, three rotated bilinear-filtered sprites per iteration,
+// drawn at screen points spread over the view.
+void BM_RotatedDraws(benchmark::State& state) {
+    ViewBench::OpenDevice();
+    auto member = [](uint32_t colour) {
+        std::vector<battle_view_formats::VehiclePartFrame> frames(1);
+        auto& f = frames[0];
+        f.width = f.height = 64;
+        f.hotX = f.hotY = f.mountX = f.mountY = 32;
+        f.argb.assign(64 * 64, colour);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if ((x - 32) * (x - 32) + (y - 32) * (y - 32) > 30 * 30) f.argb[static_cast<size_t>(y) * 64 + x] = 0;
+        return battle_view_formats::WriteVehiclePartMember(frames);
+    };
+    const auto hullBytes = member(0xFF607040), turretBytes = member(0xFF708050);
+    VehiclePartImage hullImage, turretImage;
+    if (!LoadVehiclePartImage(hullBytes.data(), hullBytes.size(), "bench hull", &hullImage) ||
+        !LoadVehiclePartImage(turretBytes.data(), turretBytes.size(), "bench turret", &turretImage)) {
+        state.SkipWithError("the bench members do not load");
+        return;
+    }
+    VehiclePart* hull = NewVehiclePart(&hullImage, kVehiclePartHull);
+    VehiclePart* turret = NewVehiclePart(&turretImage, kVehiclePartTurret);
+    const float angle = 30.0f * 3.14159265f / 180.0f;
+    hull->SetAngle(angle, nullptr);
+    turret->SetAngle(angle, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        const float x = static_cast<float>(80 + (i * 197) % 860), y = static_cast<float>(80 + (i * 131) % 600);
+        hull->Draw(x, y, 0, 1);
+        turret->Draw(x, y, 0, 1);
+        ViewBench::Finish();
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default") + ", per item = per sprite");
+    DeleteVehiclePart(hull);
+    DeleteVehiclePart(turret);
+    ReleaseVehiclePartImage(&hullImage);
+    ReleaseVehiclePartImage(&turretImage);
+}
+BENCHMARK(BM_RotatedDraws)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
