@@ -24,6 +24,7 @@ TextureAtlas gAtlas;
 bool gAtlasMade = false;
 std::vector<uint32_t> gUniforms;
 int gRemapSets = 0;
+int gWinterOffset = 0;
 std::vector<uint32_t> gScratch;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -479,8 +480,11 @@ uint32_t ParseHex8(char* text) {
 }
 
 void ParseUniformText(std::string text, int nationCount) {
+    const size_t block = static_cast<size_t>(std::max(nationCount, 0)) * kUniformEntriesPerNation;
     gRemapSets = 12 * std::max(nationCount, 0);
-    gUniforms.assign(static_cast<size_t>(std::max(nationCount, 0)) * kUniformEntriesPerNation, 0);
+    gWinterOffset = 0;
+    // Room for the winter block too; cut back when the text does not fill it.
+    gUniforms.assign(2 * block, 0);
     size_t next = 0;
     text.push_back('\0');
     for (size_t i = 0; i + 1 < text.size();) {
@@ -491,6 +495,12 @@ void ParseUniformText(std::string text, int nationCount) {
         } else {
             ++i;
         }
+    }
+    if (block > 0 && next == 2 * block) {
+        gWinterOffset = gRemapSets;
+        gRemapSets *= 2;
+    } else {
+        gUniforms.resize(block);
     }
 }
 
@@ -520,4 +530,5 @@ void LoadUniformColours(int nationCount) {
 
 void FreeUniformColours() {}
 int UniformRemapSetCount() { return gRemapSets; }
+int UniformWinterOffset() { return gWinterOffset; }
 const std::vector<uint32_t>& UniformRemapTable() { return gUniforms; }

@@ -130,9 +130,14 @@ bool SpriteFramePixels(int slot, int frame, int* outWidth, int* outHeight, const
 inline constexpr int kUniformEntriesPerNation = 192;
 void LoadUniformColours(int nationCount);
 // Fills the table from the text of "base\Uniforms.txt" (values beyond the
-// table are ignored).
+// table are ignored). A text that holds a second full block (another 192
+// entries per nation) gives the winter sets: the table then holds both
+// blocks and the winter offset is the first block's set count (12 per
+// nation); otherwise the winter offset is 0 (snow wears the normal sets).
 void ParseUniformText(std::string text, int nationCount);
 void FreeUniformColours();
 int UniformRemapSetCount();
+// Added to a uniform index in snow weather.
+int UniformWinterOffset();
 const std::vector<uint32_t>& UniformRemapTable();
 uint32_t ParseHex8(char* text);

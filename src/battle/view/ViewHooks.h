@@ -68,6 +68,9 @@ public:
     // On a joiner: the indicator bar colour (palette index) the host sent for
     // a team; false when this machine is not a joiner or none was sent.
     virtual bool JoinerBarColour(int /*side*/, int /*team*/, int* /*colour*/) { return false; }
+    // On a joiner: whether the host marked the team as visible to this
+    // machine; false when this machine is not a joiner.
+    virtual bool JoinerTeamVisible(int /*side*/, int /*team*/, bool* /*visible*/) { return false; }
     // On a host: a flying object is launched (sent before it starts here).
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
 };

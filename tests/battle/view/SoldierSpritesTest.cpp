@@ -1,0 +1,606 @@
+// Soldier sprites: the body queue's decision table, walks that keep one
+// cycle over several steps (exact points along the way), turns, repeated
+// actions, the hit animations with the voice cue, the fire effects of a seen
+// and an unseen shooter, vehicle crews, ids the set does not hold, zero-length
+// moves and the uniform index.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../../tools/writers/DrawingFormats.h"
+#include "../BattleFixture.h"
+#include "battle/map/BattleMap.h"
+#include "battle/sim/ContactGrid.h"
+#include "battle/units/SoldierRules.h"
+#include "battle/units/TeamRules.h"
+#include "battle/view/AnimationRules.h"
+#include "battle/view/Decorations.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/ViewState.h"
+#include "gfx/SpriteSet.h"
+
+using namespace battletest;
+using namespace drawing_formats;
+
+namespace {
+
+// Animation ids of the test set and rules.
+constexpr int kIdStand = 0;
+constexpr int kIdWalk = 3;       // moving, loop, 4 steps
+constexpr int kIdTurn = 4;       // the body slot's TURN
+constexpr int kIdAim = 7;
+constexpr int kIdFire = 10;
+constexpr int kIdSurrender = 17;
+constexpr int kIdCower = 16;
+constexpr int kIdBeyond = 200;   // the set holds 96 sequences
+constexpr int kIdLoop = 20;      // a looping pose (crouching at rest)
+
+struct Sound {
+    int id, side, nation, x, y;
+    bool unit;
+};
+std::vector<Sound> gSounds;
+struct Effect {
+    int kind, x, y;
+};
+std::vector<Effect> gEffects;
+
+void RecordSound(int id, int x, int y) { gSounds.push_back({id, -1, -1, x, y, false}); }
+void RecordUnitSound(int id, int side, int nation, int x, int y) { gSounds.push_back({id, side, nation, x, y, true}); }
+void RecordEffect(int kind, int x, int y, int32_t, int32_t, int) { gEffects.push_back({kind, x, y}); }
+void RecordNoSound(int, int, int) {}
+
+// The soldier set: 72 one-pixel frames; direction group g (0..8) holds frames
+// 8g .. 8g + 7. Sequences: every id once over group 0 unless named below.
+void LoadTestSoldierSet() {
+    std::vector<SpriteFrame> frames(72);
+    for (SpriteFrame& f : frames) {
+        f.width = 1;
+        f.rows = {{Run{0xFF, {0x7FFF}, 0}}};
+    }
+    std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
+    a[kIdWalk] = SpriteList{{1, 2, 3, 4}, 0x22, 0x02};
+    a[kIdTurn] = SpriteList{{6}, 0x12, 0};
+    a[kIdFire] = SpriteList{{5}, 0x12, 0};
+    a[kIdSurrender] = SpriteList{{8}, 0x12, 0};
+    a[kIdLoop] = SpriteList{{0, 0, 0, 0, 0}, 0x22, 0};
+    for (int id = 85; id <= 95; ++id) a[static_cast<size_t>(id)] = SpriteList{{7}, 0x12, 0};
+    std::vector<SpriteList> b;
+    for (int g = 0; g < 9; ++g) {
+        SpriteList group;
+        for (int d = 0; d < 8; ++d) group.values.push_back(static_cast<uint16_t>(8 * g + d));
+        b.push_back(group);
+    }
+    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[kSoldierSpriteSet], WriteSpriteSet(2, frames, a, b), 2));
+}
+
+// The rules: stance, weapon-slot action, body-slot action, weapon class. No
+// rule answers a prone soldier at rest (-1).
+void LoadTestRules() {
+    const std::string path = ::testing::TempDir() + "soldier_sprites_rules.txt";
+    std::ofstream out(path, std::ios::binary);
+    out << kIdSurrender << "\t*\tSOL_ACT_SURRENDER\t*\t*\n"
+        << kIdFire << "\t*\tSOL_ACT_FIRE\t*\t*\n"
+        << kIdAim << "\t*\tSOL_ACT_AIM\t*\t*\n"
+        << kIdBeyond << "\t*\t*\tSOL_ACT_COWER\t*\n"
+        << kIdTurn << "\t*\t*\tSOL_ACT_TURN\t*\n"
+        << kIdWalk << "\t*\t*\tSOL_ACT_MOVE_AVG\t*\n"
+        << kIdWalk << "\t*\t*\tSOL_ACT_MOVE_SLOW\t*\n"
+        << kIdLoop << "\tSOL_STANCE_CROUCH\t*\t*\t*\n"
+        << kIdStand << "\tSOL_STANCE_STAND\t*\t*\t*\n";
+    out.close();
+    LoadAnimationRulesFrom(path);
+    std::remove(path.c_str());
+}
+
+constexpr int kTile = 5 * 12 + 5;  // tile (5, 5) of the 12 x 12 fixture map
+constexpr int kX = 5 * 64, kY = 5 * 64;
+
+struct SoldierSpritesTest : ::testing::Test {
+    BattleFixture f;
+    int32_t clock = 100;
+
+    void SetUp() override {
+        f.AddTeam(0, kTRifleSquad);   // team 0: soldiers 0..4
+        f.AddTeam(1, kTMGTeam);       // side 1 team 0: soldiers 0..2
+        f.AddTeam(0, kTGun);          // team 1: soldiers 5..7 beside the gun
+        f.Build();
+        EXPECT_EQ(f.Place(0, 0, kTile, 5), 1);
+        EXPECT_EQ(f.Place(1, 0, kTile + 3 * 12, 5), 1);
+        EXPECT_EQ(f.Place(0, 1, kTile + 3, 5), 1);
+        f.units.battle.battlePhase = true;
+        f.units.battle.localSide = 0;
+        ViewClocks clocks;
+        clocks.battleClock = [this] { return clock; };
+        SetViewClocks(clocks);
+        TheViewRandom().Seed(7);
+        gSounds.clear();
+        gEffects.clear();
+        SetSoldierSoundOutputs({RecordSound, RecordUnitSound});
+        SetDecorationOutputs({RecordEffect, RecordNoSound});
+        InitScenePools();
+        LoadTestSoldierSet();
+        LoadTestRules();
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < SoldierCount(side); ++i) {
+                BattleSoldier& s = SoldierAt(side, i);
+                s.slots[0] = ActionSlot{};
+                s.slots[1] = ActionSlot{};
+                s.posture = 2;
+                s.facing = 0;
+            }
+        CreateSoldierSpritePool();
+        CreateSoldierSprites();
+    }
+    void TearDown() override {
+        FreeSoldierSprites();
+        ReleaseScenePools();
+        FreeScenePools();
+        GetSpriteBank().slots[kSoldierSpriteSet] = SpriteSetSlot{};
+        SetSoldierSoundOutputs({});
+        SetDecorationOutputs({});
+        SetViewClocks(ViewClocks{});
+    }
+
+    BattleSoldier& Soldier(int i, int side = 0) { return SoldierAt(side, i); }
+    SpriteObject* Sprite(int i, int side = 0) { return GetSoldierSprite(i, side); }
+
+    // Sets a slot and tells the sprite at the clock.
+    void Act(int i, int slot, int code, int duration, int targetElement = 5, int facing = 0, int side = 0) {
+        BattleSoldier& s = Soldier(i, side);
+        ActionSlot& a = s.slots[slot];
+        a.code = code;
+        a.duration = duration;
+        a.targetTile = static_cast<int16_t>(s.tile);
+        a.targetElement = static_cast<uint8_t>(targetElement);
+        a.facing = static_cast<uint8_t>(facing);
+        UpdateSoldierSprite(i, side, clock, slot);
+    }
+    void StepAt(int32_t at, int i = 0) {
+        clock = at;
+        AdvanceSoldierSprite(Sprite(i));
+    }
+    // Empties soldier i's body queue (the start animation of CreateSoldierSprites).
+    void EmptyQueue(int i) { ClearAnimations(Sprite(i), 1); }
+};
+
+TEST_F(SoldierSpritesTest, MadeForEveryPlacedSoldierAtHisElement) {
+    const SoldierSpritePool* pool = GetSoldierSpritePool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->made[0], SoldierCount(0));
+    EXPECT_EQ(pool->made[1], SoldierCount(1));
+    SpriteObject* s = Sprite(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->depthClass, 2);
+    EXPECT_EQ(s->spriteSet, kSoldierSpriteSet);
+    int x = 0, y = 0;
+    TileElementToPoint(Soldier(0).tile, Soldier(0).element, &x, &y);
+    EXPECT_EQ(s->x, x);
+    EXPECT_EQ(s->y, y);
+    EXPECT_EQ(GetSoldierSprite(SoldierCount(0), 0), nullptr);
+    EXPECT_EQ(GetSoldierSprite(-1, 0), nullptr);
+    EXPECT_EQ(GetSoldierSprite(0, 2), nullptr);
+    EXPECT_EQ(GetSoldierSprite(kSpritesPerSide, 0), nullptr);
+    // Bad values from a peer stop at once.
+    UpdateSoldierSprite(4000, 0, clock, 0);
+    UpdateSoldierSprite(0, 7, clock, 0);
+    UpdateSoldierSprite(0, 0, clock, 2);
+}
+
+// Step 5 of UpdateSoldierSprite, row by row: the tail the queue holds, the
+// slot and action that change, and what the queue holds afterwards.
+TEST_F(SoldierSpritesTest, DecisionTableRowByRow) {
+    enum Tail { kEmpty, kDoneRest, kRest, kMove };
+    struct Row {
+        const char* name;
+        Tail tail;
+        int weaponBefore;  // the weapon-slot action when the tail was made
+        int slot, code, facing;
+        int count;         // records afterwards
+        int lastId;
+        float lastEnd;     // end time of the last record
+    };
+    // Every change at clock 102 with duration 8 (ends 110); tails from clock 100:
+    // rest 100..130, move 100..108.
+    const Row rows[] = {
+        {"empty queue: add", kEmpty, SOL_ACT_REST, 0, SOL_ACT_REST, 0, 1, kIdStand, 110},
+        {"one done record: replaced", kDoneRest, SOL_ACT_REST, 0, SOL_ACT_REST, 0, 1, kIdStand, 110},
+        {"weapon action changes over a rest: replaced", kRest, SOL_ACT_REST, 1, SOL_ACT_AIM, 0, 1, kIdAim, 110},
+        {"weapon action unchanged: nothing", kRest, SOL_ACT_AIM, 1, SOL_ACT_AIM, 0, 1, kIdAim, 130},
+        {"weapon action changes during a move: nothing", kMove, SOL_ACT_REST, 1, SOL_ACT_AIM, 0, 1, kIdWalk, 108},
+        {"surrender during a move: replaced", kMove, SOL_ACT_REST, 1, SOL_ACT_SURRENDER, 0, 1, kIdSurrender, 110},
+        {"same body action, no move: end extended", kRest, SOL_ACT_REST, 0, SOL_ACT_REST, 0, 1, kIdStand, 110},
+        {"same body move: appended", kMove, SOL_ACT_REST, 0, SOL_ACT_MOVE_AVG, 0, 2, kIdWalk, 110},
+        {"other body action during a move: nothing", kMove, SOL_ACT_REST, 0, SOL_ACT_PRONE, 0, 1, kIdWalk, 108},
+        {"other body action, no move: replaced", kRest, SOL_ACT_REST, 0, SOL_ACT_TURN, 2, 1, kIdTurn, 110},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmptyQueue(0);
+        clock = 100;
+        BattleSoldier& s = Soldier(0);
+        s.slots[0] = ActionSlot{};
+        s.slots[1] = ActionSlot{};
+        s.slots[1].code = row.weaponBefore;
+        if (row.tail == kRest || row.tail == kDoneRest) Act(0, 0, SOL_ACT_REST, 30);
+        if (row.tail == kMove) Act(0, 0, SOL_ACT_MOVE_AVG, 8, 6);
+        if (row.tail == kDoneRest) Sprite(0)->body.done = 1;
+        clock = 102;
+        Act(0, row.slot, row.code, 8, row.slot == 0 && row.code == SOL_ACT_MOVE_AVG ? 7 : 5, row.facing);
+        const AnimationQueue& q = Sprite(0)->body;
+        ASSERT_EQ(q.count, row.count);
+        EXPECT_EQ(q.last->animationId, row.lastId);
+        EXPECT_FLOAT_EQ(q.last->endTime, row.lastEnd);
+    }
+}
+
+// A walk over several steps: each step starts where the last one ends, the
+// sprite moves by the scaled vector (exact points at f = 0.25 and 0.5), and
+// the second step inherits the first's frame index.
+TEST_F(SoldierSpritesTest, WalkKeepsOneCycle) {
+    EmptyQueue(0);
+    BattleSoldier& s = Soldier(0);
+    int x0 = 0, y0 = 0;
+    TileElementToPoint(s.tile, 5, &x0, &y0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_MOVE_AVG, 8, 6);  // one element east, 100..108
+    AnimationRecord* first = Sprite(0)->body.first;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->endX - first->startX, 16);
+    first->frameIndex = 0;
+    StepAt(102);  // f = 0.25
+    EXPECT_EQ(Sprite(0)->x, x0 + 4);
+    EXPECT_EQ(Sprite(0)->y, y0);
+    EXPECT_EQ(Sprite(0)->direction, 2);  // east
+    EXPECT_EQ(first->frameIndex, 1);     // moved 4 px at 2 px a tenth: one frame step
+    EXPECT_EQ(Sprite(0)->frame, 8 * 2 + 2);  // step 1 of the walk is group 2, direction 2
+    StepAt(104);  // f = 0.5
+    EXPECT_EQ(Sprite(0)->x, x0 + 8);
+    EXPECT_EQ(first->frameIndex, 2);
+    // The next step is told while the first plays: it starts at its end.
+    Act(0, 0, SOL_ACT_MOVE_AVG, 8, 11);  // south-east, 104..112
+    ASSERT_EQ(Sprite(0)->body.count, 2);
+    AnimationRecord* second = Sprite(0)->body.last;
+    EXPECT_EQ(second->startX, x0 + 16);
+    EXPECT_EQ(second->startY, y0);
+    StepAt(108);  // the first ends: the sprite at its end point
+    EXPECT_EQ(Sprite(0)->x, x0 + 16);
+    EXPECT_TRUE(Sprite(0)->body.done);
+    EXPECT_EQ(Sprite(0)->lastStepDistance, 0.0f);
+    const int16_t inherited = first->frameIndex;
+    StepAt(108);  // dropped: the second inherits the frame index and steps on from it
+    ASSERT_EQ(Sprite(0)->body.count, 1);
+    EXPECT_EQ(Sprite(0)->body.first, second);
+    EXPECT_EQ(second->frameIndex, inherited + 1);
+    // Diagonal (16, 16) over 104..112: at 108 f = 0.5. The scaled vector is
+    // cos(pi/4) x |(16, 16)| x f in floats, 15.999999 x 0.5, truncated: 7.
+    EXPECT_EQ(Sprite(0)->x, x0 + 16 + 7);
+    EXPECT_EQ(Sprite(0)->y, y0 + 7);
+    EXPECT_EQ(Sprite(0)->direction, 3);  // south-east
+    // The same step told afresh and played at f = 0.25: 3.9999998, truncated 3.
+    EmptyQueue(0);
+    Sprite(0)->x = x0 + 16;
+    Sprite(0)->y = y0;
+    clock = 200;
+    Act(0, 0, SOL_ACT_MOVE_AVG, 8, 11);
+    StepAt(202);
+    EXPECT_EQ(Sprite(0)->x, x0 + 16 + 3);
+    EXPECT_EQ(Sprite(0)->y, y0 + 3);
+}
+
+TEST_F(SoldierSpritesTest, RepeatedBodyActionOnlyExtendsTheEnd) {
+    EmptyQueue(0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_REST, 10);
+    AnimationRecord* tail = Sprite(0)->body.last;
+    clock = 105;
+    Act(0, 0, SOL_ACT_REST, 20);
+    EXPECT_EQ(Sprite(0)->body.count, 1);
+    EXPECT_EQ(Sprite(0)->body.last, tail);
+    EXPECT_FLOAT_EQ(tail->startTime, 100);
+    EXPECT_FLOAT_EQ(tail->endTime, 125);
+}
+
+TEST_F(SoldierSpritesTest, TurnToTheFacingReachedAddsNothing) {
+    EmptyQueue(0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_TURN, 4, 5, 6);  // turning to direction 6
+    ASSERT_EQ(Sprite(0)->body.count, 1);
+    EXPECT_TRUE(Sprite(0)->body.first->turning);
+    EXPECT_EQ(Sprite(0)->body.first->direction, 6);
+    clock = 102;
+    Act(0, 0, SOL_ACT_TURN, 4, 5, 6);  // the same facing again
+    EXPECT_EQ(Sprite(0)->body.count, 1);
+    Act(0, 0, SOL_ACT_TURN, 4, 5, 2);  // another facing: queued behind
+    EXPECT_EQ(Sprite(0)->body.count, 2);
+    // An expired turn at the head is dropped before the next record is appended.
+    clock = 120;
+    Act(0, 0, SOL_ACT_REST, 4);  // other body action behind a turn (a body move): nothing
+    EXPECT_EQ(Sprite(0)->body.count, 2);
+    AdvanceSoldierSprite(Sprite(0));
+    EXPECT_EQ(Sprite(0)->body.count, 0);
+}
+
+// Fall and lying by hit kind and health, the depth class, and the sounds:
+// the tenth fall plays a voice cue and starts the counter at 1.
+TEST_F(SoldierSpritesTest, HitAnimationsByKindAndHealth) {
+    struct Case {
+        int kind;
+        int health;  // now
+        int fall, fallEnd, lie;
+    };
+    // Kinds 0 and 3 draw 86 or 87 from the view's generator (87 when odd).
+    const Case cases[] = {
+        {1, 4, 85, 110, 90}, {1, 3, 85, 110, 93}, {2, 4, 88, 110, 89}, {2, 3, 88, 110, 89},
+        {4, 4, 86, 100, 91}, {5, 3, 86, 100, 94}, {6, 4, 86, 110, 91}, {255, 3, 86, 110, 94},
+        {-7, 4, 86, 110, 91},
+    };
+    clock = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BattleSoldier& s = Soldier(1);
+        s.health = static_cast<uint8_t>(c.health);
+        Act(1, 0, SOL_ACT_REST, 30);
+        PlaySoldierHitAnimation(s, 1, 100, c.kind);
+        const AnimationQueue& q = Sprite(1)->body;
+        ASSERT_EQ(q.count, 2);
+        EXPECT_EQ(q.first->animationId, c.fall);
+        EXPECT_FLOAT_EQ(q.first->startTime, 100);
+        EXPECT_FLOAT_EQ(q.first->endTime, c.fallEnd);
+        EXPECT_EQ(q.last->animationId, c.lie);
+        EXPECT_FLOAT_EQ(q.last->startTime, 110);
+        EXPECT_FLOAT_EQ(q.last->endTime, 100 + 99999);
+        EXPECT_EQ(Sprite(1)->depthClass, 0);
+    }
+    // Kinds 0 and 3 by the draw: 87 for an odd number, then 92 or 95.
+    for (int kind : {0, 3}) {
+        for (int health : {3, 4}) {
+            ViewRandom copy = TheViewRandom();
+            const bool odd = copy.Next() & 1;
+            PlaySoldierHitAnimation(Soldier(2), 1, 100, kind);
+            Soldier(2).health = static_cast<uint8_t>(health);
+            const int fall = odd ? 87 : 86;
+            EXPECT_EQ(Sprite(2)->body.first->animationId, fall);
+        }
+    }
+    // Soldier already incapacitated: queue emptied, no fall, only the hurt sound.
+    gSounds.clear();
+    const int before = SoldierFallCounter();
+    PlaySoldierHitAnimation(Soldier(3), 3, 100, 1);
+    EXPECT_EQ(Sprite(3)->body.count, 0);
+    EXPECT_EQ(SoldierFallCounter(), before);
+    ASSERT_EQ(gSounds.size(), 1u);
+    EXPECT_FALSE(gSounds[0].unit);
+    EXPECT_GE(gSounds[0].id, 55);
+    EXPECT_LE(gSounds[0].id, 72);
+}
+
+TEST_F(SoldierSpritesTest, TenthFallPlaysAVoiceCue) {
+    CreateSoldierSpritePool();  // counter back to 0 (the table is made afresh)
+    CreateSoldierSprites();
+    EXPECT_EQ(SoldierFallCounter(), 0);
+    clock = 100;
+    for (int n = 1; n <= 9; ++n) {
+        gSounds.clear();
+        PlaySoldierHitAnimation(Soldier(0), 1, 100, 1);
+        ASSERT_EQ(gSounds.size(), 1u);
+        EXPECT_FALSE(gSounds[0].unit) << n;
+        EXPECT_EQ(SoldierFallCounter(), n);
+    }
+    gSounds.clear();
+    ViewRandom copy = TheViewRandom();
+    const int cue = 82 + copy.Next() % 6;
+    PlaySoldierHitAnimation(Soldier(0), 1, 100, 1);
+    ASSERT_EQ(gSounds.size(), 1u);
+    EXPECT_TRUE(gSounds[0].unit);
+    EXPECT_EQ(gSounds[0].id, cue);
+    EXPECT_EQ(gSounds[0].side, 0);
+    EXPECT_EQ(gSounds[0].nation, 0);
+    EXPECT_EQ(gSounds[0].x, Sprite(0)->x);
+    EXPECT_EQ(SoldierFallCounter(), 1);
+}
+
+// Fire: a seen shooter shows flash and tracer; an enemy machine gun nobody
+// has spotted (no contact row, see-enemy off) shows no flash and a tracer
+// that starts 0..3 steps along its path.
+TEST_F(SoldierSpritesTest, FireEffectsOfSeenAndUnseenShooters) {
+    // Side 0's rifleman fires 4 tiles south: flash 19 + direction 4, tracer style 1, colour 225.
+    BattleSoldier& rifleman = Soldier(1);
+    rifleman.weaponState.selectedSlot = 0;
+    rifleman.slots[1].targetTile = static_cast<int16_t>(rifleman.tile + 4 * 12);
+    rifleman.slots[1].targetElement = rifleman.element;
+    rifleman.slots[1].code = SOL_ACT_FIRE;
+    rifleman.slots[1].duration = 5;
+    UpdateSoldierSprite(1, 0, clock, 1);
+    ASSERT_EQ(gEffects.size(), 1u);
+    EXPECT_EQ(gEffects[0].kind, 19 + 4);
+    EXPECT_EQ(gEffects[0].x, Sprite(1)->x);
+    const MovingObject* tracer = FirstActiveMovingObject();
+    ASSERT_NE(tracer, nullptr);
+    EXPECT_EQ(tracer->lineStyle, 1);
+    EXPECT_EQ(tracer->colour, 225);
+    EXPECT_EQ(tracer->step, 0);
+    EXPECT_EQ(tracer->x, Sprite(1)->x);
+    EXPECT_EQ(Sprite(1)->body.last->animationId, kIdFire);
+
+    // Side 1's machine gunner, unseen: no flash, a hidden start drawn from the view's generator.
+    ClearContactGrid();
+    gEffects.clear();
+    StepMovingObjects();
+    while (FirstActiveMovingObject() != nullptr) StepMovingObjects();
+    BattleSoldier& gunner = Soldier(0, 1);
+    gunner.weaponState.selectedSlot = 0;
+    gunner.slots[1].targetTile = static_cast<int16_t>(gunner.tile - 3 * 12);
+    gunner.slots[1].targetElement = gunner.element;
+    gunner.slots[1].code = SOL_ACT_FIRE;
+    gunner.slots[1].duration = 5;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        TheViewRandom().Seed(seed);
+        ViewRandom copy(seed);
+        const int along = copy.Below(4);
+        UpdateSoldierSprite(0, 1, clock, 1);
+        EXPECT_TRUE(gEffects.empty());
+        tracer = FirstActiveMovingObject();
+        ASSERT_NE(tracer, nullptr);
+        EXPECT_EQ(tracer->colour, 226);
+        EXPECT_EQ(tracer->step, along) << seed;  // 192 px: 4 steps of 48
+        int x = 0, y = 0;
+        TileElementToPoint(gunner.tile, gunner.element, &x, &y);
+        EXPECT_EQ(tracer->y, y - 48 * along);
+        while (FirstActiveMovingObject() != nullptr) StepMovingObjects();
+    }
+    // A target off the map draws no tracer.
+    gunner.slots[1].targetTile = -1;
+    UpdateSoldierSprite(0, 1, clock, 1);
+    EXPECT_EQ(FirstActiveMovingObject(), nullptr);
+}
+
+// A gun-crew soldier firing the gun's mounted weapon gets no soldier
+// animation and no soldier fire effects.
+TEST_F(SoldierSpritesTest, GunCrewFiringTheMountedGunGetsNoAnimation) {
+    const BattleTeam& gunTeam = f.Team(0, 1);
+    ASSERT_TRUE(IsGunTeam(gunTeam));
+    BattleSoldier* crew = MemberAt(gunTeam, 1);
+    ASSERT_NE(crew, nullptr);
+    const BattleVehicle& gun = f.VehicleOf(0, 1);
+    // Hand him the gun's weapon instance as his current weapon.
+    crew->weapons[2] = gun.mount[0].weapons[0];
+    crew->weaponState.selectedSlot = 2;
+    ASSERT_TRUE(IsMounted(*SlotWeapon(*crew, 2)));
+    SpriteObject* sprite = Sprite(crew->id);
+    ClearAnimations(sprite, 1);
+    crew->slots[1].code = SOL_ACT_FIRE;
+    crew->slots[1].duration = 5;
+    crew->slots[1].targetTile = static_cast<int16_t>(crew->tile + 12);
+    crew->slots[1].targetElement = 5;
+    gEffects.clear();
+    UpdateSoldierSprite(crew->id, 0, clock, 1);
+    EXPECT_EQ(sprite->body.count, 0);
+    EXPECT_TRUE(gEffects.empty());
+    // A body action of the same soldier is his own animation.
+    Act(crew->id, 0, SOL_ACT_REST, 5);
+    EXPECT_EQ(sprite->body.count, 1);
+}
+
+// An id the rules cannot give (-1) or one beyond the set keeps the current
+// animation; so does a refresh.
+TEST_F(SoldierSpritesTest, UnknownIdsKeepTheCurrentAnimation) {
+    EmptyQueue(0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_REST, 10);
+    AnimationRecord* kept = Sprite(0)->body.first;
+    Act(0, 0, SOL_ACT_COWER, 10);  // rule id 200: beyond the set
+    EXPECT_EQ(Sprite(0)->body.count, 1);
+    EXPECT_EQ(Sprite(0)->body.first, kept);
+    Soldier(0).posture = 0;  // prone at rest: no rule
+    Soldier(0).slots[0].code = SOL_ACT_REST;
+    EXPECT_EQ(FindAnimationId(0, 1, 1, GetSoldierWeaponClass(Soldier(0))), -1);
+    Act(0, 0, SOL_ACT_PRONE, 10);
+    EXPECT_EQ(Sprite(0)->body.first, kept);
+    RefreshTeamSoldierSprites(f.Team(0, 0));
+    EXPECT_EQ(Sprite(0)->body.first, kept);
+    EXPECT_EQ(Sprite(0)->body.count, 1);
+}
+
+// A move whose target is the element he stands on ends at its end time
+// without moving; a zero duration counts as complete at once.
+TEST_F(SoldierSpritesTest, ZeroLengthMoves) {
+    EmptyQueue(0);
+    clock = 100;
+    const int x = Sprite(0)->x, y = Sprite(0)->y;
+    Act(0, 0, SOL_ACT_MOVE_AVG, 8, Soldier(0).element);
+    StepAt(104);
+    EXPECT_FALSE(Sprite(0)->body.done);
+    EXPECT_EQ(Sprite(0)->x, x);
+    StepAt(108);
+    EXPECT_TRUE(Sprite(0)->body.done);
+    EXPECT_EQ(Sprite(0)->x, x);
+    EXPECT_EQ(Sprite(0)->y, y);
+    // Zero duration (and a negative one, which counts as 0): done at once, at the end point.
+    for (int duration : {0, -5}) {
+        EmptyQueue(0);
+        clock = 200;
+        Act(0, 0, SOL_ACT_MOVE_AVG, duration, 6);
+        ASSERT_EQ(Sprite(0)->body.count, 1);
+        EXPECT_FLOAT_EQ(Sprite(0)->body.first->endTime, 200);
+        StepAt(200);
+        EXPECT_TRUE(Sprite(0)->body.done);
+        EXPECT_EQ(Sprite(0)->x, x + 16);
+        Sprite(0)->x = x;
+    }
+}
+
+TEST_F(SoldierSpritesTest, LoopingAnimationsStartAtARandomFrame) {
+    EmptyQueue(0);
+    Soldier(0).posture = 1;  // crouching: the looping pose (5 steps)
+    TheViewRandom().Seed(99);
+    ViewRandom copy(99);
+    const int expected = copy.Next() % 5;
+    Act(0, 0, SOL_ACT_REST, 10);
+    EXPECT_EQ(Sprite(0)->body.first->animationId, kIdLoop);
+    EXPECT_EQ(Sprite(0)->body.first->frameIndex, expected);
+}
+
+TEST_F(SoldierSpritesTest, RefreshMovesToTheElementAndRestarts) {
+    BattleSoldier& s = Soldier(2);
+    s.element = 10;
+    clock = 300;
+    RefreshTeamSoldierSprites(f.Team(0, 0));
+    int x = 0, y = 0;
+    TileElementToPoint(s.tile, 10, &x, &y);
+    EXPECT_EQ(Sprite(2)->x, x);
+    EXPECT_EQ(Sprite(2)->y, y);
+    ASSERT_EQ(Sprite(2)->body.count, 1);
+    EXPECT_FLOAT_EQ(Sprite(2)->body.first->startTime, 300);
+    EXPECT_FLOAT_EQ(Sprite(2)->body.first->endTime, 301);
+}
+
+TEST_F(SoldierSpritesTest, StepAllSkipsSoldiersOffTheMap) {
+    EmptyQueue(0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_MOVE_AVG, 8, 6);
+    Soldier(0).kind = kKindGone;
+    const int x = Sprite(0)->x;
+    clock = 104;
+    StepAllSoldierSprites();
+    EXPECT_EQ(Sprite(0)->x, x);
+    Soldier(0).kind = kKindSurrendered;
+    StepAllSoldierSprites();
+    EXPECT_EQ(Sprite(0)->x, x + 8);
+}
+
+TEST_F(SoldierSpritesTest, UniformIndex) {
+    struct Case {
+        int slot;     // current weapon slot (255 none)
+        int weather;
+        int expected;
+    };
+    // Side 1's machine gunner: nation 1, style 0 -> base 12; slot 0 machine
+    // gun (group 1), slot 1 pistol (group 0).
+    ParseUniformText(std::string(), 2);
+    const Case cases[] = {{0, 0, 13}, {1, 0, 12}, {255, 0, 12}, {0, 3, 13}};
+    for (const Case& c : cases) {
+        Soldier(0, 1).weaponState.selectedSlot = static_cast<uint8_t>(c.slot);
+        f.map.map.weatherCode = c.weather;
+        EXPECT_EQ(GetSoldierUniformIndex(Soldier(0, 1)), c.expected) << c.slot << " " << c.weather;
+    }
+    // With winter sets in the table, snow adds the winter offset (24 for 2 nations).
+    std::string both;
+    for (int i = 0; i < 2 * 2 * 192; ++i) both += "0x00000001 ";
+    ParseUniformText(both, 2);
+    EXPECT_EQ(UniformWinterOffset(), 24);
+    EXPECT_EQ(UniformRemapSetCount(), 48);
+    for (int weather : {3, 4}) {
+        f.map.map.weatherCode = weather;
+        EXPECT_EQ(GetSoldierUniformIndex(Soldier(0, 1)), 12 + 24 + 1);
+    }
+    f.map.map.weatherCode = 0;
+    EXPECT_EQ(GetSoldierUniformIndex(Soldier(0, 1)), 13);
+    ParseUniformText(std::string(), 0);
+}
+
+}  // namespace
