@@ -1,0 +1,479 @@
+// Vehicle graphics objects: the heading turner (eight segments, the shorter
+// way capped at 8 units, truncated shares that add up to the amount), the
+// line-step lists and their quarter turns, the path of a move, the sprites of
+// the fixture battle (a turret named "NONE", the towed gun's pictures and
+// turns, towing), the driver's move record carried along its path and the
+// table's refusals of bad indices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "../BattleFixture.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapGeometry.h"
+#include "battle/units/Boarding.h"
+#include "battle/units/TeamRoles.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/VehicleImages.h"
+#include "battle/view/VehicleSprites.h"
+#include "battle/view/ViewState.h"
+#include "gfx/RotatedSprite.h"
+#include "gfx/TexturePicture.h"
+
+using namespace battletest;
+
+namespace {
+
+// --- heading turner -----------------------------------------------------------------------
+
+TEST(HeadingTurnerTest, NinthSimultaneousTurnIsIgnored) {
+    HeadingTurner turner(0);
+    for (int i = 0; i < kTurnSegments; ++i) EXPECT_TRUE(turner.AddTurn(0, 4, 0.0f, 10.0f)) << i;
+    EXPECT_FALSE(turner.AddTurn(0, 4, 0.0f, 10.0f));
+    EXPECT_EQ(turner.activeCount, 8);
+    // Eight segments of +4 each: 32, not 36.
+    EXPECT_EQ(turner.Update(10.0f), 32);
+    EXPECT_EQ(turner.activeCount, 0);
+    // Once they have ended, a new turn is taken again.
+    EXPECT_TRUE(turner.AddTurn(32, 33, 10.0f, 11.0f));
+}
+
+TEST(HeadingTurnerTest, TurnFrom120To8GoesClockwiseThroughZeroCappedAt8) {
+    HeadingTurner turner(120);
+    ASSERT_TRUE(turner.AddTurn(120, 8, 0.0f, 8.0f));
+    const TurnSegment& s = turner.segments[0];
+    EXPECT_EQ(s.amount, 8);  // 16 units the short way, capped at 8
+    EXPECT_EQ(s.target, 128);
+    EXPECT_EQ(s.direction, 1.0f);
+    EXPECT_EQ(turner.Update(4.0f), 124);
+    EXPECT_EQ(turner.Update(6.0f), 126);
+    EXPECT_EQ(turner.Update(8.0f), 0);
+    EXPECT_EQ(turner.Update(20.0f), 0);
+    // The other way round: anticlockwise through 0, also capped.
+    HeadingTurner back(8);
+    ASSERT_TRUE(back.AddTurn(8, 120, 0.0f, 8.0f));
+    EXPECT_EQ(back.segments[0].amount, -8);
+    EXPECT_EQ(back.segments[0].target, 0);
+    EXPECT_EQ(back.segments[0].direction, -1.0f);
+    EXPECT_EQ(back.Update(8.0f), 0);
+}
+
+TEST(HeadingTurnerTest, TruncatedYieldsAddUpToTheAmount) {
+    // 7 units over 3 tenths: shares 2.33 -> 2, then 4.67 - 2 -> 2, then the
+    // 3 left at the end.
+    struct Row {
+        int from, to;
+        std::vector<std::pair<float, int>> updates;  // clock, heading after
+    };
+    const Row rows[] = {
+        {10, 17, {{1.0f, 12}, {2.0f, 14}, {3.0f, 17}, {4.0f, 17}}},
+        {10, 3, {{1.0f, 8}, {2.0f, 6}, {3.0f, 3}}},
+        {10, 17, {{0.5f, 11}, {2.9f, 16}, {3.5f, 17}}},
+        // A segment whose start lies ahead yields nothing yet.
+        {0, 5, {{-2.0f, 0}, {1.0f, 1}, {5.0f, 5}}},
+    };
+    for (const Row& row : rows) {
+        HeadingTurner turner(row.from);
+        ASSERT_TRUE(turner.AddTurn(row.from, row.to, 0.0f, row.to == 5 ? 5.0f : 3.0f));
+        for (const auto& [clock, heading] : row.updates)
+            EXPECT_EQ(turner.Update(clock), heading) << row.from << " -> " << row.to << " at " << clock;
+    }
+    // Two overlapping segments: each yields its own share; both end exactly.
+    HeadingTurner two(0);
+    two.AddTurn(0, 8, 0.0f, 4.0f);
+    two.AddTurn(0, 5, 1.0f, 4.0f);
+    EXPECT_EQ(two.Update(2.0f), 4 + 1);  // 4; 1/3 x 5 = 1.67 -> 1
+    EXPECT_EQ(two.Update(4.0f), 13);
+}
+
+TEST(HeadingTurnerTest, ZeroDurationEndsAtOnceAndResetDropsSegments) {
+    HeadingTurner turner(50);
+    turner.AddTurn(50, 60, 5.0f, 5.0f);
+    EXPECT_EQ(turner.Update(5.0f), 58);
+    turner.AddTurn(58, 70, 6.0f, 10.0f);
+    turner.Reset(200);
+    EXPECT_EQ(turner.heading, 72);
+    EXPECT_FALSE(turner.IsTurning());
+    EXPECT_EQ(turner.Update(10.0f), 72);
+}
+
+// --- line steps ---------------------------------------------------------------------------
+
+std::vector<std::pair<int, int>> Steps(int heading) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < LineStepCount(heading); ++i) {
+        int dx = 0, dy = 0;
+        LineStep(heading, i, &dx, &dy);
+        out.emplace_back(dx, dy);
+    }
+    return out;
+}
+
+TEST(LineStepsTest, TheThreeGivenRows) {
+    using P = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Steps(0), (P{{0, -1}, {0, -2}, {0, -3}, {0, -4}, {0, -5}, {0, -6}, {0, -7}, {0, -8}, {0, -9}, {0, -10}}));
+    EXPECT_EQ(Steps(16), (P{{1, -1}, {2, -2}, {3, -3}, {4, -4}, {5, -5}, {6, -6}}));
+    EXPECT_EQ(Steps(31), (P{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, -1}}));
+}
+
+TEST(LineStepsTest, QuarterTurnsRotateTheBaseLists) {
+    // Heading 0's first step turned: east, south, west.
+    EXPECT_EQ(Steps(32).front(), std::make_pair(1, 0));
+    EXPECT_EQ(Steps(64).front(), std::make_pair(0, 1));
+    EXPECT_EQ(Steps(96).front(), std::make_pair(-1, 0));
+    EXPECT_EQ(Steps(127).back(), std::make_pair(-1, -10));  // heading 31's (10, -1) a quarter back
+    for (int h = 0; h < 32; ++h) {
+        const auto base = Steps(h);
+        ASSERT_EQ(static_cast<int>(base.size()), BaseLineSteps(h).count);
+        ASSERT_GE(base.size(), 1u);
+        ASSERT_LE(base.size(), static_cast<size_t>(kLineStepPoints));
+        for (int q = 1; q < 4; ++q) {
+            const auto turned = Steps(h + 32 * q);
+            ASSERT_EQ(turned.size(), base.size()) << h << " " << q;
+            for (size_t i = 0; i < base.size(); ++i) {
+                auto [x, y] = base[i];
+                for (int k = 0; k < q; ++k) std::tie(x, y) = std::make_pair(-y, x);
+                EXPECT_EQ(turned[i], std::make_pair(x, y)) << h << " + " << 32 * q << " step " << i;
+            }
+        }
+    }
+    // A step outside the list, and a heading beyond 127, are safe.
+    int dx = 7, dy = 7;
+    LineStep(3, 14, &dx, &dy);
+    EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(0, 0));
+    EXPECT_EQ(Steps(128), Steps(0));
+    EXPECT_EQ(Steps(-1), Steps(127));
+}
+
+// --- path -------------------------------------------------------------------------------------
+
+struct VehiclePathTest : ::testing::Test {
+    void SetUp() override { InitAngleTables(); }
+    static std::vector<std::pair<int, int>> Points(const VehiclePath& p) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < p.count; ++i) out.emplace_back(p.x[i], p.y[i]);
+        return out;
+    }
+};
+
+TEST_F(VehiclePathTest, MoveOfExactlyTheLineLengthEndsOnTheEndPoint) {
+    VehiclePath p;
+    p.Build(100, 100, 100, 90);
+    using P = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Points(p), (P{{100, 99}, {100, 98}, {100, 97}, {100, 96}, {100, 95}, {100, 94}, {100, 93}, {100, 92},
+                            {100, 91}, {100, 90}}));
+    // Heading 16's line: six diagonal steps.
+    p.Build(0, 50, 6, 44);
+    EXPECT_EQ(Points(p), (P{{1, 49}, {2, 48}, {3, 47}, {4, 46}, {5, 45}, {6, 44}}));
+}
+
+TEST_F(VehiclePathTest, LongerMoveEndsWithOneJumpToTheEndPoint) {
+    VehiclePath p;
+    p.Build(100, 100, 100, 70);
+    using P = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(Points(p), (P{{100, 99}, {100, 98}, {100, 97}, {100, 96}, {100, 95}, {100, 94}, {100, 93}, {100, 92},
+                            {100, 91}, {100, 70}}));
+    // East (heading 32): heading 0's list turned.
+    p.Build(10, 10, 40, 10);
+    EXPECT_EQ(p.count, 10);
+    EXPECT_EQ(std::make_pair(p.x[8], p.y[8]), std::make_pair(19, 10));
+    EXPECT_EQ(std::make_pair(p.x[9], p.y[9]), std::make_pair(40, 10));
+}
+
+TEST_F(VehiclePathTest, ShortMoveStopsWhereItEnds) {
+    VehiclePath p;
+    using P = std::vector<std::pair<int, int>>;
+    p.Build(20, 20, 20, 24);  // south, four pixels
+    EXPECT_EQ(Points(p), (P{{20, 21}, {20, 22}, {20, 23}, {20, 24}}));
+    p.Build(20, 20, 20, 20);  // no move: the end alone
+    EXPECT_EQ(Points(p), (P{{20, 20}}));
+}
+
+// --- the sprites of the fixture battle ---------------------------------------------------------
+
+int32_t gClock = 0;
+
+struct VehicleSpritesTest : ::testing::Test {
+    BattleFixture f{16, 16};
+    int tank = -1, gun = -1, truck = -1;
+
+    void SetUp() override {
+        InitAngleTables();
+        VehicleTypeRecord& tankType = GameTypeTables().vehicles[kVTank];
+        std::snprintf(tankType.picture[0], sizeof tankType.picture[0], "%s", "T1");
+        std::snprintf(tankType.picture[1], sizeof tankType.picture[1], "%s", "T1T");
+        VehicleTypeRecord& gunType = GameTypeTables().vehicles[kVGun];
+        std::snprintf(gunType.picture[0], sizeof gunType.picture[0], "%s", "G1");
+        std::snprintf(gunType.picture[1], sizeof gunType.picture[1], "%s", "G1");
+        VehicleTypeRecord& truckType = GameTypeTables().vehicles[kVTruck];
+        std::snprintf(truckType.picture[0], sizeof truckType.picture[0], "%s", "TR");
+        std::snprintf(truckType.picture[1], sizeof truckType.picture[1], "%s", "NONE");
+        tank = f.AddTeam(0, kTTank);
+        gun = f.AddTeam(0, kTGun);
+        truck = f.AddTeam(0, kTTruck);
+        f.Build();
+        EXPECT_EQ(f.Place(0, tank, 3 * 16 + 3), 1);
+        EXPECT_EQ(f.Place(0, gun, 6 * 16 + 6), 1);
+        EXPECT_EQ(f.Place(0, truck, 9 * 16 + 9), 1);
+        gClock = 0;
+        ViewClocks clocks;
+        clocks.battleClock = [] { return gClock; };
+        SetViewClocks(clocks);
+        InitScenePools();
+        CreateVehicleSpritePool();
+    }
+    void TearDown() override {
+        FreeVehicleSpritePool();
+        ReleaseScenePools();
+        FreeScenePools();
+        SetViewClocks(ViewClocks{});
+    }
+    SpriteObject* SpriteOf(int team) {
+        return GetVehicleSprite(TeamVehicleIndex(f.Team(0, team)), 0);
+    }
+};
+
+TEST_F(VehicleSpritesTest, MadeForEveryVehicleOnTheMap) {
+    CreateVehicleSprites();
+    for (int team : {tank, gun, truck}) {
+        const BattleVehicle& v = f.VehicleOf(0, team);
+        SpriteObject* o = SpriteOf(team);
+        ASSERT_NE(o, nullptr) << team;
+        EXPECT_EQ(o->kind, kSpriteKindVehicle);
+        EXPECT_EQ(o->vehicle, &v);
+        EXPECT_EQ(o->depthClass, 3);
+        int x = 0, y = 0;
+        ElementPixelPosition(v.tile, v.element, v.subX, v.subY, &x, &y);
+        EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x, y));
+        ASSERT_NE(HullTurner(*o), nullptr);
+        EXPECT_EQ(HullTurner(*o)->heading, v.mount[0].facing);
+        ASSERT_NE(o->body.first, nullptr);
+        EXPECT_EQ(o->body.first->animationId, kVehicleIdleAnimation);
+        EXPECT_EQ(FindVehicleSpriteEntry(*o), GetVehicleSpriteEntry(TeamVehicleIndex(f.Team(0, team)), 0));
+    }
+    // A tank is drawn from vehicle part images, a gun from texture pictures.
+    EXPECT_NE(VehiclePartOf(SpriteOf(tank)->hullPicture), nullptr);
+    EXPECT_EQ(VehiclePartOf(SpriteOf(gun)->hullPicture), nullptr);
+}
+
+TEST_F(VehicleSpritesTest, TurretNamedNoneHasNoTurretTurnerOrShadow) {
+    CreateVehicleSprites();
+    SpriteObject* truckSprite = SpriteOf(truck);
+    ASSERT_NE(truckSprite, nullptr);
+    EXPECT_EQ(truckSprite->turretPicture, nullptr);
+    EXPECT_EQ(TurretTurner(*truckSprite), nullptr);
+    EXPECT_EQ(truckSprite->secondSpriteSet, 0);
+    EXPECT_EQ(truckSprite->second.first, nullptr);
+    EXPECT_EQ(truckSprite->secondFrame, kNoSpriteFrame);
+    // The tank, with a turret name, has all three.
+    SpriteObject* tankSprite = SpriteOf(tank);
+    EXPECT_NE(tankSprite->turretPicture, nullptr);
+    EXPECT_NE(TurretTurner(*tankSprite), nullptr);
+    EXPECT_NE(tankSprite->second.first, nullptr);
+}
+
+TEST_F(VehicleSpritesTest, TowedGunSwapsThePictureAngles) {
+    CreateVehicleSprites();
+    ASSERT_TRUE(IsTowedGunType(f.VehicleOf(0, gun)));
+    ASSERT_FALSE(IsTowedGunType(f.VehicleOf(0, tank)));
+    for (int team : {tank, gun}) {
+        SpriteObject* o = SpriteOf(team);
+        o->hullAngle = 1.0f;
+        o->turretAngle = 2.0f;
+    }
+    float first = 0, second = 0;
+    VehiclePictureAngles(*SpriteOf(gun), &first, &second);
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(2.0f, 1.0f));
+    VehiclePictureAngles(*SpriteOf(tank), &first, &second);
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(1.0f, 2.0f));
+    // A hull turn takes the tank's turret with it, not the gun's limber.
+    for (int team : {tank, gun}) {
+        BattleVehicle& v = f.VehicleOf(0, team);
+        v.mount[0].facing = 0;
+        v.mount[0].desiredFacing = 6;
+        RefreshVehicleHeadings(f.Team(0, team));
+        AddHeadingTurn(SpriteOf(team), v, 1, 0.0f, 2.0f);
+    }
+    EXPECT_EQ(TurretTurner(*SpriteOf(tank))->activeCount, 1);
+    EXPECT_EQ(TurretTurner(*SpriteOf(gun))->activeCount, 0);
+    EXPECT_EQ(HullTurner(*SpriteOf(gun))->activeCount, 1);
+}
+
+TEST_F(VehicleSpritesTest, TowedGunsRearPointMeetsTheTractors) {
+    CreateVehicleSprites();
+    SpriteObject* tractor = SpriteOf(truck);
+    SpriteObject* towed = SpriteOf(gun);
+    ASSERT_NE(tractor, nullptr);
+    ASSERT_NE(towed, nullptr);
+    // The tractor's hull: a 20 x 40 frame with its hot spot at (10, 20) (top
+    // extent 20); the gun: a 16 x 30 picture with its hot spot at (8, 12).
+    VehiclePartImage image;
+    image.sizes[0] = {20, 40};
+    image.hotSpots[0] = {10, 20};
+    VehiclePart* hull = VehiclePartOf(tractor->hullPicture);
+    ASSERT_NE(hull, nullptr);
+    VehiclePartImage* const cached = hull->image;
+    hull->image = &image;
+    hull->frame = 0;
+    TexturePicture picture;
+    picture.width = 16;
+    picture.height = 30;
+    picture.hotspotX = 8;
+    picture.hotspotY = 12;
+    RotatedSprite::SetPictureEntry(towed->hullPicture, &picture);
+    f.VehicleOf(0, truck).carriedTeam = f.Team(0, gun).id;
+    f.VehicleOf(0, truck).mount[0].facing = 0;
+    RefreshVehicleHeadings(f.Team(0, truck));
+    tractor->x = 300;
+    tractor->y = 200;
+    f.units.battle.battlePhase = false;
+    PlaceTowedVehicle(tractor);
+    // Before the battle the gun faces away from the tractor (64) on its sprite only.
+    EXPECT_EQ(HullTurner(*towed)->heading, 64);
+    EXPECT_EQ(towed->hullAngle, HeadingTable[64]);
+    EXPECT_EQ(towed->turretAngle, HeadingTable[64]);
+    EXPECT_NE(f.VehicleOf(0, gun).mount[0].facing, 64);
+    int a[2] = {0, 0}, b[2] = {0, 0};
+    VehicleRearPoint(*tractor, a);
+    VehicleRearPoint(*towed, b);
+    EXPECT_EQ(std::make_pair(a[0], a[1]), std::make_pair(b[0], b[1]));
+    // The map's heading step puts the tractor's rear 19 pixels south (20 x
+    // sin, truncated) and the gun's 11 pixels north of its point.
+    EXPECT_EQ(std::make_pair(a[0], a[1]), std::make_pair(300, 219));
+    EXPECT_EQ(std::make_pair(towed->x, towed->y), std::make_pair(300, 230));
+    // Once the battle has begun the gun keeps its own heading.
+    f.units.battle.battlePhase = true;
+    HullTurner(*towed)->Reset(10);
+    tractor->x = 320;
+    PlaceTowedVehicle(tractor);
+    EXPECT_EQ(HullTurner(*towed)->heading, 10);
+    VehicleRearPoint(*tractor, a);
+    VehicleRearPoint(*towed, b);
+    EXPECT_EQ(std::make_pair(a[0], a[1]), std::make_pair(b[0], b[1]));
+    hull->image = cached;
+    RotatedSprite::SetPictureEntry(towed->hullPicture, nullptr);
+}
+
+TEST_F(VehicleSpritesTest, DriverMoveCarriesTheSpriteAlongItsPath) {
+    CreateVehicleSprites();
+    BattleTeam& team = f.Team(0, tank);
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    SpriteObject* o = SpriteOf(tank);
+    const BattleSoldier* driver = nullptr;
+    for (int k = 0; k < kMemberSlots && driver == nullptr; ++k)
+        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 1) driver = s;
+    ASSERT_NE(driver, nullptr);
+    int x0 = 0, y0 = 0;
+    VehicleExactPosition(v, &x0, &y0);
+    // The drive step's target: 10 pixels north (one element up, 6 pixels down in it).
+    v.nextTile = v.tile;
+    v.nextElement = static_cast<uint8_t>(v.element - 4);
+    v.nextSubX = v.subX;
+    v.nextSubY = static_cast<uint8_t>(v.subY + 6);
+    BattleSoldier moving = *driver;
+    moving.slots[kBodySlot].code = SOL_ACT_DRIVE;
+    moving.slots[kBodySlot].duration = 20;
+    gClock = 100;
+    UpdateVehicleCrewAnimation(moving, team, 100, kBodySlot);
+    ASSERT_NE(o->body.first, nullptr);
+    EXPECT_EQ(o->body.first->animationId, kVehicleMoveAnimation);  // the idle record dropped
+    EXPECT_EQ(o->body.count, 1);
+    // f = 0.5 of ten points: point 5, six pixels along.
+    gClock = 110;
+    StepVehicleSprite(o);
+    EXPECT_EQ(VehicleObjectPath(*o)->count, 10);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x0, y0 - 6));
+    gClock = 119;
+    StepVehicleSprite(o);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x0, y0 - 10));
+    gClock = 120;
+    StepVehicleSprite(o);
+    EXPECT_EQ(o->body.done, 1);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x0, y0 - 10));
+    // Done: the next step drops it and idles again.
+    StepVehicleSprite(o);
+    ASSERT_NE(o->body.first, nullptr);
+    EXPECT_EQ(o->body.first->animationId, kVehicleIdleAnimation);
+}
+
+TEST_F(VehicleSpritesTest, BadIndicesAndSidesFindNothing) {
+    CreateVehicleSprites();
+    EXPECT_EQ(GetVehicleSprite(-1, 0), nullptr);
+    EXPECT_EQ(GetVehicleSprite(0, 2), nullptr);
+    EXPECT_EQ(GetVehicleSprite(0, -1), nullptr);
+    EXPECT_EQ(GetVehicleSprite(kSpritesPerSide, 0), nullptr);
+    EXPECT_EQ(GetVehicleSprite(VehicleSpriteMadeCount(0), 0), nullptr);
+    // A team whose vehicle byte names no vehicle of the side refreshes nothing.
+    SpriteObject* o = SpriteOf(tank);
+    o->x = 1;
+    o->y = 2;
+    BattleTeam stray = f.Team(0, tank);
+    stray.data.vehicle = 200;
+    RefreshVehicleSprite(stray);
+    RefreshVehicleHeadings(stray);
+    RebuildLimberedVehicleSprite(stray);
+    RebuildVehicleSprite(0, 250);
+    RebuildVehicleSprite(3, 0);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(1, 2));
+    // The team's own refresh puts it back on its vehicle's place.
+    RefreshVehicleSprite(f.Team(0, tank));
+    int x = 0, y = 0;
+    VehicleExactPosition(f.VehicleOf(0, tank), &x, &y);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x, y));
+}
+
+TEST_F(VehicleSpritesTest, FreeingReturnsEveryObjectAndRecord) {
+    const ScenePoolStats before = GetScenePoolStats();
+    CreateVehicleSprites();
+    EXPECT_EQ(GetScenePoolStats().spriteFree, before.spriteFree - 3);
+    RebuildVehicleSprite(0, TeamVehicleIndex(f.Team(0, tank)));
+    FreeVehicleSpritePool();
+    const ScenePoolStats after = GetScenePoolStats();
+    EXPECT_EQ(after.spriteFree, before.spriteFree);
+    EXPECT_EQ(after.recordFree, before.recordFree);
+    EXPECT_EQ(GetVehicleSprite(0, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VehicleSpritesTest, CrewTurnsPickHullOrTurret) {
+    CreateVehicleSprites();
+    struct Row {
+        int team;
+        bool turret;  // the turn goes to the turret turner
+    };
+    // The tank's crew lays its turret; the towed gun's crew turns the whole gun.
+    for (const Row& row : {Row{tank, true}, Row{gun, false}}) {
+        BattleTeam& team = f.Team(0, row.team);
+        BattleVehicle& v = f.VehicleOf(0, row.team);
+        SpriteObject* o = SpriteOf(row.team);
+        const BattleSoldier* crew = nullptr;
+        for (int k = 0; k < kMemberSlots && crew == nullptr; ++k)
+            if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && (!row.turret || GetCrewDuty(s, &v) > 1))
+                crew = s;
+        ASSERT_NE(crew, nullptr) << row.team;
+        v.mount[0].facing = v.mount[1].facing = 10;
+        v.mount[0].desiredFacing = v.mount[1].desiredFacing = 14;
+        RefreshVehicleHeadings(team);
+        BattleSoldier turning = *crew;
+        turning.slots[kWeaponActionSlot].code = kActVehicleTurn;
+        turning.slots[kWeaponActionSlot].duration = -5;  // counts as 1
+        UpdateVehicleCrewAnimation(turning, team, 40, kWeaponActionSlot);
+        HeadingTurner* turret = TurretTurner(*o);
+        HeadingTurner* hull = HullTurner(*o);
+        ASSERT_NE(turret, nullptr);
+        // A towed gun's hull turn leaves its limber alone.
+        EXPECT_EQ(turret->activeCount, row.turret ? 1 : 0) << row.team;
+        EXPECT_EQ(hull->activeCount, row.turret ? 0 : 1) << row.team;
+        EXPECT_EQ(hull->Update(41.0f), row.turret ? 10 : 14);
+        EXPECT_EQ(turret->Update(41.0f), row.turret ? 14 : 10);
+    }
+}
+
+}  // namespace
