@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "writers/BattleViewFormats.h"
 #include "writers/DrawingFormats.h"
 #include "writers/ProceduralArt.h"
 
@@ -160,16 +161,22 @@ int main(int argc, char** argv) {
     bool ok = WriteFile(game + "/Graphics/QVImages.pix", WriteImageArchive(ImagePictures()));
 
     // Uniform remaps: per nation twelve sets of 16 shifts (blue, green, red
-    // in the low three bytes, each a signed step of the 5-bit channel).
+    // in the low three bytes, each a signed step of the 5-bit channel) of the
+    // soldier set's remap entries 0 tunic, 1 trousers, 2 helmet; the demo's
+    // two nations (Nations.txt) wear olive (side 0) and field grey (side 1),
+    // then the winter block: the same two nations in light winter clothing.
     std::ofstream uni(game + "/Data/Base/Uniforms.txt");
-    uni << "# Uniform colour remaps: per nation 12 sets x 16 entries, 0x00RRGGBB signed steps\n";
-    for (int nation = 0; nation < 4; ++nation) {
-        uni << "# nation " << nation << "\n";
+    uni << "# Uniform colour remaps: per nation 12 sets x 16 entries, 0x00RRGGBB signed 5-bit steps\n"
+        << "# entries 0 tunic, 1 trousers, 2 helmet; nations 0 and 1, then their winter sets\n";
+    namespace bvf = battle_view_formats;
+    const uint32_t* wear[4] = {bvf::kUniformOlive, bvf::kUniformFieldGrey, bvf::kUniformWinter, bvf::kUniformWinter};
+    for (int block = 0; block < 4; ++block) {
+        uni << "# " << (block < 2 ? "nation " : "winter, nation ") << (block % 2) << "\n";
         for (int set = 0; set < 12; ++set) {
             for (int k = 0; k < 16; ++k) {
-                const int dr = ((nation * 3 + set + k) % 7) - 3, dg = ((nation + 2 * set + k) % 5) - 2, db = ((nation * 5 + set) % 5) - 2;
+                const uint32_t shift = k < 3 ? bvf::UniformShift(bvf::kUniformBase[k], wear[block][k]) : 0;
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "0x%02X%02X%02X ", static_cast<uint8_t>(dr), static_cast<uint8_t>(dg), static_cast<uint8_t>(db));
+                std::snprintf(buf, sizeof buf, "0x%08X ", shift);
                 uni << buf;
             }
             uni << "\n";

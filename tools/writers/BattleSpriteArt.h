@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "BattleViewFormats.h"
 #include "DrawingFormats.h"
 #include "ProceduralArt.h"
 
@@ -75,38 +76,6 @@ inline SpriteFrame FrameFrom(const std::vector<std::vector<Cell>>& g, int hotX, 
 using Grid = std::vector<std::vector<Cell>>;
 inline Grid NewGrid(int w, int h) { return Grid(h, std::vector<Cell>(w)); }
 
-// A soldier: helmet (remap 2), tunic (remap 0), trousers (remap 1), face
-// (literal), boots (literal) and a shadow to the lower right; `pose` 0
-// standing, 1 kneeling, 2 prone, 3 running.
-inline Grid Soldier(int pose) {
-    Grid g = NewGrid(24, 32);
-    auto put = [&](int x, int y, int cls, uint32_t col) {
-        if (x >= 0 && y >= 0 && x < 24 && y < 32) g[y][x] = Cell{cls, col};
-    };
-    auto rect = [&](int l, int t, int r, int b, int cls, uint32_t col) {
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x) put(x, y, cls, col);
-    };
-    const int top = pose == 2 ? 22 : pose == 1 ? 8 : 2;
-    // Shadow first, then the body over it.
-    rect(10, 28, 22, 31, 1, 0);
-    if (pose == 2) {
-        rect(2, top + 2, 20, top + 6, 3, Rgb(110, 110, 70));
-        rect(18, top + 1, 23, top + 5, 19, Rgb(210, 170, 130));
-        rect(19, top, 23, top + 2, 5, Rgb(80, 90, 50));
-        return g;
-    }
-    rect(9, top, 15, top + 3, 5, Rgb(80, 90, 50));        // helmet
-    rect(10, top + 3, 14, top + 7, 19, Rgb(210, 170, 130));  // face
-    rect(7, top + 7, 17, top + 17, 3, Rgb(110, 110, 70));   // tunic
-    const int legs = pose == 1 ? 6 : 10;
-    rect(8, top + 17, 16, top + 17 + legs, 4, Rgb(90, 86, 56));  // trousers
-    if (pose == 3) rect(15, top + 20, 19, top + 24, 4, Rgb(90, 86, 56));
-    rect(8, top + 17 + legs, 16, std::min(32, top + 19 + legs), 19, Rgb(40, 30, 20));  // boots
-    rect(17, top + 9, 21, top + 11, 19, Rgb(60, 50, 40));  // rifle
-    return g;
-}
-
 inline Grid Bush(int size) {
     Grid g = NewGrid(2 * size + 4, 2 * size + 4);
     for (int y = 0; y < 2 * size + 4; ++y)
@@ -139,12 +108,243 @@ inline Grid VehicleShadow64(int d, int length, int width) {
     return g;
 }
 
+// --- The soldier set (Graphics/Soldier) ------------------------------------------------
+
+// The soldier set, drawn from the animation-id plan of SolActn.txt and the
+// hit animations (battle_view_formats): one sequence for every id below
+// kSoldierSetSequences, every sequence directional (each step names a
+// direction group of 8 frames, one per direction 0..7 clockwise from north),
+// every frame 40 x 48 pixels with its hot spot at the feet (20, 42), inside a
+// 64 x 64 atlas cell. Helmet, tunic and trousers are remap classes (codes
+// 0xC2, 0xC0, 0xC1) in the base colours of the uniform table.
+enum class SoldierPose {
+    kStand, kCrouch, kProne, kWalk, kRun, kCrawl, kSneak, kAim, kFire, kFireMG, kFireAT, kThrow, kMortar,
+    kWork, kCower, kSurrender, kFall, kLie,
+};
+
+struct SoldierArtFrame {
+    SoldierPose pose;
+    int step;     // animation step (leg phase, flash, fall progress)
+    int variant;  // fall kind 0..3 (85..88); lying 0 blown, 1..3 killed, 4..6 hurt
+};
+
+inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
+    constexpr int W = 40, H = 48, FX = 20, FY = 42;
+    Grid g = NewGrid(W, H);
+    auto put = [&](int x, int y, int cls, uint32_t col) {
+        if (x >= 0 && y >= 0 && x < W && y < H) g[static_cast<size_t>(y)][static_cast<size_t>(x)] = Cell{cls, col};
+    };
+    auto rect = [&](int l, int t, int r, int b, int cls, uint32_t col) {
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) put(x, y, cls, col);
+    };
+    auto disc = [&](double cx, double cy, double r, int cls, uint32_t col) {
+        for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
+            for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x)
+                if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r) put(x, y, cls, col);
+    };
+    auto line = [&](double x0, double y0, double x1, double y1, int thick, int cls, uint32_t col) {
+        const int n = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+        for (int i = 0; i <= n; ++i) {
+            const double x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
+            for (int t = 0; t < thick; ++t) put(static_cast<int>(x) + t, static_cast<int>(y), cls, col);
+        }
+    };
+    const uint32_t tunic = battle_view_formats::kUniformBase[0], trousers = battle_view_formats::kUniformBase[1],
+                   helmet = battle_view_formats::kUniformBase[2];
+    const uint32_t skin = Rgb(210, 170, 130), boots = Rgb(40, 30, 20), gun = Rgb(50, 42, 34),
+                   flash = Rgb(255, 236, 120), blood = Rgb(150, 20, 16), soot = Rgb(30, 28, 26);
+    // Facing: x right, y up the screen (north is up), the figure seen from above and the south.
+    const double fa = d * kPi / 4;
+    const double sx = std::sin(fa), sy = -std::cos(fa);
+
+    // A body lying along an axis: feet at -10, head at +10 along (ax, ay).
+    auto lying = [&](double ax, double ay, double cx, double cy, bool headDown) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                const double u = dx * ax + dy * ay, v = -dx * ay + dy * ax;
+                if (std::fabs(v + 1.5) <= 3.5 && u >= -11 && u <= 9) put(x, y, 1, 0);  // shadow
+            }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                const double u = dx * ax + dy * ay, v = -dx * ay + dy * ax;
+                if (u >= -12 && u < -9 && std::fabs(v) <= 3) put(x, y, 19, boots);
+                else if (u >= -9 && u < -2 && std::fabs(v) <= 3) put(x, y, 4, trousers);
+                else if (u >= -2 && u < 6 && std::fabs(v) <= 4) put(x, y, 3, tunic);
+                else if (u >= 6 && u < 11 && std::fabs(v) <= 3) put(x, y, headDown ? 19 : 5, headDown ? skin : helmet);
+            }
+    };
+
+    const int phase = a.step & 3;
+    const int legSwing = phase == 1 ? 2 : phase == 3 ? -2 : 0;
+    switch (a.pose) {
+        case SoldierPose::kProne:
+        case SoldierPose::kCrawl: {
+            lying(sx, sy, FX, FY - 8, false);
+            if (a.pose == SoldierPose::kCrawl) {
+                // Elbows and knees working alternately.
+                put(static_cast<int>(FX + 5 * sx - 4 * sy + legSwing), static_cast<int>(FY - 8 + 5 * sy + 4 * sx), 3, tunic);
+                put(static_cast<int>(FX - 6 * sx + 4 * sy - legSwing), static_cast<int>(FY - 8 - 6 * sy - 4 * sx), 4, trousers);
+            }
+            line(FX + 6 * sx, FY - 8 + 6 * sy, FX + 16 * sx, FY - 8 + 16 * sy, 1, 19, gun);
+            if (a.step == 0 && a.variant == 1) disc(FX + 18 * sx, FY - 8 + 18 * sy, 2, 19, flash);
+            return g;
+        }
+        case SoldierPose::kFall:
+        case SoldierPose::kLie: {
+            // Falls: 85 backward (away from the facing), 86 down (toward it),
+            // 87 twisting (to the right), 88 blown over (away, sooted).
+            double ax = sx, ay = sy;
+            if (a.pose == SoldierPose::kFall ? (a.variant == 0 || a.variant == 3) : a.variant == 0) ax = -sx, ay = -sy;
+            if (a.pose == SoldierPose::kFall && a.variant == 2) ax = -sy, ay = sx;
+            if (a.pose == SoldierPose::kFall && a.step < 2) {
+                // Going down: a shortened upright figure leaning along the axis.
+                const int top = a.step == 0 ? 10 : 22;
+                rect(FX - 5, FY - 1, FX + 7, FY + 2, 1, 0);
+                const double lean = a.step == 0 ? 3 : 7;
+                rect(static_cast<int>(FX - 4 + lean * ax), top + 8, static_cast<int>(FX + 4 + lean * ax), FY - 8, 3, tunic);
+                rect(FX - 4, FY - 8, FX + 4, FY - 1, 4, trousers);
+                disc(FX + 1.5 * lean * ax, top + 4, 4, 5, helmet);
+                return g;
+            }
+            lying(ax, ay, FX, FY - 8, false);
+            const bool killed = a.pose == SoldierPose::kLie && a.variant >= 1 && a.variant <= 3;
+            const bool hurt = a.pose == SoldierPose::kLie && a.variant >= 4;
+            if (killed) disc(FX + (a.variant - 2) * 2.0, FY - 8, 2, 19, blood);
+            if (hurt) line(FX - 3 * ay, FY - 8 + 3 * ax, FX - 8 * ay + (a.variant - 5) * 2, FY - 8 + 8 * ax, 1, 19, skin);
+            if ((a.pose == SoldierPose::kLie && a.variant == 0) || (a.pose == SoldierPose::kFall && a.variant == 3)) {
+                disc(FX + 5, FY - 5, 2, 19, soot);
+                disc(FX - 4, FY - 10, 1.5, 19, soot);
+            }
+            return g;
+        }
+        default: break;
+    }
+
+    // Upright figures: standing, crouching and the actions done from them.
+    const bool low = a.pose == SoldierPose::kCrouch || a.pose == SoldierPose::kSneak || a.pose == SoldierPose::kCower ||
+                     a.pose == SoldierPose::kMortar || a.pose == SoldierPose::kWork || a.pose == SoldierPose::kFireMG;
+    const int top = (low ? 16 : 4) + (a.pose == SoldierPose::kCower ? 4 : 0);
+    const int legs = low ? 6 : 10;
+    const int hipY = top + 17;
+    rect(FX - 6, FY - 1, FX + 8, FY + 2, 1, 0);                       // shadow
+    rect(FX - 5, hipY - 10, FX + 5, hipY, 3, tunic);                   // tunic
+    // Legs: a stride while walking or running, wider when running.
+    const int stride = a.pose == SoldierPose::kRun ? 2 * legSwing : legSwing;
+    const bool moving = a.pose == SoldierPose::kWalk || a.pose == SoldierPose::kRun || a.pose == SoldierPose::kSneak;
+    const int sl = moving ? stride : 0;
+    rect(FX - 4 + sl, hipY, FX, hipY + legs, 4, trousers);
+    rect(FX, hipY, FX + 4 - sl, hipY + legs, 4, trousers);
+    rect(FX - 4 + sl, hipY + legs, FX, std::min(H, hipY + legs + 2), 19, boots);
+    rect(FX, hipY + legs, FX + 4 - sl, std::min(H, hipY + legs + 2), 19, boots);
+    // Head: face toward the south half, the helmet's back toward the north half.
+    const double hx = FX + 1.5 * sx, hy = top + 4 + 0.8 * sy;
+    disc(hx, hy, 4, 5, helmet);
+    if (sy > 0.1) rect(static_cast<int>(hx - 2 + sx), static_cast<int>(hy), static_cast<int>(hx + 2 + sx), static_cast<int>(hy + 3), 19, skin);
+    // Arms and weapon, pointing along the facing.
+    const double chestX = FX, chestY = hipY - 7;
+    switch (a.pose) {
+        case SoldierPose::kSurrender:
+            line(FX - 5, chestY, FX - 7, top - 2, 1, 19, skin);
+            line(FX + 5, chestY, FX + 7, top - 2, 1, 19, skin);
+            break;
+        case SoldierPose::kThrow:
+            if (a.step == 0) line(chestX + 4, chestY, chestX + 6 - 4 * sx, top - 2, 1, 19, skin);
+            else line(chestX, chestY, chestX + 12 * sx, chestY + 8 * sy, 1, 19, skin);
+            break;
+        case SoldierPose::kMortar:
+            line(chestX + 2, hipY + 2, chestX + 2 + 6 * sx, hipY - 12 + 3 * sy, 2, 19, gun);
+            if (a.step == 0) disc(chestX + 3 + 6 * sx, hipY - 14 + 3 * sy, 2, 19, flash);
+            break;
+        case SoldierPose::kWork:
+            line(chestX - 3, chestY + 2, chestX - 3 + 5 * sx, chestY + 6 + 3 * sy + a.step, 1, 19, skin);
+            line(chestX + 3, chestY + 2, chestX + 3 + 5 * sx, chestY + 6 + 3 * sy - a.step, 1, 19, skin);
+            break;
+        case SoldierPose::kCower:
+            break;
+        default: {
+            // Rifle (or machine gun, or anti-tank tube on the shoulder) along the facing.
+            const bool mg = a.pose == SoldierPose::kFireMG, at = a.pose == SoldierPose::kFireAT;
+            const double len = at ? 16 : mg ? 14 : 12;
+            const double ox = at ? chestX + 3 : chestX, oy = at ? top + 6 : chestY;
+            const double recoil = (a.step == 1 && (a.pose == SoldierPose::kFire || mg || at)) ? 2 : 0;
+            const double ex = ox + (len - recoil) * sx, ey = oy + (len - recoil) * sy * 0.7;
+            line(ox - recoil * sx, oy - recoil * sy * 0.7, ex, ey, at || mg ? 2 : 1, 19, gun);
+            if (at && a.step == 0) disc(ox - 8 * sx, oy - 8 * sy * 0.7, 2.5, 19, Rgb(200, 200, 200));  // back blast
+            if (a.step == 0 && (a.pose == SoldierPose::kFire || mg || at)) disc(ex + 2 * sx, ey + 2 * sy * 0.7, 2.5, 19, flash);
+            break;
+        }
+    }
+    return g;
+}
+
+// The frames of one animation id: (pose, steps, play mode, moving).
+struct SoldierArtSequence {
+    SoldierPose pose;
+    int steps;
+    uint8_t mode;    // play mode << 4 | 2 (directional)
+    uint8_t kind;    // 2 for a moving sequence
+    int variant;
+};
+
+inline SoldierArtSequence SoldierArtOf(int id) {
+    constexpr uint8_t once = 0x12, loop = 0x22;
+    switch (id) {
+        case 0: return {SoldierPose::kStand, 1, once, 0, 0};
+        case 1: return {SoldierPose::kCrouch, 1, once, 0, 0};
+        case 2: return {SoldierPose::kProne, 1, once, 0, 0};
+        case 3: return {SoldierPose::kWalk, 4, loop, 2, 0};
+        case 4: return {SoldierPose::kRun, 4, loop, 2, 0};
+        case 5: return {SoldierPose::kCrawl, 4, loop, 2, 0};
+        case 6: return {SoldierPose::kSneak, 4, loop, 2, 0};
+        case 7: return {SoldierPose::kAim, 1, once, 0, 0};
+        case 8: return {SoldierPose::kCrouch, 1, once, 0, 0};   // going prone: through the crouch
+        case 9: return {SoldierPose::kCrouch, 1, once, 0, 0};
+        case 10: return {SoldierPose::kFire, 2, once, 0, 0};
+        case 11: return {SoldierPose::kStand, 1, once, 0, 0};
+        case 12: return {SoldierPose::kFireMG, 2, once, 0, 0};
+        case 13: return {SoldierPose::kThrow, 2, once, 0, 0};
+        case 14: return {SoldierPose::kMortar, 2, once, 0, 0};
+        case 15: return {SoldierPose::kWork, 2, once, 0, 0};
+        case 16: return {SoldierPose::kCower, 1, once, 0, 0};
+        case 17: return {SoldierPose::kSurrender, 1, once, 0, 0};
+        case 18: return {SoldierPose::kWork, 2, loop, 0, 0};
+        case 19: return {SoldierPose::kProne, 2, once, 0, 1};   // firing prone: flash, then still
+        case 20: return {SoldierPose::kFireAT, 2, once, 0, 0};
+        case 85: case 86: case 87: case 88: return {SoldierPose::kFall, 3, once, 0, id - 85};
+        case 89: return {SoldierPose::kLie, 1, once, 0, 0};
+        case 90: case 91: case 92: case 93: case 94: case 95: return {SoldierPose::kLie, 1, once, 0, id - 89};
+        default: return {SoldierPose::kStand, 0, once, 0, 0};  // no frames of its own: the standing pose
+    }
+}
+
 inline Bytes SoldierSet() {
     std::vector<SpriteFrame> frames;
-    for (int pose = 0; pose < 4; ++pose) frames.push_back(FrameFrom(Soldier(pose), 12, 28));
-    std::vector<SpriteList> a = {{{0, 1, 2, 3}}, {{3, 2}}};
-    std::vector<SpriteList> b = {{{0, 1}}, {{2}}, {{3, 0}}};
-    return WriteSpriteSet(2, frames, a, b);
+    std::vector<SpriteList> sequences, groups;
+    std::vector<uint16_t> standGroups;
+    for (int id = 0; id < battle_view_formats::kSoldierSetSequences; ++id) {
+        const SoldierArtSequence art = SoldierArtOf(id);
+        SpriteList seq;
+        seq.mode = art.mode;
+        seq.kind = art.kind;
+        if (art.steps == 0) {
+            seq.values = standGroups;
+        }
+        for (int step = 0; step < art.steps; ++step) {
+            SpriteList group;
+            for (int d = 0; d < 8; ++d) {
+                group.values.push_back(static_cast<uint16_t>(frames.size()));
+                frames.push_back(FrameFrom(SoldierFrame({art.pose, step, art.variant}, d), 20, 42));
+            }
+            seq.values.push_back(static_cast<uint16_t>(groups.size()));
+            groups.push_back(group);
+        }
+        if (id == 0) standGroups = seq.values;
+        sequences.push_back(seq);
+    }
+    return WriteSpriteSet(2, frames, sequences, groups);
 }
 
 // A shadow set: 64 frames, frame d for shadow direction d, in one direction

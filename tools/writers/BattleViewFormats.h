@@ -106,6 +106,7 @@ inline constexpr SoldierAnimationPlanRow kSoldierAnimationPlan[] = {
     {13, "throw", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_GRENADE"},
     {14, "fire_mortar", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_MORTAR"},
     {19, "fire_prone", "SOL_STANCE_PRONE", "SOL_ACT_FIRE", "*", "*"},
+    {20, "fire_at", "*", "SOL_ACT_FIRE", "*", "WEAP_TYPE_ANTI_TANK"},
     {10, "fire", "*", "SOL_ACT_FIRE", "*", "*"},
     {7, "aim", "*", "SOL_ACT_AIM", "*", "*"},
     {15, "load", "*", "SOL_ACT_LOAD", "*", "*"},
@@ -143,6 +144,43 @@ inline constexpr int SoldierAnimationCount() {
     for (const SoldierAnimationPlanRow& row : kSoldierAnimationPlan)
         if (row.id + 1 > count) count = row.id + 1;
     return count;
+}
+
+// The animations that no rule names: the falls and lying poses the view
+// plays for a hit (85 backward, 86 down, 87 twisting, 88 blown over; 89
+// after 88, 90..92 killed and 93..95 incapacitated after 85..87). 84 is
+// reserved. The soldier set holds a sequence for every id below
+// kSoldierSetSequences; ids that neither the rules nor the hits name show
+// the standing pose.
+struct SoldierHitAnimation {
+    int32_t id;
+    const char* animation;
+};
+inline constexpr SoldierHitAnimation kSoldierHitAnimations[] = {
+    {85, "fall_backward"}, {86, "fall_down"},    {87, "fall_twist"},   {88, "fall_blown"},
+    {89, "lie_blown"},     {90, "lie_killed_a"}, {91, "lie_killed_b"}, {92, "lie_killed_c"},
+    {93, "lie_hurt_a"},    {94, "lie_hurt_b"},   {95, "lie_hurt_c"},
+};
+inline constexpr int kSoldierSetSequences = 96;
+
+// Soldier uniforms. The soldier set draws helmet, tunic and trousers with
+// remap codes 0xC0 (tunic), 0xC1 (trousers) and 0xC2 (helmet) in the base
+// colours below; Data/Base/Uniforms.txt shifts them to each nation's colours
+// (side 0 olive, side 1 field grey) and, in its winter block, to light
+// winter clothing. Colours are 0xRRGGBB.
+inline constexpr uint32_t kUniformBase[3] = {0x787870, 0x6E6E66, 0x707468};       // tunic, trousers, helmet
+inline constexpr uint32_t kUniformOlive[3] = {0x6E7440, 0x5E6038, 0x56602E};
+inline constexpr uint32_t kUniformFieldGrey[3] = {0x6C7470, 0x5C6260, 0x5A6062};
+inline constexpr uint32_t kUniformWinter[3] = {0xE8E8E0, 0xD8D8D4, 0xF0F0F0};
+// The remap entry that shifts a base colour to a target: signed steps of
+// the 5-bit channels (green counted twice over its 6 bits), blue in byte 0,
+// green in byte 1, red in byte 2.
+inline uint32_t UniformShift(uint32_t base, uint32_t target) {
+    auto step = [](uint32_t b, uint32_t t, int shift) {
+        const int d = static_cast<int>((t >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        return static_cast<uint32_t>(static_cast<uint8_t>(static_cast<int8_t>(d / 8)));
+    };
+    return step(base, target, 16) << 16 | step(base, target, 8) << 8 | step(base, target, 0);
 }
 
 // SolActn.txt of a plan: one rule a line, five words separated by tabs, each

@@ -135,13 +135,15 @@ TEST(AnimationRules, KitFile) {
     EXPECT_EQ(text.substr(text.size() - 11), "0\t*\t*\t*\t*\r\n");
 
     LoadAnimationRulesFrom(path);
-    EXPECT_EQ(AnimationRuleCount(), 31);
-    EXPECT_EQ(battle_view_formats::SoldierAnimationCount(), 20);
+    EXPECT_EQ(AnimationRuleCount(), 32);
+    EXPECT_EQ(battle_view_formats::SoldierAnimationCount(), 21);
     // stance, weapon-slot action, body-slot action, weapon class -> animation
     const Question questions[] = {
         {2, 12, 1, 7, 12},    // MG fire
         {0, 12, 1, 13, 12},   // light MG fire, prone
         {2, 12, 1, 1, 10},    // rifle fire
+        {2, 12, 1, 4, 20},    // anti-tank fire
+        {0, 12, 1, 4, 19},    // anti-tank fire, prone
         {0, 12, 1, 1, 19},    // rifle fire, prone
         {1, 12, 1, 10, 13},   // grenade
         {2, 11, 20, 3, 7},    // aiming on the move
