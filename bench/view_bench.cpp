@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../tools/writers/BattleSpriteArt.h"
 #include "../tools/writers/BattleViewFormats.h"
 #include "../tools/writers/DrawingFormats.h"
 #include "battle/map/BattleMap.h"
@@ -22,8 +24,13 @@
 #include "battle/view/MapPictures.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/AnimationRules.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/VehicleImages.h"
+#include "battle/view/VehicleSprites.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/map/MapGeometry.h"
 #include "core/Archive.h"
 #include "core/Settings.h"
 #include "data/DataTables.h"
@@ -363,6 +370,133 @@ void BM_AddDrawEntryFullTable(benchmark::State& state) {
 }
 BENCHMARK(BM_AddDrawEntryFullTable)->Unit(benchmark::kMillisecond);
 
+// --- vehicle sprites ---------------------------------------------------------------------------
+
+// 60 vehicles (30 a side) of a tank type on a 40 x 40 tile map with sloping
+// ground under them; half of them drive and turn hull and turret all the
+// time. The part images are the fallback images without textures (no
+// archive): the tilt and the turret offset are computed, nothing is drawn.
+struct VehicleBenchSetup {
+    BattleMap map;
+    BattleUnits units;
+    int32_t clock = 0;
+    VehicleBenchSetup() {
+        InitAngleTables();
+        SetCurrentBattleMap(&map);
+        SetCurrentBattleUnits(&units);
+        InitEmptyMap(map, 40, 40);
+        TypeTables& tables = GameTypeTables();
+        if (tables.vehicles.empty()) {
+            VehicleTypeRecord t{};
+            std::strcpy(t.name, "Bench Tank");
+            std::strcpy(t.picture[0], "BT");
+            std::strcpy(t.picture[1], "BTT");
+            t.vehicleClass = 1;
+            t.mountCount = 2;
+            t.bestMount = -1;
+            t.bestGun = -1;
+            for (VehicleMount& m : t.mount) m.traverseMode = 2;
+            tables.vehicles.push_back(t);
+        }
+        ViewRandom random(5);
+        for (int side = 0; side < kSides; ++side) {
+            units.sides[side].vehicles.resize(30);
+            units.sides[side].teams.resize(30);
+            for (int i = 0; i < 30; ++i) {
+                BattleVehicle& v = units.sides[side].vehicles[static_cast<size_t>(i)];
+                v.index = static_cast<int16_t>(i);
+                v.side = static_cast<int8_t>(side);
+                v.data.vehicleType = 0;
+                v.ownerTeam = static_cast<int16_t>(i);
+                v.tile = static_cast<int16_t>((5 + side * 20 + i / 6 * 3) * 40 + 5 + (i % 6) * 5);
+                v.element = 5;
+                v.mount[0].facing = static_cast<int16_t>(random.Below(128));
+                v.mount[1].facing = v.mount[0].facing;
+                for (int k = 0; k < 9; ++k) v.heights[k] = static_cast<int8_t>((k % 3) * (i % 4) * 3);
+                BattleTeam& team = units.sides[side].teams[static_cast<size_t>(i)];
+                team.id = static_cast<int16_t>(i);
+                team.side = static_cast<int8_t>(side);
+                team.teamClass = 22;
+                team.data.vehicle = static_cast<uint8_t>(i);
+            }
+            units.sides[side].teamsInUse = 30;
+        }
+        units.battle.battlePhase = true;
+        ViewClocks clocks;
+        clocks.battleClock = [this] { return clock; };
+        SetViewClocks(clocks);
+        InitScenePools();
+        CreateVehicleSpritePool();
+        CreateVehicleSprites();
+    }
+    // Every 20 tenths the driving half starts a 16-pixel move north or south
+    // and turns hull and turret by 8 units.
+    void Drive() {
+        if (clock % 20 != 0) return;
+        for (int side = 0; side < kSides; ++side) {
+            for (int i = 0; i < 30; i += 2) {
+                SpriteObject* o = GetVehicleSprite(i, side);
+                if (o == nullptr) continue;
+                AnimationRecord* r = TakeAnimationRecord();
+                if (r == nullptr) continue;
+                const int dy = (clock / 20) % 2 == 0 ? -16 : 16;
+                r->animationId = kVehicleMoveAnimation;
+                r->startX = r->endX = o->x;
+                r->startY = o->y;
+                r->endY = o->y + dy;
+                r->startTime = r->currentTime = static_cast<float>(clock);
+                r->endTime = static_cast<float>(clock + 19);
+                r->frameIndex = -1;
+                if (o->body.first != nullptr && o->body.first->animationId == kVehicleIdleAnimation) PopAnimation(o, 1);
+                AppendAnimation(o, r, 1);
+                HeadingTurner* hull = HullTurner(*o);
+                HeadingTurner* turret = TurretTurner(*o);
+                if (hull != nullptr) hull->AddTurn(hull->heading, hull->heading + 8, r->startTime, r->endTime);
+                if (turret != nullptr) turret->AddTurn(turret->heading, turret->heading - 8, r->startTime, r->endTime);
+            }
+        }
+    }
+};
+
+// StepAllVehicleSprites twice per iteration (the scene update runs once per
+// UI step and once per rendered frame), one battle tenth per iteration.
+void BM_StepAllVehicleSprites60(benchmark::State& state) {
+    static VehicleBenchSetup setup;
+    for (auto _ : state) {
+        ++setup.clock;
+        setup.Drive();
+        StepAllVehicleSprites();
+        StepAllVehicleSprites();
+    }
+    state.counters["sprites"] = VehicleSpriteMadeCount(0) + VehicleSpriteMadeCount(1);
+    state.counters["refused"] = GetScenePoolStats().recordRefused;
+}
+BENCHMARK(BM_StepAllVehicleSprites60)->Unit(benchmark::kMicrosecond);
+
+// Paths: VehiclePath::Build and a turner's update for 60 vehicles, a move of
+// 16 pixels in a heading that goes round the circle.
+void BM_VehiclePathsAndTurners60(benchmark::State& state) {
+    InitAngleTables();
+    VehiclePath paths[60];
+    HeadingTurner turners[60];
+    float now = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        now += 1.0f;
+        for (int i = 0; i < 60; ++i) {
+            const int h = (round * 7 + i * 13) & 127;
+            int out[2];
+            PointAtHeading(100, 100, h, 16.0f, out);
+            paths[i].Build(100, 100, out[0], out[1]);
+            if (round % 10 == 1) turners[i].AddTurn(turners[i].heading, h, now, now + 9.0f);
+            benchmark::DoNotOptimize(turners[i].Update(now));
+        }
+        benchmark::DoNotOptimize(paths[59].count);
+    }
+}
+BENCHMARK(BM_VehiclePathsAndTurners60)->Unit(benchmark::kMicrosecond);
+
 // --- vehicle part images -----------------------------------------------------------------------
 
 // A 64 x 64 vehicle at 30 degrees: its hull, then its turret with the
@@ -410,6 +544,88 @@ void BM_RotatedDraws(benchmark::State& state) {
     ReleaseVehiclePartImage(&turretImage);
 }
 BENCHMARK(BM_RotatedDraws)->Unit(benchmark::kMicrosecond);
+
+// --- soldier sprites ---------------------------------------------------------------------------
+
+// 600 soldiers (300 a side) of the demo soldier set and the plan's rules on a
+// 40 x 40 tile map; every other soldier walks one element east or west every
+// 8 tenths (the next step told as the last one ends), the others stand.
+struct SoldierBenchSetup {
+    BattleMap map;
+    BattleUnits units;
+    int32_t clock = 0;
+    SoldierBenchSetup() {
+        InitAngleTables();
+        SetCurrentBattleMap(&map);
+        SetCurrentBattleUnits(&units);
+        InitEmptyMap(map, 40, 40);
+        ParseSpriteSet(&GetSpriteBank().slots[kSoldierSpriteSet], battle_sprite_art::SoldierSet(), 2);
+        const auto rules = std::filesystem::temp_directory_path() / "varnok-bench-solactn.txt";
+        {
+            std::ofstream out(rules, std::ios::binary);
+            out << battle_view_formats::WriteAnimationRules(battle_view_formats::kSoldierAnimationPlan);
+        }
+        LoadAnimationRulesFrom(rules.string());
+        std::filesystem::remove(rules);
+        for (int side = 0; side < kSides; ++side) {
+            units.sides[side].soldiers.resize(kSpritesPerSide);
+            for (int i = 0; i < kSpritesPerSide; ++i) {
+                BattleSoldier& s = units.sides[side].soldiers[static_cast<size_t>(i)];
+                s.id = static_cast<int16_t>(i);
+                s.side = static_cast<int8_t>(side);
+                s.kind = 0;
+                s.health = 1;
+                s.posture = 2;
+                s.tile = static_cast<int16_t>((2 + side * 20 + i / 20) * 40 + 2 + (i % 20) * 2);
+                s.element = 5;
+                s.facing = static_cast<uint8_t>(i % 8);
+            }
+        }
+        units.battle.battlePhase = true;
+        ViewClocks clocks;
+        clocks.battleClock = [this] { return clock; };
+        SetViewClocks(clocks);
+        InitScenePools();
+        CreateSoldierSpritePool();
+        CreateSoldierSprites();
+    }
+    // The walkers' next steps: element 5 to 6 and back, 8 tenths each.
+    void Walk() {
+        if (clock % 8 != 0) return;
+        const bool east = (clock / 8) % 2 == 0;
+        for (int side = 0; side < kSides; ++side) {
+            for (int i = 0; i < kSpritesPerSide; i += 2) {
+                BattleSoldier& s = units.sides[side].soldiers[static_cast<size_t>(i)];
+                ActionSlot& body = s.slots[0];
+                body.code = SOL_ACT_MOVE_AVG;
+                body.duration = 8;
+                body.targetTile = s.tile;
+                body.targetElement = static_cast<uint8_t>(east ? 6 : 5);
+                body.facing = static_cast<uint8_t>(east ? 2 : 6);
+                UpdateSoldierSprite(i, side, clock, 0);
+            }
+        }
+    }
+};
+
+// StepAllSoldierSprites twice per iteration (the scene update runs once per
+// UI step and once per rendered frame), one battle tenth per iteration, with
+// the walkers' refreshes.
+void BM_StepAllSoldierSprites600(benchmark::State& state) {
+    static SoldierBenchSetup setup;
+    SetCurrentBattleMap(&setup.map);
+    SetCurrentBattleUnits(&setup.units);
+    for (auto _ : state) {
+        ++setup.clock;
+        setup.Walk();
+        StepAllSoldierSprites();
+        StepAllSoldierSprites();
+    }
+    const SoldierSpritePool* pool = GetSoldierSpritePool();
+    state.counters["sprites"] = pool != nullptr ? pool->made[0] + pool->made[1] : 0;
+    state.counters["refused"] = GetScenePoolStats().recordRefused;
+}
+BENCHMARK(BM_StepAllSoldierSprites600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
