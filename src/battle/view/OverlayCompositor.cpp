@@ -7,16 +7,21 @@
 #include <vector>
 
 #include "battle/map/ControlCells.h"
+#include "battle/map/MapGeometry.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamAggregates.h"
 #include "battle/units/TeamRules.h"
+#include "battle/units/VehicleRules.h"
+#include "battle/view/EffectManager.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "data/DataTables.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
@@ -488,6 +493,98 @@ bool AddSpritePairItems(int set, int frame, int depth, int x, int y, int drawMod
 
 // --- sprite objects ------------------------------------------------------------------
 
+// --- vehicle objects -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMuzzleBlastEffect = 42;
+constexpr int kDustEffect = 41;
+constexpr int kBigGunValue = 75;        // a main gun's value I above this shows the muzzle blast
+constexpr int kHeadingHoldUnits = 7;    // the hull turner counts as on the vehicle's heading within this
+constexpr int kHeadingHoldChanges = 2;  // moves seen off the heading before it is taken at once
+constexpr int kShadowDepth = 2;
+constexpr int kFirstPictureDepth = 3;
+constexpr int kSecondPictureDepth = 4;
+
+// The vehicle type names a main gun (mount and gun) whose weapon type's value
+// I (weapons.txt column 71) is above 75.
+bool HasBigMainGun(const BattleVehicle& v) {
+    const VehicleTypeRecord* type = VehicleTypeOf(v);
+    if (type == nullptr || type->bestMount < 0 || type->bestGun < 0) return false;
+    if (type->bestMount >= 2 || type->bestGun >= 3) return false;
+    const int weapon = type->mount[type->bestMount].gun[type->bestGun];
+    return weapon >= 0 && weapon < WeaponTypeCount() && WeaponTypeAt(weapon).valueI > kBigGunValue;
+}
+
+void StartEffect(int kind, int x, int y) {
+    if (EffectManager* effects = BattleEffects()) effects->Spawn(kind, x, y, ViewBattleClock(), -1);
+}
+
+// The hull turner keeps to the vehicle's hull heading: near it, the point is
+// remembered; off it while not turning, an undamaged vehicle that moved in
+// both x and y twice takes the vehicle's heading at once.
+void HoldHullHeading(const SpriteObject& object, const BattleVehicle& v) {
+    HeadingTurner* hull = HullTurner(object);
+    if (hull == nullptr) return;
+    const int heading = v.mount[0].facing & 127;
+    int next = 0;
+    if (StepFacingToward(hull->heading & 127, heading, &next) <= kHeadingHoldUnits) {
+        hull->holdX = object.x;
+        hull->holdY = object.y;
+        hull->holdChanges = 0;
+    } else if (!hull->IsTurning() && v.damage < kDamageImmobilised && object.x != hull->holdX &&
+               object.y != hull->holdY) {
+        if (++hull->holdChanges >= kHeadingHoldChanges) {
+            hull->holdChanges = 0;
+            hull->heading = heading;
+        }
+    }
+}
+
+// A dust cloud at the dust point of a vehicle that drives, at most one per
+// 40..51 tenths; the next time is drawn from the view's generator.
+void RaiseDust(const SpriteObject& object, const BattleVehicle& v, VehicleSpriteEntry& entry) {
+    const int32_t now = ViewBattleClock();
+    const VehicleTypeRecord* type = VehicleTypeOf(v);
+    const bool drives = v.movementState != 0 && v.movementState != 2;
+    if (entry.nextDustTime == 0 && v.damage < kDamageImmobilised && CurrentBattleUnits().battle.battlePhase &&
+        drives && type != nullptr && v.speed <= 3 * type->speed && !IsCrewedGunTeam(v)) {
+        int point[2] = {0, 0};
+        VehicleDustPoint(object, point);
+        StartEffect(kDustEffect, point[0], point[1]);
+        entry.nextDustTime = now + 40 + TheViewRandom().Next() % 12;
+    } else if (entry.nextDustTime < now) {
+        entry.nextDustTime = 0;
+    }
+}
+
+}  // namespace
+
+void AddVehicleObjectItems(const SpriteObject& object, int drawMode) {
+    const BattleVehicle* v = object.vehicle;
+    VehicleSpriteEntry* entry = v != nullptr ? FindVehicleSpriteEntry(object) : nullptr;
+    if (v != nullptr) {
+        if (entry != nullptr && entry->fired && !IsCrewedGunTeam(*v) && HasBigMainGun(*v)) {
+            entry->fired = false;
+            StartEffect(kMuzzleBlastEffect, object.x, object.y);
+            return;
+        }
+        HoldHullHeading(object, *v);
+        if (entry != nullptr) RaiseDust(object, *v, *entry);
+    }
+    if (object.secondSpriteSet != 0 && object.secondFrame != kNoSpriteFrame) {
+        AddSpritePairItems(object.spriteSet, object.frame, kShadowDepth, object.x, object.y, drawMode,
+                           object.secondSpriteSet, object.secondFrame, kShadowDepth, object.secondX, object.secondY,
+                           drawMode, 0);
+    } else {
+        AddSpriteFrameItem(object.spriteSet, object.frame, kShadowDepth, object.x, object.y, drawMode, kNoOutline);
+    }
+    float first = object.hullAngle, second = object.turretAngle;
+    if (v != nullptr) VehiclePictureAngles(object, &first, &second);
+    AddRotatedPictureItem(object.hullPicture, kFirstPictureDepth, object.x, object.y, first, drawMode, 255);
+    AddRotatedPictureItem(object.turretPicture, kSecondPictureDepth, object.x, object.y, second, drawMode, 255);
+}
+
 void AddSpriteObjectItems(const SpriteObject& object, int drawMode) {
     switch (object.kind) {
     case kSpriteKindPlain:
@@ -503,9 +600,8 @@ void AddSpriteObjectItems(const SpriteObject& object, int drawMode) {
         AddSpriteFrameItem(object.spriteSet, object.frame, 3, object.x, object.y, drawMode, kNoOutline);
         AddRotatedPictureItem(object.hullPicture, object.depthClass, object.x, object.y, object.hullAngle, drawMode, 255);
         break;
-    default:
-        // Vehicles come with their graphics; nothing is added for them yet.
-        break;
+    case kSpriteKindVehicle: AddVehicleObjectItems(object, drawMode); break;
+    default: break;
     }
 }
 

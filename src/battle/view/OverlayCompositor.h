@@ -96,6 +96,15 @@ bool AddSpritePairItems(int set, int frame, int depth, int x, int y, int drawMod
 // --- sprite objects ------------------------------------------------------------------
 
 void AddSpriteObjectItems(const SpriteObject& object, int drawMode);
+// A vehicle object (kind 4), in this order: the muzzle blast of a big main
+// gun that fired (effect 42 at its point, the fired flag cleared, and nothing
+// else of the vehicle this frame); the hull turner's heading hold; a dust
+// cloud (effect 41 at the dust point, the next one 40 + 0..11 tenths later,
+// drawn from the view's generator); the hull and turret shadows at depth 2
+// (one merged pair when there is a turret shadow); the pictures at depths 3
+// and 4 (a towed gun's first with the turret angle). Without a vehicle link
+// only the shadows and pictures.
+void AddVehicleObjectItems(const SpriteObject& object, int drawMode);
 // Half transparent when the object is highlighted (flag bit 1), else opaque.
 void AddSpriteObjectOverlay(const SpriteObject& object);
 bool AddSoldierFrameItem(const SpriteObject& object, int drawMode, int remap);

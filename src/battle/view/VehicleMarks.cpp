@@ -13,6 +13,7 @@
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
 #include "core/ResourceLibrary.h"
 
@@ -82,7 +83,13 @@ void AddVehicleMarks(const SpriteObject& sprite) {
                            (sprite.flags & kSpriteFlagHighlighted) != 0 ? 1 : 0, kNoOutline);
 }
 
-void DrawVehicleMarks() {}
+void DrawVehicleMarks() {
+    for (int side = 0; side < kSides; ++side) {
+        const int count = VehicleSpriteMadeCount(side);
+        for (int i = 0; i < count; ++i)
+            if (const SpriteObject* sprite = GetVehicleSprite(i, side)) AddVehicleMarks(*sprite);
+    }
+}
 
 // --- hooks -----------------------------------------------------------------------------
 

@@ -484,26 +484,27 @@ TEST_F(OverlayUnits, SpriteObjectsByKind) {
     o.secondFrame = 1;
     o.thirdFrame = 2;
     o.depthClass = 2;
+    // A vehicle object without a vehicle link, pictures or turret shadow: its hull shadow at depth 2.
     o.kind = kSpriteKindVehicle;
     AddSpriteObjectOverlay(o);
-    EXPECT_EQ(OverlayItemCount(), 0);
+    EXPECT_EQ(OverlayItemCount(), 1);
     o.kind = kSpriteKindThreeFrame;
     o.flags = kSpriteFlagHighlighted;
     AddSpriteObjectOverlay(o);
     o.kind = kSpriteKindPlain;
     o.flags = 0;
     AddSpriteObjectOverlay(o);
-    ASSERT_EQ(OverlayItemCount(), 4);
-    const int depths[] = {4, 6, 3, 2}, frames[] = {0, 1, 2, 0}, modes[] = {1, 1, 1, 0};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(OverlayItemCount(), 5);
+    const int depths[] = {2, 4, 6, 3, 2}, frames[] = {0, 0, 1, 2, 0}, modes[] = {0, 1, 1, 1, 0};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(OverlayItemAt(i)->depth, depths[i]) << i;
         EXPECT_EQ(OverlayItemAt(i)->frame, frames[i]) << i;
         EXPECT_EQ(OverlayItemAt(i)->drawMode, modes[i]) << i;
         EXPECT_EQ(OverlayItemAt(i)->parameter, kNoOutline) << i;
     }
     EXPECT_TRUE(AddSoldierFrameItem(o, 0, 5));
-    EXPECT_EQ(OverlayItemAt(4)->kind, kOverlayRemappedFrame);
-    EXPECT_EQ(OverlayItemAt(4)->remap, 5);
+    EXPECT_EQ(OverlayItemAt(5)->kind, kOverlayRemappedFrame);
+    EXPECT_EQ(OverlayItemAt(5)->remap, 5);
 }
 
 TEST_F(OverlayUnits, ForceBarsAndTimeLeft) {
