@@ -559,14 +559,6 @@ struct SoldierBenchSetup {
         SetCurrentBattleMap(&map);
         SetCurrentBattleUnits(&units);
         InitEmptyMap(map, 40, 40);
-        ParseSpriteSet(&GetSpriteBank().slots[kSoldierSpriteSet], battle_sprite_art::SoldierSet(), 2);
-        const auto rules = std::filesystem::temp_directory_path() / "varnok-bench-solactn.txt";
-        {
-            std::ofstream out(rules, std::ios::binary);
-            out << battle_view_formats::WriteAnimationRules(battle_view_formats::kSoldierAnimationPlan);
-        }
-        LoadAnimationRulesFrom(rules.string());
-        std::filesystem::remove(rules);
         for (int side = 0; side < kSides; ++side) {
             units.sides[side].soldiers.resize(kSpritesPerSide);
             for (int i = 0; i < kSpritesPerSide; ++i) {
@@ -585,8 +577,19 @@ struct SoldierBenchSetup {
         ViewClocks clocks;
         clocks.battleClock = [this] { return clock; };
         SetViewClocks(clocks);
+        // Another part's benchmark may have made the pools and tables: give them back first.
+        if (AreScenePoolsReady()) ReleaseScenePools();
         InitScenePools();
         CreateSoldierSpritePool();
+        // The rules after the pools: the sprite tables' teardown frees them.
+        ParseSpriteSet(&GetSpriteBank().slots[kSoldierSpriteSet], battle_sprite_art::SoldierSet(), 2);
+        const auto rules = std::filesystem::temp_directory_path() / "varnok-bench-solactn.txt";
+        {
+            std::ofstream out(rules, std::ios::binary);
+            out << battle_view_formats::WriteAnimationRules(battle_view_formats::kSoldierAnimationPlan);
+        }
+        LoadAnimationRulesFrom(rules.string());
+        std::filesystem::remove(rules);
         CreateSoldierSprites();
     }
     // The walkers' next steps: element 5 to 6 and back, 8 tenths each.
