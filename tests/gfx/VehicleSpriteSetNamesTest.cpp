@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "../../tools/writers/BattleSpriteArt.h"
+#include "core/Archive.h"
 #include "data/DataTables.h"
+#include "gfx/ResourceArchive.h"
+#include "gfx/SpriteSet.h"
 #include "gfx/VehicleSpriteSetNames.h"
 
 namespace {
@@ -133,6 +141,48 @@ TEST_F(VehicleSpriteSetNamesTest, ResetAndClearEmptyTheTable) {
     ClearVehicleSpriteSetNames();
     EXPECT_EQ(VehicleSpriteSetNameCount(), 0);
     EXPECT_STREQ(VehicleSpriteSetName(0), "");
+}
+
+// The shadow loader asks the table for each set's slot and reads a new name's
+// member into it; a name already known is not read again.
+TEST_F(VehicleSpriteSetNamesTest, TheShadowLoaderLoadsEachNewNameIntoItsSlot) {
+    MakeTypes(3);
+    SetPictures(&GameTypeTables().vehicles[1], "h0", "t1");   // shares type 0's hull
+    SetPictures(&GameTypeTables().vehicles[2], "h2", "NONE");  // no turret
+    const auto dir = std::filesystem::temp_directory_path() / ("shadow-names-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    using battle_sprite_art::ShadowSet;
+    const auto archive = drawing_formats::WriteArchive({{"h0_norm_sh.spr", ShadowSet(40, 20)},
+                                                        {"t0_norm_turr_sh.spr", ShadowSet(30, 15)},
+                                                        {"h0_norm_limb_sh.spr", ShadowSet(16, 10)},
+                                                        {"t1_norm_turr_sh.spr", ShadowSet(20, 10)},
+                                                        {"h2_norm_sh.spr", ShadowSet(24, 12)}});
+    {
+        std::ofstream out(dir / "Shadows.azp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    }
+    ZFile* previous = gArchiveShadows;
+    gArchiveShadows = new ZFile((dir / "Shadows.azp").string());
+    ASSERT_TRUE(gArchiveShadows->IsOpen());
+    SpriteBank& bank = GetSpriteBank();
+    LoadVehicleShadowSprites(0, true, &bank, false);
+    LoadVehicleShadowSprites(1, false, &bank, false);
+    LoadVehicleShadowSprites(2, false, &bank, false);
+    // h0, t0_turr, h0_limb, t1_turr, h2: slots 10..14; no "NONE_turr".
+    EXPECT_EQ(VehicleSpriteSetNameCount(), 5);
+    EXPECT_STREQ(VehicleSpriteSetName(3), "t1_turr");
+    EXPECT_EQ(LookupVehicleSpriteSet(1, false, false), 10);
+    EXPECT_EQ(LookupVehicleSpriteSet(1, true, false), 13);
+    EXPECT_EQ(LookupVehicleSpriteSet(2, false, false), 14);
+    for (int slot = 10; slot <= 14; ++slot) {
+        EXPECT_TRUE(bank.slots[slot].Loaded()) << slot;
+        EXPECT_EQ(bank.slots[slot].frameCount, 64) << slot;
+    }
+    EXPECT_FALSE(bank.slots[15].Loaded());
+    for (int slot = 10; slot <= 14; ++slot) FreeSpriteBankSlot(&bank, slot);
+    delete gArchiveShadows;
+    gArchiveShadows = previous;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
