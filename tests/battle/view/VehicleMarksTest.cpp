@@ -401,6 +401,20 @@ TEST_F(VehicleMarksTest, AMarkedSpriteShowsFrame206HalfTransparentWhenHighlighte
     EXPECT_EQ(OverlayItemAt(0)->drawMode, 1);  // the shadows too: the object is highlighted
 }
 
+TEST_F(VehicleMarksTest, AVehicleThatCarriesRidersIsLabelledM) {
+    GameTypeTables().vehicles[static_cast<size_t>(Tank().data.vehicleType)].passengers = 4;
+    AddVehicleMarks(*sprite_);
+    EXPECT_EQ(ItemKinds(), (std::vector<int>{kOverlayPairFirst, kOverlaySpriteFrame}));  // no riders yet
+    ResetOverlayList();
+    Tank().carriedTeam = 0;
+    AddVehicleMarks(*sprite_);
+    ASSERT_EQ(ItemKinds().size(), 3u);
+    const OverlayItem& label = *OverlayItemAt(OverlayItemCount() - 1);
+    EXPECT_EQ(std::make_tuple(label.kind, std::string(label.text), label.depth, label.x, label.y,
+                              static_cast<int>(label.textSize), label.colour),
+              std::make_tuple(static_cast<int>(kOverlayText), std::string("[M]"), 0, sprite_->x - 8, sprite_->y - 8, 8, 3));
+}
+
 // --- the demo shadow sets ----------------------------------------------------------------
 
 TEST_F(VehicleMarksTest, ADemoShadowSetHas64DirectionsInOneGroupAndTwoSequences) {
