@@ -49,14 +49,27 @@ int PickVehicleHitKind(ImpactVariantCounters& counters, const BattleVehicle& veh
     return NextImpactVariant(counters, kVehicleHitImpactGroup);
 }
 
-void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect) {
-    const int kind = PickVehicleHitKind(CurrentBattleState().impacts, vehicle, vehicle.damage, effect);
+namespace {
+void TellVehicleHit(const BattleVehicle& vehicle, int mount, int damageBefore, int effect) {
+    const int kind = PickVehicleHitKind(CurrentBattleState().impacts, vehicle, damageBefore, effect);
     if (kind >= 0) {
         int x = 0, y = 0;
         ElementPixelPosition(vehicle.tile, vehicle.element, vehicle.subX, vehicle.subY, &x, &y);
         AddEffectLights(kind, x, y, CurrentBattleUnits().battle.clock, -1);
     }
     Events().NotifyVehicleState(vehicle, mount, effect, kind);
+}
+}  // namespace
+
+void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect) {
+    TellVehicleHit(vehicle, mount, vehicle.damage, effect);
+}
+
+bool NotifyVehicleStateFromPeer(int side, int index, int mount, int damageBefore, int newBits) {
+    const BattleVehicle* vehicle = FindVehicle(side, index);
+    if (vehicle == nullptr) return false;
+    TellVehicleHit(*vehicle, mount, damageBefore & 0xFF, newBits);
+    return true;
 }
 
 // --- notices that change the battle -----------------------------------------------------

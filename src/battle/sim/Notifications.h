@@ -56,6 +56,12 @@ int PickVehicleHitKind(ImpactVariantCounters& counters, const BattleVehicle& veh
 // for a kind, its lights are added at the vehicle's exact position from the
 // battle clock. Then the sink is told (BattleEvents::NotifyVehicleState).
 void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect);
+// The same with the values a host sent for a hit (a joiner runs no
+// simulation): vehicle `index` of `side`, its damage before the hit and the
+// hit's new bits, any of which may be anything. False (nothing told, no
+// variant drawn) for a side other than 0 or 1 or an index outside the side's
+// vehicles.
+bool NotifyVehicleStateFromPeer(int side, int index, int mount, int damageBefore, int newBits);
 
 // --- notices that change the battle -----------------------------------------------------
 

@@ -129,3 +129,21 @@ TEST(VehicleHitEffect, WithoutTheSimulationTheSinkIsToldNoKind) {
     EXPECT_EQ(CurrentBattleState().impacts.next[2], 0);
     ResetUnitHooks();
 }
+
+TEST(VehicleHitEffect, APeersValuesAreCheckedBeforeUse) {
+    PlacedTank q;
+    HitSink sink;
+    InstallUnitHooks(UnitHookSet{.events = &sink});
+    const int index = q.Tank().index;
+    for (auto [side, i] : {std::pair{2, index}, std::pair{-1, index}, std::pair{1, -1}, std::pair{1, 300},
+                           std::pair{1, VehicleCount(1)}})
+        EXPECT_FALSE(NotifyVehicleStateFromPeer(side, i, 0, 16, 32)) << side << " " << i;
+    EXPECT_TRUE(sink.hits.empty());
+    EXPECT_EQ(CurrentBattleState().impacts.next[2], 0);
+    // The damage before and the bits count as bytes: 0x100 before is none, 0x120 is 32.
+    EXPECT_TRUE(NotifyVehicleStateFromPeer(1, index, 1, 0x100, 0x120));
+    EXPECT_TRUE(NotifyVehicleStateFromPeer(1, index, 1, 0x10, 0x20));
+    EXPECT_TRUE(NotifyVehicleStateFromPeer(1, index, 7, -1, 4));
+    EXPECT_EQ(sink.hits, (std::vector<std::pair<int, int>>{{0x120, 7}, {0x20, 5}, {4, -1}}));
+    ResetUnitHooks();
+}
