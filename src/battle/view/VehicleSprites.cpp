@@ -192,15 +192,17 @@ int HeadingTurner::Update(float now) {
 
 void VehiclePath::Build(int startX, int startY, int endX, int endY) {
     count = 0;
-    const long ex = static_cast<long>(endX) - startX, ey = static_cast<long>(endY) - startY;
-    const long length2 = ex * ex + ey * ey;
+    // In doubles: exact for any map, and no overflow for points far off it.
+    const double ex = static_cast<double>(endX) - startX, ey = static_cast<double>(endY) - startY;
+    const double length2 = ex * ex + ey * ey;
     if (length2 == 0) {
         x[0] = endX;
         y[0] = endY;
         count = 1;
         return;
     }
-    const int heading = HeadingFromDelta(static_cast<int>(ex), static_cast<int>(ey));
+    const int heading =
+        HeadingFromDelta(static_cast<int>(std::clamp(ex, -1e9, 1e9)), static_cast<int>(std::clamp(ey, -1e9, 1e9)));
     const int steps = LineStepCount(heading);
     for (int i = 0; i < steps; ++i) {
         int dx = 0, dy = 0;
@@ -213,7 +215,7 @@ void VehiclePath::Build(int startX, int startY, int endX, int endY) {
             return;
         }
         // Past the end: further along the move than the end itself.
-        if (static_cast<long>(dx) * ex + static_cast<long>(dy) * ey > length2) {
+        if (dx * ex + dy * ey > length2) {
             x[count] = endX;
             y[count] = endY;
             ++count;
