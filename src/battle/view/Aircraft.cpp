@@ -56,6 +56,12 @@ void PlayEngineSound(int id, int x, int y) {
     PlaySoundFromPoint(id, x, y);
 }
 
+// The first 30 tenths of battle time after the order (in 64 bits: a clock
+// set back by a peer or a test never overflows the difference).
+bool Waiting(const AircraftPass& p) {
+    return static_cast<int64_t>(ViewBattleClock()) - p.startTime < kAircraftWaitTenths;
+}
+
 bool BattleStandsStill() { return IsGameSuspended() || !IsBattleClockRunning(); }
 
 }  // namespace
@@ -121,7 +127,7 @@ void StepAircraftPass(int side) {
     if (!p.active) return;
     const uint32_t now = ViewFrameTimeMs();
     // The first 30 tenths after the order: waiting, the sound still pending.
-    if (ViewBattleClock() - p.startTime < kAircraftWaitTenths) {
+    if (Waiting(p)) {
         p.lastUpdate = now;
         return;
     }
@@ -163,7 +169,7 @@ void StepAircraftPasses() {
 void AddAircraftItems(int side) {
     if (!ValidSide(side)) return;
     const AircraftPass& p = gPasses[side];
-    if (!p.active || p.aircraft == nullptr || ViewBattleClock() - p.startTime < kAircraftWaitTenths) return;
+    if (!p.active || p.aircraft == nullptr || Waiting(p)) return;
     const AircraftObject& a = *p.aircraft;
     if (a.shadowSet >= 0) {
         const int frame = GetSequenceFrame(a.shadowSet, 0, p.heading / 2, 0);
