@@ -82,13 +82,21 @@ bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int 
     return true;
 }
 
+bool TexFramePointsInRange(const TexMemberHeader& header, int frame) {
+    if (frame < 0 || frame >= kTexFrameCount) return false;
+    auto near = [](const TexFramePoint& p) {
+        return p.x >= -kTexPointLimit && p.x <= kTexPointLimit && p.y >= -kTexPointLimit && p.y <= kTexPointLimit;
+    };
+    return near(header.hotSpots[frame]) && near(header.mountPoints[frame]);
+}
+
 bool ParseTexFrames(const uint8_t* data, size_t size, TexMemberHeader* outHeader, int* outFormat) {
     TexMemberHeader header;
     int format = 0;
     if (!ReadTexHeader(data, size, &header) || !DecideTexFormat(header, &format)) return false;
     for (int f = 0; f < kTexFrameCount; ++f) {
         size_t offset = 0, bytes = 0;
-        if (!TexFramePixels(header, size, format, f, &offset, &bytes)) return false;
+        if (!TexFramePixels(header, size, format, f, &offset, &bytes) || !TexFramePointsInRange(header, f)) return false;
     }
     *outHeader = header;
     *outFormat = format;
@@ -99,7 +107,9 @@ bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
     TexMemberHeader header;
     TexPictureInfo info;
     if (!ReadTexHeader(data, size, &header) || !DecideTexFormat(header, &info.format)) return false;
-    if (!TexFramePixels(header, size, info.format, 0, &info.pixelOffset, &info.pixelBytes)) return false;
+    if (!TexFramePixels(header, size, info.format, 0, &info.pixelOffset, &info.pixelBytes) ||
+        !TexFramePointsInRange(header, 0))
+        return false;
     info.hotspotX = header.hotSpots[0].x;
     info.hotspotY = header.hotSpots[0].y;
     info.width = header.sizes[0].x;

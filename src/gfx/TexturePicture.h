@@ -59,13 +59,18 @@ bool ReadTexHeader(const uint8_t* data, size_t size, TexMemberHeader* out);
 // else X1R5G5B5. False when that count cannot be taken (offset 1 below
 // offset 0, a data size below the header).
 bool DecideTexFormat(const TexMemberHeader& header, int* outFormat);
+// Hot spots and mount points further than this from a frame's corner are refused.
+inline constexpr int32_t kTexPointLimit = 16384;
+// False unless frame `frame`'s hot spot and mount point lie within
+// kTexPointLimit of its top left corner each way.
+bool TexFramePointsInRange(const TexMemberHeader& header, int frame);
 // Where frame `frame`'s pixels lie in a member of `size` bytes of that
 // format: false unless its size is 1..8192 each way, the data size lies
 // within the member and the frame's pixels lie within the pixel data.
 bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int frame, size_t* outOffset,
                     size_t* outBytes);
-// The whole member as 17 frames: header, format, and every frame checked
-// as above.
+// The whole member as 17 frames: header, format, and every frame's pixels
+// and points checked as above.
 bool ParseTexFrames(const uint8_t* data, size_t size, TexMemberHeader* outHeader, int* outFormat);
 
 // A picture member's frame 0: size, hotspot, pixel format and where its

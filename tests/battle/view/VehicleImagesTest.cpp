@@ -277,11 +277,19 @@ TEST(VehiclePartMember, DamagedHeadersAreRefused) {
         {"data size past the member", 4, static_cast<uint32_t>(good.size() + 1)},
         {"data size inside the header", 4, 100},
         {"offset 1 below offset 0", 416, 64},
+        {"frame 3 hot spot far left", 8 + 8 * 3, static_cast<uint32_t>(-16385)},
+        {"frame 16 mount point far below", 144 + 8 * 16 + 4, 16385},
     };
     for (const Bad& b : bad) {
         auto bytes = good;
         Put32At(bytes, b.at, b.value);
         EXPECT_FALSE(ParseTexFrames(bytes.data(), bytes.size(), &h, &format)) << b.what;
+    }
+    for (const uint32_t edge : {static_cast<uint32_t>(-16384), 16384u}) {  // the limits themselves pass
+        auto bytes = good;
+        Put32At(bytes, 8 + 8 * 3, edge);
+        Put32At(bytes, 144 + 8 * 16 + 4, edge);
+        EXPECT_TRUE(ParseTexFrames(bytes.data(), bytes.size(), &h, &format)) << static_cast<int32_t>(edge);
     }
     for (size_t cut : {size_t{0}, size_t{483}, good.size() - 1})
         EXPECT_FALSE(ParseTexFrames(good.data(), cut, &h, &format)) << cut;
