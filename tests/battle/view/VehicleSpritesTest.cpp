@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/Boarding.h"
+#include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRoles.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/VehicleImages.h"
@@ -474,6 +476,110 @@ TEST_F(VehicleSpritesTest, CrewTurnsPickHullOrTurret) {
         EXPECT_EQ(hull->Update(41.0f), row.turret ? 10 : 14);
         EXPECT_EQ(turret->Update(41.0f), row.turret ? 14 : 10);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VehicleSpritesTest, MainGunFireRunsATracerFromTheVehicleAndSetsTheFiredFlag) {
+    CreateVehicleSprites();
+    BattleTeam& team = f.Team(0, tank);
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    const BattleSoldier* gunner = nullptr;
+    for (int k = 0; k < kMemberSlots && gunner == nullptr; ++k)
+        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 2) gunner = s;
+    ASSERT_NE(gunner, nullptr);
+    BattleSoldier firing = *gunner;
+    firing.weapons[0] = v.mount[1].weapons[0];  // the main gun
+    firing.weaponState.selectedSlot = 0;
+    ASSERT_EQ(GetSoldierWeaponClass(firing), WEAP_TYPE_GUN);
+    const int targetTile = 10 * 16 + 12;
+    firing.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
+    firing.slots[kWeaponActionSlot].duration = 10;
+    firing.slots[kWeaponActionSlot].targetTile = static_cast<int16_t>(targetTile);
+    firing.slots[kWeaponActionSlot].targetElement = 5;
+    VehicleSpriteEntry* entry = GetVehicleSpriteEntry(TeamVehicleIndex(team), 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->fired);
+    UpdateVehicleCrewAnimation(firing, team, 0, kWeaponActionSlot);
+    EXPECT_TRUE(entry->fired);
+    const MovingObject* tracer = FirstActiveMovingObject();
+    ASSERT_NE(tracer, nullptr);
+    int x = 0, y = 0;
+    VehicleExactPosition(v, &x, &y);
+    // From the vehicle's exact point and toward the target element's centre,
+    // both 5 pixels lower; side 0's colour, line style 0 for flash kind 0.
+    EXPECT_EQ(std::make_pair(tracer->x, tracer->y), std::make_pair(x, y + 5));
+    // The target element's centre (tile column 12, row 10, element 5), 5 lower;
+    // the steps reach it up to their truncation.
+    const int tx = 12 * 64 + 16 + 8, ty = 10 * 64 + 16 + 8 + 5;
+    ASSERT_GE(tracer->steps, 1);
+    EXPECT_LT(std::abs(tracer->x + tracer->dx * tracer->steps - tx), tracer->steps);
+    EXPECT_LT(std::abs(tracer->y + tracer->dy * tracer->steps - ty), tracer->steps);
+    EXPECT_EQ(tracer->colour, 225);
+    EXPECT_EQ(tracer->lineStyle, 0);
+    // A target off the map draws no tracer; the flag is set all the same.
+    entry->fired = false;
+    StepMovingObjects();
+    while (FirstActiveMovingObject() != nullptr) StepMovingObjects();
+    firing.slots[kWeaponActionSlot].targetTile = -1;
+    UpdateVehicleCrewAnimation(firing, team, 0, kWeaponActionSlot);
+    EXPECT_EQ(FirstActiveMovingObject(), nullptr);
+    EXPECT_TRUE(entry->fired);
+}
+
+TEST_F(VehicleSpritesTest, TheTurretTakesTheHullsFrameAndSeat) {
+    CreateVehicleSprites();
+    SpriteObject* o = SpriteOf(tank);
+    VehiclePart* hull = VehiclePartOf(o->hullPicture);
+    VehiclePart* turret = VehiclePartOf(o->turretPicture);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(turret, nullptr);
+    // The hull's seat lies 6 pixels ahead of its hot spot in every frame.
+    VehiclePartImage image;
+    for (int i = 0; i < kVehiclePartFrames; ++i) {
+        image.sizes[i] = {20, 30};
+        image.hotSpots[i] = {10, 15};
+        image.mountPoints[i] = {10, 9};
+    }
+    VehiclePartImage* const cached = hull->image;
+    hull->image = &image;
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    v.mount[0].facing = v.mount[1].facing = 0;
+    RefreshVehicleSprite(f.Team(0, tank));
+    hull->frame = 7;
+    hull->hold = TiltHold{true, 7, 5};  // a tilt hold running: the frame stays
+    gClock = 1;
+    StepVehicleSprite(o);
+    EXPECT_EQ(turret->frame, 7);
+    // The hull's offset (-6 + 0.5, truncated: -5) goes to the turret part and
+    // puts the turret shadow's point.
+    EXPECT_EQ(std::make_pair(turret->turretOffsetX, turret->turretOffsetY), std::make_pair(0, -5));
+    EXPECT_EQ(std::make_pair(o->secondX, o->secondY), std::make_pair(o->x, o->y - 5));
+    hull->image = cached;
+}
+
+TEST_F(VehicleSpritesTest, MarksFlagsAndTheTileUnderTheSprite) {
+    CreateVehicleSprites();
+    SpriteObject* o = SpriteOf(tank);
+    MarkTeamVehicleSprite(f.Team(0, tank));
+    SetTeamVehicleSpriteFlag(f.Team(0, tank), true);
+    EXPECT_EQ(o->flags & 3, 3);
+    SetTeamVehicleSpriteFlag(f.Team(0, tank), false);
+    EXPECT_EQ(o->flags & 3, 1);
+    ClearVehicleSpriteMarks();
+    EXPECT_EQ(o->flags & 3, 0);
+    // The tile under the point, not the vehicle's own.
+    o->x = 2 * 64 + 40;
+    o->y = 5 * 64 + 3;
+    int tile = -1, element = -1;
+    ASSERT_TRUE(VehicleSpriteTileUnderPoint(f.VehicleOf(0, tank), &tile, &element));
+    EXPECT_EQ(std::make_pair(tile, element), std::make_pair(5 * 16 + 2, 2));
+    o->x = -1;
+    EXPECT_FALSE(VehicleSpriteTileUnderPoint(f.VehicleOf(0, tank), &tile, &element));
+    o->x = 16 * 64;
+    EXPECT_FALSE(VehicleSpriteTileUnderPoint(f.VehicleOf(0, tank), &tile, &element));
 }
 
 }  // namespace
