@@ -62,6 +62,11 @@ int LookupVehicleSpriteSet(int vehicleType, bool turret, bool limber) {
     return i >= 0 ? kFirstVehicleSpriteSet + i : kFirstVehicleSpriteSet;
 }
 
+bool IsVehicleSpriteSetNamed(int vehicleType, bool turret, bool limber) {
+    char name[kVehicleSpriteSetNameBytes];
+    return SetName(vehicleType, turret, limber, name) && FindName(name) >= 0;
+}
+
 void ClearVehicleSpriteSetNames() {
     std::memset(gNames.names, 0, sizeof gNames.names);
     gNames.count = 0;

@@ -21,6 +21,9 @@ inline constexpr int kVehicleSpriteSetNameBytes = 21;
 bool FindVehicleSpriteSet(int vehicleType, int* outSlot, bool turret, bool limber);
 // The same without adding: the bank slot of a known name, else 10.
 int LookupVehicleSpriteSet(int vehicleType, bool turret, bool limber);
+// Whether the name is in the table (a name refused by a full table is not:
+// its vehicle draws no shadow, where the lookup's 10 would show another's).
+bool IsVehicleSpriteSetNamed(int vehicleType, bool turret, bool limber);
 // Start-up: every slot emptied, no name.
 void ClearVehicleSpriteSetNames();
 // Battle load, before the shadow sets are loaded: the used slots emptied.

@@ -109,6 +109,9 @@ TEST_F(VehicleSpriteSetNamesTest, The246thNameIsRefusedAndKnownNamesStillAnswer)
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(VehicleSpriteSetNameCount(), 245);
     EXPECT_EQ(LookupVehicleSpriteSet(245, false, false), 10);
+    EXPECT_FALSE(IsVehicleSpriteSetNamed(245, false, false));
+    EXPECT_TRUE(IsVehicleSpriteSetNamed(0, false, false));
+    EXPECT_FALSE(IsVehicleSpriteSetNamed(0, true, false));
     // A name already in the full table is still found.
     EXPECT_TRUE(FindVehicleSpriteSet(244, &slot, false, false));
     EXPECT_EQ(slot, 254);
