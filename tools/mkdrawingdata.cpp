@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     // two nations (Nations.txt) wear olive (side 0) and field grey (side 1),
     // then the winter block: the same two nations in light winter clothing.
     std::ofstream uni(game + "/Data/Base/Uniforms.txt");
-    uni << "# Uniform colour remaps: per nation 12 sets x 16 entries, 0x00RRGGBB signed 5-bit steps\n"
+    uni << "# Uniform colour remaps: per nation 12 sets x 16 entries of signed 5-bit steps (00RRGGBB)\n"
         << "# entries 0 tunic, 1 trousers, 2 helmet; nations 0 and 1, then their winter sets\n";
     namespace bvf = battle_view_formats;
     const uint32_t* wear[4] = {bvf::kUniformOlive, bvf::kUniformFieldGrey, bvf::kUniformWinter, bvf::kUniformWinter};

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../../../tools/writers/BattleViewFormats.h"
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../BattleFixture.h"
 #include "battle/map/BattleMap.h"
@@ -600,6 +602,79 @@ TEST_F(SoldierSpritesTest, UniformIndex) {
     }
     f.map.map.weatherCode = 0;
     EXPECT_EQ(GetSoldierUniformIndex(Soldier(0, 1)), 13);
+    ParseUniformText(std::string(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadKitFile(const std::string& name) {
+    std::ifstream in(std::string(VARNOK_GAME_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The kit's soldier set: every id a rule of SolActn.txt names and every hit
+// animation is a directional sequence of direction groups of 8 frames, every
+// frame fits a 64 x 64 atlas cell, and helmet, tunic and trousers are remapped.
+TEST(SoldierSpritesKit, SoldierSetHoldsEveryAnimation) {
+    SpriteSetSlot set;
+    ASSERT_TRUE(ParseSpriteSet(&set, ReadKitFile("Graphics/Soldier"), 2));
+    ASSERT_EQ(set.listA.size(), 96u);
+    std::vector<int> ids;
+    for (const auto& row : battle_view_formats::kSoldierAnimationPlan) ids.push_back(row.id);
+    for (int id = 85; id <= 95; ++id) ids.push_back(id);
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        const SpriteListEntry& seq = set.listA[static_cast<size_t>(id)];
+        ASSERT_GE(seq.count, 1);
+        EXPECT_TRUE(IsDirectionalSequence(seq));
+        for (int step = 0; step < seq.count; ++step) {
+            const int group = set.ListValue(seq, step);
+            ASSERT_LT(group, static_cast<int>(set.listB.size()));
+            const SpriteListEntry& g = set.listB[static_cast<size_t>(group)];
+            ASSERT_EQ(g.count, 8);
+            for (int d = 0; d < 8; ++d) {
+                const int frame = set.ListValue(g, d);
+                ASSERT_LT(frame, set.frameCount);
+                const SpriteFrameHeader& h = set.headers[static_cast<size_t>(frame)];
+                EXPECT_LE(h.width, 64);
+                EXPECT_LE(h.height, 64);
+            }
+        }
+    }
+    // Walking, running, crawling and sneaking are moving cycles.
+    for (int id : {3, 4, 5, 6}) {
+        EXPECT_TRUE(IsMovingSequence(set.listA[static_cast<size_t>(id)])) << id;
+        EXPECT_EQ(SequencePlayMode(set.listA[static_cast<size_t>(id)]), 2) << id;
+    }
+    // The standing frame facing south holds remapped runs of entries 0..2.
+    const int frame = set.ListValue(set.listB[static_cast<size_t>(set.ListValue(set.listA[0], 0))], 4);
+    const uint8_t* bytes = set.FrameBytes(frame);
+    const size_t size = set.frameDataSize[static_cast<size_t>(frame)];
+    bool remap[3] = {false, false, false};
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] >= 0xC0 && bytes[i] <= 0xC2) remap[bytes[i] - 0xC0] = true;
+    EXPECT_TRUE(remap[0] && remap[1] && remap[2]);
+}
+
+// Uniforms.txt: two nations (olive, field grey) and their winter block, read
+// with the demo's two nations: the winter offset is 24; the tunic's shift
+// (entry 0 of a set) differs between the three and turns winter light.
+TEST(SoldierSpritesKit, UniformsOliveFieldGreyAndWinter) {
+    const std::vector<uint8_t> bytes = ReadKitFile("Data/Base/Uniforms.txt");
+    ParseUniformText(std::string(bytes.begin(), bytes.end()), 2);
+    EXPECT_EQ(UniformWinterOffset(), 24);
+    const std::vector<uint32_t>& t = UniformRemapTable();
+    ASSERT_EQ(t.size(), 2u * 2 * 192);
+    const uint32_t olive = t[0], grey = t[192], winter = t[384];
+    EXPECT_NE(olive, grey);
+    EXPECT_NE(olive, winter);
+    // base tunic 0x787870: olive 0x6E7440 is (-1, 0, -6) steps, field grey
+    // 0x6C7470 (-1, 0, 0), winter 0xE8E8E0 (+14, +14, +14).
+    EXPECT_EQ(olive, 0x00FF00FAu);
+    EXPECT_EQ(grey, 0x00FF0000u);
+    EXPECT_EQ(winter, 0x000E0E0Eu);
     ParseUniformText(std::string(), 0);
 }
 
