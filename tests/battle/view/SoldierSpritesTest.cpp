@@ -508,6 +508,22 @@ TEST_F(SoldierSpritesTest, UnknownIdsKeepTheCurrentAnimation) {
     EXPECT_EQ(Sprite(0)->body.count, 1);
 }
 
+// A record the exhausted pool refuses keeps the current animation too.
+TEST_F(SoldierSpritesTest, ExhaustedRecordPoolKeepsTheCurrentAnimation) {
+    EmptyQueue(0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_REST, 10);
+    AnimationRecord* kept = Sprite(0)->body.first;
+    std::vector<AnimationRecord*> taken;
+    while (AnimationRecord* r = TakeAnimationRecord()) taken.push_back(r);
+    const int refusedBefore = GetScenePoolStats().recordRefused;
+    Act(0, 1, SOL_ACT_AIM, 10);  // would replace the rest
+    EXPECT_EQ(Sprite(0)->body.count, 1);
+    EXPECT_EQ(Sprite(0)->body.first, kept);
+    EXPECT_EQ(GetScenePoolStats().recordRefused, refusedBefore + 1);
+    for (AnimationRecord* r : taken) ReleaseAnimationRecord(r);
+}
+
 // A move whose target is the element he stands on ends at its end time
 // without moving; a zero duration counts as complete at once.
 TEST_F(SoldierSpritesTest, ZeroLengthMoves) {
