@@ -84,7 +84,9 @@ void InstallLayerHooks() {
     // The drawing layer's rotated sprites read the battle view's origin.
     InstallBattleViewServices();
     // The battle view's loading and teardown steps over the battle session,
-    // and the units' events it shows (released map damage, fires).
+    // the units' events it shows (released map damage, fires, soldiers'
+    // actions and casualties, vehicle hits and damage messages) and the
+    // unit rules' picture refreshes.
     InstallBattleViewSteps();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;

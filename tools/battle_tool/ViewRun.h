@@ -26,6 +26,8 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
+#include "battle/view/Aircraft.h"
+#include "battle/view/AnimationRules.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Decorations.h"
@@ -34,12 +36,15 @@
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/VehicleMarks.h"
 #include "battle/view/ViewState.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/Archive.h"
 #include "core/Settings.h"
+#include "gfx/BattleViewServices.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/DrawRecorder.h"
@@ -64,10 +69,32 @@ struct ViewOptions {
     std::string drawLog;  // --draw-log FILE
 };
 
+// The units' overlay items of a frame: every soldier on the map (status
+// not -1, 7 or 8; not of a team drawn as its vehicle alone) in his uniform,
+// the vehicles with their marks, and the aircraft of the air strikes.
+inline void AddUnitsStandIn() {
+    if (const SoldierSpritePool* pool = GetSoldierSpritePool()) {
+        for (int side = 0; side < kSides; ++side) {
+            for (int i = 0; i < pool->made[side] && i < kSpritesPerSide; ++i) {
+                const SpriteObject* sprite = pool->sprites[side][i];
+                if (sprite == nullptr || sprite->soldier == nullptr) continue;
+                const BattleSoldier& s = *sprite->soldier;
+                if (s.kind == kKindNone || s.kind == kKindGone || s.kind == kKindPrisoner) continue;
+                if (const BattleTeam* team = FindTeam(s.side, s.team); team != nullptr && IsVehicleOnlyTeam(*team))
+                    continue;
+                AddSoldierFrameItem(*sprite, (sprite->flags & kSpriteFlagHighlighted) != 0 ? 1 : 0,
+                                    GetSoldierUniformIndex(s));
+            }
+        }
+    }
+    DrawVehicleMarks();
+    AddAircraftPassItems();
+}
+
 // Draws one frame of the scene in the battle screen's order: tiles, removed
-// roofs, shown roofs, decorations, the overlay's lower pass, effects, the
-// overlay's upper pass. A stand-in until the battle screen draws the frame;
-// the steps not built yet are marked.
+// roofs, shown roofs, decorations, the units, the overlay's lower pass,
+// effects, the overlay's upper pass. A stand-in until the battle screen
+// draws the frame.
 inline void DrawSceneStandIn() {
     RenderSetTarget(nullptr);
     RenderClear(0xFF000000u);
@@ -76,6 +103,7 @@ inline void DrawSceneStandIn() {
     DrawShownRoofs();
     UpdateDecorationsInView();
     DecorationsToOverlay();
+    AddUnitsStandIn();
     DrawOverlayLowerPass(0);
     if (EffectManager* effects = BattleEffects()) effects->DrawAll(ViewBattleClock());
     DrawOverlayUpperPass(0);
@@ -87,6 +115,20 @@ inline void UpdateSceneStandIn() {
     UpdateScene();
     UpdateRoofStates();
 }
+
+// The battle session's hooks of the run's view: the air strikes the
+// simulation reports fly their aircraft (every other step keeps its least
+// form, the view session doing loading and teardown itself).
+class RunViewHooks : public BattleViewHooks {
+public:
+    void AirStrikeOrdered(int side, int x, int y, int heading) override {
+        if (shown) StartAircraftPass(x, y, side, heading);
+    }
+    void AirStrikeStruck(int side) override {
+        if (shown) MarkAircraftPassStruck(side);
+    }
+    bool shown = false;  // between the view's start and its end
+};
 
 // The view attached to a run: opened before the battle, started once the
 // battle is set up, stepped between passes and finished before the battle
@@ -116,10 +158,16 @@ public:
         deviceUp_ = true;
         LoadPalette();
         ScreenPort();
+        // The drawing layer's rotated sprites read the view's origin and
+        // draw the vehicles' part pictures through the view.
+        InstallBattleViewServices();
+        servicesInstalled_ = true;
         // The run's view is this session: the battle's loading and teardown
         // keep their least forms (a process that installed the game's view
-        // steps would otherwise load the view twice).
-        InstallBattleViewHooks(nullptr);
+        // steps would otherwise load the view twice); the air strikes'
+        // reports reach the view once it is started.
+        InstallBattleViewHooks(&runHooks_);
+        hooksInstalled_ = true;
         if (std::filesystem::exists("Graphics/GameGadg.gdg")) bankLoaded_ = LoadGadgetBankFile("Graphics/GameGadg.gdg", 1);
         return true;
     }
@@ -139,18 +187,27 @@ public:
         // terrain sprite sets (bank slots 0 and 3).
         LoadBattleUnitGraphics();
         spritesLoaded_ = true;
+        // The battle's archives (vehicle pictures, shadows, wrecks), unless
+        // the process has them open already.
+        if (gArchiveShadows == nullptr && HasBattleArchives()) {
+            OpenArchives();
+            archivesOpened_ = true;
+        }
         InitBattleView();
         // The map's file name (the map header holds its title).
         const GameState* gs = GameStateHolder::Current();
         mapFile_ = BattleMapFileName(gs);
         LoadBattleMapPicture(mapFile_);
         LoadRoofs(mapFile_);
+        LoadAnimationRules();
+        rulesLoaded_ = true;
         // Placed over the middle of both sides' teams.
         int32_t cx = 0, cy = 0;
         ViewTeamsCentre(-1, &cx, &cy);
         GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
         CentreViewOn(cx, cy);
         PlaceBattleDecorations(gs);
+        MakeBattleUnitSprites();
         if (std::filesystem::exists("LocalFX/Effects.azp")) {
             effectsArchive_ = std::make_unique<ZFile>(std::string("LocalFX/Effects.azp"));
             StartBattleEffects(effectsArchive_.get());
@@ -161,7 +218,14 @@ public:
             hooks.events = &events_;
             InstallUnitHooks(hooks);
         }
+        if (typeid(ViewHooks()) == typeid(UnitViewHooks)) {
+            previousView_ = &ViewHooks();
+            UnitHookSet hooks;
+            hooks.view = &unitView_;
+            InstallUnitHooks(hooks);
+        }
         if (!options_.drawLog.empty()) InstallDrawRecorder(&recorder_);
+        runHooks_.shown = true;
         started_ = true;
     }
 
@@ -213,10 +277,21 @@ public:
             InstallUnitHooks(hooks);
             previousEvents_ = nullptr;
         }
+        if (previousView_ != nullptr) {
+            UnitHookSet hooks;
+            hooks.view = previousView_;
+            InstallUnitHooks(hooks);
+            previousView_ = nullptr;
+        }
+        runHooks_.shown = false;
         if (started_) {
             GameRandomDrawBan ban;
             FreeBattleViewParts();
+            if (rulesLoaded_) FreeAnimationRules();
+            rulesLoaded_ = false;
             effectsArchive_.reset();
+            if (archivesOpened_) CloseArchives();
+            archivesOpened_ = false;
             if (spritesLoaded_) {
                 FreeBattleUnitGraphics();
                 spritesLoaded_ = false;
@@ -229,6 +304,14 @@ public:
         if (bankLoaded_) {
             UnloadGadgetBank();
             bankLoaded_ = false;
+        }
+        if (hooksInstalled_) {
+            InstallBattleViewHooks(nullptr);
+            hooksInstalled_ = false;
+        }
+        if (servicesInstalled_) {
+            SetBattleViewServices(BattleViewServices{});
+            servicesInstalled_ = false;
         }
         if (deviceUp_) {
             if (GraphicsPort* port = GetScreenPort()) {
@@ -262,8 +345,18 @@ private:
 
     ViewOptions options_;
     std::string mapFile_;
+    static bool HasBattleArchives() {
+        for (const char* file : {"LocalFX/FT.azp", "Graphics/Guns.azp", "Graphics/Tanks.azp", "Graphics/Shadows.azp",
+                                 "LocalFX/Effects.azp", "Graphics/Wrecks.azp"})
+            if (!std::filesystem::exists(file)) return false;
+        return true;
+    }
+
+    RunViewHooks runHooks_;
     BattleViewEvents events_;
     BattleEvents* previousEvents_ = nullptr;
+    BattleUnitViewHooks unitView_;
+    UnitViewHooks* previousView_ = nullptr;
     DrawRecorder recorder_;
     std::unique_ptr<ZFile> effectsArchive_;
     SDL_Window* window_ = nullptr;
@@ -275,6 +368,10 @@ private:
     bool bankLoaded_ = false;
     bool started_ = false;
     bool spritesLoaded_ = false;
+    bool rulesLoaded_ = false;
+    bool archivesOpened_ = false;
+    bool hooksInstalled_ = false;
+    bool servicesInstalled_ = false;
 };
 
 // Hooks the view into the run's options: started after the set-up, a frame

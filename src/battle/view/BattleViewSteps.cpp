@@ -5,32 +5,52 @@
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
+#include "battle/sim/BattleState.h"
+#include "battle/view/Aircraft.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/MapPictures.h"
 #include "battle/view/Roofs.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/VehicleMarks.h"
+#include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
+#include "battle/view/Wrecks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/Archive.h"
 #include "core/FileLayer.h"
+#include "data/DataTables.h"
+#include "data/Nations.h"
 #include "gfx/Direct3D.h"
 #include "gfx/SpriteSet.h"
+#include "gfx/TexturePicture.h"
+#include "gfx/VehicleSpriteSetNames.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 
 void LoadBattleUnitGraphics() {
     InitSpriteTextureSet();
     LoadSoldierAndTerrainSprites(&GetSpriteBank());
+    // The unit texture cache: texture pictures (wrecks, aircraft) by id.
+    InitUnitTextureCache();
+    // The soldiers' uniform remaps, a block of sets per nation.
+    LoadUniformColours(gNations.count);
 }
 
 void FreeBattleUnitGraphics() {
+    // The vehicle shadow sets loaded for the battle (slots 10 and up), then
+    // the soldier and terrain sets.
+    for (int i = 0; i < kVehicleSpriteSetSlots; ++i)
+        if (VehicleSpriteSetName(i)[0] != '\0') FreeSpriteBankSlot(&GetSpriteBank(), kFirstVehicleSpriteSet + i);
+    ResetVehicleSpriteSetNames();
     FreeSpriteBankSlot(&GetSpriteBank(), 3);
     FreeSpriteBankSlot(&GetSpriteBank(), 0);
     FreeSpriteTextureSet();
+    ReleaseUnitTextureCache();
 }
 
 std::string BattleMapFileName(const GameState* gs) {
@@ -49,6 +69,23 @@ void PlaceBattleDecorations(const GameState* gs) {
     ProcessDueMapDamage();
 }
 
+void MakeBattleUnitSprites() {
+    LoadBattleVehicleShadowSets(false);
+    CreateSoldierSprites();
+    CreateVehicleSprites();
+    // The vehicle sprites leave out the aircraft: each side's air-support
+    // vehicle gets its aircraft object for the strikes' passes.
+    for (int side = 0; side < kSides; ++side) {
+        const auto& units = CurrentBattleUnits().sides[side];
+        for (const BattleVehicle& v : units.vehicles) {
+            const int type = v.data.vehicleType;
+            if (type >= 0 && type < VehicleTypeCount() && VehicleTypeAt(type).vehicleClass == 6) CreateAircraft(v, side);
+        }
+    }
+    AddSetupWrecks(CurrentBattleState().setup);
+    DrawWrecks();
+}
+
 int ApplyBattleDisplaySettings(GameState* gs) {
     int w = 0, h = 0;
     if (!MapAboutToBeFoughtSize(gs, &w, &h)) w = h = 0;
@@ -57,6 +94,8 @@ int ApplyBattleDisplaySettings(GameState* gs) {
 
 void FreeBattleViewParts() {
     EndBattleEffects();
+    FreeAircraft();
+    TheWreckList().Clear();
     FreeRoofs();
     map_pictures::FreeBattleMapTiles();
     ShutdownBattleView();
@@ -80,10 +119,66 @@ void BattleViewEvents::NotifyFireEffect(int fire, int x, int y) {
     SpawnFireEffect(fire, x, y);
 }
 
+void BattleViewEvents::NotifySoldierActionChanged(const BattleSoldier& soldier, int32_t clock, int slot) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    UpdateSoldierSprite(soldier.id, soldier.side, clock, slot);
+}
+
+void BattleViewEvents::ShowSoldierCasualty(const BattleSoldier& soldier, int previousHealth, int32_t clock,
+                                           int notice) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    PlaySoldierHitAnimation(soldier, previousHealth, clock, notice);
+}
+
+void BattleViewEvents::NotifyVehicleState(const BattleVehicle& vehicle, int, int, int hitKind) {
+    if (!ViewShown() || hitKind < 0) return;
+    GameRandomDrawBan ban;
+    SpawnVehicleHitEffect(vehicle, hitKind);
+}
+
+void BattleViewEvents::LogVehicleDamage(const BattleVehicle& vehicle, int damage) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::LogVehicleDamage(vehicle, damage);
+}
+
+// --- the unit rules' picture refreshes ------------------------------------------------------
+
+void BattleUnitViewHooks::RefreshVehicleSprite(const BattleTeam& team) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::RefreshVehicleSprite(team);
+}
+
+void BattleUnitViewHooks::RefreshTeamSoldierSprites(const BattleTeam& team) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::RefreshTeamSoldierSprites(team);
+}
+
+void BattleUnitViewHooks::RefreshVehicleHeadings(const BattleTeam& team) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::RefreshVehicleHeadings(team);
+}
+
+// The sprite is made again from the team's state (carried: limbered), so
+// the flag the rules pass is not needed here.
+void BattleUnitViewHooks::RebuildLimberedVehicleSprite(const BattleTeam& team, bool) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::RebuildLimberedVehicleSprite(team);
+}
+
 // --- the game's steps ---------------------------------------------------------------------
 
 void BattleViewSteps::BeginLoading() {
     if (!ViewShown()) return;
+    // The battle's six archives stay open until its teardown.
+    OpenArchives();
+    archivesOpen_ = true;
     // The game seeds the view's generator from the clock; it never feeds the simulation.
     TheViewRandom().Seed(static_cast<uint32_t>(PlatformUptimeMs()));
 }
@@ -110,6 +205,7 @@ void BattleViewSteps::PrepareBattleView() {
     LoadRoofs(BattleMapFileName(gs));
     LoadAnimationRules();
     PlaceBattleDecorations(gs);
+    MakeBattleUnitSprites();
 }
 
 void BattleViewSteps::CreateEffects() {
@@ -127,6 +223,14 @@ void BattleViewSteps::ApplyDisplaySettings() {
     if (ViewShown()) ApplyBattleDisplaySettings(GameStateHolder::Current());
 }
 
+void BattleViewSteps::AirStrikeOrdered(int side, int x, int y, int heading) {
+    if (viewMade_) StartAircraftPass(x, y, side, heading);
+}
+
+void BattleViewSteps::AirStrikeStruck(int side) {
+    if (viewMade_) MarkAircraftPassStruck(side);
+}
+
 void BattleViewSteps::FreeBattleView() {
     if (viewMade_) {
         FreeBattleViewParts();
@@ -135,17 +239,21 @@ void BattleViewSteps::FreeBattleView() {
     }
     if (unitGraphics_) FreeBattleUnitGraphics();
     unitGraphics_ = false;
+    if (archivesOpen_) CloseArchives();
+    archivesOpen_ = false;
 }
 
 namespace {
 BattleViewSteps gSteps;
 BattleViewEvents gEvents;
+BattleUnitViewHooks gUnitView;
 }  // namespace
 
 void InstallBattleViewSteps() {
     InstallBattleViewHooks(&gSteps);
     UnitHookSet hooks;
     hooks.events = &gEvents;
+    hooks.view = &gUnitView;
     InstallUnitHooks(hooks);
 }
 

@@ -13,7 +13,8 @@
 struct GameState;
 
 // The sprite frames' texture set and atlas, and the soldier and terrain
-// sprite sets (bank slots 0 and 3); freed again in the reverse order.
+// sprite sets (bank slots 0 and 3); freed again in the reverse order, after
+// the vehicle shadow sets the battle loaded.
 void LoadBattleUnitGraphics();
 void FreeBattleUnitGraphics();
 
@@ -39,13 +40,36 @@ void CentreViewOn(int32_t x, int32_t y);
 // the background tiles, then the view's pools and state.
 void FreeBattleViewParts();
 
-// What the simulation hands the view: released map damage, queued for the
-// scene update, and fires at their moved point. Both under the game
-// generator's draw ban.
+// The pictures of the units of a battle that is set up (after the animation
+// rules and before the first scene update): a sprite for every soldier and
+// vehicle of both sides, and the set-up's wrecks on the ground.
+void MakeBattleUnitSprites();
+
+// What the simulation hands the view, each under the game generator's draw
+// ban: released map damage, queued for the scene update; fires at their moved
+// point; a soldier's action change and casualty played on his sprite; a
+// vehicle hit's effect (of the kind the simulation chose) and its damage
+// message.
 class BattleViewEvents : public BattleEvents {
 public:
     void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override;
     void NotifyFireEffect(int fire, int x, int y) override;
+    void NotifySoldierActionChanged(const BattleSoldier& soldier, int32_t clock, int slot) override;
+    void ShowSoldierCasualty(const BattleSoldier& soldier, int previousHealth, int32_t clock, int notice) override;
+    void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect, int hitKind) override;
+    void LogVehicleDamage(const BattleVehicle& vehicle, int damage) override;
+};
+
+// The unit rules' picture refreshes, played on the view's sprites under the
+// draw ban. The vehicle's tile for a dismount keeps the units' own form (the
+// vehicle's tile and element), so a battle places its teams alike with and
+// without a view.
+class BattleUnitViewHooks : public UnitViewHooks {
+public:
+    void RefreshVehicleSprite(const BattleTeam& team) override;
+    void RefreshTeamSoldierSprites(const BattleTeam& team) override;
+    void RefreshVehicleHeadings(const BattleTeam& team) override;
+    void RebuildLimberedVehicleSprite(const BattleTeam& team, bool limbered) override;
 };
 
 // The game's battle view over the battle session's loading and teardown.
@@ -58,13 +82,18 @@ public:
     void CreateEffects() override;
     void CenterViewOnOwnTeams() override;
     void ApplyDisplaySettings() override;
+    // The simulation's reports of an air strike: the pass flown (every
+    // accepted day strike, whoever asked for it) and marked struck.
+    void AirStrikeOrdered(int side, int x, int y, int heading) override;
+    void AirStrikeStruck(int side) override;
     void FreeBattleView() override;
 
 private:
     bool unitGraphics_ = false;
     bool viewMade_ = false;
+    bool archivesOpen_ = false;
 };
 
-// Start-up: installs the game's view steps over the battle session and the
-// view's events over the units' events.
+// Start-up: installs the game's view steps over the battle session, and the
+// view's events and picture refreshes over the units' least forms.
 void InstallBattleViewSteps();

@@ -10,8 +10,11 @@
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/TeamRules.h"
+#include "battle/view/Aircraft.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/RotatedSprite.h"
@@ -38,13 +41,6 @@ Pools& ThePools() {
     static Pools pools;
     return pools;
 }
-
-SceneSpriteHooks& LeastSpriteHooks() {
-    static SceneSpriteHooks least;
-    return least;
-}
-SceneSpriteHooks* gSpriteHooks = nullptr;
-SceneSpriteHooks& SpriteHooks() { return gSpriteHooks ? *gSpriteHooks : LeastSpriteHooks(); }
 
 void FreePictures(SpriteObject* o) {
     if (o->hullPicture) FreeRotatedSprite(o->hullPicture);
@@ -165,14 +161,15 @@ void InitScenePools() {
     p.stats.recordFree = kAnimationRecordPoolSize;
     p.stats.movingFree = kMovingObjectPoolSize;
     p.warned = false;
-    // The soldier sprite table reads the animation rules with it.
-    SpriteHooks().MakeSpriteTables();
+    CreateSoldierSpritePool();
+    CreateVehicleSpritePool();
     ResetDecorations();
 }
 
 void ReleaseScenePools() {
     Pools& p = ThePools();
-    SpriteHooks().FreeSpriteTables();
+    FreeSoldierSprites();
+    FreeVehicleSpritePool();
     while (p.activeMoving) {
         MovingObject* m = p.activeMoving;
         p.activeMoving = m->next;
@@ -438,14 +435,28 @@ const MovingObject* FirstActiveMovingObject() { return ThePools().activeMoving; 
 // --- per frame ----------------------------------------------------------------------------
 
 void UpdateScene() {
-    SpriteHooks().StepSoldierSprites();
-    SpriteHooks().StepVehicleSprites();
+    StepAllSoldierSprites();
+    StepAllVehicleSprites();
+    StepAircraftPasses();
     ProcessDueMapDamage();
     StepMovingObjects();
     if (EffectManager* effects = BattleEffects()) effects->StepFlyingObjects();
 }
 
 bool IsNightBattle() { return CurrentBattleMap().hasGameState && IsNightWeather(); }
+
+namespace {
+// The bounds of the team's vehicle picture in map pixels: its hull picture's
+// bounds at its sprite's point; false without a sprite or a picture.
+bool VehicleGraphicBounds(const BattleTeam& team, Rect* out) {
+    const SpriteObject* sprite = GetVehicleSprite(TeamVehicleIndex(team), team.side);
+    if (sprite == nullptr || sprite->hullPicture == nullptr) return false;
+    Rect b;
+    RotatedSprite::GetBounds(&b, sprite->hullPicture);
+    *out = Rect{b.left + sprite->x, b.top + sprite->y, b.right + sprite->x, b.bottom + sprite->y};
+    return true;
+}
+}  // namespace
 
 void PlaceTeamIndicator(const BattleTeam& team, Rect* rect) {
     if (rect == nullptr) return;
@@ -460,7 +471,7 @@ void PlaceTeamIndicator(const BattleTeam& team, Rect* rect) {
     TileElementToPoint(team.tile, team.element, &px, &py);
     int x = px - 3 * w / 2, y = py - h;
     Rect bounds;
-    if (IsVehicleTeam(team) && SpriteHooks().VehicleGraphicBounds(team, &bounds)) {
+    if (IsVehicleTeam(team) && VehicleGraphicBounds(team, &bounds)) {
         x = (bounds.left + bounds.right) / 2 - w / 2 + 1 - 3 * w / 2;
         y = py - 2 * h;
     }
@@ -471,10 +482,4 @@ void PlaceTeamIndicator(const BattleTeam& team, Rect* rect) {
     y = std::max(y, 0);
     if (y + 6 > mapH) y = mapH - 7;
     *rect = Rect{x, y, x + w, y + h};
-}
-
-SceneSpriteHooks* SetSceneSpriteHooks(SceneSpriteHooks* hooks) {
-    SceneSpriteHooks* old = gSpriteHooks;
-    gSpriteHooks = hooks;
-    return old;
 }

@@ -131,12 +131,13 @@ struct ScenePoolStats {
 // --- pools ---------------------------------------------------------------------------------
 
 // At battle load: allocates the three pools (all records free), makes the
-// soldier and vehicle sprite tables (the soldier table reads the animation
-// rules) and clears the decoration list and its flag table. Calling it again
-// starts afresh.
+// soldier and vehicle sprite tables (empty: the sprites are made once the
+// battle is set up) and clears the decoration list and its flag table.
+// Calling it again starts afresh.
 void InitScenePools();
-// At battle teardown: frees the sprite tables, returns the active moving
-// objects and empties the decoration list and the flag table.
+// At battle teardown: frees the sprite tables (their objects and records
+// back to the pools), returns the active moving objects and empties the
+// decoration list and the flag table.
 void ReleaseScenePools();
 // Frees the three pools (after ReleaseScenePools). Tolerates none.
 void FreeScenePools();
@@ -198,28 +199,16 @@ void StepMovingObjects();
 const MovingObject* FirstActiveMovingObject();
 
 // Once per UI step and once per rendered frame: soldier animations, vehicle
-// graphics, due map damage, moving objects, flying objects.
+// graphics and the aircraft passes, due map damage, moving objects, flying
+// objects.
 void UpdateScene();
 
 // The game state's light condition is 6 or 7; false without a game state.
 bool IsNightBattle();
 
 // The team's indicator box (the size of the battle gadget bank's picture 88)
-// in map pixels above the team, kept inside the map. `rect` gives the size
-// in (right - left, bottom - top) when no bank is loaded; it is moved.
+// in map pixels above the team, kept inside the map: over the middle of a
+// vehicle team's vehicle picture (its hull picture's bounds at its sprite's
+// point), else over the team's point. `rect` gives the size in (right -
+// left, bottom - top) when no bank is loaded; it is moved.
 void PlaceTeamIndicator(const BattleTeam& team, Rect* rect);
-
-// --- hooks of the soldier and vehicle sprites (least form: none) -----------------------
-
-class SceneSpriteHooks {
-public:
-    virtual ~SceneSpriteHooks() = default;
-    virtual void MakeSpriteTables() {}
-    virtual void FreeSpriteTables() {}
-    virtual void StepSoldierSprites() {}
-    virtual void StepVehicleSprites() {}
-    // The bounds of the team's vehicle graphic in map pixels; false when none.
-    virtual bool VehicleGraphicBounds(const BattleTeam& /*team*/, Rect* /*out*/) { return false; }
-};
-// Installs the hooks (null: the least form). Answers the previous ones.
-SceneSpriteHooks* SetSceneSpriteHooks(SceneSpriteHooks* hooks);

@@ -400,13 +400,6 @@ TEST_F(ScenePoolsTest, NightBattle) {
     EXPECT_FALSE(IsNightBattle());
 }
 
-struct BoundsHooks : SceneSpriteHooks {
-    bool VehicleGraphicBounds(const BattleTeam&, Rect* out) override {
-        *out = Rect{200, 300, 260, 340};
-        return true;
-    }
-};
-
 TEST_F(ScenePoolsTest, TeamIndicatorPlacement) {
     // A 10 x 8 tile map: 640 x 512 map pixels; a box of 20 x 6.
     BattleTeam team;
@@ -431,8 +424,8 @@ TEST_F(ScenePoolsTest, TeamIndicatorPlacement) {
         EXPECT_EQ(r.right, c.placed.right) << c.tile;
         EXPECT_EQ(r.bottom, c.placed.bottom) << c.tile;
     }
-    // A vehicle team: the point form until its graphic has bounds, then
-    // centred on them, two boxes above the team's point.
+    // A vehicle team whose vehicle has no sprite: the point form (the form
+    // over its vehicle's picture is in VehicleSpritesWiringTest).
     team.teamClass = 1;
     team.data.vehicle = 0;
     team.tile = 2 * 10 + 3;
@@ -441,14 +434,6 @@ TEST_F(ScenePoolsTest, TeamIndicatorPlacement) {
     PlaceTeamIndicator(team, &r);
     EXPECT_EQ(r.left, 186);
     EXPECT_EQ(r.top, 146);
-    BoundsHooks hooks;
-    SceneSpriteHooks* old = SetSceneSpriteHooks(&hooks);
-    r = Rect{0, 0, 20, 6};
-    PlaceTeamIndicator(team, &r);
-    SetSceneSpriteHooks(old);
-    EXPECT_EQ(r.left, 191);  // centre 230 - 10 + 1 - 30
-    EXPECT_EQ(r.top, 140);   // 152 - 2 x 6
-    EXPECT_EQ(r.right, 211);
 }
 
 }  // namespace
