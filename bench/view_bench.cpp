@@ -626,6 +626,7 @@ void BM_StepAllSoldierSprites600(benchmark::State& state) {
     }
     const SoldierSpritePool* pool = GetSoldierSpritePool();
     state.counters["sprites"] = pool != nullptr ? pool->made[0] + pool->made[1] : 0;
+    state.counters["records"] = GetScenePoolStats().recordHighWater;
     state.counters["refused"] = GetScenePoolStats().recordRefused;
 }
 BENCHMARK(BM_StepAllSoldierSprites600)->Unit(benchmark::kMicrosecond);
