@@ -579,6 +579,25 @@ void RefreshVehicleSprite(const BattleTeam& team) {
     if (v->carriedTeam != -1) PlaceTowedVehicle(o);
 }
 
+void RefreshAllVehicleSprites() {
+    VehicleSpriteTable& t = Table();
+    if (!t.made) return;
+    for (int side = 0; side < kSides; ++side) {
+        for (int i = 0; i < t.madeCount[side]; ++i) {
+            SpriteObject* o = t.entries[side][i].object;
+            if (o == nullptr || o->vehicle == nullptr) continue;
+            const BattleVehicle& v = *o->vehicle;
+            ElementPixelPosition(v.tile, v.element, v.subX, v.subY, &o->x, &o->y);
+            SetHeadingsFromVehicle(o, v);
+        }
+    }
+    for (int side = 0; side < kSides; ++side)
+        for (int i = 0; i < t.madeCount[side]; ++i)
+            if (SpriteObject* o = t.entries[side][i].object; o != nullptr && o->vehicle != nullptr &&
+                                                           o->vehicle->carriedTeam != -1)
+                PlaceTowedVehicle(o);
+}
+
 void RefreshVehicleHeadings(const BattleTeam& team) {
     VehicleSpriteEntry* e = EntryOfTeam(team);
     BattleVehicle* v = TeamVehicle(team);

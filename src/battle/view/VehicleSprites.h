@@ -160,6 +160,10 @@ void CreateVehicleSprites();
 void RefreshVehicleSprite(const BattleTeam& team);
 // Only the two headings and angles.
 void RefreshVehicleHeadings(const BattleTeam& team);
+// RefreshVehicleSprite for every vehicle sprite, towed guns placed last: for
+// a set-up that placed the teams after the sprites were made without
+// refreshing them (a start deployment's PlaceTeamAt).
+void RefreshAllVehicleSprites();
 // The sprite made again in place: pictures (limbered when the team is
 // carried, then with the limber shadow set), turners and idle records.
 void RebuildVehicleSprite(int side, int index);

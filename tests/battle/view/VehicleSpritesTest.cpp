@@ -583,3 +583,29 @@ TEST_F(VehicleSpritesTest, MarksFlagsAndTheTileUnderTheSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VehicleSpritesTest, RefreshingAllPutsEverySpriteOnItsVehicle) {
+    CreateVehicleSprites();
+    // Teams moved after the sprites were made, without a refresh.
+    for (int team : {tank, gun, truck}) {
+        BattleVehicle& v = f.VehicleOf(0, team);
+        v.tile = static_cast<int16_t>(v.tile + 16);
+        v.mount[0].facing = 40;
+        v.mount[1].facing = 50;
+    }
+    RefreshAllVehicleSprites();
+    for (int team : {tank, gun, truck}) {
+        const BattleVehicle& v = f.VehicleOf(0, team);
+        const SpriteObject* o = SpriteOf(team);
+        int x = 0, y = 0;
+        VehicleExactPosition(v, &x, &y);
+        EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(x, y)) << team;
+        EXPECT_EQ(HullTurner(*o)->heading, 40);
+        EXPECT_EQ(o->hullAngle, HeadingTable[40]);
+        EXPECT_EQ(o->turretAngle, HeadingTable[50]);
+    }
+}
+
+}  // namespace
