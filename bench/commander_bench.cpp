@@ -5,12 +5,18 @@
 //   VARNOK_GAME_DIR=<build>/game <build>/bench/commander_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../tools/battle_tool/SessionRun.h"
+#include "../tools/common/ToolSetup.h"
+#include "battle/ai/AIHooks.h"
 #include "battle/ai/BattleAIRecords.h"
 #include "battle/ai/CellFireMarks.h"
 #include "battle/ai/CommandLayerHooks.h"
@@ -18,6 +24,7 @@
 #include "battle/ai/SectorGrid.h"
 #include "battle/ai/StartDeployment.h"
 #include "battle/ai/TeamPlans.h"
+#include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
@@ -25,6 +32,10 @@
 #include "battle/map/MapFile.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "campaign/state/Roster.h"
+#include "campaign/state/SaveGame.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 
@@ -366,6 +377,151 @@ void BM_RankCandidateCells12(benchmark::State& state) {
     state.counters["checksum"] = static_cast<double>(ListChecksum(PlanOfTeam(t)->tileList.get()));
 }
 BENCHMARK(BM_RankCandidateCells12)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The command tick per pass (B9).
+//
+// A whole computer-against-computer battle (both sides' teams controller 0,
+// the commander on side 0) on the 60 x 60 map: the Weir Skirmish with each
+// side's battle group doubled (every team of its roster again, under a new
+// formation id), so that 20 teams a side take the field, seed 1, 3000 passes
+// (30 command periods) on the runner's clock that does not move. The battle
+// runs as battle_tool runs it; each pass's command tick is timed with the
+// steady clock, less the time spent inside PathPlanner::Step (the search
+// slices, timed through the path slice observer). Figures: the mean and p99
+// of those per-pass times in microseconds (aim: a mean well under 100 us),
+// the largest, the share of passes whose tick ran a slice, the slices' own
+// mean per pass, and the battle's final hash as the checksum. The set-up and
+// the rest of each pass are outside the figures. It runs last: the session
+// replaces the map and records that the benchmarks above built.
+namespace b9 {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timing {
+    Clock::time_point sliceStart;
+    int64_t sliceNs = 0;  // inside PathPlanner::Step, summed
+};
+Timing gTiming;
+
+void ObserveSlice(bool entering) {
+    const Clock::time_point now = Clock::now();
+    if (entering) gTiming.sliceStart = now;
+    else gTiming.sliceNs += std::chrono::duration_cast<std::chrono::nanoseconds>(now - gTiming.sliceStart).count();
+}
+
+// The battle AI's simulation hooks with the command tick timed.
+class TimedTickHooks : public BattleAISimHooks {
+public:
+    std::vector<double> tickUs;   // per pass, without the slices
+    std::vector<double> sliceUs;  // per pass, the slices alone
+    void CommandTick() override {
+        const int64_t slices0 = gTiming.sliceNs;
+        const Clock::time_point t0 = Clock::now();
+        BattleAISimHooks::CommandTick();
+        const int64_t total = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+        const int64_t slices = gTiming.sliceNs - slices0;
+        tickUs.push_back(static_cast<double>(total - slices) / 1000.0);
+        sliceUs.push_back(static_cast<double>(slices) / 1000.0);
+    }
+};
+
+constexpr const char* kScenario = "Data/Battles/Weir Skirmish.scn";
+
+std::string SavePath() { return (std::filesystem::temp_directory_path() / "commander_bench_b9.sav").string(); }
+
+// The Weir Skirmish started as a new game with every battle group's roster
+// doubled and saved (in the temporary folder) for the runner to load; the
+// largest group's team count, or 0.
+int MakeDoubledSave() {
+    const char* dir = std::getenv("VARNOK_GAME_DIR");
+    if (!SetUpToolGame(dir != nullptr ? dir : "game", "commander_bench")) return 0;
+    SetRandomSeed(0);
+    ScenarioHeader header;
+    GameParams params;
+    if (ReadScenarioHeader(kScenario, &header) != 1 || StartNewGameIntoHolder(kScenario, header.kind, &params) != 1)
+        return 0;
+    GameState* gs = GameStateHolder::Current();
+    int teams = 0;
+    for (auto& g : gs->campaign.battleGroups.groups) {
+        if (g == nullptr) continue;
+        Roster copy;
+        copy.Assign(g->roster);
+        while (copy.TeamCount() > 0)
+            if (g->roster.TransferTeamAs(copy, 0, copy.TeamFormationId(0), copy.TeamSlot(0)) < 0) return 0;
+        teams = std::max(teams, g->roster.TeamCount());
+    }
+    return SaveGame(gs, SavePath().c_str()) == 1 ? teams : 0;
+}
+
+double Percentile(std::vector<double> v, int percent) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(percent) / 100)];
+}
+
+}  // namespace b9
+
+// B9: the command tick per pass with 2 x 20 teams, the search slices left out.
+void BM_CommandTickPerPass2x20(benchmark::State& state) {
+    const int teams = b9::MakeDoubledSave();
+    if (teams <= 0) {
+        state.SkipWithError("Weir Skirmish not set up: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    b9::TimedTickHooks hooks;
+    uint64_t hash = 0;
+    int fielded[2] = {0, 0};
+    for (auto _ : state) {
+        hooks.tickUs.clear();
+        hooks.sliceUs.clear();
+        sessionrun::RunOptions o;
+        o.save = b9::SavePath();
+        o.seed = 1;
+        o.ticks = 3000;
+        o.aiBoth = true;
+        o.afterStart = [&] {
+            InstallSimOrderHooks(&hooks);
+            for (int side = 0; side < 2; ++side) fielded[side] = static_cast<int>(CommandTeamsOf().sideReal[side].size());
+        };
+        BattleUnits units;
+        BattleUnits* previous = SetCurrentBattleUnits(&units);
+        const PathSliceObserver before = SetPathSliceObserver(b9::ObserveSlice);
+        std::string error;
+        const int code = sessionrun::RunBattle(
+            o, {},
+            [&](const std::string& line) {
+                if (line.rfind("final hash ", 0) == 0) hash = std::stoull(line.substr(11), nullptr, 16);
+            },
+            [&](const std::string& t) { error = t; });
+        SetPathSliceObserver(before);
+        SetCurrentBattleUnits(previous);
+        std::filesystem::remove(b9::SavePath());
+        if (code != 0) {
+            state.SkipWithError(("the battle did not run: " + error).c_str());
+            return;
+        }
+    }
+    double sum = 0, slices = 0;
+    int withSlice = 0;
+    for (size_t i = 0; i < hooks.tickUs.size(); ++i) {
+        sum += hooks.tickUs[i];
+        slices += hooks.sliceUs[i];
+        if (hooks.sliceUs[i] > 0) ++withSlice;
+    }
+    const double n = static_cast<double>(std::max<size_t>(hooks.tickUs.size(), 1));
+    state.counters["roster_teams"] = teams;
+    state.counters["teams_side0"] = fielded[0];
+    state.counters["teams_side1"] = fielded[1];
+    state.counters["passes"] = static_cast<double>(hooks.tickUs.size());
+    state.counters["tick_mean_us"] = sum / n;
+    state.counters["tick_p99_us"] = b9::Percentile(hooks.tickUs, 99);
+    state.counters["tick_max_us"] = b9::Percentile(hooks.tickUs, 100);
+    state.counters["passes_with_slices"] = withSlice;
+    state.counters["slices_mean_us"] = slices / n;
+    state.counters["checksum"] = static_cast<double>(hash & 0xFFFFFFFFu);
+}
+BENCHMARK(BM_CommandTickPerPass2x20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,28 @@ int64_t RoutingNowMs() {
     return c ? c() : 0;
 }
 
+namespace {
+PathSliceObserver gSliceObserver = nullptr;
+
+// Tells the observer (when one is installed) that a slice begins and ends.
+class SliceScope {
+public:
+    SliceScope() : observer_(gSliceObserver) {
+        if (observer_ != nullptr) observer_(true);
+    }
+    ~SliceScope() {
+        if (observer_ != nullptr) observer_(false);
+    }
+    SliceScope(const SliceScope&) = delete;
+    SliceScope& operator=(const SliceScope&) = delete;
+
+private:
+    PathSliceObserver observer_;
+};
+}  // namespace
+
+PathSliceObserver SetPathSliceObserver(PathSliceObserver observer) { return std::exchange(gSliceObserver, observer); }
+
 struct PathSearchNode {
     int32_t keyTile;  // the element the node was made for (its index entry)
     int8_t keyElement;
@@ -537,6 +559,7 @@ void PathPlanner::FinishPath() {
 }
 
 bool PathPlanner::Step(RouteRecord* record) {
+    const SliceScope slice;
     const int64_t t0 = Now();
     if (state_ != 1) return true;
     BeginSlice();

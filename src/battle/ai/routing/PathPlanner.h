@@ -36,6 +36,12 @@ int64_t RoutingNowMs();
 
 inline constexpr int kPathSliceMs = 50;
 
+// Called on entering (true) and on leaving (false) every PathPlanner::Step:
+// the benchmarks time the command tick without its search slices through it.
+// None by default. SetPathSliceObserver returns the observer it replaces.
+using PathSliceObserver = void (*)(bool entering);
+PathSliceObserver SetPathSliceObserver(PathSliceObserver observer);
+
 struct PathStepEntry {
     int16_t tile;
     int8_t element;

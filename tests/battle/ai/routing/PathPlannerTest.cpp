@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "RoutingTestMap.h"
 #include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RouteRecord.h"
@@ -200,6 +202,34 @@ TEST(PathPlanner, SlicesEndOnTheClockAndResume) {
     EXPECT_TRUE(q.Step(r2.get()));
     EXPECT_EQ(q.NodesExpanded(), p.NodesExpanded());
     EXPECT_EQ(calls + 1, (q.NodesExpanded() + 3) / 4);
+}
+
+std::vector<bool> gSliceLog;
+void LogSlice(bool entering) { gSliceLog.push_back(entering); }
+
+// The slice observer sees one entry and one exit for every Step: a slice the
+// clock ends, the slice that finishes the search, and a Step after the end.
+TEST(PathPlanner, SliceObserverSeesEveryStepEnterAndLeave) {
+    RoutingTestMap m(9, 9);
+    for (int y = 0; y <= 5; ++y) m.Fill(y * 9 + 3, kWater);
+    m.Finish();
+    auto r = Foot(At(2 * 9 + 1, 5), At(2 * 9 + 5, 5));
+    PathPlanner p;
+    int64_t now = 0;
+    p.SetClock([&now] { return now += 10; });
+    gSliceLog.clear();
+    ASSERT_EQ(SetPathSliceObserver(LogSlice), nullptr);
+    ASSERT_TRUE(p.Start(r.get(), false));
+    EXPECT_TRUE(gSliceLog.empty());
+    int steps = 1;
+    while (!p.Step(r.get())) ++steps;
+    EXPECT_TRUE(p.Step(r.get()));  // finished: returns at once
+    ++steps;
+    EXPECT_EQ(SetPathSliceObserver(nullptr), &LogSlice);
+    EXPECT_TRUE(p.Step(r.get()));  // no observer: nothing logged
+    ASSERT_GT(steps, 2);
+    ASSERT_EQ(gSliceLog.size(), static_cast<size_t>(2 * steps));
+    for (size_t i = 0; i < gSliceLog.size(); ++i) EXPECT_EQ(gSliceLog[i], i % 2 == 0) << i;
 }
 
 TEST(PathPlanner, ResetGivesTheArenaBack) {
