@@ -182,14 +182,14 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
     switch (a.pose) {
         case SoldierPose::kProne:
         case SoldierPose::kCrawl: {
-            lying(sx, sy, FX, FY - 8, false);
+            lying(sx, sy, FX, FY - 6, false);
             if (a.pose == SoldierPose::kCrawl) {
                 // Elbows and knees working alternately.
-                put(static_cast<int>(FX + 5 * sx - 4 * sy + legSwing), static_cast<int>(FY - 8 + 5 * sy + 4 * sx), 3, tunic);
-                put(static_cast<int>(FX - 6 * sx + 4 * sy - legSwing), static_cast<int>(FY - 8 - 6 * sy - 4 * sx), 4, trousers);
+                put(static_cast<int>(FX + 5 * sx - 4 * sy + legSwing), static_cast<int>(FY - 6 + 5 * sy + 4 * sx), 3, tunic);
+                put(static_cast<int>(FX - 6 * sx + 4 * sy - legSwing), static_cast<int>(FY - 6 - 6 * sy - 4 * sx), 4, trousers);
             }
-            line(FX + 6 * sx, FY - 8 + 6 * sy, FX + 16 * sx, FY - 8 + 16 * sy, 1, 19, gun);
-            if (a.step == 0 && a.variant == 1) disc(FX + 18 * sx, FY - 8 + 18 * sy, 2, 19, flash);
+            line(FX + 6 * sx, FY - 6 + 6 * sy, FX + 16 * sx, FY - 6 + 16 * sy, 1, 19, gun);
+            if (a.step == 0 && a.variant == 1) disc(FX + 18 * sx, FY - 6 + 18 * sy, 2, 19, flash);
             return g;
         }
         case SoldierPose::kFall:
@@ -201,7 +201,7 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
             if (a.pose == SoldierPose::kFall && a.variant == 2) ax = -sy, ay = sx;
             if (a.pose == SoldierPose::kFall && a.step < 2) {
                 // Going down: a shortened upright figure leaning along the axis.
-                const int top = a.step == 0 ? 10 : 22;
+                const int top = a.step == 0 ? 16 : 22;
                 rect(FX - 5, FY - 1, FX + 7, FY + 2, 1, 0);
                 const double lean = a.step == 0 ? 3 : 7;
                 rect(static_cast<int>(FX - 4 + lean * ax), top + 8, static_cast<int>(FX + 4 + lean * ax), FY - 8, 3, tunic);
@@ -209,14 +209,14 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
                 disc(FX + 1.5 * lean * ax, top + 4, 4, 5, helmet);
                 return g;
             }
-            lying(ax, ay, FX, FY - 8, false);
+            lying(ax, ay, FX, FY - 6, false);
             const bool killed = a.pose == SoldierPose::kLie && a.variant >= 1 && a.variant <= 3;
             const bool hurt = a.pose == SoldierPose::kLie && a.variant >= 4;
-            if (killed) disc(FX + (a.variant - 2) * 2.0, FY - 8, 2, 19, blood);
-            if (hurt) line(FX - 3 * ay, FY - 8 + 3 * ax, FX - 8 * ay + (a.variant - 5) * 2, FY - 8 + 8 * ax, 1, 19, skin);
+            if (killed) disc(FX + (a.variant - 2) * 2.0, FY - 6, 2, 19, blood);
+            if (hurt) line(FX - 3 * ay, FY - 6 + 3 * ax, FX - 8 * ay + (a.variant - 5) * 2, FY - 6 + 8 * ax, 1, 19, skin);
             if ((a.pose == SoldierPose::kLie && a.variant == 0) || (a.pose == SoldierPose::kFall && a.variant == 3)) {
-                disc(FX + 5, FY - 5, 2, 19, soot);
-                disc(FX - 4, FY - 10, 1.5, 19, soot);
+                disc(FX + 5, FY - 1, 2, 19, soot);
+                disc(FX - 4, FY - 6, 1.5, 19, soot);
             }
             return g;
         }
@@ -226,11 +226,13 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
     // Upright figures: standing, crouching and the actions done from them.
     const bool low = a.pose == SoldierPose::kCrouch || a.pose == SoldierPose::kSneak || a.pose == SoldierPose::kCower ||
                      a.pose == SoldierPose::kMortar || a.pose == SoldierPose::kWork || a.pose == SoldierPose::kFireMG;
-    const int top = (low ? 16 : 4) + (a.pose == SoldierPose::kCower ? 4 : 0);
-    const int legs = low ? 6 : 10;
-    const int hipY = top + 17;
+    // Feet on the hot spot: boots end at FY, legs above them, then the tunic and the head.
+    const int legs = low ? 4 : 10;
+    const int hipY = FY - 2 - legs;
+    const int body = low ? 8 : 10;
+    const int top = hipY - body - 7 + (a.pose == SoldierPose::kCower ? 3 : 0);
     rect(FX - 6, FY - 1, FX + 8, FY + 2, 1, 0);                       // shadow
-    rect(FX - 5, hipY - 10, FX + 5, hipY, 3, tunic);                   // tunic
+    rect(FX - 5, hipY - body, FX + 5, hipY, 3, tunic);                 // tunic
     // Legs: a stride while walking or running, wider when running.
     const int stride = a.pose == SoldierPose::kRun ? 2 * legSwing : legSwing;
     const bool moving = a.pose == SoldierPose::kWalk || a.pose == SoldierPose::kRun || a.pose == SoldierPose::kSneak;
