@@ -500,8 +500,8 @@ BENCHMARK(BM_VehiclePathsAndTurners60)->Unit(benchmark::kMicrosecond);
 // --- vehicle part images -----------------------------------------------------------------------
 
 // A 64 x 64 vehicle at 30 degrees: its hull, then its turret with the
-// turret's shadow, three rotated bilinear-filtered sprites per iteration,
-// drawn at screen points spread over the view.
+// turret's shadow, three rotated bilinear-filtered sprites; eight such
+// vehicles per iteration at screen points spread over the view.
 void BM_RotatedDraws(benchmark::State& state) {
     ViewBench::OpenDevice();
     auto member = [](uint32_t colour) {
@@ -527,15 +527,17 @@ void BM_RotatedDraws(benchmark::State& state) {
     const float angle = 30.0f * 3.14159265f / 180.0f;
     hull->SetAngle(angle, nullptr);
     turret->SetAngle(angle, nullptr);
+    constexpr int kVehicles = 8;
     int i = 0;
     for (auto _ : state) {
-        const float x = static_cast<float>(80 + (i * 197) % 860), y = static_cast<float>(80 + (i * 131) % 600);
-        hull->Draw(x, y, 0, 1);
-        turret->Draw(x, y, 0, 1);
+        for (int k = 0; k < kVehicles; ++k, ++i) {
+            const float x = static_cast<float>(80 + (i * 197) % 860), y = static_cast<float>(80 + (i * 131) % 600);
+            hull->Draw(x, y, 0, 1);
+            turret->Draw(x, y, 0, 1);
+        }
         ViewBench::Finish();
-        ++i;
     }
-    state.SetItemsProcessed(state.iterations() * 3);
+    state.SetItemsProcessed(state.iterations() * 3 * kVehicles);
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     state.SetLabel(std::string("renderer ") + (driver != nullptr ? driver : "default") + ", per item = per sprite");
     DeleteVehiclePart(hull);
