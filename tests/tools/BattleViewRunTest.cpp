@@ -1,7 +1,8 @@
 // battle_tool run --view: the scripted village battle (seed 7, time limit 600,
 // until its result, a hash every pass) prints exactly the lines of the same
-// run without the view, by day and by night; the view's shot is a 1024 x 768
-// PNG and its draw log lists the background tiles before the roofs.
+// run without the view, by day and by night, with the units drawn; the
+// view's shot is a 1024 x 768 PNG and its draw log lists the background
+// tiles before the roofs, and the soldiers in view.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,6 +63,10 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view) {
     return result;
 }
 
+// Soldiers drawn in the last frame of the night run (both squads' survivors
+// in view).
+constexpr size_t kSoldiersInLastFrame = 12;
+
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
     ASSERT_EQ(a.size(), b.size()) << what;
@@ -108,6 +113,12 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
     }
     EXPECT_LT(lastTile, firstRoof);
     EXPECT_LT(firstRoof, calls.size());
+    // The units: the soldiers in view at the end of the night run, each an
+    // atlas cell of the soldier set drawn with his uniform's remap.
+    size_t soldiers = 0;
+    for (const std::string& call : calls)
+        if (call.rfind("cell \"atlas ", 0) == 0 && call.find(" sprite 0:") != std::string::npos) ++soldiers;
+    EXPECT_EQ(soldiers, kSoldiersInLastFrame);
     std::filesystem::remove_all(folder);
 }
 

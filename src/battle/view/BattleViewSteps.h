@@ -10,7 +10,7 @@
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/units/UnitHooks.h"
 
-struct GameState;
+class GameState;
 
 // The sprite frames' texture set and atlas, and the soldier and terrain
 // sprite sets (bank slots 0 and 3); freed again in the reverse order, after
