@@ -366,6 +366,14 @@ void SetHeadingsFromVehicle(SpriteObject* o, const BattleVehicle& v) {
     }
 }
 
+// The shadow set of a name the table knows; `none` for a name it does not
+// (one the full table refused): the lookup's set 10 would show another
+// vehicle's shadow.
+int ShadowSetOf(int vehicleType, bool turret, bool limber, int none) {
+    if (!IsVehicleSpriteSetNamed(vehicleType, turret, limber)) return none;
+    return LookupVehicleSpriteSet(vehicleType, turret, limber);
+}
+
 // Fills a taken (or reset) object as the vehicle's sprite: pictures,
 // turners, path, point, shadow sets, idle records stepped once.
 void InitVehicleObject(SpriteObject* o, BattleVehicle& v, int index, bool limbered) {
@@ -392,11 +400,11 @@ void InitVehicleObject(SpriteObject* o, BattleVehicle& v, int index, bool limber
     o->secondY = o->y;
     o->hullAngle = HeadingTable[WrapHeading(v.mount[0].facing)];
     o->turretAngle = HeadingTable[WrapHeading(v.mount[1].facing)];
-    o->spriteSet = LookupVehicleSpriteSet(vehicleType, false, limbered);
+    o->spriteSet = ShadowSetOf(vehicleType, false, limbered, kNoVehicleShadowSet);
     o->secondSpriteSet = 0;
     StartIdleRecord(o, 1);
     if (hasTurret && type != nullptr && !IsTurretNone(*type)) {
-        o->secondSpriteSet = LookupVehicleSpriteSet(vehicleType, true, false);
+        o->secondSpriteSet = ShadowSetOf(vehicleType, true, false, 0);
         StartIdleRecord(o, 2);
     }
     StepVehicleSprite(o);
@@ -732,7 +740,7 @@ void StepVehicleSprite(SpriteObject* o) {
     }
     if (o->second.done) {
         PopAnimation(o, 2);
-        if (o->second.first == nullptr && o->secondSpriteSet != 0) StartIdleRecord(o, 2);
+        if (o->second.first == nullptr && TurretTurner(*o) != nullptr) StartIdleRecord(o, 2);
     }
     const float now = BattleNow();
     HeadingTurner* hullTurner = HullTurner(*o);

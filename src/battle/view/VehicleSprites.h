@@ -28,6 +28,10 @@ inline constexpr int kVehiclePathPoints = 14;
 inline constexpr int kLineStepHeadings = 32;    // lists; the other headings are quarter turns of them
 inline constexpr int kLineStepPoints = 14;
 
+// The hull shadow set of a vehicle whose name the shadow-set table does not
+// know (no shadow is drawn); a turret without a shadow has set 0.
+inline constexpr int kNoVehicleShadowSet = -1;
+
 // Animation ids of the vehicle records (sequences of the shadow sets).
 inline constexpr int kVehicleIdleAnimation = 0;
 inline constexpr int kVehicleMoveAnimation = 1;

@@ -25,6 +25,7 @@
 #include "battle/view/ViewState.h"
 #include "gfx/RotatedSprite.h"
 #include "gfx/TexturePicture.h"
+#include "gfx/VehicleSpriteSetNames.h"
 
 using namespace battletest;
 
@@ -606,6 +607,32 @@ TEST_F(VehicleSpritesTest, RefreshingAllPutsEverySpriteOnItsVehicle) {
         EXPECT_EQ(o->hullAngle, HeadingTable[40]);
         EXPECT_EQ(o->turretAngle, HeadingTable[50]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VehicleSpritesTest, OnlyNamedShadowSetsAreUsed) {
+    // The tank's hull and turret names are in the table (sets 10 and 11); the
+    // truck's and the gun's are not, as when the full table refused them:
+    // they show no shadow rather than set 10's.
+    ClearVehicleSpriteSetNames();
+    int slot = -1;
+    EXPECT_FALSE(FindVehicleSpriteSet(kVTank, &slot, false, false));
+    EXPECT_EQ(slot, 10);
+    EXPECT_FALSE(FindVehicleSpriteSet(kVTank, &slot, true, false));
+    EXPECT_EQ(slot, 11);
+    CreateVehicleSprites();
+    EXPECT_EQ(SpriteOf(tank)->spriteSet, 10);
+    EXPECT_EQ(SpriteOf(tank)->secondSpriteSet, 11);
+    EXPECT_EQ(SpriteOf(truck)->spriteSet, kNoVehicleShadowSet);
+    EXPECT_EQ(SpriteOf(truck)->frame, kNoSpriteFrame);
+    EXPECT_EQ(SpriteOf(gun)->spriteSet, kNoVehicleShadowSet);
+    EXPECT_EQ(SpriteOf(gun)->secondSpriteSet, 0);
+    // The gun's limber still turns with its turner, shadow or not.
+    EXPECT_NE(SpriteOf(gun)->second.first, nullptr);
+    ClearVehicleSpriteSetNames();
 }
 
 }  // namespace
