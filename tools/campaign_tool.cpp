@@ -194,11 +194,12 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // The crew AI's: a Sherman of side 0 whose route bends round the house block by the village's
     // crossroads, the enemy's anti-tank rocket team placed beyond it.
     demoBattle("ai-tank.scn", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
-    // The firefight: a rifle squad and a machine-gun team a side on the river crossing's open middle,
-    // side 0 entering at Hill 102 (zone 2), side 1 at Mill Lane (zone 5), eight cells to the south; the
-    // sides' ground meets between them, so the start deployment puts them within rifle range.
+    // The firefight: a rifle squad and a machine-gun team a side on the river crossing, side 0 entering
+    // at Hill 102 (zone 2), side 1 at West Track (zone 0): the start deployment puts side 0 at the hill
+    // wood's south-west corner and side 1 by the west track, all four teams in clear sight of each other
+    // across the open fields.
     demoBattle("ai-firefight.scn", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
-               5);
+               0);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }

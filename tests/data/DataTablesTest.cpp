@@ -170,6 +170,23 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
     EXPECT_EQ(TeamTypeAt(0, 5).category, 3);   // AT gun: class 14 with a gun
     EXPECT_EQ(TeamTypeAt(0, 7).category, 2);   // tank
     EXPECT_EQ(TeamTypeAt(0, 0).mainSoldierType, 0);  // riflemen
+    // Machine-gun teams are of class 11 (they dig a machine-gun pit, are seen
+    // through their gunner and their assistant serves the gun). No team type
+    // is of class 3: that is the class of a crew that lost its vehicle, which
+    // takes no unforced order (placed at the start it keeps the blank order
+    // and walks to tile 0) and fires only at enemies within 50. The gun's two
+    // crewmen (role 2, the roles' candidates) come first, the gunner holding
+    // the machine gun in slot 0 and his assistant no slot-0 weapon (only a
+    // soldier without one serves the gunner).
+    for (int side = 0; side < 2; ++side) {
+        const TeamTypeRecord& mg = TeamTypeAt(side, 1);
+        EXPECT_EQ(mg.teamClass, 11) << mg.shortName;
+        EXPECT_EQ(mg.memberRole[0], 2);
+        EXPECT_EQ(mg.memberRole[1], 2);
+        EXPECT_EQ(WeaponTypeAt(SoldierTypeAt(mg.memberSoldierType[0]).weapon[0]).weaponClass, WEAP_TYPE_MG);
+        EXPECT_EQ(SoldierTypeAt(mg.memberSoldierType[1]).weapon[0], -1);
+        for (int t = 0; t < TeamTypeCount(side); ++t) EXPECT_NE(TeamTypeAt(side, t).teamClass, 3) << side << " " << t;
+    }
     EXPECT_TRUE(Findings([] { ValidateDataTables(); }).empty());
     EXPECT_EQ(CommandRangeByRank(8), 50);
     EXPECT_EQ(DirectionArcMask(1), 0x83);

@@ -322,7 +322,7 @@ bool IsTeamFiring(const BattleTeam& team) {
         const WeaponState& ws = s->weaponState;
         const bool hasTarget = ws.targetTeam != -1 || ws.targetTile != -1;
         const int action = s->slots[kWeaponActionSlot].code;
-        if (hasTarget && ws.targetDistance <= kFiringTargetDistance && (action == SOL_ACT_AIM || action == SOL_ACT_FIRE))
+        if (hasTarget && (action == SOL_ACT_AIM || action == SOL_ACT_FIRE))
             return true;
     }
     return false;

@@ -14,10 +14,11 @@ inline constexpr int kTargetSoft = 0;
 inline constexpr int kTargetArmour = 1;
 inline constexpr int kTargetNone = 2;
 
-// The distance below which IsTeamFiring counts a member's target (its weapon
-// state's target distance, at most this value), and below which
-// IsTeamAssaultingTarget counts a soldier's (strictly below).
-inline constexpr int kFiringTargetDistance = 6;
+// The weapon state's target distance below which IsTeamAssaultingTarget
+// counts a soldier's target. IsTeamFiring reads no distance: a member aiming
+// or firing at any target counts (the distance bands end at band 5, so "band 6
+// or nearer" holds every target; a target distance of 6 half-elements, less
+// than a tile, would leave a team firing at 40 unseen by the enemy it hits).
 inline constexpr int kAssaultTargetDistance = 20;
 
 int GetSoldierAttackValue(const BattleSoldier& s, int distance, const BattleTeam* target, int targetKind,

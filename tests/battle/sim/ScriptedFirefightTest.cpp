@@ -322,7 +322,7 @@ TEST(ScriptedFirefightTest, TheSameSeedGivesTheSameFirefight) {
     // order shows here first).
     EXPECT_EQ(a.casualties, 1);
     EXPECT_EQ(a.killed, 0);
-    EXPECT_EQ(a.everSuppressed, 7);
+    EXPECT_EQ(a.everSuppressed, 6);
     EXPECT_EQ(a.everPinned, 3);
     EXPECT_EQ(a.everShaken, 0);
     EXPECT_EQ(a.fuelDrumsLeft, 4);

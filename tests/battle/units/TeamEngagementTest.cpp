@@ -84,17 +84,29 @@ TEST(TeamEngagementTest, AnAssaultAlwaysCountsAtLeastOne) {
 }
 
 TEST(TeamEngagementTest, FiringAndAssaultDistances) {
-    // The weapon state's target distance: at most 6 counts as firing, below
-    // 20 as a soldier's assault.
+    // A member aiming or firing at a target counts as firing at any distance
+    // (a rifleman firing at 40 reveals his team); the weapon state's target
+    // distance below 20 counts as a soldier's assault.
     Field fd;
     BattleTeam& squad = fd.f.Team(0, 0);
     BattleSoldier& s = fd.f.Member(0, 0, 1);
-    s.weaponState.targetTeam = 2;
-    s.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
-    for (const auto& [distance, firing] : {std::pair{6, true}, std::pair{7, false}}) {
-        s.weaponState.targetDistance = static_cast<int16_t>(distance);
-        EXPECT_EQ(IsTeamFiring(squad), firing) << distance;
+    struct Case {
+        int16_t targetTeam, targetTile;
+        int action, distance;
+        bool firing;
+    };
+    for (const Case& c : {Case{2, -1, SOL_ACT_FIRE, 6, true}, Case{2, -1, SOL_ACT_FIRE, 40, true},
+                          Case{2, -1, SOL_ACT_AIM, 300, true}, Case{-1, 1234, SOL_ACT_FIRE, 120, true},
+                          Case{-1, -1, SOL_ACT_FIRE, 40, false}, Case{2, -1, SOL_ACT_REST, 40, false}}) {
+        s.weaponState.targetTeam = c.targetTeam;
+        s.weaponState.targetTile = c.targetTile;
+        s.slots[kWeaponActionSlot].code = c.action;
+        s.weaponState.targetDistance = static_cast<int16_t>(c.distance);
+        EXPECT_EQ(IsTeamFiring(squad), c.firing) << c.targetTeam << " " << c.action << " " << c.distance;
     }
+    s.weaponState.targetTeam = 2;
+    s.weaponState.targetTile = -1;
+    s.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
     squad.aiOrder.kind = 16;
     squad.aiOrder.targetTeam = 2;
     squad.aiOrder.targetSide = 1;
