@@ -534,6 +534,46 @@ TEST_F(VehicleImagesTest, TurretSitsOnTheHullsSeatCountedTwice) {
     EXPECT_EQ(FreeRotatedSprite(turretSprite), 1);
 }
 
+TEST_F(VehicleImagesTest, PartsTurnAboutTheirPointsInTheBackBuffer) {
+    // A 20 x 40 hull with its hot spot at (10, 10) and a 16 x 16 turret whose
+    // pivot is its centre, both solid, on a grey back buffer.
+    OpenTanks({{"hullA_norm_hull_but.tex", Member(20, 40, 10, 10, 20)},
+               {"hullA_t_norm_turr_but.tex", Member(16, 16, 8, 8, 8)}});
+    RotatedSprite* hullSprite = NewVehiclePartSprite(0, kVehiclePartHull);
+    RotatedSprite* turretSprite = NewVehiclePartSprite(0, kVehiclePartTurret);
+    ASSERT_NE(hullSprite, nullptr);
+    ASSERT_NE(turretSprite, nullptr);
+    Clear(0xFF808080);
+    // Level hull at screen (60, 64): columns 50..69, rows 54..93 (hot spot (10, 10)).
+    RotatedSprite::Draw(hullSprite, 60, 64, 0, 1, 255);
+    EXPECT_TRUE(Near(Pixel(60, 64), 0xFF336699));
+    EXPECT_TRUE(Near(Pixel(52, 90), 0xFF336699));
+    EXPECT_TRUE(Near(Pixel(47, 64), 0xFF808080));
+    EXPECT_TRUE(Near(Pixel(60, 50), 0xFF808080));
+    // Turned a quarter clockwise about its hot spot: the 40 pixels now run
+    // to the left, rows 54..73, columns 31..70.
+    VehiclePartOf(hullSprite)->SetAngle(kQuarterTurn, nullptr);
+    Clear(0xFF808080);
+    RotatedSprite::Draw(hullSprite, 60, 64, 0, 1, 255);
+    EXPECT_TRUE(Near(Pixel(60, 64), 0xFF336699));
+    EXPECT_TRUE(Near(Pixel(36, 70), 0xFF336699));
+    EXPECT_TRUE(Near(Pixel(60, 80), 0xFF808080));
+    EXPECT_TRUE(Near(Pixel(75, 64), 0xFF808080));
+    // The turret at screen (180, 64): its picture over 172..187 x 56..71, its
+    // silhouette (half-black at alpha 192) 5 right and down, out to 192 x 76.
+    Clear(0xFF808080);
+    RotatedSprite::Draw(turretSprite, 180, 64, 0, 1, 255);
+    EXPECT_TRUE(Near(Pixel(180, 64), 0xFF336699));
+    EXPECT_TRUE(Near(Pixel(190, 74), 0xFF505050, 4));  // 0x80 x (1 - 0.5 x 0.75)
+    EXPECT_TRUE(Near(Pixel(194, 74), 0xFF808080));
+    // Half transparent (mode 1) over the grey.
+    Clear(0xFF808080);
+    RotatedSprite::Draw(hullSprite, 60, 64, 1, 1, 255);
+    EXPECT_TRUE(Near(Pixel(60, 64), 0xFF5A738C, 4));
+    EXPECT_EQ(FreeRotatedSprite(hullSprite), 1);
+    EXPECT_EQ(FreeRotatedSprite(turretSprite), 1);
+}
+
 TEST_F(VehicleImagesTest, DemoMembersAreSeventeenFramesWithCentredHotSpots) {
     ZFile demo(std::string(VARNOK_GAME_DIR) + "/Graphics/Tanks.azp");
     ASSERT_TRUE(demo.IsOpen());
