@@ -107,9 +107,15 @@ protected:
         gArchiveTanks = archives_[0].get();
         gArchiveShadows = archives_[1].get();
         gArchiveWrecks = archives_[2].get();
+        // Whatever earlier tests left: the view's generator (the looping
+        // animations' start frames), the cached part images, the shadow names.
+        TheViewRandom().Seed(1944);
+        FreeVehiclePartImageList();
+        InitVehiclePartImageList();
         InstallBattleViewServices();
         InitSpriteTextureSet();
         InitUnitTextureCache();
+        ResetVehicleSpriteSetNames();
         const std::vector<uint8_t> soldier = ReadBytes(kGame + "/Graphics/Soldier");
         ASSERT_GE(soldier.size(), 8u);
         ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[kSoldierSpriteSet], soldier, soldier[4] == 2 ? 2 : 1));
