@@ -492,3 +492,25 @@ TEST_F(UnitScene, ATankAndAWreckMatchTheirPixelGolden) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's view steps fly the simulation's air-strike reports once the
+// view is made, and not before.
+TEST_F(UnitScene, TheViewStepsFlyTheAirStrikesReports) {
+    MakeBattle({{0, kTRifleSquad}}, {{TileAt(4, 4), 5}});
+    BattleViewSteps steps;
+    steps.AirStrikeOrdered(1, 300, 300, 32);
+    EXPECT_FALSE(GetAircraftPass(1).active);
+    steps.LoadMapPicture();  // the view's pools and the map's size
+    steps.AirStrikeOrdered(1, 300, 300, 32);
+    EXPECT_TRUE(GetAircraftPass(1).active);
+    EXPECT_EQ(GetAircraftPass(1).targetX, 300);
+    EXPECT_FALSE(GetAircraftPass(1).struck);
+    steps.AirStrikeStruck(1);
+    EXPECT_TRUE(GetAircraftPass(1).struck);
+    steps.FreeBattleView();
+    EXPECT_FALSE(GetAircraftPass(1).active);
+}
+
+}  // namespace
