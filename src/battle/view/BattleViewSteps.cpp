@@ -37,8 +37,9 @@ void LoadBattleUnitGraphics() {
     LoadSoldierAndTerrainSprites(&GetSpriteBank());
     // The unit texture cache: texture pictures (wrecks, aircraft) by id.
     InitUnitTextureCache();
-    // The soldiers' uniform remaps, a block of sets per nation.
-    LoadUniformColours(gNations.count);
+    // The soldiers' uniform remaps, a block of sets per nation (from the
+    // game's data folder; none without one).
+    if (AreGameFoldersReady()) LoadUniformColours(gNations.count);
 }
 
 void FreeBattleUnitGraphics() {
@@ -176,9 +177,12 @@ void BattleUnitViewHooks::RebuildLimberedVehicleSprite(const BattleTeam& team, b
 
 void BattleViewSteps::BeginLoading() {
     if (!ViewShown()) return;
-    // The battle's six archives stay open until its teardown.
-    OpenArchives();
-    archivesOpen_ = true;
+    // The battle's six archives stay open until its teardown (the game's
+    // folders hold them; a process without them opens none).
+    if (AreGameFoldersReady()) {
+        OpenArchives();
+        archivesOpen_ = true;
+    }
     // The game seeds the view's generator from the clock; it never feeds the simulation.
     TheViewRandom().Seed(static_cast<uint32_t>(PlatformUptimeMs()));
 }
