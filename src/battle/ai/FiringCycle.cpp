@@ -551,7 +551,11 @@ bool FireCycleStep(BattleSoldier& s) {
                     s.statusCode = kStatusLayingGun;
                 }
             } else {
+                // The target's facing is the mount's requested facing too: the
+                // crew's lay (LayGun) takes that first, and would otherwise
+                // turn the mount to the threat or the drive instead.
                 v->mount[w->mount].desiredFacing = static_cast<int16_t>(targetFacing);
+                v->mount[w->mount].aimTarget = static_cast<int16_t>(targetFacing);
                 if (w->mount == 1 && vt->mount[1].traverseMode != 2) v->mount[0].desiredFacing = static_cast<int16_t>(targetFacing);
                 if (duty == 2 || (duty == 1 && mountCount > 1)) started = ChooseCrewAction(s);
                 s.statusCode = kStatusLayingGun;

@@ -795,7 +795,15 @@ TEST(CrewAITest, Hatches) {
 // facing north, and an enemy tank spotted 7 tiles to the south-west: the
 // turret gunner's weapon slot, pass after pass, turns the turret (action 18)
 // until the gun bears, then fires at the enemy (status 4).
-TEST(CrewAITest, ATurretGunnerTurnsTheTurretThenFires) {
+// A turret gunner of a tank at (6, 2) with its hull and turret at facing 0
+// and a known enemy tank at (2, 9), run pass by pass from seed 5 until he
+// fires; the vehicle's threat facing is given (-1 none).
+struct TurretFire {
+    int target = -1, turns = 0, firstFire = -1, fireFacing = -1, hullFacing = -1, requested = -1;
+};
+
+TurretFire RunTurretGunner(int threatFacing) {
+    TurretFire r;
     BattleFixture f;
     GameTypeTables().vehicles[battletest::kVTank].mount[1].arcMask[0] = 1;
     GameTypeTables().vehicles[battletest::kVTank].mount[1].arcMask[1] = 1;
@@ -820,38 +828,57 @@ TEST(CrewAITest, ATurretGunnerTurnsTheTurretThenFires) {
     tank.orderedCommand.targetSide = 1;
     BattleVehicle& v = f.VehicleOf(0, 0);
     for (VehicleMountState& m : v.mount) m.facing = m.desiredFacing = 0;
+    v.threatFacing = static_cast<int16_t>(threatFacing);
     BattleSoldier* gunner = nullptr;
     for (int m = 0; m < kMemberSlots && gunner == nullptr; ++m) {
         BattleSoldier* s = MemberAt(tank, m);
         const WeaponInstance* w = s != nullptr ? SlotWeapon(*s, 0) : nullptr;
         if (w != nullptr && w->mount == 1 && w->gun == 0) gunner = s;
     }
-    ASSERT_NE(gunner, nullptr);
+    EXPECT_NE(gunner, nullptr);
+    if (gunner == nullptr) return r;
     SetRandomSeed(5);
-    const int target = GetFacingBetween(v.tile, v.element, v.subX, v.subY, enemy.tile, enemy.element, 8, 8);
-    int turns = 0, firstFire = -1, fireFacing = -1;
-    for (int pass = 0; pass < 80 && firstFire < 0; ++pass) {
+    r.target = GetFacingBetween(v.tile, v.element, v.subX, v.subY, enemy.tile, enemy.element, 8, 8);
+    for (int pass = 0; pass < 80 && r.firstFire < 0; ++pass) {
         ActionSlot& a = gunner->slots[kWeaponActionSlot];
         a.elapsed = 0;
         ChooseNextAction(*gunner, kWeaponActionSlot);
-        if (a.code == kActVehicleTurn) ++turns;
+        if (a.code == kActVehicleTurn) ++r.turns;
         if (a.code == SOL_ACT_FIRE) {
-            firstFire = pass;
-            fireFacing = v.mount[1].facing;
+            r.firstFire = pass;
+            r.fireFacing = v.mount[1].facing;
             EXPECT_EQ(gunner->statusCode, kStatusFiringAtTeam);
             EXPECT_EQ(gunner->weaponState.targetSide, 1);
         }
         PerformAction(*gunner, kWeaponActionSlot);
     }
-    ASSERT_GE(firstFire, 0) << "the gunner never fired";
+    r.hullFacing = v.mount[0].facing;
+    r.requested = v.mount[1].aimTarget;
+    return r;
+}
+
+TEST(CrewAITest, ATurretGunnerTurnsTheTurretThenFires) {
     // The enemy lies at facing 75: 53 units the shorter way (counter-clockwise),
     // 8 a turning action, so seven turns (0, 120, ..., 80, 75; the last 5
-    // units take 16 x 5 / 8 = 10). Then (seed 5) a rest, an aim, the fire.
-    EXPECT_EQ(target, 75);
-    EXPECT_EQ(turns, 7);
-    EXPECT_EQ(firstFire, 9);
-    EXPECT_EQ(fireFacing, 75);
-    EXPECT_EQ(v.mount[0].facing, 0) << "the hull keeps its facing while the turret turns";
+    // units take 16 x 5 / 8 = 10) laid by the crew toward the team's target.
+    // Then (seed 5) a rest, an aim, the fire. With a threat known from
+    // another side (facing 20) the crew first lays the turret there (three
+    // turns: 8, 16, 20); the firing cycle then makes the target's facing the
+    // turret's requested facing, which the crew's lay takes before the
+    // threat: seven turns more (20 to 75 the shorter way, 55 units) and the
+    // fire two passes later.
+    struct Case {
+        int threat, turns, firstFire, requested;
+    };
+    for (const Case& c : {Case{-1, 7, 9, -1}, Case{20, 10, 11, 75}}) {
+        const TurretFire r = RunTurretGunner(c.threat);
+        EXPECT_EQ(r.target, 75);
+        EXPECT_EQ(r.turns, c.turns) << c.threat;
+        EXPECT_EQ(r.firstFire, c.firstFire) << c.threat;
+        EXPECT_EQ(r.fireFacing, 75) << c.threat;
+        EXPECT_EQ(r.requested, c.requested) << c.threat;
+        EXPECT_EQ(r.hullFacing, 0) << "the hull keeps its facing while the turret turns";
+    }
 }
 
 }  // namespace

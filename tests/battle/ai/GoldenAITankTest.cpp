@@ -129,17 +129,18 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // What the run shows, the same in both runs. The tank passes its
     // waypoints in order; on the last leg its crew lays the turret toward the
     // rocket team (crew action 18 with status 10) before the enemy has fired,
-    // so when the firing cycle picks the target the gun already points at it: the first
-    // FIRE comes without a lay under the firing cycle (no action 18 with
-    // status 22 in the whole run; status 22 shows later with the rest
-    // action).
+    // so when the firing cycle picks the target the gun already points at it
+    // and the first FIRE comes without a lay under the firing cycle. After
+    // the tank has turned, the firing cycle's target is off the turret's
+    // facing: the gunner lays the turret onto it (action 18 with status 22,
+    // the turret from 32 to 57 by clock 1700), aims and fires again.
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{571, 886, 1397}));
         EXPECT_EQ(r.turretTurned, 1301);
         EXPECT_EQ(r.firstFire, 1510);
         EXPECT_EQ(r.firer, 4);
         EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, -1);
+        EXPECT_EQ(r.firstLay, 1655);
     }
 }
 
