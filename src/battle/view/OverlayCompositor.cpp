@@ -510,8 +510,7 @@ constexpr int kSecondPictureDepth = 4;
 // I (weapons.txt column 71) is above 75.
 bool HasBigMainGun(const BattleVehicle& v) {
     const VehicleTypeRecord* type = VehicleTypeOf(v);
-    if (type == nullptr || type->bestMount < 0 || type->bestGun < 0) return false;
-    if (type->bestMount >= 2 || type->bestGun >= 3) return false;
+    if (type == nullptr || !VehicleHasMainGun(*type)) return false;
     const int weapon = type->mount[type->bestMount].gun[type->bestGun];
     return weapon >= 0 && weapon < WeaponTypeCount() && WeaponTypeAt(weapon).valueI > kBigGunValue;
 }

@@ -249,6 +249,24 @@ TEST_F(VehicleMarksTest, NoBlastForAGunOfValue75OrNone) {
     EXPECT_TRUE(Effects().empty());
 }
 
+// The main gun is the type's named one (a mount below its mount count, a gun
+// place 0..2): a best mount the type does not have names no gun.
+TEST_F(VehicleMarksTest, NoBlastForAMainGunOnAMountTheTypeLacks) {
+    MakeTheTankGunBig(200);
+    VehicleTypeRecord& type = GameTypeTables().vehicles[static_cast<size_t>(Tank().data.vehicleType)];
+    type.mountCount = 1;
+    entry_->fired = true;
+    AddSpriteObjectItems(*sprite_, 0);
+    EXPECT_TRUE(entry_->fired);
+    EXPECT_TRUE(Effects().empty());
+    EXPECT_EQ(ItemKinds().size(), 2u);
+    ResetOverlayList();
+    type.mountCount = 2;
+    AddSpriteObjectItems(*sprite_, 0);
+    EXPECT_FALSE(entry_->fired);
+    EXPECT_EQ(Effects().size(), 1u);
+}
+
 TEST_F(VehicleMarksTest, TheShadowPairIsMergedOnlyWhenTheSetsAreAdjacent) {
     AddSpriteObjectItems(*sprite_, 0);
     std::vector<std::string> drawn = DrawnFrames();
@@ -335,9 +353,13 @@ TEST_F(VehicleMarksTest, DustComesFromTheViewsGeneratorAtTheDustPoint) {
     ViewRandom copy = TheViewRandom();
     const int wait = copy.Next() % 12;
     AddSpriteObjectItems(*sprite_, 0);
-    int dust[2] = {0, 0};
-    VehicleDustPoint(*sprite_, dust);
-    EXPECT_EQ(Effects(), (std::vector<std::tuple<int, int, int, int>>{{41, dust[0], dust[1], 77}}));
+    // The tank at (168, 88) faces west (96); its hull picture here has no
+    // frames (extent 1 below the hot spot), so the dust point lies 1 + 2
+    // pixels east, at heading 32 of the landed angle table: 3 x cos(6.264),
+    // truncated, is 2.
+    ASSERT_EQ(std::make_pair(sprite_->x, sprite_->y), std::make_pair(168, 88));
+    ASSERT_EQ(HullTurner(*sprite_)->heading, 96);
+    EXPECT_EQ(Effects(), (std::vector<std::tuple<int, int, int, int>>{{41, 170, 88, 77}}));
     EXPECT_EQ(entry_->nextDustTime, 77 + 40 + wait);
     EXPECT_EQ(GameRandomDrawCount(), gameDraws);
     // Until that time no more dust; once it has passed the time is cleared,
@@ -365,6 +387,25 @@ TEST_F(VehicleMarksTest, DustComesFromTheViewsGeneratorAtTheDustPoint) {
         EXPECT_EQ(entry_->nextDustTime, 0) << c.state << " " << c.speed << " " << c.damage << " " << c.battle;
     }
     EXPECT_EQ(Effects().size(), 2u);
+}
+
+TEST_F(VehicleMarksTest, DustUpToThreeTimesTheTypesSpeedAndNeitherDustNorBlastForACrewedGun) {
+    BattleVehicle& v = Tank();
+    v.movementState = 3;
+    v.speed = 90;  // the fixture tank's type moves at 30
+    AddSpriteObjectItems(*sprite_, 0);
+    ASSERT_EQ(Effects().size(), 1u);
+    EXPECT_EQ(std::get<0>(Effects()[0]), 41);
+    // The same vehicle as a crewed gun's (team class 13..21): no dust, and a
+    // big gun's fire shows no blast (the flag stays).
+    battle_->Team(1, tank_).teamClass = 13;
+    entry_->nextDustTime = 0;
+    MakeTheTankGunBig(200);
+    entry_->fired = true;
+    AddSpriteObjectItems(*sprite_, 0);
+    EXPECT_EQ(entry_->nextDustTime, 0);
+    EXPECT_TRUE(entry_->fired);
+    EXPECT_EQ(Effects().size(), 1u);
 }
 
 // --- the marks --------------------------------------------------------------------------
