@@ -21,6 +21,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/OverlayCompositor.h"
+#include "battle/view/Roofs.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
@@ -428,6 +429,25 @@ TEST_F(VehicleMarksTest, TheCrewHoldAndAnUnshownTeamHideTheVehicle) {
     InstallVehicleMarkHooks(hooks);
     DrawVehicleMarks();
     EXPECT_EQ(OverlayItemCount(), 0);
+}
+
+// An enemy vehicle inside a building whose roof covers no unit of the local
+// side is hidden by that roof: no items, marks or label.
+TEST_F(VehicleMarksTest, ARoofOverAnEnemyVehicleHidesIt) {
+    ASSERT_EQ(battle_->units.battle.localSide, 0);
+    ASSERT_EQ(Tank().side, 1);
+    RoofTable& roofs = CurrentRoofs();
+    roofs.entries.assign(1, RoofEntry{});
+    sprite_->roofIds[0] = kRoofInsideId;
+    sprite_->roofCount = 1;
+    sprite_->flags = kSpriteFlagMarked;
+    DrawVehicleMarks();
+    EXPECT_EQ(OverlayItemCount(), 0);
+    roofs.entries[0].beneath[0] = 1;  // a soldier of the local side in there sees it
+    DrawVehicleMarks();
+    EXPECT_EQ(ItemKinds(), (std::vector<int>{kOverlayPairFirst, kOverlaySpriteFrame}));
+    roofs.entries.clear();
+    sprite_->roofCount = 0;
 }
 
 TEST_F(VehicleMarksTest, AMarkedSpriteShowsFrame206HalfTransparentWhenHighlighted) {
