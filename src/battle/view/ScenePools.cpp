@@ -142,6 +142,11 @@ void LogEmptyRecordPool() {
 
 void InitScenePools() {
     Pools& p = ThePools();
+    // The sprite tables of a battle still standing give their objects back
+    // first, while the pools those objects live in still exist; the tables
+    // start empty and take nothing from the pools.
+    CreateSoldierSpritePool();
+    CreateVehicleSpritePool();
     FreeScenePools();
     p.sprites.resize(kSpriteObjectPoolSize);
     p.records.resize(kAnimationRecordPoolSize);
@@ -161,8 +166,6 @@ void InitScenePools() {
     p.stats.recordFree = kAnimationRecordPoolSize;
     p.stats.movingFree = kMovingObjectPoolSize;
     p.warned = false;
-    CreateSoldierSpritePool();
-    CreateVehicleSpritePool();
     ResetDecorations();
 }
 
