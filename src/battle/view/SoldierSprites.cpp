@@ -185,6 +185,11 @@ const TeamTypeRecord* TeamTypeOfTeam(const BattleTeam* team) {
 // --- the table --------------------------------------------------------------------------
 
 void CreateSoldierSpritePool() {
+    // A table still standing gives its objects and records back first.
+    if (gPool) {
+        int counts[kSides] = {gPool->made[0], gPool->made[1]};
+        ResetSpritePool(gPool->sprites, counts);
+    }
     gPool = std::make_unique<SoldierSpritePool>();
     gFallCounter = 0;
 }
@@ -207,6 +212,7 @@ void CreateSoldierSprites() {
     const float now = static_cast<float>(ViewBattleClock());
     for (int side = 0; side < kSides; ++side) {
         const int count = std::min(SoldierCount(side), kSpritesPerSide);
+        gPool->made[side] = 0;
         for (int i = 0; i < count; ++i) {
             SpriteObject*& entry = gPool->sprites[side][i];
             if (entry != nullptr) {

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "../../../tools/writers/DrawingFormats.h"
+#include "../BattleFixture.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/MapGeometry.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamRules.h"
 #include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
 #include "gfx/ColourTable.h"
 #include "gfx/SpriteSet.h"
@@ -473,6 +478,55 @@ TEST(TerrainSetThree, EverySequenceNamesItsOwnPicture) {
     const SpriteFrameHeader& tree = s.headers[130];
     EXPECT_EQ(px[tree.hotY * w + tree.hotX] & 0xFFFFFF, 0x789040u);  // (120, 150, 70), untinted at 130
     GetSpriteBank().slots[kSlot] = SpriteSetSlot{};
+}
+
+// Set up again without a teardown between: the sprite tables of the standing
+// battle go back while their pools still exist, and the new pools come back
+// whole (each object and record once on its free list, none from the old ones).
+TEST(ScenePoolsRestart, SetUpAgainStartsAfresh) {
+    InitAngleTables();
+    battletest::BattleFixture f{16, 16};
+    const int rifles = f.AddTeam(0, battletest::kTRifleSquad);
+    const int tank = f.AddTeam(0, battletest::kTTank);
+    f.Build();
+    ASSERT_EQ(f.Place(0, rifles, 2 * 16 + 2), 1);
+    ASSERT_EQ(f.Place(0, tank, 6 * 16 + 6), 1);
+    const int vehicle = TeamVehicleIndex(f.Team(0, tank));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        InitScenePools();
+        CreateSoldierSprites();
+        CreateSoldierSprites();  // made again: the count is the soldiers', once
+        CreateVehicleSprites();
+        ASSERT_NE(GetSoldierSprite(0, 0), nullptr);
+        ASSERT_NE(GetVehicleSprite(vehicle, 0), nullptr);
+        EXPECT_EQ(GetSoldierSpritePool()->made[0], SoldierCount(0));
+        const int soldiers = GetSoldierSpritePool()->made[0];
+        EXPECT_EQ(GetScenePoolStats().spriteFree, kSpriteObjectPoolSize - soldiers - 1);
+    }
+    InitScenePools();
+    EXPECT_EQ(GetSoldierSprite(0, 0), nullptr);
+    EXPECT_EQ(GetVehicleSprite(vehicle, 0), nullptr);
+    const ScenePoolStats stats = GetScenePoolStats();
+    EXPECT_EQ(stats.spriteFree, kSpriteObjectPoolSize);
+    EXPECT_EQ(stats.recordFree, kAnimationRecordPoolSize);
+    // Every object comes off the free list once, then the pool is empty.
+    std::vector<SpriteObject*> taken;
+    while (SpriteObject* o = TakeSpriteObject()) {
+        taken.push_back(o);
+        if (taken.size() > static_cast<size_t>(kSpriteObjectPoolSize)) break;
+    }
+    EXPECT_EQ(taken.size(), static_cast<size_t>(kSpriteObjectPoolSize));
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
+    std::vector<AnimationRecord*> records;
+    while (AnimationRecord* r = TakeAnimationRecord()) {
+        records.push_back(r);
+        if (records.size() > static_cast<size_t>(kAnimationRecordPoolSize)) break;
+    }
+    EXPECT_EQ(records.size(), static_cast<size_t>(kAnimationRecordPoolSize));
+    ReleaseScenePools();
+    FreeScenePools();
 }
 
 }  // namespace
