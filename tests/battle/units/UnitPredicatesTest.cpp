@@ -86,6 +86,16 @@ TEST(UnitPredicatesTest, VehiclePredicatesByTeamAndType) {
     loose.data.vehicleType = -1;  // no type
     EXPECT_FALSE(IsTowedGunType(loose));
     EXPECT_FALSE(HasRotatingTurret(loose));
+    // The owner's class decides: 13..21 with a vehicle.
+    const struct {
+        int teamClass;
+        bool crewed;
+    } classes[] = {{12, false}, {13, true}, {21, true}, {22, false}, {1, false}};
+    for (const auto& c : classes) {
+        f.Team(0, 1).teamClass = c.teamClass;
+        EXPECT_EQ(IsCrewedGunTeam(gun), c.crewed) << c.teamClass;
+    }
+    f.Team(0, 1).teamClass = 15;
     // A gun team whose vehicle link is gone is no crewed gun.
     f.Team(0, 1).data.vehicle = kNoVehicle;
     EXPECT_FALSE(IsCrewedGunTeam(gun));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/units/TeamRules.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/Decorations.h"
+#include "battle/view/EffectManager.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/ViewState.h"
@@ -40,6 +42,8 @@ constexpr int kIdSurrender = 17;
 constexpr int kIdCower = 16;
 constexpr int kIdBeyond = 200;   // the set holds 96 sequences
 constexpr int kIdLoop = 20;      // a looping pose (crouching at rest)
+constexpr int kIdRunPingPong = 30;  // moving, ping-pong, 3 steps (standing FAST move)
+constexpr int kIdRunOnce = 31;      // moving, play once, 3 steps (crouching FAST move)
 
 struct Sound {
     int id, side, nation, x, y;
@@ -70,6 +74,8 @@ void LoadTestSoldierSet() {
     a[kIdFire] = SpriteList{{5}, 0x12, 0};
     a[kIdSurrender] = SpriteList{{8}, 0x12, 0};
     a[kIdLoop] = SpriteList{{0, 0, 0, 0, 0}, 0x22, 0};
+    a[kIdRunPingPong] = SpriteList{{1, 2, 3}, 0x32, 0x02};
+    a[kIdRunOnce] = SpriteList{{1, 2, 3}, 0x12, 0x02};
     for (int id = 85; id <= 95; ++id) a[static_cast<size_t>(id)] = SpriteList{{7}, 0x12, 0};
     std::vector<SpriteList> b;
     for (int g = 0; g < 9; ++g) {
@@ -92,6 +98,8 @@ void LoadTestRules() {
         << kIdTurn << "\t*\t*\tSOL_ACT_TURN\t*\n"
         << kIdWalk << "\t*\t*\tSOL_ACT_MOVE_AVG\t*\n"
         << kIdWalk << "\t*\t*\tSOL_ACT_MOVE_SLOW\t*\n"
+        << kIdRunOnce << "\tSOL_STANCE_CROUCH\t*\tSOL_ACT_MOVE_FAST\t*\n"
+        << kIdRunPingPong << "\t*\t*\tSOL_ACT_MOVE_FAST\t*\n"
         << kIdLoop << "\tSOL_STANCE_CROUCH\t*\t*\t*\n"
         << kIdStand << "\tSOL_STANCE_STAND\t*\t*\t*\n";
     out.close();
@@ -294,6 +302,50 @@ TEST_F(SoldierSpritesTest, WalkKeepsOneCycle) {
     EXPECT_EQ(Sprite(0)->y, y0 + 3);
 }
 
+// The moving step's frame wrap: ping-pong turns back by the old step, so the
+// turning frame shows twice (2, 2 at the top, 0, 0 at the bottom); play once
+// holds the last frame and ends the record where the sprite stands.
+TEST_F(SoldierSpritesTest, MovingStepWrapsByPlayMode) {
+    EmptyQueue(0);
+    int x0 = 0, y0 = 0;
+    TileElementToPoint(Soldier(0).tile, 5, &x0, &y0);
+    clock = 100;
+    Act(0, 0, SOL_ACT_MOVE_FAST, 16, 7);  // 32 px east over 16 tenths: 2 px a tenth
+    AnimationRecord* r = Sprite(0)->body.first;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->animationId, kIdRunPingPong);
+    EXPECT_EQ(r->frameIndex, 0);
+    const int indices[] = {1, 2, 2, 1, 0, 0, 1};
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        StepAt(101 + k);
+        EXPECT_EQ(Sprite(0)->x, x0 + 2 * (k + 1));
+        EXPECT_EQ(r->frameIndex, indices[k]);
+        EXPECT_EQ(Sprite(0)->frame, 8 * (indices[k] + 1) + 2);  // group index + 1, east
+        EXPECT_FALSE(Sprite(0)->body.done);
+    }
+
+    EmptyQueue(0);
+    Sprite(0)->x = x0;
+    Sprite(0)->lastStepDistance = 0;
+    Soldier(0).posture = 1;
+    clock = 200;
+    Act(0, 0, SOL_ACT_MOVE_FAST, 16, 7);
+    r = Sprite(0)->body.first;
+    ASSERT_EQ(r->animationId, kIdRunOnce);
+    StepAt(201);
+    StepAt(202);
+    EXPECT_EQ(r->frameIndex, 2);
+    EXPECT_FALSE(Sprite(0)->body.done);
+    StepAt(203);  // beyond the last step: held there, done, the sprite 6 px along
+    EXPECT_EQ(r->frameIndex, 2);
+    EXPECT_TRUE(Sprite(0)->body.done);
+    EXPECT_EQ(Sprite(0)->x, x0 + 6);
+    StepAt(204);  // the done record is dropped; the sprite stays
+    EXPECT_EQ(Sprite(0)->body.count, 0);
+    EXPECT_EQ(Sprite(0)->x, x0 + 6);
+}
+
 TEST_F(SoldierSpritesTest, RepeatedBodyActionOnlyExtendsTheEnd) {
     EmptyQueue(0);
     clock = 100;
@@ -358,27 +410,42 @@ TEST_F(SoldierSpritesTest, HitAnimationsByKindAndHealth) {
         EXPECT_FLOAT_EQ(q.last->endTime, 100 + 99999);
         EXPECT_EQ(Sprite(1)->depthClass, 0);
     }
-    // Kinds 0 and 3 by the draw: 87 for an odd number, then 92 or 95.
-    for (int kind : {0, 3}) {
-        for (int health : {3, 4}) {
-            ViewRandom copy = TheViewRandom();
-            const bool odd = copy.Next() & 1;
-            PlaySoldierHitAnimation(Soldier(2), 1, 100, kind);
-            Soldier(2).health = static_cast<uint8_t>(health);
-            const int fall = odd ? 87 : 86;
-            EXPECT_EQ(Sprite(2)->body.first->animationId, fall);
-        }
+    // Kinds 0 and 3 by the draw: 87 for an odd number (seed 1 draws 41, then
+    // 18467 for the hurt sound: 55 + 17), 86 for an even one (seed 3 draws
+    // 48, then 7196: 55 + 14); after 87 the killed lie in 92, the
+    // incapacitated in 95.
+    const struct {
+        int kind, health, seed, fall, lie, hurt;
+    } drawn[] = {
+        {0, 4, 1, 87, 92, 72}, {0, 3, 3, 86, 94, 69}, {3, 3, 1, 87, 95, 72}, {3, 4, 3, 86, 91, 69},
+    };
+    CreateSoldierSpritePool();  // the fall counter back to 0: no voice cue among these
+    CreateSoldierSprites();
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.seed);
+        Soldier(2).health = static_cast<uint8_t>(c.health);
+        TheViewRandom().Seed(static_cast<uint32_t>(c.seed));
+        gSounds.clear();
+        PlaySoldierHitAnimation(Soldier(2), 1, 100, c.kind);
+        const AnimationQueue& q = Sprite(2)->body;
+        ASSERT_EQ(q.count, 2);
+        EXPECT_EQ(q.first->animationId, c.fall);
+        EXPECT_EQ(q.last->animationId, c.lie);
+        ASSERT_EQ(gSounds.size(), 1u);
+        EXPECT_EQ(gSounds[0].id, c.hurt);
     }
-    // Soldier already incapacitated: queue emptied, no fall, only the hurt sound.
+    // Soldier already incapacitated: queue emptied, no fall, only the hurt
+    // sound (seed 7 draws 61: 55 + 7).
     gSounds.clear();
     const int before = SoldierFallCounter();
+    TheViewRandom().Seed(7);
     PlaySoldierHitAnimation(Soldier(3), 3, 100, 1);
     EXPECT_EQ(Sprite(3)->body.count, 0);
     EXPECT_EQ(SoldierFallCounter(), before);
     ASSERT_EQ(gSounds.size(), 1u);
     EXPECT_FALSE(gSounds[0].unit);
-    EXPECT_GE(gSounds[0].id, 55);
-    EXPECT_LE(gSounds[0].id, 72);
+    EXPECT_EQ(gSounds[0].id, 62);
+    EXPECT_EQ(gSounds[0].x, Sprite(3)->x);
 }
 
 TEST_F(SoldierSpritesTest, TenthFallPlaysAVoiceCue) {
@@ -386,24 +453,28 @@ TEST_F(SoldierSpritesTest, TenthFallPlaysAVoiceCue) {
     CreateSoldierSprites();
     EXPECT_EQ(SoldierFallCounter(), 0);
     clock = 100;
-    for (int n = 1; n <= 9; ++n) {
+    // Hit kind 1 draws nothing for the fall: one draw per hit, from seed 7.
+    // Falls 1..9 play hurt sounds, the 10th the cue 82 + 20344 % 6 = 86 and
+    // the counter restarts at 1, so the next cue is the 19th fall's (84).
+    TheViewRandom().Seed(7);
+    const int hurt[] = {62, 71, 60, 57, 60, 55, 57, 59, 62, 0, 67, 60, 59, 72, 55, 60, 64, 70, 0};
+    for (int n = 1; n <= 19; ++n) {
+        SCOPED_TRACE(n);
         gSounds.clear();
         PlaySoldierHitAnimation(Soldier(0), 1, 100, 1);
         ASSERT_EQ(gSounds.size(), 1u);
-        EXPECT_FALSE(gSounds[0].unit) << n;
-        EXPECT_EQ(SoldierFallCounter(), n);
+        EXPECT_EQ(SoldierFallCounter(), n <= 9 ? n : n <= 18 ? n - 9 : 1);
+        if (n == 10 || n == 19) {
+            EXPECT_TRUE(gSounds[0].unit);
+            EXPECT_EQ(gSounds[0].id, n == 10 ? 86 : 84);
+            EXPECT_EQ(gSounds[0].side, 0);
+            EXPECT_EQ(gSounds[0].nation, 0);
+            EXPECT_EQ(gSounds[0].x, Sprite(0)->x);
+        } else {
+            EXPECT_FALSE(gSounds[0].unit);
+            EXPECT_EQ(gSounds[0].id, hurt[n - 1]);
+        }
     }
-    gSounds.clear();
-    ViewRandom copy = TheViewRandom();
-    const int cue = 82 + copy.Next() % 6;
-    PlaySoldierHitAnimation(Soldier(0), 1, 100, 1);
-    ASSERT_EQ(gSounds.size(), 1u);
-    EXPECT_TRUE(gSounds[0].unit);
-    EXPECT_EQ(gSounds[0].id, cue);
-    EXPECT_EQ(gSounds[0].side, 0);
-    EXPECT_EQ(gSounds[0].nation, 0);
-    EXPECT_EQ(gSounds[0].x, Sprite(0)->x);
-    EXPECT_EQ(SoldierFallCounter(), 1);
 }
 
 // Fire: a seen shooter shows flash and tracer; an enemy machine gun nobody
@@ -440,10 +511,13 @@ TEST_F(SoldierSpritesTest, FireEffectsOfSeenAndUnseenShooters) {
     gunner.slots[1].targetElement = gunner.element;
     gunner.slots[1].code = SOL_ACT_FIRE;
     gunner.slots[1].duration = 5;
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    // The draw is the first of the call: seeds 3, 1, 5, 4 draw 48, 41, 54, 51.
+    const struct {
+        uint32_t seed;
+        int along;
+    } starts[] = {{3, 0}, {1, 1}, {5, 2}, {4, 3}};
+    for (const auto& [seed, along] : starts) {
         TheViewRandom().Seed(seed);
-        ViewRandom copy(seed);
-        const int along = copy.Below(4);
         UpdateSoldierSprite(0, 1, clock, 1);
         EXPECT_TRUE(gEffects.empty());
         tracer = FirstActiveMovingObject();
@@ -459,6 +533,76 @@ TEST_F(SoldierSpritesTest, FireEffectsOfSeenAndUnseenShooters) {
     gunner.slots[1].targetTile = -1;
     UpdateSoldierSprite(0, 1, clock, 1);
     EXPECT_EQ(FirstActiveMovingObject(), nullptr);
+}
+
+// The flash kind of the weapon type picks the muzzle flash (its effect kind
+// by the direction, here 4, south) and the tracer style; a flame thrower
+// shows neither. The fire sound plays every time from the sprite's point.
+TEST_F(SoldierSpritesTest, FlashKindTable) {
+    const struct {
+        int flashKind;
+        int weaponClass;
+        int effect;  // -1 none
+        int style;   // 0 no tracer
+    } rows[] = {
+        {0, WEAP_TYPE_RIFLE, 19 + 4, 1}, {1, WEAP_TYPE_RIFLE, 19 + 4, 3}, {2, WEAP_TYPE_RIFLE, 27 + 4, 1},
+        {3, WEAP_TYPE_RIFLE, 35, 0},     {4, WEAP_TYPE_RIFLE, -1, 0},     {-1, WEAP_TYPE_RIFLE, -1, 0},
+        {0, WEAP_TYPE_FLAME_THROWER, -1, 0},
+    };
+    BattleSoldier& rifleman = Soldier(1);
+    rifleman.weaponState.selectedSlot = 0;
+    WeaponTypeRecord& type = GameTypeTables().weapons[static_cast<size_t>(SlotWeapon(rifleman, 0)->weaponType)];
+    type.soundId = 321;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flashKind * 100 + row.weaponClass);
+        type.animationKind = row.flashKind;
+        type.weaponClass = row.weaponClass;
+        gEffects.clear();
+        gSounds.clear();
+        while (FirstActiveMovingObject() != nullptr) StepMovingObjects();
+        rifleman.slots[1] = ActionSlot{};
+        UpdateSoldierSprite(1, 0, clock, 1);  // a rest first, so the fire is a change
+        rifleman.slots[1].targetTile = static_cast<int16_t>(rifleman.tile + 4 * 12);
+        rifleman.slots[1].targetElement = rifleman.element;
+        rifleman.slots[1].code = SOL_ACT_FIRE;
+        rifleman.slots[1].duration = 5;
+        UpdateSoldierSprite(1, 0, clock, 1);
+        if (row.effect < 0) {
+            EXPECT_TRUE(gEffects.empty());
+        } else {
+            ASSERT_EQ(gEffects.size(), 1u);
+            EXPECT_EQ(gEffects[0].kind, row.effect);
+        }
+        const MovingObject* tracer = FirstActiveMovingObject();
+        if (row.style == 0) {
+            EXPECT_EQ(tracer, nullptr);
+        } else {
+            ASSERT_NE(tracer, nullptr);
+            EXPECT_EQ(tracer->lineStyle, row.style);
+            EXPECT_EQ(tracer->colour, 225);
+        }
+        ASSERT_EQ(gSounds.size(), 1u);
+        EXPECT_EQ(gSounds[0].id, 321);
+        EXPECT_EQ(gSounds[0].x, Sprite(1)->x);
+        EXPECT_EQ(gSounds[0].y, Sprite(1)->y);
+    }
+    // The flame thrower's jet: from the sprite's point, toward the target
+    // (straight south, angle pi/2, turned a quarter more), 4 tiles long.
+    EffectManager fx(EffectData{}, nullptr);
+    SetBattleEffects(&fx);
+    rifleman.slots[1] = ActionSlot{};
+    UpdateSoldierSprite(1, 0, clock, 1);
+    rifleman.slots[1].targetTile = static_cast<int16_t>(rifleman.tile + 4 * 12);
+    rifleman.slots[1].targetElement = rifleman.element;
+    rifleman.slots[1].code = SOL_ACT_FIRE;
+    UpdateSoldierSprite(1, 0, clock, 1);
+    SetBattleEffects(nullptr);
+    const FlyingObject& jet = fx.FlyingObjectAt(0);
+    EXPECT_EQ(jet.state, 0);
+    EXPECT_EQ(jet.x, Sprite(1)->x);
+    EXPECT_EQ(jet.y, Sprite(1)->y);
+    EXPECT_EQ(jet.length, 4 * 64);
+    EXPECT_NEAR(jet.angle, std::numbers::pi, 1e-6);
 }
 
 // A gun-crew soldier firing the gun's mounted weapon gets no soldier
