@@ -636,3 +636,125 @@ TEST_F(VehicleSpritesTest, OnlyNamedShadowSetsAreUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The muzzle, rear and dust points by the map's heading step (angle (h + 96)
+// x 0.0489375, cos and sin times the distance, truncated), at the pictures'
+// extents: hull 20 x 40 with its hot spot at (10, 20) (top 20, bottom 19),
+// turret 12 x 24 at (6, 16) (top 16), gun 16 x 30 at (8, 12) (top 12).
+TEST_F(VehicleSpritesTest, PointsLieAtThePicturesExtents) {
+    CreateVehicleSprites();
+    SpriteObject* o = SpriteOf(tank);
+    VehiclePart* hull = VehiclePartOf(o->hullPicture);
+    VehiclePart* turret = VehiclePartOf(o->turretPicture);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(turret, nullptr);
+    VehiclePartImage hullImage, turretImage;
+    for (int i = 0; i < kVehiclePartFrames; ++i) {
+        hullImage.sizes[i] = {20, 40};
+        hullImage.hotSpots[i] = {10, 20};
+        turretImage.sizes[i] = {12, 24};
+        turretImage.hotSpots[i] = {6, 16};
+    }
+    VehiclePartImage* const cachedHull = hull->image;
+    VehiclePartImage* const cachedTurret = turret->image;
+    hull->image = &hullImage;
+    turret->image = &turretImage;
+    hull->frame = turret->frame = 0;
+    o->x = 300;
+    o->y = 200;
+    HullTurner(*o)->Reset(0);
+    TurretTurner(*o)->Reset(32);
+    struct Row {
+        const char* name;
+        void (*point)(const SpriteObject&, int[2]);
+        int x, y;
+    };
+    const Row rows[] = {
+        {"muzzle: turret heading 32, turret top 16", VehicleMuzzlePoint, 315, 200},
+        {"rear: hull heading + 64, hull top 20", VehicleRearPoint, 300, 219},
+        {"dust: hull heading + 64, hull bottom 19 + 2", VehicleDustPoint, 300, 220},
+    };
+    for (const Row& row : rows) {
+        int p[2] = {0, 0};
+        row.point(*o, p);
+        EXPECT_EQ(std::make_pair(p[0], p[1]), std::make_pair(row.x, row.y)) << row.name;
+    }
+    hull->image = cachedHull;
+    turret->image = cachedTurret;
+    // A towed gun fires along its hull heading at the gun picture's top extent.
+    SpriteObject* g = SpriteOf(gun);
+    TexturePicture picture;
+    picture.width = 16;
+    picture.height = 30;
+    picture.hotspotX = 8;
+    picture.hotspotY = 12;
+    RotatedSprite::SetPictureEntry(g->hullPicture, &picture);
+    g->x = 100;
+    g->y = 100;
+    HullTurner(*g)->Reset(96);
+    TurretTurner(*g)->Reset(0);
+    int p[2] = {0, 0};
+    VehicleMuzzlePoint(*g, p);
+    EXPECT_EQ(std::make_pair(p[0], p[1]), std::make_pair(89, 100));
+    RotatedSprite::SetPictureEntry(g->hullPicture, nullptr);
+}
+
+// A move record whose end time equals its start (a joiner's values) is done
+// at once, at its end point.
+TEST_F(VehicleSpritesTest, MoveEndingWhereItStartsIsDoneAtOnce) {
+    CreateVehicleSprites();
+    SpriteObject* o = SpriteOf(tank);
+    PopAnimation(o, 1);
+    AnimationRecord* r = TakeAnimationRecord();
+    ASSERT_NE(r, nullptr);
+    r->animationId = kVehicleMoveAnimation;
+    r->startX = 200;
+    r->startY = 210;
+    r->endX = 207;
+    r->endY = 203;
+    r->startTime = r->currentTime = r->endTime = 50.0f;
+    r->frameIndex = -1;
+    AppendAnimation(o, r, 1);
+    gClock = 50;
+    StepVehicleSprite(o);
+    EXPECT_EQ(o->body.done, 1);
+    EXPECT_EQ(std::make_pair(o->x, o->y), std::make_pair(207, 203));
+}
+
+// With the record pool empty a driver's move still starts: the idle record
+// it drops goes back to the pool first and carries the move.
+TEST_F(VehicleSpritesTest, MoveStartsOnAnEmptyRecordPool) {
+    CreateVehicleSprites();
+    BattleTeam& team = f.Team(0, tank);
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    SpriteObject* o = SpriteOf(tank);
+    const BattleSoldier* driver = nullptr;
+    for (int k = 0; k < kMemberSlots && driver == nullptr; ++k)
+        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 1) driver = s;
+    ASSERT_NE(driver, nullptr);
+    std::vector<AnimationRecord*> taken;
+    while (AnimationRecord* r = TakeAnimationRecord()) taken.push_back(r);
+    BattleSoldier moving = *driver;
+    moving.slots[kBodySlot].code = SOL_ACT_DRIVE;
+    moving.slots[kBodySlot].duration = 20;
+    UpdateVehicleCrewAnimation(moving, team, 0, kBodySlot);
+    ASSERT_NE(o->body.first, nullptr);
+    EXPECT_EQ(o->body.first->animationId, kVehicleMoveAnimation);
+    EXPECT_EQ(o->body.count, 1);
+    // A second move, queued behind it, is refused and leaves the queue alone.
+    UpdateVehicleCrewAnimation(moving, team, 0, kBodySlot);
+    EXPECT_EQ(o->body.count, 1);
+    // The hull turns while it drives.
+    v.mount[0].facing = 0;
+    v.mount[0].desiredFacing = 4;
+    RefreshVehicleHeadings(team);
+    AddHeadingTurn(o, v, 1, 0.0f, 2.0f);
+    gClock = 2;
+    StepVehicleSprite(o);
+    EXPECT_EQ(o->hullAngle, HeadingTable[4]);
+    for (AnimationRecord* r : taken) ReleaseAnimationRecord(r);
+}
+
+}  // namespace
