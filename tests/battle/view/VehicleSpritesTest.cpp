@@ -19,6 +19,7 @@
 #include "battle/units/Boarding.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRoles.h"
+#include "battle/view/Decorations.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/VehicleImages.h"
 #include "battle/view/VehicleSprites.h"
@@ -755,6 +756,80 @@ TEST_F(VehicleSpritesTest, MoveStartsOnAnEmptyRecordPool) {
     StepVehicleSprite(o);
     EXPECT_EQ(o->hullAngle, HeadingTable[4]);
     for (AnimationRecord* r : taken) ReleaseAnimationRecord(r);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::tuple<int, int, int>> gFlashes;  // (kind, x, y)
+
+// The main gun's flash: kind 11 + the direction of the main mount's heading,
+// at the muzzle point (turret heading 32 at the turret's top extent 16 from
+// (300, 200): 315, 200), shown for the local side's vehicle or when the
+// vehicle's side sees the enemy once the battle has begun.
+TEST_F(VehicleSpritesTest, MainGunFlashAtTheMuzzleWhenShown) {
+    CreateVehicleSprites();
+    BattleTeam& team = f.Team(0, tank);
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    SpriteObject* o = SpriteOf(tank);
+    const BattleSoldier* gunner = nullptr;
+    for (int k = 0; k < kMemberSlots && gunner == nullptr; ++k)
+        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 2) gunner = s;
+    ASSERT_NE(gunner, nullptr);
+    BattleSoldier firing = *gunner;
+    firing.weapons[0] = v.mount[1].weapons[0];
+    firing.weaponState.selectedSlot = 0;
+    firing.slots[kWeaponActionSlot].code = SOL_ACT_FIRE;
+    firing.slots[kWeaponActionSlot].duration = 10;
+    firing.slots[kWeaponActionSlot].targetTile = -1;
+    VehiclePart* turret = VehiclePartOf(o->turretPicture);
+    ASSERT_NE(turret, nullptr);
+    VehiclePartImage turretImage;
+    for (int i = 0; i < kVehiclePartFrames; ++i) {
+        turretImage.sizes[i] = {12, 24};
+        turretImage.hotSpots[i] = {6, 16};
+    }
+    VehiclePartImage* const cached = turret->image;
+    turret->image = &turretImage;
+    turret->frame = 0;
+    DecorationOutputs outputs;
+    outputs.spawnEffect = [](int kind, int x, int y, int32_t, int32_t, int) { gFlashes.emplace_back(kind, x, y); };
+    outputs.playSound = [](int, int, int) {};
+    SetDecorationOutputs(outputs);
+    struct Row {
+        int localSide;
+        bool seeEnemy, battlePhase;
+        int facing;  // the main mount's heading
+        int kind;    // -1: no flash
+    };
+    const Row rows[] = {
+        {0, false, false, 32, 13},  // the local side's own vehicle
+        {0, false, true, 0, 11},
+        {0, false, true, 60, 15},
+        {1, true, true, 32, 13},    // its side sees the enemy
+        {1, true, false, 32, -1},   // ... but not before the battle
+        {1, false, true, 32, -1},   // an enemy vehicle, unseen
+    };
+    for (const Row& row : rows) {
+        f.units.battle.localSide = static_cast<uint8_t>(row.localSide);
+        f.units.battle.seeEnemy[0] = row.seeEnemy;
+        f.units.battle.battlePhase = row.battlePhase;
+        v.mount[1].facing = static_cast<int16_t>(row.facing);
+        o->x = 300;
+        o->y = 200;
+        TurretTurner(*o)->Reset(32);
+        gFlashes.clear();
+        UpdateVehicleCrewAnimation(firing, team, 0, kWeaponActionSlot);
+        if (row.kind < 0) {
+            EXPECT_TRUE(gFlashes.empty()) << row.localSide << " " << row.seeEnemy << " " << row.battlePhase;
+        } else {
+            EXPECT_EQ(gFlashes, (std::vector<std::tuple<int, int, int>>{{row.kind, 315, 200}}))
+                << row.localSide << " " << row.seeEnemy << " " << row.battlePhase << " " << row.facing;
+        }
+    }
+    SetDecorationOutputs(DecorationOutputs{});
+    turret->image = cached;
 }
 
 }  // namespace
