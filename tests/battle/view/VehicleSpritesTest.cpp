@@ -833,3 +833,27 @@ TEST_F(VehicleSpritesTest, MainGunFlashAtTheMuzzleWhenShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Snow (weather 3 or 4) gives the winter parts: hull kind 6, turret kind 8.
+TEST_F(VehicleSpritesTest, SnowGivesTheWinterParts) {
+    const int saved = CurrentBattleMap().weatherCode;
+    const std::tuple<int, int, int> rows[] = {{0, 1, 3}, {2, 1, 3}, {3, 6, 8}, {4, 6, 8}, {5, 1, 3}, {6, 1, 3}};
+    for (const auto& [weather, hullKind, turretKind] : rows) {
+        CurrentBattleMap().weatherCode = weather;
+        CreateVehicleSprites();
+        const SpriteObject* o = SpriteOf(tank);
+        const VehiclePart* hull = VehiclePartOf(o->hullPicture);
+        const VehiclePart* turret = VehiclePartOf(o->turretPicture);
+        ASSERT_NE(hull, nullptr);
+        ASSERT_NE(turret, nullptr);
+        ASSERT_NE(hull->image, nullptr);
+        ASSERT_NE(turret->image, nullptr);
+        EXPECT_EQ(std::make_pair(hull->image->kind, turret->image->kind), std::make_pair(hullKind, turretKind))
+            << "weather " << weather;
+    }
+    CurrentBattleMap().weatherCode = saved;
+}
+
+}  // namespace
