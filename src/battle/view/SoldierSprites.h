@@ -55,7 +55,8 @@ struct SoldierSpritePool {
 // --- the table ------------------------------------------------------------------------
 
 // At battle load: the table with null entries and zero counts; the hit
-// counter back to 0.
+// counter back to 0. A table still standing first gives its objects and
+// records back to the scene pools.
 void CreateSoldierSpritePool();
 // At battle teardown: every sprite object and its records back to the scene
 // pools, the animation rules freed, the table gone.
@@ -66,6 +67,7 @@ const SoldierSpritePool* GetSoldierSpritePool();
 // At battle start: a sprite for every soldier with a status other than -1
 // (index below 300), facing his direction at depth 2 on his tile element,
 // with the rule animation of his state from now to now + 1, stepped once.
+// Made again, the old sprites go back and each side's count starts at 0.
 // Without a table (no view), nothing.
 void CreateSoldierSprites();
 // The sprite of a soldier; null for a bad side, an index not below the side's
