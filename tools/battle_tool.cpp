@@ -16,6 +16,7 @@
 #include <cstring>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -304,6 +305,15 @@ int RunUnits(int argc, char** argv) {
     return 0;
 }
 
+// An output file named on the command line, made absolute before the tool
+// enters the game folder (a relative name means the caller's folder).
+std::string OutputPath(const std::string& name) {
+    if (name.empty()) return name;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(name, ec);
+    return ec ? name : p.string();
+}
+
 // run --data DIR (--scenario NAME | --save PATH) --seed N [--ticks N | --until-result [--max-ticks N]]
 //     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE]
 int RunSession(int argc, char** argv, bool bench = false) {
@@ -327,14 +337,14 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--script") o.script = next();
         else if (a == "--ai-both") o.aiBoth = true;
         else if (a == "--hash-every") o.hashEvery = std::atoi(next().c_str());
-        else if (a == "--autosave") o.autosave = next();
+        else if (a == "--autosave") o.autosave = OutputPath(next());
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else if (a == "--order") orderText = next(), orderGiven = true;
         else if (a == "--view" && !bench) view.view = true;
-        else if (a == "--shot" && !bench) view.shot = next();
-        else if (a == "--draw-log" && !bench) view.drawLog = next();
+        else if (a == "--shot" && !bench) view.shot = OutputPath(next());
+        else if (a == "--draw-log" && !bench) view.drawLog = OutputPath(next());
         else return Usage();
     }
     if (!view.view && (!view.shot.empty() || !view.drawLog.empty())) return Usage();
