@@ -577,6 +577,9 @@ def soldiers():
         ("Panzer Crewman", [W["P38 Pistol"]], {0: {0: 16}}),
         ("Offizier", [W["MP40"], W["P38 Pistol"]], {0: {0: 128}, 1: {0: 16}, 3: {3: 1}}),
         ("Geschuetzbedienung", [W["Kar98k"]], {0: {0: 30}}),
+        # A machine gun's assistants carry nothing in slot 0: only such a soldier serves the gunner.
+        ("MG Assistant", [-1, W["M1911 Pistol"]], {1: {0: 21}, 3: {1: 2}}),
+        ("MG Helfer", [-1, W["P38 Pistol"]], {1: {0: 16}, 3: {1: 2}}),
     ]
     return [soldier(i, name, w, ammo) for i, (name, w, ammo) in enumerate(rows)]
 
@@ -607,7 +610,7 @@ THREAT_WEIGHT = {
 def concealment(cls, members):
     if cls in (0, 40):
         return 2, 1
-    if cls in (3, 5, 6):
+    if cls in (3, 5, 6, 11):
         return 3 if len(members) <= 4 else 2, 1
     if 13 <= cls <= 21:
         return 1, 1
@@ -633,8 +636,9 @@ def crew(kind, n):
 ALLIED_TEAMS = [
     team("Rifle Squad", "Rifles", "US Infantry Rifle Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 7, icon=1),
-    team("MG Team", "MG", "US Light Machine Gun Team", 0, 3,
-         [(S["Squad Leader"], 1), (S["MG Gunner"], 2), (S["Rifleman"], 3), (S["Rifleman"], 0)], icon=2),
+    # Machine-gun teams (class 11): the gun's two crewmen first, the gunner and his assistant.
+    team("MG Team", "MG", "US Light Machine Gun Team", 0, 11,
+         [(S["MG Gunner"], 2), (S["MG Assistant"], 2), (S["Squad Leader"], 1), (S["Rifleman"], 0)], icon=2),
     team("Mortar Team", "Mortar", "US 60mm Mortar Team", 0, 5,
          [(S["Mortarman"], 1), (S["Mortarman"], 2), (S["Rifleman"], 0)], icon=3, command=11),
     team("Bazooka Team", "Bazooka", "US Bazooka Team", 0, 6, [(S["Bazooka Gunner"], 2), (S["Rifleman"], 3)], icon=4),
@@ -664,8 +668,8 @@ ALLIED_TEAMS = [
 AXIS_TEAMS = [
     team("Gruppe", "Schuetzen", "German Rifle Squad", 1, 0,
          [(S["Gruppenfuehrer"], 1), (S["Schuetze"], 3), (S["MG Schuetze"], 2)] + [(S["Schuetze"], 0)] * 6, icon=21),
-    team("MG-Trupp", "MG", "German Machine Gun Team", 1, 3,
-         [(S["Gruppenfuehrer"], 1), (S["MG Schuetze"], 2), (S["Schuetze"], 3), (S["Schuetze"], 0)], icon=22),
+    team("MG-Trupp", "MG", "German Machine Gun Team", 1, 11,
+         [(S["MG Schuetze"], 2), (S["MG Helfer"], 2), (S["Gruppenfuehrer"], 1), (S["Schuetze"], 0)], icon=22),
     team("Granatwerfer", "Mortar", "German 5cm Mortar Team", 1, 5,
          [(S["Granatwerfer Schuetze"], 1), (S["Granatwerfer Schuetze"], 2), (S["Schuetze"], 0)], icon=23,
          command=11),
