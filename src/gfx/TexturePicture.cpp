@@ -34,6 +34,20 @@ bool ReadMemberBytes(ZFile* archive, const std::string& name, std::vector<uint8_
     out->resize(size);
     return size == 0 || ReadFileRecord(rec, out->data(), size) == kFileOk;
 }
+// The byte count of a frame's pixels in that format; false unless its sides are 1..8192.
+bool FrameByteCount(const TexMemberHeader& header, int format, int frame, uint64_t* out) {
+    const int32_t w = header.sizes[frame].x, h = header.sizes[frame].y;
+    if (w <= 0 || h <= 0 || w > kTexturePictureMaxSide || h > kTexturePictureMaxSide) return false;
+    *out = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * (format == kFmtA8R8G8B8 ? 4 : 2);
+    return true;
+}
+
+// Whether `bytes` bytes from byte `at` of the member lie in its pixel data:
+// from the end of the header to the data size, which lies within the member.
+bool InPixelData(const TexMemberHeader& header, size_t size, uint64_t at, uint64_t bytes) {
+    if (header.dataSize < kTexHeaderSize || header.dataSize > size) return false;
+    return at >= kTexHeaderSize && at <= header.dataSize && bytes <= header.dataSize - at;
+}
 }  // namespace
 
 bool ReadTexHeader(const uint8_t* data, size_t size, TexMemberHeader* out) {
@@ -70,14 +84,10 @@ bool DecideTexFormat(const TexMemberHeader& header, int* outFormat) {
 bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int frame, size_t* outOffset,
                     size_t* outBytes) {
     if (frame < 0 || frame >= kTexFrameCount) return false;
-    const int32_t w = header.sizes[frame].x, h = header.sizes[frame].y;
-    if (w <= 0 || h <= 0 || w > kTexturePictureMaxSide || h > kTexturePictureMaxSide) return false;
-    if (header.dataSize < kTexHeaderSize || header.dataSize > size) return false;
-    const uint64_t pixelData = header.dataSize - kTexHeaderSize;
-    const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * (format == kFmtA8R8G8B8 ? 4 : 2);
+    uint64_t bytes = 0;
     const uint64_t offset = header.offsets[frame];
-    if (offset > pixelData || bytes > pixelData - offset) return false;
-    *outOffset = kTexHeaderSize + static_cast<size_t>(offset);
+    if (!FrameByteCount(header, format, frame, &bytes) || !InPixelData(header, size, offset, bytes)) return false;
+    *outOffset = static_cast<size_t>(offset);
     *outBytes = static_cast<size_t>(bytes);
     return true;
 }
@@ -107,9 +117,13 @@ bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out) {
     TexMemberHeader header;
     TexPictureInfo info;
     if (!ReadTexHeader(data, size, &header) || !DecideTexFormat(header, &info.format)) return false;
-    if (!TexFramePixels(header, size, info.format, 0, &info.pixelOffset, &info.pixelBytes) ||
+    // Frame 0 is read right after the header, whatever its offset says.
+    uint64_t bytes = 0;
+    if (!FrameByteCount(header, info.format, 0, &bytes) || !InPixelData(header, size, kTexHeaderSize, bytes) ||
         !TexFramePointsInRange(header, 0))
         return false;
+    info.pixelOffset = kTexHeaderSize;
+    info.pixelBytes = static_cast<size_t>(bytes);
     info.hotspotX = header.hotSpots[0].x;
     info.hotspotY = header.hotSpots[0].y;
     info.width = header.sizes[0].x;

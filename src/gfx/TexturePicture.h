@@ -28,8 +28,9 @@ inline constexpr int32_t kTexturePictureMaxSide = 8192;
 // single-picture reader and the 17-frame vehicle part reader:
 //   0 first word (not read), 4 data size (the member's bytes, header
 //   included), 8 hot spots, 144 mount points, 280 sizes (17 x two signed
-//   32-bit words each), 416 pixel offsets within the pixel data (17 x
-//   unsigned 32-bit), 484 the pixel data.
+//   32-bit words each), 416 where each frame's pixels start, counted from the
+//   member's first byte (17 x unsigned 32-bit; frame 0 at 484), 484 the
+//   pixel data.
 inline constexpr int kTexFrameCount = 17;
 inline constexpr size_t kTexHotSpotAt = 8;
 inline constexpr size_t kTexMountPointAt = 144;
@@ -65,8 +66,9 @@ inline constexpr int32_t kTexPointLimit = 16384;
 // kTexPointLimit of its top left corner each way.
 bool TexFramePointsInRange(const TexMemberHeader& header, int frame);
 // Where frame `frame`'s pixels lie in a member of `size` bytes of that
-// format: false unless its size is 1..8192 each way, the data size lies
-// within the member and the frame's pixels lie within the pixel data.
+// format (its offset, from the member's start): false unless its size is
+// 1..8192 each way, the data size lies within the member and the frame's
+// pixels lie within the pixel data (484 up to the data size).
 bool TexFramePixels(const TexMemberHeader& header, size_t size, int format, int frame, size_t* outOffset,
                     size_t* outBytes);
 // The whole member as 17 frames: header, format, and every frame's pixels
@@ -87,6 +89,7 @@ struct TexPictureInfo {
 
 // Readers of a whole member (`size` bytes). False when the member is not a
 // picture of that format or any size or offset does not fit the member.
+// A ".tex" member's frame 0 is read right after its header.
 bool ParseTexMember(const uint8_t* data, size_t size, TexPictureInfo* out);
 bool ParseTxtfMember(const uint8_t* data, size_t size, TexPictureInfo* out);
 

@@ -132,7 +132,8 @@ TEST(TexturePictures, MembersReadBack) {
     for (size_t cut : {size_t{0}, size_t{100}, size_t{483}, tex.size() - 1})
         EXPECT_FALSE(ParseTexMember(tex.data(), cut, &info)) << cut;
     Bytes backwards = tex;
-    backwards[416] = 4;  // offset 1 below offset 0
+    backwards[420] = 0;  // offset 1 below offset 0
+    backwards[421] = 0;
     EXPECT_FALSE(ParseTexMember(backwards.data(), backwards.size(), &info));
     EXPECT_EQ(ReducePictureId(905), 5);
     EXPECT_EQ(ReducePictureId(712), 12);

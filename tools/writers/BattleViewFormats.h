@@ -365,7 +365,7 @@ inline uint32_t MapPaintColour(MapPaintClass paint, int x, int y) {
 
 // --- Vehicle part pictures: the 17-frame ".tex" members of Tanks.azp ---------------
 // (header layout: gfx/TexturePicture.h; the data size word holds the member's
-// whole size, the frame offsets count from the pixel data)
+// whole size, the frame offsets count from the member's start: frame 0 at 484)
 
 // One frame of a vehicle part member: 32-bit pixels when `argb` is given,
 // else 16-bit X1R5G5B5 pixels.
@@ -399,7 +399,7 @@ inline Bytes WriteVehiclePartMember(const std::vector<VehiclePartFrame>& given) 
         Set32(out, 148 + 8 * f, static_cast<uint32_t>(q.mountY));
         Set32(out, 280 + 8 * f, static_cast<uint32_t>(q.width));
         Set32(out, 284 + 8 * f, static_cast<uint32_t>(q.height));
-        Set32(out, 416 + 4 * f, static_cast<uint32_t>(pixels.size()));
+        Set32(out, 416 + 4 * f, static_cast<uint32_t>(484 + pixels.size()));
         if (!q.argb.empty()) {
             for (uint32_t v : q.argb) Put32(pixels, v);
         } else {

@@ -75,7 +75,9 @@ inline Bytes WriteTexMember(const Picture& p, int32_t hotX, int32_t hotY) {
     Set32(out, 12, static_cast<uint32_t>(hotY));
     Set32(out, 280, p.width);
     Set32(out, 284, p.height);
-    // Frame offsets count from the pixel data: one frame, both offsets 0.
+    // Frame offsets count from the member's start: one frame, both at 484.
+    Set32(out, 416, 484);
+    Set32(out, 420, 484);
     out.insert(out.end(), px.begin(), px.end());
     return out;
 }

@@ -27,6 +27,7 @@
 #include "gfx/BattleViewServices.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/RotatedSprite.h"
+#include "gfx/Surfaces.h"
 
 namespace {
 
@@ -205,8 +206,8 @@ TEST(VehiclePartMember, SeventeenFramesReadBack) {
     EXPECT_EQ(h.mountPoints[16].y, 3);
     EXPECT_EQ(h.sizes[16].x, 5);
     EXPECT_EQ(h.sizes[16].y, 2);
-    EXPECT_EQ(h.offsets[0], 0u);
-    EXPECT_EQ(h.offsets[1], 4u * 2 * 4);
+    EXPECT_EQ(h.offsets[0], 484u);
+    EXPECT_EQ(h.offsets[1], 484u + 4 * 2 * 4);
     size_t at = 0, n = 0;
     ASSERT_TRUE(TexFramePixels(h, bytes.size(), format, 3, &at, &n));
     EXPECT_EQ(n, 4u * 3 * 4);  // frame 3: 4 x 3
@@ -272,11 +273,11 @@ TEST(VehiclePartMember, DamagedHeadersAreRefused) {
         {"frame 7 negative high", 280 + 8 * 7 + 4, 0xFFFFFFFFu},
         {"frame 16 wider than 8192", 280 + 8 * 16, 8193},
         {"frame 9 wide enough to pass the data", 280 + 8 * 9, 40},
-        {"frame 16 offset at the data's end", 416 + 4 * 16, 17 * 32 - 16},
+        {"frame 16 offset at the data's end", 416 + 4 * 16, 484 + 17 * 32 - 16},
         {"frame 12 offset wraps", 416 + 4 * 12, 0xFFFFFFF0u},
         {"data size past the member", 4, static_cast<uint32_t>(good.size() + 1)},
         {"data size inside the header", 4, 100},
-        {"offset 1 below offset 0", 416, 64},
+        {"offset 1 below offset 0", 416, 484 + 64},
         {"frame 3 hot spot far left", 8 + 8 * 3, static_cast<uint32_t>(-16385)},
         {"frame 16 mount point far below", 144 + 8 * 16 + 4, 16385},
     };
@@ -294,6 +295,89 @@ TEST(VehiclePartMember, DamagedHeadersAreRefused) {
     for (size_t cut : {size_t{0}, size_t{483}, good.size() - 1})
         EXPECT_FALSE(ParseTexFrames(good.data(), cut, &h, &format)) << cut;
     EXPECT_FALSE(ParseTexFrames(nullptr, 1000, &h, &format));
+}
+
+// A member laid out by hand: 17 frames of 2 x 1 32-bit pixels, every byte of
+// frame i holding i, frame i at byte 484 + 8 i of the member.
+std::vector<uint8_t> HandLaidMember() {
+    std::vector<uint8_t> b(484 + 17 * 8, 0);
+    Put32At(b, 4, static_cast<uint32_t>(b.size()));
+    for (int f = 0; f < 17; ++f) {
+        Put32At(b, 280 + 8 * f, 2);
+        Put32At(b, 284 + 8 * f, 1);
+        Put32At(b, 416 + 4 * f, 484 + 8 * f);
+        for (int i = 0; i < 8; ++i) b[484 + 8 * f + i] = static_cast<uint8_t>(f);
+    }
+    return b;
+}
+
+TEST(VehiclePartMember, FrameOffsetsCountFromTheMembersStart) {
+    const auto bytes = HandLaidMember();
+    TexMemberHeader h;
+    int format = 0;
+    ASSERT_TRUE(ParseTexFrames(bytes.data(), bytes.size(), &h, &format));
+    EXPECT_EQ(format, kFmtA8R8G8B8);  // 492 - 484 = 2 x 1 x 4
+    const struct {
+        int frame;
+        size_t at;
+    } frames[] = {{0, 484}, {1, 492}, {3, 508}, {16, 612}};
+    for (const auto& r : frames) {
+        size_t at = 0, n = 0;
+        ASSERT_TRUE(TexFramePixels(h, bytes.size(), format, r.frame, &at, &n)) << r.frame;
+        EXPECT_EQ(at, r.at) << r.frame;
+        EXPECT_EQ(n, 8u);
+        EXPECT_EQ(bytes[at], r.frame);
+    }
+    // The single-picture reader takes frame 0 right after the header.
+    TexPictureInfo info;
+    ASSERT_TRUE(ParseTexMember(bytes.data(), bytes.size(), &info));
+    EXPECT_EQ(info.pixelOffset, 484u);
+    EXPECT_EQ(info.pixelBytes, 8u);
+    // Offsets into the header or past the data are refused.
+    const struct {
+        const char* what;
+        int frame;
+        uint32_t offset;
+    } bad[] = {{"frame 5 in the header", 5, 100}, {"frame 0 at 0", 0, 0}, {"frame 16 one past", 16, 613}};
+    for (const auto& b : bad) {
+        auto damaged = bytes;
+        Put32At(damaged, 416 + 4 * b.frame, b.offset);
+        EXPECT_FALSE(ParseTexFrames(damaged.data(), damaged.size(), &h, &format)) << b.what;
+    }
+
+    // One frame of 3 x 2 with both offsets 484 and a total of 484 + 24 bytes is 32-bit;
+    // of 484 + 12 bytes, 16-bit.
+    std::vector<uint8_t> one(484 + 24, 0);
+    Put32At(one, 4, 484 + 24);
+    Put32At(one, 280, 3);
+    Put32At(one, 284, 2);
+    Put32At(one, 416, 484);
+    Put32At(one, 420, 484);
+    ASSERT_TRUE(ParseTexMember(one.data(), one.size(), &info));
+    EXPECT_EQ(info.format, kFmtA8R8G8B8);
+    EXPECT_EQ(info.pixelOffset, 484u);
+    EXPECT_EQ(info.pixelBytes, 24u);
+    Put32At(one, 4, 484 + 12);
+    ASSERT_TRUE(ParseTexMember(one.data(), one.size(), &info));
+    EXPECT_EQ(info.format, kFmtX1R5G5B5);
+    EXPECT_EQ(info.pixelBytes, 12u);
+
+    // Both writers count the same way.
+    drawing_formats::Picture p;
+    p.width = 3;
+    p.height = 2;
+    p.argb.assign(6, 0xFF102030);
+    const auto written = drawing_formats::WriteTexMember(p, 1, 1);
+    ASSERT_TRUE(ReadTexHeader(written.data(), written.size(), &h));
+    EXPECT_EQ(h.offsets[0], 484u);
+    EXPECT_EQ(h.offsets[1], 484u);
+    EXPECT_EQ(h.dataSize, 484u + 24);
+    const auto parts = WriteVehiclePartMember({Frame32(2, 1, 0, 0, 0, 0), Frame16(3, 1)});
+    ASSERT_TRUE(ReadTexHeader(parts.data(), parts.size(), &h));
+    EXPECT_EQ(h.offsets[0], 484u);
+    EXPECT_EQ(h.offsets[1], 492u);
+    EXPECT_EQ(h.offsets[2], 498u);
+    EXPECT_EQ(h.offsets[16], 492u + 15 * 6);
 }
 
 // --- parts without a drawing device ---------------------------------------------------
@@ -449,6 +533,26 @@ TEST_F(VehicleImagesTest, CachedPerTypeAndKindWithTheFallback) {
     EXPECT_EQ(GetVehiclePartImage(-1, kVehiclePartHull), nullptr);
     FreeVehiclePartImages();  // through the drawing layer's seam
     EXPECT_EQ(VehiclePartImageCount(), 0);
+}
+
+TEST_F(VehicleImagesTest, WhiteSixteenBitPixelsLoadTransparent) {
+    // White on a 5-5-5 display (0x7FFF) and on another (0xFFFF) is the key;
+    // 0x1234 is R 4, G 17, B 20, each widened by repeating its high bits.
+    VehiclePartFrame f;
+    f.width = 3;
+    f.height = 1;
+    f.x1rgb = {0x7FFF, 0xFFFF, 0x1234};
+    const auto bytes = WriteVehiclePartMember({f});
+    VehiclePartImage image;
+    ASSERT_TRUE(LoadVehiclePartImage(bytes.data(), bytes.size(), "white.tex", &image));
+    EXPECT_EQ(image.format, kFmtX1R5G5B5);
+    const uint32_t want[3] = {0x00000000u, 0x00000000u, 0xFF218CA5u};
+    for (int x = 0; x < 3; ++x) {
+        uint32_t texel = 1;
+        ASSERT_TRUE(ReadTexturePixel(image.textures[16], x, 0, &texel));
+        EXPECT_EQ(texel, want[x]) << x;
+    }
+    ReleaseVehiclePartImage(&image);
 }
 
 TEST_F(VehicleImagesTest, DamagedOrAbsentMembersGiveImagesThatDrawNothing) {
