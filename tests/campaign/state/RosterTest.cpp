@@ -334,7 +334,7 @@ TEST_F(RosterOps, SavedBlockRoundTripAndRefusals) {
         {teamAt + 4 + 62, std::string("\x09", 1), "vehicle 9"},
         {teamAt + 88 + 4 + 30, std::string("\x00\x00", 2), "a soldier in two teams"},
         {0, std::string("\xff\xff\xff\x7f", 4), "a huge soldier count"},
-        {4 + 72 * r.SoldierCount(), std::string("\x81\x00\x00\x00", 4), "129 vehicles"},
+        {static_cast<size_t>(4 + 72 * r.SoldierCount()), std::string("\x81\x00\x00\x00", 4), "129 vehicles"},
     };
     for (const Case& c : cases) {
         std::string bad = bytes;
