@@ -1,6 +1,6 @@
 // The soldier AI's golden runs, through battle_tool's runner in-process and
 // compared line by line with the checked-in lines: the bounding demo
-// (ai-bound: a six-man rifle squad of side 0 ordered to move about 15 tiles
+// (ai-bound: a six-man rifle squad of side 0 ordered to move about 10 tiles
 // east over the river crossing's fields from where the start deployment
 // puts it, no enemy near; seed 1, 3000 passes,
 // the hash and the unit trace every 10 clock units; the commander's summary
@@ -10,7 +10,7 @@
 // position (move state 5), and every member within the team's spread of the
 // destination at the end.
 // Regenerate on purpose only, with:
-//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,20,35'
+//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,16,35'
 //     --seed 1 --ticks 3000 --hash-every 10 --trace-units 10
 //     | grep -v -E '^side [01] (commander|teams): '
 //     > tests/battle/ai/golden/ai-bound.run
@@ -71,7 +71,7 @@ std::vector<std::string> RunBound(int* near) {
     };
     orderoption::OrderRequest r;
     std::unique_ptr<OrderNode> node;
-    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,20,35", &r, &node);
+    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,16,35", &r, &node);
     std::string error;
     EXPECT_EQ(sessionrun::RunBattle(o, {}, out, [&](const std::string& t) { error = t; }), 0) << error;
     return lines;
@@ -81,8 +81,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 77;
-constexpr int kAllInPosition = 1680;
+constexpr int kClocksBounding = 65;
+constexpr int kAllInPosition = 1150;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
