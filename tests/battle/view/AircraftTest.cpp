@@ -367,3 +367,33 @@ TEST_F(AircraftTest, NoAircraftObjectNoFlight) {
     EXPECT_FALSE(p.active);
     EXPECT_FALSE(IsAircraftSoundPending());
 }
+
+// One pending flag for both sides. Side 0 flies east on (640, 200) from
+// x -240 and side 1 west on (640, 200) from x 1448, both ordered at clock
+// 0. Side 0 comes within 49 pixels of the shown x 200..600 first (x 192,
+// after six frames of 72, the first at clock 30) and plays its engine from
+// the target point; side 1 comes as near later (x 584 after twelve) and,
+// the one flag spent, plays nothing. A new order re-arms it.
+TEST_F(AircraftTest, OnePendingSoundFlagServesBothSides) {
+    MakeAircraft(0);
+    MakeAircraft(1);
+    StartAircraftPass(640, 200, 0, 32);
+    StartAircraftPass(640, 200, 1, 96);
+    EXPECT_FLOAT_EQ(GetAircraftPass(1).x, 1448.0f);
+    Fly(0, 0, 100, 30);  // clock 30: the wait is over, the first 72 flown
+    EXPECT_TRUE(gSounds.empty());
+    Fly(0, 0, 100, 5);
+    EXPECT_FLOAT_EQ(GetAircraftPass(0).x, 192.0f);
+    ASSERT_EQ(gSounds.size(), 1u);
+    EXPECT_EQ(gSounds[0].id, GetAircraftPass(0).sound);
+    EXPECT_FALSE(IsAircraftSoundPending());
+    Fly(0, 0, 100, 6);
+    EXPECT_FLOAT_EQ(GetAircraftPass(1).x, 584.0f);
+    EXPECT_EQ(GetAircraftPass(1).aircraft->y, 200);
+    EXPECT_EQ(gSounds.size(), 1u);
+    MarkAircraftPassStruck(1);
+    Fly(0, 0, 100, 30);
+    ASSERT_FALSE(GetAircraftPass(1).active);
+    StartAircraftPass(640, 200, 1, 96);
+    EXPECT_TRUE(IsAircraftSoundPending());
+}
