@@ -339,7 +339,7 @@ TEST_F(AircraftTest, APassEndsAfterItsStrikeBeyondTheWidenedMap) {
     const AircraftPass& p = GetAircraftPass(0);
     Fly(0, 0, 100, 60);  // x -240 + 31 x 72 = 1992
     EXPECT_TRUE(p.active);
-    EXPECT_GT(p.x, 1380.0f);
+    EXPECT_FLOAT_EQ(p.x, 1992.0f);
     MarkAircraftPassStruck(0);
     StepAt(frame_ + 100, 61);
     EXPECT_FALSE(p.active);

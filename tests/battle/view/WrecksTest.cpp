@@ -112,7 +112,7 @@ TEST_F(WrecksTest, AWrecksPointAngleShadowAndPicture) {
     EXPECT_EQ(w.x, 104);
     EXPECT_EQ(w.y, 88);
     EXPECT_EQ(w.vehicleType, kVTank);
-    EXPECT_GE(w.shadowSet, kFirstVehicleSpriteSet);
+    EXPECT_EQ(w.shadowSet, kFirstVehicleSpriteSet);  // the first name of an empty table
     EXPECT_EQ(w.shadowFrame, 47);
     EXPECT_FLOAT_EQ(w.angle, static_cast<float>(M_PI / 2));
     ASSERT_NE(w.picture, nullptr);
