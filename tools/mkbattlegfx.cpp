@@ -591,13 +591,8 @@ std::vector<Member> VehiclePartMembers(const std::vector<battle_sprite_art::Vehi
 
 // Graphics/Tanks.azp from the vehicle table, with the members handed in.
 bool WriteTanksArchive(const std::string& game, const std::vector<Member>& handedIn) {
-    const std::string table = game + "/Data/Base/vehicles.txt";
     std::vector<battle_sprite_art::VehicleRow> vehicles;
-    std::string why;
-    if (!battle_sprite_art::ReadVehicleRows(table, &vehicles, &why)) {
-        std::fprintf(stderr, "mkbattlegfx: %s: %s\n", table.c_str(), why.c_str());
-        return false;
-    }
+    if (!battle_sprite_art::ReadGameVehicleRows(game, "mkbattlegfx", &vehicles)) return false;
     std::vector<Member> members = VehiclePartMembers(vehicles);
     for (const Member& given : handedIn) {
         bool replaced = false;
@@ -672,13 +667,8 @@ procedural_art::Canvas PlaneTop(int scale, int variant) {
 
 // The aircraft members of Tanks.azp for the vehicle table's class-6 types.
 bool AircraftPictureMembers(const std::string& game, std::vector<Member>* out) {
-    const std::string table = game + "/Data/Base/vehicles.txt";
     std::vector<battle_sprite_art::VehicleRow> vehicles;
-    std::string why;
-    if (!battle_sprite_art::ReadVehicleRows(table, &vehicles, &why)) {
-        std::fprintf(stderr, "mkbattlegfx: %s: %s\n", table.c_str(), why.c_str());
-        return false;
-    }
+    if (!battle_sprite_art::ReadGameVehicleRows(game, "mkbattlegfx", &vehicles)) return false;
     int variant = 0;
     for (const battle_sprite_art::VehicleRow& v : vehicles) {
         if (v.cls != 6) continue;

@@ -683,18 +683,23 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
     return a;
 }
 
+// The game folder's vehicle table (Data/Base/vehicles.txt); false with the
+// reason on the error stream, prefixed by `tool`, when it cannot be read.
+inline bool ReadGameVehicleRows(const std::string& game, const char* tool, std::vector<VehicleRow>* rows) {
+    const std::string table = game + "/Data/Base/vehicles.txt";
+    std::string why;
+    if (ReadVehicleRows(table, rows, &why)) return true;
+    std::fprintf(stderr, "%s: %s: %s\n", tool, table.c_str(), why.c_str());
+    return false;
+}
+
 // Writes the soldier set, terrain set 3 and the four vehicle archives into
 // the game folder, the vehicles from its Data/Base/vehicles.txt. The table is
 // read first: a damaged one writes nothing. False (the reason on the error
 // stream, prefixed by `tool`) on any failure.
 inline bool WriteBattleSpriteFiles(const std::string& game, const char* tool) {
-    const std::string table = game + "/Data/Base/vehicles.txt";
     std::vector<VehicleRow> vehicles;
-    std::string why;
-    if (!ReadVehicleRows(table, &vehicles, &why)) {
-        std::fprintf(stderr, "%s: %s: %s\n", tool, table.c_str(), why.c_str());
-        return false;
-    }
+    if (!ReadGameVehicleRows(game, tool, &vehicles)) return false;
     const VehicleArchives a = DrawVehicleArchives(vehicles);
     const std::pair<std::string, Bytes> files[] = {
         {"Graphics/Soldier", SoldierSet()},
