@@ -12,6 +12,7 @@
 
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../BattleFixture.h"
+#include "ShadowSetFixture.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/OffMapSupport.h"
 #include "battle/view/BattleView.h"
@@ -33,22 +34,9 @@ void RecordSound(int id, int x, int y) { gSounds.push_back({id, x, y}); }
 
 constexpr int kShadowSlot = 40;
 
-// A shadow set of 64 one-pixel frames in one direction group, read in
-// reverse (entry e is frame 63 - e), so that the entry taken shows.
+// The reversed 64-direction shadow set in a bank slot.
 void LoadShadowSet(int slot) {
-    using namespace drawing_formats;
-    std::vector<SpriteFrame> frames(64);
-    for (SpriteFrame& f : frames) {
-        f.width = 1;
-        Run r;
-        r.code = 0xF5;
-        r.count = 1;
-        f.rows = {{r}};
-    }
-    SpriteList group;
-    for (int e = 0; e < 64; ++e) group.values.push_back(static_cast<uint16_t>(63 - e));
-    SpriteList idle{{0}, 0x22, 0};
-    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[slot], WriteSpriteSet(2, frames, {idle, idle}, {group}), 2));
+    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[slot], viewtest::ReversedShadowSet64(), 2));
 }
 
 class AircraftTest : public ::testing::Test {

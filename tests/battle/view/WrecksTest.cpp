@@ -19,6 +19,7 @@
 #include "../../../tools/writers/ProceduralArt.h"
 #include "../../gfx/DrawingFixture.h"
 #include "../BattleFixture.h"
+#include "ShadowSetFixture.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/view/Decorations.h"
 #include "core/Archive.h"
@@ -33,22 +34,7 @@ namespace {
 
 using namespace drawing_formats;
 
-// 64 one-pixel frames in one direction group read in reverse (entry e is
-// frame 63 - e), one directional sequence.
-Bytes ShadowSet64() {
-    std::vector<SpriteFrame> frames(64);
-    for (SpriteFrame& f : frames) {
-        f.width = 1;
-        Run r;
-        r.code = 0xF5;
-        r.count = 1;
-        f.rows = {{r}};
-    }
-    SpriteList group;
-    for (int e = 0; e < 64; ++e) group.values.push_back(static_cast<uint16_t>(63 - e));
-    SpriteList idle{{0}, 0x22, 0};
-    return WriteSpriteSet(2, frames, {idle, idle}, {group});
-}
+Bytes ShadowSet64() { return viewtest::ReversedShadowSet64(); }
 
 Bytes Picture(int w, int h) {
     procedural_art::Canvas c(w, h, procedural_art::Rgb(40, 36, 30));
