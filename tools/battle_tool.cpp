@@ -50,7 +50,7 @@ int Usage() {
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n"
                  "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night]\n"
-                 "           [--view [--shot FILE.png] [--draw-log FILE]]\n");
+                 "           [--view [--view-at X,Y] [--shot FILE.png] [--draw-log FILE]]\n");
     return 2;
 }
 
@@ -322,7 +322,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     int traceEvery = 0;  // --trace-units N: the soldiers and teams every N clock units
     std::string orderText;  // --order: one order node at the first pass
     bool orderGiven = false;
-    viewrun::ViewOptions view;  // --view, --shot, --draw-log
+    viewrun::ViewOptions view;  // --view, --view-at, --shot, --draw-log
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -345,9 +345,12 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--view" && !bench) view.view = true;
         else if (a == "--shot" && !bench) view.shot = OutputPath(next());
         else if (a == "--draw-log" && !bench) view.drawLog = OutputPath(next());
-        else return Usage();
+        else if (a == "--view-at" && !bench) {
+            if (!viewrun::ParseViewAt(next(), &view.centreX, &view.centreY)) return Usage();
+            view.centreGiven = true;
+        } else return Usage();
     }
-    if (!view.view && (!view.shot.empty() || !view.drawLog.empty())) return Usage();
+    if (!view.view && (!view.shot.empty() || !view.drawLog.empty() || view.centreGiven)) return Usage();
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();
     auto err = [](const std::string& text) { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); };
     std::vector<sessionrun::ScriptEntry> entries;

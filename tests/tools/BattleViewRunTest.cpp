@@ -28,7 +28,7 @@ struct ViewRunResult {
     int code = -1;
 };
 
-ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view) {
+ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks = 0) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
     std::ifstream scriptFile(golden + "village.script");
     std::vector<sessionrun::ScriptEntry> entries;
@@ -40,7 +40,8 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view) {
     o.seed = 7;
     o.script = golden + "village.script";
     o.timeLimit = 600;
-    o.untilResult = true;
+    o.untilResult = ticks == 0;
+    if (ticks > 0) o.ticks = ticks;
     o.hashEvery = 1;
     o.night = night;
     ViewRunResult result;
@@ -120,6 +121,54 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
         if (call.rfind("cell \"atlas ", 0) == 0 && call.find(" sprite 0:") != std::string::npos) ++soldiers;
     EXPECT_EQ(soldiers, kSoldiersInLastFrame);
     std::filesystem::remove_all(folder);
+}
+
+// --view-at's value: "X,Y" in decimal map pixels, nothing else.
+TEST(BattleViewRunTest, ViewAtTakesTwoDecimalCoordinates) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"960,700", true, 960, 700}, {"0,0", true, 0, 0},        {"99999,1", true, 99999, 1},
+        {"100000,1", false, 0, 0},   {"-5,10", false, 0, 0},     {"5", false, 0, 0},
+        {"5,", false, 0, 0},         {",5", false, 0, 0},        {"5, 6", false, 0, 0},
+        {"5,6,7", false, 0, 0},      {"", false, 0, 0},          {"0x10,4", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(viewrun::ParseViewAt(c.text, &x, &y), c.ok) << c.text;
+        EXPECT_EQ(x, c.x) << c.text;
+        EXPECT_EQ(y, c.y) << c.text;
+    }
+}
+
+// --view-at centres the 1024 x 768 view on the point, kept inside the
+// 1920 x 1920 village map; without it the view lies over the teams' middle.
+TEST(BattleViewRunTest, ViewAtCentresTheViewOnThePointInsideTheMap) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("view-at"));
+    struct Case {
+        bool given;
+        int32_t x, y;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, 960, 700, "view shows map pixels 448,316 .. 1472,1084"},
+        {true, 100, 1900, "view shows map pixels 0,1152 .. 1024,1920"},
+        {true, 1919, 0, "view shows map pixels 896,0 .. 1920,768"},
+    };
+    for (const Case& c : cases) {
+        viewrun::ViewOptions view;
+        view.view = true;
+        view.centreGiven = c.given;
+        view.centreX = c.x;
+        view.centreY = c.y;
+        const ViewRunResult viewed = RunVillage(false, &view, 2);
+        ASSERT_GE(viewed.notes.size(), 2u);
+        EXPECT_EQ(viewed.notes[1], c.shown) << c.x << "," << c.y;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // (seeded with the run's seed) and neither the platform clock nor the battle
 // clock is touched, so the hash lines are those of the run without a view.
 // --shot FILE.png writes the last frame, --draw-log FILE the draw-call
-// recorder's lines of the last frame. Header-only so that the determinism
-// test runs it in-process.
+// recorder's lines of the last frame. --view-at X,Y centres the view on that
+// map pixel instead of the middle of the teams in play (kept inside the map),
+// for shots of a chosen part of the battle. Header-only so that the
+// determinism test runs it in-process.
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -67,7 +69,31 @@ struct ViewOptions {
     bool view = false;
     std::string shot;     // --shot FILE.png
     std::string drawLog;  // --draw-log FILE
+    bool centreGiven = false;  // --view-at X,Y
+    int32_t centreX = 0, centreY = 0;
 };
+
+// --view-at's value: two decimal map-pixel coordinates "X,Y", each 0..99999
+// (no sign, no blanks). False (and nothing set) for anything else.
+inline bool ParseViewAt(const std::string& text, int32_t* x, int32_t* y) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    auto number = [](const std::string& digits, int32_t* out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        int32_t v = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int32_t a = 0, b = 0;
+    if (!number(text.substr(0, comma), &a) || !number(text.substr(comma + 1), &b)) return false;
+    *x = a;
+    *y = b;
+    return true;
+}
 
 // The units' overlay items of a frame: every soldier on the map (status
 // not -1, 7 or 8; not of a team drawn as its vehicle alone) in his uniform,
@@ -201,9 +227,10 @@ public:
         LoadRoofs(mapFile_);
         LoadAnimationRules();
         rulesLoaded_ = true;
-        // Placed over the middle of both sides' teams.
+        // Placed over the middle of both sides' teams, or over --view-at's point.
         int32_t cx = 0, cy = 0;
-        ViewTeamsCentre(-1, &cx, &cy);
+        if (options_.centreGiven) cx = options_.centreX, cy = options_.centreY;
+        else ViewTeamsCentre(-1, &cx, &cy);
         GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
         CentreViewOn(cx, cy);
         PlaceBattleDecorations(gs);
@@ -249,6 +276,9 @@ public:
         if (!started_) return true;
         out("view frames " + std::to_string(frames_) + " of map \"" + mapFile_ + "\" (picture " +
             std::to_string(BattleMapPictureWidth()) + " x " + std::to_string(BattleMapPictureHeight()) + ")");
+        const Rect shown = GetViewState().viewMap;
+        out("view shows map pixels " + std::to_string(shown.left) + "," + std::to_string(shown.top) + " .. " +
+            std::to_string(shown.right) + "," + std::to_string(shown.bottom));
         const ScenePoolStats pools = GetScenePoolStats();
         out("view pools: sprite objects high-water " + std::to_string(pools.spriteHighWater) +
             ", animation records high-water " + std::to_string(pools.recordHighWater) + " (refused " +
