@@ -167,20 +167,18 @@ void MovingStep(SpriteObject* sprite, AnimationRecord& r) {
     ShowFrame(sprite, r);
 }
 
-// The local side knows the shooter's team: on a joiner through the flag the
-// host sends, elsewhere when the team's row of its side's contact grid is in use.
-bool IsTeamKnownToLocalSide(const BattleSoldier& s) {
-    bool visible = false;
-    if (ViewNet().JoinerTeamVisible(s.side, s.team, &visible)) return visible;
-    return GetContactRow(s.side, s.team) != nullptr;
-}
-
 const TeamTypeRecord* TeamTypeOfTeam(const BattleTeam* team) {
     if (team == nullptr || team->data.teamType < 0 || team->data.teamType >= TeamTypeCount(team->side)) return nullptr;
     return &TeamTypeAt(team->side, team->data.teamType);
 }
 
 }  // namespace
+
+bool IsTeamKnownToLocalSide(int side, int team) {
+    bool visible = false;
+    if (ViewNet().JoinerTeamVisible(side, team, &visible)) return visible;
+    return GetContactRow(side, team) != nullptr;
+}
 
 // --- the table --------------------------------------------------------------------------
 
@@ -392,7 +390,7 @@ void ShowSoldierFireEffects(const SpriteObject& at, const BattleSoldier& s) {
         }
     } else if (flash != -1) {
         const int local = CurrentBattleUnits().battle.localSide;
-        const bool known = s.side == local || IsTeamKnownToLocalSide(s);
+        const bool known = s.side == local || IsTeamKnownToLocalSide(s.side, s.team);
         if (known) SpawnFlashEffect(at.x, at.y, direction, flash);
         if (flash != 6 && targetOnMap) {
             const int opponent = OpposingSide(s.side);

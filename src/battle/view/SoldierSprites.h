@@ -103,6 +103,12 @@ void AdvanceSoldierSprite(SpriteObject* sprite);
 // Plays the head record at the battle clock (moving step or frame step).
 void StepSoldierAnimation(SpriteObject* sprite);
 
+// The local side knows the other side's team (side, team index): on a joiner
+// through the flag the host sends, elsewhere when the team's row of its
+// side's contact grid is in use. Both the soldiers' and the vehicles' shots
+// ask it before they show a flash.
+bool IsTeamKnownToLocalSide(int side, int team);
+
 // --- drawing ----------------------------------------------------------------------------
 
 // The uniform remap index of the soldier's picture: (nation x 4 + uniform

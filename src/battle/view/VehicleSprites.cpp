@@ -11,7 +11,6 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/sim/BattleState.h"
-#include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/SoldierRules.h"
@@ -21,7 +20,6 @@
 #include "battle/view/Roofs.h"
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/VehicleImages.h"
-#include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "data/DataTables.h"
@@ -419,12 +417,6 @@ void ReleaseVehicleObject(SpriteObject* o) {
     ReleaseSpriteObject(o);
 }
 
-bool TeamKnownToLocalSide(const BattleTeam& team) {
-    bool visible = false;
-    if (ViewNet().JoinerTeamVisible(team.side, team.id, &visible)) return visible;
-    return GetContactRow(team.side, team.id) != nullptr;
-}
-
 // The soldier sprites run it for vehicle-team soldiers (installed with the table).
 void CrewAnimationHook(SpriteObject* /*sprite*/, BattleSoldier& soldier, const BattleTeam& team, int32_t time,
                        int slot) {
@@ -721,7 +713,7 @@ void ShowVehicleFireEffects(const BattleVehicle& v, const BattleSoldier& gunner)
     const BattleUnits& units = CurrentBattleUnits();
     const BattleTeam* team = VehicleOwner(v);
     const bool shown = v.side == units.battle.localSide || SeesEnemyUnits(v.side) ||
-                       (team != nullptr && TeamKnownToLocalSide(*team));
+                       (team != nullptr && IsTeamKnownToLocalSide(team->side, team->id));
     if (!shown) return;
     int muzzle[2] = {x, y};
     VehicleMuzzlePoint(*e->object, muzzle);
