@@ -768,8 +768,13 @@ void StepVehicleSprite(SpriteObject* o) {
         }
         if (v != nullptr && v->carriedTeam != -1) PlaceTowedVehicle(o);
         if (hullPart != nullptr) {
+            // The units keep the heights signed (a sunken element of height
+            // 0 or 1 lies at -2 or -1); the tilt takes bytes 0..255 and only
+            // compares them and halves sums of two, so each height is lifted
+            // by 128: a dip stays a dip instead of turning into a 254 peak.
             uint8_t patch[9];
-            for (int k = 0; k < 9; ++k) patch[k] = v != nullptr ? static_cast<uint8_t>(v->heights[k]) : 0;
+            for (int k = 0; k < 9; ++k)
+                patch[k] = v != nullptr ? static_cast<uint8_t>(static_cast<int>(v->heights[k]) + 128) : 128;
             hullPart->SetAngle(o->hullAngle, patch);
             hullPart->ComputeBounds();
             hullPart->GetTurretOffset(&turretOffsetX, &turretOffsetY);

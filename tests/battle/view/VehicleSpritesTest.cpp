@@ -6,9 +6,11 @@
 // table's refusals of bad indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -560,6 +562,39 @@ TEST_F(VehicleSpritesTest, TheTurretTakesTheHullsFrameAndSeat) {
     EXPECT_EQ(std::make_pair(turret->turretOffsetX, turret->turretOffsetY), std::make_pair(0, -5));
     EXPECT_EQ(std::make_pair(o->secondX, o->secondY), std::make_pair(o->x, o->y - 5));
     hull->image = cached;
+}
+
+// The units keep the height patch signed: a sunken element of height 0 or 1
+// lies at -2 or -1. The hull settles on the tilt of those heights, not of
+// the bytes 254 and 255 (which turned the diagonal slope below into frame 12,
+// the opposite corner, and the sunken rear corner into frame 16).
+TEST_F(VehicleSpritesTest, TheHullTiltsOnSignedHeights) {
+    CreateVehicleSprites();
+    SpriteObject* o = SpriteOf(tank);
+    VehiclePart* hull = VehiclePartOf(o->hullPicture);
+    ASSERT_NE(hull, nullptr);
+    BattleVehicle& v = f.VehicleOf(0, tank);
+    RefreshVehicleSprite(f.Team(0, tank));
+    struct Case {
+        int8_t heights[9];
+        int frame;
+    };
+    const Case cases[] = {
+        {{1, 0, -1, 0, -1, -2, -1, -2, -3}, 4},  // down to the rear right
+        {{0, 0, 0, -1, 0, 0, -2, -2, 0}, 7},     // the rear left sunken
+        {{0, 0, 0, -1, -1, -1, -2, -2, -2}, 6},  // down to the rear, into a sunken row
+        {{3, 3, 3, 2, 2, 2, 1, 1, 1}, 6},        // the same slope above ground level
+        {{-2, -2, -2, -2, -2, -2, -2, -2, -2}, 0},
+    };
+    gClock = 1;
+    for (const Case& c : cases) {
+        hull->frame = 0;
+        hull->hold = TiltHold{};
+        std::copy(std::begin(c.heights), std::end(c.heights), v.heights);
+        for (int i = 0; i < 200; ++i) StepVehicleSprite(o);
+        EXPECT_EQ(hull->frame, c.frame) << int(c.heights[0]) << "," << int(c.heights[8]);
+        EXPECT_FALSE(hull->hold.active);
+    }
 }
 
 TEST_F(VehicleSpritesTest, MarksFlagsAndTheTileUnderTheSprite) {
