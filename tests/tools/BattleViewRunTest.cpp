@@ -171,4 +171,31 @@ TEST(BattleViewRunTest, ViewAtCentresTheViewOnThePointInsideTheMap) {
     }
 }
 
+// The frame of pass 12 over both squads: each side's first shot shows its
+// flash and its tracer, a moving line of the side's colour.
+TEST(BattleViewRunTest, TheFirstShotsShowTheirFlashesAndTracers) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("view-tracers"));
+    const auto folder = std::filesystem::temp_directory_path() / ("varnok-view-tracers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    viewrun::ViewOptions view;
+    view.view = true;
+    view.centreGiven = true;
+    view.centreX = 512;
+    view.centreY = 800;
+    view.drawLog = (folder / "frame.txt").string();
+    RunVillage(false, &view, 12);
+    std::ifstream log(view.drawLog);
+    std::vector<std::string> lines, flashes;
+    for (std::string call; std::getline(log, call);) {
+        if (call.rfind("line ", 0) == 0) lines.push_back(call.substr(0, call.find(" width")));
+        if (call.rfind("texture \"effect ", 0) == 0) flashes.push_back(call.substr(0, call.find(" src")));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"line \"\" from=778,407 to=732,406 colour=c0ffc800",
+                                               "line \"\" from=388,305 to=432,314 colour=c0ff3000"}));
+    EXPECT_EQ(flashes, (std::vector<std::string>{"texture \"effect 6:0\" at=808,392",
+                                                 "texture \"effect 2:0\" at=328,280"}));
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -97,7 +97,8 @@ inline bool ParseViewAt(const std::string& text, int32_t* x, int32_t* y) {
 
 // The units' overlay items of a frame: every soldier on the map (status
 // not -1, 7 or 8; not of a team drawn as its vehicle alone) in his uniform,
-// the vehicles with their marks, and the aircraft of the air strikes.
+// the vehicles with their marks, the moving lines (tracers) and the aircraft
+// of the air strikes.
 inline void AddUnitsStandIn() {
     if (const SoldierSpritePool* pool = GetSoldierSpritePool()) {
         for (int side = 0; side < kSides; ++side) {
@@ -114,6 +115,8 @@ inline void AddUnitsStandIn() {
         }
     }
     DrawVehicleMarks();
+    // The moving lines (tracers, order-path previews).
+    for (const MovingObject* m = FirstActiveMovingObject(); m != nullptr; m = m->next) AddMovingLineItem(*m);
     AddAircraftPassItems();
 }
 
