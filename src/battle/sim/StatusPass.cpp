@@ -208,6 +208,11 @@ void BattleStart(StatusPassState& pass) {
     UpdateSideAverageMorale(1);
     ResetContactGrid();
     UpdateArmourBalance();
+    // A fire still burning here was started by the set-up (its random map
+    // damage): put it out, so that the fire levels it raised on its tile and
+    // the tile to the north go with its slot. Cleared alone, they would stay
+    // for the whole battle with no fire to burn them down.
+    for (int slot = 0; slot < FireSlotCount(); ++slot) PutOutFire(slot);
     ResetFireTable();
     ResetMapDamageTable();
 }

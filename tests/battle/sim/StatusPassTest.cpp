@@ -11,6 +11,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/Fires.h"
+#include "battle/map/TileQueries.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/StatusPass.h"
@@ -142,6 +143,27 @@ TEST(StatusPassTest, FiresBurnDownToLevelZeroAndFreeTheirSlots) {
     }
     EXPECT_EQ(GetFireSlot(slot)->tile, -1);
     EXPECT_EQ(GetFireSlot(zero)->tile, -1);
+    EXPECT_EQ(FireCount(), 0);
+}
+
+TEST(StatusPassTest, BattleStartPutsOutTheSetUpFiresWithTheirTileLevels) {
+    StatusBattle b;
+    b.f.AddTeam(0, kTRifleSquad);
+    b.f.AddTeam(1, kTRifleSquad);
+    b.f.Build();
+    // A set-up fire of size 3 and intensity 4 raises its tile and the tile to
+    // the north (a 12-wide map: 40 - 12 = 28); a tile with a level of its own
+    // (no slot) keeps it.
+    const int slot = StartFire(40, 8, 3, 4, 0, 0);
+    ASSERT_EQ(slot, 0);
+    AddTileFireLevel(100, 2, false);
+    EXPECT_EQ(Level(40), 4);
+    EXPECT_EQ(Level(28), 4);
+    b.Start();
+    EXPECT_EQ(Level(40), 0);
+    EXPECT_EQ(Level(28), 0);
+    EXPECT_EQ(Level(100), 2);
+    EXPECT_EQ(GetFireSlot(slot)->tile, -1);
     EXPECT_EQ(FireCount(), 0);
 }
 
