@@ -63,8 +63,11 @@ BURNT_GROUND = 204
 DIG = 14  # flag 14: ground the fortification code may dig in
 
 
-def open_ground(name, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6)):
-    return element(name, foot=foot, mob=mob, flags=(DIG,))
+# Open ground is of damage form 1 (plain): a shell leaves a crater on it, smoke and fire take on it.
+# Damage form 2 (does not burn) is kept for roads and tracks, gravel and sand, water, stone and what the
+# tables set it for.
+def open_ground(name, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), form=1):
+    return element(name, foot=foot, mob=mob, flags=(DIG,), form=form)
 
 
 def elements():
@@ -72,14 +75,15 @@ def elements():
     rows[0] = open_ground("Open Ground")
     rows[1] = open_ground("Grass")
     rows[2] = element("Paved Road", foot=(12, 9, 6), mob=(8, 4, 5, 5, 5))
-    rows[3] = open_ground("Dirt Road", foot=(12, 9, 7), mob=(9, 5, 6, 5, 5))
+    rows[3] = open_ground("Dirt Road", foot=(12, 9, 7), mob=(9, 5, 6, 5, 5), form=2)
     # Water and marsh are slow through their step costs (flag 11 marks hazards only); C is the breakdown
     # value and D the bog value of vehicle movement.
     rows[4] = element("Shallow Water", foot=(0, 40, 32), mob=(60, 60, 45, 36, 36), d=24)
     rows[5] = element("Deep Water", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0))
     rows[6] = open_ground("Wheat Field", foot=(14, 12, 10), mob=(12, 12, 10, 8, 8))
     rows[6][11:15] = [40, 60, 0, 0]  # tall crop hides a prone or crouching man
-    rows[7] = element("Rough Ground", prot_a=(40, 20, 0, 0), foot=(16, 14, 12), mob=(24, 40, 20, 12, 12), flags=(DIG,))
+    rows[7] = element("Rough Ground", prot_a=(40, 20, 0, 0), foot=(16, 14, 12), mob=(24, 40, 20, 12, 12), flags=(DIG,),
+                      form=1)
     rows[8] = element("Rocks", height=1, prot_a=(160, 120, 40, 0), prot_b=(80, 60, 20, 0), sight=(80, 40, 0, 0),
                       foot=(20, 18, 16), mob=(0, 0, 60, 30, 30), c=4, value_e=20)
     rows[9] = element("Shell Crater", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0), foot=(14, 14, 14),
@@ -112,12 +116,12 @@ def elements():
                                foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 16 * dense), c=2 * dense, d=8 * dense,
                                flags=(6, 10), value_e=10 * dense, rubble=BURNT_GROUND, tree=i)
     # 31..35: gravel, sand, marsh, cobbles, field track
-    rows[31] = open_ground("Gravel", foot=(12, 10, 8), mob=(9, 6, 7, 6, 6))
-    rows[32] = open_ground("Sand", foot=(14, 12, 10), mob=(14, 14, 10, 8, 8))
+    rows[31] = open_ground("Gravel", foot=(12, 10, 8), mob=(9, 6, 7, 6, 6), form=2)
+    rows[32] = open_ground("Sand", foot=(14, 12, 10), mob=(14, 14, 10, 8, 8), form=2)
     rows[32][26] = 8  # soft: a little bog value (D)
     rows[33] = element("Marsh", foot=(30, 30, 26), mob=(0, 0, 80, 70, 0), d=48)
     rows[34] = element("Cobbles", foot=(12, 9, 6), mob=(8, 5, 6, 5, 5))
-    rows[35] = open_ground("Field Track", foot=(12, 9, 7), mob=(9, 6, 7, 6, 6))
+    rows[35] = open_ground("Field Track", foot=(12, 9, 7), mob=(9, 6, 7, 6, 6), form=2)
     rows[36] = open_ground("Ground")  # the reference ground
     # 37..99: buildings, ground floor and upper floors of several styles.
     styles = ["Farmhouse", "Town House", "Barn", "Church", "Shop", "Stone House", "Cottage"]

@@ -192,6 +192,29 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
     EXPECT_EQ(DirectionArcMask(1), 0x83);
 }
 
+// Open ground is plain (form 1): a shell bursting on it leaves a crater and
+// smoke or fire takes on it. Roads and tracks, gravel, sand and water keep
+// form 2 (nothing burns; a burst throws up dust or a splash and leaves no
+// crater). The terrain variants follow their base rows.
+TEST_F(DataTablesFixture, DemoOpenGroundIsPlainRoadsAndWaterDoNotBurn) {
+    LoadDemo();
+    const struct {
+        int row;
+        const char* name;
+        int form;
+    } rows[] = {
+        {0, "Open Ground", 1},  {1, "Grass", 1},         {6, "Wheat Field", 1},  {7, "Rough Ground", 1},
+        {36, "Ground", 1},      {100, "Grass 1", 1},     {101, "Wheat Field 2", 1}, {103, "Rough Ground 4", 1},
+        {2, "Paved Road", 2},   {3, "Dirt Road", 2},     {4, "Shallow Water", 2}, {5, "Deep Water", 2},
+        {14, "Brush", 2},       {31, "Gravel", 2},       {32, "Sand", 2},        {34, "Cobbles", 2},
+        {35, "Field Track", 2}, {104, "Dirt Road 5", 2},
+    };
+    for (const auto& r : rows) {
+        EXPECT_STREQ(ElementTypeAt(r.row).name, r.name);
+        EXPECT_EQ(ElementTypeAt(r.row).damageForm & 0xFF, r.form) << r.name;
+    }
+}
+
 TEST_F(DataTablesFixture, RowFormats) {
     std::string element = DemoRows("elements.txt").at(10);  // Hedge: crushable
     ElementTypeRecord e;

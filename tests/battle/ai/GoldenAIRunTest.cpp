@@ -10,7 +10,7 @@
 // position (move state 5), and every member within the team's spread of the
 // destination at the end.
 // Regenerate on purpose only, with:
-//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,16,35'
+//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,15,35'
 //     --seed 1 --ticks 3000 --hash-every 10 --trace-units 10
 //     | grep -v -E '^side [01] (commander|teams): '
 //     > tests/battle/ai/golden/ai-bound.run
@@ -71,7 +71,7 @@ std::vector<std::string> RunBound(int* near) {
     };
     orderoption::OrderRequest r;
     std::unique_ptr<OrderNode> node;
-    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,16,35", &r, &node);
+    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,15,35", &r, &node);
     std::string error;
     EXPECT_EQ(sessionrun::RunBattle(o, {}, out, [&](const std::string& t) { error = t; }), 0) << error;
     return lines;
@@ -81,8 +81,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 65;
-constexpr int kAllInPosition = 1150;
+constexpr int kClocksBounding = 99;
+constexpr int kAllInPosition = 1340;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -128,7 +128,7 @@ TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
         if (bounding[clock] > 0) ++clocksBounding;
         if (allInPosition < 0 && inPosition[clock] == n) allInPosition = clock;
     }
-    EXPECT_EQ(most, 3);
+    EXPECT_EQ(most, 2);  // at most 3 of 6; this run bounds two at a time
     EXPECT_EQ(clocksBounding, kClocksBounding);
     EXPECT_EQ(allInPosition, kAllInPosition);
 }

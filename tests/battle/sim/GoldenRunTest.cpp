@@ -37,8 +37,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 1, kGoldenLeadersKilled0 = 2, kGoldenLeadersIncapacitated0 = 0;
-constexpr int16_t kGoldenKilled1 = 2, kGoldenIncapacitated1 = 3, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 0, kGoldenIncapacitated0 = 1, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 0;
+constexpr int16_t kGoldenKilled1 = 1, kGoldenIncapacitated1 = 0, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
@@ -76,9 +76,8 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
             [&](const std::string& text) { error = text; });
         EXPECT_EQ(code, 0) << error;
         // The script's effect, as the conclusion counted it: side 0's fire
-        // kills one and incapacitates one, and kills two leaders or crewmen;
-        // side 1's, now that a firing team is seen, kills two and
-        // incapacitates three; the battle ends at its time limit, on clock 600. Each record counts what its side
+        // incapacitates one; side 1's, now that a firing team is seen, kills
+        // one; the battle ends at its time limit, on clock 600. Each record counts what its side
         // inflicted (counters 0 killed, 1 incapacitated, 10 and 11 the same
         // among leaders and crews).
         const GameState* gs = GameStateHolder::Current();
