@@ -9,6 +9,8 @@ BattleViewServices gView;
 
 void SetBattleViewServices(const BattleViewServices& services) { gView = services; }
 
+bool HasVehiclePartServices() { return gView.freeVehiclePart != nullptr; }
+
 bool IsBattleViewZoomed() { return gView.isZoomed != nullptr && gView.isZoomed(); }
 
 void GetBattleViewOrigin(int32_t* x, int32_t* y) {

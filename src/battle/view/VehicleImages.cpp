@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/view/BattleView.h"
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "data/DataTables.h"
@@ -370,6 +371,9 @@ void DeleteVehiclePart(VehiclePart* part) {
 RotatedSprite* NewVehiclePartSprite(int vehicleType, int kind) {
     VehiclePartImage* image = GetVehiclePartImage(vehicleType, kind);
     if (image == nullptr) return nullptr;
+    // The drawing layer frees the sprite's part through the view's services:
+    // a part made before they are installed would outlive its sprite.
+    if (!HasVehiclePartServices()) InstallBattleViewServices();
     RotatedSprite* sprite = NewRotatedSprite(-1, 0);
     sprite->vehiclePart = NewVehiclePart(image, kind);
     return sprite;
