@@ -241,6 +241,12 @@ struct VehicleSpritesTest : ::testing::Test {
     SpriteObject* SpriteOf(int team) {
         return GetVehicleSprite(TeamVehicleIndex(f.Team(0, team)), 0);
     }
+    // The member of the team who drives its vehicle (crew duty 1); null without one.
+    static const BattleSoldier* DriverOf(const BattleTeam& team, const BattleVehicle& v) {
+        for (int k = 0; k < kMemberSlots; ++k)
+            if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 1) return s;
+        return nullptr;
+    }
 };
 
 TEST_F(VehicleSpritesTest, MadeForEveryVehicleOnTheMap) {
@@ -369,9 +375,7 @@ TEST_F(VehicleSpritesTest, DriverMoveCarriesTheSpriteAlongItsPath) {
     BattleTeam& team = f.Team(0, tank);
     BattleVehicle& v = f.VehicleOf(0, tank);
     SpriteObject* o = SpriteOf(tank);
-    const BattleSoldier* driver = nullptr;
-    for (int k = 0; k < kMemberSlots && driver == nullptr; ++k)
-        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 1) driver = s;
+    const BattleSoldier* driver = DriverOf(team, v);
     ASSERT_NE(driver, nullptr);
     int x0 = 0, y0 = 0;
     VehicleExactPosition(v, &x0, &y0);
@@ -766,9 +770,7 @@ TEST_F(VehicleSpritesTest, MoveStartsOnAnEmptyRecordPool) {
     BattleTeam& team = f.Team(0, tank);
     BattleVehicle& v = f.VehicleOf(0, tank);
     SpriteObject* o = SpriteOf(tank);
-    const BattleSoldier* driver = nullptr;
-    for (int k = 0; k < kMemberSlots && driver == nullptr; ++k)
-        if (const BattleSoldier* s = MemberAt(team, k); s != nullptr && GetCrewDuty(s, &v) == 1) driver = s;
+    const BattleSoldier* driver = DriverOf(team, v);
     ASSERT_NE(driver, nullptr);
     std::vector<AnimationRecord*> taken;
     while (AnimationRecord* r = TakeAnimationRecord()) taken.push_back(r);
