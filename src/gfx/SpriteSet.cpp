@@ -366,14 +366,21 @@ void LoadSoldierAndTerrainSprites(SpriteBank* bank) {
     WaitWhileSuspended();
 }
 
+int LoadVehicleHullShadowSet(int vehicleType, SpriteBank* bank, bool zoomed) {
+    if (vehicleType < 0 || vehicleType >= VehicleTypeCount()) return -1;
+    int slot = -1;
+    if (FindVehicleSpriteSet(vehicleType, &slot, false, false)) return slot;
+    if (slot < 0 || slot >= kSpriteBankSlots) return -1;
+    const std::string name = std::string(VehicleTypeAt(vehicleType).picture[0]) + (zoomed ? "_zoom_sh.spr" : "_norm_sh.spr");
+    LoadSpriteSetFromArchive(name.c_str(), bank, slot);
+    return slot;
+}
+
 void LoadVehicleShadowSprites(int vehicleType, bool hasLimber, SpriteBank* bank, bool zoomed) {
     if (vehicleType < 0 || vehicleType >= VehicleTypeCount()) return;
     const VehicleTypeRecord& v = VehicleTypeAt(vehicleType);
     int slot = -1;
-    if (!FindVehicleSpriteSet(vehicleType, &slot, false, false) && slot >= 0) {
-        const std::string name = std::string(v.picture[0]) + (zoomed ? "_zoom_sh.spr" : "_norm_sh.spr");
-        LoadSpriteSetFromArchive(name.c_str(), bank, slot);
-    }
+    LoadVehicleHullShadowSet(vehicleType, bank, zoomed);
     if (std::strcmp(v.picture[1], "NONE") != 0 && !FindVehicleSpriteSet(vehicleType, &slot, true, false) && slot >= 0) {
         const std::string name = std::string(v.picture[1]) + "_norm_turr_sh.spr";
         LoadSpriteSetFromArchive(name.c_str(), bank, slot);

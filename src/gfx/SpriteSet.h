@@ -110,6 +110,10 @@ void LoadSoldierAndTerrainSprites(SpriteBank* bank);
 // The shadow sets of a vehicle type (hull, turret unless picture name 2 is
 // "NONE", limber when the type has one) from the Shadows archive.
 void LoadVehicleShadowSprites(int vehicleType, bool hasLimber, SpriteBank* bank, bool zoomed);
+// The bank slot of a vehicle type's hull shadow set ("<hull>_norm_sh.spr", or
+// "_zoom_sh.spr" zoomed), loading it when its name is new; -1 for a type
+// outside the table or a full name table.
+int LoadVehicleHullShadowSet(int vehicleType, SpriteBank* bank, bool zoomed);
 
 void InitSpriteTextureSet();
 void ResetSpriteBank();

@@ -18,15 +18,7 @@ WreckList gWrecks;
 
 WreckList& TheWreckList() { return gWrecks; }
 
-int LoadHullShadowSet(int vehicleType) {
-    if (vehicleType < 0 || vehicleType >= VehicleTypeCount()) return -1;
-    int slot = -1;
-    if (FindVehicleSpriteSet(vehicleType, &slot, false, false)) return slot;
-    if (slot < 0 || slot >= kSpriteBankSlots) return -1;
-    const std::string name = std::string(VehicleTypeAt(vehicleType).picture[0]) + "_norm_sh.spr";
-    LoadSpriteSetFromArchive(name.c_str(), &GetSpriteBank(), slot);
-    return slot;
-}
+int LoadHullShadowSet(int vehicleType) { return LoadVehicleHullShadowSet(vehicleType, &GetSpriteBank(), false); }
 
 WreckList::~WreckList() { Clear(); }
 
