@@ -506,6 +506,7 @@ struct UnitsBattleState {
     bool networkGame = false;
     bool computerSide[kSides] = {false, false};  // the side is commanded by the computer
     bool seeEnemy[kSides] = {false, false};      // the side's see-enemy option
+    bool fullInfo[kSides] = {false, false};      // the side's full-info option (read by the view only)
     bool revealAll = false;
     uint8_t firstSide = 255;         // the side that deploys first and may dig in
     int32_t lastFacingOrder = 0;     // battle clock of the last facing order
