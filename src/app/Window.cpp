@@ -555,8 +555,8 @@ void RunBattleFrame() {
     gWin.battleFrameStart = now;
     ResolvePendingPress(now);
     UpdateBattleViewIfDue(now);
-    if (GetPointerMode() != 21) ScrollViewByHeldKey();
-    UpdateAndDrawScene(0, 1);
+    if (GetPointerMode() != 21) ScrollViewAtScreenEdge();
+    UpdateBattleScene();
     BattleUiFrameStep();
     RunUnitFrameIfDue(now);
     gWin.battleFrameBusy = false;

@@ -42,12 +42,7 @@ void InstallBattleUiHooks() {
 }
 
 void OnBattleKey(InputEvent*) {}
-void OnBattleMouseDown(InputEvent*) {}
-void OnBattleMouseUp(InputEvent*) {}
 void OnBattleWheel(InputEvent*) {}
-void ScrollViewByKey(uint32_t) {}
-bool IsChatInputOpen() { return false; }
-void ChatLineKey(const InputEvent*) {}
 void EndWaypointEntry(uint32_t) {}
 
 bool IsPointerModeStepInProgress() { return false; }
@@ -74,12 +69,8 @@ BattleViewRedrawState& GetBattleViewRedrawState() { return gRedraw; }
 bool IsOverviewPanelShown() { return false; }
 Rect OverviewPanelRect() { return Rect{}; }
 
-void ToggleHudPanels() {}
-void SetRosterExpanded(bool) {}
 bool IsFullOverviewOpen() { return false; }
 void ApplyInsetMapSetting() {}
-void LayoutSoldierMonitor() {}
-void ClearSoldierMonitorArea() {}
 namespace {
 void TellSoundThread(uint32_t message, intptr_t value) {
     if (SoundThread* thread = GetSoundThread()) thread->PostMessage(message, nullptr, value);
@@ -95,11 +86,6 @@ void ApplyVoiceLanguageSetting() {
 bool LessonContinue() { return false; }
 
 void ResolvePendingPress(uint32_t) {}
-void ScrollViewByHeldKey() {}
-void UpdateAndDrawScene(int, int) {}
-void BattleUiFrameStep() {}
-void ForgetFallenPointedSoldier() {}
-void ExpireTextLogLines() {}
 bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}
 
@@ -110,5 +96,4 @@ void ShutdownBattleView() {
     ViewState& view = GetViewState();
     view.viewMap = Rect{0, 0, RectWidth(view.viewMap), RectHeight(view.viewMap)};
 }
-void FreeMessageLog() {}
 void FreeBattleOverlayObjects() {}

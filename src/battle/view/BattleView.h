@@ -4,6 +4,7 @@
 // so the handlers and frame steps do nothing and the releases find nothing.
 #include <cstdint>
 
+#include "battle/view/BattleScreen.h"
 #include "core/Rect.h"
 
 struct InputEvent;
@@ -13,13 +14,10 @@ struct InputEvent;
 // redraw state, and the battle screen's input handlers (start-up).
 void InstallBattleUiHooks();
 
-// Input handlers of the battle (screen mode 10).
+// Input handlers of the battle (screen mode 10); the presses, the scroll
+// keys, the panel commands and the frame's own steps are in BattleScreen.h.
 void OnBattleKey(InputEvent* event);
-void OnBattleMouseDown(InputEvent* event);
-void OnBattleMouseUp(InputEvent* event);
 void OnBattleWheel(InputEvent* event);
-// Arrow, page, home, end and keypad keys scroll the strategic map or the battle view.
-void ScrollViewByKey(uint32_t key);
 // The battle's chat input line.
 bool IsChatInputOpen();
 void ChatLineKey(const InputEvent* event);
@@ -50,8 +48,6 @@ bool IsOverviewPanelShown();
 Rect OverviewPanelRect();
 
 // Commands of the battle.
-void ToggleHudPanels();
-void SetRosterExpanded(bool on);
 bool IsFullOverviewOpen();
 void ApplyInsetMapSetting();
 void LayoutSoldierMonitor();
@@ -67,10 +63,6 @@ bool LessonContinue();
 
 // Steps of the battle frame.
 void ResolvePendingPress(uint32_t now);
-void ScrollViewByHeldKey();
-void UpdateAndDrawScene(int update, int draw);
-void BattleUiFrameStep();
-void ForgetFallenPointedSoldier();
 void ExpireTextLogLines();
 bool IsUnitGraphicsReloadPending();
 void ReloadUnitGraphics();
