@@ -7,8 +7,6 @@
 #include "gfx/GraphicsPort.h"
 #include "platform/render.h"
 
-void AddTextLogLine(const char*, int) {}
-
 void StartLesson(int) {}
 
 bool LoadMinimapFitted(GraphicsPort* port, int map, Rect* rect, int* outX, int* outY, float* outScale) {

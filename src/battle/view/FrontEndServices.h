@@ -1,15 +1,16 @@
 #pragma once
-// What the front end asks of the battle view: the battle's message log, the
+// What the front end asks of the battle view: the battle's text log, the
 // boot-camp lessons, the map preview and three small drawing helpers. The
-// log and the lessons are pending until the battle view exists: with no
-// battle the log drops its lines and no lesson starts.
+// lessons are pending until the battle view exists: no lesson starts.
 #include <cstdint>
 
 #include "core/Rect.h"
 
 struct GraphicsPort;
 
-// Puts a line (under 128 characters) into the battle's message log. Pending: dropped.
+// Puts a line into the battle's text log (MessageLog.h): the next of its 13
+// slots in rotation takes the text, the colour and the frame time. A text of
+// 128 bytes or more, or a line while no battle's text log is made, is dropped.
 void AddTextLogLine(const char* text, int paletteColour);
 // Starts boot-camp lesson 0..4 (then screen mode 13). Pending: nothing.
 void StartLesson(int lesson);

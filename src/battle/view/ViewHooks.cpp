@@ -18,6 +18,7 @@ void InstallViewHooks(const ViewHooks& h) {
     if (h.teamUnderPointer != nullptr) gHooks.teamUnderPointer = h.teamUnderPointer;
     if (h.isTeamSelectedOrGrouped != nullptr) gHooks.isTeamSelectedOrGrouped = h.isTeamSelectedOrGrouped;
     if (h.roofCoverPass != nullptr) gHooks.roofCoverPass = h.roofCoverPass;
+    if (h.strategicSelectUnit != nullptr) gHooks.strategicSelectUnit = h.strategicSelectUnit;
 }
 
 void ResetViewHooks() { gHooks = ViewHooks{}; }
@@ -72,3 +73,7 @@ void ViewRoofCoverPass() {
 void InstallViewNetHooks(ViewNetHooks* hooks) { gNet = hooks; }
 
 ViewNetHooks& ViewNet() { return gNet != nullptr ? *gNet : gLeastNet; }
+
+void ViewStrategicSelectUnit(int unitId) {
+    if (gHooks.strategicSelectUnit != nullptr) gHooks.strategicSelectUnit(unitId);
+}

@@ -38,6 +38,11 @@ struct ViewHooks {
 
     // --- the roof-cover pass (the battle screen's per-unit step) ---
     void (*roofCoverPass)() = nullptr;
+
+    // --- the message log ---
+    // A log message of the local side was clicked outside the battle screen:
+    // the strategic screen selects its unit with that id (nothing without one).
+    void (*strategicSelectUnit)(int unitId) = nullptr;
 };
 // Installs the members that are set; null members keep their least form.
 void InstallViewHooks(const ViewHooks& hooks);
@@ -56,6 +61,7 @@ bool ViewDrawBridgeGirders();
 const BattleTeam* ViewTeamUnderPointer();
 bool ViewIsTeamSelectedOrGrouped(const BattleTeam* team);
 void ViewRoofCoverPass();
+void ViewStrategicSelectUnit(int unitId);
 
 // The network game as the view sees it (one interface for every part of the
 // view). The least form: not a joiner, nothing sent.
@@ -73,6 +79,8 @@ public:
     virtual bool JoinerTeamVisible(int /*side*/, int /*team*/, bool* /*visible*/) { return false; }
     // On a host: a flying object is launched (sent before it starts here).
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
+    // The chat line's text sent to the other machine in a palette colour.
+    virtual void SendChatLine(const char* /*text*/, int /*colour*/) {}
 };
 // Installs the network's hooks (the caller keeps them alive); null puts the
 // least form back.
