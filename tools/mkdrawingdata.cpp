@@ -59,11 +59,78 @@ void Landscape(Canvas& c) {
     for (int i = -50; i <= 50; i += 20) c.Disc(gx + i, gy + 4, 7, Rgb(28, 28, 22));
 }
 
+// A facing-marker strip: eight 60 x 59 cells, one per direction 0..7
+// (clockwise from north), on white (transparent once loaded). The body is
+// magenta (it takes the marker's colour); `outline` draws only its rim.
+// `halfAngle` is the wedge's half opening in degrees.
+Canvas FacingStrip(double halfAngle, double inner, double outer, bool outline) {
+    Canvas c(8 * 60, 59, Rgb(255, 255, 255));
+    const uint32_t magenta = Rgb(255, 0, 255);
+    for (int cell = 0; cell < 8; ++cell) {
+        const double facing = cell * kPi / 4;
+        for (int y = 0; y < 59; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const double dx = x - 29.5, dy = y - 29.0, d = std::hypot(dx, dy);
+                double off = std::atan2(dx, -dy) - facing;
+                while (off > kPi) off -= 2 * kPi;
+                while (off < -kPi) off += 2 * kPi;
+                const double a = std::fabs(off) * 180 / kPi;
+                const bool in = d >= inner && d <= outer && a <= halfAngle;
+                const bool rim = d < inner + 2 || d > outer - 2 || a > halfAngle - 2 * 180 / kPi / std::max(d, 1.0);
+                if (in && (!outline || rim)) c.Set(cell * 60 + x, y, magenta);
+            }
+    }
+    return c;
+}
+
+// The overview's tile markers, two 10 x 10 cells: a marked tile (a dark red
+// hatched square), then the plain ground that covers the mark again.
+Canvas TileMarkers() {
+    Canvas c(20, 10, Rgb(255, 255, 255));
+    c.Frame(0, 0, 10, 10, Rgb(120, 20, 20));
+    for (int i = 1; i < 9; ++i) c.Set(i, i, Rgb(170, 30, 30)), c.Set(9 - i, i, Rgb(170, 30, 30));
+    c.Fill(10, 0, 20, 10, Rgb(96, 104, 60));
+    return c;
+}
+
+// The order markers, ten 14-pixel cells (marker pictures 83..92 give cells
+// 0..9): a ring in the order's colour with a centre mark.
+Canvas OrderMarkers() {
+    Canvas c(10 * 14, 14, Rgb(255, 255, 255));
+    const uint32_t colours[10] = {Rgb(60, 160, 230), Rgb(40, 200, 80),  Rgb(230, 200, 40), Rgb(230, 120, 30),
+                                  Rgb(220, 40, 40),  Rgb(200, 60, 200), Rgb(150, 150, 150), Rgb(240, 240, 120),
+                                  Rgb(90, 220, 220), Rgb(180, 110, 60)};
+    for (int cell = 0; cell < 10; ++cell) {
+        const int cx = cell * 14 + 7;
+        c.Disc(cx - 0.5, 6.5, 6, Rgb(16, 16, 16));
+        c.Disc(cx - 0.5, 6.5, 5, colours[cell]);
+        c.Disc(cx - 0.5, 6.5, 2, Rgb(16, 16, 16));
+        if (cell % 2 == 1) c.Fill(cx - 1, 1, cx, 12, Rgb(16, 16, 16));
+    }
+    return c;
+}
+
+// The waypoint markers, twenty 12-pixel cells (waypoint 0, 1, ...): a yellow
+// square with as many dark pips as the waypoint's number modulo 5, plus one.
+Canvas WaypointMarkers() {
+    Canvas c(20 * 12, 12, Rgb(255, 255, 255));
+    for (int cell = 0; cell < 20; ++cell) {
+        const int l = cell * 12;
+        c.Fill(l + 1, 1, l + 11, 11, Rgb(230, 210, 60));
+        c.Frame(l + 1, 1, l + 11, 11, Rgb(30, 30, 20));
+        for (int pip = 0; pip <= cell % 5; ++pip) c.Fill(l + 3 + pip * 2 - (pip > 2 ? 5 : 0), pip > 2 ? 7 : 4, l + 4 + pip * 2 - (pip > 2 ? 5 : 0), pip > 2 ? 8 : 5, Rgb(30, 30, 20));
+        if (cell >= 5) c.Fill(l + 3, 9, l + 3 + cell / 5 * 2, 10, Rgb(180, 40, 30));
+    }
+    return c;
+}
+
 // The pictures by id. The screens' pictures keep the ids they are loaded by
 // (0 the frame around the design rectangle, 2 the game setup screen, 8 the
-// main menu, 9 the splash page); ids the later screens will use (1, 3, 10,
-// 13, 20, 21, 23) and the others up to 29 hold a small placeholder, and the
-// drawing tests' pictures lie from 30 on.
+// main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
+// markers, 12 the tile markers, 17 the order markers, 19 the waypoint
+// markers) are 16-bit with white transparent; ids the later screens will use
+// (1, 3, 10, 13, 20, 21, 23) and the others up to 29 hold a small
+// placeholder, and the drawing tests' pictures lie from 30 on.
 std::vector<Picture> ImagePictures() {
     std::vector<Picture> pics(38);
     {
@@ -71,6 +138,13 @@ std::vector<Picture> ImagePictures() {
         Panel(c, 0, 0, 8, 8, Rgb(120, 110, 80), Rgb(60, 56, 40));
         for (int i = 1; i < 30; ++i) pics[i] = As16(c);
     }
+    pics[4] = As16(FacingStrip(30, 8, 28, false));  // defend: body, then rim
+    pics[5] = As16(FacingStrip(30, 8, 28, true));
+    pics[6] = As16(FacingStrip(60, 6, 22, false));  // hide: wider and shorter
+    pics[7] = As16(FacingStrip(60, 6, 22, true));
+    pics[12] = As16(TileMarkers());
+    pics[17] = As16(OrderMarkers());
+    pics[19] = As16(WaypointMarkers());
     {  // 0: the frame around the design rectangle (design corner at 308, 128)
         Canvas c(1640, 1024);
         Panel(c, 0, 0, c.w, c.h, Rgb(70, 72, 50), Rgb(34, 34, 26));

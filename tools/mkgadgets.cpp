@@ -38,11 +38,36 @@
 //   88 team icons 16x16, 20 frames (class icon n, n + 10 for side 1)
 //   89 indicator bars 17x17, frames 0 other, 1 colour 56, 2 colour 40,
 //      3 colour 24, 4 colour 255                   94 view shade 32x32
+// The battle screen's panels in the battle bank (the kit's sets 0..20 move to
+// 300 + n there as well; sizes and places in src/battle/view/HudLayout.h):
+//   1 air, 2 mortar, 3 artillery, 4 night air (supply drop) HUD buttons 48x40,
+//     push frames 0 up, 1 pressed, 2 disabled, 3 hover
+//   5 end / deployment-done button 204x28: check frames 0..2 on (up, pressed,
+//     disabled), 3..5 off; as a push button frames 0..3
+//   6 overview toggle 48x40, option frames 0..3 on, 4..7 off
+//   9 HUD bar 430x186 (info panel at 3,7; message panel at 1,111; close box
+//     the last 14 pixels)        11 inset map frame 180x180 (2-pixel border)
+//   12 message row 394x24        13 roster row 150x30
+//   14 monitor soldier row 164x24; 19 and 20 the vehicle header 164x24
+//   15..18 morale pictures 88x12 (15 best)   21 vehicle damage 40x22, 3 frames
+//   22/23 grenades of side 1 / side 0 16x12  24/25 smoke ready / none 14x14
+//   27/28 log scroll down / up 16x16, push frames   38 team-type pictures
+//     36x26, 40 frames (frame = team type icon)    39 weapon pictures 38x10,
+//     32 frames (frame = weapon icon, + 1 for a side-1 soldier's slot 1)
+//   42/43/44 inset location holders 9x9 (side 0, neutral, side 1); 45/46/47
+//     overview location icons 14x14     48..55 portraits 32x28, 8 faces each:
+//     set 48 + team type style + 4 x nation (nations 0 and 1, styles 0..3)
+//   80..85 member figures 8x14 (80 fit, 81 incapacitated, 82 pinned, 83
+//     killed, 84 surrendered, 85 wounded)
+//   86 bridge demolition panel 140x36, frames 0 counting down, 1 requested,
+//     2 ready (clock in the left 66 pixels)   87 preset-target mark 9x9
 // Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,6 +193,254 @@ void BattleViewSets(std::vector<Set>& sets) {
     sets[94] = Frames({Filled(32, 32, Argb(128, 24, 24, 24))});
 }
 
+// --- the battle screen's panels -------------------------------------------------------
+// Sizes and places match src/battle/view/HudLayout.h.
+
+void FillBox(Frame& f, uint32_t l, uint32_t t, uint32_t r, uint32_t b, uint32_t c) {
+    for (uint32_t y = t; y < b && y < f.h; ++y)
+        for (uint32_t x = l; x < r && x < f.w; ++x) Put32(f, x, y, c);
+}
+
+// A sunken well: dark top-left edge, light bottom-right edge.
+void Well(Frame& f, uint32_t l, uint32_t t, uint32_t r, uint32_t b, uint32_t fill) {
+    FillBox(f, l, t, r, b, Argb(255, 40, 38, 30));
+    FillBox(f, l + 1, t + 1, r, b, Argb(255, 150, 140, 110));
+    FillBox(f, l + 1, t + 1, r - 1, b - 1, fill);
+}
+
+// The HUD bar: the info panel's well, the clock box, the message panel's well
+// and the close box down the right end.
+Frame HudBar() {
+    Frame f = Bevel(430, 186, Argb(255, 66, 64, 46));
+    Well(f, 2, 6, 180, 106, Argb(255, 44, 46, 34));
+    Well(f, 184, 88, 388, 104, Argb(255, 20, 20, 16));
+    Well(f, 0, 110, 396, 184, Argb(255, 30, 30, 24));
+    FillBox(f, 416, 2, 428, 184, Argb(255, 96, 90, 62));
+    FillBox(f, 419, 8, 425, 14, Argb(255, 200, 60, 40));
+    return f;
+}
+
+// A glyph drawn into a button face: 0 aircraft, 1 mortar, 2 gun, 3 parachute, 4 map.
+void Glyph(Frame& f, int kind, uint32_t c) {
+    const uint32_t cx = f.w / 2, cy = f.h / 2;
+    switch (kind) {
+        case 0:
+            FillBox(f, cx - 14, cy - 2, cx + 14, cy + 2, c);
+            FillBox(f, cx - 2, cy - 10, cx + 2, cy + 12, c);
+            FillBox(f, cx - 6, cy + 9, cx + 6, cy + 12, c);
+            break;
+        case 1:
+            for (uint32_t i = 0; i < 16; ++i) FillBox(f, cx - 8 + i / 2, cy + 8 - i, cx - 4 + i / 2, cy + 9 - i, c);
+            FillBox(f, cx - 12, cy + 8, cx + 4, cy + 11, c);
+            break;
+        case 2:
+            FillBox(f, cx - 12, cy + 2, cx + 4, cy + 8, c);
+            FillBox(f, cx + 2, cy - 1, cx + 16, cy + 2, c);
+            FillBox(f, cx - 10, cy + 8, cx - 6, cy + 12, c);
+            FillBox(f, cx - 2, cy + 8, cx + 2, cy + 12, c);
+            break;
+        case 3:
+            FillBox(f, cx - 12, cy - 12, cx + 12, cy - 6, c);
+            for (uint32_t i = 0; i < 14; ++i) {
+                Put32(f, cx - 11 + i * 11 / 14, cy - 6 + i, c);
+                Put32(f, cx + 11 - i * 11 / 14, cy - 6 + i, c);
+            }
+            FillBox(f, cx - 2, cy + 8, cx + 2, cy + 14, c);
+            break;
+        default:
+            FillBox(f, cx - 14, cy - 10, cx + 14, cy + 10, c);
+            FillBox(f, cx - 12, cy - 8, cx + 12, cy + 8, Argb(255, 90, 110, 60));
+            FillBox(f, cx - 4, cy - 8, cx - 2, cy + 8, Argb(255, 60, 90, 150));
+            FillBox(f, cx + 2, cy - 3, cx + 8, cy + 3, Argb(255, 150, 130, 100));
+            break;
+    }
+}
+
+Set GlyphFrames(uint32_t w, uint32_t h, int glyph, std::initializer_list<std::pair<uint32_t, bool>> faces) {
+    Set set;
+    for (const auto& [fill, sunken] : faces) {
+        Frame f = Bevel(w, h, fill, 0, sunken);
+        Glyph(f, glyph, Argb(255, 235, 225, 180));
+        set.push_back(f);
+    }
+    return set;
+}
+
+// A member figure 8 x 14: standing, lying or kneeling in the state's colour.
+Frame Figure(uint32_t c, int pose) {
+    Frame f = Filled(8, 14, 0);
+    if (pose == 1) {  // lying
+        FillBox(f, 0, 9, 8, 13, c);
+    } else if (pose == 2) {  // kneeling
+        FillBox(f, 2, 4, 6, 8, c);
+        FillBox(f, 1, 8, 7, 13, c);
+    } else {
+        FillBox(f, 2, 0, 6, 4, c);
+        FillBox(f, 1, 4, 7, 10, c);
+        FillBox(f, 1, 10, 3, 14, c);
+        FillBox(f, 5, 10, 7, 14, c);
+    }
+    return f;
+}
+
+// A team type's picture 36 x 26: the side's colour, the class shown as a row
+// of n marks (n = icon mod 10) and a bar per ten.
+Frame TeamTypePicture(int icon) {
+    const bool side1 = icon >= 20;
+    Frame f = Bevel(36, 26, side1 ? Argb(255, 120, 60, 50) : Argb(255, 60, 80, 120));
+    for (int d = 0; d < icon % 10; ++d) FillBox(f, 4 + uint32_t(d) * 3, 6, 6 + uint32_t(d) * 3, 12, Argb(255, 235, 225, 180));
+    for (int d = 0; d < (icon % 20) / 10; ++d) FillBox(f, 4, 16, 32, 19, Argb(255, 235, 225, 180));
+    return f;
+}
+
+// A weapon picture 38 x 10: a barrel whose length grows with the frame.
+Frame WeaponPicture(int n) {
+    Frame f = Filled(38, 10, 0);
+    const uint32_t barrel = 10 + uint32_t(n % 24);
+    FillBox(f, 2, 3, 2 + barrel, 6, Argb(255, 50, 50, 46));
+    FillBox(f, 2, 5, 12, 9, Argb(255, 110, 80, 40));
+    if (n % 3 == 1) FillBox(f, 14, 6, 17, 10, Argb(255, 50, 50, 46));
+    return f;
+}
+
+// A portrait 32 x 28: face `face` of nation `nation` in uniform style `style`.
+Frame Portrait(int nation, int style, int face) {
+    const uint32_t back = nation == 0 ? Argb(255, 96, 104, 70) : Argb(255, 100, 100, 100);
+    Frame f = Bevel(32, 28, back, 0, true);
+    static const uint32_t skins[4] = {Argb(255, 230, 190, 160), Argb(255, 210, 165, 130), Argb(255, 190, 140, 100),
+                                      Argb(255, 240, 200, 175)};
+    const uint32_t skin = skins[face % 4];
+    const int r = 7;
+    for (int y = -r; y <= r; ++y)
+        for (int x = -r + 1; x < r; ++x)
+            if (x * x * 4 / 3 + y * y < r * r) Put32(f, uint32_t(16 + x), uint32_t(13 + y), skin);
+    const uint32_t cap = style == 0 ? back : Argb(255, 60 + 30 * uint32_t(style), 60, 50);
+    FillBox(f, 8, 3, 24, 8 + uint32_t(face / 4), cap);
+    FillBox(f, 6, 21, 26, 26, nation == 0 ? Argb(255, 80, 90, 50) : Argb(255, 80, 84, 86));
+    Put32(f, 13, 12, Argb(255, 30, 30, 30));
+    Put32(f, 19, 12, Argb(255, 30, 30, 30));
+    return f;
+}
+
+// An arrow button 16 x 16 (up or down), four push frames.
+Set ArrowButton(bool up, uint32_t upFill, uint32_t down, uint32_t off, uint32_t hover) {
+    Set set;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t fill = i == 0 ? upFill : i == 1 ? down : i == 2 ? off : hover;
+        Frame f = Bevel(16, 16, fill, 0, i == 1);
+        for (uint32_t row = 0; row < 5; ++row) {
+            const uint32_t y = up ? 5 + row : 10 - row;
+            FillBox(f, 8 - row, y, 8 + row, y + 1, Argb(255, 235, 225, 180));
+        }
+        set.push_back(f);
+    }
+    return set;
+}
+
+// The bridge demolition panel 140 x 36: the clock box in the left 66 pixels and
+// the button right of it; frames 0 counting down, 1 requested, 2 ready.
+Frame BridgePanel(int state) {
+    Frame f = Bevel(140, 36, Argb(255, 66, 64, 46));
+    Well(f, 4, 4, 62, 32, Argb(255, 20, 20, 16));
+    const uint32_t button = state == 0 ? Argb(255, 90, 90, 90) : state == 1 ? Argb(255, 170, 120, 40)
+                                                                             : Argb(255, 180, 50, 40);
+    FillBox(f, 68, 4, 136, 32, button);
+    FillBox(f, 98, 8, 106, 28, Argb(255, 235, 225, 180));
+    return f;
+}
+
+void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
+    const uint32_t dark = Argb(255, 40, 40, 60);
+    sets[1] = GlyphFrames(48, 40, 0, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[2] = GlyphFrames(48, 40, 1, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[3] = GlyphFrames(48, 40, 2, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[4] = GlyphFrames(48, 40, 3, {{dark, false}, {down, true}, {off, false}, {Argb(255, 70, 70, 110), false}});
+    // The end button: check frames 0..2 on (up, pressed, disabled), 3..5 off.
+    const uint32_t on = Argb(255, 140, 70, 50);
+    sets[5] = Frames({Bevel(204, 28, on), Bevel(204, 28, down, 0, true), Bevel(204, 28, off), Bevel(204, 28, up),
+                      Bevel(204, 28, down, 0, true), Bevel(204, 28, off)});
+    sets[6] = GlyphFrames(48, 40, 4, {{up, true}, {down, true}, {off, true}, {hover, true},
+                                      {up, false}, {down, false}, {off, false}, {hover, false}});
+    sets[9] = Frames({HudBar()});
+    {
+        Frame inset = Bevel(180, 180, Argb(255, 96, 90, 62));
+        FillBox(inset, 2, 2, 178, 178, Argb(255, 24, 26, 20));
+        sets[11] = Frames({inset});
+    }
+    sets[12] = Frames({Bevel(394, 24, Argb(255, 52, 54, 40), 0, true)});
+    sets[13] = Frames({Bevel(150, 30, Argb(255, 62, 62, 46))});
+    sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
+    // Morale pictures, best first: 15 text colour 1, 16..18 text colour 255.
+    sets[15] = Frames({Filled(88, 12, Argb(255, 150, 200, 120))});
+    sets[16] = Frames({Filled(88, 12, Argb(255, 60, 120, 60))});
+    sets[17] = Frames({Filled(88, 12, Argb(255, 150, 120, 40))});
+    sets[18] = Frames({Filled(88, 12, Argb(255, 150, 50, 40))});
+    sets[19] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
+    sets[20] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
+    {
+        Set damage;
+        for (uint32_t c : {Argb(255, 70, 150, 70), Argb(255, 200, 170, 50), Argb(255, 190, 50, 40)}) {
+            Frame f = Filled(40, 22, 0);
+            FillBox(f, 2, 8, 38, 18, c);
+            FillBox(f, 12, 3, 26, 8, c);
+            FillBox(f, 26, 5, 38, 7, c);
+            FillBox(f, 4, 18, 36, 21, Argb(255, 30, 30, 26));
+            damage.push_back(f);
+        }
+        sets[21] = damage;
+    }
+    for (int s = 22; s <= 23; ++s) {
+        Frame f = Filled(16, 12, 0);
+        const uint32_t c = s == 22 ? Argb(255, 90, 90, 90) : Argb(255, 100, 110, 60);
+        FillBox(f, 2, 4, 12, 11, c);
+        FillBox(f, 12, 6, 15, 9, Argb(255, 60, 50, 30));
+        FillBox(f, 5, 1, 8, 4, Argb(255, 160, 160, 150));
+        sets[s] = Frames({f});
+    }
+    {
+        Frame ready = Round(14, Argb(255, 225, 225, 220));
+        Frame none = Round(14, Argb(255, 90, 90, 90));
+        for (uint32_t i = 2; i < 12; ++i) Put32(none, i, i, Argb(255, 190, 50, 40)), Put32(none, 13 - i, i, Argb(255, 190, 50, 40));
+        sets[24] = Frames({ready});
+        sets[25] = Frames({none});
+    }
+    sets[27] = ArrowButton(false, up, down, off, hover);
+    sets[28] = ArrowButton(true, up, down, off, hover);
+    sets[38].clear();
+    for (int icon = 0; icon < 40; ++icon) sets[38].push_back(TeamTypePicture(icon));
+    sets[39].clear();
+    for (int n = 0; n < 32; ++n) sets[39].push_back(WeaponPicture(n));
+    sets[42] = Frames({Round(9, Argb(255, 50, 80, 170))});
+    sets[43] = Frames({Round(9, Argb(255, 200, 200, 190))});
+    sets[44] = Frames({Round(9, Argb(255, 170, 50, 40))});
+    for (int s = 45; s <= 47; ++s) {
+        const uint32_t c = s == 45 ? Argb(255, 50, 80, 170) : s == 46 ? Argb(255, 200, 200, 190) : Argb(255, 170, 50, 40);
+        Frame f = Filled(14, 14, 0);
+        FillBox(f, 1, 0, 3, 14, Argb(255, 40, 36, 30));
+        FillBox(f, 3, 1, 13, 8, c);
+        sets[s] = Frames({f});
+    }
+    for (int nation = 0; nation < 2; ++nation)
+        for (int style = 0; style < 4; ++style) {
+            Set faces;
+            for (int face = 0; face < 8; ++face) faces.push_back(Portrait(nation, style, face));
+            sets[48 + style + 4 * nation] = faces;
+        }
+    sets[80] = Frames({Figure(Argb(255, 90, 190, 80), 0)});   // fit
+    sets[81] = Frames({Figure(Argb(255, 220, 130, 40), 1)});  // incapacitated
+    sets[82] = Frames({Figure(Argb(255, 220, 210, 70), 2)});  // pinned or shaken
+    sets[83] = Frames({Figure(Argb(255, 140, 30, 30), 1)});   // killed
+    sets[84] = Frames({Figure(Argb(255, 230, 230, 230), 0)}); // surrendered or led off
+    sets[85] = Frames({Figure(Argb(255, 230, 170, 60), 0)});  // wounded
+    sets[86] = Frames({BridgePanel(0), BridgePanel(1), BridgePanel(2)});
+    {
+        Frame mark = Filled(9, 9, 0);
+        FillBox(mark, 4, 0, 5, 9, Argb(255, 230, 40, 40));
+        FillBox(mark, 0, 4, 9, 5, Argb(255, 230, 40, 40));
+        sets[87] = Frames({mark});
+    }
+}
+
 // A 16x16 box with a light frame, ticked when `on`.
 Frame CheckBox(bool on) {
     Frame f = Bevel(16, 16, Argb(255, 31, 31, 26), 0, true);
@@ -271,6 +544,8 @@ std::vector<Set> BuildSets(bool battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});
         sets[93] = Frames({RadioButton(false), RadioButton(true)});
+        for (int n = 0; n <= 20; ++n) sets[300 + n] = sets[n];
+        BattleScreenSets(sets, up, down, off, hover);
         BattleViewSets(sets);
     } else {
         sets[950] = Frames({RadioButton(false), RadioButton(true)});

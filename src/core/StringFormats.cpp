@@ -88,6 +88,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {30995, "s"},    // order outcome: the way is blocked (the order's name)
         {2059, "s"},     // an effect sequence member missing or damaged (the member's name)
         {31395, "ss"},   // a vehicle's damage message: the team's name, the damage text (295..301)
+        {562, "dd"},     // a support weapon's status: minutes and seconds until it fires
         // Add rows above this line, one per format string id, in id order.
     };
     return table;

@@ -605,7 +605,7 @@ TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
 // The pop-up list as the battle order menu shows it, every frame while the
 // button is held: placement, the row under the pointer, the pictures and texts.
 TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
-    // The battle bank, whose sets 14 and 17 are the kit's 120 x 20 row and 64 x 64 picture.
+    // The battle bank, whose sets 314 and 317 are the kit's 120 x 20 row and 64 x 64 picture.
     UnloadGadgetBank();
     ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
     InitScreenManager();
@@ -613,9 +613,9 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
     RenderSetTarget(nullptr);
     GraphicsPort* port = GetScreenPort();
     GadgetSet* set = NewGadgetSet(port, 0);
-    Gadget* menu = NewGadget(kGadgetPopupList, Rect{0, 0, 10, 10}, 17, nullptr);
+    Gadget* menu = NewGadget(kGadgetPopupList, Rect{0, 0, 10, 10}, 317, nullptr);
     GadgetSet::Put(menu, set, -1);
-    InitListGadget(menu, 14, 3, 0, 0, 0, nullptr, -1, nullptr);  // rows of set 14 (120 x 20): 120 x 62
+    InitListGadget(menu, 314, 3, 0, 0, 0, nullptr, -1, nullptr);  // rows of set 314 (120 x 20): 120 x 62
     auto* list = static_cast<ListData*>(menu->typeData);
     list->rowTexts[0] = "Shown|";
     list->rowTexts[1] = "Second";
@@ -660,19 +660,19 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
         EXPECT_EQ(gSounds, c.sound ? std::vector<int>{'J'} : std::vector<int>{}) << c.px << "," << c.py;
     }
 
-    // Its own picture (set 17, 64 x 64) first, then every row's picture and
+    // Its own picture (set 317, 64 x 64) first, then every row's picture and
     // text; the rows end at 429, so the last two lines show the own picture.
     auto rowMatchesPicture = [](const Rect& row) {
         for (int y = 0; y < RectHeight(row); ++y)
             for (int x = 0; x < RectWidth(row); ++x)
-                if (!Near(Pixel(row.left + x, row.top + y), BankPixel(14, 0, x, y))) return false;
+                if (!Near(Pixel(row.left + x, row.top + y), BankPixel(314, 0, x, y))) return false;
         return true;
     };
     const Rect row0{440, 369, 560, 389}, row1{440, 389, 560, 409}, row2{440, 409, 560, 429};
     ClearScreen();
     list->rowFlags[0] |= 0x02;  // marked: the part after '|', here nothing
     ShowPopupList(menu, port, screen, 500, 400, -1, -1);
-    EXPECT_TRUE(Near(Pixel(450, 429), BankPixel(17, 0, 10, 60))) << "the own picture";
+    EXPECT_TRUE(Near(Pixel(450, 429), BankPixel(317, 0, 10, 60))) << "the own picture";
     EXPECT_TRUE(rowMatchesPicture(row0)) << "a marked \"Shown|\" draws no text";
     EXPECT_FALSE(rowMatchesPicture(row1)) << "\"Second\" is drawn over its row picture";
     EXPECT_TRUE(rowMatchesPicture(row2)) << "a row without text shows its picture";
@@ -696,9 +696,9 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
 
     // A text list pops up over its button with the selected row beside it,
     // from the same place every frame.
-    Gadget* text = NewGadget(kGadgetTextList, Rect{200, 300, 320, 320}, 14, nullptr);
+    Gadget* text = NewGadget(kGadgetTextList, Rect{200, 300, 320, 320}, 314, nullptr);
     GadgetSet::Put(text, set, -1);
-    InitListGadget(text, 15, 5, 0, 0, 0, nullptr, -1, nullptr);  // list picture 120 x 100: rows of 20
+    InitListGadget(text, 315, 5, 0, 0, 0, nullptr, -1, nullptr);  // list picture 120 x 100: rows of 20
     SetListSelection(text, 2);
     for (int frame = 0; frame < 2; ++frame) {
         ShowPopupList(text, port, screen, 0, 0, -1, -1);
@@ -711,7 +711,7 @@ TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
     ClearScreen();
     ShowPopupList(text, port, screen, 0, 0, -1, -1);
     for (const int y : {0, 20, 40, 60, 80, 98}) {
-        const uint32_t want = BankPixel(15, 0, 60, y);
+        const uint32_t want = BankPixel(315, 0, 60, y);
         ASSERT_EQ(want >> 24, 0xFFu) << y;
         EXPECT_TRUE(Near(Pixel(260, 283 + y), want)) << "list row " << y / 20 << ", line " << y;
     }
