@@ -271,6 +271,13 @@ struct BattleSoldier {
     int16_t moraleLoss = 0;          // 0..511, decays by 5 a pass
     int16_t moraleBeforeLeadership = 0;
     uint8_t stateTimers = 0;         // low nibble the suppression timer, high nibble the morale timer
+    // Display only: what a host copies to a joining machine for its panels.
+    // The simulation never reads them and the state hash leaves them out;
+    // every reader clamps them before they pick a text, picture or colour.
+    int16_t shownStatus = -1;        // status code (text 500 + code), -1 none
+    int16_t shownState = -1;         // display state (text 390 + state), -1 none
+    int16_t shownAmmoCode = -1;      // selected ammunition kind as shown, -1 none
+    int16_t shownRounds = 0;         // rounds left of the selected weapon and kind
 };
 
 // --- weapons ------------------------------------------------------------------------
@@ -418,6 +425,19 @@ struct BattleTeam {
     uint8_t hazardMessage = 0;       // set by the first hazard a member sets off; cleared off hazard ground
     int32_t underFireClock = 0;      // battle clock when the team was last fired on
     uint8_t engaged = 0;             // the team is engaged (cleared with its threatened directions)
+    // Display only (panels, labels and overview markers). The simulation never
+    // reads them and the state hash leaves them out. On a joining machine the
+    // host's copies fill the shown values; every reader clamps them first. The
+    // support action's time left is actionTimeLeft above.
+    char genericName[28] = {};       // the name the other side sees
+    int16_t markerTiles[3] = {-1, -1, -1};  // fixed marker tiles of classes 12, 38 and 39, -1 none
+    uint8_t notMovable = 0;          // 1: may not be moved during deployment
+    uint8_t alternatePicture = 0;    // 1: the order status code is raised by 1
+    int16_t shownStatus = -1;        // team status code (text 500 + code), -1 none
+    uint8_t shownGrenade = 0;        // the grenade flag
+    int16_t shownOrderCommand = -1;  // current order's command type, -1 none
+    int16_t shownOrderMove = -1;     // its movement value
+    uint8_t shownOrderFlag = 0;      // its state (automatic) flag
 
     BattleTeam() {
         for (int16_t& r : ridersAway) r = -1;
