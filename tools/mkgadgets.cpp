@@ -46,13 +46,13 @@
 //     disabled), 3..5 off; as a push button frames 0..3
 //   6 overview toggle 48x40, option frames 0..3 on, 4..7 off
 //   9 HUD bar 430x186 (info panel at 3,7; message panel at 1,111; close box
-//     the last 14 pixels)        11 inset map frame 180x180 (2-pixel border)
-//   12 message row 394x24        13 roster row 150x30
+//     the last 14 pixels)        11 inset map frame 176x176 (2-pixel border)
+//   12 message row 394x24        13 roster row 150x26
 //   14 monitor soldier row 164x24; 19 and 20 the vehicle header 164x24
 //   15..18 morale pictures 88x12 (15 best)   21 vehicle damage 40x22, 3 frames
 //   22/23 grenades of side 1 / side 0 16x12  24/25 smoke ready / none 14x14
 //   27/28 log scroll down / up 16x16, push frames   38 team-type pictures
-//     36x26, 40 frames (frame = team type icon)    39 weapon pictures 38x10,
+//     36x22, 40 frames (frame = team type icon)    39 weapon pictures 38x10,
 //     32 frames (frame = weapon icon, + 1 for a side-1 soldier's slot 1)
 //   42/43/44 inset location holders 9x9 (side 0, neutral, side 1); 45/46/47
 //     overview location icons 14x14     48..55 portraits 32x28, 8 faces each:
@@ -283,13 +283,13 @@ Frame Figure(uint32_t c, int pose) {
     return f;
 }
 
-// A team type's picture 36 x 26: the side's colour, the class shown as a row
+// A team type's picture 36 x 22: the side's colour, the class shown as a row
 // of n marks (n = icon mod 10) and a bar per ten.
 Frame TeamTypePicture(int icon) {
     const bool side1 = icon >= 20;
-    Frame f = Bevel(36, 26, side1 ? Argb(255, 120, 60, 50) : Argb(255, 60, 80, 120));
+    Frame f = Bevel(36, 22, side1 ? Argb(255, 120, 60, 50) : Argb(255, 60, 80, 120));
     for (int d = 0; d < icon % 10; ++d) FillBox(f, 4 + uint32_t(d) * 3, 6, 6 + uint32_t(d) * 3, 12, Argb(255, 235, 225, 180));
-    for (int d = 0; d < (icon % 20) / 10; ++d) FillBox(f, 4, 16, 32, 19, Argb(255, 235, 225, 180));
+    for (int d = 0; d < (icon % 20) / 10; ++d) FillBox(f, 4, 14, 32, 17, Argb(255, 235, 225, 180));
     return f;
 }
 
@@ -363,12 +363,12 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
                                       {up, false}, {down, false}, {off, false}, {hover, false}});
     sets[9] = Frames({HudBar()});
     {
-        Frame inset = Bevel(180, 180, Argb(255, 96, 90, 62));
-        FillBox(inset, 2, 2, 178, 178, Argb(255, 24, 26, 20));
+        Frame inset = Bevel(176, 176, Argb(255, 96, 90, 62));
+        FillBox(inset, 2, 2, 174, 174, Argb(255, 24, 26, 20));
         sets[11] = Frames({inset});
     }
     sets[12] = Frames({Bevel(394, 24, Argb(255, 52, 54, 40), 0, true)});
-    sets[13] = Frames({Bevel(150, 30, Argb(255, 62, 62, 46))});
+    sets[13] = Frames({Bevel(150, 26, Argb(255, 62, 62, 46))});
     sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
     // Morale pictures, best first: 15 text colour 1, 16..18 text colour 255.
     sets[15] = Frames({Filled(88, 12, Argb(255, 150, 200, 120))});

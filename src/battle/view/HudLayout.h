@@ -40,10 +40,10 @@ inline constexpr int kHudBarHeight = 186;
 inline constexpr int kMessageRowWidth = 394;
 inline constexpr int kMessageRowHeight = 24;
 inline constexpr int kRosterRowWidth = 150;
-inline constexpr int kRosterRowHeight = 30;
+inline constexpr int kRosterRowHeight = 26;
 inline constexpr int kMonitorRowWidth = 164;
 inline constexpr int kMonitorRowHeight = 24;
-inline constexpr int kInsetFrameSize = 180;   // set 11
+inline constexpr int kInsetFrameSize = 176;   // set 11
 
 // --- places inside the HUD bar ------------------------------------------------------
 // The unit info panel's origin (the panel draws at bar + this).

@@ -77,10 +77,10 @@ TEST(BattleScreenData, PanelSetsHaveTheirSizesAndFrames) {
         uint32_t frames, width, height;
     } sets[] = {
         {1, 4, 48, 40},     {2, 4, 48, 40},     {3, 4, 48, 40},    {4, 4, 48, 40},    {5, 6, 204, 28},
-        {6, 8, 48, 40},     {9, 1, 430, 186},   {11, 1, 180, 180}, {12, 1, 394, 24},  {13, 1, 150, 30},
+        {6, 8, 48, 40},     {9, 1, 430, 186},   {11, 1, 176, 176}, {12, 1, 394, 24},  {13, 1, 150, 26},
         {14, 1, 164, 24},   {15, 1, 88, 12},    {16, 1, 88, 12},   {17, 1, 88, 12},   {18, 1, 88, 12},
         {19, 1, 164, 24},   {20, 1, 164, 24},   {21, 3, 40, 22},   {22, 1, 16, 12},   {23, 1, 16, 12},
-        {24, 1, 14, 14},    {25, 1, 14, 14},    {27, 4, 16, 16},   {28, 4, 16, 16},   {38, 40, 36, 26},
+        {24, 1, 14, 14},    {25, 1, 14, 14},    {27, 4, 16, 16},   {28, 4, 16, 16},   {38, 40, 36, 22},
         {39, 32, 38, 10},   {42, 1, 9, 9},      {43, 1, 9, 9},     {44, 1, 9, 9},     {45, 1, 14, 14},
         {46, 1, 14, 14},    {47, 1, 14, 14},    {48, 8, 32, 28},   {55, 8, 32, 28},   {80, 1, 8, 14},
         {83, 1, 8, 14},     {85, 1, 8, 14},     {86, 3, 140, 36},  {87, 1, 9, 9},
@@ -140,6 +140,9 @@ TEST(BattleScreenData, HudPlacesFitTheBarAndTheirPictures) {
     EXPECT_EQ(int(bank.Frame(kLogScrollUpSet).width), kLogScrollButtonSize);
     // The vehicle header is measured by one frame and drawn by the other.
     EXPECT_EQ(bank.Frame(kMonitorVehicleMeasureSet).height, bank.Frame(kMonitorVehicleRowSet).height);
+    // On a 768-pixel screen the roster (21 rows and 41 pixels, from y 2) ends
+    // above the inset map in the bottom-left corner.
+    EXPECT_LE(2 + 21 * int(bank.Frame(kRosterRowSet).height) + 41, 768 - int(bank.Frame(11).height));
 }
 
 TEST(BattleScreenData, ArchiveHoldsTheMarkerStrips) {
