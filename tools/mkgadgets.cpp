@@ -40,11 +40,11 @@
 //      3 colour 24, 4 colour 255                   94 view shade 32x32
 // The battle screen's panels in the battle bank (the kit's sets 0..20 move to
 // 300 + n there as well; sizes and places in src/battle/view/HudLayout.h):
-//   1 air, 2 mortar, 3 artillery, 4 night air (supply drop) HUD buttons 48x40,
+//   1 air, 2 mortar, 3 artillery, 4 night air (supply drop) HUD buttons 48x36,
 //     push frames 0 up, 1 pressed, 2 disabled, 3 hover
 //   5 end / deployment-done button 204x28: check frames 0..2 on (up, pressed,
 //     disabled), 3..5 off; as a push button frames 0..3
-//   6 overview toggle 48x40, option frames 0..3 on, 4..7 off
+//   6 overview toggle 48x36, option frames 0..3 on, 4..7 off
 //   9 HUD bar 430x186 (info panel at 3,7; message panel at 1,111; close box
 //     the last 14 pixels)        11 inset map frame 176x176 (2-pixel border)
 //   12 message row 394x24        13 roster row 150x26
@@ -209,11 +209,13 @@ void Well(Frame& f, uint32_t l, uint32_t t, uint32_t r, uint32_t b, uint32_t fil
 }
 
 // The HUD bar: the info panel's well, the clock box, the message panel's well
-// and the close box down the right end.
+// and the close box down the right end. The place right of the clock
+// (258, 4 .. 398, 40) stays plain: on a 1024-pixel screen the bridge
+// demolition panel (852 pixels from the screen's left) lies there.
 Frame HudBar() {
     Frame f = Bevel(430, 186, Argb(255, 66, 64, 46));
     Well(f, 2, 6, 180, 106, Argb(255, 44, 46, 34));
-    Well(f, 184, 88, 388, 104, Argb(255, 20, 20, 16));
+    Well(f, 184, 8, 254, 36, Argb(255, 20, 20, 16));
     Well(f, 0, 110, 396, 184, Argb(255, 30, 30, 24));
     FillBox(f, 416, 2, 428, 184, Argb(255, 96, 90, 62));
     FillBox(f, 419, 8, 425, 14, Argb(255, 200, 60, 40));
@@ -351,15 +353,15 @@ Frame BridgePanel(int state) {
 
 void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
     const uint32_t dark = Argb(255, 40, 40, 60);
-    sets[1] = GlyphFrames(48, 40, 0, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[2] = GlyphFrames(48, 40, 1, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[3] = GlyphFrames(48, 40, 2, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[4] = GlyphFrames(48, 40, 3, {{dark, false}, {down, true}, {off, false}, {Argb(255, 70, 70, 110), false}});
+    sets[1] = GlyphFrames(48, 36, 0, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[2] = GlyphFrames(48, 36, 1, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[3] = GlyphFrames(48, 36, 2, {{up, false}, {down, true}, {off, false}, {hover, false}});
+    sets[4] = GlyphFrames(48, 36, 3, {{dark, false}, {down, true}, {off, false}, {Argb(255, 70, 70, 110), false}});
     // The end button: check frames 0..2 on (up, pressed, disabled), 3..5 off.
     const uint32_t on = Argb(255, 140, 70, 50);
     sets[5] = Frames({Bevel(204, 28, on), Bevel(204, 28, down, 0, true), Bevel(204, 28, off), Bevel(204, 28, up),
                       Bevel(204, 28, down, 0, true), Bevel(204, 28, off)});
-    sets[6] = GlyphFrames(48, 40, 4, {{up, true}, {down, true}, {off, true}, {hover, true},
+    sets[6] = GlyphFrames(48, 36, 4, {{up, true}, {down, true}, {off, true}, {hover, true},
                                       {up, false}, {down, false}, {off, false}, {hover, false}});
     sets[9] = Frames({HudBar()});
     {

@@ -50,15 +50,18 @@ inline constexpr int kInsetFrameSize = 176;   // set 11
 inline constexpr int kHudInfoPanelX = 3;
 inline constexpr int kHudInfoPanelY = 7;
 // The five buttons in the order of the bar's gadget set (index = position).
-inline constexpr Rect kHudAirButtonRect{184, 8, 232, 48};
-inline constexpr Rect kHudMortarButtonRect{236, 8, 284, 48};
-inline constexpr Rect kHudArtilleryButtonRect{288, 8, 336, 48};
-inline constexpr Rect kHudOverviewButtonRect{340, 8, 388, 48};
-inline constexpr Rect kHudEndButtonRect{184, 56, 388, 84};
+inline constexpr Rect kHudAirButtonRect{184, 44, 232, 80};
+inline constexpr Rect kHudMortarButtonRect{236, 44, 284, 80};
+inline constexpr Rect kHudArtilleryButtonRect{288, 44, 336, 80};
+inline constexpr Rect kHudOverviewButtonRect{340, 44, 388, 80};
+inline constexpr Rect kHudEndButtonRect{184, 82, 388, 110};
 inline constexpr Rect kHudButtonRects[5] = {kHudAirButtonRect, kHudMortarButtonRect, kHudArtilleryButtonRect,
                                             kHudOverviewButtonRect, kHudEndButtonRect};
 // The battle clock's text box ("%02d:%02d:%02d").
-inline constexpr Rect kHudClockRect{184, 88, 388, 104};
+inline constexpr Rect kHudClockRect{184, 8, 254, 36};
+// Left plain for the bridge demolition panel, which a 1024-pixel screen
+// places here (852 pixels from the screen's left, 4 below the bar's top).
+inline constexpr Rect kHudBridgePanelPlace{258, 4, 398, 40};
 // The message panel (three message rows) and the log's two scroll buttons,
 // which sit right of the panel: up at its top, down ending at its bottom.
 inline constexpr int kHudMessagePanelX = 1;

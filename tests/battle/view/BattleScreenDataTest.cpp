@@ -76,8 +76,8 @@ TEST(BattleScreenData, PanelSetsHaveTheirSizesAndFrames) {
         int set;
         uint32_t frames, width, height;
     } sets[] = {
-        {1, 4, 48, 40},     {2, 4, 48, 40},     {3, 4, 48, 40},    {4, 4, 48, 40},    {5, 6, 204, 28},
-        {6, 8, 48, 40},     {9, 1, 430, 186},   {11, 1, 176, 176}, {12, 1, 394, 24},  {13, 1, 150, 26},
+        {1, 4, 48, 36},     {2, 4, 48, 36},     {3, 4, 48, 36},    {4, 4, 48, 36},    {5, 6, 204, 28},
+        {6, 8, 48, 36},     {9, 1, 430, 186},   {11, 1, 176, 176}, {12, 1, 394, 24},  {13, 1, 150, 26},
         {14, 1, 164, 24},   {15, 1, 88, 12},    {16, 1, 88, 12},   {17, 1, 88, 12},   {18, 1, 88, 12},
         {19, 1, 164, 24},   {20, 1, 164, 24},   {21, 3, 40, 22},   {22, 1, 16, 12},   {23, 1, 16, 12},
         {24, 1, 14, 14},    {25, 1, 14, 14},    {27, 4, 16, 16},   {28, 4, 16, 16},   {38, 40, 36, 22},
@@ -132,6 +132,19 @@ TEST(BattleScreenData, HudPlacesFitTheBarAndTheirPictures) {
         }
     }
     EXPECT_EQ(bank.Frame(kHudNightAirButtonSet).width, bank.Frame(kHudAirButtonSet).width);
+    // On a 1024-pixel screen the bridge demolition panel (set 86) lies 852
+    // pixels from the screen's left, 4 below the bar's top: 258, 4 .. 398, 40
+    // of the bar at the bottom-right corner. No button and not the clock.
+    const GadgetFrameInfo bridgePanel = bank.Frame(86);
+    const Rect bridge{852 - (1024 - int(bar.width)), 4, 852 - (1024 - int(bar.width)) + int(bridgePanel.width),
+                      4 + int(bridgePanel.height)};
+    EXPECT_EQ(bridge.left, kHudBridgePanelPlace.left);
+    EXPECT_EQ(bridge.bottom, kHudBridgePanelPlace.bottom);
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(apart(kHudButtonRects[i], bridge)) << "button " << i;
+    EXPECT_TRUE(apart(kHudClockRect, bridge));
     // Three message rows from 111 down, the scroll buttons right of them, all
     // inside the bar and left of its close box.
     const GadgetFrameInfo row = bank.Frame(kMessageRowSet);
