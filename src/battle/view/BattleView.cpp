@@ -66,11 +66,9 @@ Rect BattleViewRect() {
     return screen != nullptr ? screen->portRect : Rect{0, 0, 1024, 768};
 }
 BattleViewRedrawState& GetBattleViewRedrawState() { return gRedraw; }
-bool IsOverviewPanelShown() { return false; }
-Rect OverviewPanelRect() { return Rect{}; }
+// The overview panel's and the inset map's entries are in OverviewPanel.cpp
+// and InsetMap.cpp.
 
-bool IsFullOverviewOpen() { return false; }
-void ApplyInsetMapSetting() {}
 namespace {
 void TellSoundThread(uint32_t message, intptr_t value) {
     if (SoundThread* thread = GetSoundThread()) thread->PostMessage(message, nullptr, value);

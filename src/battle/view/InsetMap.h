@@ -38,7 +38,11 @@ public:
     // Frees the work port.
     void ReleaseMap();
 
-    // Nothing while hidden or while the overview is open.
+    // Nothing while hidden, while the overview is open or unless asked to
+    // draw. The back buffer is rebuilt every frame, so the whole panel (frame,
+    // picture, sector shading, then the locations, the teams, the current
+    // team's preset targets and the view's rectangle) is drawn in one call,
+    // after the scene.
     void Draw(bool draw);
     // False when hidden, outside, or over a unit sprite; a right-button
     // press starts a pending press; else the tile under the point becomes
@@ -55,8 +59,13 @@ public:
     const Rect& PictureRect() const { return pictureRect_; }
     double Scale() const { return scale_; }
     bool Contains(int x, int y) const;
+    // A map point on the panel: inner left + picture left + x x scale
+    // (truncated), likewise y.
+    ViewPoint MapToPanel(int32_t x, int32_t y) const;
 
 private:
+    void DrawContents() const;
+
     Rect rect_;
     Rect firstRect_;
     Rect dragRect_;

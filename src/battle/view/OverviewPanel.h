@@ -16,7 +16,7 @@ struct BattleTeam;
 struct GraphicsPort;
 
 inline constexpr int kOverviewMarkersPerSide = 21;
-// The team icons: gadget image set 88; the title's colour C9BF84.
+// The team icons: gadget image set 88; the title's colour C9BF84, opaque.
 inline constexpr int kTeamIconSet = 88;
 inline constexpr uint32_t kOverviewTitleColour = 0xFFC9BF84u;
 
@@ -28,8 +28,12 @@ struct OverviewTeamMarker {
     bool shown = false;
 };
 
-// The alpha of an unseen team's marker seen at battle clock `seen`:
-// 128 - (now - seen) x 128 / 300 as an 8-bit value (tenths of a second).
+// The alpha of an unseen team's marker seen at battle clock `seen` (tenths
+// of a second): 128 - (now - seen) x 128 / 300, from 128 down to 0 at 300
+// tenths; -1 (no marker) once more than 300 tenths have passed, where the
+// 8-bit value would wrap to an opaque marker. A time ahead of the clock
+// counts as just seen.
+inline constexpr int32_t kLastSeenFadeTenths = 300;
 int LastSeenAlpha(int32_t now, int32_t seen);
 
 class OverviewPanel {
@@ -39,6 +43,11 @@ public:
     // title, and draws the marker of every marked tile. Closed.
     void Make(GraphicsPort* screenPort);
     void Free();
+    // The panel's place and scale for a map of columns x rows tiles in the
+    // view area: scale = min(area height / (rows x 64), area width /
+    // (columns x 64)), the map at that scale centred in the area. An empty
+    // map or area gives scale 0 (nothing drawn, no click taken).
+    void Layout(const Rect& area, int columns, int rows);
 
     bool IsOpen() const { return open_; }
     // The HUD's toggle: opening first updates the markers.
@@ -83,6 +92,9 @@ public:
     void DrawTileMarker(int tile);
 
 private:
+    void DrawCurrentTeamOrders() const;
+    void DrawNames() const;
+
     GraphicsPort* workPort_ = nullptr;
     GraphicsPort* targetPort_ = nullptr;
     Rect panelRect_;

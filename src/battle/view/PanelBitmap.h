@@ -6,6 +6,7 @@
 // picture that cannot be loaded ends the program (message 2051). Main thread
 // only.
 #include <cstdint>
+#include <vector>
 
 #include "core/Rect.h"
 #include "gfx/Direct3D.h"
@@ -34,12 +35,17 @@ struct PanelBitmap {
     // (0x7FFF and 0x7C1F for 5-5-5, 0xFFFF and 0xF81F for 5-6-5).
     uint16_t whiteKey = 0;
     uint16_t magentaKey = 0;
+    // The picture's pixels as the texture holds them (A8R8G8B8, rows of
+    // `width`): the hit tests read them.
+    std::vector<uint32_t> pixels;
 
-    // Reads the picture with cells `cellSize` pixels wide (and as high as
-    // the picture, or cellSize high for a square-celled strip). Fatal with
-    // 2051 when it cannot be read. False only while a fatal error is under
-    // way.
-    bool InitMarker(int picture, int cellSize);
+    // Reads the picture with cells `cellSize` pixels wide and as high as the
+    // picture. White pixels become transparent; with a `magentaColour`
+    // (A8R8G8B8, not 0) the magenta pixels take it. Fatal with 2051 when the
+    // picture cannot be read; false then (a fatal error under way).
+    bool InitMarker(int picture, int cellSize, uint32_t magentaColour = 0);
+    // The texel of the strip at (x, y); 0 outside.
+    uint32_t PixelAt(int x, int y) const;
     // The number of cells (width / cell width; 0 without a picture).
     int CellCount() const;
     // Cell `cell` centred on (x, y) into the target (the back buffer when

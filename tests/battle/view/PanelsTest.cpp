@@ -1,0 +1,348 @@
+// The battle's map panels and markers: the overview panel's transforms both
+// ways and its click element, the markers of the first 21 teams, the fading
+// of last-seen markers, the inset map's scale and tile under a click, the
+// bridge demolition panel's frame, text and click, and the facing marker's
+// rectangle clipped to the view.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/map/BattleMap.h"
+#include "battle/sim/BattleEnd.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/StrategicMapHooks.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/view/BridgePanel.h"
+#include "battle/view/FacingMarkers.h"
+#include "battle/view/InsetMap.h"
+#include "battle/view/OverviewPanel.h"
+#include "battle/view/ViewHooks.h"
+#include "battle/view/ViewState.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/InputState.h"
+#include "ui/GadgetBank.h"
+
+namespace {
+
+std::string Text(const Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// A map of 32 x 16 tiles in a 1024 x 768 view area: scale 0.5, the panel
+// {0, 128, 1024, 640}.
+constexpr Rect kArea{0, 0, 1024, 768};
+
+class PanelMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map_.width = 32;
+        map_.height = 16;
+        map_.tileCount = 32 * 16;
+        map_.tiles.resize(static_cast<size_t>(map_.tileCount));
+        previousMap_ = SetCurrentBattleMap(&map_);
+        previousUnits_ = SetCurrentBattleUnits(&units_);
+        ResetViewHooks();
+        ResetViewState();
+    }
+    void TearDown() override {
+        SetViewClocks(ViewClocks{});
+        ResetViewHooks();
+        ResetViewState();
+        SetCurrentBattleUnits(previousUnits_);
+        SetCurrentBattleMap(previousMap_);
+    }
+    // `count` teams of the side in play at tiles first, first + 1, ...
+    void MakeTeams(int side, int count, int firstTile) {
+        SideUnits& s = units_.sides[side];
+        s.teams.resize(static_cast<size_t>(count));
+        s.teamsInUse = static_cast<int16_t>(count);
+        for (int t = 0; t < count; ++t) {
+            BattleTeam& team = s.teams[static_cast<size_t>(t)];
+            team.id = static_cast<int16_t>(t);
+            team.side = static_cast<int8_t>(side);
+            team.status = kTeamInPlay;
+            team.teamClass = 0;
+            team.tile = static_cast<int16_t>(firstTile + t);
+            team.element = 5;
+            for (int16_t& m : team.data.members) m = -1;
+        }
+    }
+    static void LoadBank() {
+        if (!IsGadgetBankLoaded())
+            ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    }
+
+    BattleMap map_;
+    BattleMap* previousMap_ = nullptr;
+    BattleUnits units_;
+    BattleUnits* previousUnits_ = nullptr;
+};
+
+}  // namespace
+
+TEST(OverviewGeometry, LayoutCentresTheScaledMapInTheArea) {
+    const struct {
+        Rect area;
+        int columns, rows;
+        double scale;
+        Rect panel;
+    } cases[] = {
+        {kArea, 32, 16, 0.5, {0, 128, 1024, 640}},
+        {{0, 0, 800, 600}, 40, 30, 0.3125, {0, 0, 800, 600}},
+        {{100, 50, 612, 306}, 16, 16, 0.25, {228, 50, 484, 306}},
+        {kArea, 0, 16, 0.0, {0, 0, 0, 0}},
+        {{0, 0, 0, 768}, 32, 16, 0.0, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        OverviewPanel panel;
+        panel.Layout(c.area, c.columns, c.rows);
+        EXPECT_EQ(panel.Scale(), c.scale) << c.columns << "x" << c.rows;
+        EXPECT_EQ(Text(panel.PanelRect()), Text(c.panel)) << c.columns << "x" << c.rows;
+    }
+}
+
+TEST(OverviewGeometry, TransformsBothWays) {
+    OverviewPanel panel;
+    panel.Layout(kArea, 32, 16);
+    const struct {
+        int32_t mapX, mapY, panelX, panelY;
+    } toPanel[] = {{0, 0, 0, 128}, {100, 200, 50, 228}, {3, 5, 1, 130}, {2047, 1023, 1023, 639}};
+    for (const auto& c : toPanel) {
+        int32_t x = -1, y = -1;
+        panel.MapToPanel(c.mapX, c.mapY, &x, &y);
+        EXPECT_EQ(x, c.panelX) << c.mapX;
+        EXPECT_EQ(y, c.panelY) << c.mapY;
+    }
+    const struct {
+        int32_t panelX, panelY, mapX, mapY;
+    } toMap[] = {{0, 128, 0, 0}, {50, 228, 100, 200}, {1, 129, 2, 2}, {1023, 639, 2046, 1022}};
+    for (const auto& c : toMap) {
+        int32_t x = -1, y = -1;
+        panel.PanelToMap(c.panelX, c.panelY, &x, &y);
+        EXPECT_EQ(x, c.mapX) << c.panelX;
+        EXPECT_EQ(y, c.mapY) << c.panelY;
+    }
+    Rect r{10, 20, 100, 200};
+    panel.MapRectToPanel(&r);
+    EXPECT_EQ(Text(r), "5,138,50,228");
+}
+
+// The element of a click lies on the tile's diagonal and follows x alone:
+// a panel tile is 32 pixels wide, an element column 8.
+TEST_F(PanelMap, OverviewClickPicksTheDiagonalElementByX) {
+    OverviewPanel panel;
+    panel.Layout(kArea, 32, 16);
+    const struct {
+        int32_t x, y;
+        int tile, element;
+    } cases[] = {
+        {0, 128, 0, 0},      {7, 159, 0, 0},     {8, 128, 0, 5},     {15, 150, 0, 5},   {16, 135, 0, 10},
+        {24, 128, 0, 15},    {31, 159, 0, 15},   {31, 160, 32, 15},  {32, 128, 1, 0},   {41, 200, 65, 5},
+        {-20, 100, 0, 0},    {2000, 700, 511, 15},
+    };
+    for (const auto& c : cases) {
+        int tile = -1, element = -1;
+        ASSERT_TRUE(panel.PanelToTileElement(c.x, c.y, &tile, &element)) << c.x << "," << c.y;
+        EXPECT_EQ(tile, c.tile) << c.x << "," << c.y;
+        EXPECT_EQ(element, c.element) << c.x << "," << c.y;
+    }
+    OverviewPanel empty;
+    empty.Layout(kArea, 0, 0);
+    int tile = 7, element = 7;
+    EXPECT_FALSE(empty.PanelToTileElement(10, 140, &tile, &element));
+    EXPECT_EQ(tile, 7);
+    EXPECT_FALSE(empty.OnClick(10, 140, 0));
+}
+
+TEST(LastSeen, AlphaFadesOverThreeHundredTenths) {
+    const struct {
+        int32_t now, seen;
+        int alpha;
+    } cases[] = {{1000, 1000, 128}, {1150, 1000, 64}, {1225, 1000, 32}, {1299, 1000, 1},
+                 {1300, 1000, 0},   {1301, 1000, -1}, {1400, 1000, -1}, {1000, 1010, 128}};
+    for (const auto& c : cases) EXPECT_EQ(LastSeenAlpha(c.now, c.seen), c.alpha) << c.now - c.seen;
+}
+
+// Teams of either side beyond their first 21 get no marker.
+TEST_F(PanelMap, TheTwentySecondTeamHasNoMarker) {
+    LoadBank();
+    MakeTeams(0, 25, 0);
+    units_.battle.localSide = 0;
+    units_.battle.battlePhase = true;
+    OverviewPanel panel;
+    panel.Layout(kArea, 32, 16);
+    panel.UpdateMarkers();
+    // Team t stands at tile t, element 5: map (64 t + 24, 24), panel (32 t + 12, 140).
+    EXPECT_TRUE(panel.Marker(0, 20).shown);
+    EXPECT_EQ(panel.Marker(0, 20).point, (ViewPoint{652, 140}));
+    EXPECT_EQ(panel.Marker(0, 20).alpha, 255);
+    EXPECT_EQ(panel.FindTeamMarkerAt(652, 140), &units_.sides[0].teams[20]);
+    EXPECT_EQ(panel.FindTeamMarkerAt(684, 140), nullptr);
+    EXPECT_EQ(panel.FindTeamMarkerAt(12, 140), &units_.sides[0].teams[0]);
+    EXPECT_EQ(panel.FindTeamMarkerAt(12, 160), nullptr);
+}
+
+TEST(InsetGeometry, ScaleIsARealNumber) {
+    const struct {
+        int w, h, columns, rows;
+        double scale;
+    } cases[] = {{172, 172, 32, 16, 0.083984375}, {200, 100, 32, 16, 0.09765625}, {172, 172, 16, 16, 0.16796875},
+                 {0, 100, 32, 16, 0.0},           {100, 100, 0, 16, 0.0},         {100, 100, 16, -1, 0.0}};
+    for (const auto& c : cases) EXPECT_EQ(InsetMapScale(c.w, c.h, c.columns, c.rows), c.scale) << c.w << "x" << c.h;
+}
+
+// A tile on the inset is scale x 64 = 6.25 pixels here.
+TEST(InsetGeometry, TileUnderAnOffsetIsClampedToTheMap) {
+    const struct {
+        int offset;
+        double scale;
+        int count, index;
+    } cases[] = {{0, 0.09765625, 32, 0},   {6, 0.09765625, 32, 0},   {7, 0.09765625, 32, 1},
+                 {-3, 0.09765625, 32, 0},  {199, 0.09765625, 32, 31}, {250, 0.09765625, 32, 31},
+                 {10, 0.0, 32, -1},        {10, 0.09765625, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(InsetTileIndex(c.offset, c.scale, c.count), c.index) << c.offset;
+}
+
+TEST(BridgePanelDisplay, FrameTextAndColour) {
+    BridgePanelState counting;
+    counting.exists = 1;
+    counting.side = 0;
+    counting.active = 1;
+    counting.nextAttempt = 600;
+    BridgePanelState ready = counting;
+    ready.ready = 1;
+    BridgePanelState spent = counting;
+    spent.active = 0;
+    const struct {
+        const BridgePanelState* state;
+        int32_t clock;
+        bool requested;
+        int frame;
+    } frames[] = {{&counting, 100, false, 0}, {&counting, 599, false, 0}, {&counting, 600, false, 2},
+                  {&ready, 100, false, 2},    {&spent, 700, false, 1},    {&counting, 700, true, 1}};
+    for (const auto& c : frames)
+        EXPECT_EQ(BridgePanelFrame(*c.state, c.clock, c.requested), c.frame) << c.clock;
+
+    const struct {
+        int frame;
+        int32_t next, clock;
+        const char* text;
+    } texts[] = {{0, 600, 100, "00:50"}, {0, 10000, 0, "16:40"}, {0, 40000, 0, "06:40"},
+                 {0, 100, 200, "00:00"}, {2, 600, 700, "00:00"}, {1, 0, 0, "00:00"}};
+    for (const auto& c : texts) EXPECT_EQ(BridgePanelText(c.frame, c.next, c.clock), c.text) << c.next - c.clock;
+
+    const struct {
+        int frame;
+        int32_t clock;
+        int colour;
+    } colours[] = {{0, 15, 249}, {2, 15, 24}, {2, 20, 249}, {1, 35, 24}, {1, 49, 249}};
+    for (const auto& c : colours) EXPECT_EQ(BridgePanelTextColour(c.frame, c.clock), c.colour) << c.clock;
+}
+
+namespace {
+
+// The strategic map of an operation: every demolition attempt fails and
+// allows the next one 50 tenths later.
+class FakeBridgeMap : public BattleStrategicHooks {
+public:
+    bool DemolishBridge(int) override {
+        ++attempts;
+        return false;
+    }
+    int GetBridgeTimer(int) override { return 50; }
+    int attempts = 0;
+};
+
+class BridgeClick : public PanelMap {
+protected:
+    void SetUp() override {
+        PanelMap::SetUp();
+        LoadBank();
+        previousState_ = SetCurrentBattleState(&state_);
+        state_.gameKind = 2;
+        MakeBridgePanel(0, 100);
+        InstallStrategicMapHooks(&strategic_);
+        GameStateHolder::CreateNew();
+        units_.battle.localSide = 0;
+        units_.battle.battlePhase = true;
+        units_.battle.clock = 150;
+    }
+    void TearDown() override {
+        GameStateHolder::Free();
+        InstallStrategicMapHooks(nullptr);
+        SetCurrentBattleState(previousState_);
+        PanelMap::TearDown();
+    }
+
+    BattleState state_;
+    BattleState* previousState_ = nullptr;
+    FakeBridgeMap strategic_;
+};
+
+}  // namespace
+
+// The panel (140 x 36) lies 852 pixels right of the screen's left, 4 below
+// the HUD bar's top: {852, 586, 992, 622}. Its left 66 pixels take no click,
+// nor does a right-button press, nor any click before the time.
+TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
+    BridgePanel panel;
+    panel.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, true);
+    ASSERT_EQ(Text(panel.PanelRect()), "852,586,992,622");
+    EXPECT_FALSE(panel.IsAtBottom());
+    EXPECT_FALSE(panel.OnClick(852 + 65, 600, 0));
+    EXPECT_FALSE(panel.OnClick(900, 600, kModRightButton));
+    EXPECT_FALSE(panel.OnClick(900, 622, 0));
+    EXPECT_EQ(strategic_.attempts, 0);
+    EXPECT_TRUE(panel.OnClick(852 + 66, 600, 0));
+    EXPECT_EQ(strategic_.attempts, 1);
+    // The failed attempt put the next one 50 tenths ahead: counting down again.
+    EXPECT_EQ(state_.bridgePanel.nextAttempt, 200);
+    EXPECT_FALSE(panel.OnClick(900, 600, 0));
+    EXPECT_EQ(strategic_.attempts, 1);
+    units_.battle.clock = 200;
+    EXPECT_TRUE(panel.OnClick(991, 621, 0));
+    EXPECT_EQ(strategic_.attempts, 2);
+}
+
+TEST_F(BridgeClick, OnANarrowScreenItSitsCentredAtTheViewsBottom) {
+    BridgePanel panel;
+    panel.Make(Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Rect{370, 414, 800, 600}, 0, true);
+    EXPECT_EQ(Text(panel.PanelRect()), "330,564,470,600");
+    EXPECT_TRUE(panel.IsAtBottom());
+    BridgePanel other;
+    other.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, false);
+    EXPECT_FALSE(other.OnClick(900, 600, 0));
+    EXPECT_EQ(strategic_.attempts, 0);
+}
+
+// A 60 x 59 marker centred on the point's screen position, clipped to the
+// view; the source cell (facing x 60) shrinks by what was clipped.
+TEST(FacingMarkerRect, ClippedToTheViewWithItsSourceCell) {
+    ResetViewHooks();
+    ResetViewState();
+    SetViewMapSize(2048, 2048);
+    PlaceView(Rect{0, 0, 256, 128}, 100, 200);
+    FacingMarker marker;
+    const struct {
+        int32_t x, y;
+        int facing;
+        Rect screen, source;
+    } cases[] = {
+        {228, 264, 0, {98, 35, 158, 94}, {0, 0, 60, 59}},
+        {110, 210, 2, {0, 0, 40, 40}, {140, 19, 180, 59}},
+        {340, 320, 7, {210, 91, 256, 128}, {420, 0, 466, 37}},
+    };
+    for (const auto& c : cases) {
+        Rect screen{}, source{};
+        ASSERT_TRUE(marker.GetRect(c.x, c.y, c.facing, &screen, &source)) << c.x;
+        EXPECT_EQ(Text(screen), Text(c.screen)) << c.x;
+        EXPECT_EQ(Text(source), Text(c.source)) << c.x;
+    }
+    Rect screen{};
+    EXPECT_FALSE(marker.GetRect(228, 264, 8, &screen, nullptr));
+    EXPECT_FALSE(marker.GetRect(228, 264, -1, &screen, nullptr));
+    EXPECT_FALSE(marker.GetRect(1000, 1000, 0, &screen, nullptr));
+    ResetViewState();
+}
