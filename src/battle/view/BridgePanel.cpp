@@ -6,6 +6,7 @@
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
 #include "gfx/ColourTable.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+constexpr int kHudBarSet = 9;
 constexpr int kPanelLeftOffset = 852;  // from the screen's left edge
 constexpr int kPanelBelowHudTop = 4;
 constexpr int kTextLeft = 10;
@@ -106,11 +108,17 @@ void MakeBridgePanelView(bool exists, int side, bool local) {
     if (!exists) return;
     gPanel = std::make_unique<BridgePanel>();
     const ViewState& v = GetViewState();
-    // The HUD bar lies at the screen's bottom; its top is what the panel
-    // needs. Without the bar's picture the bottom of the screen stands in.
-    Rect hud{};
-    GetGadgetFrameRect(9, &hud, 0);
-    const Rect bar{v.screen.right - RectWidth(hud), v.screen.bottom - RectHeight(hud), v.screen.right, v.screen.bottom};
+    // The HUD bar's top is what the panel needs: the bar's panel when the
+    // battle screen made it, else its picture at the screen's bottom-right.
+    Rect bar{};
+    if (const BattlePanel* hud = GetBattlePanel(kPanelHud)) {
+        bar = hud->outer;
+    } else {
+        Rect picture{};
+        GetGadgetFrameRect(kHudBarSet, &picture, 0);
+        bar = Rect{v.screen.right - RectWidth(picture), v.screen.bottom - RectHeight(picture), v.screen.right,
+                   v.screen.bottom};
+    }
     gPanel->Make(v.screen, v.viewScreen, bar, side, local);
 }
 

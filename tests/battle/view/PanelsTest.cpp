@@ -5,7 +5,10 @@
 // rectangle clipped to the view.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleEnd.h"
@@ -346,3 +349,162 @@ TEST(FacingMarkerRect, ClippedToTheViewWithItsSourceCell) {
     EXPECT_FALSE(marker.GetRect(1000, 1000, 0, &screen, nullptr));
     ResetViewState();
 }
+
+// --- drawing ----------------------------------------------------------------------------
+
+#include "../../gfx/DrawingFixture.h"
+#include "gfx/DrawRecorder.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
+
+namespace {
+
+std::string OverviewTitleForTest(int) { return "Test Map"; }
+
+// The device on a 256 x 128 window, the kit's bank and image archive, a map
+// of 8 x 4 tiles shown whole on the overview at scale 0.5.
+class PanelDrawing : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+        ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
+        map_.width = 8;
+        map_.height = 4;
+        map_.tileCount = 32;
+        map_.tiles.resize(32);
+        previousMap_ = SetCurrentBattleMap(&map_);
+        previousUnits_ = SetCurrentBattleUnits(&units_);
+        ResetViewHooks();
+        ResetViewState();
+        SetViewMapSize(512, 256);
+        PlaceView(Rect{0, 0, kWidth, kHeight}, 0, 0);
+        GetViewState().screen = Rect{0, 0, kWidth, kHeight};
+        InstallOverviewTitleHook(OverviewTitleForTest);
+        units_.battle.localSide = 0;
+        units_.battle.battlePhase = true;
+    }
+    void TearDown() override {
+        InstallDrawRecorder(nullptr);
+        FreeOverviewPanel();
+        FreeInsetMap();
+        InstallOverviewTitleHook(nullptr);
+        ResetViewHooks();
+        ResetViewState();
+        CloseImageArchive();
+        SetCurrentBattleUnits(previousUnits_);
+        SetCurrentBattleMap(previousMap_);
+        DrawingTest::TearDown();
+    }
+    BattleTeam& AddTeam(int side, int tile, const char* name) {
+        SideUnits& s = units_.sides[side];
+        s.teams.emplace_back();
+        s.teamsInUse = static_cast<int16_t>(s.teams.size());
+        BattleTeam& team = s.teams.back();
+        team.id = static_cast<int16_t>(s.teams.size() - 1);
+        team.side = static_cast<int8_t>(side);
+        team.status = kTeamInPlay;
+        team.teamClass = 0;
+        team.data.teamType = 0;
+        team.tile = static_cast<int16_t>(tile);
+        team.element = 5;
+        for (int16_t& m : team.data.members) m = -1;
+        std::snprintf(team.displayName, sizeof team.displayName, "%s", name);
+        return team;
+    }
+    std::vector<std::string> Record(const std::function<void()>& draw) {
+        recorder_.Clear();
+        InstallDrawRecorder(&recorder_);
+        draw();
+        InstallDrawRecorder(nullptr);
+        return recorder_.Lines();
+    }
+
+    BattleMap map_;
+    BattleMap* previousMap_ = nullptr;
+    BattleUnits units_;
+    BattleUnits* previousUnits_ = nullptr;
+    DrawRecorder recorder_;
+};
+
+}  // namespace
+
+TEST_F(PanelDrawing, OverviewDrawsTitleMarkersAndNames) {
+    AddTeam(0, 0, "Alpha");
+    AddTeam(0, 9, "Bravo");
+    AddTeam(1, 20, "Hidden");
+    MakeOverviewPanel();
+    OverviewPanel* panel = TheOverviewPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Text(panel->PanelRect()), "0,0,256,128");
+    EXPECT_FALSE(IsFullOverviewOpen());
+    EXPECT_TRUE(Record([&] { panel->Draw(true); }).empty());
+    SetFullOverviewOpen(true);
+    EXPECT_TRUE(IsFullOverviewOpen());
+    // Alpha stands at map (24, 24), panel (12, 12); Bravo at (88, 88), (44, 44);
+    // the other side's team is not seen. Icon 1 (class 0), 16 x 16 cells. A
+    // name goes 8 above its marker when 12 pixels stay below the panel's top,
+    // else 22 below (Alpha's, then moved into the panel).
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", GetPaletteColor(249, 255));
+    const std::string colour = name;
+    EXPECT_EQ(Record([&] { panel->Draw(true); }),
+              (std::vector<std::string>{
+                  "text \"\" rect=1,5,257,23 colour=40000000 size=12 bold=1 format=00000001 text=\"Test Map\"",
+                  "text \"\" rect=0,4,256,22 colour=ffc9bf84 size=12 bold=1 format=00000001 text=\"Test Map\"",
+                  "frame \"set 88:1\" at=4,4 colour=ffffffff blend=1",
+                  "frame \"set 88:1\" at=36,36 colour=ffffffff blend=1",
+                  "text \"\" rect=1,23,38,35 colour=40000000 size=10 bold=1 format=00000001 text=\"Alpha\"",
+                  "text \"\" rect=0,22,37,34 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Alpha\"",
+                  "text \"\" rect=27,25,63,37 colour=40000000 size=10 bold=1 format=00000001 text=\"Bravo\"",
+                  "text \"\" rect=26,24,62,36 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Bravo\"",
+              }));
+    // The overview's transform is the view's while it is open.
+    ViewPoint p;
+    MapToScreen(88, 88, &p);
+    EXPECT_EQ(p, (ViewPoint{44, 44}));
+    SetFullOverviewOpen(false);
+    MapToScreen(88, 88, &p);
+    EXPECT_EQ(p, (ViewPoint{88, 88}));
+}
+
+// The inset at the top-left: frame 176 x 176, inner {2, 2, 174, 174}, scale
+// min(172 / 4, 172 / 8) / 64 = 0.3359375; no minimap picture in the kit for
+// this map, so none is copied.
+TEST_F(PanelDrawing, InsetDrawsFrameTeamsAndTheViewRectangle) {
+    AddTeam(0, 0, "Alpha");
+    AddTeam(0, 9, "Bravo");
+    AddTeam(1, 20, "Hidden");
+    SetSetting(kSetInsetMap, 1);
+    MakeInsetMap(kInsetTopLeft);
+    InsetMapPanel* inset = TheInsetMap();
+    ASSERT_NE(inset, nullptr);
+    EXPECT_EQ(Text(inset->PanelRect()), "0,0,176,176");
+    EXPECT_EQ(Text(inset->InnerRect()), "2,2,174,174");
+    EXPECT_EQ(inset->Scale(), 0.3359375);
+    EXPECT_TRUE(Record([&] { inset->Draw(false); }).empty());
+    // Alpha at map (24, 24) is inset (10, 10), Bravo at (88, 88) (31, 31): a
+    // square of four 2-pixel lines each in colour 152; the other side's team
+    // is not seen. The view {0, 0, 256, 128} is {2, 2, 88, 45}, colour 189.
+    auto line = [](int x1, int y1, int x2, int y2, int colour) {
+        char text[120];
+        std::snprintf(text, sizeof text, "line \"\" from=%d,%d to=%d,%d colour=%08x width=2 pattern=ffffffff", x1, y1,
+                      x2, y2, GetPaletteColor(static_cast<uint8_t>(colour), 255));
+        return std::string(text);
+    };
+    EXPECT_EQ(Record([&] { inset->Draw(true); }),
+              (std::vector<std::string>{
+                  "frame \"set 11:0\" at=0,0 colour=ffffffff blend=1",
+                  line(8, 8, 12, 8, 152), line(8, 9, 12, 9, 152), line(8, 10, 12, 10, 152), line(8, 11, 12, 11, 152),
+                  line(29, 29, 33, 29, 152), line(29, 30, 33, 30, 152), line(29, 31, 33, 31, 152),
+                  line(29, 32, 33, 32, 152),
+                  line(2, 2, 88, 2, 189), line(88, 2, 88, 45, 189), line(2, 45, 88, 45, 189), line(2, 2, 2, 45, 189),
+              }));
+    // Hidden by the setting, or while the overview is open: nothing.
+    SetSetting(kSetInsetMap, 0);
+    ApplyInsetMapSetting();
+    EXPECT_FALSE(inset->IsVisible());
+    EXPECT_TRUE(Record([&] { inset->Draw(true); }).empty());
+    EXPECT_FALSE(inset->OnClick(40, 40, 0));
+}
+
