@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/units/SoldierRounds.h"  // GetSoldierRoundsLeft
 #include "battle/view/ViewState.h"
 #include "core/Rect.h"
 
@@ -80,6 +81,9 @@ bool OnSoldierMonitorPress(int x, int y, uint16_t modifiers);
 // Mode 6 step: the monitor becomes free and follows the pointer inside the view.
 void DragSoldierMonitor(int x, int y);
 
+// A soldier row is drawn for a soldier of the local side, or for any with the
+// local side's full-info option; other rows stay empty.
+bool IsMonitorRowShown(const BattleSoldier& soldier);
 // The rows (x, y: the row's top-left).
 void DrawVehicleHeaderRow(const BattleVehicle& vehicle, int x, int y, bool force);
 void DrawSoldierRow(const BattleSoldier& soldier, int x, int y, bool force);
@@ -94,8 +98,6 @@ struct WeaponDisplay {
 };
 // The weapon in the soldier's selected slot; false when there is none.
 bool GetSoldierWeaponDisplay(const BattleTeam* team, const BattleSoldier& soldier, WeaponDisplay* out);
-// Rounds left for the selected slot and kind; 0 without slot, weapon or kind.
-int GetSoldierRoundsLeft(const BattleSoldier& soldier);
 // The main gun's state (0 intact, 1 damaged, 2 lost, 3 none); `classStates`
 // (when given) gets the state of the last weapon of class 1, 2 and 3.
 int GetVehicleWeaponStates(const BattleVehicle& vehicle, int classStates[3]);
