@@ -15,6 +15,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/BridgePanel.h"
 #include "battle/view/FacingMarkers.h"
 #include "battle/view/InsetMap.h"
@@ -508,3 +509,38 @@ TEST_F(PanelDrawing, InsetDrawsFrameTeamsAndTheViewRectangle) {
     EXPECT_FALSE(inset->OnClick(40, 40, 0));
 }
 
+// The tile markers stand in the overview's work port: the left cell of
+// picture 12 on a tile with the hinder flag at load, the right cell over it
+// once the flag is cleared. Tile 9's element 5 is panel (44, 44).
+TEST_F(PanelDrawing, TileMarkersFollowTheHinderFlag) {
+    map_.tiles[9].hinderFlag = 1;
+    EXPECT_EQ(Record([] { MakeOverviewPanel(); }),
+              (std::vector<std::string>{
+                  "texture \"panel 12\" at=39,39 src=0,0,10,10 colour=ffffffff blend=1 target=surface"}));
+    map_.tiles[9].hinderFlag = 0;
+    EXPECT_EQ(Record([] { RedrawOverviewTileMarker(9); }),
+              (std::vector<std::string>{
+                  "texture \"panel 12\" at=39,39 src=10,0,20,10 colour=ffffffff blend=1 target=surface"}));
+    FreeOverviewPanel();
+    EXPECT_TRUE(Record([] { RedrawOverviewTileMarker(9); }).empty());
+}
+
+// While the panel is open a click on an own team's marker selects it, and a
+// click on empty ground forgets the selected team; outside the panel, or
+// with the panel closed, nothing is taken.
+TEST_F(PanelMap, OverviewClickSelectsOwnTeams) {
+    LoadBank();
+    MakeTeams(0, 2, 0);
+    units_.battle.localSide = 0;
+    units_.battle.battlePhase = true;
+    OverviewPanel panel;
+    panel.Layout(kArea, 32, 16);
+    EXPECT_FALSE(panel.OnClick(44, 140, 0));
+    panel.SetOpen(true);
+    EXPECT_TRUE(panel.OnClick(44, 140, 0));
+    EXPECT_EQ(GetSelectedTeam(), &units_.sides[0].teams[1]);
+    EXPECT_FALSE(panel.OnClick(500, 700, 0));
+    EXPECT_EQ(GetSelectedTeam(), &units_.sides[0].teams[1]);
+    EXPECT_TRUE(panel.OnClick(500, 300, 0));
+    EXPECT_EQ(GetSelectedTeam(), nullptr);
+}
