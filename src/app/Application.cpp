@@ -26,6 +26,7 @@
 #include "core/StringHelpers.h"
 #include "core/SystemInfo.h"
 #include "gfx/TexturePicture.h"
+#include "app/BattleScreens.h"
 #include "app/ServiceHooks.h"
 #include "app/DialogHooks.h"
 #include "app/Window.h"
@@ -424,6 +425,9 @@ int GameInit() {
     // Until the lobby, the editor and the campaign screens exist.
     RegisterPlaceholderScreens();
     InstallIntroPages();
+    // After the intro pages' special modes: the battle's begin step (mode 13),
+    // the debriefing's stand-in (mode 11) and the battle screen's frames.
+    InstallBattleScreens();
     SetListDoubleClickTime(GetDoubleClickTime());
     SetScreenMode(kScreenModeStartup);
     PumpMessages();
@@ -475,27 +479,29 @@ void SetMainLoopSteps(const MainLoopSteps& steps) {
     pick(gLoop.screenIdle, steps.screenIdle, d.screenIdle);
 }
 
+void RunMainLoopIteration() {
+    gLoop.renderFrame();
+    gLoop.pumpMessages();
+    gLoop.drainInputQueue();
+    if (!gLoop.isGameSuspended() && !gLoop.isBattleOver()) {
+        gLoop.applyDeferredScreenMode();
+        gLoop.battleScreenTick();
+    }
+    if (!gLoop.isGameSuspended() && gLoop.isBattleOver()) {
+        // A battle the player quit is released by the shutdown instead.
+        if (!gApp.quitRequested && gLoop.isInBattle()) gLoop.endBattle();
+        gLoop.setBattleOver(false);
+    }
+    if (gApp.quitRequested) {
+        gApp.quitRequested = false;
+        gApp.quit = true;
+    }
+    if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
+}
+
 void MainLoop() {
     gApp.quit = false;
-    while (!gApp.quit) {
-        gLoop.renderFrame();
-        gLoop.pumpMessages();
-        gLoop.drainInputQueue();
-        if (!gLoop.isGameSuspended() && !gLoop.isBattleOver()) {
-            gLoop.applyDeferredScreenMode();
-            gLoop.battleScreenTick();
-        }
-        if (!gLoop.isGameSuspended() && gLoop.isBattleOver()) {
-            // A battle the player quit is released by the shutdown instead.
-            if (!gApp.quitRequested && gLoop.isInBattle()) gLoop.endBattle();
-            gLoop.setBattleOver(false);
-        }
-        if (gApp.quitRequested) {
-            gApp.quitRequested = false;
-            gApp.quit = true;
-        }
-        if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
-    }
+    while (!gApp.quit) RunMainLoopIteration();
 }
 
 // --- Shutdown ---------------------------------------------------------------------

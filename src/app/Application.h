@@ -26,7 +26,14 @@ void ParseCommandLine(int argc, char** argv);
 inline constexpr size_t kMaxOverrideFolderName = 259;
 
 int GameInit();
+// Clears the quit flag and runs iterations until it is set.
 void MainLoop();
+// One iteration of the main loop: render, pump, drain the input queue, the
+// battle step (or the end of a battle that is over), the quit request, and
+// the screens' idle step outside the battle screen. The game's loop, the
+// headless runs and the scripted tests call the same iteration; the tests
+// move the platform clock (platform/clock.h) between iterations.
+void RunMainLoopIteration();
 void RaiseQuitFlag();
 bool IsQuitFlagRaised();
 void SetQuitRequested(bool requested);

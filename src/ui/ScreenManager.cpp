@@ -143,6 +143,7 @@ QVScreen* GetScreenObject(int mode) {
 }
 
 void SetSpecialModeHandlers(const SpecialModeHandlers& handlers) { gSpecial = handlers; }
+const SpecialModeHandlers& GetSpecialModeHandlers() { return gSpecial; }
 
 void SetScreenShade(bool on) {
     gShade = on;
@@ -436,13 +437,16 @@ void PaintScreenMode() {
             if (gSpecial.paintMovie) gSpecial.paintMovie(3);
             break;
         case 9: DrawStartupPage(); break;
-        case 10: break;
+        case 10:
+            if (!UiBattle().isGameSuspended()) UiBattle().drawBattleScreen();
+            break;
         default: DrawCurrentScreen(gScreens.mode); break;
     }
     // The loaded video lies over the screen, under the overlays.
     if (IsMovieActive() && gScreens.mode != kScreenModeBattle) RepaintMovie();
     UiFrontEnd().drawChatWindow();
-    DrawScreenOverlays();
+    // The battle screen's frame draws the popup and the banner over its view.
+    if (gScreens.mode != kScreenModeBattle) DrawScreenOverlays();
     if (IsScreenShaded()) DrawScreenShade();
     DrawTransferProgress();
 }

@@ -63,6 +63,7 @@ struct SpecialModeHandlers {
     std::function<bool()> isMovieRunning;
 };
 void SetSpecialModeHandlers(const SpecialModeHandlers& handlers);
+const SpecialModeHandlers& GetSpecialModeHandlers();
 
 // Makes the screen port over the back buffer (game initialisation).
 void ScreenPort();
@@ -89,7 +90,9 @@ bool IsScreenShaded();
 // Lays the shade (the shared dark texture at alpha 128) over the whole screen port.
 void DrawScreenShade();
 
-// Called once per rendered frame by the frame renderer.
+// Called once per rendered frame by the frame renderer. Screen mode 10 is the
+// battle screen's frame (UiBattle().drawBattleScreen, not while the game is
+// suspended), which draws the popup and the status banner itself.
 void PaintScreenMode();
 void DrawCurrentScreen(int mode);
 void DrawScreenOverlays();

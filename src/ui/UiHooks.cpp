@@ -40,6 +40,7 @@ UiBattleHooks gBattle{
     .isOverviewPanelShown = Never,
     .overviewPanelRect = NoRect,
     .redrawViewWhole = Nothing,
+    .drawBattleScreen = Nothing,
 };
 
 UiFrontEndHooks gFrontEnd{
@@ -74,6 +75,7 @@ void InstallUiBattleHooks(const UiBattleHooks& h) {
     Pick(gBattle.isOverviewPanelShown, h.isOverviewPanelShown);
     Pick(gBattle.overviewPanelRect, h.overviewPanelRect);
     Pick(gBattle.redrawViewWhole, h.redrawViewWhole);
+    Pick(gBattle.drawBattleScreen, h.drawBattleScreen);
 }
 const UiBattleHooks& UiBattle() { return gBattle; }
 

@@ -43,6 +43,9 @@ struct UiBattleHooks {
     Rect (*overviewPanelRect)() = nullptr;
     // A popup opened or closed: the next battle frame is drawn whole. Least: nothing.
     void (*redrawViewWhole)() = nullptr;
+    // The painted frame of screen mode 10 while the game is not suspended,
+    // with the popup and the status banner over the view. Least: nothing.
+    void (*drawBattleScreen)() = nullptr;
 };
 
 // Installs the members that are set; the others stay as they are.

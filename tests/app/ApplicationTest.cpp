@@ -265,6 +265,22 @@ TEST_F(MainLoopTest, StepsRunInOrderUntilTheQuitIsConfirmed) {
     EXPECT_FALSE(IsQuitRequested());
 }
 
+TEST_F(MainLoopTest, OneIterationRunsEachStepOnceWhateverTheQuitFlag) {
+    quitAt = 0;
+    mode = kScreenModeBattle;
+    Install();
+    RunMainLoopIteration();
+    const std::vector<std::string> once = {"render", "pump", "drain", "deferred", "tick"};
+    EXPECT_EQ(log, once);
+    EXPECT_FALSE(IsQuitFlagRaised());
+    // The flag ends the loop, not the iteration: a caller that steps the
+    // loop itself gets the whole iteration.
+    log.clear();
+    RaiseQuitFlag();
+    RunMainLoopIteration();
+    EXPECT_EQ(log, once);
+}
+
 TEST_F(MainLoopTest, SuspendedGameOnlyRendersAndPumps) {
     quitAt = 1;
     suspended = true;

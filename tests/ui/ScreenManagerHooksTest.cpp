@@ -1,6 +1,8 @@
 // The screen manager tells the front end of every switch into a screen mode,
 // at its end (the front end passes it on to the network peer). The chat
 // window's place among the painted layers is pinned in UiScriptedRunTest.
+// The battle screen (mode 10) is painted by the battle's frame, and not
+// while the game is suspended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,8 +53,10 @@ protected:
     void TearDown() override {
         ResetScreenManagerForTests();
         InstallUiFrontEndHooks(saved_);  // every member set: the hooks in force before
+        InstallUiBattleHooks(savedBattle_);
     }
     UiFrontEndHooks saved_;
+    UiBattleHooks savedBattle_ = UiBattle();
 };
 
 TEST_F(ScreenManagerHooks, EachSwitchEndsWithTheModeEntered) {
@@ -64,6 +68,30 @@ TEST_F(ScreenManagerHooks, EachSwitchEndsWithTheModeEntered) {
     SetScreenMode(8);
     EXPECT_EQ(gEntered, (std::vector<int>{5, 7, 7, 8}));
     EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "chat"), 0) << "a switch draws nothing";
+}
+
+bool gSuspended = false;
+
+TEST_F(ScreenManagerHooks, TheBattleScreenIsPaintedByTheBattleFrameUnlessSuspended) {
+    UiBattleHooks battle;
+    battle.isGameSuspended = [] { return gSuspended; };
+    battle.drawBattleScreen = [] { gCalls.push_back("battle frame"); };
+    InstallUiBattleHooks(battle);
+    SetScreenMode(kScreenModeBattle);
+    gCalls.clear();
+    gSuspended = false;
+    PaintScreenMode();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"battle frame", "chat"}));
+    gCalls.clear();
+    gSuspended = true;
+    PaintScreenMode();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"chat"}));
+    gSuspended = false;
+    // Another mode draws its screen, never the battle's frame.
+    SetScreenMode(kScreenModeMainMenu);
+    gCalls.clear();
+    PaintScreenMode();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"screen", "chat"}));
 }
 
 }  // namespace

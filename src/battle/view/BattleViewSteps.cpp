@@ -8,10 +8,18 @@
 #include "battle/sim/BattleState.h"
 #include "battle/view/Aircraft.h"
 #include "battle/view/AnimationRules.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/BridgePanel.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
+#include "battle/view/FacingMarkers.h"
+#include "battle/view/Hud.h"
+#include "battle/view/InsetMap.h"
 #include "battle/view/MapPictures.h"
+#include "battle/view/MessageLog.h"
+#include "battle/view/OverviewPanel.h"
+#include "battle/view/PanelBitmap.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/VehicleMarks.h"
@@ -29,8 +37,18 @@
 #include "gfx/SpriteSet.h"
 #include "gfx/TexturePicture.h"
 #include "gfx/VehicleSpriteSetNames.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "rules/GameRandom.h"
+#include "sound/SoundThread.h"
+#include "ui/GadgetBank.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PointerMode.h"
+#include "ui/Popups.h"
+#include "ui/ScreenManager.h"
+#include "ui/StatusBanner.h"
 
 void LoadBattleUnitGraphics() {
     InitSpriteTextureSet();
@@ -175,6 +193,12 @@ void BattleUnitViewHooks::RebuildLimberedVehicleSprite(const BattleTeam& team, b
 
 // --- the game's steps ---------------------------------------------------------------------
 
+namespace {
+BattleFrameSteps gFrameSteps;
+}  // namespace
+
+void SetBattleFrameSteps(BattleFrameSteps steps) { gFrameSteps = std::move(steps); }
+
 void BattleViewSteps::BeginLoading() {
     if (!ViewShown()) return;
     // The battle's six archives stay open until its teardown (the game's
@@ -182,6 +206,8 @@ void BattleViewSteps::BeginLoading() {
     if (AreGameFoldersReady()) {
         OpenArchives();
         archivesOpen_ = true;
+        // The battle's gadget bank replaces the front end's until the teardown.
+        battleBank_ = LoadGadgetBank(1);
     }
     // The game seeds the view's generator from the clock; it never feeds the simulation.
     TheViewRandom().Seed(static_cast<uint32_t>(PlatformUptimeMs()));
@@ -212,19 +238,133 @@ void BattleViewSteps::PrepareBattleView() {
     MakeBattleUnitSprites();
 }
 
-void BattleViewSteps::CreateEffects() {
-    if (ViewShown() && AreGameFoldersReady()) StartBattleEffects();
+void BattleViewSteps::ShowBanner(int stringId) {
+    if (!ViewShown()) return;
+    ShowStatusBanner(GetStringRef(stringId));
+    RenderFrame();
 }
 
+void MakeBattleScreenPanels(bool bridgePanel, int panelSide, bool panelLocal) {
+    ResetLogSequence();
+    InitBattlePanels();
+    // Over the view's screen rectangle, which the panels just set; the chat line closed.
+    InitTextLog();
+    MakeInsetMap();
+    MakeBridgePanelView(bridgePanel, panelSide, panelLocal);
+    MakeOverviewPanel();
+    BuildHudButtons();
+    MakeFacingMarkers();
+    MakeOrderMarkerBitmaps();
+}
+
+void FreeBattleOwnPanels() {
+    FreeInsetMap();
+    FreeBridgePanelView();
+    FreeOverviewPanel();
+    FreeFacingMarkers();
+    FreeOrderMarkerBitmaps();
+}
+
+void FreeBattleScreenPanels() {
+    FreeBattlePanels();
+    FreeMessageLog();
+    OpenChatLine(false);
+    FreeTextLog();
+}
+
+// The view's pools and the map's size exist by now.
+void BattleViewSteps::BuildBattlePanels(bool bridgePanel, int panelSide, bool panelLocal) {
+    if (!ViewShown()) return;
+    MakeBattleScreenPanels(bridgePanel, panelSide, panelLocal);
+    panelsMade_ = true;
+}
+
+void BattleViewSteps::CreateEffects() {
+    if (!ViewShown()) return;
+    if (AreGameFoldersReady()) StartBattleEffects();
+    SetRosterExpanded(GetSettingBool(kSetExpanded));
+}
+
+// The mean of the local side's teams' tile centres, as a tile and element,
+// with the battle screen's centring (whole tiles, inside the map).
 void BattleViewSteps::CenterViewOnOwnTeams() {
     if (!ViewShown()) return;
     int32_t x = 0, y = 0;
     ViewTeamsCentre(CurrentBattleUnits().battle.localSide, &x, &y);
-    CentreViewOn(x, y);
+    const BattleMap& map = CurrentBattleMap();
+    if (map.width <= 0 || map.height <= 0) return;
+    const int column = std::clamp(x / kTilePixels, 0, map.width - 1);
+    const int row = std::clamp(y / kTilePixels, 0, map.height - 1);
+    const int element = ((y % kTilePixels) / 16) * 4 + (x % kTilePixels) / 16;
+    CentreViewOnPoint(row * map.width + column, element);
 }
 
 void BattleViewSteps::ApplyDisplaySettings() {
     if (ViewShown()) ApplyBattleDisplaySettings(GameStateHolder::Current());
+}
+
+// --- the battle screen ----------------------------------------------------------------------
+
+void BattleViewSteps::SwitchScreen(int mode) {
+    if (ViewShown()) SetScreenMode(mode);
+}
+
+void BattleViewSteps::OpenPopup(int kind, int stringId) {
+    if (ViewShown()) ::OpenPopup(GetStringRef(stringId), 0, kind);
+}
+
+bool BattleViewSteps::IsPopupOpen() { return ViewShown() && ::IsPopupOpen(); }
+bool BattleViewSteps::IsBannerUp() { return ViewShown() && IsStatusBannerVisible(); }
+
+void BattleViewSteps::ClosePopup() {
+    if (ViewShown()) ::ClosePopup();
+}
+
+int BattleViewSteps::ScreenMode() { return ViewShown() ? GetScreenMode() : BattleViewHooks::ScreenMode(); }
+
+void BattleViewSteps::RunBattleFrame() {
+    if (ViewShown() && gFrameSteps.runBattleFrame) gFrameSteps.runBattleFrame();
+}
+
+void BattleViewSteps::RunUnitFrameIfDue(uint32_t now) {
+    if (ViewShown() && gFrameSteps.runUnitFrameIfDue) gFrameSteps.runUnitFrameIfDue(now);
+}
+
+void BattleViewSteps::TrackPointerMode() {}
+
+void BattleViewSteps::FinishPointerMode() {
+    if (ViewShown()) ClearPointerMode();
+}
+
+void BattleViewSteps::ReloadUnitGraphicsIfPending() {
+    if (ViewShown() && IsUnitGraphicsReloadPending()) ReloadUnitGraphics();
+}
+
+bool BattleViewSteps::AskAbortBattle() {
+    if (!ViewShown()) return false;
+    SetScreenShade(true);
+    if (ConfirmEndBattle()) {
+        PlatformShowCursor(true);
+        return true;
+    }
+    SetScreenShade(false);
+    InvalidateWholeScreen();
+    return false;
+}
+
+void BattleViewSteps::LogNotice(int nameId, int textId) {
+    if (ViewShown()) AddNoticeLogMessage(GetStringRef(nameId), GetStringRef(textId));
+}
+
+void BattleViewSteps::SuspendSound() {
+    if (ViewShown()) ::SuspendSound();
+}
+
+void BattleViewSteps::BeginTeardown() {
+    if (!ViewShown()) return;
+    SetScreenShade(true);
+    ShowStatusBanner(GetStringRef(31226));
+    RenderFrame();
 }
 
 void BattleViewSteps::AirStrikeOrdered(int side, int x, int y, int heading) {
@@ -235,16 +375,25 @@ void BattleViewSteps::AirStrikeStruck(int side) {
     if (viewMade_) MarkAircraftPassStruck(side);
 }
 
+// In the teardown's order: the battle's own panels, the effects, the
+// archives, the units' pictures, tiles, roofs and the view, then the five
+// panels with the message log, and the front end's gadget bank again.
 void BattleViewSteps::FreeBattleView() {
+    if (panelsMade_) FreeBattleOwnPanels();
     if (viewMade_) {
         FreeBattleViewParts();
         FreeAnimationRules();
         viewMade_ = false;
     }
+    if (panelsMade_) FreeBattleScreenPanels();
+    panelsMade_ = false;
     if (unitGraphics_) FreeBattleUnitGraphics();
     unitGraphics_ = false;
     if (archivesOpen_) CloseArchives();
     archivesOpen_ = false;
+    // The front end's gadget bank again.
+    if (battleBank_) LoadGadgetBank(0);
+    battleBank_ = false;
 }
 
 namespace {

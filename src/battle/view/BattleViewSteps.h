@@ -2,9 +2,11 @@
 // The battle view's side of loading and tearing down a battle, and of the
 // units' events it shows. One set of steps for the game (BattleViewSteps,
 // installed at start) and for the headless runner's view, which calls the
-// same steps around its own window and clocks. The steps of the battle
-// screen (panels, banner, HUD, screen switching) keep their least forms.
+// same steps around its own window and clocks. The game's steps also run the
+// battle screen: its panels, the status banner with one rendered frame, the
+// popups, the screen switches and the frames of the battle step.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "battle/sim/BattleViewHooks.h"
@@ -40,6 +42,22 @@ void CentreViewOn(int32_t x, int32_t y);
 // the background tiles, then the view's pools and state.
 void FreeBattleViewParts();
 
+// The battle screen's panels at battle load, once the view's pools and the
+// map's size exist: the five panels (the view, the soldier monitor, the
+// roster, the HUD bar, the message panel with the message log and its
+// buttons), the inset map, the bridge demolition panel (with `bridgePanel`:
+// the side holding the bridge and whether it is the local side), the
+// overview panel, the HUD buttons, the facing markers and the order markers'
+// panel bitmaps. Freed in two steps of the teardown: the battle's own panels
+// (inset map, bridge demolition panel, overview, facing markers, panel
+// bitmaps) before the effects and the view, the five panels with the
+// message log, the chat line and the text log after them. The log's sequence
+// starts again and the text log is laid out over the view. Each free
+// tolerates nothing made.
+void MakeBattleScreenPanels(bool bridgePanel, int panelSide, bool panelLocal);
+void FreeBattleOwnPanels();
+void FreeBattleScreenPanels();
+
 // The pictures of the units of a battle that is set up (after the animation
 // rules and before the first scene update): a sprite for every soldier and
 // vehicle of both sides, and the set-up's wrecks on the ground.
@@ -72,16 +90,41 @@ public:
     void RebuildLimberedVehicleSprite(const BattleTeam& team, bool limbered) override;
 };
 
+// What the battle screen's steps reach in the application above the view:
+// the window's battle frame and unit frame. Empty members do nothing.
+struct BattleFrameSteps {
+    std::function<void()> runBattleFrame;
+    std::function<void(uint32_t now)> runUnitFrameIfDue;
+};
+void SetBattleFrameSteps(BattleFrameSteps steps);
+
 // The game's battle view over the battle session's loading and teardown.
 class BattleViewSteps : public BattleViewHooks {
 public:
     void BeginLoading() override;
+    void ShowBanner(int stringId) override;
     void LoadUnitGraphics() override;
     void LoadMapPicture() override;
     void PrepareBattleView() override;
+    void BuildBattlePanels(bool bridgePanel, int panelSide, bool panelLocal) override;
     void CreateEffects() override;
     void CenterViewOnOwnTeams() override;
     void ApplyDisplaySettings() override;
+    void SwitchScreen(int mode) override;
+    void OpenPopup(int kind, int stringId) override;
+    bool IsPopupOpen() override;
+    bool IsBannerUp() override;
+    void ClosePopup() override;
+    int ScreenMode() override;
+    void RunBattleFrame() override;
+    void RunUnitFrameIfDue(uint32_t now) override;
+    void TrackPointerMode() override;
+    void FinishPointerMode() override;
+    void ReloadUnitGraphicsIfPending() override;
+    bool AskAbortBattle() override;
+    void LogNotice(int nameId, int textId) override;
+    void SuspendSound() override;
+    void BeginTeardown() override;
     // The simulation's reports of an air strike: the pass flown (every
     // accepted day strike, whoever asked for it) and marked struck.
     void AirStrikeOrdered(int side, int x, int y, int heading) override;
@@ -92,6 +135,8 @@ private:
     bool unitGraphics_ = false;
     bool viewMade_ = false;
     bool archivesOpen_ = false;
+    bool battleBank_ = false;
+    bool panelsMade_ = false;
 };
 
 // Start-up: installs the game's view steps over the battle session, and the

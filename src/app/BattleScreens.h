@@ -1,0 +1,8 @@
+#pragma once
+// The battle in the front end's flow of screens: mode 13 begins the chosen
+// battle (BeginBattle loads it and switches to the battle screen), mode 10 is
+// painted by the battle screen's frame, the battle session's steps run the
+// window's battle and unit frames, and the debriefing's stand-in (mode 11,
+// where a battle that was not abandoned ends) frees the battle data when it
+// is left, as the debriefing screen will.
+void InstallBattleScreens();

@@ -1,0 +1,300 @@
+// A scripted headless run of a single battle through the game's own main-loop
+// iteration, on the demo game folder, with the platform clock moved between
+// iterations: the main menu, the set-up screen, the battle groups' stand-in
+// and its Begin button, the battle screen (the begin popup closed with a
+// click, deployment ended at once), the battle fought by the computer to the
+// set-up's time limit, the debriefing's stand-in and back to the main menu.
+// The only input is the clicks and keys of that flow, queued as the window
+// queues them. A second run with the set-up's default options gives, pass for
+// pass, the battle hashes of `battle_tool run --hash-every 1` for the same
+// scenario, seed and time limit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tools/battle_tool/SessionRun.h"
+#include "../frontend/FrontEndFixture.h"
+#include "app/Application.h"
+#include "app/BattleScreens.h"
+#include "app/LayerHooks.h"
+#include "app/Window.h"
+#include "battle/ai/AIHooks.h"
+#include "battle/ai/CellVisibility.h"
+#include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/OrderBinding.h"
+#include "battle/ai/OrderNodes.h"
+#include "battle/ai/routing/PathPlanner.h"
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleStateHash.h"
+#include "battle/sim/BattleViewHooks.h"
+#include "battle/units/BattleData.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/UnitHooks.h"
+#include "battle/view/BattleViewSteps.h"
+#include "campaign/state/CampaignRules.h"
+#include "gfx/Direct3D.h"
+#include "rules/BattleFrameClock.h"
+#include "rules/GameRandom.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetSet.h"
+#include "ui/Popups.h"
+
+namespace {
+
+constexpr int32_t kSeed = 11;
+constexpr int32_t kTimeLimit = 300;  // tenths of the battle clock
+constexpr int kIterationCap = 4000;
+
+uint32_t PointParam(int x, int y) {
+    return (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+}
+
+class BattleRunScriptedTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        globals_ = CapturePerGameGlobals();
+        FrontEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        ResetCampaignRules(&gCampaignRules);
+        // As the game's start-up: the layers' hooks, the battle screens of the
+        // front end's flow, the window's battle frame, the order lists.
+        InstallLayerHooks();
+        // Routes planned on the clock that never moves, as battle_tool plans them.
+        SetRoutingClock({});
+        InstallBattleScreens();
+        SetBattleFrameRunner(RunBattleFrame);
+        SetFramePainter(PaintScreenMode);
+        CreateOrderLists();
+        InstallCellVisibilityDecider();
+        units_ = std::make_unique<BattleUnits>();
+        previousUnits_ = SetCurrentBattleUnits(units_.get());
+    }
+
+    void TearDown() override {
+        if (IsInBattle()) {
+            AbortBattle();
+            EndBattle();
+        }
+        ClearBattleData();
+        SetCurrentBattleUnits(previousUnits_);
+        ResetCommandLayer();
+        UninstallBattleAI();
+        UninstallCommandLayer();
+        SetRoutingClock({});
+        InstallBattleViewHooks(nullptr);
+        SetBattleFrameSteps({});
+        SetBattleFrameRunner(nullptr);
+        SetFramePainter(nullptr);
+        FreeOrderLists();
+        ResetMainLoopForTests();
+        FrontEndTest::TearDown();
+        RestorePerGameGlobals(globals_);
+    }
+
+    static void ResetMainLoopForTests() { SetMainLoopSteps(MainLoopSteps{}); }
+
+    // One main-loop iteration after the clock moved by `ms`.
+    static void Step(uint32_t ms = 10) {
+        frontend_test::gNow += ms;
+        RunMainLoopIteration();
+    }
+    static void QueueClick(int x, int y) {
+        MoveTo(x, y);
+        QueueInputMessage(WM_LBUTTONDOWN, 0, PointParam(x, y));
+        QueueInputMessage(WM_LBUTTONUP, 0, PointParam(x, y));
+    }
+    static void QueueClickOn(const Gadget* g) {
+        ASSERT_NE(g, nullptr);
+        QueueClick((g->rect.left + g->rect.right) / 2, (g->rect.top + g->rect.bottom) / 2);
+    }
+    static void QueueChar(uint32_t key) { QueueInputMessage(WM_CHAR, key, 0); }
+
+    // From the start-up page to the battle groups' stand-in, the single
+    // battle chosen on the set-up screen with `options`.
+    void ToBattleGroups(void (*options)(GameOptionBlock*)) {
+        SetScreenMode(kScreenModeStartup);
+        Step();
+        AdvanceScreenMode();
+        ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
+        Step();
+        QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+        Step();
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        ASSERT_EQ(SetupListKind(), 0);
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        options(&GetGameSetup()->options);
+        // The new game's rosters draw from the game generator as battle_tool's do.
+        SetRandomSeed(0);
+        QueueClickOn(setup->Get(kCmdStart));
+        Step();
+        ASSERT_EQ(GetScreenMode(), 18);
+    }
+
+    // Begin on the battle groups' stand-in: the battle is chosen with the
+    // run's seed, loaded, and the battle screen opens on its begin popup.
+    void Begin() {
+        auto* groups = static_cast<PlaceholderScreen*>(GetScreenObject(18));
+        ASSERT_NE(groups, nullptr);
+        ASSERT_NE(groups->BeginButton(), nullptr);
+        SetRandomSeed(kSeed);
+        QueueClickOn(groups->BeginButton());
+        Step();
+        ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
+        ASSERT_TRUE(IsInBattle());
+        ASSERT_EQ(GetOpenPopupKind(), 1);
+    }
+
+    // The begin popup closed with a click in the view, then deployment ended.
+    void EndDeployment() {
+        QueueClick(400, 300);
+        Step();
+        ASSERT_FALSE(IsPopupOpen());
+        StartBattleProper();
+        ASSERT_TRUE(IsBattleClockRunning());
+    }
+
+    // Iterations until the battle screen is left; after each pass (a pass
+    // moves the battle clock by one) its clock and hash line, as battle_tool
+    // prints them, taken inside the battle step before the battle's end is
+    // torn down.
+    static std::vector<std::string> FightToTheEnd() {
+        std::vector<std::string> lines;
+        MainLoopSteps steps;
+        steps.battleScreenTick = [&lines] {
+            const int32_t before = CurrentBattleUnits().battle.clock;
+            BattleScreenTick();
+            if (CurrentBattleUnits().battle.clock != before)
+                lines.push_back(std::to_string(CurrentBattleUnits().battle.clock) + " " +
+                                sessionrun::Hex(BattleStateHash(GameStateHolder::Current())));
+        };
+        SetMainLoopSteps(steps);
+        for (int i = 0; i < kIterationCap && GetScreenMode() == kScreenModeBattle; ++i) {
+            const BattleFrameClock* fc = GetBattleFrameClock();
+            Step(fc != nullptr ? static_cast<uint32_t>(fc->passInterval) : 100u);
+        }
+        SetMainLoopSteps(MainLoopSteps{});
+        return lines;
+    }
+
+    PerGameGlobals globals_;
+    std::unique_ptr<BattleUnits> units_;
+    BattleUnits* previousUnits_ = nullptr;
+};
+
+TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
+    ToBattleGroups([](GameOptionBlock* o) {
+        o->endTimer = 1;
+        o->timerValue = kTimeLimit;
+        o->seeEnemy[0] = o->seeEnemy[1] = 1;
+    });
+    if (HasFatalFailure()) return;
+    Begin();
+    if (HasFatalFailure()) return;
+    Step();
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    FightToTheEnd();
+    ASSERT_EQ(GetScreenMode(), 11);
+    const GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    EXPECT_NE(gs->battleStatus, kResultRunning);
+    EXPECT_FALSE(IsInBattle());
+    EXPECT_FALSE(CurrentBattleUnits().sides[0].teams.empty()) << "the debriefing reads the battle data";
+    Step();
+    QueueChar(27);
+    Step();
+    EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    EXPECT_TRUE(CurrentBattleUnits().sides[0].teams.empty()) << "freed when the debriefing was left";
+    EXPECT_TRUE(CurrentBattleUnits().sides[1].teams.empty());
+    // The modes entered, the last first: 5, 8, 18, 13, 10, 11, 5 from the menu.
+    const std::vector<int> expected = {5, 11, 10, 13, 18, 8, 5};
+    std::vector<int> entered;
+    for (int back = 0; back < static_cast<int>(expected.size()); ++back) entered.push_back(GetScreenModeHistory(back));
+    EXPECT_EQ(entered, expected);
+}
+
+TEST_F(BattleRunScriptedTest, TheAbortCommandReturnsToTheSetUpScreen) {
+    ToBattleGroups([](GameOptionBlock*) {});
+    if (HasFatalFailure()) return;
+    Begin();
+    if (HasFatalFailure()) return;
+    Step();
+    // No keeps the battle; Yes abandons it.
+    answers = {kIdNo};
+    WindowProc(WM_COMMAND, 1060, 0);
+    Step();
+    EXPECT_EQ(GetScreenMode(), kScreenModeBattle);
+    EXPECT_TRUE(IsInBattle());
+    EXPECT_FALSE(IsScreenShaded());
+    boxes.clear();
+    answers = {kIdYes};
+    WindowProc(WM_COMMAND, 1060, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{GetStringRef(30000)});
+    Step();
+    EXPECT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    EXPECT_FALSE(IsInBattle());
+    EXPECT_TRUE(CurrentBattleUnits().sides[0].teams.empty()) << "an abandoned battle frees its data";
+    EXPECT_EQ(GetLoadedGadgetBank(), 0);
+}
+
+TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
+    // battle_tool run --scenario "Village Skirmish" --seed 11 --time-limit 300
+    // --until-result --hash-every 1, in this process without a view.
+    std::vector<std::string> reference;
+    {
+        BattleViewHooks least;
+        InstallBattleViewHooks(&least);
+        BattleEvents events;
+        UnitViewHooks view;
+        UnitHookSet plain;
+        plain.events = &events;
+        plain.view = &view;
+        UnitHookSet previous;
+        previous.events = &Events();
+        previous.view = &ViewHooks();
+        InstallUnitHooks(plain);
+        sessionrun::RunOptions o;
+        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.seed = kSeed;
+        o.timeLimit = kTimeLimit;
+        o.untilResult = true;
+        o.hashEvery = 1;
+        std::string error;
+        const int code = sessionrun::RunBattle(
+            o, {},
+            [&](const std::string& line) {
+                if (line.find(' ') != std::string::npos && line.find_first_not_of("0123456789 abcdef") == std::string::npos)
+                    reference.push_back(line);
+            },
+            [&](const std::string& text) { error = text; });
+        ASSERT_EQ(code, 0) << error;
+        InstallUnitHooks(previous);
+        InstallBattleViewHooks(nullptr);
+        InstallLayerHooks();
+        SetRoutingClock({});
+        ClearBattleData();
+        GameStateHolder::Free();
+        // The runner put the real clock back: the run's own again.
+        SetPlatformClockOverride([] { return frontend_test::gNow; });
+    }
+    ASSERT_FALSE(reference.empty());
+
+    ToBattleGroups([](GameOptionBlock* o) {
+        o->endTimer = 1;
+        o->timerValue = kTimeLimit;
+    });
+    if (HasFatalFailure()) return;
+    Begin();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> lines = FightToTheEnd();
+    for (size_t i = 0; i < std::min(lines.size(), reference.size()); ++i)
+        ASSERT_EQ(lines[i], reference[i]) << "pass " << i + 1;
+    EXPECT_EQ(lines.size(), reference.size());
+}
+
+}  // namespace
