@@ -14,6 +14,14 @@ GameRandomDrawBan::GameRandomDrawBan() { ++tDrawBans; }
 GameRandomDrawBan::~GameRandomDrawBan() { --tDrawBans; }
 bool IsGameRandomDrawBanned() { return tDrawBans > 0; }
 
+GameRandomCopyScope::GameRandomCopyScope() : seed_(gRandomSeed), draws_(gDrawCount), bans_(tDrawBans) { tDrawBans = 0; }
+
+GameRandomCopyScope::~GameRandomCopyScope() {
+    gRandomSeed = seed_;
+    gDrawCount = draws_;
+    tDrawBans = bans_;
+}
+
 int32_t MulMod100M(int32_t a, int32_t b) {
     // The design splits both factors into four-digit halves so that 32-bit
     // arithmetic never overflows; the truncated remainder of the exact 64-bit

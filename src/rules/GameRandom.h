@@ -28,6 +28,23 @@ public:
 // Whether a ban is in force (on this thread).
 bool IsGameRandomDrawBanned();
 
+// Runs the enclosed draws on a copy of the generator: while one is alive,
+// draws are allowed even under a ban, and when it ends the seed, the draw
+// count and the bans are put back, so the game's generator has not moved.
+// The view's move preview runs the position search inside one.
+class GameRandomCopyScope {
+public:
+    GameRandomCopyScope();
+    ~GameRandomCopyScope();
+    GameRandomCopyScope(const GameRandomCopyScope&) = delete;
+    GameRandomCopyScope& operator=(const GameRandomCopyScope&) = delete;
+
+private:
+    int32_t seed_;
+    uint64_t draws_;
+    int bans_;
+};
+
 // The number of draws since the program started: every GameRandom call,
 // whichever entry (RandomUpTo, RandomNumber, the COM_ dice) made it. Tests
 // and benchmarks read it before and after a call to count its draws; setting

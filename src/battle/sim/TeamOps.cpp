@@ -47,9 +47,9 @@ bool IsAreaFireOrder(const BattleTeam& team) {
 BattleTeam* StampTeamPosition(BattleTeam* team) {
     if (team == nullptr) return nullptr;
     // The last-position mark: tile, element and the battle clock.
-    team->tailValueA = team->tile;
-    team->tailValueB = team->element;
-    team->tailValueC = CurrentBattleUnits().battle.clock;
+    team->lastSeenTile = team->tile;
+    team->lastSeenElement = team->element;
+    team->lastSeenTime = CurrentBattleUnits().battle.clock;
     return team;
 }
 

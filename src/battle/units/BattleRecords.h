@@ -415,9 +415,13 @@ struct BattleTeam {
     uint8_t lostVehicleFlag = 0;
     int16_t rangedTiles[3] = {-1, -1, -1};
     int32_t actionTimeLeft = 0;
-    int16_t tailValueA = -1;         // kept by the team AI
-    uint8_t tailValueB = 255;
-    int32_t tailValueC = -1;
+    // Where an enemy team was last seen (StampTeamPosition) and when (battle
+    // clock, -1 none). Only the view reads them; it never writes them (a mark
+    // that faded or whose team was seen again is forgotten in the view's own
+    // table), so a battle hashes the same with and without a window.
+    int16_t lastSeenTile = -1;
+    uint8_t lastSeenElement = 255;
+    int32_t lastSeenTime = -1;
     uint8_t carried = 0;             // rides in another team's vehicle
     int16_t exposure = 0;            // 0..511, the attention the members' actions draw
     int16_t stress = 0;              // the stress the morale reaction weighs (alert and stress rules)

@@ -77,9 +77,9 @@ void InitBattleTeam(int slot, int side) {
         o->tile = 0;
         o->targetTeam = -1;
     }
-    t.tailValueA = -1;
-    t.tailValueB = 255;
-    t.tailValueC = -1;
+    t.lastSeenTile = -1;
+    t.lastSeenElement = 255;
+    t.lastSeenTime = -1;
     t.carried = 0;
 }
 

@@ -255,9 +255,9 @@ void Team(StateHasher& h, const BattleTeam& t) {
     h.U8(t.lostVehicleFlag);
     I16s(h, t.rangedTiles);
     h.I32(t.actionTimeLeft);
-    h.I16(t.tailValueA);
-    h.U8(t.tailValueB);
-    h.I32(t.tailValueC);
+    h.I16(t.lastSeenTile);
+    h.U8(t.lastSeenElement);
+    h.I32(t.lastSeenTime);
     h.U8(t.carried);
     h.I16(t.exposure);
     h.I16(t.stress);

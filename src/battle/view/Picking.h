@@ -6,7 +6,7 @@
 // teams, the preset target marks, the order markers and their waypoints,
 // the move previews, and the roof-cover pass over every unit.
 //
-// The move preview is one of the view's exact exceptions to "the view never
+// The move preview is an exact exception to "the view never
 // writes the battle": it lifts the team's members off the occupancy map,
 // moves the team, runs the position chooser with a copy of the battle's
 // generator and restores the occupancy map and the team's whole order state
@@ -53,8 +53,11 @@ BattleTeam* GetPointedTeam();
 // The first half of UpdatePointedUnit for a given screen point; true when a
 // sprite was found (written to *out).
 bool PickSpriteAt(int screenX, int screenY, SpriteObject** out);
-// Forgets the pointed sprites (teardown, and when a sprite is freed).
+// Forgets the pointed sprites (when sprites are freed).
 void ForgetPointedSprites();
+// Teardown: the pointed sprites, the move preview and the forgotten
+// last-seen marks.
+void ResetPicking();
 
 // --- order markers -----------------------------------------------------------------------
 
@@ -77,8 +80,11 @@ void DrawEnemyLastSeenMarks();
 void DrawTeamTargetMarks();
 void DrawOrderMarkers();
 
-// The last-seen mark of an enemy team: false when none is set. The time is in
-// tenths of the battle clock.
+// The last-seen mark of an enemy team (the simulation stamps it): false when
+// none is set or the view has forgotten it (faded out after 300 tenths or the
+// team seen again; DrawEnemyLastSeenMarks forgets it in the view's own table
+// and never writes the battle). The time is in tenths of the battle clock.
+// The overview and inset read the mark through this.
 bool TeamLastSeen(const BattleTeam& team, int32_t* time, int* tile, int* element);
 
 // --- move previews -----------------------------------------------------------------------

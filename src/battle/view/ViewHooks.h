@@ -81,6 +81,9 @@ public:
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
     // The chat line's text sent to the other machine in a palette colour.
     virtual void SendChatLine(const char* /*text*/, int /*colour*/) {}
+    // On a joiner: the team under the player's pointer changed (team -1:
+    // none), told to the host.
+    virtual void SendPointedTeam(int /*side*/, int /*team*/) {}
 };
 // Installs the network's hooks (the caller keeps them alive); null puts the
 // least form back.

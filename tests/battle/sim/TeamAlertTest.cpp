@@ -152,8 +152,8 @@ TEST(TeamAlertTest, AtNightAQuietTeamMayLoseTrack) {
     EXPECT_EQ(b.f.Member(1, 0, 1).readiness, 0);
     EXPECT_EQ(b.f.Member(1, 0, 1).spotted, 0);
     EXPECT_EQ(t.spotted, 0);
-    EXPECT_EQ(t.tailValueC, 777);  // the last-position mark, stamped as it fell to 0
-    EXPECT_EQ(t.tailValueA, t.tile);
+    EXPECT_EQ(t.lastSeenTime, 777);  // the last-position mark, stamped as it fell to 0
+    EXPECT_EQ(t.lastSeenTile, t.tile);
 }
 
 TEST(TeamAlertTest, OutnumberedTeamStartsStressedByItsCommandValue) {

@@ -126,9 +126,9 @@ TEST(TeamOpsTest, StampTeamPositionMarksClockTileAndElement) {
     t.element = 9;
     f.units.battle.clock = 1234;
     EXPECT_EQ(StampTeamPosition(&t), &t);
-    EXPECT_EQ(t.tailValueA, 57);
-    EXPECT_EQ(t.tailValueB, 9);
-    EXPECT_EQ(t.tailValueC, 1234);
+    EXPECT_EQ(t.lastSeenTile, 57);
+    EXPECT_EQ(t.lastSeenElement, 9);
+    EXPECT_EQ(t.lastSeenTime, 1234);
     EXPECT_EQ(StampTeamPosition(nullptr), nullptr);
 }
 

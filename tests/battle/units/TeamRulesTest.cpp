@@ -56,9 +56,9 @@ TEST(TeamRulesTest, ClearedRecord) {
         EXPECT_EQ(o->tile, 0);
         EXPECT_EQ(o->targetTeam, -1);
     }
-    EXPECT_EQ(t.tailValueA, -1);
-    EXPECT_EQ(t.tailValueB, 255);
-    EXPECT_EQ(t.tailValueC, -1);
+    EXPECT_EQ(t.lastSeenTile, -1);
+    EXPECT_EQ(t.lastSeenElement, 255);
+    EXPECT_EQ(t.lastSeenTime, -1);
 }
 
 TEST(TeamRulesTest, MemberWalkKeepsSurrenderedButNotTheFallenOrGone) {
