@@ -8,8 +8,10 @@
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/FrontEndServices.h"
+#include "battle/view/Selection.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
@@ -39,8 +41,6 @@ constexpr int kChatBoxWidth = 600;
 constexpr int kChatBoxHeight = 14;
 constexpr int kSequenceBoxWidth = 14;
 constexpr int kSequenceBoxHeight = 10;
-constexpr int kScrollUpButtonSet = 28;
-constexpr int kScrollDownButtonSet = 27;
 
 std::string Cut(const char* text, size_t max) {
     if (text == nullptr) return std::string();
@@ -158,8 +158,9 @@ void LogMessage::Select() const {
     if (GetScreenMode() == kScreenModeBattle) {
         if (teamId >= TeamsInUse(side)) return;
         BattleTeam* team = FindTeam(side, teamId);
-        if (team == nullptr) return;
-        // The selection and the centring come with the battle screen.
+        if (team == nullptr || !GetSelectionGroups().ClickTeam(team, 0, false)) return;
+        SelectTeam(team);
+        CentreViewOnTeam(team);
         return;
     }
     ViewStrategicSelectUnit(teamId);
@@ -286,7 +287,7 @@ MessageLog* BattleMessageLog() { return gLog.log.get(); }
 
 void CreateBattleMessageLog(const Rect& panelRect) {
     gLog.log = std::make_unique<MessageLog>(panelRect.left, panelRect.top, RectWidth(panelRect),
-                                            RectHeight(panelRect), kLogRowPicture, kBattleLogLimit);
+                                            RectHeight(panelRect), kMessageRowSet, kBattleLogLimit);
     gLog.shownCount = 0;
     gLog.changed = true;
 }
@@ -298,8 +299,8 @@ void CreateMessageLogButtons(GadgetSet* set, const Rect& panelRect) {
         bool top;
         GadgetReleaseCallback released;
     };
-    const Button buttons[] = {{kScrollUpButtonSet, true, &ScrollUpReleased},
-                              {kScrollDownButtonSet, false, &ScrollDownReleased}};
+    const Button buttons[] = {{kLogScrollUpSet, true, &ScrollUpReleased},
+                              {kLogScrollDownSet, false, &ScrollDownReleased}};
     int id = 0;
     for (const Button& b : buttons) {
         Rect f{};

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/view/HudLayout.h"
 #include "core/Rect.h"
 
 struct BattleTeam;
@@ -31,7 +32,6 @@ struct InputEvent;
 // --- one message -------------------------------------------------------------------------
 
 inline constexpr int kLogTextMax = 79;           // each of a message's texts is cut to this
-inline constexpr int kLogRowPicture = 12;        // the battle log's row picture (gadget image set)
 inline constexpr unsigned kBattleLogLimit = 9;   // messages the battle log keeps
 inline constexpr int kLogSequenceColour = 248;   // "(n)" at the row's right end
 inline constexpr int kLogSequenceSize = 6;
