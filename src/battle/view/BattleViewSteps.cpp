@@ -163,6 +163,11 @@ void BattleViewEvents::LogVehicleDamage(const BattleVehicle& vehicle, int damage
     ::LogVehicleDamage(vehicle, damage);
 }
 
+void BattleViewEvents::RedrawTileMarker(int tile) {
+    if (!ViewShown()) return;
+    RedrawOverviewTileMarker(tile);
+}
+
 // --- the unit rules' picture refreshes ------------------------------------------------------
 
 void BattleUnitViewHooks::RefreshVehicleSprite(const BattleTeam& team) {
