@@ -468,6 +468,23 @@ void FrameRect(const Rect& rect) {
     GdiMoveTo(dc, oldX, oldY);
 }
 
+void FrameCircle(int cx, int cy, int radius, const Rect* clip) {
+    DrawCallScope record;
+    if (record.Records()) {
+        DrawCallLine line("circle", "");
+        line.Point(static_cast<float>(cx), static_cast<float>(cy)).Number("radius", radius);
+        if (clip != nullptr) line.RectField("clip", *clip);
+        if (gCurrent != nullptr) line.Number("colour", gCurrent->foreColour & 0xFF);
+        line.Commit();
+    }
+    GdiContext* dc = CurrentDC();
+    if (dc == nullptr) return;
+    GraphicsPort::SelectPen();
+    if (clip != nullptr) GdiSetClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+    GdiCircle(dc, cx, cy, radius);
+    GdiClearClipRect(dc);
+}
+
 void PaintRect(const Rect& rect) {
     DrawCallScope record;
     if (record.Records()) DrawCallLine("paint-rect", "").RectField("rect", rect).Commit();

@@ -132,6 +132,9 @@ void PortMoveTo(int x, int y);
 void PortLineTo(int x, int y);
 void FrameRect(const Rect& rect);
 void PaintRect(const Rect& rect);
+// The outline of a circle around (cx, cy) with the port's pen, clipped to
+// `clip` when given (the drawing context's clip region for the call).
+void FrameCircle(int cx, int cy, int radius, const Rect* clip);
 void DrawPicture(ResourceHandle picture, const Rect& rect);
 
 void CreatePensAndBrushes();

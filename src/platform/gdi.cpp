@@ -31,6 +31,18 @@ void FillRects(RenderSurface* s, const std::vector<SDL_Rect>& rects, uint32_t ar
     }
     RenderSetTarget(saved);
 }
+// The rectangles cut to the context's clip region, when it has one.
+void ClipToContext(const GdiContext* dc, std::vector<SDL_Rect>* rects) {
+    if (dc == nullptr || !dc->clip) return;
+    const SDL_Rect region{dc->clipLeft, dc->clipTop, dc->clipRight - dc->clipLeft, dc->clipBottom - dc->clipTop};
+    std::vector<SDL_Rect> kept;
+    kept.reserve(rects->size());
+    for (const SDL_Rect& r : *rects) {
+        SDL_Rect c;
+        if (region.w > 0 && region.h > 0 && SDL_IntersectRect(&r, &region, &c)) kept.push_back(c);
+    }
+    rects->swap(kept);
+}
 }  // namespace
 
 uint32_t GdiToArgb(uint32_t colour) {
@@ -98,6 +110,7 @@ void GdiLineTo(GdiContext* dc, int x, int y) {
             y0 += sy;
         }
     }
+    ClipToContext(dc, &rects);
     FillRects(dc->surface, rects, argb);
     dc->x = x;
     dc->y = y;
@@ -105,7 +118,47 @@ void GdiLineTo(GdiContext* dc, int x, int y) {
 
 void GdiFillRect(GdiContext* dc, int left, int top, int right, int bottom, GdiBrush brush) {
     if (dc == nullptr || brush == nullptr || right <= left || bottom <= top) return;
-    FillRects(dc->surface, {SDL_Rect{left, top, right - left, bottom - top}}, GdiToArgb(brush->colour));
+    std::vector<SDL_Rect> rects{SDL_Rect{left, top, right - left, bottom - top}};
+    ClipToContext(dc, &rects);
+    FillRects(dc->surface, rects, GdiToArgb(brush->colour));
+}
+
+void GdiSetClipRect(GdiContext* dc, int left, int top, int right, int bottom) {
+    if (dc == nullptr) return;
+    dc->clip = true;
+    dc->clipLeft = left;
+    dc->clipTop = top;
+    dc->clipRight = right;
+    dc->clipBottom = bottom;
+}
+
+void GdiClearClipRect(GdiContext* dc) {
+    if (dc != nullptr) dc->clip = false;
+}
+
+void GdiCircle(GdiContext* dc, int cx, int cy, int radius) {
+    if (dc == nullptr || radius < 0) return;
+    const int width = dc->pen != nullptr ? dc->pen->width : 1;
+    const uint32_t argb = GdiToArgb(dc->pen != nullptr ? dc->pen->colour : 0);
+    const int lo = (width - 1) / 2;
+    // Midpoint circle: one octant walked, the other seven mirrored.
+    std::vector<SDL_Rect> rects;
+    rects.reserve(static_cast<size_t>(8 * (radius + 1)));
+    int x = radius, y = 0, err = 1 - radius;
+    while (x >= y) {
+        const int px[8] = {cx + x, cx + y, cx - y, cx - x, cx - x, cx - y, cx + y, cx + x};
+        const int py[8] = {cy + y, cy + x, cy + x, cy + y, cy - y, cy - x, cy - x, cy - y};
+        for (int i = 0; i < 8; ++i) rects.push_back(SDL_Rect{px[i] - lo, py[i] - lo, width, width});
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    ClipToContext(dc, &rects);
+    FillRects(dc->surface, rects, argb);
 }
 
 void GdiSetBackColour(GdiContext* dc, uint32_t colour) {

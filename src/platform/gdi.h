@@ -22,6 +22,12 @@ struct GdiContext {
     int x = 0;
     int y = 0;
     uint32_t backColour = 0xFFFFFF;
+    // The clip region: drawing stays inside it while `clip` is set.
+    bool clip = false;
+    int clipLeft = 0;
+    int clipTop = 0;
+    int clipRight = 0;
+    int clipBottom = 0;
 };
 
 GdiPen GdiCreatePen(uint32_t colour, int width);
@@ -43,6 +49,14 @@ void GdiLineTo(GdiContext* dc, int x, int y);
 // Fills the rectangle (right and bottom exclusive) with the brush.
 void GdiFillRect(GdiContext* dc, int left, int top, int right, int bottom, GdiBrush brush);
 void GdiSetBackColour(GdiContext* dc, uint32_t colour);
+
+// The clip region of the context (right and bottom exclusive); every line,
+// fill and circle drawn through the context stays inside it until cleared.
+void GdiSetClipRect(GdiContext* dc, int left, int top, int right, int bottom);
+void GdiClearClipRect(GdiContext* dc);
+// The outline of a circle of the radius around (cx, cy) with the selected
+// pen (a radius of 0 is the centre point; a negative one draws nothing).
+void GdiCircle(GdiContext* dc, int cx, int cy, int radius);
 
 // 0xAARRGGBB (alpha 0xFF) from a GDI colour value.
 uint32_t GdiToArgb(uint32_t colour);

@@ -79,6 +79,8 @@ public:
     virtual bool JoinerTeamVisible(int /*side*/, int /*team*/, bool* /*visible*/) { return false; }
     // On a host: a flying object is launched (sent before it starts here).
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
+    // On a joiner: the team the player selected, told to the host.
+    virtual void SendSelectedTeam(int /*side*/, int /*team*/) {}
     // The chat line's text sent to the other machine in a palette colour.
     virtual void SendChatLine(const char* /*text*/, int /*colour*/) {}
     // On a joiner: the team under the player's pointer changed (team -1:
