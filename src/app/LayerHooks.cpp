@@ -19,6 +19,7 @@
 #include "battle/units/UnitMapHooks.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
+#include "battle/view/Visibility.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
@@ -83,6 +84,10 @@ void InstallLayerHooks() {
     InstallBattleUiHooks();
     // The drawing layer's rotated sprites read the battle view's origin.
     InstallBattleViewServices();
+    // The view's rules of what the player may see and its picking answer the
+    // view's hooks: the team under the pointer, the roof-cover pass and the
+    // visibility of the vehicle marks.
+    InstallVisibilityAndPickingHooks();
     // The battle view's loading and teardown steps over the battle session,
     // the units' events it shows (released map damage, fires, soldiers'
     // actions and casualties, vehicle hits and damage messages) and the
