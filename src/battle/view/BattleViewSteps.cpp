@@ -163,6 +163,12 @@ void BattleViewEvents::LogVehicleDamage(const BattleVehicle& vehicle, int damage
     ::LogVehicleDamage(vehicle, damage);
 }
 
+void BattleViewEvents::RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    LogTeamRadioMessage(team, FormatBattleText(text).c_str(), kind);
+}
+
 void BattleViewEvents::RedrawTileMarker(int tile) {
     if (!ViewShown()) return;
     RedrawOverviewTileMarker(tile);

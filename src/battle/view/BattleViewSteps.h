@@ -76,6 +76,8 @@ public:
     void ShowSoldierCasualty(const BattleSoldier& soldier, int previousHealth, int32_t clock, int notice) override;
     void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect, int hitKind) override;
     void LogVehicleDamage(const BattleVehicle& vehicle, int damage) override;
+    // A team's radio message in the battle's message log (LogTeamRadioMessage).
+    void RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int cue) override;
     // A tile's terrain changed: its marker on the overview panel drawn again.
     void RedrawTileMarker(int tile) override;
 };

@@ -269,6 +269,15 @@ void AddTeamLogMessage(const BattleTeam& team, const char* secondText, int style
     AddLogMessage(&team, name.c_str(), secondText, 0, style);
 }
 
+void LogTeamRadioMessage(const BattleTeam& team, const char* text, int kind) {
+    const bool surrendered = team.status == kTeamSurrendered;
+    const bool local = team.side == CurrentBattleUnits().battle.localSide;
+    if (!local && !surrendered) return;
+    std::string message = text != nullptr ? text : "";
+    if (!local && HasStringRef(kSurrenderedPrefixString)) message = GetStringRef(kSurrenderedPrefixString) + message;
+    AddTeamLogMessage(team, message.c_str(), kind);
+}
+
 void ResetLogSequence() {
     gLog.sequence = 0;
     gLog.scroll = 0;

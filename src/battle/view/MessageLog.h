@@ -137,6 +137,12 @@ void AddLogMessage(const BattleTeam* team, const char* firstText, const char* se
 void AddNoticeLogMessage(const char* firstText, const char* secondText);
 // The first text is the team's name; value 0.
 void AddTeamLogMessage(const BattleTeam& team, const char* secondText, int style);
+// A team's radio message (its formatted text) as the battle log shows it: a
+// team of the local side logs the text under its name in the kind's style; a surrendered team
+// (status 2) of the other side logs it with string 28456 in front; other
+// teams log nothing. The voice and the relay to the peer are not the log's.
+inline constexpr int kSurrenderedPrefixString = 28456;
+void LogTeamRadioMessage(const BattleTeam& team, const char* text, int kind);
 // Sequence counter and scroll offset back to 0 (battle load).
 void ResetLogSequence();
 int GetLogScroll();

@@ -11,6 +11,7 @@
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/OverlayCompositor.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/VehicleSprites.h"
@@ -60,6 +61,7 @@ bool LogVehicleDamage(const BattleVehicle& vehicle, int newBits) {
     const char* text = GetStringRef(VehicleDamageTextId(bits, IsCrewedGunTeam(vehicle)));
     const std::string message = FormatStringRef(kVehicleDamageMessageString, {name, text});
     if (gHooks.logTeamMessage != nullptr) gHooks.logTeamMessage(*team, message.c_str(), 0);
+    else AddTeamLogMessage(*team, message.c_str(), 0);
     return true;
 }
 

@@ -63,7 +63,8 @@ void DrawVehicleMarks();
 // Least forms: every team is shown; no message log (messages are dropped).
 struct VehicleMarkHooks {
     bool (*isTeamShownToPlayer)(const BattleTeam& team) = nullptr;
-    // A message line for a team (style 0..4).
+    // A message line for a team (style 0..4). Least: the battle's message
+    // log (AddTeamLogMessage, MessageLog.h).
     void (*logTeamMessage)(const BattleTeam& team, const char* text, int style) = nullptr;
 };
 // Installs the members that are set; ResetVehicleMarkHooks puts the least forms back.

@@ -22,6 +22,7 @@
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
+#include "core/ResourceLibrary.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
 #include "sound/SoundThread.h"
@@ -109,6 +110,37 @@ TEST_F(MessageLogTest, ColoursTextsAndTeamsOfTheThreeForms) {
     EXPECT_EQ(m->teamId, 7);
     EXPECT_EQ(m->secondColour, 56);
     EXPECT_EQ(m->sequence, 9);
+}
+
+TEST_F(MessageLogTest, RadioMessagesOfOwnAndSurrenderedTeams) {
+    std::string error;
+    if (!IsResourceLibraryLoaded())
+        ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    CurrentBattleUnits().battle.localSide = 1;
+    CreateBattleMessageLog(Rect{0, 0, 300, 72});
+    // (side, status, logged second text; none when empty)
+    const struct {
+        int side, status;
+        const char* logged;
+    } cases[] = {{1, 0, "Under fire"}, {1, 2, "Under fire"}, {0, 0, ""}, {0, 2, "(Surrendered) Under fire"}};
+    for (const auto& c : cases) {
+        BattleTeam team;
+        team.side = static_cast<int8_t>(c.side);
+        team.status = c.status;
+        team.id = 4;
+        std::snprintf(team.displayName, sizeof team.displayName, "%s", "Gun Team");
+        const int before = BattleMessageLog()->Count();
+        LogTeamRadioMessage(team, "Under fire", 3);
+        if (c.logged[0] == '\0') {
+            EXPECT_EQ(BattleMessageLog()->Count(), before) << c.side << " " << c.status;
+            continue;
+        }
+        const LogMessage* m = BattleMessageLog()->At(0);
+        EXPECT_EQ(m->firstText, "Gun Team");
+        EXPECT_EQ(m->secondText, c.logged) << c.side << " " << c.status;
+        EXPECT_EQ(m->secondColour, 88);
+    }
+    CurrentBattleUnits().battle.localSide = 0;
 }
 
 TEST_F(MessageLogTest, ScrollLimits) {
