@@ -10,6 +10,8 @@
 // scenario, seed and time limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/view/BattleViewSteps.h"
+#include "battle/view/BattleScreen.h"
+#include "battle/view/Hud.h"
+#include "gfx/DrawRecorder.h"
 #include "campaign/state/CampaignRules.h"
 #include "gfx/Direct3D.h"
 #include "rules/BattleFrameClock.h"
@@ -152,33 +157,74 @@ protected:
         QueueClick(400, 300);
         Step();
         ASSERT_FALSE(IsPopupOpen());
-        StartBattleProper();
+        QueueClickOn(GetHudButton(kHudEndButton));
+        Step();
         ASSERT_TRUE(IsBattleClockRunning());
     }
 
-    // Iterations until the battle screen is left; after each pass (a pass
-    // moves the battle clock by one) its clock and hash line, as battle_tool
-    // prints them, taken inside the battle step before the battle's end is
-    // torn down.
-    static std::vector<std::string> FightToTheEnd() {
-        std::vector<std::string> lines;
+    // After each pass (a pass moves the battle clock by one) its clock and
+    // hash line, as battle_tool prints them, taken inside the battle step
+    // before a battle that ended is torn down.
+    void RecordPasses() {
         MainLoopSteps steps;
-        steps.battleScreenTick = [&lines] {
+        steps.battleScreenTick = [this] {
             const int32_t before = CurrentBattleUnits().battle.clock;
             BattleScreenTick();
             if (CurrentBattleUnits().battle.clock != before)
-                lines.push_back(std::to_string(CurrentBattleUnits().battle.clock) + " " +
-                                sessionrun::Hex(BattleStateHash(GameStateHolder::Current())));
+                passLines_.push_back(std::to_string(CurrentBattleUnits().battle.clock) + " " +
+                                     sessionrun::Hex(BattleStateHash(GameStateHolder::Current())));
         };
         SetMainLoopSteps(steps);
+    }
+
+    // Iterations, a pass interval apart, until the battle screen is left.
+    static void FightToTheEnd() {
         for (int i = 0; i < kIterationCap && GetScreenMode() == kScreenModeBattle; ++i) {
             const BattleFrameClock* fc = GetBattleFrameClock();
             Step(fc != nullptr ? static_cast<uint32_t>(fc->passInterval) : 100u);
         }
-        SetMainLoopSteps(MainLoopSteps{});
-        return lines;
     }
 
+    std::vector<std::string> passLines_;
+
+    // What one painted frame drew, from the draw-call recorder: background
+    // tiles, soldiers by their uniform's nation (remaps 0..11 the local
+    // side's first nation, others), vehicle hulls, the HUD bar (picture 9),
+    // roster rows (13), message rows (12) and the inset map's frame (11).
+    struct FrameCounts {
+        int tiles = 0;
+        int soldiers[2] = {0, 0};
+        int vehicles = 0;
+        int hudBar = 0;
+        int rosterRows = 0;
+        int messageRows = 0;
+        int insetFrames = 0;
+    };
+    FrameCounts PaintedFrame() {
+        DrawRecorder recorder;
+        InstallDrawRecorder(&recorder);
+        Step(100);
+        InstallDrawRecorder(nullptr);
+        FrameCounts c;
+        for (const std::string& line : recorder.Lines()) {
+            if (line.rfind("frame \"background ", 0) == 0) ++c.tiles;
+            if (line.rfind("cell \"atlas ", 0) == 0 && line.find(" sprite 0:") != std::string::npos) {
+                const size_t r = line.find(" remap ");
+                const int remap = r != std::string::npos ? std::atoi(line.c_str() + r + 7) : 0;
+                ++c.soldiers[remap < 12 ? 0 : 1];
+            }
+            if (line.rfind("texture \"vehicle ", 0) == 0 && line.find("shadow") == std::string::npos) ++c.vehicles;
+            if (line.rfind("frame \"set 9:0\" at=", 0) == 0) {
+                ++c.hudBar;
+                std::sscanf(line.c_str(), "frame \"set 9:0\" at=%d,%d", &hudLeft_, &hudTop_);
+            }
+            if (line.rfind("frame \"set 13:0\"", 0) == 0) ++c.rosterRows;
+            if (line.rfind("frame \"set 12:0\"", 0) == 0) ++c.messageRows;
+            if (line.rfind("frame \"set 11:0\"", 0) == 0) ++c.insetFrames;
+        }
+        return c;
+    }
+    int hudLeft_ = 0, hudTop_ = 0;
     PerGameGlobals globals_;
     std::unique_ptr<BattleUnits> units_;
     BattleUnits* previousUnits_ = nullptr;
@@ -196,6 +242,40 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     Step();
     EndDeployment();
     if (HasFatalFailure()) return;
+    // Painted frames a few passes in, over the local side's teams and over
+    // the other side's (see-enemy shows them all).
+    for (int i = 0; i < 20; ++i) Step(100);
+    const FrameCounts own = PaintedFrame();
+    EXPECT_EQ(GetScreenMode(), kScreenModeBattle);
+    const int local = CurrentBattleUnits().battle.localSide;
+    int32_t ex = 0, ey = 0;
+    ViewTeamsCentre(1 - local, &ex, &ey);
+    CentreViewOn(ex, ey);
+    const FrameCounts enemy = PaintedFrame();
+    // Over the local side: 4 x 4 background tiles, its 19 soldiers in view
+    // and a vehicle's two part pictures; over the other side: 5 x 4 tiles
+    // (the map's edge), its 5 soldiers in view and its vehicle. Each frame
+    // draws the HUD bar, the roster's 9 rows (one a team), the message
+    // panel's 3 rows and the inset map's frame.
+    struct Expected {
+        const char* over;
+        FrameCounts got;
+        int tiles, own, other, vehicles;
+    } frames[] = {{"own", own, 16, 19, 0, 2}, {"enemy", enemy, 20, 0, 5, 2}};
+    for (const Expected& f : frames) {
+        EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
+        EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;
+        EXPECT_EQ(f.got.soldiers[1], f.other) << f.over;
+        EXPECT_EQ(f.got.vehicles, f.vehicles) << f.over;
+        EXPECT_EQ(f.got.hudBar, 1) << f.over;
+        EXPECT_EQ(f.got.rosterRows, 9) << f.over;
+        EXPECT_EQ(f.got.messageRows, 3) << f.over;
+        EXPECT_EQ(f.got.insetFrames, 1) << f.over;
+    }
+    // Probe pixels: the HUD bar's corner and a roster row's left edge show
+    // their pictures of the battle bank.
+    EXPECT_TRUE(Near(Pixel(hudLeft_ + 2, hudTop_ + 2), BankPixel(9, 0, 2, 2)));
+    EXPECT_TRUE(Near(Pixel(1, 3), BankPixel(13, 0, 1, 1)));
     FightToTheEnd();
     ASSERT_EQ(GetScreenMode(), 11);
     const GameState* gs = GameStateHolder::Current();
@@ -287,11 +367,13 @@ TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
         o->timerValue = kTimeLimit;
     });
     if (HasFatalFailure()) return;
+    RecordPasses();
     Begin();
     if (HasFatalFailure()) return;
     EndDeployment();
     if (HasFatalFailure()) return;
-    const std::vector<std::string> lines = FightToTheEnd();
+    FightToTheEnd();
+    const std::vector<std::string>& lines = passLines_;
     for (size_t i = 0; i < std::min(lines.size(), reference.size()); ++i)
         ASSERT_EQ(lines[i], reference[i]) << "pass " << i + 1;
     EXPECT_EQ(lines.size(), reference.size());

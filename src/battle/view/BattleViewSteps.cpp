@@ -21,6 +21,8 @@
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/PanelBitmap.h"
 #include "battle/view/Roofs.h"
+#include "battle/view/Roster.h"
+#include "battle/view/SoldierMonitor.h"
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/VehicleMarks.h"
 #include "battle/view/VehicleSprites.h"
@@ -262,6 +264,8 @@ void MakeBattleScreenPanels(bool bridgePanel, int panelSide, bool panelLocal) {
     InitTextLog();
     MakeInsetMap();
     MakeBridgePanelView(bridgePanel, panelSide, panelLocal);
+    BuildRosterRows();
+    InitSoldierMonitor();
     MakeOverviewPanel();
     BuildHudButtons();
     MakeFacingMarkers();
@@ -277,6 +281,8 @@ void FreeBattleOwnPanels() {
 }
 
 void FreeBattleScreenPanels() {
+    FreeRosterRows();
+    FreeSoldierMonitor();
     FreeBattlePanels();
     FreeMessageLog();
     OpenChatLine(false);

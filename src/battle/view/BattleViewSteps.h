@@ -46,12 +46,12 @@ void FreeBattleViewParts();
 // map's size exist: the five panels (the view, the soldier monitor, the
 // roster, the HUD bar, the message panel with the message log and its
 // buttons), the inset map, the bridge demolition panel (with `bridgePanel`:
-// the side holding the bridge and whether it is the local side), the
-// overview panel, the HUD buttons, the facing markers and the order markers'
+// the side holding the bridge and whether it is the local side), the roster
+// rows, the soldier monitor, the overview panel, the HUD buttons, the facing markers and the order markers'
 // panel bitmaps. Freed in two steps of the teardown: the battle's own panels
 // (inset map, bridge demolition panel, overview, facing markers, panel
-// bitmaps) before the effects and the view, the five panels with the
-// message log, the chat line and the text log after them. The log's sequence
+// bitmaps) before the effects and the view, the roster rows, the monitor,
+// the five panels with the message log, the chat line and the text log after them. The log's sequence
 // starts again and the text log is laid out over the view. Each free
 // tolerates nothing made.
 void MakeBattleScreenPanels(bool bridgePanel, int panelSide, bool panelLocal);
