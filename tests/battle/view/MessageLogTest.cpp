@@ -110,6 +110,15 @@ TEST_F(MessageLogTest, ColoursTextsAndTeamsOfTheThreeForms) {
     EXPECT_EQ(m->teamId, 7);
     EXPECT_EQ(m->secondColour, 56);
     EXPECT_EQ(m->sequence, 9);
+
+    // The strategic screen's form: colours 248 and 249, no number.
+    MessageLog strategic(0, 0, 300, 72, -1, 64);
+    strategic.AddMessage(0, 12, "Unit", longText.c_str());
+    EXPECT_EQ(strategic.At(0)->firstColour, 248);
+    EXPECT_EQ(strategic.At(0)->secondColour, 249);
+    EXPECT_EQ(strategic.At(0)->sequence, 0);
+    EXPECT_EQ(strategic.At(0)->teamId, 12);
+    EXPECT_EQ(strategic.At(0)->secondText.size(), 79u);
 }
 
 TEST_F(MessageLogTest, RadioMessagesOfOwnAndSurrenderedTeams) {
@@ -374,6 +383,29 @@ TEST_F(MessageLogDrawing, AMessageRowsTextsAndNumber) {
                   "text \"\" rect=13,63,133,75 colour=40000000 size=8 bold=0 format=00000024 text=\"Second\"",
                   "text \"\" rect=12,62,132,74 colour=ffb83725 size=8 bold=0 format=00000024 text=\"Second\"",
                   "text \"\" rect=116,50,130,60 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(12)\""}));
+}
+
+TEST_F(MessageLogDrawing, ThreeRowsFromTheBottomWithTwoMessages) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    CreateBattleMessageLog(Rect{0, 0, 394, 72});
+    AddNoticeLogMessage("older", "");
+    AddNoticeLogMessage("newer", "");
+    // Moved to the panel's rectangle; rows at 92 - 24 (k + 1), the newest at
+    // the bottom, the top row's picture alone. Empty second texts draw nothing.
+    EXPECT_EQ(Record([] { DrawBattleMessageLog(Rect{1, 20, 395, 92}); }),
+              (std::vector<std::string>{
+                  "frame \"set 12:0\" at=1,68 colour=ffffffff blend=1",
+                  "text \"\" rect=4,69,398,81 colour=40000000 size=9 bold=1 format=00000024 text=\"newer\"",
+                  "text \"\" rect=3,68,397,80 colour=ffa1b390 size=9 bold=1 format=00000024 text=\"newer\"",
+                  "text \"\" rect=381,68,395,78 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(2)\"",
+                  "frame \"set 12:0\" at=1,44 colour=ffffffff blend=1",
+                  "text \"\" rect=4,45,398,57 colour=40000000 size=9 bold=1 format=00000024 text=\"older\"",
+                  "text \"\" rect=3,44,397,56 colour=ffa1b390 size=9 bold=1 format=00000024 text=\"older\"",
+                  "text \"\" rect=381,44,395,54 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(1)\"",
+                  "frame \"set 12:0\" at=1,20 colour=ffffffff blend=1"}));
+    EXPECT_EQ(BattleMessageLog()->rect.top, 20);
+    FreeMessageLog();
+    UnloadGadgetBank();
 }
 
 TEST_F(MessageLogDrawing, TextLogLinesLimitsRotationAndExpiry) {
