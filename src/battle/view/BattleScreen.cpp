@@ -88,6 +88,8 @@ constexpr uint32_t kEdgeStepMs = 20;
 constexpr int kMaxEdgeStep = 9;
 constexpr int kMaxKeyStep = 4;
 
+void ReleasePanelTable();
+
 // The local side, or -1 when it is not 0 or 1.
 int LocalSide() {
     const int side = CurrentBattleUnits().battle.localSide;
@@ -233,7 +235,8 @@ BattlePanel* CreateBattlePanel(int kind, const Rect& outer, int style, const Rec
 }
 
 void InitBattlePanels() {
-    FreeBattlePanels();
+    // A table left from before goes without touching the battle's order lists.
+    ReleasePanelTable();
     gScreen.hidden = false;
     gScreen.firstFrameDone = false;
     gScreen.warnings = BattleWarnings{};
@@ -280,6 +283,11 @@ void FreeBattlePanels() {
     ClearOrderLists();
     gScreen.selected = nullptr;
     gScreen.pointed = nullptr;
+    ReleasePanelTable();
+}
+
+namespace {
+void ReleasePanelTable() {
     if (gScreen.records) {
         for (BattlePanel& p : *gScreen.records) {
             if (p.inUse == 0) continue;
@@ -296,6 +304,7 @@ void FreeBattlePanels() {
     gScreen.count = 0;
     gScreen.hidden = false;
 }
+}  // namespace
 
 BattlePanel* GetBattlePanel(int kind) {
     switch (kind) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "../../gfx/DrawingFixture.h"
+#include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
@@ -341,6 +342,19 @@ TEST_F(BattleScreenTest, PanelRecordsAndTheirRectangles) {
     EXPECT_EQ(GetBattlePanelCount(), 0);
     EXPECT_EQ(GetBattlePanel(kPanelHud), nullptr);
     EXPECT_EQ(GetBattlePanelRecord(0), nullptr);
+}
+
+TEST_F(BattleScreenTest, OnlyTheTeardownEmptiesTheOrderLists) {
+    const bool made = OrderListsExist();
+    if (!made) CreateOrderLists();
+    ClearOrderLists();
+    AppendOrderNode(GetActiveOrderList(), NewOrderNode());
+    InitBattlePanels();
+    InitBattlePanels();  // a second load: the old table goes, the orders stay
+    EXPECT_EQ(GetActiveOrderList()->count, 1);
+    FreeBattlePanels();
+    EXPECT_EQ(GetActiveOrderList()->count, 0);
+    if (!made) FreeOrderLists();
 }
 
 TEST_F(BattleScreenTest, FreeingThePanelsForgetsTheSelectionAndMovesTheViewHome) {
