@@ -28,6 +28,7 @@
 #include "battle/view/ViewState.h"
 #include "core/Archive.h"
 #include "core/FileLayer.h"
+#include "core/Settings.h"
 #include "data/EffectData.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/SpriteSet.h"
@@ -105,9 +106,11 @@ protected:
         InstallDrawRecorder(nullptr);
         std::vector<std::string> out;
         for (const std::string& line : recorder.Lines()) out.push_back(line.substr(0, line.find(" at=")));
+        last_ = recorder.Lines();
         return out;
     }
 
+    std::vector<std::string> last_;
     std::filesystem::path dir_;
     BattleMap map_;
     BattleMap* previousMap_ = nullptr;
@@ -168,4 +171,30 @@ TEST_F(BattleScreenScene, LayerOrderWithTheOverviewClosedAndOpen) {
     gClock = 30;
     EXPECT_TRUE(Drawn().empty());
     EXPECT_EQ(fx_->LiveCount(), 0u);
+}
+
+TEST_F(BattleScreenScene, FogShadesTheViewUnlessHideFogAndNightDarkensIt) {
+    const int32_t savedHideFog = GetSetting(kSetHideFog);
+    map_.hasGameState = true;
+    const struct {
+        int weather, hideFog;
+        int32_t clock;
+        const char* shade;  // the one line drawn over the view; null for none
+    } cases[] = {
+        {4, 0, 10, "scaled \"shared grey\" rect=0,0,256,128 alpha=128"},  // fog, level 0 while the clock runs
+        {4, 0, 0, "scaled \"shared grey\" rect=0,0,256,128 alpha=224"},   // level 2 at clock 0
+        {4, 1, 10, nullptr},                                               // "HideFog"
+        {6, 0, 10, "scaled \"shared black\" rect=0,0,256,128 alpha=96"},  // night: the darkness
+        {1, 0, 10, nullptr},
+    };
+    for (const auto& c : cases) {
+        map_.weatherCode = c.weather;
+        StoreSetting(kSetHideFog, c.hideFog);
+        gClock = c.clock;
+        Drawn();
+        std::vector<std::string> want;
+        if (c.shade != nullptr) want.push_back(c.shade);
+        EXPECT_EQ(last_, want) << c.weather << " " << c.hideFog << " " << c.clock;
+    }
+    StoreSetting(kSetHideFog, savedHideFog);
 }
