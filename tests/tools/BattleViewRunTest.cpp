@@ -64,9 +64,9 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
     return result;
 }
 
-// Soldiers drawn in the last frame of the night run (both squads' survivors
-// in view).
-constexpr size_t kSoldiersInLastFrame = 12;
+// Soldiers drawn in the last frame of the night run: the battle screen's
+// frame shows what the local side may see of both squads' survivors in view.
+constexpr size_t kSoldiersInLastFrame = 3;
 
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
@@ -172,7 +172,10 @@ TEST(BattleViewRunTest, ViewAtCentresTheViewOnThePointInsideTheMap) {
 }
 
 // The frame of pass 12 over both squads: each side's first shot shows its
-// flash and its tracer, a moving line of the side's colour.
+// flash and its tracer, a moving line of the side's colour (drawn at alpha
+// 0xC0; the inset map draws its squares with opaque lines). The painted frame
+// updates the scene once more after the UI step, so the tracers are one
+// step on.
 TEST(BattleViewRunTest, TheFirstShotsShowTheirFlashesAndTracers) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-tracers"));
@@ -188,11 +191,12 @@ TEST(BattleViewRunTest, TheFirstShotsShowTheirFlashesAndTracers) {
     std::ifstream log(view.drawLog);
     std::vector<std::string> lines, flashes;
     for (std::string call; std::getline(log, call);) {
-        if (call.rfind("line ", 0) == 0) lines.push_back(call.substr(0, call.find(" width")));
+        if (call.rfind("line ", 0) == 0 && call.find(" colour=c0") != std::string::npos)
+            lines.push_back(call.substr(0, call.find(" width")));
         if (call.rfind("texture \"effect ", 0) == 0) flashes.push_back(call.substr(0, call.find(" src")));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"line \"\" from=778,407 to=732,406 colour=c0ffc800",
-                                               "line \"\" from=388,305 to=432,314 colour=c0ff3000"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"line \"\" from=732,406 to=686,405 colour=c0ffc800",
+                                               "line \"\" from=432,314 to=476,323 colour=c0ff3000"}));
     EXPECT_EQ(flashes, (std::vector<std::string>{"texture \"effect 6:0\" at=808,392",
                                                  "texture \"effect 2:0\" at=328,280"}));
     std::filesystem::remove_all(folder);

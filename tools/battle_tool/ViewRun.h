@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "battle/map/BattleMap.h"
+#include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/view/Aircraft.h"
 #include "battle/view/AnimationRules.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Decorations.h"
@@ -52,6 +54,7 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/PngWriter.h"
+#include "gfx/ResourceArchive.h"
 #include "gfx/SpriteSet.h"
 #include "platform/render.h"
 #include "rules/GameRandom.h"
@@ -93,56 +96,6 @@ inline bool ParseViewAt(const std::string& text, int32_t* x, int32_t* y) {
     *x = a;
     *y = b;
     return true;
-}
-
-// The units' overlay items of a frame: every soldier on the map (status
-// not -1, 7 or 8; not of a team drawn as its vehicle alone) in his uniform,
-// the vehicles with their marks, the moving lines (tracers) and the aircraft
-// of the air strikes.
-inline void AddUnitsStandIn() {
-    if (const SoldierSpritePool* pool = GetSoldierSpritePool()) {
-        for (int side = 0; side < kSides; ++side) {
-            for (int i = 0; i < pool->made[side] && i < kSpritesPerSide; ++i) {
-                const SpriteObject* sprite = pool->sprites[side][i];
-                if (sprite == nullptr || sprite->soldier == nullptr) continue;
-                const BattleSoldier& s = *sprite->soldier;
-                if (s.kind == kKindNone || s.kind == kKindGone || s.kind == kKindPrisoner) continue;
-                if (const BattleTeam* team = FindTeam(s.side, s.team); team != nullptr && IsVehicleOnlyTeam(*team))
-                    continue;
-                AddSoldierFrameItem(*sprite, (sprite->flags & kSpriteFlagHighlighted) != 0 ? 1 : 0,
-                                    GetSoldierUniformIndex(s));
-            }
-        }
-    }
-    DrawVehicleMarks();
-    // The moving lines (tracers, order-path previews).
-    for (const MovingObject* m = FirstActiveMovingObject(); m != nullptr; m = m->next) AddMovingLineItem(*m);
-    AddAircraftPassItems();
-}
-
-// Draws one frame of the scene in the battle screen's order: tiles, removed
-// roofs, shown roofs, decorations, the units, the overlay's lower pass,
-// effects, the overlay's upper pass. A stand-in until the battle screen
-// draws the frame.
-inline void DrawSceneStandIn() {
-    RenderSetTarget(nullptr);
-    RenderClear(0xFF000000u);
-    DrawMapTiles();
-    DrawRemovedRoofs();
-    DrawShownRoofs();
-    UpdateDecorationsInView();
-    DecorationsToOverlay();
-    AddUnitsStandIn();
-    DrawOverlayLowerPass(0);
-    if (EffectManager* effects = BattleEffects()) effects->DrawAll(ViewBattleClock());
-    DrawOverlayUpperPass(0);
-    ResetOverlayList();
-}
-
-// The scene update of the battle screen's UI step, with the roofs' states.
-inline void UpdateSceneStandIn() {
-    UpdateScene();
-    UpdateRoofStates();
 }
 
 // The battle session's hooks of the run's view: the air strikes the
@@ -198,6 +151,9 @@ public:
         InstallBattleViewHooks(&runHooks_);
         hooksInstalled_ = true;
         if (std::filesystem::exists("Graphics/GameGadg.gdg")) bankLoaded_ = LoadGadgetBankFile("Graphics/GameGadg.gdg", 1);
+        // The panels' pictures (facing and order markers) come from the image archive.
+        if (std::filesystem::exists("Graphics/QVImages.pix"))
+            archiveOpened_ = OpenImageArchiveFile("Graphics/QVImages.pix");
         return true;
     }
 
@@ -230,11 +186,16 @@ public:
         LoadRoofs(mapFile_);
         LoadAnimationRules();
         rulesLoaded_ = true;
-        // Placed over the middle of both sides' teams, or over --view-at's point.
+        // The battle screen's panels over the 1024 x 768 screen, then the
+        // view placed over the middle of both sides' teams, or over
+        // --view-at's point.
+        GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
+        const BridgePanelState& bridge = CurrentBattleState().bridgePanel;
+        MakeBattleScreenPanels(bridge.exists != 0, bridge.side, bridge.side == CurrentBattleUnits().battle.localSide);
+        panelsMade_ = true;
         int32_t cx = 0, cy = 0;
         if (options_.centreGiven) cx = options_.centreX, cy = options_.centreY;
         else ViewTeamsCentre(-1, &cx, &cy);
-        GetViewState().screen = Rect{0, 0, kShotWidth, kShotHeight};
         CentreViewOn(cx, cy);
         PlaceBattleDecorations(gs);
         MakeBattleUnitSprites();
@@ -265,11 +226,13 @@ public:
         GameRandomDrawBan ban;
         frameMs_ += kFrameStepMs;
         BeginViewFrame();
-        UpdateSceneStandIn();
+        UpdateBattleScene();
         frameMs_ += kFrameStepMs;
         BeginViewFrame();
         recorder_.Clear();
-        DrawSceneStandIn();
+        RenderSetTarget(nullptr);
+        RenderClear(0xFF000000u);
+        DrawBattleScreen();
         ++frames_;
     }
 
@@ -319,7 +282,10 @@ public:
         runHooks_.shown = false;
         if (started_) {
             GameRandomDrawBan ban;
+            if (panelsMade_) FreeBattleOwnPanels();
             FreeBattleViewParts();
+            if (panelsMade_) FreeBattleScreenPanels();
+            panelsMade_ = false;
             if (rulesLoaded_) FreeAnimationRules();
             rulesLoaded_ = false;
             effectsArchive_.reset();
@@ -337,6 +303,10 @@ public:
         if (bankLoaded_) {
             UnloadGadgetBank();
             bankLoaded_ = false;
+        }
+        if (archiveOpened_) {
+            CloseImageArchive();
+            archiveOpened_ = false;
         }
         if (hooksInstalled_) {
             InstallBattleViewHooks(nullptr);
@@ -403,6 +373,8 @@ private:
     bool spritesLoaded_ = false;
     bool rulesLoaded_ = false;
     bool archivesOpened_ = false;
+    bool archiveOpened_ = false;
+    bool panelsMade_ = false;
     bool hooksInstalled_ = false;
     bool servicesInstalled_ = false;
 };

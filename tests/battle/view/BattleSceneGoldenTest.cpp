@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tools/battle_tool/ViewRun.h"
+#include "SceneLayers.h"
 #include "../../../tools/writers/BattleViewFormats.h"
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../../gfx/DrawingFixture.h"
@@ -173,7 +173,7 @@ TEST_F(BattleSceneGolden, CompositeFrame) {
     fx_->Spawn(0, 130, 70, 0, -1);
     SetBattleEffects(fx_.get());
 
-    viewrun::DrawSceneStandIn();
+    viewtest::DrawSceneLayers();
     const PixelImage shot = CaptureBackBuffer(0, 0, kWidth, kHeight);
     // Hand-checked points (screen = map - (32, 16)): a light background
     // square, the roof, the tree crown, the crater, the flag, and the effect

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tools/battle_tool/ViewRun.h"
+#include "SceneLayers.h"
 #include "../../gfx/DrawingFixture.h"
 #include "../../support/PixelImage.h"
 #include "../BattleFixture.h"
@@ -182,7 +182,7 @@ protected:
     void DrawUnits() {
         BeginViewFrame();
         Clear(0xFF000000u);
-        viewrun::AddUnitsStandIn();
+        viewtest::AddUnitItems();
         DrawOverlayLowerPass(0);
         DrawOverlayUpperPass(0);
         ResetOverlayList();
@@ -483,7 +483,7 @@ TEST_F(UnitScene, ATankAndAWreckMatchTheirPixelGolden) {
     DrawWrecks();
     UpdateDecorationsInView();
     DecorationsToOverlay();
-    viewrun::AddUnitsStandIn();
+    viewtest::AddUnitItems();
     DrawOverlayLowerPass(0);
     DrawOverlayUpperPass(0);
     ResetOverlayList();
