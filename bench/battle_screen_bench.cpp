@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,12 @@
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/BattleViewSteps.h"
+#include "battle/view/Decorations.h"
+#include "battle/view/EffectManager.h"
+#include "battle/view/MapPictures.h"
+#include "battle/view/Roofs.h"
+#include "battle/view/AnimationRules.h"
 #include "battle/view/Hud.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/OverviewPanel.h"
@@ -29,12 +36,36 @@
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "platform/render.h"
+#include "rules/GameRandom.h"
 #include "ui/GadgetBank.h"
 
 namespace screenbench {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+
+// The device's size: VARNOK_BENCH_SCREEN=WxH, else 1024 x 768.
+inline void ScreenSize(int* w, int* h) {
+    *w = kScreenWidth;
+    *h = kScreenHeight;
+    if (const char* given = std::getenv("VARNOK_BENCH_SCREEN")) {
+        int a = 0, b = 0;
+        if (std::sscanf(given, "%dx%d", &a, &b) == 2 && a >= 640 && a <= 4096 && b >= 480 && b <= 4096) {
+            *w = a;
+            *h = b;
+        }
+    }
+}
+inline int ScreenWidth() {
+    int w = 0, h = 0;
+    ScreenSize(&w, &h);
+    return w;
+}
+inline int ScreenHeight() {
+    int w = 0, h = 0;
+    ScreenSize(&w, &h);
+    return h;
+}
 
 // The device on a hidden 1024 x 768 window, once a process.
 inline void OpenDevice() {
@@ -47,7 +78,7 @@ inline void OpenDevice() {
     std::filesystem::create_directories(folder);
     CheckRegistryKeyIn(folder.string());
     SetSetting(kSetWindowed, 1);
-    window = SDL_CreateWindow("battle screen bench", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow("battle screen bench", 0, 0, ScreenWidth(), ScreenHeight(), SDL_WINDOW_HIDDEN);
     InitDirect3D(window);
 }
 
@@ -162,6 +193,95 @@ void BM_PanelsAlone(benchmark::State& state) {
     state.counters["monitor team members"] = scene.monitorRows;
 }
 BENCHMARK(BM_PanelsAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- the whole painted frame ------------------------------------------------------------------
+// DrawBattleScreen over the placed demo battle as the game loads it for the
+// view: the map's picture, roofs, decorations, a sprite for every soldier and
+// vehicle, the effect manager with live effects, the panels, the view over
+// the middle of both sides' teams, every team shown. By day and by night
+// (weather 6). The screen's size is the device's: VARNOK_BENCH_SCREEN=WxH
+// (1024x768 unless given) before the process starts.
+namespace {
+
+struct FrameScene {
+    bool ok = false;
+    int soldiers = 0;
+    int vehicles = 0;
+    int decorations = 0;
+    int effects = 0;
+};
+
+FrameScene& WholeFrame() {
+    static FrameScene scene;
+    static bool made = false;
+    if (made) return scene;
+    made = true;
+    screenbench::OpenDevice();
+    benchdemo::PlacedDemoBattle& demo = screenbench::Demo();
+    if (!demo.ok) return scene;
+    if (!IsGadgetBankLoaded() && !LoadGadgetBankFile("Graphics/GameGadg.gdg", 1)) return scene;
+    OpenImageArchiveFile("Graphics/QVImages.pix");
+    if (!IsPaletteLoaded()) LoadPalette();
+    BattleUnits& units = demo.units;
+    units.battle.localSide = 0;
+    units.battle.battlePhase = true;
+    units.battle.seeEnemy[0] = units.battle.seeEnemy[1] = true;
+    if (GetScreenPort() == nullptr) CreateScreenPort(Rect{0, 0, screenbench::ScreenWidth(), screenbench::ScreenHeight()});
+    GameRandomDrawBan ban;
+    LoadBattleUnitGraphics();
+    ResetViewState();
+    InitBattleView();
+    const std::string mapFile = CurrentBattleMap().mapName;
+    LoadBattleMapPicture(mapFile);
+    LoadRoofs(mapFile);
+    LoadAnimationRules();
+    PlaceBattleDecorations(GameStateHolder::Current());
+    MakeBattleUnitSprites();
+    if (std::filesystem::exists("LocalFX/Effects.azp")) StartBattleEffects();
+    MakeBattleScreenPanels(false, 255, false);
+    int32_t x = 0, y = 0;
+    ViewTeamsCentre(-1, &x, &y);
+    CentreViewOn(x, y);
+    // Live effects spread over the view.
+    if (EffectManager* effects = BattleEffects()) {
+        const Rect shown = GetViewState().viewMap;
+        for (int i = 0; i < 30; ++i)
+            effects->Spawn(i % 8, shown.left + 40 + (i % 6) * 150, shown.top + 60 + (i / 6) * 120, 0, -1);
+        scene.effects = 30;
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (const BattleSoldier& s : units.sides[side].soldiers) scene.soldiers += s.kind != kKindNone ? 1 : 0;
+        scene.vehicles += static_cast<int>(units.sides[side].vehicles.size());
+    }
+    scene.decorations = DrawEntryCount();
+    scene.ok = true;
+    return scene;
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    FrameScene& scene = WholeFrame();
+    if (!scene.ok) {
+        state.SkipWithError("battle not loaded for the view: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    const int weather = CurrentBattleMap().weatherCode;
+    CurrentBattleMap().weatherCode = state.range(0) != 0 ? 6 : 0;
+    GameRandomDrawBan ban;
+    for (auto _ : state) {
+        DrawBattleScreen();
+        screenbench::Finish();
+    }
+    CurrentBattleMap().weatherCode = weather;
+    state.counters["width"] = screenbench::ScreenWidth();
+    state.counters["height"] = screenbench::ScreenHeight();
+    state.counters["soldiers"] = scene.soldiers;
+    state.counters["vehicles"] = scene.vehicles;
+    state.counters["decorations"] = scene.decorations;
+    state.counters["effects"] = scene.effects;
+}
+BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
