@@ -212,7 +212,7 @@ BattleTeam* FindTeamAtLabel(int screenX, int screenY) {
     for (int i = 0; i < n; ++i) {
         BattleTeam& team = TeamAt(side, i);
         if (team.status != kTeamInPlay || team.carried != 0) continue;
-        Rect box{0, 0, 0, 0};
+        Rect box{0, 0, 16, 16};  // the indicator's size without a gadget bank
         PlaceTeamIndicator(team, &box);
         if (Contains(box, p.x, p.y)) return &team;
     }
@@ -621,7 +621,6 @@ void ComputeTeamMovePreview(BattleTeam* team, int tile, int element, bool occupy
         const int id = FindAnimationId(entry.stance, SOL_ACT_REST, SOL_ACT_REST, GetSoldierWeaponClass(*s));
         const int frame = id >= 0 ? GetSequenceFrame(kSoldierSet, id, team->facing & 7, 0) : kNoSequenceFrame;
         entry.frame = static_cast<uint16_t>(frame);
-        if (frame == kNoSequenceFrame) entry.member = -1;
         s->threatMask[0] = saved.members[slot].threatMask[0];
         s->threatMask[1] = saved.members[slot].threatMask[1];
     }

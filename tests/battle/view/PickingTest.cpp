@@ -1,0 +1,322 @@
+// Picking and marks: a name label over another unit's sprite wins the
+// pointer; the markers of orders aimed at one target (the tenth and the
+// nineteenth); the half-open grab square; the enemy last-seen mark fading
+// and forgotten without the battle's record changing; the move preview
+// leaving the occupancy map, the units and the game generator as they were.
+#include "battle/view/Picking.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Before the units' hooks, whose ViewHooks() would hide the view's type of that name.
+#include "battle/view/ViewHooks.h"
+
+#include "../../../tools/writers/DrawingFormats.h"
+#include "../BattleFixture.h"
+#include "battle/ai/OrderNodes.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapStateHash.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/UnitHooks.h"
+#include "battle/units/UnitsHash.h"
+#include "battle/view/AnimationRules.h"
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/ViewState.h"
+#include "core/InputState.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "gfx/SpriteSet.h"
+#include "platform/window.h"
+#include "rules/GameRandom.h"
+
+using namespace battletest;
+using namespace drawing_formats;
+
+namespace {
+
+// The resource strings, and one animation rule: every soldier shows sequence 0.
+void LoadTextsAndOneRule() {
+    std::string error;
+    if (!IsResourceLibraryLoaded())
+        ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    const std::string path = ::testing::TempDir() + "picking_rules.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0\t*\t*\t*\t*\n";
+    }
+    LoadAnimationRulesFrom(path);
+    std::remove(path.c_str());
+    // Settings the tests change are written to a scratch folder.
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "varnok-picking-settings";
+    std::filesystem::create_directories(folder);
+    CheckRegistryKeyIn(folder.string());
+}
+
+// The enemy MG team stands on tile 14 (column 2, row 1), element 6
+// (column 2, row 1): its point is (168, 88).
+constexpr int kTargetTile = 14, kTargetElement = 6;
+
+struct PickingTest : ::testing::Test {
+    std::unique_ptr<BattleFixture> f = std::make_unique<BattleFixture>();
+    int32_t clock = 0;
+
+    void SetUp() override {
+        f->AddTeam(0, kTRifleSquad);  // side 0 team 0: soldiers 0..4
+        f->AddTeam(1, kTMGTeam);      // side 1 team 0: soldiers 0..2
+        f->Build();
+        ASSERT_EQ(f->Place(0, 0, 5 * 12 + 5, 5), 1);
+        ASSERT_EQ(f->Place(1, 0, kTargetTile, kTargetElement), 1);
+        Enemy().tile = kTargetTile;
+        Enemy().element = kTargetElement;
+        f->units.battle.localSide = 0;
+        f->units.battle.battlePhase = true;
+        f->units.battle.setupPhase = false;
+        ResetViewState();
+        ResetViewHooks();
+        SetViewMapSize(768, 768);
+        PlaceView(Rect{0, 0, 640, 480}, 0, 0);
+        ViewClocks clocks;
+        clocks.battleClock = [this] { return clock; };
+        SetViewClocks(clocks);
+        InitOverlayPool();
+        CreateOrderLists();
+        ResetPicking();
+    }
+    void TearDown() override {
+        ResetPicking();
+        FreeOrderLists();
+        FreeOverlayPool();
+        SetViewClocks(ViewClocks{});
+        ResetViewHooks();
+        ResetViewState();
+        f.reset();
+        ResetUnitHooks();
+    }
+    BattleTeam& Own() { return f->Team(0, 0); }
+    BattleTeam& Enemy() { return f->Team(1, 0); }
+
+    OrderNode* AddOrder(OrderNodeList* list, BattleTeam* team, BattleTeam* target) {
+        std::unique_ptr<OrderNode> node = NewOrderNode();
+        OrderNode* raw = node.get();
+        raw->kind = 7;
+        raw->team = team;
+        raw->teamId = team->id;
+        raw->side = static_cast<uint8_t>(team->side);
+        raw->targetTeam = target;
+        AppendOrderNode(list, std::move(node));
+        return raw;
+    }
+};
+
+TEST_F(PickingTest, OrdersOnOneTargetTakeTheNineOffsetsThenThreeFurtherForEachNine) {
+    Enemy().spotted = 3;
+    std::vector<OrderNode*> orders;
+    for (int i = 0; i < 19; ++i) orders.push_back(AddOrder(GetActiveOrderList(), &Own(), &Enemy()));
+    struct Case {
+        int index, x, y;
+    } cases[] = {{0, 168, 88},  {1, 162, 82},  {2, 174, 82}, {3, 162, 94}, {4, 174, 94},
+                 {5, 160, 88},  {6, 168, 80},  {7, 176, 88}, {8, 168, 96}, {9, 171, 91},
+                 {10, 165, 85}, {17, 171, 99}, {18, 174, 94}};
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(PlaceOrderMarker(orders[static_cast<size_t>(c.index)], &x, &y));
+        EXPECT_EQ(x, c.x) << c.index;
+        EXPECT_EQ(y, c.y) << c.index;
+    }
+    // An order of command type 13 without a target marks its own team's
+    // point, 5 up and left for a team of one.
+    OrderNode* hold = AddOrder(GetActiveOrderList(), &Enemy(), nullptr);
+    hold->commandType = 13;
+    Enemy().memberCount = 1;
+    int x = 0, y = 0;
+    ASSERT_TRUE(PlaceOrderMarker(hold, &x, &y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(163, 83));
+    EXPECT_FALSE(PlaceOrderMarker(nullptr, &x, &y));
+}
+
+// The grab square runs from -8 up to below +8 around the marker; a hit on
+// an order with waypoints grabs the last one.
+TEST_F(PickingTest, TheGrabSquareIsHalfOpen) {
+    f->units.battle.battlePhase = false;  // deployment: the submitted list
+    OrderNode* order = AddOrder(SubmittedOrderList(), &Own(), nullptr);
+    order->targetX = 200;
+    order->targetY = 200;
+    order->waypointCount = 3;
+    struct Case {
+        int x, y;
+        bool hit;
+    } cases[] = {{192, 192, true}, {207, 207, true}, {191, 200, false},
+                 {200, 191, false}, {208, 200, false}, {200, 208, false}};
+    for (const Case& c : cases) {
+        order->editedWaypoint = 0;
+        order->editingWaypoint = 0;
+        EXPECT_EQ(FindOrderMarkerAt(c.x, c.y), c.hit ? order : nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(order->editedWaypoint, c.hit ? 2 : 0) << c.x << "," << c.y;
+        EXPECT_EQ(order->editingWaypoint, c.hit ? 1 : 0) << c.x << "," << c.y;
+    }
+}
+
+// The mark of a team last seen at clock 100 on tile 14 element 6: alpha 192
+// less 192 per 300 tenths; forgotten after 300 tenths or when the team is
+// seen again, while the battle's record keeps its stamp.
+TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) {
+    BattleTeam& e = Enemy();
+    e.spotted = 0;
+    e.lastSeenTile = kTargetTile;
+    e.lastSeenElement = kTargetElement;
+    e.lastSeenTime = 100;
+    struct Case {
+        int32_t now;
+        int items;
+        int alpha;
+    } cases[] = {{100, 1, 192}, {250, 1, 96}, {400, 1, 0}, {401, 0, 0}, {250, 0, 0}};
+    for (const Case& c : cases) {
+        clock = c.now;
+        ResetOverlayList();
+        DrawEnemyLastSeenMarks();
+        ASSERT_EQ(OverlayItemCount(), c.items) << c.now;
+        if (c.items == 0) continue;
+        const OverlayItem& item = *OverlayItemAt(0);
+        EXPECT_EQ(item.kind, kOverlayGadgetPicture);
+        EXPECT_EQ(item.spriteSet, 88);
+        EXPECT_EQ(item.frame, 10);  // the generic icon of side 1
+        EXPECT_EQ(item.depth, 9);
+        EXPECT_EQ(std::make_pair(item.x, item.y), std::make_pair(168, 88));
+        EXPECT_EQ(item.parameter, c.alpha) << c.now;
+    }
+    EXPECT_EQ(e.lastSeenTime, 100);
+    EXPECT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    // A new stamp shows again, until the team is seen.
+    e.lastSeenTime = 500;
+    clock = 510;
+    int32_t time = 0;
+    int tile = 0, element = 0;
+    ASSERT_TRUE(TeamLastSeen(e, &time, &tile, &element));
+    EXPECT_EQ(std::make_tuple(time, tile, element), std::make_tuple(500, kTargetTile, kTargetElement));
+    e.spotted = 1;
+    ResetOverlayList();
+    DrawEnemyLastSeenMarks();
+    EXPECT_EQ(OverlayItemCount(), 0);
+    EXPECT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    EXPECT_EQ(e.lastSeenTime, 500);
+}
+
+// A position search that draws from the game generator, as the battle's does.
+struct DrawingSearch : UnitAIServices {
+    int calls = 0;
+    int ChooseBestPosition(BattleTeam& team, BattleSoldier* soldier, BattleVehicle* vehicle, int* tile, int* element,
+                           int weight) override {
+        ++calls;
+        GameRandom();
+        return UnitAIServices::ChooseBestPosition(team, soldier, vehicle, tile, element, weight);
+    }
+};
+
+TEST_F(PickingTest, ThePreviewLeavesTheMapTheUnitsAndTheGeneratorAsTheyWere) {
+    DrawingSearch search;
+    UnitHookSet hooks;
+    hooks.ai = &search;
+    InstallUnitHooks(hooks);
+    SetRandomSeed(4242);
+    Own().currentOrder.kind = 7;
+    Own().currentOrder.targetTeam = 0;
+    const int destination = 9 * 12 + 9;
+    for (const bool occupy : {false, true}) {
+        ResetPicking();
+        const uint64_t map = BattleMapStateHash(nullptr);
+        const uint64_t units = HashBattleUnits();
+        const uint64_t draws = GameRandomDrawCount();
+        const int calls = search.calls;
+        {
+            GameRandomDrawBan ban;  // as in a frame of the view
+            ComputeTeamMovePreview(&Own(), destination, 5, occupy, 11);
+        }
+        EXPECT_EQ(search.calls - calls, 5) << occupy;
+        EXPECT_EQ(BattleMapStateHash(nullptr), map) << occupy;
+        EXPECT_EQ(HashBattleUnits(), units) << occupy;
+        EXPECT_EQ(GetRandomSeed(), 4242) << occupy;
+        EXPECT_EQ(GameRandomDrawCount(), draws) << occupy;
+        EXPECT_EQ(Own().currentOrder.kind, 7) << occupy;
+        EXPECT_EQ(Own().currentOrder.targetTeam, 0) << occupy;
+        const MovePreview& p = GetMovePreview();
+        EXPECT_TRUE(p.valid);
+        std::vector<int> members;
+        for (const MovePreviewEntry& e : p.entries) members.push_back(e.member);
+        EXPECT_EQ(members, (std::vector<int>{0, 1, 2, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1})) << occupy;
+        // The same key again: nothing is searched.
+        ComputeTeamMovePreview(&Own(), destination, 5, occupy, 11);
+        EXPECT_EQ(search.calls - calls, 5) << occupy;
+    }
+    // A destination with the invalid bit clears the preview.
+    ComputeTeamMovePreview(&Own(), destination | 0x8000, 5, false, 11);
+    EXPECT_FALSE(GetMovePreview().valid);
+    EXPECT_EQ(GetMovePreview().team, -1);
+}
+
+// Soldier set for the sprite tests: 72 solid 8 x 8 frames, hot spot in the middle.
+void LoadSolidSoldierSet() {
+    std::vector<SpriteFrame> frames(72);
+    for (SpriteFrame& fr : frames) {
+        fr.width = 8;
+        fr.hotX = 4;
+        fr.hotY = 4;
+        fr.rows.assign(8, {Run{0xFF, std::vector<uint16_t>(8, 0x7FFF), 0}});
+    }
+    std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
+    std::vector<SpriteList> b(9);
+    for (int g = 0; g < 9; ++g)
+        for (int d = 0; d < 8; ++d) b[static_cast<size_t>(g)].values.push_back(static_cast<uint16_t>(8 * g + d));
+    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[0], WriteSpriteSet(2, frames, a, b), 2));
+}
+
+// The own team's name label (its indicator box, 16 x 16 without a gadget
+// bank) lies over an enemy soldier's sprite: the label's team wins.
+TEST_F(PickingTest, ANameLabelOverAnotherUnitsSpriteWinsThePointer) {
+    InitScenePools();
+    LoadTextsAndOneRule();
+    LoadSolidSoldierSet();
+    CreateSoldierSpritePool();
+    CreateSoldierSprites();
+    Enemy().spotted = 3;
+    auto put = [](BattleSoldier& s, int x, int y) {
+        s.spotted = 1;
+        SpriteObject* sp = GetSoldierSprite(s.id, s.side);
+        ASSERT_NE(sp, nullptr);
+        sp->x = x;
+        sp->y = y;
+        sp->spriteSet = 0;
+        sp->frame = 0;
+    };
+    for (int slot = 0; slot < 5; ++slot) put(f->Member(0, 0, slot), 600, 600);
+    for (int slot = 0; slot < 3; ++slot) put(f->Member(1, 0, slot), 200, 200);
+    // The own team's indicator box: 16 x 16 at (point x - 24, point y - 16).
+    Own().tile = static_cast<int16_t>(3 * 12 + 3);
+    Own().element = 5;  // point (216, 216): the box covers x 192..207, y 200..215
+    int px = 0, py = 0;
+    PlatformCursorPos(&px, &py);
+    SetCursorOffset(200 - px, 200 - py);
+    SetSetting(kSetBarType, 0);
+    UpdatePointedUnit();
+    EXPECT_EQ(GetPointedTeam(), &Enemy());  // names off: the sprite
+    SetSetting(kSetBarType, 1);
+    UpdatePointedUnit();
+    EXPECT_EQ(GetPointedTeam(), &Own());
+    EXPECT_EQ(GetPointedSprite(), GetSoldierSprite(f->Member(0, 0, 0).id, 0));
+    ClearCursorOffset();
+    ForgetPointedSprites();
+    FreeSoldierSprites();
+    ReleaseScenePools();
+    FreeScenePools();
+    FreeAnimationRules();
+    GetSpriteBank().slots[0] = SpriteSetSlot{};
+}
+
+}  // namespace
