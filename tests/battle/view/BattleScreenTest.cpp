@@ -29,6 +29,8 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/window.h"
+#include "ui/GadgetBank.h"
+#include "ui/GadgetSet.h"
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 
@@ -464,7 +466,7 @@ protected:
         }
         s.teams[3].tile = 29 * 30 + 29;  // far outside the view
         units_.battle.localSide = 0;
-        FillSoldierTuningTables();
+        FillTeamTuningTables();
         ResetViewState();
         SetViewMapSize(1920, 1920);
         PlaceView(Rect{0, 0, kWidth, kHeight}, 64, 64);
@@ -510,4 +512,45 @@ TEST_F(BattleScreenCircles, ByRankOnlyWhileTheSpaceBarIsHeld) {
     ClosePopup();
     SpaceKey(false);
     EXPECT_TRUE(Circles().empty());
+}
+
+TEST_F(BattleScreenCircles, PanelsPlacedFromTheBankOnA1024By768Screen) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
+    GetViewState().screen = Rect{0, 0, 1024, 768};
+    InitBattlePanels();
+    const struct {
+        int kind;
+        Rect outer, inner;
+    } panels[] = {
+        {kPanelView, Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 768}},
+        {kPanelRoster, Rect{0, 2, 150, 589}, Rect{0, 2, 150, 589}},  // 21 rows of 26 + 41
+        {kPanelHud, Rect{594, 582, 1024, 768}, Rect{594, 582, 1010, 768}},
+        {kPanelMessages, Rect{595, 693, 989, 765}, Rect{595, 693, 989, 765}},  // 3 rows of 24
+    };
+    for (const auto& p : panels) {
+        const BattlePanel* panel = GetBattlePanel(p.kind);
+        ASSERT_NE(panel, nullptr) << p.kind;
+        const Rect got[] = {panel->outer, panel->inner};
+        const Rect want[] = {p.outer, p.inner};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(got[i].left, want[i].left) << p.kind << " " << i;
+            EXPECT_EQ(got[i].top, want[i].top) << p.kind << " " << i;
+            EXPECT_EQ(got[i].right, want[i].right) << p.kind << " " << i;
+            EXPECT_EQ(got[i].bottom, want[i].bottom) << p.kind << " " << i;
+        }
+    }
+    const Rect box = GetBattlePanel(kPanelHud)->closeBox;
+    EXPECT_EQ(box.left, 1010);
+    EXPECT_EQ(box.top, 582);
+    EXPECT_EQ(box.right, 1025);
+    EXPECT_EQ(box.bottom, 769);
+    // The view's map rectangle at the origin: 1024 x 768 of the 1920-pixel map.
+    EXPECT_EQ(GetViewState().viewMap.right, 1024);
+    EXPECT_EQ(GetViewState().viewMap.bottom, 768);
+    // The message panel made the battle log with its two scroll buttons.
+    ASSERT_NE(BattleMessageLog(), nullptr);
+    EXPECT_EQ(GetBattlePanel(kPanelMessages)->gadgets->slots.size(), 2u);
+    FreeBattlePanels();
+    FreeMessageLog();
+    UnloadGadgetBank();
 }
