@@ -188,6 +188,40 @@ TEST_F(PanelMap, TheTwentySecondTeamHasNoMarker) {
     EXPECT_EQ(panel.FindTeamMarkerAt(12, 160), nullptr);
 }
 
+// An enemy team the player does not see keeps a marker at its last-seen
+// place (tile 40: panel (268, 172)) fading with the time since: half the
+// starting alpha after 150 tenths, 0 at 300, gone after.
+TEST_F(PanelMap, AnUnseenEnemyFadesAtItsLastSeenPlace) {
+    MakeTeams(1, 1, 0);
+    BattleTeam& enemy = units_.sides[1].teams[0];
+    enemy.spotted = 0;
+    enemy.lastSeenTime = 1000;
+    enemy.lastSeenTile = 40;
+    enemy.lastSeenElement = 5;
+    units_.battle.localSide = 0;
+    units_.battle.battlePhase = true;
+    OverviewPanel panel;
+    panel.Layout(kArea, 32, 16);
+    const struct {
+        int32_t clock;
+        bool shown;
+        int alpha;
+    } cases[] = {{1000, true, 128}, {1150, true, 64}, {1300, true, 0}, {1301, false, 0}};
+    for (const auto& c : cases) {
+        units_.battle.clock = c.clock;
+        panel.UpdateMarkers();
+        const OverviewTeamMarker& m = panel.Marker(1, 0);
+        EXPECT_EQ(m.shown, c.shown) << c.clock;
+        EXPECT_EQ(m.alpha, c.alpha) << c.clock;
+        if (c.shown) EXPECT_EQ(m.point, (ViewPoint{268, 172})) << c.clock;
+    }
+    // Seen again: at its own place, opaque.
+    enemy.spotted = 3;
+    panel.UpdateMarkers();
+    EXPECT_EQ(panel.Marker(1, 0).point, (ViewPoint{12, 140}));
+    EXPECT_EQ(panel.Marker(1, 0).alpha, 255);
+}
+
 TEST(InsetGeometry, ScaleIsARealNumber) {
     const struct {
         int w, h, columns, rows;
@@ -507,6 +541,23 @@ TEST_F(PanelDrawing, InsetDrawsFrameTeamsAndTheViewRectangle) {
     EXPECT_FALSE(inset->IsVisible());
     EXPECT_TRUE(Record([&] { inset->Draw(true); }).empty());
     EXPECT_FALSE(inset->OnClick(40, 40, 0));
+}
+
+// A click on the inset takes the tile under it (6, 3: tile 30) as the view's
+// centre at element 5, map (408, 216): the view snaps to {256, 128, 512, 256}.
+// A right-button press is taken without moving the view; a click outside is
+// not taken.
+TEST_F(PanelDrawing, InsetClickCentresTheViewOnTheTileUnderIt) {
+    AddTeam(0, 0, "Alpha");
+    SetSetting(kSetInsetMap, 1);
+    MakeInsetMap(kInsetTopLeft);
+    InsetMapPanel* inset = TheInsetMap();
+    ASSERT_NE(inset, nullptr);
+    EXPECT_FALSE(inset->OnClick(200, 40, 0));
+    EXPECT_TRUE(inset->OnClick(136, 70, kModRightButton));
+    EXPECT_EQ(Text(GetViewState().viewMap), "0,0,256,128");
+    EXPECT_TRUE(inset->OnClick(136, 70, 0));
+    EXPECT_EQ(Text(GetViewState().viewMap), "256,128,512,256");
 }
 
 // The tile markers stand in the overview's work port: the left cell of
