@@ -17,6 +17,9 @@
 #include "support/PlacedDemoBattle.h"  // bench/support, beside this file
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/ai/AIHooks.h"
+#include "battle/units/TeamRules.h"
+#include "battle/units/UnitHooks.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Decorations.h"
@@ -27,15 +30,21 @@
 #include "battle/view/Hud.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/OverviewPanel.h"
+#include "battle/view/Picking.h"
+#include "gfx/SpriteSet.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/SoldierSprites.h"
 #include "battle/view/Roster.h"
 #include "battle/view/SoldierMonitor.h"
 #include "battle/view/ViewState.h"
+#include "core/InputState.h"
 #include "core/Settings.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "platform/render.h"
+#include "platform/window.h"
 #include "rules/GameRandom.h"
 #include "ui/GadgetBank.h"
 
@@ -282,6 +291,131 @@ void BM_WholeFrame(benchmark::State& state) {
     state.counters["effects"] = scene.effects;
 }
 BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// --- picking and the move preview ------------------------------------------------------------
+// Over the whole frame's scene: UpdatePointedUnit with the view centred on
+// the soldier sprite with the most others within 24 pixels (a crowd) and the
+// pointer on his picture (every team of both sides is tried against the point), and
+// ComputeTeamMovePreview of the local side's largest team without a vehicle,
+// every call a cache miss (the destination alternates between two tiles),
+// with the battle AI's position search.
+namespace {
+
+struct PickScene {
+    bool ok = false;
+    const char* why = "battle not loaded for the view: set VARNOK_GAME_DIR to the game folder";
+    int crowd = 0;
+    BattleTeam* team = nullptr;
+    int members = 0;
+    int destinations[2] = {-1, -1};
+};
+
+PickScene& Picks() {
+    static PickScene scene;
+    static bool made = false;
+    if (made) return scene;
+    made = true;
+    if (!WholeFrame().ok) return scene;
+    // The view over the most crowded soldier sprite, the pointer on it.
+    std::vector<const SpriteObject*> placed;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < SoldierCount(side); ++i)
+            if (const SpriteObject* s = GetSoldierSprite(i, side)) placed.push_back(s);
+    const SpriteObject* best = nullptr;
+    for (const SpriteObject* a : placed) {
+        int n = 0;
+        for (const SpriteObject* b : placed) n += std::abs(a->x - b->x) <= 24 && std::abs(a->y - b->y) <= 24 ? 1 : 0;
+        if (n > scene.crowd) {
+            scene.crowd = n;
+            best = a;
+        }
+    }
+    scene.why = "no soldier sprite";
+    if (best == nullptr) return scene;
+    CentreViewOn(best->x, best->y);
+    // The pixel of his picture nearest its middle.
+    const SpriteSetSlot& set = GetSpriteBank().slots[best->spriteSet];
+    if (best->frame >= set.rects.size()) return scene;
+    const Rect r = set.rects[best->frame];
+    const int midX = best->x + (r.left + r.right) / 2, midY = best->y + (r.top + r.bottom) / 2;
+    int aimX = 0, aimY = 0, nearest = -1;
+    for (int y = best->y + r.top; y < best->y + r.bottom; ++y)
+        for (int x = best->x + r.left; x < best->x + r.right; ++x) {
+            const int d = std::abs(x - midX) + std::abs(y - midY);
+            if ((nearest < 0 || d < nearest) && SpriteHitTest(best, x, y)) {
+                nearest = d;
+                aimX = x;
+                aimY = y;
+            }
+        }
+    if (nearest < 0) return scene;
+    ViewPoint p;
+    MapToScreen(aimX, aimY, &p);
+    int px = 0, py = 0;
+    PlatformCursorPos(&px, &py);
+    SetCursorOffset(p.x - px, p.y - py);
+    // The largest own team on foot.
+    for (int i = 0; i < TeamsInUse(0); ++i) {
+        BattleTeam& t = TeamAt(0, i);
+        if (!IsTeamActive(t) || TeamVehicleIndex(t) != -1 || !IsTileOnMap(t.tile)) continue;
+        int n = 0;
+        for (int slot = 0; slot < kMemberSlots; ++slot)
+            if (const BattleSoldier* s = MemberAt(t, slot)) n += IsSoldierActive(*s) ? 1 : 0;
+        if (n > scene.members) {
+            scene.members = n;
+            scene.team = &t;
+        }
+    }
+    scene.why = "no team on foot";
+    if (scene.team == nullptr) return scene;
+    const int width = CurrentBattleMap().width;
+    const int column = scene.team->tile % width, row = scene.team->tile / width;
+    const int step = column + 4 < width ? 1 : -1;
+    scene.destinations[0] = row * width + column + 3 * step;
+    scene.destinations[1] = row * width + column + 4 * step;
+    static UnitHookSet hooks;
+    hooks.ai = &TheBattleAIUnitServices();
+    InstallUnitHooks(hooks);
+    CurrentBattleUnits().battle.setupPhase = false;
+    scene.ok = true;
+    return scene;
+}
+
+void BM_UpdatePointedUnit(benchmark::State& state) {
+    PickScene& scene = Picks();
+    if (!scene.ok) {
+        state.SkipWithError(scene.why);
+        return;
+    }
+    GameRandomDrawBan ban;
+    for (auto _ : state) {
+        UpdatePointedUnit();
+        benchmark::DoNotOptimize(GetPointedSprite());
+    }
+    state.counters["crowd"] = scene.crowd;
+    state.counters["pointed"] = GetPointedSprite() != nullptr ? 1 : 0;
+    state.counters["soldiers"] = WholeFrame().soldiers;
+}
+BENCHMARK(BM_UpdatePointedUnit)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeTeamMovePreview(benchmark::State& state) {
+    PickScene& scene = Picks();
+    if (!scene.ok) {
+        state.SkipWithError(scene.why);
+        return;
+    }
+    GameRandomDrawBan ban;
+    int turn = 0;
+    for (auto _ : state) {
+        ComputeTeamMovePreview(scene.team, scene.destinations[turn], 5, false, 11);
+        turn ^= 1;
+        benchmark::DoNotOptimize(GetMovePreview().valid);
+    }
+    state.counters["members"] = scene.members;
+}
+BENCHMARK(BM_ComputeTeamMovePreview)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
