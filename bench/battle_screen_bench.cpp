@@ -203,6 +203,31 @@ void BM_PanelsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelsAlone)->Unit(benchmark::kMicrosecond);
 
+// Each panel of the set above alone: 0 the HUD bar with the info panel, 1 the
+// roster, 2 the soldier monitor, 3 the inset map, 4 the open overview.
+void BM_OnePanel(benchmark::State& state) {
+    if (!Panels().ok) {
+        state.SkipWithError("panels not made: set VARNOK_GAME_DIR to the game folder");
+        return;
+    }
+    const int part = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        switch (part) {
+            case 0: DrawHud(true, true); break;
+            case 1: DrawRosterRows(); break;
+            case 2: DrawSoldierMonitor(true); break;
+            case 3: TheInsetMap()->Draw(true); break;
+            default:
+                SetFullOverviewOpen(true);
+                TheOverviewPanel()->Draw(true);
+                SetFullOverviewOpen(false);
+                break;
+        }
+        screenbench::Finish();
+    }
+}
+BENCHMARK(BM_OnePanel)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // --- the whole painted frame ------------------------------------------------------------------
@@ -297,7 +322,8 @@ BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMil
 // --- picking and the move preview ------------------------------------------------------------
 // Over the whole frame's scene: UpdatePointedUnit with the view centred on
 // the soldier sprite with the most others within 24 pixels (a crowd) and the
-// pointer on his picture (every team of both sides is tried against the point), and
+// pointer on his picture (the team pointed last frame answers first), or
+// beside the crowd where no sprite is (every team of both sides is tried), and
 // ComputeTeamMovePreview of the local side's largest team without a vehicle,
 // every call a cache miss (the destination alternates between two tiles),
 // with the battle AI's position search.
@@ -310,7 +336,14 @@ struct PickScene {
     BattleTeam* team = nullptr;
     int members = 0;
     int destinations[2] = {-1, -1};
+    ViewPoint hit, miss;  // screen points on the crowd's soldier and beside it
 };
+
+void PointAt(const ViewPoint& p) {
+    int px = 0, py = 0;
+    PlatformCursorPos(&px, &py);
+    SetCursorOffset(p.x - px, p.y - py);
+}
 
 PickScene& Picks() {
     static PickScene scene;
@@ -351,11 +384,16 @@ PickScene& Picks() {
             }
         }
     if (nearest < 0) return scene;
-    ViewPoint p;
-    MapToScreen(aimX, aimY, &p);
-    int px = 0, py = 0;
-    PlatformCursorPos(&px, &py);
-    SetCursorOffset(p.x - px, p.y - py);
+    MapToScreen(aimX, aimY, &scene.hit);
+    // A point beside the crowd that no sprite covers: every team is tried.
+    scene.miss = scene.hit;
+    for (int dx = 16; dx < 400; dx += 8) {
+        SpriteObject* none = nullptr;
+        if (!PickSpriteAt(scene.hit.x + dx, scene.hit.y, &none) && FindTeamAtLabel(scene.hit.x + dx, scene.hit.y) == nullptr) {
+            scene.miss.x = scene.hit.x + dx;
+            break;
+        }
+    }
     // The largest own team on foot.
     for (int i = 0; i < TeamsInUse(0); ++i) {
         BattleTeam& t = TeamAt(0, i);
@@ -389,6 +427,7 @@ void BM_UpdatePointedUnit(benchmark::State& state) {
         state.SkipWithError(scene.why);
         return;
     }
+    PointAt(state.range(0) != 0 ? scene.miss : scene.hit);
     GameRandomDrawBan ban;
     for (auto _ : state) {
         UpdatePointedUnit();
@@ -398,7 +437,7 @@ void BM_UpdatePointedUnit(benchmark::State& state) {
     state.counters["pointed"] = GetPointedSprite() != nullptr ? 1 : 0;
     state.counters["soldiers"] = WholeFrame().soldiers;
 }
-BENCHMARK(BM_UpdatePointedUnit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePointedUnit)->Arg(0)->Arg(1)->ArgName("miss")->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeTeamMovePreview(benchmark::State& state) {
     PickScene& scene = Picks();
