@@ -32,6 +32,7 @@
 #include "data/EffectData.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/SpriteSet.h"
+#include "ui/GadgetBank.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -46,6 +47,7 @@ class BattleScreenScene : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
+        UnloadGadgetBank();  // the fog shade without the bank's picture 94
         dir_ = std::filesystem::temp_directory_path() / ("varnok-screen-scene-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         previousMap_ = SetCurrentBattleMap(&map_);
