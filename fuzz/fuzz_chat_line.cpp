@@ -17,6 +17,7 @@
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
+#include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/font.h"
@@ -38,6 +39,9 @@ bool Init() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_Window* window = SDL_CreateWindow("chat line fuzz", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
     if (window == nullptr || !InitDirect3D(window)) return false;
+    uint8_t grey[768];
+    for (int i = 0; i < 256; ++i) grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = static_cast<uint8_t>(255 - i);
+    LoadPaletteFromBytes(grey);
     GraphicsPort* screen = CreateScreenPort(Rect{0, 0, 1024, 768});
     if (screen == nullptr) return false;
     SetCurrentPort(screen);
