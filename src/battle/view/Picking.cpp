@@ -67,6 +67,11 @@ constexpr int kMarkerOffsets[9][2] = {{0, 0},  {-6, -6}, {6, -6}, {-6, 6}, {6, 6
 struct PickingState {
     SpriteObject* pointed = nullptr;
     SpriteObject* previous = nullptr;
+    // The pointed sprite's team by side and index, taken when it was found:
+    // the sprites may be freed (a teardown) before the next frame looks
+    // again, the battle's team table is not.
+    int pointedSide = -1, pointedTeam = -1;
+    int previousSide = -1, previousTeam = -1;
     // The last pointed team told to the host (joining machine).
     int toldSide = -1;
     int toldTeam = -1;
@@ -224,7 +229,7 @@ bool PickSpriteAt(int screenX, int screenY, SpriteObject** out) {
     if (out != nullptr) *out = nullptr;
     ViewPoint p;
     ScreenToMap(screenX, screenY, &p);
-    const BattleTeam* last = TeamOfSprite(State().previous);
+    const BattleTeam* last = FindTeam(State().previousSide, State().previousTeam);
     bool hit = last != nullptr && TryTeam(last, p.x, p.y, &found);
     const int local = Battle().localSide;
     for (const int side : {local, OpposingSide(local)}) {
@@ -242,7 +247,10 @@ bool PickSpriteAt(int screenX, int screenY, SpriteObject** out) {
 void UpdatePointedUnit() {
     PickingState& s = State();
     s.previous = s.pointed;
+    s.previousSide = s.pointedSide;
+    s.previousTeam = s.pointedTeam;
     s.pointed = nullptr;
+    s.pointedSide = s.pointedTeam = -1;
     const int mode = GetPointerMode();
     if (mode == 1 || mode == 2 || ViewOverviewOpen()) return;
     int x = 0, y = 0;
@@ -255,6 +263,10 @@ void UpdatePointedUnit() {
     } else {
         s.pointed = RosterPointSprite(x, y);
     }
+    if (const BattleTeam* team = TeamOfSprite(s.pointed)) {
+        s.pointedSide = team->side;
+        s.pointedTeam = team->id;
+    }
     if (s.pointed != s.previous) UpdateAndDrawRoster(false, false);
 }
 
@@ -263,7 +275,7 @@ SpriteObject* GetPointedSprite() { return State().pointed; }
 SpriteObject* GetPreviousPointedSprite() { return State().previous; }
 
 BattleTeam* GetPointedTeam() {
-    BattleTeam* team = TeamOfSprite(State().pointed);
+    BattleTeam* team = FindTeam(State().pointedSide, State().pointedTeam);
     if (IsJoiner()) {
         PickingState& s = State();
         const int side = team != nullptr ? team->side : -1;
@@ -281,6 +293,7 @@ void ForgetPointedSprites() {
     PickingState& s = State();
     s.pointed = nullptr;
     s.previous = nullptr;
+    s.pointedSide = s.pointedTeam = s.previousSide = s.previousTeam = -1;
     s.toldSide = -1;
     s.toldTeam = -1;
 }

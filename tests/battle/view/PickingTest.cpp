@@ -21,6 +21,7 @@
 #include "../BattleFixture.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/MapServiceHooks.h"
 #include "battle/map/MapStateHash.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitHooks.h"
@@ -310,6 +311,23 @@ TEST_F(PickingTest, ANameLabelOverAnotherUnitsSpriteWinsThePointer) {
     UpdatePointedUnit();
     EXPECT_EQ(GetPointedTeam(), &Own());
     EXPECT_EQ(GetPointedSprite(), GetSoldierSprite(f->Member(0, 0, 0).id, 0));
+    // On a joining machine the pointed team goes to the host once per change.
+    struct Sent : ViewNetHooks {
+        std::vector<std::pair<int, int>> teams;
+        void SendPointedTeam(int side, int team) override { teams.emplace_back(side, team); }
+    } net;
+    InstallViewNetHooks(&net);
+    MapServiceHooks roles;
+    roles.net.isNetworkJoiner = [] { return true; };
+    InstallMapServiceHooks(roles);
+    GetPointedTeam();
+    GetPointedTeam();
+    SetSetting(kSetBarType, 0);
+    UpdatePointedUnit();
+    GetPointedTeam();
+    EXPECT_EQ(net.teams, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    ResetMapServiceHooks();
+    InstallViewNetHooks(nullptr);
     ClearCursorOffset();
     ForgetPointedSprites();
     FreeSoldierSprites();
