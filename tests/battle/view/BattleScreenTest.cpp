@@ -4,6 +4,9 @@
 // form and the range circles (through the draw-call recorder).
 #include "battle/view/BattleScreen.h"
 
+// Before the units' hooks, whose ViewHooks() accessor hides the struct name.
+#include "battle/view/ViewHooks.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "../../gfx/DrawingFixture.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleView.h"
@@ -32,6 +36,7 @@
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
 #include "ui/Popups.h"
+#include "ui/StatusBanner.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -553,4 +558,52 @@ TEST_F(BattleScreenCircles, PanelsPlacedFromTheBankOnA1024By768Screen) {
     FreeBattlePanels();
     FreeMessageLog();
     UnloadGadgetBank();
+}
+
+TEST_F(BattleScreenTest, PressesUnderTheBannerOrABlockingPopup) {
+    InitBattlePanels();
+    const bool madeBanner = StatusBannerExists();
+    CreateStatusBanner();
+    InputEvent press;
+    press.kind = kInputButtonDown;
+    press.x = 300;
+    press.y = 200;
+    const struct {
+        bool banner;
+        int popup;
+        bool taken, popupAfter;
+    } cases[] = {
+        {true, 1, false, true},    // the banner swallows the press; the popup stays
+        {false, 1, true, false},   // a blocking popup: the press dismisses it and ends there
+        {false, 3, false, true},   // a popup that does not block: the press goes on (to the view)
+        {false, 0, false, false},  // empty ground with no inset map or overview: not taken
+    };
+    for (const auto& c : cases) {
+        if (c.banner) ShowStatusBanner("wait");
+        else HideStatusBanner();
+        if (c.popup != 0) OpenPopup(c.popup);
+        EXPECT_EQ(RouteBattleMouseDown(press), c.taken) << c.banner << " " << c.popup;
+        EXPECT_EQ(IsPopupOpen(), c.popupAfter) << c.banner << " " << c.popup;
+        ClosePopup();
+    }
+    HideStatusBanner();
+    if (!madeBanner) FreeStatusBanner();
+}
+
+TEST_F(BattleScreenTest, AJoinerTellsTheHostItsSelectedTeam) {
+    struct Recording : ViewNetHooks {
+        void SendSelectedTeam(int side, int team) override { sent.push_back(side * 100 + team); }
+        std::vector<int> sent;
+    } net;
+    InstallViewNetHooks(&net);
+    MapServiceHooks hooks;
+    hooks.net.isNetworkJoiner = [] { return true; };
+    InstallMapServiceHooks(hooks);
+    SelectTeam(&units_.sides[0].teams[2]);
+    SelectTeam(&units_.sides[1].teams[0]);  // not the local side: nothing
+    ResetMapServiceHooks();
+    SelectTeam(&units_.sides[0].teams[1]);  // not a joiner: nothing sent
+    InstallViewNetHooks(nullptr);
+    EXPECT_EQ(net.sent, (std::vector<int>{2}));
+    EXPECT_EQ(GetSelectedTeam(), &units_.sides[0].teams[1]);
 }
