@@ -52,6 +52,7 @@
 #include "battle/sim/BattleState.h"
 #include "rules/GameRandom.h"
 #include "battle/units/BattleData.h"
+#include "battle/units/BattleRecords.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/MapPictures.h"
 #include "app/LayerHooks.h"
@@ -533,7 +534,7 @@ int DispatchMenuCommand(int commandId) {
     switch (commandId) {
         case 1050:
         case 40012:
-            if (GetScreenMode() == kScreenModeBattle && IsBattlePhaseAfterDeployment() &&
+            if (GetScreenMode() == kScreenModeBattle && CurrentBattleUnits().battle.battlePhase &&
                 (!IsPopupOpen() || GetOpenPopupKind() == kPausePopupKind)) {
                 if (IsBattleClockRunning()) {
                     ShowBattleClockPopup();

@@ -10,6 +10,7 @@
 #include "sound/SoundVoices.h"
 #include "ui/ScreenManager.h"
 #include "battle/sim/BattleState.h"
+#include "battle/units/BattleRecords.h"
 #include "net/NetworkSession.h"
 #include "frontend/GameSetup.h"
 #include "platform/window.h"
@@ -31,10 +32,8 @@ int SetupSide() {
     return setup != nullptr ? setup->side : 0;
 }
 
-bool SetupInBattlePhase() {
-    const GameSetup* setup = GetGameSetup();
-    return setup != nullptr && setup->phaseFlag != 0;
-}
+// The battle's phase flag: set when deployment ends, clear when a battle begins.
+bool SetupInBattlePhase() { return CurrentBattleUnits().battle.battlePhase; }
 
 // --- The settings start-up ------------------------------------------------------------
 

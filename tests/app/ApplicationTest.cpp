@@ -7,6 +7,7 @@
 
 #include "../core/FilesTestSupport.h"
 #include "app/Application.h"
+#include "battle/units/BattleRecords.h"
 #include "app/LayerHooks.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
@@ -195,12 +196,12 @@ TEST_F(MenuCommandTest, EveryCommandIsIgnoredWhileTheStatusBannerShows) {
 TEST_F(MenuCommandTest, PauseOnlyInTheBattleAfterDeploymentAndWithoutOtherPopups) {
     ScreenPort();
     SetScreenMode(kScreenModeBattle);
-    GetGameSetup()->phaseFlag = 0;  // deployment still going on
+    CurrentBattleUnits().battle.battlePhase = false;  // deployment still going on
     StartBattleClock();
     DispatchMenuCommand(1050);
     EXPECT_TRUE(IsBattleClockRunning());
 
-    GetGameSetup()->phaseFlag = 1;
+    CurrentBattleUnits().battle.battlePhase = true;
     OpenPopup(5);  // another popup is open (kind 5 leaves the clock alone)
     DispatchMenuCommand(1050);
     EXPECT_TRUE(IsBattleClockRunning());
@@ -216,6 +217,7 @@ TEST_F(MenuCommandTest, PauseOnlyInTheBattleAfterDeploymentAndWithoutOtherPopups
     SetScreenMode(kScreenModeMainMenu);
     DispatchMenuCommand(1050);
     EXPECT_TRUE(IsBattleClockRunning());
+    CurrentBattleUnits().battle.battlePhase = false;
 }
 
 // The main loop with every step replaced by a recorder.
