@@ -1,7 +1,9 @@
 #pragma once
 // The battle view and battle controls as the shell, the window and the front
-// end call them. Least form until the battle view exists: no battle is shown,
-// so the handlers and frame steps do nothing and the releases find nothing.
+// end call them. The battle screen's frame, panels, presses and scrolling are
+// in BattleScreen.h (included here); what stays here of the battle controls
+// (keys, the wheel, the pending press, the pointer modes' guards) keeps its
+// least form until the controls come: it does nothing.
 #include <cstdint>
 
 #include "battle/view/BattleScreen.h"
