@@ -1,51 +1,487 @@
 #include "battle/view/Hud.h"
+// Before the units' hooks, whose ViewHooks() would hide the struct's name.
+#include "battle/view/ViewHooks.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "battle/ai/OrderNodes.h"
+#include "battle/map/MapServiceHooks.h"
+#include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/SoldierRules.h"
+#include "battle/units/TeamEngagement.h"
+#include "battle/view/BattleScreen.h"
+#include "battle/view/BridgePanel.h"
+#include "battle/view/HudLayout.h"
+#include "battle/view/MessageLog.h"
+#include "battle/view/OverviewPanel.h"
+#include "battle/view/Picking.h"
+#include "battle/view/Roster.h"
+#include "battle/view/SoldierMonitor.h"
+#include "battle/view/Visibility.h"
+#include "campaign/state/BattleFields.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/InputState.h"
 #include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "data/DataTables.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "platform/font.h"
+#include "rules/RulesArithmetic.h"
+#include "sound/SoundThread.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetBank.h"
+#include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
+#include "ui/StatusBanner.h"
 
 namespace {
+
+constexpr int kStatusTextFirst = 500;
+constexpr int kStatusCodeLast = 62;
+constexpr int kStatusSupportTimer = 62;     // its text shows the time left (minutes, seconds)
+constexpr int kTextLevelFirst = 2035;       // + level 0..5
+constexpr int kTextRangeFirst = 450;        // + range band 0..5
+constexpr int kRangeColumns = 6;
+constexpr int kBandMax = 10;
+constexpr int kInfoFigureSlots = 2 * kMemberSlots;
+constexpr int kNoFigure = -2;               // an empty member or rider slot
+constexpr int kHudTextColour = 1;
+constexpr int kInfoNameBoxSet = kMoraleBandFirstSet;  // its frame 0 gives the name box
+constexpr int kSoldierFigureGoneSet = 84;             // surrendered or led off
+
 SupportTargetModeStarter gSupportStarter = nullptr;
+
+// What the info panel shows; a new snapshot equal to the last one means
+// nothing on the panel changed.
+struct InfoSnapshot {
+    const BattleTeam* team = nullptr;
+    int32_t teamStatus = 0;
+    int16_t teamType = -1;
+    int16_t morale = 0;
+    int16_t rating = 0;
+    int16_t leader = -1;
+    int16_t leaderFace = -1;
+    int statusCode = -1;
+    int statusSeconds = 0;
+    int8_t antiArmour[kRangeColumns] = {};
+    int8_t antiPersonnel[kRangeColumns] = {};
+    bool barsShown = false;
+    bool smoke = false;
+    bool grenades = false;
+    int16_t figures[kInfoFigureSlots] = {};
+
+    bool operator==(const InfoSnapshot&) const = default;
+};
+
+const BattleTeam* gInfoTeam = nullptr;
+InfoSnapshot gSnapshot;
+
+// --- the battle's values ---
+
+const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
+int LocalSide() { return Battle().localSide; }
+bool BattleRuns() { return Battle().battlePhase; }
+bool IsLessonGame() { return CurrentBattleState().gameKind == 4; }
+bool IsJoiner() { return MapServiceHooksInForce().net.isNetworkJoiner(); }
+
+// The local side's availability flag of a support button (air, mortar, artillery).
+bool SupportArrived(int button) {
+    GameState* gs = GameStateHolder::Current();
+    const int side = LocalSide();
+    if (gs == nullptr || (side != 0 && side != 1)) return false;
+    BattleSupportState& s = gs->battle.support;
+    switch (button) {
+        case kHudAirButton: return battlefields::AirArrived(s, side) != 0;
+        case kHudMortarButton: return battlefields::MortarArrived(s, side) != 0;
+        case kHudArtilleryButton: return battlefields::ArtilleryArrived(s, side) != 0;
+        default: return false;
+    }
+}
+
+const TeamTypeRecord* TeamTypeOf(const BattleTeam& team) {
+    if (team.data.teamType < 0 || team.data.teamType >= TeamTypeCount(team.side)) return nullptr;
+    return &TeamTypeAt(team.side, team.data.teamType);
+}
+
+// A fixed-size name field as a text, cut at its terminator or its size.
+std::string NameText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+GadgetSet* HudGadgets() {
+    BattlePanel* hud = GetBattlePanel(kPanelHud);
+    return hud != nullptr ? hud->gadgets : nullptr;
+}
+
+// --- drawing helpers ---
+
+void Text(const Rect& box, const std::string& text, int colour, int size, bool bold, unsigned format) {
+    if (text.empty()) return;
+    DrawFontText(box, GetPaletteColor(static_cast<uint8_t>(colour), 255), text.c_str(), -1, size, bold, nullptr,
+                 false, format | kDtSingleLine | kDtNoPrefix);
+}
+
+Rect BoxAt(int x, int y, int width, int height) { return Rect{x, y, x + width, y + height}; }
+
+int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+
+// The morale band's picture (-1 none) and text colour.
+int MoralePicture(int band) {
+    static constexpr int kPictures[5] = {-1, 18, 17, 16, 15};
+    return kPictures[Clamp(band, 0, 4)];
+}
+int MoraleTextColour(int band) { return (band >= 1 && band <= 3) ? 255 : kHudTextColour; }
+
+// The seconds left of the support-weapon soldier's current action: on a
+// joining machine the host's copy; -1 without such a soldier.
+int SupportSecondsLeft(const BattleTeam& team) {
+    if (team.gunner == -1) return -1;
+    if (IsJoiner()) return std::max<int32_t>(team.actionTimeLeft, 0);
+    const BattleSoldier* s = FindSoldier(team.side, team.gunner);
+    if (s == nullptr) return -1;
+    const ActionSlot& a = s->slots[kWeaponActionSlot];
+    return std::max((a.duration - a.elapsed + 5) / 10, 0);
+}
+
+bool TeamHasGrenades(const BattleTeam& team) {
+    if (IsJoiner()) return team.shownGrenade != 0;
+    int range = 0;
+    return GetTeamWeaponRange(team, 8, &range, 0);
+}
+
+// The range columns are left out for a vehicle team that is out of play.
+bool InfoBarsShown(const BattleTeam& team) { return TeamVehicleIndex(team) == -1 || team.status == kTeamInPlay; }
+
+void MakeButton(GadgetSet* set, int index, uint32_t type, int imageSet, const Rect& place, int left, int top,
+                GadgetReleaseCallback release) {
+    Rect r{left + place.left, top + place.top, left + place.right, top + place.bottom};
+    const Rect frame = GetGadgetFrameRect(imageSet, nullptr, 0);
+    if (frame.right > 0 && frame.bottom > 0) r = Rect{r.left, r.top, r.left + frame.right, r.top + frame.bottom};
+    Gadget* g = NewGadget(type, r, imageSet, nullptr);
+    SetGadgetLink(g, reinterpret_cast<void*>(release));
+    GadgetSet::Put(g, set, index);
+}
+
+bool CursorOn(const Gadget* g) {
+    int x = 0, y = 0;
+    GetCursorClientPos(&x, &y);
+    return g != nullptr && RectContains(g->rect, x, y);
+}
+
+// The support buttons' common test: a release on the button, the cursor
+// still on it and the overview map closed.
+bool SupportPressCounts(Gadget* g, int inside) { return inside != 0 && CursorOn(g) && !IsFullOverviewOpen(); }
+
 }  // namespace
 
-// --- the buttons (least forms until the panels are wired) -------------------------------
+// --- the buttons ---------------------------------------------------------------------------
 
-void BuildHudButtons() {}
-Gadget* GetHudButton(int) { return nullptr; }
-bool DrawHud(bool, bool force) { return force; }
-void DrawHudBar() {}
-bool HudBarHit(int, int, uint16_t) { return false; }
-void EnableHudEndButton(bool) {}
-void ShowPanelToggle() {}
-void HidePanelToggle() {}
+void BuildHudButtons() {
+    BattlePanel* hud = GetBattlePanel(kPanelHud);
+    ResetInfoPanel();
+    if (hud == nullptr) return;
+    GraphicsPort* port = hud->gadgets != nullptr ? hud->gadgets->renderContext : GetScreenPort();
+    DeleteGadgetSet(hud->gadgets);
+    hud->gadgets = NewGadgetSet(port, kHudButtonCount);
+    GadgetSet* set = hud->gadgets;
+    const int left = hud->outer.left, top = hud->outer.top;
+    const bool battle = BattleRuns();
 
-void AirSupportButton(Gadget*, int) {}
-void MortarButton(Gadget*, int) {}
-void ArtilleryButton(Gadget*, int) {}
-void ToggleOverviewMap(Gadget*, int) {}
-void EndBattleButton(Gadget*, int) {}
-void StartBattleFromDeployment(Gadget*, int) {}
+    MakeButton(set, kHudAirButton, kGadgetPlainPush, IsNightWeather() ? kHudNightAirButtonSet : kHudAirButtonSet,
+               kHudAirButtonRect, left, top, AirSupportButton);
+    MakeButton(set, kHudMortarButton, kGadgetPlainPush, kHudMortarButtonSet, kHudMortarButtonRect, left, top,
+               MortarButton);
+    MakeButton(set, kHudArtilleryButton, kGadgetPlainPush, kHudArtilleryButtonSet, kHudArtilleryButtonRect, left,
+               top, ArtilleryButton);
+    for (int i = kHudAirButton; i <= kHudArtilleryButton; ++i) SetGadgetEnabled(GetGadget(set, i), false);
+
+    MakeButton(set, kHudOverviewButton, kGadgetOption, kHudOverviewButtonSet, kHudOverviewButtonRect, left, top,
+               ToggleOverviewMap);
+    Gadget* overview = GetGadget(set, kHudOverviewButton);
+    if (IsLessonGame()) SetGadgetEnabled(overview, false);
+    else SetGadgetOn(overview, !IsFullOverviewOpen());
+
+    MakeButton(set, kHudEndButton, battle ? kGadgetCheck : kGadgetPlainPush, kHudEndButtonSet, kHudEndButtonRect,
+               left, top, battle ? EndBattleButton : StartBattleFromDeployment);
+    Gadget* end = GetGadget(set, kHudEndButton);
+    SetGadgetLabel(end, GetStringRef(battle ? kTextEndBattle : kTextDeploymentDone));
+    if (battle) SetGadgetOn(end, true);
+}
+
+Gadget* GetHudButton(int index) { return GetGadget(HudGadgets(), index); }
+
+bool DrawHud(bool draw, bool force) {
+    BattlePanel* hud = GetBattlePanel(kPanelHud);
+    if (hud == nullptr || !IsBattlePanelShown(kPanelHud)) return false;
+    bool changed = false;
+    const bool overview = IsFullOverviewOpen();
+    for (int i = kHudAirButton; i <= kHudArtilleryButton; ++i) {
+        Gadget* g = GetHudButton(i);
+        if (g == nullptr || Gadget::IsHidden(g) == overview) continue;
+        if (overview) HideGadget(g, false);
+        else ShowGadget(g, false);
+        changed = true;
+    }
+    if (PickInfoTeam(force)) changed = true;
+    if (!overview) {
+        for (int i = kHudAirButton; i <= kHudArtilleryButton; ++i) {
+            Gadget* g = GetHudButton(i);
+            const bool enabled = SupportArrived(i);
+            if (g == nullptr || Gadget::IsEnabled(g) == enabled) continue;
+            SetGadgetEnabled(g, enabled);
+            changed = true;
+        }
+    }
+    if (draw) {
+        const int left = hud->outer.left, top = hud->outer.top;
+        DrawHudBar();
+        const Rect clock{left + kHudClockRect.left, top + kHudClockRect.top, left + kHudClockRect.right,
+                         top + kHudClockRect.bottom};
+        Text(clock, FormatTenthsAsClock(Battle().clock), kHudTextColour, 10, true, kDtCenter | kDtVCenter);
+        if (BridgePanel* bridge = TheBridgePanel()) bridge->Draw(nullptr);
+        DrawInfoPanel(left + kHudInfoPanelX, top + kHudInfoPanelY);
+    }
+    return force || changed;
+}
+
+void DrawHudBar() {
+    BattlePanel* hud = GetBattlePanel(kPanelHud);
+    if (hud == nullptr) return;
+    DrawGadgetImage(nullptr, kHudBarSet, hud->outer.left, hud->outer.top, 0, true);
+    if (BattlePanel* log = GetBattlePanel(kPanelMessages)) {
+        DrawBattleMessageLog(log->outer);
+        DrawGadgetSet(log->gadgets);
+    }
+    DrawGadgetSet(hud->gadgets);
+}
+
+bool HudBarHit(int x, int y, uint16_t modifiers) {
+    GadgetSet* set = HudGadgets();
+    if (set == nullptr) return false;
+    for (int i = static_cast<int>(set->slots.size()) - 1; i >= 0; --i) {
+        Gadget* g = set->slots[i];
+        if (g == nullptr || Gadget::IsHidden(g) || !RectContains(g->rect, x, y) || !GadgetShapeContains(x, y, g, 255))
+            continue;
+        // A disabled button refuses with 'L' and still takes the press.
+        DispatchGadgetMouse(g, x, y, modifiers);
+        return true;
+    }
+    return false;
+}
+
+void EnableHudEndButton(bool enabled) { SetGadgetEnabled(GetHudButton(kHudEndButton), enabled); }
+
+void ShowPanelToggle() {
+    Gadget* g = GetHudButton(kHudOverviewButton);
+    ShowGadget(g, true);
+    SetGadgetOn(g, !IsFullOverviewOpen());
+}
+
+void HidePanelToggle() { HideGadget(GetHudButton(kHudOverviewButton), true); }
+
+// --- release callbacks ---------------------------------------------------------------------
+
+void AirSupportButton(Gadget* gadget, int inside) {
+    if (SupportPressCounts(gadget, inside)) StartSupportTargetMode(18);
+}
+void MortarButton(Gadget* gadget, int inside) {
+    if (SupportPressCounts(gadget, inside)) StartSupportTargetMode(19);
+}
+void ArtilleryButton(Gadget* gadget, int inside) {
+    if (SupportPressCounts(gadget, inside)) StartSupportTargetMode(20);
+}
+
+void ToggleOverviewMap(Gadget*, int inside) {
+    if (!inside) return;
+    const bool open = !IsFullOverviewOpen();
+    SetFullOverviewOpen(open);
+    for (int i = kHudAirButton; i <= kHudArtilleryButton; ++i) {
+        if (open) HideGadget(GetHudButton(i), false);
+        else ShowGadget(GetHudButton(i), false);
+    }
+    ShowBattlePanel(kPanelRoster, open ? false : GetSetting(kSetExpanded) != 0);
+    SetGadgetOn(GetHudButton(kHudOverviewButton), !IsFullOverviewOpen());
+}
+
+void EndBattleButton(Gadget*, int inside) {
+    if (!inside) return;
+    if (IsLessonGame()) PlaySoundEffect('L');
+    else SubmitEndBattleOrder();
+}
+
+void StartBattleFromDeployment(Gadget*, int inside) {
+    if (!inside) return;
+    StopAllSounds();
+    SetBattlePhase(1);
+    // The pressed button is deleted with the bar's old set here; nothing
+    // below (nor the hold that called us) touches it again.
+    BuildHudButtons();
+    ShowStatusBanner(GetStringRef(kTextBattleBegins));
+    HideStatusBanner();
+    if (Battle().networkGame) {
+        ViewNet().BeginBattle();
+    } else {
+        PostSoundThreadMessage(kSoundMsgBattleBegins);
+        ResumeBattleClock();
+    }
+}
 
 void InstallSupportTargetModeStarter(SupportTargetModeStarter starter) { gSupportStarter = starter; }
 void StartSupportTargetMode(int mode) {
     if (gSupportStarter != nullptr) gSupportStarter(mode);
 }
 
-// --- the unit info panel (least forms) ----------------------------------------------------
+// --- the unit info panel -------------------------------------------------------------------
 
-const BattleTeam* GetInfoTeam() { return nullptr; }
-bool PickInfoTeam(bool force) { return force; }
-bool UpdateInfoPanel(const BattleTeam&) { return false; }
-void DrawInfoPanel(int, int) {}
-void DrawInfoBars(int, int) {}
-void DrawInfoMemberIcons(int, int) {}
-void ResetInfoPanel() {}
+const BattleTeam* GetInfoTeam() { return gInfoTeam; }
+
+const BattleTeam* ChooseInfoTeam(const BattleTeam* pointed, const BattleTeam* selected) {
+    if (pointed != nullptr && IsTeamInfoShown(pointed) && IsTeamShownToPlayer(pointed)) return pointed;
+    if (selected != nullptr && IsTeamShownToPlayer(selected)) return selected;
+    return nullptr;
+}
+
+bool PickInfoTeam(bool force) {
+    const BattleTeam* pointed = nullptr;
+    if (IsFullOverviewOpen()) {
+        if (const OverviewPanel* overview = TheOverviewPanel()) {
+            int x = 0, y = 0;
+            GetCursorClientPos(&x, &y);
+            pointed = overview->FindTeamMarkerAt(x, y);
+        }
+    } else {
+        pointed = GetPointedTeam();
+    }
+    const BattleTeam* team = ChooseInfoTeam(pointed, GetSelectedTeam());
+    bool changed = false;
+    if (team != nullptr) {
+        changed = UpdateInfoPanel(*team);
+    } else {
+        changed = gInfoTeam != nullptr;
+        gSnapshot.team = nullptr;
+        gSnapshot.statusCode = -1;
+    }
+    gInfoTeam = team;
+    return force || changed;
+}
+
+bool UpdateInfoPanel(const BattleTeam& team) {
+    InfoSnapshot s;
+    s.team = &team;
+    s.teamStatus = team.status;
+    s.teamType = team.data.teamType;
+    s.morale = team.teamMorale;
+    s.rating = team.averageExperience;
+    if (const BattleSoldier* leader = team.leader != -1 ? FindSoldier(team.side, team.leader) : nullptr) {
+        s.leader = leader->id;
+        s.leaderFace = leader->data.teamSlot;
+    }
+    if (team.status == kTeamInPlay) {
+        s.statusCode = RosterStatusCode(team);
+        if (s.statusCode == kStatusSupportTimer) s.statusSeconds = SupportSecondsLeft(team);
+    }
+    s.barsShown = InfoBarsShown(team);
+    for (int i = 0; i < kRangeColumns; ++i) {
+        s.antiArmour[i] = static_cast<int8_t>(Clamp(team.firepowerByArmour[i], 0, kBandMax));
+        s.antiPersonnel[i] = static_cast<int8_t>(Clamp(team.firepowerBySoldiers[i], 0, kBandMax));
+    }
+    s.smoke = CanTeamFireSmoke(team, -1);
+    s.grenades = TeamHasGrenades(team);
+    for (int k = 0; k < kInfoFigureSlots; ++k) {
+        const int id = k < kMemberSlots ? team.data.members[k] : team.ridersAway[k - kMemberSlots];
+        const BattleSoldier* soldier = id != -1 ? FindSoldier(team.side, id) : nullptr;
+        if (soldier == nullptr) s.figures[k] = kNoFigure;
+        else if (soldier->kind == kKindSurrendered || soldier->kind == kKindPrisoner) s.figures[k] = kSoldierFigureGoneSet;
+        else s.figures[k] = static_cast<int16_t>(SoldierFigureIcon(*soldier));
+    }
+    const bool changed = !(s == gSnapshot);
+    gSnapshot = s;
+    return changed;
+}
+
+void DrawInfoPanel(int x, int y) {
+    if (gInfoTeam == nullptr || gSnapshot.team != gInfoTeam) return;
+    const BattleTeam& team = *gInfoTeam;
+    const TeamTypeRecord* type = TeamTypeOf(team);
+    // 1. The team type's picture.
+    if (type != nullptr) DrawGadgetImage(nullptr, kTeamTypePictureSet, x, y, type->icon, true);
+    // 2, 3. The morale picture and the name in the name box.
+    const int band = MoraleBand(gSnapshot.morale);
+    const Rect frame = GetGadgetFrameRect(kInfoNameBoxSet, nullptr, 0);
+    const Rect nameBox = BoxAt(x + 38, y, frame.right, frame.bottom);
+    if (MoralePicture(band) != -1) DrawGadgetImage(nullptr, MoralePicture(band), nameBox.left, nameBox.top, 0, true);
+    const std::string name = team.side == LocalSide()                 ? NameText(team.data.name, sizeof team.data.name)
+                             : type != nullptr ? NameText(type->shortName, sizeof type->shortName)
+                                               : std::string();
+    Text(nameBox, name, MoraleTextColour(band), 9, true, kDtLeft | kDtVCenter);
+    // 4. The leader's portrait.
+    if (gSnapshot.leader != -1) {
+        if (const BattleSoldier* leader = FindSoldier(team.side, gSnapshot.leader))
+            DrawGadgetImage(nullptr, SoldierPortraitFrame(*leader), x + 129, y - 2, gSnapshot.leaderFace, true);
+    }
+    // 5. The members.
+    DrawInfoMemberIcons(x + 10, y + 32);
+    // 6. The status and the level.
+    if (gSnapshot.teamStatus == kTeamInPlay) {
+        if (gSnapshot.statusCode >= 0)
+            Text(BoxAt(x + 1, y + 48, 90, 10), StatusTextOf(gSnapshot.statusCode, &team),
+                 StatusColourOf(gSnapshot.statusCode), 8, true, kDtLeft | kDtVCenter);
+        const int level = TraitValueToLevel(gSnapshot.rating);
+        if (level >= 0 && level <= 5)
+            Text(BoxAt(x + 90, y + 48, 78, 10), GetStringRef(kTextLevelFirst + level), kHudTextColour, 8, false,
+                 kDtLeft | kDtVCenter);
+    }
+    // 7, 8. Smoke and grenades.
+    DrawGadgetImage(nullptr, gSnapshot.smoke ? kSmokeReadySet : kSmokeNoneSet, x + 16, y + 68, 0, true);
+    if (gSnapshot.grenades)
+        DrawGadgetImage(nullptr, team.side == 1 ? kGrenadeSide1Set : kGrenadeSide0Set, x + 14, y + 85, 0, true);
+    // 9. The row labels.
+    Text(BoxAt(x + 34, y + 66, 26, 14), "AT", kHudTextColour, 10, true, kDtCenter | kDtVCenter);
+    Text(BoxAt(x + 34, y + 85, 26, 14), "AP", kHudTextColour, 10, true, kDtCenter | kDtVCenter);
+    // 10. The firepower columns.
+    DrawInfoBars(x + 60, y + 66);
+}
+
+void DrawInfoBars(int x, int y) {
+    if (gInfoTeam == nullptr || !gSnapshot.barsShown) return;
+    for (int i = 0; i < kRangeColumns; ++i) {
+        const int column = x + 17 * i;
+        const int antiArmour = gSnapshot.antiArmour[i];
+        const int antiPersonnel = gSnapshot.antiPersonnel[i];
+        if (antiArmour > 0)
+            FillRectPaletteColor(Rect{column, y + 12 - antiArmour, column + 12, y + 12},
+                                 static_cast<uint8_t>(StatusLevelColourIndex(antiArmour, nullptr)));
+        if (antiPersonnel > 0)
+            FillRectPaletteColor(Rect{column, y + 21, column + 12, y + 21 + antiPersonnel},
+                                 static_cast<uint8_t>(StatusLevelColourIndex(antiPersonnel, nullptr)));
+        Text(Rect{column - 1, y + 11, column + 14, y + 23}, GetStringRef(kTextRangeFirst + i), kHudTextColour, 7,
+             false, kDtCenter | kDtVCenter);
+    }
+}
+
+void DrawInfoMemberIcons(int x, int y) {
+    if (gInfoTeam == nullptr) return;
+    const int step = GetGadgetFrameRect(kSoldierFigureFirstSet, nullptr, 0).right + 2;
+    int at = x;
+    for (int16_t figure : gSnapshot.figures) {
+        if (figure == kNoFigure) continue;
+        if (figure >= 0) DrawGadgetImage(nullptr, figure, at, y, 0, true);
+        at += step;
+    }
+}
+
+void ResetInfoPanel() {
+    gInfoTeam = nullptr;
+    gSnapshot = InfoSnapshot{};
+}
 
 // --- codes ---------------------------------------------------------------------------------
 
 int SoldierFigureIcon(const BattleSoldier& soldier) {
     static constexpr int kByHealth[4] = {80, 85, 81, 83};  // fit, wounded, incapacitated, killed
-    const int state = GetSoldierDisplayState(soldier);
+    const int state = IsJoiner() ? soldier.shownState : GetSoldierDisplayState(soldier);
     const int health = soldier.health;
     if (state >= 0 && state <= 3) return kByHealth[state];
     if (health < kHealthFit || health > kHealthKilled) return -1;
@@ -54,9 +490,14 @@ int SoldierFigureIcon(const BattleSoldier& soldier) {
     return -1;
 }
 
-std::string StatusTextOf(int code, const BattleTeam*) {
-    if (code < 0 || code > 62) return {};
-    return GetStringRef(500 + code);
+std::string StatusTextOf(int code, const BattleTeam* team) {
+    if (code < 0 || code > kStatusCodeLast) return {};
+    if (code == kStatusSupportTimer) {
+        // The text is a format: without a support-weapon soldier it shows 0:00.
+        const int seconds = team != nullptr ? std::max(SupportSecondsLeft(*team), 0) : 0;
+        return FormatStringRef(kStatusTextFirst + code, {seconds / 60, seconds % 60});
+    }
+    return GetStringRef(kStatusTextFirst + code);
 }
 
 int StatusColourOf(int code) {

@@ -39,7 +39,8 @@ inline constexpr int kTextBattleBegins = 19421;
 // a push button "deployment done" during deployment, an end-battle check
 // button (on) once the battle runs. The three support buttons start
 // disabled; the overview toggle is disabled in a lesson, else on while the
-// overview map is closed. Nothing without a HUD panel.
+// overview map is closed. Nothing without a HUD panel. The info panel
+// starts again with no team.
 void BuildHudButtons();
 // The bar's button at a place (null without one).
 Gadget* GetHudButton(int index);
@@ -97,6 +98,9 @@ const BattleTeam* GetInfoTeam();
 // when shown to the player; else none. True when forced or the panel's
 // values changed.
 bool PickInfoTeam(bool force);
+// The choice itself: the pointed team when the player may see it and its
+// information, else the selected team when shown to the player, else null.
+const BattleTeam* ChooseInfoTeam(const BattleTeam* pointed, const BattleTeam* selected);
 // Takes the team's values; true when they differ from the last ones.
 bool UpdateInfoPanel(const BattleTeam& team);
 // The panel with its top-left at (x, y); nothing without an info team.

@@ -81,6 +81,9 @@ public:
     virtual void SendFlyingObjectLaunch(int32_t /*x*/, int32_t /*y*/, double /*heading*/, int32_t /*length*/) {}
     // On a joiner: the team the player selected, told to the host.
     virtual void SendSelectedTeam(int /*side*/, int /*team*/) {}
+    // Deployment is over on this machine: the battle starts through the game
+    // link (the network game's begin step).
+    virtual void BeginBattle() {}
     // The chat line's text sent to the other machine in a palette colour.
     virtual void SendChatLine(const char* /*text*/, int /*colour*/) {}
     // On a joiner: the team under the player's pointer changed (team -1:
