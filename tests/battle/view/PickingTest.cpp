@@ -82,6 +82,9 @@ struct PickingTest : ::testing::Test {
         f->units.battle.setupPhase = false;
         ResetViewState();
         ResetViewHooks();
+        MapServiceHooks roles;  // not a joining machine, whatever ran before
+        roles.net.isNetworkJoiner = [] { return false; };
+        InstallMapServiceHooks(roles);
         SetViewMapSize(768, 768);
         PlaceView(Rect{0, 0, 640, 480}, 0, 0);
         ViewClocks clocks;
