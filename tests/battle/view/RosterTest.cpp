@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "core/InputState.h"
 #include "core/Settings.h"
 #include "data/DataTables.h"
+#include "gfx/ColourTable.h"
 #include "gfx/DrawRecorder.h"
 #include "ui/GadgetBank.h"
 
@@ -578,4 +580,73 @@ TEST_F(RosterPanels, MonitorRowsOfTheOtherSideStayEmpty) {
     EXPECT_EQ(Record(DrawMonitorForced), std::vector<std::string>{});
     records_.units.battle.fullInfo[1] = true;
     EXPECT_EQ(Record(DrawMonitorForced).front(), "frame \"set 14:0\" at=852,555 colour=ffffffff blend=1");
+}
+
+namespace {
+// A recorder colour field of a palette index.
+std::string Colour(int index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", GetPaletteColor(static_cast<uint8_t>(index), 255));
+    return text;
+}
+}  // namespace
+
+// The vehicle header: picture 21's frame by the damage value, the mobility
+// text by immobilised and ground state (only for a type that can move), the
+// main gun's state (intact, damaged, lost; nothing without a main gun).
+TEST_F(RosterPanels, VehicleHeaderRow) {
+    GameTypeTables().weapons.assign(2, WeaponTypeRecord{});
+    GameTypeTables().vehicles.assign(1, VehicleTypeRecord{});
+    VehicleTypeRecord& type = GameTypeTables().vehicles[0];
+    type.speed = 3;
+    type.mountCount = 2;
+    type.bestMount = 1;
+    type.bestGun = 0;
+    records_.units.weapons.assign(3, WeaponInstance{});
+    records_.units.weapons[2].weaponType = 1;
+    BattleVehicle v;
+    v.data.vehicleType = 0;
+    v.mount[1].weapons[0] = 2;
+    const struct {
+        uint8_t damage;
+        int ground;
+        uint32_t gunState;
+        int frame;
+        const char* mobility;
+        int size, colour;
+        bool bold;
+        const char* gun;
+        int gunColour;
+    } cases[] = {{0, 0, 0, 0, "Mobile", 8, 93, true, "Gun OK", 93},
+                 {kDamageImmobilised, 3, 2, 1, "Immobilised", 8, 24, true, "Gun damaged", 56},
+                 {kDamageImmobilised, 1, 0, 1, "Bogged down", 6, 24, false, "Gun OK", 93},
+                 {0, 1, 0, 0, "Bogged down", 6, 56, false, "Gun OK", 93},
+                 {kDamageKnockedOut, 2, 4 | 2, 2, "Moving", 8, 40, true, "Gun lost", 24},
+                 {3, 4, 0, 1, "Mobile", 8, 93, true, "Gun OK", 93}};  // gun damage bits only
+    for (const auto& c : cases) {
+        v.damage = c.damage;
+        v.groundState = c.ground;
+        records_.units.weapons[2].state = c.gunState;
+        DrawRecorder recorder;
+        InstallDrawRecorder(&recorder);
+        DrawVehicleHeaderRow(v, 100, 200, true);
+        InstallDrawRecorder(nullptr);
+        EXPECT_EQ(recorder.Lines(),
+                  (std::vector<std::string>{
+                      "frame \"set 20:0\" at=100,200 colour=ffffffff blend=1",
+                      "frame \"set 21:" + std::to_string(c.frame) + "\" at=102,201 colour=ffffffff blend=1",
+                      "text \"\" rect=146,201,262,212 colour=" + Colour(c.colour) + " size=" + std::to_string(c.size) +
+                          " bold=" + (c.bold ? "1" : "0") + " format=00000000 text=\"" + c.mobility + "\"",
+                      "text \"\" rect=146,212,262,223 colour=" + Colour(c.gunColour) +
+                          " size=8 bold=1 format=00000000 text=\"" + c.gun + "\""}))
+            << int{c.damage} << " " << c.ground;
+    }
+    // A type that cannot move has no mobility text; without a main gun no gun text.
+    type.speed = 0;
+    type.bestMount = -1;
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    DrawVehicleHeaderRow(v, 100, 200, false);
+    InstallDrawRecorder(nullptr);
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"frame \"set 21:1\" at=102,201 colour=ffffffff blend=1"});
 }
