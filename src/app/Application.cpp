@@ -112,7 +112,7 @@ MainLoopSteps DefaultMainLoopSteps() {
     s.applyDeferredScreenMode = [] { ApplyDeferredScreenMode(); };
     s.battleScreenTick = [] { BattleScreenTick(); };
     s.isInBattle = [] { return IsInBattle(); };
-    s.endBattle = [] { EndBattle(); };
+    s.endBattle = [] { EndBattleToFrontEnd(); };
     s.getScreenMode = [] { return GetScreenMode(); };
     s.screenIdle = [] { FrontEndIdle(); };
     return s;

@@ -1,11 +1,14 @@
 #include "app/BattleScreens.h"
 
+#include "app/Application.h"
 #include "app/Window.h"
 #include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleState.h"
 #include "battle/units/BattleData.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"
 #include "campaign/state/GameStateHolder.h"
+#include "frontend/ChatWindow.h"
 #include "frontend/PlaceholderScreen.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiHooks.h"
@@ -17,9 +20,18 @@ void BeginChosenBattle() {
         SetScreenMode(kScreenModeMainMenu);
         return;
     }
+    // The front end's chat window goes while the battle is loaded.
+    FreeChatWindow();
     BeginBattle(gs);
 }
 }  // namespace
+
+void EndBattleToFrontEnd() {
+    EndBattle();
+    if (IsQuitFlagRaised() || IsQuitRequested()) return;
+    const int mode = GetScreenMode();
+    if (mode == 11 || mode == kScreenModeLobby) InitChatWindow();
+}
 
 void InstallBattleScreens() {
     SpecialModeHandlers special = GetSpecialModeHandlers();

@@ -6,3 +6,8 @@
 // where a battle that was not abandoned ends) frees the battle data when it
 // is left, as the debriefing screen will.
 void InstallBattleScreens();
+
+// The main loop's end of a battle that is over: the teardown (EndBattle),
+// then the front end's chat window made again when the battle went to the
+// debriefing (11) or the lobby (6), as the battle's load freed it.
+void EndBattleToFrontEnd();
