@@ -15,6 +15,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/InputState.h"
 #include "core/Settings.h"
+#include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/GadgetBank.h"
 #include "ui/LineDrawing.h"
@@ -146,9 +147,11 @@ void InsetMapPanel::Draw(bool draw) {
     if (!draw || !visible_ || IsFullOverviewOpen()) return;
     GraphicsPort* screen = GetScreenPort();
     DrawGadgetImage(screen, kInsetFrameSet, rect_.left, rect_.top, 0, true);
-    if (port_ != nullptr) {
-        const Rect picture = Moved(pictureRect_, innerRect_.left, innerRect_.top);
-        CopyPortBits(port_, screen, port_->portRect, picture);
+    // The minimap is the work port's texture, drawn at the picture scale.
+    if (port_ != nullptr && PortSurface(port_).texture != nullptr && pictureScale_ > 0) {
+        DrawTextureTransformed(nullptr, PortSurface(port_).texture, innerRect_.left + pictureRect_.left,
+                               innerRect_.top + pictureRect_.top, nullptr, nullptr, pictureScale_, pictureScale_, 0.0f,
+                               0xFFFFFFFFu, false);
     }
     if (!IsLessonGame() && (!BattleHasBegun() || GetScreenMode() == kScreenModeBeginBattle))
         DrawSectorShading(screen, Moved(pictureRect_, innerRect_.left, innerRect_.top), nullptr);

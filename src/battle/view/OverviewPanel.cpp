@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
@@ -24,6 +25,8 @@
 #include "core/InputState.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
+#include "gfx/DrawRecorder.h"
+#include "gfx/Surfaces.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/GadgetBank.h"
 #include "ui/LineDrawing.h"
@@ -153,6 +156,9 @@ void OverviewPanel::Make(GraphicsPort* screenPort) {
 }
 
 void OverviewPanel::Free() {
+    if (picture_ != nullptr) ReleaseTexture(picture_);
+    picture_ = nullptr;
+    pictureDirty_ = true;
     if (workPort_ != nullptr) DisposePort(workPort_);
     workPort_ = nullptr;
     tileMarker_.Release();
@@ -212,7 +218,10 @@ void OverviewPanel::UpdateMarkers() {
 void OverviewPanel::Draw(bool draw) {
     if (!open_ || !draw || !made_ || scale_ <= 0) return;
     GraphicsPort* screen = targetPort_ != nullptr ? targetPort_ : GetScreenPort();
-    if (workPort_ != nullptr) CopyPortBits(workPort_, screen, workPort_->portRect, panelRect_);
+    if (pictureDirty_) RefreshPictureTexture();
+    if (picture_ != nullptr)
+        DrawTextureTransformed(nullptr, picture_, panelRect_.left, panelRect_.top, nullptr, nullptr, 1.0f, 1.0f, 0.0f,
+                               0xFFFFFFFFu, false);
     const Rect titleBox{panelRect_.left, panelRect_.top + kTitleTop, panelRect_.right,
                         panelRect_.top + kTitleTop + kTitleHeight};
     DrawTextShadowed(title_.c_str(), &titleBox, kOverviewTitleColour, kTitleSize, 1, false, 7, nullptr);
@@ -246,6 +255,25 @@ void OverviewPanel::Draw(bool draw) {
     if (!IsLessonGame() && (!BattleHasBegun() || GetScreenMode() == kScreenModeBeginBattle))
         DrawSectorShading(screen, panelRect_, nullptr);
     DrawTeamRangeCircles();
+}
+
+void OverviewPanel::RefreshPictureTexture() {
+    pictureDirty_ = false;
+    if (picture_ != nullptr) ReleaseTexture(picture_);
+    picture_ = nullptr;
+    if (workPort_ == nullptr) return;
+    GlueSurface& surface = PortSurface(workPort_);
+    if (!LockSurface(&surface) || surface.bits == nullptr) return;
+    // Opaque: the port's pixels carry no alpha of their own.
+    const int w = surface.width, h = surface.height, pitch = surface.pitch / 4;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const uint32_t* bits = static_cast<const uint32_t*>(surface.bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(y) * w + x] = bits[static_cast<size_t>(y) * pitch + x] | 0xFF000000u;
+    UnlockSurface(&surface);
+    picture_ = CreateTextureFromPixels(w, h, kFmtA8R8G8B8, pixels.data(), false, 0);
+    SetTextureLabel(picture_, "overview picture");
 }
 
 void OverviewPanel::DrawCurrentTeamOrders() const {
@@ -438,6 +466,7 @@ void OverviewPanel::DrawTileMarker(int tile) {
     MapToPanel(m.x, m.y, &p.x, &p.y);
     const int cell = CurrentBattleMap().tiles[static_cast<size_t>(tile)].hinderFlag != 0 ? 0 : 1;
     tileMarker_.DrawCell(p.x - panelRect_.left, p.y - panelRect_.top, cell, &PortSurface(workPort_));
+    pictureDirty_ = true;
 }
 
 OverviewPanel* TheOverviewPanel() { return gOverview.get(); }

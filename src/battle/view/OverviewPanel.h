@@ -11,6 +11,7 @@
 #include "battle/view/PanelBitmap.h"
 #include "battle/view/ViewState.h"
 #include "core/Rect.h"
+#include "gfx/Direct3D.h"
 
 struct BattleTeam;
 struct GraphicsPort;
@@ -94,8 +95,13 @@ public:
 private:
     void DrawCurrentTeamOrders() const;
     void DrawNames() const;
+    // The work port's pixels as a texture, made again after the port changed:
+    // a frame draws the texture instead of copying the port's surface.
+    void RefreshPictureTexture();
 
     GraphicsPort* workPort_ = nullptr;
+    D3DTexture* picture_ = nullptr;
+    bool pictureDirty_ = true;
     GraphicsPort* targetPort_ = nullptr;
     Rect panelRect_;
     double scale_ = 0;
