@@ -166,6 +166,8 @@ PanelsScene& Panels() {
     BuildHudButtons();
     SetRosterExpanded(true);
     BuildRosterRows();
+    SetSetting(kSetSoldierMon, 1);
+    InitSoldierMonitor();
     // The monitor shows the own team with the most members.
     BattleTeam* largest = nullptr;
     for (BattleTeam& t : units.sides[0].teams)
