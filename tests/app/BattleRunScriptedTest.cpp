@@ -140,12 +140,13 @@ protected:
 
     // Begin on the battle groups' stand-in: the battle is chosen with the
     // run's seed, loaded, and the battle screen opens on its begin popup.
-    void Begin() {
+    void Begin(bool byEnter = false) {
         auto* groups = static_cast<PlaceholderScreen*>(GetScreenObject(18));
         ASSERT_NE(groups, nullptr);
         ASSERT_NE(groups->BeginButton(), nullptr);
         SetRandomSeed(kSeed);
-        QueueClickOn(groups->BeginButton());
+        if (byEnter) QueueChar(13);
+        else QueueClickOn(groups->BeginButton());
         Step();
         ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
         ASSERT_TRUE(IsInBattle());
@@ -283,6 +284,7 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     EXPECT_NE(gs->battleStatus, kResultRunning);
     EXPECT_FALSE(IsInBattle());
     EXPECT_FALSE(CurrentBattleUnits().sides[0].teams.empty()) << "the debriefing reads the battle data";
+    EXPECT_EQ(PlaceholderLine(11), std::string(GetStringRef(19572)) + ": Village Skirmish (" + GetStringRef(19458) + ")");
     Step();
     QueueChar(27);
     Step();
@@ -296,10 +298,11 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     EXPECT_EQ(entered, expected);
 }
 
+// Begun with Enter on the battle groups' stand-in.
 TEST_F(BattleRunScriptedTest, TheAbortCommandReturnsToTheSetUpScreen) {
     ToBattleGroups([](GameOptionBlock*) {});
     if (HasFatalFailure()) return;
-    Begin();
+    Begin(true);
     if (HasFatalFailure()) return;
     Step();
     // No keeps the battle; Yes abandons it.
