@@ -485,6 +485,7 @@ void Keys(const std::string& keys) {
 TEST(ChatLine, LimitsEnterTildeAndBackspace) {
     RecordingChat chat;
     InstallViewNetHooks(&chat);
+    ResetMapServiceHooks();  // neither role: colour 56
     FreeTextLog();
     InitTextLog();
     ASSERT_FALSE(IsChatInputOpen());
