@@ -51,14 +51,11 @@ Rect RosterPanelRect() {
     return panel != nullptr ? panel->outer : Rect{};
 }
 
-void DrawPanelText(const Rect& rect, int colour, const std::string& text, int size, bool bold) {
-    if (text.empty()) return;
-    DrawFontText(rect, GetPaletteColor(static_cast<uint8_t>(colour), 255), text.c_str(), -1, size, bold, nullptr,
-                 false, 0);
+// `count` bytes of the text (-1: up to its end); nothing for an empty text.
+void DrawPanelText(const Rect& rect, int colour, const char* text, int count, int size, bool bold) {
+    if (text == nullptr || text[0] == '\0' || count == 0) return;
+    DrawFontText(rect, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count, size, bold, nullptr, false, 0);
 }
-
-// A fixed-size name field cut to its length.
-std::string BoundedName(const char* name, size_t size) { return std::string(name, strnlen(name, size - 1)); }
 
 // Status codes of a submitted order's kind (deployment).
 int KindCode(int kind) {
@@ -230,11 +227,13 @@ void DrawRosterRows() {
         if (row.lastMoralePicture >= 15 && row.lastMoralePicture <= 18)
             DrawGadgetImage(nullptr, row.lastMoralePicture, box.left, box.top, 0, true);
         const Rect nameBox{box.left + 2, box.top + 1, box.right - 2, box.bottom - 1};
-        DrawPanelText(nameBox, colour, BoundedName(team->data.name, sizeof team->data.name), 9, true);
+        DrawPanelText(nameBox, colour, team->data.name,
+                      static_cast<int>(strnlen(team->data.name, sizeof team->data.name - 1)), 9, true);
         if (row.lastCode >= 0 && row.lastCode < kStatusCodeCount) {
             Rect statusBox = nameBox;
             MoveRect(&statusBox, 0, RectHeight(box) + 1);
-            DrawPanelText(statusBox, StatusColourOf(row.lastCode), StatusTextOf(row.lastCode, team), 8, true);
+            const std::string status = StatusTextOf(row.lastCode, team);
+            DrawPanelText(statusBox, StatusColourOf(row.lastCode), status.c_str(), -1, 8, true);
         }
         if (row.lastPointed) DrawRectOutline(r, 0, nullptr);
         else if (row.lastSelected) DrawRectOutline(r, 189, nullptr);

@@ -52,16 +52,20 @@ Rect FrameBox(int set) {
 
 Rect ViewRect() { return GetViewState().viewScreen; }
 
-void DrawText(int x, int y, int width, int height, int colour, const std::string& text, int size, bool bold,
+// `count` bytes of the text (-1: up to its end); nothing for no text.
+void DrawText(int x, int y, int width, int height, int colour, const char* text, int count, int size, bool bold,
               unsigned format = 0) {
-    if (text.empty()) return;
-    DrawFontText(Rect{x, y, x + width, y + height}, GetPaletteColor(static_cast<uint8_t>(colour), 255), text.c_str(),
-                 -1, size, bold, nullptr, false, format);
+    if (text == nullptr || text[0] == '\0' || count == 0) return;
+    DrawFontText(Rect{x, y, x + width, y + height}, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count,
+                 size, bold, nullptr, false, format);
+}
+void DrawText(int x, int y, int width, int height, int colour, const std::string& text, int size, bool bold) {
+    DrawText(x, y, width, height, colour, text.c_str(), -1, size, bold);
 }
 
-// The text of a code when it lies inside its table (ids first..first + count - 1).
-std::string CodeText(int first, int code, int count) {
-    if (code < 0 || code >= count || !HasStringRef(first + code)) return {};
+// The text of a code when it lies inside its table (ids first..first + count - 1); null otherwise.
+const char* CodeText(int first, int code, int count) {
+    if (code < 0 || code >= count || !HasStringRef(first + code)) return nullptr;
     return GetStringRef(first + code);
 }
 
@@ -264,36 +268,38 @@ void DrawVehicleHeaderRow(const BattleVehicle& vehicle, int x, int y, bool force
         else if (immobilised) d = 9, size = 6, bold = false, colour = 24;
         else if (vehicle.groundState == 1) d = 9, size = 6, bold = false, colour = 56;
         else if (vehicle.groundState == 2) d = 8, colour = 40;
-        DrawText(x + 46, y + 1, 116, 11, colour, GetStringRef(kMobilityTextBase + d), size, bold);
+        DrawText(x + 46, y + 1, 116, 11, colour, GetStringRef(kMobilityTextBase + d), -1, size, bold);
     }
     static constexpr int kGunText[3] = {441, 442, 443};
     static constexpr int kGunColour[3] = {93, 56, 24};
     const int gun = GetVehicleWeaponStates(vehicle, nullptr);
-    if (gun >= 0 && gun <= 2) DrawText(x + 46, y + 12, 116, 11, kGunColour[gun], GetStringRef(kGunText[gun]), 8, true);
+    if (gun >= 0 && gun <= 2) DrawText(x + 46, y + 12, 116, 11, kGunColour[gun], GetStringRef(kGunText[gun]), -1, 8, true);
 }
 
 void DrawSoldierRow(const BattleSoldier& soldier, int x, int y, bool force) {
     if (force) DrawGadgetImage(nullptr, kMonitorSoldierRow, x, y, 0, true);
     const int rank = RankStringId(soldier);
-    if (rank >= 0) DrawText(x + 68, y + 1, 42, 10, 1, GetStringRef(rank), 6, false);
+    if (rank >= 0) DrawText(x + 68, y + 1, 42, 10, 1, GetStringRef(rank), -1, 6, false);
     const bool joiner = IsJoiner();
     if (soldier.kind != kKindSurrendered) {
         WeaponDisplay weapon;
         if (GetSoldierWeaponDisplay(GetSelectedTeam(), soldier, &weapon)) {
             if (weapon.picture >= 0 && weapon.picture < GetGadgetFrameCount(kWeaponPictures))
                 DrawGadgetImage(nullptr, kWeaponPictures, x + 85, y + 12, weapon.picture, true);
-            DrawText(x + 125, y + 13, 36, 10, 1, CodeText(kAmmoTextBase, weapon.ammoCode, kAmmoCodes), 7, false);
+            DrawText(x + 125, y + 13, 36, 10, 1, CodeText(kAmmoTextBase, weapon.ammoCode, kAmmoCodes), -1, 7, false);
         }
     }
     const int status = joiner ? soldier.shownStatus : SoldierDisplayStatus(soldier, GetSelectedTeam());
     DrawText(x + 2, y + 13, 82, 10, StatusColourOf(status), StatusTextOf(status, GetSelectedTeam()), 7, false);
     const int state = joiner ? soldier.shownState : GetSoldierDisplayState(soldier);
-    DrawText(x + 112, y + 1, 50, 10, StateColourOf(state), CodeText(kStateTextBase, state, kStateCodes), 6, false);
+    DrawText(x + 112, y + 1, 50, 10, StateColourOf(state), CodeText(kStateTextBase, state, kStateCodes), -1, 6,
+             false);
 }
 
 void DrawSoldierNameRow(const BattleSoldier& soldier, int x, int y, bool force) {
     if (force)
-        DrawText(x + 2, y + 1, 64, 11, 1, std::string(soldier.data.name, strnlen(soldier.data.name, 31)), 8, false);
+        DrawText(x + 2, y + 1, 64, 11, 1, soldier.data.name,
+                 static_cast<int>(strnlen(soldier.data.name, sizeof soldier.data.name - 1)), 8, false);
     if (&soldier == GetPointedSoldier()) {
         const Rect box = FrameBox(kMonitorSoldierRow);
         DrawRectOutline(Rect{x + 1, y + 1, x + RectWidth(box) - 1, y + RectHeight(box) - 1}, 189, nullptr);
@@ -301,7 +307,7 @@ void DrawSoldierNameRow(const BattleSoldier& soldier, int x, int y, bool force) 
     const int rounds = IsJoiner() ? soldier.shownRounds : GetSoldierRoundsLeft(soldier);
     char text[16];
     std::snprintf(text, sizeof text, "%d", rounds);
-    DrawText(x + 140, y + 13, 22, 10, 1, text, 7, false, kDtRight);
+    DrawText(x + 140, y + 13, 22, 10, 1, text, -1, 7, false, kDtRight);
 }
 
 // --- values -------------------------------------------------------------------------------
