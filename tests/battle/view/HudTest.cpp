@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,12 +47,21 @@ void LoadStrings() {
     ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
 }
 
-// The joining machine's role through the map services' hook.
+// The joining machine's role through the map services' hook; the role in
+// force before is put back by RestoreJoiner.
+std::function<bool()> gJoinerBefore;
 void SetJoiner(bool joiner) {
+    if (!gJoinerBefore) gJoinerBefore = MapServiceHooksInForce().net.isNetworkJoiner;
     MapServiceHooks hooks;
-    if (joiner) hooks.net.isNetworkJoiner = [] { return true; };
-    else hooks.net.isNetworkJoiner = [] { return false; };
+    hooks.net.isNetworkJoiner = [joiner] { return joiner; };
     InstallMapServiceHooks(hooks);
+}
+void RestoreJoiner() {
+    if (!gJoinerBefore) return;
+    MapServiceHooks hooks;
+    hooks.net.isNetworkJoiner = gJoinerBefore;
+    InstallMapServiceHooks(hooks);
+    gJoinerBefore = nullptr;
 }
 
 // Battle records of their own: two sides of `teams` teams and `soldiers`
@@ -82,7 +92,7 @@ protected:
         units_.battle.battlePhase = true;
     }
     void TearDown() override {
-        SetJoiner(false);
+        RestoreJoiner();
         SetCurrentBattleUnits(previous_);
     }
 
@@ -239,6 +249,7 @@ protected:
         SetSoundEffectObserverForTests(RecordSound);
     }
     void TearDown() override {
+        RestoreJoiner();
         InstallDrawRecorder(nullptr);
         SetSoundEffectObserverForTests(nullptr);
         InstallSupportTargetModeStarter(nullptr);
