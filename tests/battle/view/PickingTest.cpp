@@ -1,8 +1,9 @@
 // Picking and marks: a name label over another unit's sprite wins the
 // pointer; the markers of orders aimed at one target (the tenth and the
 // nineteenth); the half-open grab square; the enemy last-seen mark fading
-// and forgotten without the battle's record changing; the move preview
-// leaving the occupancy map, the units and the game generator as they were.
+// and forgotten without the battle's record changing; the move previews
+// leaving the occupancy map, the units and the game generator as they were,
+// and the vehicle preview's offset.
 #include "battle/view/Picking.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,48 @@ TEST_F(PickingTest, ThePreviewLeavesTheMapTheUnitsAndTheGeneratorAsTheyWere) {
     ComputeTeamMovePreview(&Own(), destination | 0x8000, 5, false, 11);
     EXPECT_FALSE(GetMovePreview().valid);
     EXPECT_EQ(GetMovePreview().team, -1);
+}
+
+// A position search that answers a fixed place: tile 51 (column 3, row 4),
+// element 10 (column 2, row 2).
+struct FixedSearch : UnitAIServices {
+    int ChooseBestPosition(BattleTeam&, BattleSoldier*, BattleVehicle*, int* tile, int* element, int) override {
+        GameRandom();
+        *tile = 51;
+        *element = 10;
+        return 1;
+    }
+};
+
+// The vehicle's offset: 16 x the difference in element columns (four a tile
+// column) and rows between the chosen and the clicked place (tile 50,
+// element 5: column 9, row 17; chosen: column 14, row 18).
+TEST_F(PickingTest, TheVehiclePreviewOffsetCountsElementColumnsAndRows) {
+    f.reset();
+    f = std::make_unique<BattleFixture>();
+    const int tank = f->AddTeam(0, kTTank);
+    f->Build();
+    ASSERT_EQ(f->Place(0, tank, 2 * 12 + 2, 5), 1);
+    f->units.battle.setupPhase = false;
+    FixedSearch search;
+    UnitHookSet hooks;
+    hooks.ai = &search;
+    InstallUnitHooks(hooks);
+    SetRandomSeed(99);
+    const uint64_t map = BattleMapStateHash(nullptr);
+    const uint64_t units = HashBattleUnits();
+    int x = -1, y = -1;
+    {
+        GameRandomDrawBan ban;
+        ComputeVehicleMovePreview(&f->Team(0, tank), &x, &y, 50, 5, true, 11);
+    }
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(80, 16));
+    EXPECT_EQ(BattleMapStateHash(nullptr), map);
+    EXPECT_EQ(HashBattleUnits(), units);
+    EXPECT_EQ(GetRandomSeed(), 99);
+    // A destination with the invalid bit clears the preview: no offset.
+    ComputeVehicleMovePreview(&f->Team(0, tank), &x, &y, 50 | 0x8000, 5, false, 11);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
 }
 
 // Soldier set for the sprite tests: 72 solid 8 x 8 frames, hot spot in the middle.
