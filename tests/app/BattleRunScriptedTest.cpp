@@ -277,6 +277,11 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     // their pictures of the battle bank.
     EXPECT_TRUE(Near(Pixel(hudLeft_ + 2, hudTop_ + 2), BankPixel(9, 0, 2, 2)));
     EXPECT_TRUE(Near(Pixel(1, 3), BankPixel(13, 0, 1, 1)));
+    // The battle's end countdown takes the HUD's end button away.
+    ASSERT_NE(GetHudButton(kHudEndButton), nullptr);
+    EXPECT_TRUE(Gadget::IsEnabled(GetHudButton(kHudEndButton)));
+    BattleView().DisableEndButton();
+    EXPECT_FALSE(Gadget::IsEnabled(GetHudButton(kHudEndButton)));
     FightToTheEnd();
     ASSERT_EQ(GetScreenMode(), 11);
     const GameState* gs = GameStateHolder::Current();

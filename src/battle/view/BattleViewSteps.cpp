@@ -373,6 +373,11 @@ void BattleViewSteps::LogNotice(int nameId, int textId) {
     if (ViewShown()) AddNoticeLogMessage(GetStringRef(nameId), GetStringRef(textId));
 }
 
+// The end-of-battle countdown runs: the HUD's end button can no longer be pressed.
+void BattleViewSteps::DisableEndButton() {
+    if (ViewShown()) EnableHudEndButton(false);
+}
+
 void BattleViewSteps::SuspendSound() {
     if (ViewShown()) ::SuspendSound();
 }

@@ -127,6 +127,7 @@ public:
     void ReloadUnitGraphicsIfPending() override;
     bool AskAbortBattle() override;
     void LogNotice(int nameId, int textId) override;
+    void DisableEndButton() override;
     void SuspendSound() override;
     void BeginTeardown() override;
     // The simulation's reports of an air strike: the pass flown (every
