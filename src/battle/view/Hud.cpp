@@ -107,8 +107,6 @@ const TeamTypeRecord* TeamTypeOf(const BattleTeam& team) {
     return &TeamTypeAt(team.side, team.data.teamType);
 }
 
-// A fixed-size name field as a text, cut at its terminator or its size.
-std::string NameText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 GadgetSet* HudGadgets() {
     BattlePanel* hud = GetBattlePanel(kPanelHud);
@@ -117,10 +115,19 @@ GadgetSet* HudGadgets() {
 
 // --- drawing helpers ---
 
-void Text(const Rect& box, const std::string& text, int colour, int size, bool bold, unsigned format) {
-    if (text.empty()) return;
-    DrawFontText(box, GetPaletteColor(static_cast<uint8_t>(colour), 255), text.c_str(), -1, size, bold, nullptr,
-                 false, format | kDtSingleLine | kDtNoPrefix);
+// `count` characters of the text (the whole text with -1); nothing for an
+// empty one. Texts are drawn from where they lie, without a copy per frame.
+void Text(const Rect& box, const char* text, int count, int colour, int size, bool bold, unsigned format) {
+    if (text == nullptr || count == 0 || (count < 0 && text[0] == '\0')) return;
+    DrawFontText(box, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count, size, bold, nullptr, false,
+                 format | kDtSingleLine | kDtNoPrefix);
+}
+void Text(const Rect& box, const char* text, int colour, int size, bool bold, unsigned format) {
+    Text(box, text, -1, colour, size, bold, format);
+}
+// A fixed-size name field, cut at its terminator or its size.
+void NameText(const Rect& box, const char* field, size_t size, int colour, int textSize, bool bold, unsigned format) {
+    Text(box, field, static_cast<int>(strnlen(field, size)), colour, textSize, bold, format);
 }
 
 Rect BoxAt(int x, int y, int width, int height) { return Rect{x, y, x + width, y + height}; }
@@ -239,7 +246,8 @@ bool DrawHud(bool draw, bool force) {
         DrawHudBar();
         const Rect clock{left + kHudClockRect.left, top + kHudClockRect.top, left + kHudClockRect.right,
                          top + kHudClockRect.bottom};
-        Text(clock, FormatTenthsAsClock(Battle().clock), kHudTextColour, 10, true, kDtCenter | kDtVCenter);
+        const std::string time = FormatTenthsAsClock(Battle().clock);  // eight characters: no allocation
+        Text(clock, time.c_str(), kHudTextColour, 10, true, kDtCenter | kDtVCenter);
         if (BridgePanel* bridge = TheBridgePanel()) bridge->Draw(nullptr);
         DrawInfoPanel(left + kHudInfoPanelX, top + kHudInfoPanelY);
     }
@@ -412,10 +420,11 @@ void DrawInfoPanel(int x, int y) {
     const Rect frame = GetGadgetFrameRect(kInfoNameBoxSet, nullptr, 0);
     const Rect nameBox = BoxAt(x + 38, y, frame.right, frame.bottom);
     if (MoralePicture(band) != -1) DrawGadgetImage(nullptr, MoralePicture(band), nameBox.left, nameBox.top, 0, true);
-    const std::string name = team.side == LocalSide()                 ? NameText(team.data.name, sizeof team.data.name)
-                             : type != nullptr ? NameText(type->shortName, sizeof type->shortName)
-                                               : std::string();
-    Text(nameBox, name, MoraleTextColour(band), 9, true, kDtLeft | kDtVCenter);
+    if (team.side == LocalSide())
+        NameText(nameBox, team.data.name, sizeof team.data.name, MoraleTextColour(band), 9, true, kDtLeft | kDtVCenter);
+    else if (type != nullptr)
+        NameText(nameBox, type->shortName, sizeof type->shortName, MoraleTextColour(band), 9, true,
+                 kDtLeft | kDtVCenter);
     // 4. The leader's portrait.
     if (gSnapshot.leader != -1) {
         if (const BattleSoldier* leader = FindSoldier(team.side, gSnapshot.leader))
@@ -425,9 +434,14 @@ void DrawInfoPanel(int x, int y) {
     DrawInfoMemberIcons(x + 10, y + 32);
     // 6. The status and the level.
     if (gSnapshot.teamStatus == kTeamInPlay) {
-        if (gSnapshot.statusCode >= 0)
-            Text(BoxAt(x + 1, y + 48, 90, 10), StatusTextOf(gSnapshot.statusCode, &team),
-                 StatusColourOf(gSnapshot.statusCode), 8, true, kDtLeft | kDtVCenter);
+        const int code = gSnapshot.statusCode;
+        const Rect box = BoxAt(x + 1, y + 48, 90, 10);
+        // Only the support weapon's timer is formatted; the other texts are
+        // drawn where the resource file keeps them.
+        if (code == kStatusSupportTimer)
+            Text(box, StatusTextOf(code, &team).c_str(), StatusColourOf(code), 8, true, kDtLeft | kDtVCenter);
+        else if (code >= 0 && code <= kStatusCodeLast)
+            Text(box, GetStringRef(kStatusTextFirst + code), StatusColourOf(code), 8, true, kDtLeft | kDtVCenter);
         const int level = TraitValueToLevel(gSnapshot.rating);
         if (level >= 0 && level <= 5)
             Text(BoxAt(x + 90, y + 48, 78, 10), GetStringRef(kTextLevelFirst + level), kHudTextColour, 8, false,
