@@ -585,3 +585,44 @@ TEST_F(HudBar, InfoPanelJoinerCopies) {
     };
     EXPECT_EQ(figuresAndStatus(), outOfTable);
 }
+
+// The painted bar: picture 9 at the bar's corner, the message log's panel,
+// the buttons, the battle clock and the info panel; nothing while the bar is
+// hidden. The end button taken away by the end-of-battle countdown refuses.
+TEST_F(HudBar, PaintedBarAndHiddenBar) {
+    BuildHudButtons();
+    CurrentBattleUnits().battle.clock = 36615;  // 1 h 01 min 01.5 s
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    EXPECT_TRUE(DrawHud(true, true));
+    InstallDrawRecorder(nullptr);
+    const std::vector<std::string> expected = {
+        R"(frame "set 9:0" at=594,582 colour=ffffffff blend=1)",
+        R"(frame "set 12:0" at=595,741 colour=ffffffff blend=1)",
+        R"(frame "set 12:0" at=595,717 colour=ffffffff blend=1)",
+        R"(frame "set 12:0" at=595,693 colour=ffffffff blend=1)",
+        R"(frame "set 28:0" at=989,693 colour=ffffffff blend=0)",
+        R"(frame "set 27:0" at=989,749 colour=ffffffff blend=0)",
+        R"(frame "set 1:2" at=778,626 colour=ffffffff blend=0)",
+        R"(frame "set 2:2" at=830,626 colour=ffffffff blend=0)",
+        R"(frame "set 3:2" at=882,626 colour=ffffffff blend=0)",
+        R"(frame "set 6:0" at=934,626 colour=ffffffff blend=0)",
+        R"(frame "set 5:0" at=778,664 colour=ffffffff blend=0)",
+        R"(text "" rect=778,664,982,692 colour=ffbfd5bd size=12 bold=1 format=00000005 text="Start Battle")",
+        R"(text "" rect=778,590,848,618 colour=ffffded0 size=10 bold=1 format=00000825 text="01:01:01")",
+    };
+    EXPECT_EQ(recorder.Lines(), expected);
+
+    ShowBattlePanel(kPanelHud, false);
+    recorder.Clear();
+    InstallDrawRecorder(&recorder);
+    EXPECT_FALSE(DrawHud(true, true));
+    InstallDrawRecorder(nullptr);
+    EXPECT_TRUE(recorder.Lines().empty());
+
+    ShowBattlePanel(kPanelHud, true);
+    EnableHudEndButton(false);
+    Click(kHudEndButton);
+    EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
+    EXPECT_FALSE(CurrentBattleUnits().battle.battlePhase);
+}
