@@ -31,6 +31,7 @@
 #include "core/Settings.h"
 #include "data/EffectData.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/GraphicsPort.h"
 #include "gfx/SpriteSet.h"
 #include "ui/GadgetBank.h"
 #include "ui/ScreenManager.h"
@@ -67,6 +68,7 @@ protected:
         GetViewState().screen = Rect{0, 0, kWidth, kHeight};
         PlaceView(Rect{0, 0, kWidth, kHeight}, 32, 16);
         ScreenPort();
+        SetScreenPortRect(0, 0, kWidth, kHeight);  // a port left by an earlier test may be larger
         InitScenePools();
         InitOverlayPool();
         ResetDecorations();
