@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "../../gfx/DrawingFixture.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
@@ -68,7 +66,8 @@ protected:
         if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         }
-        const auto folder = std::filesystem::temp_directory_path() / ("varnok-screen-" + std::to_string(getpid()));
+        // Settings the tests change are written to a scratch folder.
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "varnok-screen-settings";
         std::filesystem::create_directories(folder);
         CheckRegistryKeyIn(folder.string());
         previousMap_ = SetCurrentBattleMap(&map_);
