@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "support/PlacedDemoBattle.h"  // bench/support, beside this file
+#include "../tools/battle_tool/SyntheticForces.h"
+#include "battle/map/LightSourceList.h"
+#include "battle/units/TeamPlacement.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/ai/AIHooks.h"
@@ -347,12 +351,10 @@ void PointAt(const ViewPoint& p) {
     SetCursorOffset(p.x - px, p.y - py);
 }
 
-PickScene& Picks() {
-    static PickScene scene;
-    static bool made = false;
-    if (made) return scene;
-    made = true;
-    if (!WholeFrame().ok) return scene;
+// Finds the crowd, the pointer's two points and the team over the current
+// battle units and the view's sprites as they stand; centres the view on the
+// crowd.
+void FindPicks(PickScene& scene) {
     // The view over the most crowded soldier sprite, the pointer on it.
     std::vector<const SpriteObject*> placed;
     for (int side = 0; side < 2; ++side)
@@ -368,11 +370,11 @@ PickScene& Picks() {
         }
     }
     scene.why = "no soldier sprite";
-    if (best == nullptr) return scene;
+    if (best == nullptr) return;
     CentreViewOn(best->x, best->y);
     // The pixel of his picture nearest its middle.
     const SpriteSetSlot& set = GetSpriteBank().slots[best->spriteSet];
-    if (best->frame >= set.rects.size()) return scene;
+    if (best->frame >= set.rects.size()) return;
     const Rect r = set.rects[best->frame];
     const int midX = best->x + (r.left + r.right) / 2, midY = best->y + (r.top + r.bottom) / 2;
     int aimX = 0, aimY = 0, nearest = -1;
@@ -385,7 +387,7 @@ PickScene& Picks() {
                 aimY = y;
             }
         }
-    if (nearest < 0) return scene;
+    if (nearest < 0) return;
     MapToScreen(aimX, aimY, &scene.hit);
     // A point beside the crowd that no sprite covers: every team is tried.
     scene.miss = scene.hit;
@@ -409,7 +411,7 @@ PickScene& Picks() {
         }
     }
     scene.why = "no team on foot";
-    if (scene.team == nullptr) return scene;
+    if (scene.team == nullptr) return;
     const int width = CurrentBattleMap().width;
     const int column = scene.team->tile % width, row = scene.team->tile / width;
     const int step = column + 4 < width ? 1 : -1;
@@ -420,6 +422,14 @@ PickScene& Picks() {
     InstallUnitHooks(hooks);
     CurrentBattleUnits().battle.setupPhase = false;
     scene.ok = true;
+}
+
+PickScene& Picks() {
+    static PickScene scene;
+    static bool made = false;
+    if (made) return scene;
+    made = true;
+    if (WholeFrame().ok) FindPicks(scene);
     return scene;
 }
 
@@ -457,6 +467,260 @@ void BM_ComputeTeamMovePreview(benchmark::State& state) {
     state.counters["members"] = scene.members;
 }
 BENCHMARK(BM_ComputeTeamMovePreview)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- the generated fixture battle ------------------------------------------------------------
+// A large battle made over the demo's map, beside the placed demo (which the
+// sections above keep using): per side 24 foot teams (22 of ten, one of
+// twelve, one of eight) and 30 vehicle teams of two crew, 300 soldiers and
+// 30 vehicles a side, built with the synthetic forces. Every second team of
+// a side stands inside the view (about 200 soldiers at 1024 x 768), the rest
+// over a 48 x 36-tile rectangle round the view's middle (side 0 on the left
+// half of each, side 1 on the right). Decorations are topped up to at least
+// 4000 (tree overlays and ground marks spread over the rectangle; the demo
+// map's own may already reach it), the live effects to 30 in the view. At
+// night (weather 6) 16 lights burn inside the view. Built the first time a
+// fixture benchmark runs, after the whole frame's scene; from then on the
+// fixture's units are the current battle units. Registered last, so the
+// demo's benchmarks run before it.
+namespace {
+
+constexpr int kFixtureDecorations = 4000;
+constexpr int kFixtureEffects = 30;
+constexpr int kFixtureLights = 16;
+constexpr int kTile = 64;
+
+struct FixtureScene {
+    bool ok = false;
+    const char* why = "battle not loaded for the view: set VARNOK_GAME_DIR to the game folder";
+    BattleUnits units;
+    int soldiers = 0, placedSoldiers = 0, vehicles = 0, placedVehicles = 0;
+    int decorations = 0;
+    int inView = 0;  // soldier sprites inside the view
+    int32_t centreX = 0, centreY = 0;
+    Rect view;  // the view over the fixture, map pixels
+};
+
+// The first team type of the side with a vehicle that is not an aircraft.
+int FindVehicleTeamType(int side) {
+    for (int i = 0; i < TeamTypeCount(side); ++i) {
+        const TeamTypeRecord& t = TeamTypeAt(side, i);
+        if (t.memberSoldierType[0] < 0 || t.memberSoldierType[0] >= SoldierTypeCount()) continue;
+        if (t.variant[0] < 0 || t.variant[0] >= VehicleTypeCount()) continue;
+        if (VehicleTypeAt(t.variant[0]).vehicleClass == 6) continue;
+        return i;
+    }
+    return -1;
+}
+
+// Places the teams on a grid over the tile rectangle (c0, r0, w x h), each
+// on the first tile near its grid point that takes it.
+void PlaceOnGrid(int side, const std::vector<int>& teams, int c0, int r0, int w, int h) {
+    const BattleMap& m = CurrentBattleMap();
+    const int n = static_cast<int>(teams.size());
+    if (n == 0 || w <= 0 || h <= 0) return;
+    int cols = 1;
+    while (cols * cols * h < n * w) ++cols;
+    const int rows = (n + cols - 1) / cols;
+    for (int i = 0; i < n; ++i) {
+        const int column = c0 + (i % cols) * w / cols, row = r0 + (i / cols) * h / rows;
+        int result = 0;
+        for (int k = 0; k < w * h && result == 0; ++k) {
+            const int c = c0 + (column - c0 + k % 3) % w, r = r0 + (row - r0 + k / 3) % h;
+            if (c < 0 || c >= m.width || r < 0 || r >= m.height) continue;
+            result = PlaceTeamAt(&TeamAt(side, teams[static_cast<size_t>(i)]), r * m.width + c, 5, false);
+        }
+    }
+}
+
+int SoldiersInView(const Rect& v) {
+    int n = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < SoldierCount(side); ++i)
+            if (const SpriteObject* s = GetSoldierSprite(i, side))
+                n += s->x >= v.left && s->x < v.right && s->y >= v.top && s->y < v.bottom ? 1 : 0;
+    return n;
+}
+
+FixtureScene& Fixture() {
+    static FixtureScene* made = nullptr;
+    if (made != nullptr) return *made;
+    made = new FixtureScene;
+    FixtureScene& f = *made;
+    if (!WholeFrame().ok) return f;
+    GameRandomDrawBan ban;
+    // The view where the whole frame's scene puts it (whatever ran since),
+    // over the middle of the demo's teams.
+    ViewTeamsCentre(-1, &f.centreX, &f.centreY);
+    CentreViewOn(f.centreX, f.centreY);
+    // The battle block as the demo stands; the forces are new.
+    f.units.battle = screenbench::Demo().units.battle;
+    SetCurrentBattleUnits(&f.units);
+    std::vector<synthetic::TeamShape> shapes[2];
+    for (int side = 0; side < 2; ++side) {
+        const int foot = synthetic::FindTeamType(side, 0, 0, false), mounted = FindVehicleTeamType(side);
+        f.why = "no foot or vehicle team type";
+        if (foot < 0 || mounted < 0) return f;
+        for (int i = 0; i < 24; ++i) shapes[side].push_back({foot, i == 0 ? 12 : i == 1 ? 8 : 10, -1});
+        for (int i = 0; i < 30; ++i) shapes[side].push_back({mounted, 2, TeamTypeAt(side, mounted).variant[0]});
+    }
+    synthetic::ResetWeapons(shapes);
+    for (int side = 0; side < 2; ++side) synthetic::BuildSide(side, shapes[side]);
+    // The rectangles: the view, and 48 x 36 tiles round its middle point,
+    // inside the map.
+    const BattleMap& m = CurrentBattleMap();
+    const Rect shown = GetViewState().viewMap;
+    const int mw = m.width, mh = m.height;
+    const int w = std::min(48, mw), h = std::min(36, mh);
+    const int c0 = std::clamp(f.centreX / kTile - w / 2, 0, mw - w);
+    const int r0 = std::clamp(f.centreY / kTile - h / 2, 0, mh - h);
+    const int vc0 = std::max(0, shown.left / kTile), vr0 = std::max(0, shown.top / kTile);
+    const int vw = std::min(mw, (shown.right + kTile - 1) / kTile) - vc0;
+    const int vh = std::min(mh, (shown.bottom + kTile - 1) / kTile) - vr0;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<int> inner, outer;
+        for (int i = 0; i < static_cast<int>(shapes[side].size()); ++i) (i % 2 == 0 ? inner : outer).push_back(i);
+        PlaceOnGrid(side, inner, vc0 + side * (vw / 2), vr0, vw / 2, vh);
+        PlaceOnGrid(side, outer, c0 + side * (w / 2), r0, w / 2, h);
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (const BattleSoldier& s : f.units.sides[side].soldiers)
+            if (s.kind != kKindNone) {
+                ++f.soldiers;
+                f.placedSoldiers += IsTileOnMap(s.tile) ? 1 : 0;
+            }
+        for (const BattleVehicle& v : f.units.sides[side].vehicles) {
+            ++f.vehicles;
+            f.placedVehicles += IsTileOnMap(v.tile) ? 1 : 0;
+        }
+    }
+    MakeBattleUnitSprites();
+    // Decorations up to 4000: three tree overlays to one ground mark, at
+    // points of a fixed sequence over the rectangle.
+    std::vector<int> trees;
+    for (const auto& e : m.elements) {
+        const int code = ElementOverlayFrameCode(e.treeType);
+        if (code >= 0 && std::find(trees.begin(), trees.end(), code) == trees.end()) trees.push_back(code);
+    }
+    if (trees.empty()) trees.push_back(128);
+    uint32_t lcg = 1944;
+    auto next = [&lcg](int range) {
+        lcg = lcg * 1103515245u + 12345u;
+        return static_cast<int>((lcg >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int i = 0; DrawEntryCount() < kFixtureDecorations; ++i) {
+        const int x = c0 * kTile + next(w * kTile), y = r0 * kTile + next(h * kTile);
+        const int added = i % 4 == 3 ? AddDrawEntry(3, i % 8 == 3 ? 48 : 75, kMarkDepth, x, y)
+                                     : AddDrawEntry(3, trees[static_cast<size_t>(next(static_cast<int>(trees.size())))],
+                                                    kElementOverlayDepth, x, y);
+        if (added < 0) break;
+    }
+    f.decorations = DrawEntryCount();
+    f.view = shown;
+    f.inView = SoldiersInView(shown);
+    f.ok = f.placedSoldiers > 0;
+    f.why = "no fixture soldier placed";
+    return f;
+}
+
+// The view over the fixture, the live effects topped up to 30 inside it,
+// and the lights of the night (none by day).
+void ShowFixture(bool night) {
+    FixtureScene& f = Fixture();
+    SetCurrentBattleUnits(&f.units);
+    CentreViewOn(f.centreX, f.centreY);
+    const Rect shown = GetViewState().viewMap;
+    if (EffectManager* effects = BattleEffects())
+        for (int i = 0; effects->LiveCount() < kFixtureEffects && i < 4 * kFixtureEffects; ++i)
+            effects->Spawn(i % 8, shown.left + 40 + (i % 6) * 150, shown.top + 60 + (i / 6 % 5) * 120, 0, -1);
+    LightSourceList& lights = CurrentLightSources();
+    lights.Clear();
+    CurrentBattleMap().weatherCode = night ? 6 : 0;
+    if (!night) return;
+    for (int i = 0; i < kFixtureLights; ++i) {
+        const int x = shown.left + 60 + (i % 4) * (shown.right - shown.left - 120) / 3;
+        const int y = shown.top + 60 + (i / 4) * (shown.bottom - shown.top - 120) / 3;
+        // Flares on the corners' diagonal, glows elsewhere.
+        lights.Add(x, y, 0, i % 5 == 0 ? 160 : 64, 1 << 20, i % 5 == 0 ? 2 : 1);
+    }
+    lights.Update(1);
+}
+
+void BM_FixtureFrame(benchmark::State& state) {
+    FixtureScene& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError(f.why);
+        return;
+    }
+    const int weather = CurrentBattleMap().weatherCode;
+    const bool night = state.range(0) != 0;
+    ShowFixture(night);
+    GameRandomDrawBan ban;
+    for (auto _ : state) {
+        DrawBattleScreen();
+        screenbench::Finish();
+    }
+    state.counters["width"] = screenbench::ScreenWidth();
+    state.counters["height"] = screenbench::ScreenHeight();
+    state.counters["soldiers"] = f.placedSoldiers;
+    state.counters["in view"] = SoldiersInView(GetViewState().viewMap);
+    state.counters["vehicles"] = f.placedVehicles;
+    state.counters["decorations"] = DrawEntryCount();
+    state.counters["effects"] = BattleEffects() != nullptr ? static_cast<double>(BattleEffects()->LiveCount()) : 0;
+    state.counters["lights"] = CurrentLightSources().count;
+    CurrentLightSources().Clear();
+    CurrentBattleMap().weatherCode = weather;
+}
+BENCHMARK(BM_FixtureFrame)->Arg(0)->Arg(1)->ArgName("night")->Unit(benchmark::kMillisecond);
+
+PickScene& FixturePicks() {
+    static PickScene scene;
+    static bool made = false;
+    if (made) return scene;
+    made = true;
+    if (!Fixture().ok) return scene;
+    ShowFixture(false);
+    FindPicks(scene);
+    return scene;
+}
+
+void BM_FixtureUpdatePointedUnit(benchmark::State& state) {
+    PickScene& scene = FixturePicks();
+    if (!scene.ok) {
+        state.SkipWithError(scene.why);
+        return;
+    }
+    SetCurrentBattleUnits(&Fixture().units);
+    PointAt(state.range(0) != 0 ? scene.miss : scene.hit);
+    GameRandomDrawBan ban;
+    for (auto _ : state) {
+        UpdatePointedUnit();
+        benchmark::DoNotOptimize(GetPointedSprite());
+    }
+    state.counters["crowd"] = scene.crowd;
+    state.counters["pointed"] = GetPointedSprite() != nullptr ? 1 : 0;
+    state.counters["soldiers"] = Fixture().placedSoldiers;
+}
+BENCHMARK(BM_FixtureUpdatePointedUnit)->Arg(0)->Arg(1)->ArgName("miss")->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureMovePreview(benchmark::State& state) {
+    PickScene& scene = FixturePicks();
+    if (!scene.ok) {
+        state.SkipWithError(scene.why);
+        return;
+    }
+    SetCurrentBattleUnits(&Fixture().units);
+    GameRandomDrawBan ban;
+    int turn = 0;
+    for (auto _ : state) {
+        ComputeTeamMovePreview(scene.team, scene.destinations[turn], 5, false, 11);
+        turn ^= 1;
+        benchmark::DoNotOptimize(GetMovePreview().valid);
+    }
+    state.counters["members"] = scene.members;
+}
+BENCHMARK(BM_FixtureMovePreview)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
