@@ -534,12 +534,17 @@ void PlaceOnGrid(int side, const std::vector<int>& teams, int c0, int r0, int w,
     }
 }
 
-int SoldiersInView(const Rect& v) {
+// Soldier sprites inside the view; with `onFoot`, only those of foot teams
+// (not a vehicle's crew).
+int SoldiersInView(const Rect& v, bool onFoot = false) {
     int n = 0;
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < SoldierCount(side); ++i)
-            if (const SpriteObject* s = GetSoldierSprite(i, side))
-                n += s->x >= v.left && s->x < v.right && s->y >= v.top && s->y < v.bottom ? 1 : 0;
+            if (const SpriteObject* s = GetSoldierSprite(i, side)) {
+                if (s->x < v.left || s->x >= v.right || s->y < v.top || s->y >= v.bottom) continue;
+                const BattleTeam* team = onFoot ? SoldierTeam(SoldierAt(side, i)) : nullptr;
+                n += team != nullptr && IsVehicleTeam(*team) ? 0 : 1;
+            }
     return n;
 }
 
@@ -665,6 +670,7 @@ void BM_FixtureFrame(benchmark::State& state) {
     state.counters["height"] = screenbench::ScreenHeight();
     state.counters["soldiers"] = f.placedSoldiers;
     state.counters["in view"] = SoldiersInView(GetViewState().viewMap);
+    state.counters["on foot in view"] = SoldiersInView(GetViewState().viewMap, true);
     state.counters["vehicles"] = f.placedVehicles;
     state.counters["decorations"] = DrawEntryCount();
     state.counters["effects"] = BattleEffects() != nullptr ? static_cast<double>(BattleEffects()->LiveCount()) : 0;
