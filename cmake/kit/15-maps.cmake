@@ -2,7 +2,8 @@
 # Maps folder; maptool loads each map and builds its line-of-sight cache.
 set(_maps_dir ${VARNOK_GAME_DIR}/Maps)
 set(_elements ${VARNOK_GAME_DIR}/Data/Base/elements.txt)
-# The caches are measured with teams of the type tables.
+# The caches are measured with teams of the type tables; maptool checks the
+# resource file's strings as it loads.
 set(_tables ${_elements})
 foreach(t weapons vehicles soldiers alsteams axsteams)
   list(APPEND _tables ${VARNOK_GAME_DIR}/Data/Base/${t}.txt)
@@ -22,7 +23,7 @@ foreach(m ${_map_names})
   add_custom_command(OUTPUT ${_los}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${_los}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:maptool> ${VARNOK_GAME_DIR} ${m} --quiet
-    DEPENDS maptool ${_maps_dir}/${m}.txt ${_tables}
+    DEPENDS maptool ${_maps_dir}/${m}.txt ${_tables} ${VARNOK_GAME_DIR}/QVResourceDLL.json
     COMMENT "Building the line-of-sight cache of ${m}")
   list(APPEND _los_files ${_los})
 endforeach()

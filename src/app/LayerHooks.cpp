@@ -40,6 +40,10 @@ bool ReadGameSetupValues(GameSetupValues* out) {
     out->localMoraleAtLoad = setup->localMoraleAtLoad;
     out->battleOptions[0] = setup->battleOptions[0];
     out->battleOptions[1] = setup->battleOptions[1];
+    for (int side = 0; side < 2; ++side) {
+        out->seeEnemy[side] = setup->options.seeEnemy[side];
+        out->fullInfo[side] = setup->options.fullInfo[side];
+    }
     std::snprintf(out->saveFileName, sizeof out->saveFileName, "%s", setup->fileName);
     return true;
 }

@@ -255,14 +255,14 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     const FrameCounts enemy = PaintedFrame();
     // Over the local side: 4 x 4 background tiles, its 19 soldiers in view
     // and a vehicle's two part pictures; over the other side: 5 x 4 tiles
-    // (the map's edge), its 5 soldiers in view and its vehicle. Each frame
+    // (the map's edge), its 7 soldiers in view and its vehicle. Each frame
     // draws the HUD bar, the roster's 9 rows (one a team), the message
     // panel's 3 rows and the inset map's frame.
     struct Expected {
         const char* over;
         FrameCounts got;
         int tiles, own, other, vehicles;
-    } frames[] = {{"own", own, 16, 19, 0, 2}, {"enemy", enemy, 20, 0, 5, 2}};
+    } frames[] = {{"own", own, 16, 19, 0, 2}, {"enemy", enemy, 20, 0, 7, 2}};
     for (const Expected& f : frames) {
         EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
         EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;

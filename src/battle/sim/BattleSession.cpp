@@ -315,6 +315,18 @@ void PrepareBattle(GameState* gs) {
     s.passCounter = 0;
 }
 
+void CopyGameSetupToUnits() {
+    GameSetupValues setup;
+    if (!CampaignStateHooks().readGameSetup(&setup)) return;
+    UnitsBattleState& b = UnitsState();
+    b.localSide = setup.localSide == 1 ? 1 : 0;
+    b.networkGame = setup.networkGame;
+    for (int side = 0; side < 2; ++side) {
+        b.seeEnemy[side] = setup.seeEnemy[side] != 0;
+        b.fullInfo[side] = setup.fullInfo[side] != 0;
+    }
+}
+
 void LoadBattle(GameState* gs) {
     BattleViewHooks& view = BattleView();
     BattleNet().ClearSendMarks();
@@ -330,6 +342,7 @@ void LoadBattle(GameState* gs) {
     // The computer's sides are this battle's: the controllers' assignment
     // and --ai-both's deployment set them afresh.
     UnitsState().computerSide[0] = UnitsState().computerSide[1] = false;
+    CopyGameSetupToUnits();
     SimOrders().AssignTeamControllers();
     view.ShowBanner(275);
     view.LoadMapPicture();

@@ -66,6 +66,10 @@ void HashBattleSession(StateHasher& hasher, const BattleSession& session);
 
 // Loads the chosen battle (the view's steps through the hooks) and prepares it.
 void LoadBattle(GameState* gs);
+// The game set-up's local side (0 unless 1), network flag and the sides'
+// see-enemy and full-info options into the battle's values; nothing without
+// a set-up record (the tools set their own). Part of LoadBattle.
+void CopyGameSetupToUnits();
 // The simulation's part of loading: status 1 and clock 0, the battle's state
 // reset, the battle simulation begun, the frame clock made (next pass due
 // now), the pass budget, the pass counter and the last pass time.

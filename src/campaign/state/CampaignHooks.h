@@ -55,6 +55,9 @@ struct GameSetupValues {
     uint8_t opponentAcceptsEnd = 0;
     int16_t localMoraleAtLoad = 0;
     uint8_t battleOptions[2] = {0, 0};
+    // The sides' see-enemy and full-info options.
+    uint8_t seeEnemy[2] = {0, 0};
+    uint8_t fullInfo[2] = {0, 0};
     char saveFileName[260] = {};  // the saved game the battle's conclusion writes; empty none
 };
 

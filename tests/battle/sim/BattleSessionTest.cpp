@@ -14,6 +14,7 @@
 #include "battle/sim/BattleTick.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
+#include "campaign/state/CampaignHooks.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/Settings.h"
@@ -243,6 +244,54 @@ TEST_F(BattleSessionTest, AConclusionThatFailsIsReportedToThePlayer) {
     EndBattle();
     EXPECT_TRUE(view.failures.empty());
     EXPECT_EQ(view.screens, std::vector<int>{8});
+}
+
+// The player's side and options reach the battle at load: a player on side 1
+// commands side 1 and sees what its options show.
+TEST(CopyGameSetupToUnitsTest, TheSetupsSideAndOptionsReachTheBattle) {
+    static GameSetupValues given;
+    struct Case {
+        uint8_t side;
+        bool network;
+        uint8_t seeEnemy[2], fullInfo[2];
+        int localSide;
+    } cases[] = {
+        {1, false, {0, 1}, {1, 0}, 1},
+        {0, true, {1, 0}, {0, 1}, 0},
+        {255, false, {0, 0}, {0, 0}, 0},  // no side chosen: side 0
+    };
+    BattleUnits units;
+    BattleUnits* previous = SetCurrentBattleUnits(&units);
+    const CampaignHooks saved = CampaignStateHooks();
+    CampaignHooks hooks;
+    hooks.readGameSetup = [](GameSetupValues* out) {
+        *out = given;
+        return true;
+    };
+    InstallCampaignHooks(hooks);
+    for (const Case& c : cases) {
+        given = GameSetupValues{};
+        given.localSide = c.side;
+        given.networkGame = c.network;
+        for (int s = 0; s < 2; ++s) given.seeEnemy[s] = c.seeEnemy[s], given.fullInfo[s] = c.fullInfo[s];
+        units.battle = UnitsBattleState{};
+        CopyGameSetupToUnits();
+        EXPECT_EQ(units.battle.localSide, c.localSide);
+        EXPECT_EQ(units.battle.networkGame, c.network);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(units.battle.seeEnemy[s], c.seeEnemy[s] != 0);
+            EXPECT_EQ(units.battle.fullInfo[s], c.fullInfo[s] != 0);
+        }
+    }
+    // Without a set-up record the battle keeps what the tool set.
+    hooks.readGameSetup = [](GameSetupValues*) { return false; };
+    InstallCampaignHooks(hooks);
+    units.battle = UnitsBattleState{};
+    units.battle.localSide = 1;
+    CopyGameSetupToUnits();
+    EXPECT_EQ(units.battle.localSide, 1);
+    InstallCampaignHooks(saved);
+    SetCurrentBattleUnits(previous);
 }
 
 TEST(FormatTenthsAsClockTest, HoursMinutesSeconds) {
