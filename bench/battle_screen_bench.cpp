@@ -675,6 +675,9 @@ void BM_FixtureFrame(benchmark::State& state) {
     state.counters["decorations"] = DrawEntryCount();
     state.counters["effects"] = BattleEffects() != nullptr ? static_cast<double>(BattleEffects()->LiveCount()) : 0;
     state.counters["lights"] = CurrentLightSources().count;
+    // The screen draws the night (darkness and lights) by the map's weather
+    // only with a game state behind the map.
+    state.counters["night drawn"] = night && CurrentBattleMap().hasGameState ? 1 : 0;
     CurrentLightSources().Clear();
     CurrentBattleMap().weatherCode = weather;
 }
