@@ -128,10 +128,10 @@ private:
 
 // A battle message (the team may be null): the entry's texts cut to 79
 // bytes, first colour 249, second colour by style (0 24, 1 40, 2 56, 3 88,
-// 4 249; another style 249), the next sequence number; appended to the
-// battle log when it exists. The scroll offset returns to 0 and the log is
-// marked changed; while a battle is in progress and the game not suspended,
-// sound 'O' plays.
+// 4 249; another style 93), the next sequence number; appended to the
+// battle log, the scroll offset returns to 0 and the log is marked changed;
+// while a battle is in progress and the game not suspended, sound 'O' plays.
+// Without a battle log only the sequence number moves.
 void AddLogMessage(const BattleTeam* team, const char* firstText, const char* secondText, int value, int style);
 // Without a team: value 1, style 3.
 void AddNoticeLogMessage(const char* firstText, const char* secondText);

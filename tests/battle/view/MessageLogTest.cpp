@@ -408,6 +408,30 @@ TEST_F(MessageLogDrawing, ThreeRowsFromTheBottomWithTwoMessages) {
     UnloadGadgetBank();
 }
 
+TEST_F(MessageLogDrawing, RowsFromTheScrollOffset) {
+    // Four rows of 24 fit; six messages numbered 1..6, the newest first.
+    MessageLog log(0, 0, 100, 96, -1, 9);
+    log.rowRect = Rect{0, 0, 100, 24};
+    for (int n = 1; n <= 6; ++n) {
+        LogMessage m;
+        m.sequence = n;
+        log.Append(m);
+    }
+    // Offset 2 (the up button's stop): messages 3..6 from the bottom, numbers 4, 3, 2, 1.
+    EXPECT_EQ(Record([&] { log.Draw(2); }),
+              (std::vector<std::string>{
+                  "text \"\" rect=86,72,100,82 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(4)\"",
+                  "text \"\" rect=86,48,100,58 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(3)\"",
+                  "text \"\" rect=86,24,100,34 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(2)\"",
+                  "text \"\" rect=86,0,100,10 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(1)\""}));
+    // Past the oldest the rows stay empty (no row picture); a hidden log draws nothing.
+    EXPECT_EQ(Record([&] { log.Draw(5); }),
+              (std::vector<std::string>{
+                  "text \"\" rect=86,72,100,82 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(1)\""}));
+    log.shown = false;
+    EXPECT_TRUE(Record([&] { log.Draw(0); }).empty());
+}
+
 TEST_F(MessageLogDrawing, TextLogLinesLimitsRotationAndExpiry) {
     uint32_t now = 5000;
     ViewClocks clocks;
