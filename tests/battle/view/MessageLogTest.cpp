@@ -266,6 +266,31 @@ TEST_F(MessageLogTest, OnTheBattleScreenARowSelectsItsTeam) {
     SetCurrentBattleMap(previousMap);
 }
 
+namespace {
+std::vector<int> gStrategicUnits;
+}
+
+TEST_F(MessageLogTest, OutsideTheBattleScreenTheStrategicScreenSelectsTheUnit) {
+    ResetScreenManagerForTests();
+    ASSERT_NE(GetScreenMode(), kScreenModeBattle);
+    CurrentBattleUnits().battle.localSide = 1;
+    gStrategicUnits.clear();
+    ViewHooks hooks;
+    hooks.strategicSelectUnit = [](int unitId) { gStrategicUnits.push_back(unitId); };
+    InstallViewHooks(hooks);
+    MessageLog log(0, 0, 200, 72, -1, 64);
+    log.rowRect = Rect{0, 0, 200, 24};
+    // Rows from the bottom: (side 1, unit 40), (side 0, unit 5), (side 1, no unit).
+    log.AddMessage(1, -1, "a", "");
+    log.AddMessage(0, 5, "b", "");
+    log.AddMessage(1, 40, "c", "");
+    for (int y : {60, 40, 10}) EXPECT_TRUE(log.ClickRow(10, y, 0)) << y;
+    EXPECT_EQ(gStrategicUnits, (std::vector<int>{40}));
+    EXPECT_EQ(gSounds, (std::vector<int32_t>{'I'}));
+    ResetViewHooks();
+    CurrentBattleUnits().battle.localSide = 0;
+}
+
 TEST_F(MessageLogTest, WithoutARowPictureNoRowsAreDrawnOrClicked) {
     MessageLog log(0, 0, 200, 72, -1, 9);
     ASSERT_EQ(log.RowHeight(), 0);
