@@ -22,12 +22,16 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/InsetMap.h"
+#include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
 #include "core/Settings.h"
 #include "data/DataTables.h"
 #include "gfx/ColourTable.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
 #include "ui/GadgetBank.h"
 
 namespace {
@@ -649,4 +653,81 @@ TEST_F(RosterPanels, VehicleHeaderRow) {
     DrawVehicleHeaderRow(v, 100, 200, false);
     InstallDrawRecorder(nullptr);
     EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"frame \"set 21:1\" at=102,201 colour=ffffffff blend=1"});
+}
+
+// Above the inset map (bottom-left, 176 high): 5 pixels right of the view's
+// left edge, ending at 768 - 176 = 592. A free monitor whose rows reach the
+// view's bottom when drawn docks at the bottom edge; one that stops short
+// stays free.
+TEST_F(RosterPanels, MonitorAboveTheInsetAndDrawnDownToTheBottom) {
+    Teams(5);
+    for (int k = 0; k < 5; ++k) records_.Team(0, 1).data.members[k] = static_cast<int16_t>(k);
+    SelectTeam(&records_.Team(0, 1));
+    MakeInsetMap(kInsetBottomLeft);
+    ASSERT_NE(TheInsetMap(), nullptr);
+    ASSERT_EQ(RectHeight(TheInsetMap()->PanelRect()), 176);
+    SoldierMonitor& m = GetSoldierMonitor();
+    m.dock = kDockAboveInset;
+    LayoutSoldierMonitor();
+    EXPECT_EQ(R(m.rect), "5,466,175,592");
+    EXPECT_EQ(m.dock, kDockAboveInset);
+    FreeInsetMap();
+
+    // Five rows of 24 from the top + 3: 642 + 3 + 120 = 765 stays short of 768.
+    m.dock = kDockFree;
+    m.rect = Rect{300, 642, 470, 768};
+    DrawSoldierMonitor(true);
+    EXPECT_EQ(R(m.lastDrawn), "303,645,467,765");
+    EXPECT_EQ(m.dock, kDockFree);
+    // From 648 the area (120 high) reaches 768.
+    m.rect = Rect{300, 648, 470, 774};
+    DrawSoldierMonitor(true);
+    EXPECT_EQ(m.dock, kDockViewBottom);
+}
+
+// The roster follows the pointer's movement inside the view; its rows are
+// laid again from its new corner. A move past the bottom stops at the
+// bottom edge (the panel is 150 x 21 x 26 + 41 = 587).
+TEST_F(RosterPanels, RosterDragKeepsItInsideTheView) {
+    ASSERT_NE(GetBattlePanel(kPanelRoster), nullptr);
+    EXPECT_EQ(R(GetBattlePanel(kPanelRoster)->outer), "0,2,150,589");
+    DragRoster(100, 50);
+    EXPECT_EQ(R(GetBattlePanel(kPanelRoster)->outer), "100,52,250,639");
+    EXPECT_EQ(R(GetRosterRow(0)->rect), "100,52,250,78");
+    EXPECT_EQ(GetRosterRow(0)->slot, 0);
+    DragRoster(0, 300);
+    EXPECT_EQ(R(GetBattlePanel(kPanelRoster)->outer), "100,181,250,768");
+    EXPECT_EQ(R(GetRosterRow(2)->rect), "100,233,250,259");
+    // Taken at its new place only.
+    EXPECT_FALSE(OnRosterClick(20, 40, 0));
+    EXPECT_TRUE(OnRosterClick(120, 240, 0));
+    EXPECT_EQ(GetSelectedTeam(), &records_.Team(0, 2));
+}
+
+// Nothing of the roster acts while the overview map is open.
+TEST_F(RosterPanels, OverviewOpenStopsRosterPressesAndTheWheel) {
+    // The overview panel without its picture (no view area while it is made).
+    ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
+    GraphicsPort* screen = CreateScreenPort(Rect{0, 0, 1024, 768});
+    ASSERT_NE(screen, nullptr);
+    const Rect view = GetViewState().viewScreen;
+    GetViewState().viewScreen = Rect{};
+    MakeOverviewPanel();
+    GetViewState().viewScreen = view;
+    SetFullOverviewOpen(true);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    EXPECT_FALSE(OnRosterClick(20, 2 + 26 + 10, 0));
+    SelectNextTeam(1);
+    EXPECT_EQ(GetSelectedTeam(), nullptr);
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    UpdateAndDrawRoster(true, true);
+    InstallDrawRecorder(nullptr);
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{});
+    SetFullOverviewOpen(false);
+    FreeOverviewPanel();
+    DisposePort(screen);
+    CloseImageArchive();
+    SelectNextTeam(1);
+    EXPECT_EQ(GetSelectedTeam(), &records_.Team(0, 0));
 }
