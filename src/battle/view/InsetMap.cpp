@@ -144,7 +144,8 @@ ViewPoint InsetMapPanel::MapToPanel(int32_t x, int32_t y) const {
 }
 
 void InsetMapPanel::Draw(bool draw) {
-    if (!draw || !visible_ || IsFullOverviewOpen()) return;
+    // A scale of 0 (no map or no inner area) draws nothing, not even the frame.
+    if (!draw || !visible_ || scale_ <= 0 || IsFullOverviewOpen()) return;
     GraphicsPort* screen = GetScreenPort();
     DrawGadgetImage(screen, kInsetFrameSet, rect_.left, rect_.top, 0, true);
     // The minimap is the work port's texture, drawn at the picture scale.
@@ -155,7 +156,7 @@ void InsetMapPanel::Draw(bool draw) {
     }
     if (!IsLessonGame() && (!BattleHasBegun() || GetScreenMode() == kScreenModeBeginBattle))
         DrawSectorShading(screen, Moved(pictureRect_, innerRect_.left, innerRect_.top), nullptr);
-    if (scale_ > 0) DrawContents();
+    DrawContents();
     atRightEdge_ = rect_.right >= GetViewState().screen.right;
 }
 

@@ -38,8 +38,8 @@ public:
     // Frees the work port.
     void ReleaseMap();
 
-    // Nothing while hidden, while the overview is open or unless asked to
-    // draw. The back buffer is rebuilt every frame, so the whole panel (frame,
+    // Nothing while hidden, while the overview is open, with a scale of 0 or
+    // unless asked to draw. The back buffer is rebuilt every frame, so the whole panel (frame,
     // picture, sector shading, then the locations, the teams, the current
     // team's preset targets and the view's rectangle) is drawn in one call,
     // after the scene.

@@ -627,3 +627,155 @@ TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
     EXPECT_EQ(TheBridgePanel(), nullptr);
     SetCurrentBattleState(previous);
 }
+
+// --- scale 0, the overview's orders, the facing markers' pictures, a missing picture ---
+
+#include "battle/ai/OrderNodes.h"
+#include "battle/view/PanelBitmap.h"
+#include "core/AppServices.h"
+#include "core/Errors.h"
+#include "core/ResourceLibrary.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+
+// A map without tiles gives the inset scale 0: the panel draws nothing, not
+// even its frame, and takes no click.
+TEST_F(PanelDrawing, InsetOfAnEmptyMapDrawsNothing) {
+    map_.width = 0;
+    map_.height = 0;
+    map_.tileCount = 0;
+    map_.tiles.clear();
+    SetSetting(kSetInsetMap, 1);
+    MakeInsetMap(kInsetTopLeft);
+    InsetMapPanel* inset = TheInsetMap();
+    ASSERT_NE(inset, nullptr);
+    EXPECT_EQ(inset->Scale(), 0.0);
+    EXPECT_TRUE(Record([&] { inset->Draw(true); }).empty());
+    EXPECT_FALSE(inset->OnClick(40, 40, 0));
+}
+
+// The selected team (Alpha, panel (12, 12)) shows its orders of the active
+// list once the battle has begun: a move through map (200, 100) and
+// (300, 200), panel (100, 50) and (150, 100), in colour 152 with waypoint
+// cells 0 and 1 of picture 19 (12 x 12); a fast move to (500, 240), panel
+// (250, 120), in colour 168; an order without waypoints as cell 85 - 83 = 2
+// of picture 17 (14 x 14) at its point (400, 40), panel (200, 20). Another
+// team's order and the submitted list show nothing.
+TEST_F(PanelDrawing, OverviewDrawsTheSelectedTeamsOrders) {
+    AddTeam(0, 0, "Alpha");
+    AddTeam(0, 9, "Bravo");
+    BattleTeam* alpha = &units_.sides[0].teams[0];
+    BattleTeam* bravo = &units_.sides[0].teams[1];
+    CreateOrderLists();
+    MakeOrderMarkerBitmaps();
+    auto add = [](OrderNodeList* list, BattleTeam* team, int kind) {
+        std::unique_ptr<OrderNode> node = NewOrderNode();
+        OrderNode* raw = node.get();
+        raw->kind = kind;
+        raw->team = team;
+        raw->teamId = team->id;
+        raw->side = static_cast<uint8_t>(team->side);
+        AppendOrderNode(list, std::move(node));
+        return raw;
+    };
+    OrderNode* move = add(GetActiveOrderList(), alpha, 0);
+    move->waypointCount = 2;
+    move->waypoints[0] = PixelPoint{200, 100};
+    move->waypoints[1] = PixelPoint{300, 200};
+    OrderNode* fast = add(GetActiveOrderList(), alpha, 1);
+    fast->waypointCount = 1;
+    fast->waypoints[0] = PixelPoint{500, 240};
+    OrderNode* fire = add(GetActiveOrderList(), alpha, 7);
+    fire->targetX = 400;
+    fire->targetY = 40;
+    fire->markerPicture = 85;
+    OrderNode* others = add(GetActiveOrderList(), bravo, 7);
+    others->targetX = 100;
+    others->targetY = 100;
+    others->markerPicture = 84;
+    OrderNode* submitted = add(SubmittedOrderList(), alpha, 7);
+    submitted->targetX = 60;
+    submitted->targetY = 60;
+    submitted->markerPicture = 84;
+    SelectTeam(alpha);
+    MakeOverviewPanel();
+    SetFullOverviewOpen(true);
+    auto line = [](int x1, int y1, int x2, int y2, int colour) {
+        char text[120];
+        std::snprintf(text, sizeof text, "line \"\" from=%d,%d to=%d,%d colour=%08x width=2 pattern=ffffffff", x1, y1,
+                      x2, y2, GetPaletteColor(static_cast<uint8_t>(colour), 255));
+        return std::string(text);
+    };
+    std::vector<std::string> drawn;
+    for (const std::string& l : Record([] { TheOverviewPanel()->Draw(true); }))
+        if (l.rfind("line ", 0) == 0 || l.find("\"panel 1") != std::string::npos) drawn.push_back(l);
+    EXPECT_EQ(drawn, (std::vector<std::string>{
+                         line(12, 12, 100, 50, 152),
+                         line(100, 50, 150, 100, 152),
+                         "texture \"panel 19\" at=94,44 src=0,0,12,12 colour=ffffffff blend=1",
+                         "texture \"panel 19\" at=144,94 src=12,0,24,12 colour=ffffffff blend=1",
+                         line(12, 12, 250, 120, 168),
+                         "texture \"panel 19\" at=244,114 src=0,0,12,12 colour=ffffffff blend=1",
+                         "texture \"panel 17\" at=193,13 src=28,0,42,14 colour=ffffffff blend=1",
+                     }));
+    DeselectTeam();
+    FreeOrderMarkerBitmaps();
+    FreeOrderLists();
+}
+
+// The facing markers' hit test reads the first picture of the kit: pixel
+// (29, 10) of picture 4 is magenta (the body), (29, 48) white (transparent),
+// (168, 29) magenta in cell 2; (39, 19) is white in picture 4 and magenta in
+// picture 6. A marker at map (100, 60) lies at {70, 31, 130, 90}; one at
+// map (20, 60) is clipped to {0, 31, 50, 90} with its source from x 10.
+TEST_F(PanelDrawing, FacingMarkersHitTheirPicturesBody) {
+    MakeFacingMarkers();
+    const FacingMarker* defend = FacingMarkerForOrderKind(5);
+    const FacingMarker* hide = FacingMarkerForOrderKind(6);
+    ASSERT_NE(defend, nullptr);
+    ASSERT_NE(hide, nullptr);
+    const struct {
+        const FacingMarker* marker;
+        int32_t x, y;
+        int facing, pointerX, pointerY;
+        bool hit;
+    } cases[] = {
+        {defend, 100, 60, 0, 99, 41, true},  {defend, 100, 60, 0, 99, 79, false}, {defend, 100, 60, 0, 109, 50, false},
+        {hide, 100, 60, 0, 109, 50, true},   {defend, 100, 60, 2, 118, 60, true},  {defend, 100, 60, 0, 130, 41, false},
+        {defend, 20, 60, 0, 19, 41, true},   {defend, 20, 60, 0, 19, 79, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.marker->HitTest(c.x, c.y, c.facing, c.pointerX, c.pointerY), c.hit)
+            << c.x << " facing " << c.facing << " at " << c.pointerX << "," << c.pointerY;
+    FreeFacingMarkers();
+    EXPECT_EQ(FacingMarkerForOrderKind(5), nullptr);
+}
+
+// A panel picture the image archive cannot give ends the game through the
+// fatal path with string 2051 and a failure code.
+TEST_F(PanelDrawing, AMissingPanelPictureIsFatalWith2051) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    CloseImageArchive();
+    std::vector<std::string> boxes;
+    ResetErrorStateForTests();
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    PanelBitmap picture;
+    int code = 0;
+    try {
+        picture.InitMarker(kOrderMarkerPicture, kOrderMarkerCell);
+    } catch (const ProcessExitRequest& e) {
+        code = e.code;
+    }
+    SetMessageBoxAnswerProvider({});
+    ResetErrorStateForTests();
+    SetExitCode(0);
+    UnloadResourceLibrary();
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "A drawing surface for the battle panels could not be made. Please restart the game.");
+    EXPECT_FALSE(picture.IsLoaded());
+}
