@@ -224,12 +224,15 @@ BattleTeam* FindTeamAtLabel(int screenX, int screenY) {
     return nullptr;
 }
 
-bool PickSpriteAt(int screenX, int screenY, SpriteObject** out) {
+namespace {
+// The sprite under the screen point: the given team first, then the local
+// side's teams and the other side's, in team order.
+bool PickSpriteFrom(int firstSide, int firstTeam, int screenX, int screenY, SpriteObject** out) {
     SpriteObject* found = nullptr;
     if (out != nullptr) *out = nullptr;
     ViewPoint p;
     ScreenToMap(screenX, screenY, &p);
-    const BattleTeam* last = FindTeam(State().previousSide, State().previousTeam);
+    const BattleTeam* last = FindTeam(firstSide, firstTeam);
     bool hit = last != nullptr && TryTeam(last, p.x, p.y, &found);
     const int local = Battle().localSide;
     for (const int side : {local, OpposingSide(local)}) {
@@ -242,6 +245,11 @@ bool PickSpriteAt(int screenX, int screenY, SpriteObject** out) {
     }
     if (out != nullptr) *out = found;
     return hit;
+}
+}  // namespace
+
+bool PickSpriteAt(int screenX, int screenY, SpriteObject** out) {
+    return PickSpriteFrom(State().pointedSide, State().pointedTeam, screenX, screenY, out);
 }
 
 void UpdatePointedUnit() {
@@ -257,7 +265,7 @@ void UpdatePointedUnit() {
     GetCursorClientPos(&x, &y);
     if (Contains(GetViewState().viewScreen, x, y)) {
         SpriteObject* found = nullptr;
-        PickSpriteAt(x, y, &found);
+        PickSpriteFrom(s.previousSide, s.previousTeam, x, y, &found);
         if (const BattleTeam* labelled = FindTeamAtLabel(x, y)) found = GetTeamSprite(labelled);
         s.pointed = found;
     } else {
@@ -385,7 +393,7 @@ OrderNode* FindOrderMarkerAt(int screenX, int screenY) {
 
 // --- drawing -----------------------------------------------------------------------------
 
-void DrawSoldierMarks(const SpriteObject* sprite) {
+void DrawSoldierMarks(SpriteObject* sprite) {
     if (sprite == nullptr || sprite->soldier == nullptr) return;
     const BattleSoldier& s = *sprite->soldier;
     const BattleTeam* team = SoldierTeam(s);
@@ -393,10 +401,12 @@ void DrawSoldierMarks(const SpriteObject* sprite) {
     if (s.homeTeam != -1 || !IsSoldierShownToPlayer(&s)) return;
     if (s.progressFlag != 0 && (s.keptStepTile != s.tile || s.keptStepElement != s.element)) return;
     if (IsHiddenUnderRoof(s.side, sprite)) return;
+    // Depth class: 1 prone, 2 otherwise; a fallen soldier keeps the 0 of his fall.
+    if (s.health < kHealthIncapacitated) sprite->depthClass = s.posture == 0 ? 1 : 2;
     if ((sprite->flags & kSpriteFlagMarked) != 0 && GetPointedSoldier() == &s)
         AddSpriteFrameItem(kMarkSet, kPointedSoldierMark, kMarkDepth, sprite->x, sprite->y, 0, kNoOutline);
     if (team != nullptr && s.side == Battle().localSide && team->leader == s.id) {
-        const int c = team->commandMark;
+        const int c = team->commandInForce;
         const int mark = c >= 5 ? 208 : c == 4 ? 209 : c == 3 ? 210 : 211;
         AddSpriteFrameItem(kMarkSet, mark, kCommandMarkDepth, sprite->x, sprite->y, 0, kNoOutline);
     }

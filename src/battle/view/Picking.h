@@ -50,8 +50,8 @@ SpriteObject* GetPreviousPointedSprite();
 // The team of the pointed sprite; on a joining machine a change is told to
 // the host through the view's network hooks.
 BattleTeam* GetPointedTeam();
-// The first half of UpdatePointedUnit for a given screen point; true when a
-// sprite was found (written to *out).
+// The first half of UpdatePointedUnit for a given screen point, the team
+// pointed at now tried first; true when a sprite was found (written to *out).
 bool PickSpriteAt(int screenX, int screenY, SpriteObject** out);
 // Forgets the pointed sprites (when sprites are freed).
 void ForgetPointedSprites();
@@ -74,7 +74,9 @@ OrderNode* FindOrderMarkerAt(int screenX, int screenY);
 // The move preview, then every soldier's marks (the local side's, both sides'
 // once the battle has begun).
 void DrawAllSoldierMarks();
-void DrawSoldierMarks(const SpriteObject* sprite);
+// The soldier's marks and picture; his sprite takes the depth class of his
+// posture (1 prone, 2 otherwise) unless he has fallen.
+void DrawSoldierMarks(SpriteObject* sprite);
 void DrawMovePreview();
 void DrawEnemyLastSeenMarks();
 void DrawTeamTargetMarks();

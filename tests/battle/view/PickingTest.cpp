@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "battle/units/UnitHooks.h"
 #include "battle/units/UnitsHash.h"
 #include "battle/view/AnimationRules.h"
+#include "battle/view/BattleScreen.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/SoldierSprites.h"
@@ -381,6 +383,257 @@ TEST_F(PickingTest, ANameLabelOverAnotherUnitsSpriteWinsThePointer) {
     FreeScenePools();
     FreeAnimationRules();
     GetSpriteBank().slots[0] = SpriteSetSlot{};
+}
+
+// Items of the frame as (kind, set, frame, depth, x, y), in the order added.
+using ItemRow = std::tuple<int, int, int, int, int, int>;
+std::vector<ItemRow> FrameItems() {
+    std::vector<ItemRow> rows;
+    for (int i = 0; i < OverlayItemCount(); ++i) {
+        const OverlayItem& it = *OverlayItemAt(i);
+        const int frame = it.kind == kOverlayMarker ? it.colourOrFrame : it.frame;
+        rows.emplace_back(it.kind, it.spriteSet, frame, it.depth, it.x, it.y);
+    }
+    return rows;
+}
+
+// The marks of sprite set 3 (267 plain frames) and the soldiers' set 0 with
+// their sprites made; released again at the end.
+struct MarkSets {
+    MarkSets() {
+        InitScenePools();
+        LoadTextsAndOneRule();
+        LoadSolidSoldierSet();
+        EXPECT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[3], WritePlainTerrainSet(0x7FFF), 2));
+        CreateSoldierSpritePool();
+        CreateSoldierSprites();
+        monitor = GetSettingInt(kSetSoldierMon);
+        SetSetting(kSetSoldierMon, 0);
+    }
+    ~MarkSets() {
+        SetSetting(kSetSoldierMon, monitor);
+        DeselectTeam();
+        SetPointedSoldier(nullptr);
+        FreeSoldierSprites();
+        ReleaseScenePools();
+        FreeScenePools();
+        FreeAnimationRules();
+        GetSpriteBank().slots[0] = SpriteSetSlot{};
+        GetSpriteBank().slots[3] = SpriteSetSlot{};
+    }
+    int monitor = 0;
+};
+
+// The own leader (prone, command value in force 4, highest command value 0)
+// whose sprite is marked and was clicked: mark 206 at depth 10, command mark
+// 209 at depth 0, then his picture at depth 1; a standing member only his
+// picture at depth 2; a rider and a soldier whose step tile differs while he
+// moves nothing.
+TEST_F(PickingTest, SoldierMarksByLeaderCommandValueAndPosture) {
+    MarkSets sets;
+    BattleSoldier& leader = f->Member(0, 0, 0);
+    BattleSoldier& rifleman = f->Member(0, 0, 1);
+    Own().leader = leader.id;
+    Own().commandInForce = 4;
+    Own().commandMark = 0;
+    leader.posture = 0;
+    rifleman.posture = 2;
+    SpriteObject* a = GetSoldierSprite(leader.id, 0);
+    SpriteObject* b = GetSoldierSprite(rifleman.id, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (SpriteObject* sp : {a, b}) {
+        sp->x = 100;
+        sp->y = 120;
+        sp->frame = 0;
+    }
+    a->flags |= kSpriteFlagMarked;
+    SetPointedSoldier(&leader);
+    ResetOverlayList();
+    DrawSoldierMarks(a);
+    DrawSoldierMarks(b);
+    EXPECT_EQ(FrameItems(), (std::vector<ItemRow>{{kOverlaySpriteFrame, 3, 206, 10, 100, 120},
+                                                  {kOverlaySpriteFrame, 3, 209, 0, 100, 120},
+                                                  {kOverlayRemappedFrame, 0, 0, 1, 100, 120},
+                                                  {kOverlayRemappedFrame, 0, 0, 2, 100, 120}}));
+    struct Case {
+        int command, mark;
+    } marks[] = {{5, 208}, {8, 208}, {3, 210}, {2, 211}, {0, 211}};
+    for (const Case& c : marks) {
+        Own().commandInForce = static_cast<int16_t>(c.command);
+        Own().commandMark = 9;
+        ResetOverlayList();
+        DrawSoldierMarks(a);
+        ASSERT_EQ(OverlayItemCount(), 3) << c.command;
+        EXPECT_EQ(OverlayItemAt(1)->frame, c.mark) << c.command;
+    }
+    ResetOverlayList();
+    rifleman.homeTeam = 0;  // rides another team's vehicle
+    DrawSoldierMarks(b);
+    rifleman.homeTeam = -1;
+    rifleman.progressFlag = 1;
+    rifleman.keptStepTile = static_cast<int16_t>(rifleman.tile + 1);
+    DrawSoldierMarks(b);
+    rifleman.keptStepTile = rifleman.tile;
+    rifleman.keptStepElement = rifleman.element;
+    DrawSoldierMarks(b);  // moving, but the step is where he stands
+    EXPECT_EQ(FrameItems(), (std::vector<ItemRow>{{kOverlayRemappedFrame, 0, 0, 2, 100, 120}}));
+}
+
+// Teams of class 12, 38 and 39: mark 218 at the centre of each fixed marker
+// tile of the selected own team (tile 14: (160, 96); tile 27: (224, 160)).
+TEST_F(PickingTest, TargetMarksOfTheSelectedTeamsMarkerTiles) {
+    MarkSets sets;
+    Own().markerTiles[0] = 14;
+    Own().markerTiles[1] = -1;
+    Own().markerTiles[2] = 27;
+    SelectTeam(&Own());
+    ASSERT_EQ(GetSelectedTeam(), &Own());
+    for (const int teamClass : {12, 38, 39, 11}) {
+        Own().teamClass = teamClass;
+        ResetOverlayList();
+        DrawTeamTargetMarks();
+        const std::vector<ItemRow> want =
+            teamClass == 11 ? std::vector<ItemRow>{}
+                            : std::vector<ItemRow>{{kOverlaySpriteFrame, 3, 218, -1, 160, 96},
+                                                   {kOverlaySpriteFrame, 3, 218, -1, 224, 160}};
+        EXPECT_EQ(FrameItems(), want) << teamClass;
+    }
+    DeselectTeam();
+    Own().teamClass = 12;
+    ResetOverlayList();
+    DrawTeamTargetMarks();
+    EXPECT_EQ(OverlayItemCount(), 0);
+}
+
+// Deployment (the submitted list): the selected team's order with waypoints
+// draws marks 91 and 92 at them, its order without waypoints its marker at
+// its point; unselected, the order with waypoints draws its marker; the other
+// side's orders draw nothing.
+TEST_F(PickingTest, OrderMarkersAndTheSelectedTeamsWaypoints) {
+    MarkSets sets;
+    f->units.battle.battlePhase = false;
+    OrderNode* route = AddOrder(SubmittedOrderList(), &Own(), nullptr);
+    route->targetX = 300;
+    route->targetY = 310;
+    route->markerPicture = 4;
+    route->waypointCount = 2;
+    route->waypoints[0] = PixelPoint{100, 110};
+    route->waypoints[1] = PixelPoint{200, 210};
+    OrderNode* plain = AddOrder(SubmittedOrderList(), &Own(), nullptr);
+    plain->targetX = 250;
+    plain->targetY = 260;
+    plain->markerPicture = 3;
+    OrderNode* enemy = AddOrder(SubmittedOrderList(), &Enemy(), nullptr);
+    enemy->targetX = 50;
+    enemy->targetY = 60;
+    SelectTeam(&Own());
+    ResetOverlayList();
+    DrawOrderMarkers();
+    EXPECT_EQ(FrameItems(), (std::vector<ItemRow>{{kOverlaySpriteFrame, 3, 91, 10, 100, 110},
+                                                  {kOverlaySpriteFrame, 3, 92, 10, 200, 210},
+                                                  {kOverlayMarker, 0, 3, 0, 250, 260}}));
+    DeselectTeam();
+    ResetOverlayList();
+    DrawOrderMarkers();
+    EXPECT_EQ(FrameItems(), (std::vector<ItemRow>{{kOverlayMarker, 0, 4, 0, 300, 310},
+                                                  {kOverlayMarker, 0, 3, 0, 250, 260}}));
+}
+
+// The selected team's own waypoints are grabbed in their half-open squares
+// (the first that holds the point); its marker point is not tried.
+TEST_F(PickingTest, TheSelectedTeamGrabsItsOwnWaypoints) {
+    MarkSets sets;
+    f->units.battle.battlePhase = false;
+    OrderNode* route = AddOrder(SubmittedOrderList(), &Own(), nullptr);
+    route->targetX = 400;
+    route->targetY = 400;
+    route->waypointCount = 3;
+    route->waypoints[0] = PixelPoint{100, 100};
+    route->waypoints[1] = PixelPoint{200, 200};
+    route->waypoints[2] = PixelPoint{206, 206};
+    SelectTeam(&Own());
+    struct Case {
+        int x, y;
+        bool hit;
+        int grabbed;
+    } cases[] = {{92, 92, true, 0},   {107, 107, true, 0},  {108, 100, false, -1}, {192, 200, true, 1},
+                 {207, 207, true, 1}, {213, 213, true, 2},  {214, 206, false, -1}, {400, 400, false, -1}};
+    for (const Case& c : cases) {
+        route->editedWaypoint = -1;
+        route->editingWaypoint = 0;
+        EXPECT_EQ(FindOrderMarkerAt(c.x, c.y), c.hit ? route : nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(route->editedWaypoint, c.grabbed) << c.x << "," << c.y;
+        EXPECT_EQ(route->editingWaypoint, c.hit ? 1 : 0) << c.x << "," << c.y;
+    }
+}
+
+// The roof-cover pass asks the roofs for every member sprite of a team in
+// play (with no roofs loaded that only empties the sprite's roof list): not
+// for a member gone from the map, a team off the battle (status 4) or
+// without a class, and nothing without the flag.
+TEST_F(PickingTest, TheRoofCoverPassVisitsTheMembersOfTeamsInPlay) {
+    MarkSets sets;
+    auto counts = [this] {
+        std::vector<int> c;
+        for (int slot = 0; slot < 5; ++slot) c.push_back(GetSoldierSprite(f->Member(0, 0, slot).id, 0)->roofCount);
+        for (int slot = 0; slot < 3; ++slot) c.push_back(GetSoldierSprite(f->Member(1, 0, slot).id, 1)->roofCount);
+        return c;
+    };
+    auto fill = [this] {
+        for (int slot = 0; slot < 5; ++slot) GetSoldierSprite(f->Member(0, 0, slot).id, 0)->roofCount = 5;
+        for (int slot = 0; slot < 3; ++slot) GetSoldierSprite(f->Member(1, 0, slot).id, 1)->roofCount = 5;
+    };
+    f->Member(0, 0, 2).kind = kKindGone;
+    Enemy().status = kTeamEliminated;
+    fill();
+    UpdateUnitRoofCover(false);
+    EXPECT_EQ(counts(), (std::vector<int>{5, 5, 5, 5, 5, 5, 5, 5}));
+    UpdateUnitRoofCover(true);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 5, 0, 0, 5, 5, 5}));
+    Enemy().status = kTeamInPlay;
+    Enemy().teamClass = -1;
+    fill();
+    UpdateUnitRoofCover(true);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 5, 0, 0, 5, 5, 5}));
+}
+
+// A pick at a point tries the team pointed at now first: the own soldier at
+// (100, 100) and the enemy soldier at (104, 100) both cover (101, 100); the
+// enemy was pointed a frame earlier, the own team now.
+TEST_F(PickingTest, APickAtAPointTriesThePointedTeamFirst) {
+    MarkSets sets;
+    Enemy().spotted = 3;
+    auto put = [](BattleSoldier& s, int x, int y) {
+        s.spotted = 1;
+        SpriteObject* sp = GetSoldierSprite(s.id, s.side);
+        ASSERT_NE(sp, nullptr);
+        sp->x = x;
+        sp->y = y;
+        sp->frame = 0;
+    };
+    put(f->Member(0, 0, 0), 100, 100);
+    for (int slot = 1; slot < 5; ++slot) put(f->Member(0, 0, slot), 400, 400);
+    put(f->Member(1, 0, 0), 104, 100);
+    for (int slot = 1; slot < 3; ++slot) put(f->Member(1, 0, slot), 200, 200);
+    const int bars = GetSettingInt(kSetBarType);
+    SetSetting(kSetBarType, 0);
+    int px = 0, py = 0;
+    PlatformCursorPos(&px, &py);
+    SetCursorOffset(200 - px, 200 - py);
+    UpdatePointedUnit();
+    ASSERT_EQ(GetPointedTeam(), &Enemy());
+    SetCursorOffset(400 - px, 400 - py);
+    UpdatePointedUnit();
+    ASSERT_EQ(GetPointedTeam(), &Own());
+    SpriteObject* found = nullptr;
+    EXPECT_TRUE(PickSpriteAt(101, 100, &found));
+    EXPECT_EQ(found, GetSoldierSprite(f->Member(0, 0, 0).id, 0));
+    EXPECT_FALSE(PickSpriteAt(300, 300, &found));
+    EXPECT_EQ(found, nullptr);
+    SetSetting(kSetBarType, bars);
+    ClearCursorOffset();
+    ForgetPointedSprites();
 }
 
 }  // namespace
