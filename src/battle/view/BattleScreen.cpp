@@ -43,6 +43,7 @@
 #include "core/Settings.h"
 #include "data/DataTables.h"
 #include "gfx/GraphicsPort.h"
+#include "platform/clock.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/RulesArithmetic.h"
 #include "sound/SoundThread.h"
@@ -404,7 +405,10 @@ int GetTeamMarkerTile(const BattleTeam* team, int* tile, int* element, int index
 
 // --- the frame ------------------------------------------------------------------------------
 
-void UpdateBattleScene() { UpdateScene(); }
+void UpdateBattleScene() {
+    BeginViewFrame();
+    UpdateScene();
+}
 
 void DrawBattleScene() {
     DrawScene();
@@ -414,6 +418,9 @@ void DrawBattleScene() {
 void DrawBattleScreen() {
     // The inset map is drawn whole after the scene (step 6): the frame is
     // rebuilt every time, so a picture under the scene would be covered.
+    // The frame clock is read once here: effects, aircraft and the text log
+    // run on it.
+    BeginViewFrame();
     UpdateScene();
     DrawScene();
     DrawViewOverlaysUnderPanels();
@@ -515,7 +522,8 @@ void TrackPointerMode() {
     if (mode != 1 && mode != 2) return;
     int x = 0, y = 0;
     GetCursorClientPos(&x, &y);
-    GadgetHoldStep(x, y, ViewSystemTimeMs());
+    // The hold's press time was taken on the platform clock.
+    GadgetHoldStep(x, y, PlatformTicksMs());
 }
 
 BattleWarnings& GetBattleWarnings() { return gScreen.warnings; }

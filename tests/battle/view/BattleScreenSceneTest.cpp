@@ -18,9 +18,12 @@
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/BattleView.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/EffectManager.h"
+#include "battle/view/FrontEndServices.h"
 #include "battle/view/MapPictures.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/ScenePools.h"
@@ -201,4 +204,29 @@ TEST_F(BattleScreenScene, FogShadesTheViewUnlessHideFogAndNightDarkensIt) {
         EXPECT_EQ(last_, want) << c.weather << " " << c.hideFog << " " << c.clock;
     }
     StoreSetting(kSetHideFog, savedHideFog);
+}
+
+TEST_F(BattleScreenScene, TheUiStepAndThePaintedFrameReadTheFrameClock) {
+    static uint32_t frame = 0;
+    frame = 2000;
+    ViewClocks clocks;
+    clocks.frameMs = [] { return frame; };
+    clocks.battleClock = [] { return gClock; };
+    SetViewClocks(clocks);
+    UpdateBattleScene();
+    EXPECT_EQ(ViewFrameTimeMs(), 2000u);
+    // A text log line written at 2000 ms is gone once a frame at 12001 ms is painted.
+    InitTextLog();
+    AddTextLogLine("hold the bridge", 249);
+    ASSERT_EQ(TextLogShownCount(), 1);
+    frame = 12000;
+    DrawBattleScreen();
+    EXPECT_EQ(ViewFrameTimeMs(), 12000u);
+    ExpireTextLogLines();
+    EXPECT_EQ(TextLogShownCount(), 1);
+    frame = 12001;
+    DrawBattleScreen();
+    ExpireTextLogLines();
+    EXPECT_EQ(TextLogShownCount(), 0);
+    FreeTextLog();
 }

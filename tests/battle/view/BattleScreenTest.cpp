@@ -30,9 +30,12 @@
 #include "data/DataTables.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/GadgetBank.h"
+#include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
+#include "ui/PointerMode.h"
 #include "ui/Popups.h"
 #include "ui/StatusBanner.h"
 #include "ui/ScreenManager.h"
@@ -605,4 +608,29 @@ TEST_F(BattleScreenTest, AJoinerTellsTheHostItsSelectedTeam) {
     InstallViewNetHooks(nullptr);
     EXPECT_EQ(net.sent, (std::vector<int>{2}));
     EXPECT_EQ(GetSelectedTeam(), &units_.sides[0].teams[1]);
+}
+
+TEST_F(BattleScreenTest, AHeldButtonRepeatsOnTheClockItsPressWasTakenOn) {
+    // The press is stamped on the platform clock; the view's own clock runs
+    // far ahead of it here and must not shorten the 200 ms before the repeat.
+    static int repeats = 0;
+    repeats = 0;
+    uint32_t platformNow = 1000;
+    SetPlatformClockOverride([&platformNow] { return platformNow; });
+    gNow = 50000;
+    Gadget button;
+    Gadget::Init(&button, 11, Rect{10, 10, 40, 30}, -1, reinterpret_cast<void*>(+[](Gadget*) { ++repeats; }));
+    BeginGadgetHold(&button, 20, 20);
+    ASSERT_EQ(GetPointerMode(), 1);
+    const struct {
+        uint32_t platform;
+        int repeats;
+    } frames[] = {{1100, 0}, {1200, 0}, {1201, 1}, {1250, 2}};
+    for (const auto& f : frames) {
+        platformNow = f.platform;
+        TrackPointerMode();
+        EXPECT_EQ(repeats, f.repeats) << f.platform;
+    }
+    ReleasePointerCapture();
+    SetPlatformClockOverride(nullptr);
 }
