@@ -284,6 +284,7 @@ void FreeBattlePanels() {
     ClearOrderLists();
     gScreen.selected = nullptr;
     gScreen.pointed = nullptr;
+    ResetInfoPanel();
     ReleasePanelTable();
 }
 

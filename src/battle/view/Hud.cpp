@@ -65,6 +65,7 @@ struct InfoSnapshot {
     int16_t rating = 0;
     int16_t leader = -1;
     int16_t leaderFace = -1;
+    int16_t leaderRank = -1;
     int statusCode = -1;
     int statusSeconds = 0;
     int8_t antiArmour[kRangeColumns] = {};
@@ -73,6 +74,7 @@ struct InfoSnapshot {
     bool smoke = false;
     bool grenades = false;
     int16_t figures[kInfoFigureSlots] = {};
+    const BattleSoldier* monitored = nullptr;  // the soldier the monitor marks
 
     bool operator==(const InfoSnapshot&) const = default;
 };
@@ -158,8 +160,10 @@ bool TeamHasGrenades(const BattleTeam& team) {
     return GetTeamWeaponRange(team, 8, &range, 0);
 }
 
-// The range columns are left out for a vehicle team that is out of play.
-bool InfoBarsShown(const BattleTeam& team) { return TeamVehicleIndex(team) == -1 || team.status == kTeamInPlay; }
+// The range columns are left out for a vehicle team that is out of play or gone.
+bool InfoBarsShown(const BattleTeam& team) {
+    return TeamVehicleIndex(team) == -1 || (team.status == kTeamInPlay && !IsTeamGone(team));
+}
 
 void MakeButton(GadgetSet* set, int index, uint32_t type, int imageSet, const Rect& place, int left, int top,
                 GadgetReleaseCallback release) {
@@ -385,6 +389,7 @@ bool UpdateInfoPanel(const BattleTeam& team) {
     if (const BattleSoldier* leader = team.leader != -1 ? FindSoldier(team.side, team.leader) : nullptr) {
         s.leader = leader->id;
         s.leaderFace = leader->data.teamSlot;
+        s.leaderRank = static_cast<int8_t>(leader->data.rank);
     }
     if (team.status == kTeamInPlay) {
         s.statusCode = RosterStatusCode(team);
@@ -404,6 +409,7 @@ bool UpdateInfoPanel(const BattleTeam& team) {
         else if (soldier->kind == kKindSurrendered || soldier->kind == kKindPrisoner) s.figures[k] = kSoldierFigureGoneSet;
         else s.figures[k] = static_cast<int16_t>(SoldierFigureIcon(*soldier));
     }
+    s.monitored = GetPointedSoldier();
     const bool changed = !(s == gSnapshot);
     gSnapshot = s;
     return changed;

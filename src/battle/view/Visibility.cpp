@@ -45,19 +45,6 @@ const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
 
 bool IsLocal(int side) { return side == Battle().localSide; }
 
-// A team is gone when it has members and every one of them has left the map
-// (kinds 7 and 8).
-bool IsTeamGone(const BattleTeam& team) {
-    bool any = false;
-    for (int slot = 0; slot < kMemberSlots; ++slot) {
-        const BattleSoldier* s = MemberAt(team, slot);
-        if (s == nullptr || s->kind == kKindNone) continue;
-        if (s->kind != kKindGone && s->kind != kKindPrisoner) return false;
-        any = true;
-    }
-    return any;
-}
-
 bool FallAnimationPlays(const BattleSoldier& soldier) {
     const SpriteObject* sprite = GetSoldierSprite(soldier.id, soldier.side);
     if (sprite == nullptr || sprite->body.first == nullptr) return false;
@@ -81,6 +68,19 @@ bool LocalSideFullInfo() {
 }
 
 bool IsPlayableSide(int side) { return side == 0 || side == 1; }
+
+// A team is gone when it has members and every one of them has left the map
+// (kinds 7 and 8).
+bool IsTeamGone(const BattleTeam& team) {
+    bool any = false;
+    for (int slot = 0; slot < kMemberSlots; ++slot) {
+        const BattleSoldier* s = MemberAt(team, slot);
+        if (s == nullptr || s->kind == kKindNone) continue;
+        if (s->kind != kKindGone && s->kind != kKindPrisoner) return false;
+        any = true;
+    }
+    return any;
+}
 
 bool IsTeamShownToPlayer(const BattleTeam* team) {
     if (team == nullptr || team->status == kTeamEliminated) return false;

@@ -32,6 +32,8 @@ bool IsTeamLabelShown(const BattleTeam* team);
 bool IsTeamInfoShown(const BattleTeam* team);
 // Side 0 or 1.
 bool IsPlayableSide(int side);
+// The team has members and every one of them has left the map (kinds 7, 8).
+bool IsTeamGone(const BattleTeam& team);
 
 // The see-enemy option of the local side counts (set and the battle runs).
 bool LocalSideSeesEnemy();

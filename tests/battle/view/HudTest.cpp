@@ -231,6 +231,7 @@ protected:
         battle_ = std::make_unique<battletest::BattleFixture>();
         battle_->AddTeam(0, battletest::kTRifleSquad);
         battle_->AddTeam(1, battletest::kTRifleSquad);
+        AddMoreTeams();
         battle_->Build();
         CreateOrderLists();
         ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
@@ -268,6 +269,9 @@ protected:
         battle_.reset();
         DrawingTest::TearDown();
     }
+
+    // Teams added after the two squads, before the battle is built.
+    virtual void AddMoreTeams() {}
 
     // The overview panel without its picture (no view area while it is made):
     // it opens and closes like the real one.
@@ -625,4 +629,79 @@ TEST_F(HudBar, PaintedBarAndHiddenBar) {
     Click(kHudEndButton);
     EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
     EXPECT_FALSE(CurrentBattleUnits().battle.battlePhase);
+}
+
+// The panel's snapshot holds the leader's rank and the soldier shown in the
+// soldier monitor too: a change of either is a change of the panel.
+TEST_F(HudBar, InfoPanelChangeOfLeaderRankAndMonitoredSoldier) {
+    BattleTeam& own = battle_->Team(0, 0);
+    SelectTeam(&own);
+    PickInfoTeam(false);
+    EXPECT_FALSE(PickInfoTeam(false));
+    BattleSoldier& leader = battle_->Member(0, 0, 0);
+    ASSERT_EQ(own.leader, leader.id);
+    leader.data.rank = 5;
+    EXPECT_TRUE(PickInfoTeam(false));
+    EXPECT_FALSE(PickInfoTeam(false));
+    SetPointedSoldier(&battle_->Member(0, 0, 2));
+    EXPECT_TRUE(PickInfoTeam(false));
+    EXPECT_FALSE(PickInfoTeam(false));
+    SetPointedSoldier(nullptr);
+    EXPECT_TRUE(PickInfoTeam(false));
+}
+
+// The info team is forgotten with the panels at teardown.
+TEST_F(HudBar, TeardownForgetsTheInfoTeam) {
+    SelectTeam(&battle_->Team(0, 0));
+    PickInfoTeam(false);
+    ASSERT_EQ(GetInfoTeam(), &battle_->Team(0, 0));
+    FreeBattlePanels();
+    EXPECT_EQ(GetInfoTeam(), nullptr);
+}
+
+namespace {
+
+// The bar with a tank of the local side as well (team 1 of side 0).
+class HudBarWithTank : public HudBar {
+protected:
+    void AddMoreTeams() override { battle_->AddTeam(0, battletest::kTTank); }
+
+    std::vector<std::string> RecordBars() {
+        PickInfoTeam(true);
+        DrawRecorder recorder;
+        InstallDrawRecorder(&recorder);
+        DrawInfoBars(657, 655);
+        InstallDrawRecorder(nullptr);
+        return recorder.Lines();
+    }
+};
+
+}  // namespace
+
+// The range columns of a vehicle team: drawn while it is in play; left out
+// when its status is not 0 or when it is gone (every crewman off the map).
+TEST_F(HudBarWithTank, InfoBarsOfAVehicleTeam) {
+    BattleTeam& tank = battle_->Team(0, 1);
+    ASSERT_NE(TeamVehicleIndex(tank), -1);
+    for (int i = 0; i < 6; ++i) {
+        tank.firepowerByArmour[i] = i == 0 ? 1 : 0;
+        tank.firepowerBySoldiers[i] = 0;
+    }
+    SelectTeam(&tank);
+    const std::vector<std::string> inPlay = {
+        R"(fill "" rect=657,666,669,667 colour=ff000000 target=back)",
+        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=00000825 text="20")",
+        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=00000825 text="30")",
+        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=00000825 text="60")",
+        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=00000825 text="120")",
+        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=00000825 text="240")",
+        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=00000825 text="480")",
+    };
+    EXPECT_EQ(RecordBars(), inPlay);
+    tank.status = kTeamSurrendered;
+    EXPECT_EQ(RecordBars(), std::vector<std::string>{});
+    tank.status = kTeamInPlay;
+    EXPECT_EQ(RecordBars(), inPlay);
+    for (int slot = 0; slot < 4; ++slot) battle_->Member(0, 1, slot).kind = kKindGone;
+    EXPECT_EQ(RecordBars(), std::vector<std::string>{});
 }
