@@ -196,6 +196,20 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
 // smoke or fire takes on it. Roads and tracks, gravel, sand and water keep
 // form 2 (nothing burns; a burst throws up dust or a splash and leaves no
 // crater). The terrain variants follow their base rows.
+// A weapon without effect bit 0x02 never takes a vehicle team as its target,
+// so every demo gun with an armour-piercing kind must carry it beside 0x01.
+TEST_F(DataTablesFixture, DemoGunsWithArmourPiercingRoundsTargetVehicles) {
+    LoadDemo();
+    std::vector<std::string> guns;
+    for (int i = 0; i < WeaponTypeCount(); ++i) {
+        const WeaponTypeRecord& w = WeaponTypeAt(i);
+        if (w.weaponClass != WEAP_TYPE_GUN || w.ammoClass[0] != 0) continue;
+        guns.push_back(std::string(w.name) + " " + std::to_string(w.modeBits));
+    }
+    EXPECT_EQ(guns, (std::vector<std::string>{"37mm M6 3", "75mm M3 3", "76mm M1A1 3", "57mm M1 AT Gun 3",
+                                              "7.5cm KwK 40 L/48 3", "7.5cm KwK 42 L/70 3", "7.5cm PaK 40 3"}));
+}
+
 TEST_F(DataTablesFixture, DemoOpenGroundIsPlainRoadsAndWaterDoNotBurn) {
     LoadDemo();
     const struct {
