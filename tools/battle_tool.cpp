@@ -48,7 +48,7 @@ int Usage() {
     std::fprintf(stderr,
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
-                 "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N]\n"
+                 "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
                  "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night]\n"
                  "           [--view [--view-at X,Y] [--shot FILE.png] [--draw-log FILE]]\n");
     return 2;
@@ -320,6 +320,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     sessionrun::RunOptions o;
     std::string data;
     int traceEvery = 0;  // --trace-units N: the soldiers and teams every N clock units
+    bool traceContacts = false;  // --trace-contacts: the team lines add their contact row head
     std::string orderText;  // --order: one order node at the first pass
     bool orderGiven = false;
     viewrun::ViewOptions view;  // --view, --view-at, --shot, --draw-log
@@ -341,6 +342,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
+        else if (a == "--trace-contacts") traceContacts = true;
         else if (a == "--order") orderText = next(), orderGiven = true;
         else if (a == "--view" && !bench) view.view = true;
         else if (a == "--shot" && !bench) view.shot = OutputPath(next());
@@ -386,7 +388,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     if (!SetUpToolGame(data, "battle_tool")) return 1;
     if (!bench) {
         const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
-        if (traceEvery > 0) o.afterPass = traceunits::TraceEvery(traceEvery, print);
+        if (traceEvery > 0) o.afterPass = traceunits::TraceEvery(traceEvery, print, traceContacts);
         if (!view.view) return sessionrun::RunBattle(o, entries, print, err);
         viewrun::ViewSession session;
         std::string why;

@@ -44,6 +44,12 @@ TEST(TraceUnitsTest, SoldierAndTeamLinesCarryTheirFieldsInOrder) {
     mg.waypointIndex = 2;
     mg.waypointCount = 6;
     EXPECT_EQ(traceunits::TeamLine(120, mg), "t 120 0/0 i 13#7 ai 3#8 oc 13#8 r 5 d 40.5 w 2/6 hull - turret -");
+    // With the contact fields: the row head (no row refreshed: none) and the
+    // ordered command's target.
+    mg.orderedCommand.targetSide = 1;
+    mg.orderedCommand.targetTeam = 0;
+    const std::string withContacts = traceunits::TeamLine(120, mg, true);
+    EXPECT_EQ(withContacts.substr(withContacts.find(" c ")), " c -1/-1/-1 ot 1/0");
 
     BattleTeam& tank = f.Team(1, 0);
     BattleVehicle& v = f.VehicleOf(1, 0);
