@@ -84,12 +84,14 @@ OrderNodeList::~OrderNodeList() {
     }
 }
 
-void OrderNodeServices::AddTeamLogMessage(int /*side*/, int /*teamId*/, int stringId, const std::string* orderName,
+void OrderNodeServices::AddTeamLogMessage(int side, int teamId, int stringId, const std::string* orderName,
                                           int style) {
+    const BattleTeam* team = FindTeam(side, teamId);
+    if (team == nullptr) return;
     BattleText text;
     text.id = stringId;
     if (orderName != nullptr) text.args.emplace_back(*orderName);
-    Events().BattleLogMessage(text, style);
+    Events().BattleLogMessage(*team, text, style);
 }
 
 void InstallOrderNodeServices(OrderNodeServices* services) {

@@ -114,7 +114,7 @@ void AnnounceTeamMessage(const BattleText& text, const CommandTeam* commandTeam,
     if (commandTeam == nullptr || commandTeam->battleTeam == nullptr) return;
     if (commandTeam->battleTeam->side != CurrentBattleUnits().battle.localSide) return;
     if (commandTeam->flagsC & kCmdStatic) return;
-    Events().BattleLogMessage(text, category >= 1 && category <= 5 ? category - 1 : -1);
+    Events().BattleLogMessage(*commandTeam->battleTeam, text, category >= 1 && category <= 5 ? category - 1 : -1);
 }
 
 // --- lookups ------------------------------------------------------------------------------

@@ -121,7 +121,7 @@ void RecordingUnitHooks::YieldBattleFrame() {
 void RecordingUnitHooks::RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) {
     Add("radio " + UnitName(t) + " channel " + Num(kind) + " cue " + Num(cue) + " " + TextName(text));
 }
-void RecordingUnitHooks::BattleLogMessage(const BattleText& text, int kind) {
+void RecordingUnitHooks::BattleLogMessage(const BattleTeam&, const BattleText& text, int kind) {
     Add("log kind " + Num(kind) + " " + TextName(text));
 }
 void RecordingUnitHooks::PlayVoiceSample(const BattleTeam& t, int cue, int sample) {

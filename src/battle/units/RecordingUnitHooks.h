@@ -67,7 +67,7 @@ public:
     void NotifySectorMark(int cell, int value) override;
     void YieldBattleFrame() override;
     void RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) override;
-    void BattleLogMessage(const BattleText& text, int kind) override;
+    void BattleLogMessage(const BattleTeam& t, const BattleText& text, int kind) override;
     void PlayVoiceSample(const BattleTeam& t, int cue, int sample) override;
     // Record the frame yields too (many during long work; off by default).
     bool recordYields = false;

@@ -177,8 +177,9 @@ public:
     // sink chooses by the local side, adds the battle-log line (28456 in
     // front for a surrendered team), relays it to the peer and plays the cue.
     virtual void RadioMessage(const BattleTeam&, const BattleText& /*text*/, int /*kind*/, int /*cue*/) {}
-    // A battle-log line of a local command team (AnnounceTeamMessage); kind -1..4.
-    virtual void BattleLogMessage(const BattleText& /*text*/, int /*kind*/) {}
+    // A battle-log line of a local team (AnnounceTeamMessage, an order's
+    // outcome); kind -1..4.
+    virtual void BattleLogMessage(const BattleTeam&, const BattleText& /*text*/, int /*kind*/) {}
     // A voice sample of the team's side and nationality at its tile and element (PlayVoiceCue).
     virtual void PlayVoiceSample(const BattleTeam&, int /*cue*/, int /*sample*/) {}
 };

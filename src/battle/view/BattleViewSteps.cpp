@@ -171,6 +171,12 @@ void BattleViewEvents::RadioMessage(const BattleTeam& team, const BattleText& te
     LogTeamRadioMessage(team, FormatBattleText(text).c_str(), kind);
 }
 
+void BattleViewEvents::BattleLogMessage(const BattleTeam& team, const BattleText& text, int kind) {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    AddTeamLogMessage(team, FormatBattleText(text).c_str(), kind);
+}
+
 void BattleViewEvents::RedrawTileMarker(int tile) {
     if (!ViewShown()) return;
     RedrawOverviewTileMarker(tile);

@@ -78,6 +78,9 @@ public:
     void LogVehicleDamage(const BattleVehicle& vehicle, int damage) override;
     // A team's radio message in the battle's message log (LogTeamRadioMessage).
     void RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int cue) override;
+    // A local team's log line (the commander's announcement, an order's
+    // outcome) under the team's name.
+    void BattleLogMessage(const BattleTeam& team, const BattleText& text, int kind) override;
     // A tile's terrain changed: its marker on the overview panel drawn again.
     void RedrawTileMarker(int tile) override;
 };

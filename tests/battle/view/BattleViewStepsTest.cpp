@@ -6,7 +6,9 @@
 
 #include "../../gfx/DrawingFixture.h"
 #include "battle/map/MapDamage.h"
+#include "battle/units/BattleRecords.h"
 #include "battle/view/Decorations.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/ViewState.h"
 
 namespace {
@@ -54,6 +56,31 @@ TEST_F(BattleViewStepsDrawn, ReleasedDamageIsQueuedForTheSceneUpdate) {
     events.ShowMapDamage(MapDamageSlot{}, -1, true);
     EXPECT_EQ(QueuedMapDamageCount(), 2);
     ResetDecorations();
+}
+
+// A local team's line that the units send without a radio message (the
+// commander's announcement, an order's outcome) is logged under its name.
+TEST_F(BattleViewStepsDrawn, ATeamsLogLineIsLoggedUnderItsName) {
+    FreeMessageLog();
+    ResetLogSequence();
+    CreateBattleMessageLog(Rect{0, 0, 300, 72});
+    BattleTeam team;
+    team.side = 0;
+    team.id = 3;
+    std::snprintf(team.displayName, sizeof team.displayName, "%s", "First Squad");
+    BattleText text;
+    text.id = 32007;
+    BattleViewEvents events;
+    events.BattleLogMessage(team, text, 2);
+    ASSERT_EQ(GetLogMessageCount(), 1);
+    const LogMessage* m = BattleMessageLog()->At(0);
+    EXPECT_EQ(m->firstText, "First Squad");
+    EXPECT_EQ(m->secondText, FormatBattleText(text));
+    EXPECT_EQ(m->side, 0);
+    EXPECT_EQ(m->teamId, 3);
+    EXPECT_EQ(m->secondColour, 56);
+    FreeMessageLog();
+    ResetLogSequence();
 }
 
 }  // namespace
