@@ -7,6 +7,7 @@
 #include "../../gfx/DrawingFixture.h"
 #include "battle/map/MapDamage.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/BattleView.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/ViewState.h"
