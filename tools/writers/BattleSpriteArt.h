@@ -366,22 +366,30 @@ inline Bytes ShadowSet(int length, int width) {
 
 // --- Vehicle pictures --------------------------------------------------------------------
 
-inline Picture VehicleTop(int length, int width, uint32_t body, bool turret, bool button) {
-    Canvas c(length, width, Rgb(0, 0, 0, 0));
+// A vehicle or gun picture of Guns.azp seen from above, front up (heading
+// 0): `width` across, `length` along the picture's height. A gun ("turret")
+// is a disc round its pivot near the bottom with the barrel running up to
+// the top edge; the others a body shaded from side to side with a track or
+// wheel band down each side. The member's hot spot is the centre, a gun's
+// its pivot (GunPivotY).
+inline Picture VehicleTop(int length, int width, uint32_t body, bool turret) {
+    Canvas c(width, length, Rgb(0, 0, 0, 0));
     if (turret) {
-        c.Disc(width / 2.0, width / 2.0, width / 2.0 - 1, body);
-        c.Fill(width / 2, width / 2 - 2, length, width / 2 + 2, Mix(body, Rgb(0, 0, 0), 0.4));
+        const double pivotY = length - width / 2.0;
+        c.Fill(width / 2 - 2, 0, width / 2 + 2, static_cast<int>(pivotY), Mix(body, Rgb(0, 0, 0), 0.4));
+        c.Disc(width / 2.0, pivotY, width / 2.0 - 1, body);
     } else {
-        for (int y = 0; y < width; ++y) {
-            const uint32_t shade = Mix(Mix(body, Rgb(255, 255, 255), 0.25), Mix(body, Rgb(0, 0, 0), 0.35), y / double(width - 1));
-            for (int x = 0; x < length; ++x) c.Set(x, y, shade);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t shade = Mix(Mix(body, Rgb(255, 255, 255), 0.25), Mix(body, Rgb(0, 0, 0), 0.35), x / double(width - 1));
+            for (int y = 0; y < length; ++y) c.Set(x, y, shade);
         }
-        c.Fill(0, 0, length, 3, Rgb(34, 32, 26));
-        c.Fill(0, width - 3, length, width, Rgb(34, 32, 26));
+        c.Fill(0, 0, 3, length, Rgb(34, 32, 26));
+        c.Fill(width - 3, 0, width, length, Rgb(34, 32, 26));
     }
-    if (button) c.Frame(0, 0, length, width, Rgb(230, 220, 170));
     return As32(c);
 }
+// The pivot row of a gun picture `length` long and `width` wide.
+inline int GunPivotY(int length, int width) { return length - 1 - width / 2; }
 
 // --- Wrecks (Wrecks.azp) -----------------------------------------------------------------
 
@@ -667,12 +675,13 @@ inline VehicleArchives DrawVehicleArchives(const std::vector<VehicleRow>& vehicl
         for (int zoom = 0; zoom < 2; ++zoom) {
             const int k = zoom ? 2 : 1;
             const std::string z = zoom ? "_zoom" : "_norm";
-            a.guns.push_back({v.p1 + z + ".tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
-            a.guns.push_back({v.p1 + z + "_hull.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false, false), len * k / 2, wid * k / 2)});
-            a.guns.push_back({v.p2 + z + "_turr.tex", WriteTexMember(VehicleTop(wid * k * 3 / 2, wid * k * 3 / 4, body, true, false), wid * k * 3 / 8, wid * k * 3 / 8)});
+            const int gunLength = wid * k * 3 / 2, gunWidth = wid * k * 3 / 4;
+            a.guns.push_back({v.p1 + z + ".tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false), wid * k / 2, len * k / 2)});
+            a.guns.push_back({v.p1 + z + "_hull.tex", WriteTexMember(VehicleTop(len * k, wid * k, body, false), wid * k / 2, len * k / 2)});
+            a.guns.push_back({v.p2 + z + "_turr.tex", WriteTexMember(VehicleTop(gunLength, gunWidth, body, true), gunWidth / 2, GunPivotY(gunLength, gunWidth))});
         }
         if (gun) {
-            a.guns.push_back({v.p1 + "_norm_limb.tex", WriteTexMember(VehicleTop(16, 10, body, false, false), 8, 5)});
+            a.guns.push_back({v.p1 + "_norm_limb.tex", WriteTexMember(VehicleTop(16, 10, body, false), 5, 8)});
             a.shadows.push_back({v.p1 + "_norm_limb_sh.spr", ShadowSet(16, 10)});
         }
         a.wrecks.push_back({v.p3, WriteTexMember(BurntHull(len, wid, static_cast<int>(t)), wid / 2 + 4, len / 2)});
