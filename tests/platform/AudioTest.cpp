@@ -193,8 +193,15 @@ TEST(AudioDevice, TheDummyDeviceMixesThroughItsCallback) {
     AudioSetCapture(true);
     AudioBufferPtr b = ConstantBuffer(1, 22050, 16, 100, 3000);
     AudioPlay(b.get(), true);
+    // A callback that ran between the capture's start and the play mixed
+    // silence: the sound starts at the first sample that is not 0.
     std::vector<int16_t> captured;
-    for (int i = 0; i < 500 && captured.size() < 2 * kAudioDeviceFrames; ++i) {
+    auto sounding = [&captured] {
+        size_t i = 0;
+        while (i < captured.size() && captured[i] == 0) ++i;
+        return captured.size() - i;
+    };
+    for (int i = 0; i < 500 && sounding() < 2 * kAudioDeviceFrames; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<int16_t> more = AudioTakeCapture();
         captured.insert(captured.end(), more.begin(), more.end());
@@ -202,7 +209,8 @@ TEST(AudioDevice, TheDummyDeviceMixesThroughItsCallback) {
     AudioSetCapture(false);
     b.reset();
     AudioClose();
-    ASSERT_GE(captured.size(), 2u);
-    EXPECT_EQ(captured[0], 3000);
-    EXPECT_EQ(captured[1], 3000);
+    const size_t first = captured.size() - sounding();
+    ASSERT_GE(sounding(), 2u);
+    EXPECT_EQ(captured[first], 3000);
+    EXPECT_EQ(captured[first + 1], 3000);
 }

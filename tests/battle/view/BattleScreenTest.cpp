@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../../gfx/DrawingFixture.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
@@ -69,8 +71,9 @@ protected:
         if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         }
-        // Settings the tests change are written to a scratch folder.
-        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "varnok-screen-settings";
+        // Settings the tests change are written to a scratch folder of this
+    // process (ctest runs the tests in parallel processes).
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varnok-screen-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         CheckRegistryKeyIn(folder.string());
         previousMap_ = SetCurrentBattleMap(&map_);

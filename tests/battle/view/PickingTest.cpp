@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 // Before the units' hooks, whose ViewHooks() would hide the view's type of that name.
 #include "battle/view/ViewHooks.h"
 
@@ -58,8 +60,9 @@ void LoadTextsAndOneRule() {
     }
     LoadAnimationRulesFrom(path);
     std::remove(path.c_str());
-    // Settings the tests change are written to a scratch folder.
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "varnok-picking-settings";
+    // Settings the tests change are written to a scratch folder of this
+    // process (ctest runs the tests in parallel processes).
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varnok-picking-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     CheckRegistryKeyIn(folder.string());
 }
