@@ -11,6 +11,10 @@ struct Rect {
 
 inline int32_t RectWidth(const Rect& r) { return r.right - r.left; }
 inline int32_t RectHeight(const Rect& r) { return r.bottom - r.top; }
+// A copy of the rectangle moved by (dx, dy).
+inline Rect MovedRect(const Rect& r, int32_t dx, int32_t dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // A point in floating-point pixels (centres of rotation and scaling).
 struct Vec2f {

@@ -97,7 +97,6 @@ int LocalSide() {
     return side == 0 || side == 1 ? side : -1;
 }
 
-Rect OffsetRect(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 Rect AtOrigin(const Rect& r) { return Rect{0, 0, RectWidth(r), RectHeight(r)}; }
 bool Contains(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -219,7 +218,7 @@ BattlePanel* CreateBattlePanel(int kind, const Rect& outer, int style, const Rec
     const int inset = style == 1 ? 2 : style == 2 ? 4 : 0;
     panel->inner = Rect{outer.left + inset, outer.top + inset, outer.right - inset, outer.bottom - inset};
     if (picture != nullptr) {
-        const Rect moved = OffsetRect(*picture, outer.left, outer.top);
+        const Rect moved = MovedRect(*picture, outer.left, outer.top);
         panel->picture = Rect{moved.left + inset, moved.top + inset, moved.right - inset, moved.bottom - inset};
     }
     if (closeBox) {
@@ -261,16 +260,16 @@ void InitBattlePanels() {
     // 3. The roster: 21 rows of picture 13 and 41 pixels, at (S.left, 2).
     const Rect row = PictureRect(13);
     Rect roster{0, 0, RectWidth(row), 21 * RectHeight(row) + 41};
-    roster = OffsetRect(roster, s.left, 2);
+    roster = MovedRect(roster, s.left, 2);
     gRoster = CreateBattlePanel(kPanelRoster, roster, 0, nullptr, false, 0);
     // 4. The HUD bar at the bottom-right corner of S, with a close box.
     const Rect bar = PictureRect(9);
-    const Rect hud = OffsetRect(AtOrigin(bar), s.right - RectWidth(bar), s.bottom - RectHeight(bar));
+    const Rect hud = MovedRect(AtOrigin(bar), s.right - RectWidth(bar), s.bottom - RectHeight(bar));
     gHud = CreateBattlePanel(kPanelHud, hud, 0, nullptr, true, 0);
     // 5. The message panel: three rows of picture 12 at (HUD left + 1, HUD top + 111).
     if (gHud != nullptr) {
         const Rect message = PictureRect(12);
-        const Rect panel = OffsetRect(Rect{0, 0, RectWidth(message), 3 * RectHeight(message)}, gHud->outer.left + 1,
+        const Rect panel = MovedRect(Rect{0, 0, RectWidth(message), 3 * RectHeight(message)}, gHud->outer.left + 1,
                                       gHud->outer.top + 111);
         gMessages = CreateBattlePanel(kPanelMessages, panel, 0, nullptr, false, 0);
         if (gMessages != nullptr) {

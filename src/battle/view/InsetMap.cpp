@@ -40,7 +40,6 @@ constexpr int kVictoryIconHeld1 = 44;
 
 std::unique_ptr<InsetMapPanel> gInset;
 
-Rect Moved(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // The icon (a picture set of the gadget bank) of a victory location's
 // holder: 0, 1 and 2 (neutral); none for another.
@@ -155,7 +154,7 @@ void InsetMapPanel::Draw(bool draw) {
                                0xFFFFFFFFu, false);
     }
     if (!IsLessonGame() && (!BattleHasBegun() || GetScreenMode() == kScreenModeBeginBattle))
-        DrawSectorShading(screen, Moved(pictureRect_, innerRect_.left, innerRect_.top), nullptr);
+        DrawSectorShading(screen, MovedRect(pictureRect_, innerRect_.left, innerRect_.top), nullptr);
     DrawContents();
     atRightEdge_ = rect_.right >= GetViewState().screen.right;
 }
@@ -172,7 +171,7 @@ void InsetMapPanel::DrawContents() const {
         const ViewPoint p = MapToPanel(m.x, m.y);
         Rect r{};
         GetGadgetFrameRect(icon, &r, 0);
-        const Rect at = Moved(r, p.x - RectWidth(r) / 2, p.y - RectHeight(r) / 2);
+        const Rect at = MovedRect(r, p.x - RectWidth(r) / 2, p.y - RectHeight(r) / 2);
         Rect fitted{};
         if (!FitRectInside(innerRect_, at, &fitted)) continue;
         DrawGadgetImage(screen, icon, fitted.left, fitted.top, 0, true);
@@ -259,10 +258,10 @@ void InsetMapPanel::TrackDrag(int x, int y) {
     if (x == lastPointer_.x && y == lastPointer_.y) return;
     lastPointer_ = ViewPoint{x, y};
     Rect placed{};
-    if (!FitRectInside(GetViewState().viewScreen, Moved(dragRect_, x, y), &placed)) return;
+    if (!FitRectInside(GetViewState().viewScreen, MovedRect(dragRect_, x, y), &placed)) return;
     const int dx = placed.left - rect_.left, dy = placed.top - rect_.top;
     rect_ = placed;
-    innerRect_ = Moved(innerRect_, dx, dy);
+    innerRect_ = MovedRect(innerRect_, dx, dy);
     atRightEdge_ = rect_.right >= GetViewState().screen.right;
 }
 

@@ -61,7 +61,6 @@ constexpr int kCommandTypeDefend = 11;
 std::unique_ptr<OverviewPanel> gOverview;
 OverviewTitleHook gTitleHook = nullptr;
 
-Rect Moved(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 bool BattleHasBegun() { return CurrentBattleUnits().battle.battlePhase; }
 
@@ -91,7 +90,7 @@ bool MarkerCell(const Rect& panel, const ViewPoint& p, int icon, Rect* out) {
     Rect r{};
     GetGadgetFrameRect(kTeamIconSet, &r, icon);
     if (RectWidth(r) <= 0 || RectHeight(r) <= 0) return false;
-    return FitRectInside(panel, Moved(r, p.x - RectWidth(r) / 2, p.y - RectHeight(r) / 2), out);
+    return FitRectInside(panel, MovedRect(r, p.x - RectWidth(r) / 2, p.y - RectHeight(r) / 2), out);
 }
 
 // The least title: the battle map's file name.
