@@ -517,15 +517,6 @@ void ForgetFallenPointedSoldier() {
     if (gScreen.pointed != nullptr && gScreen.pointed->health > 2) gScreen.pointed = nullptr;
 }
 
-void TrackPointerMode() {
-    const int mode = GetPointerMode();
-    if (mode != 1 && mode != 2) return;
-    int x = 0, y = 0;
-    GetCursorClientPos(&x, &y);
-    // The hold's press time was taken on the platform clock.
-    GadgetHoldStep(x, y, PlatformTicksMs());
-}
-
 BattleWarnings& GetBattleWarnings() { return gScreen.warnings; }
 bool IsFirstUiFrameDone() { return gScreen.firstFrameDone; }
 
@@ -765,7 +756,7 @@ void OnBattleMouseDown(InputEvent* event) {
 }
 
 void OnBattleMouseUp(InputEvent* event) {
-    if (event != nullptr) EndGadgetHold(event->x, event->y);
+    if (event != nullptr) OnPointerModeRelease(event->x, event->y, event->modifiers);
 }
 
 bool OnMapClick(int x, int y, uint16_t modifiers) {

@@ -118,8 +118,6 @@ void DrawViewOverlays();
 void BattleUiFrameStep();
 // Forgets the pointed soldier when his health state is above 2.
 void ForgetFallenPointedSoldier();
-// The per-frame step of the current pointer mode (a gadget held: modes 1, 2).
-void TrackPointerMode();
 
 // The two break-point warnings: flags cleared at InitBattlePanels, set at
 // most once each per battle.

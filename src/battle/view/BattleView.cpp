@@ -45,7 +45,6 @@ void OnBattleKey(InputEvent*) {}
 void OnBattleWheel(InputEvent*) {}
 void EndWaypointEntry(uint32_t) {}
 
-bool IsPointerModeStepInProgress() { return false; }
 bool IsTeamMoveUpdateInProgress() { return false; }
 
 void ResetFrameProfile() { ResetYieldProfile(); }
@@ -83,7 +82,6 @@ void ApplyVoiceLanguageSetting() {
 }
 bool LessonContinue() { return false; }
 
-void ResolvePendingPress(uint32_t) {}
 bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}
 

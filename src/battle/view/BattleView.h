@@ -8,6 +8,7 @@
 
 #include "battle/view/BattleScreen.h"
 #include "core/Rect.h"
+#include "ui/PointerMode.h"
 
 struct InputEvent;
 
@@ -28,7 +29,6 @@ void EndWaypointEntry(uint32_t key);
 
 // The two re-entry guards of the battle frame (the pointer modes themselves
 // are the interface kit's, ui/PointerMode.h).
-bool IsPointerModeStepInProgress();
 bool IsTeamMoveUpdateInProgress();
 
 // Zeroes the battle frame's timing counters (start-up).
@@ -64,7 +64,6 @@ void ApplyVoiceLanguageSetting();
 bool LessonContinue();
 
 // Steps of the battle frame.
-void ResolvePendingPress(uint32_t now);
 void ExpireTextLogLines();
 bool IsUnitGraphicsReloadPending();
 void ReloadUnitGraphics();

@@ -89,6 +89,28 @@ public:
     // On a joiner: the team under the player's pointer changed (team -1:
     // none), told to the host.
     virtual void SendPointedTeam(int /*side*/, int /*team*/) {}
+
+    // --- the battle controls (the role: the map services' IsNetworkHost and
+    // IsNetworkJoiner) ---
+    // On a joiner: the team leaves its vehicle during deployment (Halt).
+    virtual void RequestDismount(int /*side*/, int /*team*/) {}
+    // On a joiner: a new facing (0..7) of a team during deployment.
+    virtual void RequestTeamFacing(int /*side*/, int /*team*/, int /*direction*/) {}
+    // On a host: a team was placed (deployment drop, facing) at the tile element.
+    virtual void SendTeamPlacement(int /*side*/, int /*team*/, int /*tile*/, int /*element*/) {}
+    // On a joiner: the cell a deployment drop placed the team at, remembered
+    // for the selection that follows the leader.
+    virtual void RememberPlacedCell(int /*side*/, int /*team*/, int /*tile*/, int /*element*/) {}
+    // On a joiner: the remembered cell of a team; false when none.
+    virtual bool PlacedCell(int /*side*/, int /*team*/, int* /*tile*/, int* /*element*/) { return false; }
+    // On a host: the local side's air strike (or, heading 0 at night, its
+    // supply drop) on the map point, sent to the peer.
+    virtual void SendAirStrike(int /*side*/, int32_t /*x*/, int32_t /*y*/, int /*heading*/) {}
+    // On a joiner: the air strike asked of the host with the point and heading.
+    virtual void RequestAirStrike(int /*side*/, int32_t /*x*/, int32_t /*y*/, int /*heading*/) {}
+    // On a joiner: a mortar or artillery barrage asked of the host.
+    virtual void RequestMortarBarrage(int /*side*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual void RequestArtilleryBarrage(int /*side*/, int32_t /*x*/, int32_t /*y*/) {}
 };
 // Installs the network's hooks (the caller keeps them alive); null puts the
 // least form back.
