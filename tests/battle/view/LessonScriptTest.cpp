@@ -1,0 +1,500 @@
+// The lesson script reader: fixture scripts (in memory and as files in a
+// folder of this process) and the five demo scripts of the data kit.
+#include "battle/view/lesson/LessonScript.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A step record is large (the texts are fixed arrays): keep it off the stack.
+std::unique_ptr<LessonStep> NewStep() { return std::make_unique<LessonStep>(); }
+std::unique_ptr<LessonPopupText> NewPopup() { return std::make_unique<LessonPopupText>(); }
+
+std::vector<int> Codes(const LessonAction* list, int count) {
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(list[i].code);
+    return out;
+}
+
+std::array<int, 4> Args(const int* a) { return {a[0], a[1], a[2], a[3]}; }
+
+// The first line of every fixture is skipped by the reader.
+constexpr const char* kTop = "first line\n";
+
+// One step with the given trigger lines and instruction lines, all headings written.
+std::string Step(const std::string& trigger, const std::string& instructions) {
+    return "[BEGIN LESSON]\n?t\n" + trigger + "?i\n" + instructions + "?s\n?w\n[END LESSON]\n";
+}
+
+TEST(LessonScript, TriggerKeywordsAndNumbers) {
+    struct Case {
+        const char* line;
+        int code;
+        std::array<int, 4> args;
+    };
+    const Case cases[] = {
+        {"* MOVE_FAST 0 1 12 18", 1, {0, 1, 12, 18}},  // not MOVE
+        {"* MOVE 1 2 3 4", 2, {1, 2, 3, 4}},
+        {"* SNEAK 0 0 8 16", 3, {0, 0, 8, 16}},
+        {"* FIRE 0 1 13 19", 4, {0, 1, 13, 19}},
+        {"* FR_MV_MARKER 0 3 12 19", 5, {0, 3, 12, 19}},
+        {"* SMOKE 0 2 12 17", 6, {0, 2, 12, 17}},
+        {"* DEFEND 0 0", 7, {0, 0, 0, 0}},  // missing numbers read 0
+        {"* HIDE 0 1", 8, {0, 1, 0, 0}},
+        {"* SELECT_TEAM 1 5", 9, {1, 5, 0, 0}},
+        {"* SCROLL_MAP", 10, {0, 0, 0, 0}},
+        {"* SPACE_BAR", 11, {0, 0, 0, 0}},
+        {"* BARRAGE 15 9", 12, {15, 9, 0, 0}},
+        {"* AIR_STRIKE 20 12", 13, {20, 12, 0, 0}},
+        {"* WAIT 1 2 3 4", 0, {1, 2, 3, 4}},        // unknown keyword: no trigger
+        {"*\tXMOVE_FASTX\t-7\r\n", 1, {-7, 0, 0, 0}},  // found inside the token
+        {"* MOVE 12x y 3 99999999999", 2, {12, 0, 3, 2147483647}},
+        {"* move 1 2 3 4", 0, {1, 2, 3, 4}},  // keywords are upper case
+    };
+    for (const Case& c : cases) {
+        LessonScript script;
+        script.OpenText(std::string(kTop) + Step(std::string(c.line) + "\n", ""));
+        auto step = NewStep();
+        ASSERT_TRUE(script.ReadLessonStep(step.get())) << c.line;
+        EXPECT_EQ(step->trigger, c.code) << c.line;
+        EXPECT_EQ(Args(step->triggerArgs), c.args) << c.line;
+    }
+}
+
+TEST(LessonScript, TheLastTriggerLineCounts) {
+    LessonScript script;
+    script.OpenText(std::string(kTop) + Step("* MOVE 0 0 1 1\n# comment\n* HIDE 0 2\n", ""));
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 8);
+    EXPECT_EQ(Args(step->triggerArgs), (std::array<int, 4>{0, 2, 0, 0}));
+}
+
+TEST(LessonScript, ActionKeywords) {
+    struct Case {
+        const char* line;
+        int code;
+        std::array<int, 4> args;
+    };
+    const Case cases[] = {
+        {"! ARROW_TEAM 3 1 0 2", 2, {3, 1, 0, 2}},  // the three before ARROW
+        {"! REMOVE_ARROW 4", 6, {4, 0, 0, 0}},
+        {"! ARROW_HIGH 1 2 12 19", 16, {1, 2, 12, 19}},
+        {"! ARROW 0 1 11 17", 1, {0, 1, 11, 17}},
+        {"! POPUP 1 10", 3, {1, 10, 0, 0}},
+        {"! CENTER_TEAM 0 3", 5, {0, 3, 0, 0}},  // before CENTER
+        {"! CENTER 13 15", 4, {13, 15, 0, 0}},
+        {"! TEAM_FIRE 0 0 13 19", 7, {0, 0, 13, 19}},
+        {"! TEAM_MFAST 0 3 10 17", 8, {0, 3, 10, 17}},
+        {"! TEAM_SMOKE 0 2 14 18", 9, {0, 2, 14, 18}},
+        {"! TEAM_HIDE 0 2 6 20", 10, {0, 2, 6, 20}},
+        {"! BARRAGE_ACTIVE", 11, {0, 0, 0, 0}},
+        {"! AIR_STRIKE_ACTIVE", 12, {0, 0, 0, 0}},
+        {"! CHANGE_VL_CONTROL 1 13 15", 13, {1, 13, 15, 0}},
+        {"! ZOOM_ACTIVE", 14, {0, 0, 0, 0}},
+        {"! ZOOM_INACTIVE", 15, {0, 0, 0, 0}},
+        {"! JUMP 1 2 3 4", 0, {1, 2, 3, 4}},
+        {"!CENTER 5 6 7 8 9", 4, {5, 6, 7, 8}},  // a fifth number is ignored
+    };
+    for (const Case& c : cases) {
+        LessonScript script;
+        script.OpenText(std::string(kTop) + Step("* SPACE_BAR\n", std::string(c.line) + "\n"));
+        auto step = NewStep();
+        ASSERT_TRUE(script.ReadLessonStep(step.get())) << c.line;
+        ASSERT_EQ(step->instructionCount, 1) << c.line;
+        EXPECT_EQ(step->instructions[0].code, c.code) << c.line;
+        EXPECT_EQ(Args(step->instructions[0].args), c.args) << c.line;
+        EXPECT_EQ(step->instructions[0].lineCount, 0) << c.line;
+    }
+}
+
+TEST(LessonScript, PartsListsAndHeadings) {
+    const std::string text = std::string(kTop) +
+                             "[BEGIN LESSON]\n"
+                             "? trigger\n"
+                             "* MOVE 0 0 11 17\n"
+                             "? instructions\n"
+                             "! CENTER 11 17\n"
+                             "# a comment between two lines of a part\n"
+                             "! POPUP 0 10\n"
+                             "* Move the squad.\n"
+                             "# another\n"
+                             "* Click the arrow.\n"
+                             "! ARROW 1 0 11 17\n"
+                             "* a text line after an action that is not a popup is passed over\n"
+                             "? success\n"
+                             "! POPUP 1 10\n"
+                             "*   Well done.\r\n"
+                             "? wrong\n"
+                             "! POPUP 1 10\n"
+                             "*\n"
+                             "[END LESSON]\n";
+    LessonScript script;
+    script.OpenText(text);
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 2);
+    EXPECT_EQ(Codes(step->instructions, step->instructionCount), (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(Codes(step->success, step->successCount), (std::vector<int>{3}));
+    EXPECT_EQ(Codes(step->wrongOrder, step->wrongOrderCount), (std::vector<int>{3}));
+    const LessonAction& popup = step->instructions[1];
+    ASSERT_EQ(popup.lineCount, 2);
+    EXPECT_STREQ(popup.lines[0], "Move the squad.\n");
+    EXPECT_STREQ(popup.lines[1], "Click the arrow.\n");
+    ASSERT_EQ(step->success[0].lineCount, 1);
+    EXPECT_STREQ(step->success[0].lines[0], "Well done.\n");  // CR LF read as a line feed
+    ASSERT_EQ(step->wrongOrder[0].lineCount, 1);
+    EXPECT_STREQ(step->wrongOrder[0].lines[0], "\n");
+    EXPECT_EQ(step->orderAccepted, 0);
+    EXPECT_EQ(step->instructionPos, 0);
+    EXPECT_FALSE(script.ReadLessonStep(step.get()));
+    EXPECT_TRUE(script.AtEnd());
+}
+
+TEST(LessonScript, MissingHeadingLosesTheFirstLine) {
+    // The instruction part begins at once with an action: the trigger part
+    // ends there, and the instruction part skips that line as its heading.
+    LessonScript script;
+    script.OpenText(std::string(kTop) +
+                    "[BEGIN LESSON]\n?t\n* SPACE_BAR\n! CENTER 1 1\n! CENTER 2 2\n?s\n! POPUP 0 10\n* ok\n?w\n"
+                    "[END LESSON]\n");
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 11);
+    ASSERT_EQ(step->instructionCount, 1);
+    EXPECT_EQ(Args(step->instructions[0].args), (std::array<int, 4>{2, 2, 0, 0}));
+    EXPECT_EQ(step->successCount, 1);
+}
+
+TEST(LessonScript, CapacitiesKeepTheFirstOnesAndTheStreamInStep) {
+    std::string instructions, success, popup = "! POPUP 0 10\n";
+    for (int i = 0; i < 12; ++i) popup += "* line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 31; ++i) instructions += "! CENTER " + std::to_string(i) + " 0\n";
+    instructions += popup;  // the 32nd action, beyond the list: its lines go too
+    for (int i = 0; i < 11; ++i) success += i == 0 ? popup : "! REMOVE_ARROW " + std::to_string(i) + "\n";
+    const std::string text = std::string(kTop) + "[BEGIN LESSON]\n?t\n* SPACE_BAR\n?i\n" + instructions + "?s\n" +
+                             success + "?w\n[END LESSON]\n" + Step("* HIDE 0 1\n", "! ZOOM_ACTIVE\n");
+    LessonScript script;
+    script.OpenText(text);
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    ASSERT_EQ(step->instructionCount, 30);
+    EXPECT_EQ(step->instructions[29].args[0], 29);
+    EXPECT_EQ(step->instructions[29].code, 4);
+    ASSERT_EQ(step->successCount, 10);
+    EXPECT_EQ(step->success[9].args[0], 9);
+    const LessonAction& p = step->success[0];
+    ASSERT_EQ(p.lineCount, 10);
+    EXPECT_STREQ(p.lines[0], "line 0\n");
+    EXPECT_STREQ(p.lines[9], "line 9\n");
+    // The next step is read whole: nothing of the skipped lines leaks into it.
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 8);
+    EXPECT_EQ(Codes(step->instructions, step->instructionCount), (std::vector<int>{14}));
+    EXPECT_EQ(step->successCount, 0);
+}
+
+TEST(LessonScript, MarkersWhereverTheyStandAndLineLimits) {
+    const std::string x99(99, 'x'), x98(98, 'x'), x118(118, 'y'), x1023(1023, 'z');
+    struct Case {
+        const char* name;
+        std::string instructions;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"a '!' inside a line without a marker", "some words ! CENTER 3 4\n", {4}},
+        {"a '!' after an action line's limit", "! CENTER 1 1" + std::string(108, ' ') + "! ZOOM_ACTIVE\n", {4, 14}},
+        {"a '!' inside an action line's limit", "! CENTER 1 1" + std::string(107, ' ') + "! ZOOM_ACTIVE\n", {4}},
+        {"a '!' after a comment's 99 characters", "#" + x99 + "! CENTER 7 8\n", {4}},
+        {"a '!' as a comment's 99th character", "#" + x98 + "! CENTER 7 8\n", {}},
+        {"a '!' after a text line's 1023 characters", "! POPUP 0 10\n*" + x1023 + "! ZOOM_INACTIVE\n", {3, 15}},
+        {"a text line of 1023 characters", "! POPUP 0 10\n*" + std::string(1022, 'z') + "!\n", {3}},
+    };
+    for (const Case& c : cases) {
+        LessonScript script;
+        script.OpenText(std::string(kTop) + Step("* SPACE_BAR\n", c.instructions));
+        auto step = NewStep();
+        ASSERT_TRUE(script.ReadLessonStep(step.get())) << c.name;
+        EXPECT_EQ(Codes(step->instructions, step->instructionCount), c.codes) << c.name;
+    }
+    // The text line keeps its first 1023 characters.
+    LessonScript script;
+    script.OpenText(std::string(kTop) + Step("* SPACE_BAR\n", "! POPUP 0 10\n*" + x1023 + "tail\n"));
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    ASSERT_EQ(step->instructions[0].lineCount, 1);
+    EXPECT_EQ(std::string(step->instructions[0].lines[0]), x1023);
+}
+
+TEST(LessonScript, SectionHeaders) {
+    struct Case {
+        const char* header;
+        int pending;
+    };
+    const Case cases[] = {
+        {"[INTRO]", 1},
+        {"[OUTTRO]", 2},
+        {"[BEGIN LESSON]", 3},
+        {"[END LESSON]", 4},
+        {"[DEPLOY]", kLessonSectionNone},  // opens the deploy lines
+        {"[OUTTRO and INTRO]", 1},         // the first name of the order wins
+        {"[END LESSON / BEGIN LESSON]", 3},
+        {"[DEPLOY, then OUTTRO]", 2},
+        {"[OUTRO]", 0},
+        {"[Intro]", 0},
+        {"* INTRO", 0},  // not a header line
+    };
+    for (const Case& c : cases) {
+        LessonScript script;
+        script.OpenText(std::string(kTop) + "# comment\n" + c.header + "\n");
+        EXPECT_EQ(script.PendingSection(), c.pending) << c.header;
+    }
+}
+
+TEST(LessonScript, DeployIntroStepsAndOutro) {
+    const std::string text = std::string(kTop) +
+                             "# comments before the deploy section\n"
+                             "[DEPLOY]\n"
+                             "* 0 1 548 5 2\n"
+                             "# comment\n"
+                             "* 1 7\n"
+                             "[INTRO]\n"
+                             "* 12 10\n"
+                             "* Caption\n"
+                             "* Body one\n" +
+                             Step("* SPACE_BAR\n", "") + Step("* HIDE 0 1\n", "") +
+                             "[OUTTRO]\n* 70000 -40000\n* The end\n";
+    LessonScript script;
+    script.OpenText(text);
+    LessonDeployLine line;
+    ASSERT_TRUE(script.ReadLessonDeploy(&line));
+    EXPECT_EQ((std::array<int, 5>{line.side, line.team, line.tile, line.element, line.facing}),
+              (std::array<int, 5>{0, 1, 548, 5, 2}));
+    ASSERT_TRUE(script.ReadLessonDeploy(&line));
+    EXPECT_EQ((std::array<int, 5>{line.side, line.team, line.tile, line.element, line.facing}),
+              (std::array<int, 5>{1, 7, 0, 0, 0}));
+    EXPECT_FALSE(script.ReadLessonDeploy(&line));
+
+    auto popup = NewPopup();
+    EXPECT_FALSE(script.ReadLessonPopup(popup.get(), 1));  // the intro comes first
+    ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 0));
+    EXPECT_EQ(popup->firstParam, 10);  // the second number
+    EXPECT_EQ(popup->secondParam, 12);
+    ASSERT_EQ(popup->lineCount, 2);
+    EXPECT_STREQ(popup->lines[0], "Caption\n");
+    EXPECT_STREQ(popup->lines[1], "Body one\n");
+
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 11);
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 8);
+    EXPECT_EQ(script.PendingSection(), 2);  // read in advance
+    EXPECT_FALSE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(script.PendingSection(), 2);  // kept for the closing text
+    ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 1));
+    EXPECT_EQ(popup->firstParam, 25536);  // -40000 in 16 bits
+    EXPECT_EQ(popup->secondParam, 4464);  // 70000 in 16 bits
+    ASSERT_EQ(popup->lineCount, 1);
+    EXPECT_STREQ(popup->lines[0], "The end\n");
+    EXPECT_TRUE(script.AtEnd());
+    EXPECT_FALSE(script.ReadLessonPopup(popup.get(), 1));
+}
+
+TEST(LessonScript, DeployLinesTheRunnerLeftAreSkipped) {
+    LessonScript script;
+    script.OpenText(std::string(kTop) + "[DEPLOY]\n* 0 0 1 1 1\n* 0 1 2 2 2\n" + Step("* SCROLL_MAP\n", ""));
+    auto step = NewStep();
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 10);
+}
+
+TEST(LessonScript, DeploySectionNotFirstDeploysNothing) {
+    LessonScript script;
+    script.OpenText(std::string(kTop) + "[INTRO]\n* 12 10\n* Caption\n[DEPLOY]\n* 0 0 548 5 0\n" +
+                    Step("* SPACE_BAR\n", ""));
+    LessonDeployLine line;
+    EXPECT_FALSE(script.ReadLessonDeploy(&line));
+    auto popup = NewPopup();
+    ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 0));
+    EXPECT_FALSE(script.ReadLessonDeploy(&line));
+    auto step = NewStep();
+    EXPECT_FALSE(script.ReadLessonStep(step.get()));  // the deploy section is no step
+    EXPECT_EQ(script.PendingSection(), 5);
+    // A walk over the damaged script still reaches the end.
+    ASSERT_TRUE(script.SkipLessonSection());
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 11);
+    EXPECT_TRUE(script.AtEnd());
+}
+
+TEST(LessonScript, IntroLimits) {
+    std::string text = std::string(kTop) + "[INTRO]\n* 1\n";
+    for (int i = 0; i < 32; ++i) text += "* line " + std::to_string(i) + "\n";
+    text += "*" + std::string(119, 'q') + "! ZOOM_ACTIVE\n";
+    LessonScript script;
+    script.OpenText(text);
+    auto popup = NewPopup();
+    ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 0));
+    EXPECT_EQ(popup->secondParam, 1);
+    EXPECT_EQ(popup->firstParam, 0);  // missing
+    ASSERT_EQ(popup->lineCount, 30);
+    EXPECT_STREQ(popup->lines[29], "line 29\n");
+    // The over-long last line's tail began an action line: the section ended there.
+    EXPECT_EQ(script.PendingSection(), kLessonSectionNone);
+    auto step = NewStep();
+    EXPECT_FALSE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(script.PendingSection(), 0);
+}
+
+TEST(LessonScript, ScriptThatCannotBeOpened) {
+    const auto dir = std::filesystem::temp_directory_path() / ("varnok-lesson-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "boot9.txt").string();
+    LessonScript script;
+    EXPECT_FALSE(script.OpenPath(missing));
+    EXPECT_FALSE(script.IsOpen());
+    EXPECT_TRUE(script.AtEnd());
+    LessonDeployLine line;
+    EXPECT_FALSE(script.ReadLessonDeploy(&line));
+    auto popup = NewPopup();
+    EXPECT_FALSE(script.ReadLessonPopup(popup.get(), 0));
+    auto step = NewStep();
+    EXPECT_FALSE(script.ReadLessonStep(step.get()));
+    EXPECT_FALSE(script.ReadLessonPopup(popup.get(), 1));
+    EXPECT_FALSE(script.Open(5));
+    EXPECT_FALSE(script.Open(-1));
+
+    // The same fixture as a file reads as it does in memory.
+    const std::string path = (dir / "boot0.txt").string();
+    std::ofstream(path, std::ios::binary) << kTop << "[DEPLOY]\r\n* 0 2 606 5 6\r\n" << Step("* MOVE 0 2 1 2\n", "");
+    ASSERT_TRUE(script.OpenPath(path));
+    ASSERT_TRUE(script.ReadLessonDeploy(&line));
+    EXPECT_EQ(line.tile, 606);
+    EXPECT_EQ(line.facing, 6);
+    ASSERT_TRUE(script.ReadLessonStep(step.get()));
+    EXPECT_EQ(step->trigger, 2);
+    EXPECT_TRUE(script.AtEnd());
+    script.Close();
+    std::filesystem::remove_all(dir);
+}
+
+// --- The demo scripts --------------------------------------------------------
+
+struct StepWant {
+    int trigger;
+    std::array<int, 4> args;
+    std::vector<int> instructions, success, wrongOrder;
+};
+
+struct ScriptWant {
+    const char* file;
+    const char* introCaption;
+    std::vector<StepWant> steps;
+    const char* outroCaption;
+};
+
+// Codes: actions 1 ARROW, 2 ARROW_TEAM, 3 POPUP, 4 CENTER, 5 CENTER_TEAM,
+// 6 REMOVE_ARROW, 7 TEAM_FIRE, 8 TEAM_MFAST, 9 TEAM_SMOKE, 10 TEAM_HIDE,
+// 11 BARRAGE_ACTIVE, 12 AIR_STRIKE_ACTIVE, 13 CHANGE_VL_CONTROL,
+// 14 ZOOM_ACTIVE, 15 ZOOM_INACTIVE, 16 ARROW_HIGH.
+const ScriptWant kDemo[] = {
+    {"boot0.txt",
+     "Lesson 1: Moving your men\n",
+     {
+         {9, {0, 0, 0, 0}, {5, 2, 3, 6, 2, 3, 6, 2, 3}, {3}, {}},
+         {10, {0, 0, 0, 0}, {3}, {5, 3}, {}},
+         {11, {0, 0, 0, 0}, {3}, {3}, {}},
+         {2, {0, 0, 11, 17}, {4, 1, 3}, {3}, {3}},
+         {1, {0, 0, 12, 15}, {1, 3}, {3}, {3}},
+     },
+     "Lesson 1 complete\n"},
+    {"boot1.txt",
+     "Lesson 2: Taking cover\n",
+     {
+         {3, {0, 0, 8, 16}, {4, 16, 3}, {3}, {3}},
+         {8, {0, 1, 0, 0}, {5, 2, 3}, {3}, {}},
+         {7, {0, 0, 0, 0}, {5, 2, 3}, {3}, {}},
+         {5, {0, 3, 12, 19}, {10, 3, 5, 8, 16, 3}, {3}, {3}},
+     },
+     "Lesson 2 complete\n"},
+    {"boot2.txt",
+     "Lesson 3: Fire and smoke\n",
+     {
+         {4, {0, 1, 13, 19}, {4, 16, 3, 7, 5, 3}, {3}, {3}},
+         {6, {0, 2, 12, 17}, {4, 9, 3, 16, 3}, {3}, {3}},
+     },
+     "Lesson 3 complete\n"},
+    {"boot3.txt",
+     "Lesson 4: Support\n",
+     {
+         {12, {15, 9, 0, 0}, {11, 4, 16, 3}, {3}, {3}},
+         {13, {20, 12, 0, 0}, {12, 4, 16, 3}, {3}, {3}},
+     },
+     "Lesson 4 complete\n"},
+    {"boot4.txt",
+     "Lesson 5: Victory locations\n",
+     {
+         {0, {0, 0, 0, 0}, {4, 16, 13, 3}, {}, {}},
+         {2, {0, 0, 13, 15}, {14, 3, 3}, {15, 13, 3}, {3}},
+     },
+     "Boot camp complete\n"},
+};
+
+TEST(LessonScript, DemoScriptsReadAsWritten) {
+    bool triggers[14] = {}, actions[17] = {};
+    for (const ScriptWant& want : kDemo) {
+        SCOPED_TRACE(want.file);
+        LessonScript script;
+        ASSERT_TRUE(script.OpenPath(std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/" + want.file));
+        std::vector<std::array<int, 5>> deploy;
+        LessonDeployLine line;
+        while (script.ReadLessonDeploy(&line)) deploy.push_back({line.side, line.team, line.tile, line.element, line.facing});
+        EXPECT_EQ(deploy, (std::vector<std::array<int, 5>>{
+                              {0, 0, 548, 5, 0}, {0, 1, 546, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}));
+        auto popup = NewPopup();
+        ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 0));
+        EXPECT_STREQ(popup->lines[0], want.introCaption);
+        EXPECT_EQ(popup->firstParam, 10);
+        EXPECT_EQ(popup->secondParam, 12);
+        auto step = NewStep();
+        for (const StepWant& s : want.steps) {
+            ASSERT_TRUE(script.ReadLessonStep(step.get()));
+            EXPECT_EQ(step->trigger, s.trigger);
+            EXPECT_EQ(Args(step->triggerArgs), s.args);
+            EXPECT_EQ(Codes(step->instructions, step->instructionCount), s.instructions);
+            EXPECT_EQ(Codes(step->success, step->successCount), s.success);
+            EXPECT_EQ(Codes(step->wrongOrder, step->wrongOrderCount), s.wrongOrder);
+            triggers[step->trigger] = true;
+            const LessonAction* lists[] = {step->instructions, step->success, step->wrongOrder};
+            const int counts[] = {step->instructionCount, step->successCount, step->wrongOrderCount};
+            for (int l = 0; l < 3; ++l)
+                for (int i = 0; i < counts[l]; ++i) {
+                    const LessonAction& a = lists[l][i];
+                    actions[a.code] = true;
+                    if (a.code != kLessonActionPopup) continue;
+                    // Top corners only, text size 10, one to ten lines.
+                    EXPECT_TRUE(a.args[0] == 0 || a.args[0] == 1);
+                    EXPECT_EQ(a.args[1], 10);
+                    EXPECT_GE(a.lineCount, 1);
+                }
+        }
+        EXPECT_FALSE(script.ReadLessonStep(step.get()));
+        ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 1));
+        EXPECT_STREQ(popup->lines[0], want.outroCaption);
+        EXPECT_TRUE(script.AtEnd());
+    }
+    // Every trigger but "none" and every action appear in the demo lessons.
+    for (int t = 1; t <= 13; ++t) EXPECT_TRUE(triggers[t]) << "trigger " << t;
+    for (int a = 1; a <= 16; ++a) EXPECT_TRUE(actions[a]) << "action " << a;
+}
+
+}  // namespace
