@@ -43,7 +43,6 @@ void InstallBattleUiHooks() {
 
 void OnBattleKey(InputEvent*) {}
 void OnBattleWheel(InputEvent*) {}
-void EndWaypointEntry(uint32_t) {}
 
 bool IsTeamMoveUpdateInProgress() { return false; }
 

@@ -24,7 +24,8 @@ void OnBattleWheel(InputEvent* event);
 // The battle's chat input line.
 bool IsChatInputOpen();
 void ChatLineKey(const InputEvent* event);
-// Shift released while the window has the focus: completes a waypoint order.
+// Shift released while the window has the focus: completes a waypoint order
+// (the target modes, controls/TargetModes.h).
 void EndWaypointEntry(uint32_t key);
 
 // The two re-entry guards of the battle frame (the pointer modes themselves
