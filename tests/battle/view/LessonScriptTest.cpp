@@ -1,6 +1,7 @@
 // The lesson script reader: fixture scripts (in memory and as files in a
 // folder of this process) and the five demo scripts of the data kit.
 #include "battle/view/lesson/LessonScript.h"
+#include "campaign/state/SaveGame.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -395,8 +396,22 @@ struct StepWant {
     std::vector<int> instructions, success, wrongOrder;
 };
 
+using Deploy = std::vector<std::array<int, 5>>;
+
+// Side 0's teams stand south-west of the village; side 1's wait in the
+// north-east corner but for the targets of the third and fourth lessons.
+const Deploy kSide0 = {{0, 0, 548, 5, 0}, {0, 1, 546, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}};
+const Deploy kFarOff = {{1, 0, 86, 5, 4}, {1, 1, 88, 5, 4}, {1, 2, 147, 5, 4}, {1, 3, 145, 5, 4}};
+
+Deploy Joined(const Deploy& a, const Deploy& b) {
+    Deploy out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
 struct ScriptWant {
     const char* file;
+    Deploy deploy;
     const char* introCaption;
     std::vector<StepWant> steps;
     const char* outroCaption;
@@ -408,6 +423,7 @@ struct ScriptWant {
 // 14 ZOOM_ACTIVE, 15 ZOOM_INACTIVE, 16 ARROW_HIGH.
 const ScriptWant kDemo[] = {
     {"boot0.txt",
+     Joined(kSide0, kFarOff),
      "Lesson 1: Moving your men\n",
      {
          {9, {0, 0, 0, 0}, {5, 2, 3, 6, 2, 3, 6, 2, 3}, {3}, {}},
@@ -418,6 +434,7 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 1 complete\n"},
     {"boot1.txt",
+     Joined(kSide0, kFarOff),
      "Lesson 2: Taking cover\n",
      {
          {3, {0, 0, 8, 16}, {4, 16, 3}, {3}, {3}},
@@ -427,6 +444,7 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
+     Joined(kSide0, {{1, 0, 583, 5, 6}, {1, 1, 86, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
          {4, {0, 1, 13, 19}, {4, 16, 3, 7, 5, 3}, {3}, {3}},
@@ -434,6 +452,7 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 3 complete\n"},
     {"boot3.txt",
+     Joined(kSide0, {{1, 0, 285, 5, 4}, {1, 1, 380, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
      "Lesson 4: Support\n",
      {
          {12, {15, 9, 0, 0}, {11, 4, 16, 3}, {3}, {3}},
@@ -441,6 +460,7 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 4 complete\n"},
     {"boot4.txt",
+     Joined(kSide0, kFarOff),
      "Lesson 5: Victory locations\n",
      {
          {0, {0, 0, 0, 0}, {4, 16, 13, 3}, {}, {}},
@@ -455,11 +475,10 @@ TEST(LessonScript, DemoScriptsReadAsWritten) {
         SCOPED_TRACE(want.file);
         LessonScript script;
         ASSERT_TRUE(script.OpenPath(std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/" + want.file));
-        std::vector<std::array<int, 5>> deploy;
+        Deploy deploy;
         LessonDeployLine line;
         while (script.ReadLessonDeploy(&line)) deploy.push_back({line.side, line.team, line.tile, line.element, line.facing});
-        EXPECT_EQ(deploy, (std::vector<std::array<int, 5>>{
-                              {0, 0, 548, 5, 0}, {0, 1, 546, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}));
+        EXPECT_EQ(deploy, want.deploy);
         auto popup = NewPopup();
         ASSERT_TRUE(script.ReadLessonPopup(popup.get(), 0));
         EXPECT_STREQ(popup->lines[0], want.introCaption);
@@ -495,6 +514,15 @@ TEST(LessonScript, DemoScriptsReadAsWritten) {
     // Every trigger but "none" and every action appear in the demo lessons.
     for (int t = 1; t <= 13; ++t) EXPECT_TRUE(triggers[t]) << "trigger " << t;
     for (int a = 1; a <= 16; ++a) EXPECT_TRUE(actions[a]) << "action " << a;
+}
+
+// The boot-camp list shows the scenario files of the folder: no script may read as one.
+TEST(LessonScript, DemoScriptsAreNoScenarioFiles) {
+    for (const ScriptWant& want : kDemo) {
+        const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/" + want.file;
+        ScenarioData sd;
+        EXPECT_EQ(ReadScenarioFile(path.c_str(), &sd), 0) << want.file;
+    }
 }
 
 }  // namespace
