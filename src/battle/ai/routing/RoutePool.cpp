@@ -63,3 +63,18 @@ RoutePool& BattleRoutePool() {
 }
 
 void FreeRouteNodes(int index) { BattleRoutePool().FreeChain(index); }
+
+namespace RoutePlanner {
+int ParentOf(int node) {
+    const RouteNode* n = BattleRoutePool().Node(node);
+    if (n == nullptr || n->inUse == 0) return -1;
+    return n->next;
+}
+
+bool NodePosition(int node, MapPosition* out) {
+    const RouteNode* n = BattleRoutePool().Node(node);
+    if (n == nullptr || n->inUse == 0 || out == nullptr) return false;
+    *out = n->position;
+    return true;
+}
+}  // namespace RoutePlanner

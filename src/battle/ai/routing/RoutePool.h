@@ -50,3 +50,12 @@ private:
 RoutePool& BattleRoutePool();
 // Gives a route-node chain of the battle's pool back (-1: nothing).
 void FreeRouteNodes(int index);
+
+// Readers of the battle's pool for the route display, checked: a negative
+// index, one at or past the node count, or a free node gives -1 / false.
+namespace RoutePlanner {
+// The node's parent (its next index in the chain).
+int ParentOf(int node);
+// Copies a used node's position into out.
+bool NodePosition(int node, MapPosition* out);
+}  // namespace RoutePlanner
