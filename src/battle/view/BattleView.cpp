@@ -4,6 +4,7 @@
 #include "battle/view/ScenePools.h"
 #include "battle/view/VehicleImages.h"
 #include "battle/view/ViewState.h"
+#include "battle/view/controls/InputEntry.h"
 #include "core/Settings.h"
 #include "gfx/BattleViewServices.h"
 #include "gfx/GraphicsPort.h"
@@ -41,8 +42,6 @@ void InstallBattleUiHooks() {
     InstallUiBattleHooks(h);
 }
 
-void OnBattleKey(InputEvent*) {}
-void OnBattleWheel(InputEvent*) {}
 
 bool IsTeamMoveUpdateInProgress() { return false; }
 

@@ -17,10 +17,9 @@ struct InputEvent;
 // redraw state, and the battle screen's input handlers (start-up).
 void InstallBattleUiHooks();
 
-// Input handlers of the battle (screen mode 10); the presses, the scroll
-// keys, the panel commands and the frame's own steps are in BattleScreen.h.
-void OnBattleKey(InputEvent* event);
-void OnBattleWheel(InputEvent* event);
+// Input handlers of the battle (screen mode 10): the keys and the wheel are
+// in controls/InputEntry.h; the presses, the scroll keys, the panel commands
+// and the frame's own steps are in BattleScreen.h.
 // The battle's chat input line.
 bool IsChatInputOpen();
 void ChatLineKey(const InputEvent* event);
