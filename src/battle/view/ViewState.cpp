@@ -8,11 +8,13 @@
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamRules.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/FrontEndServices.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewHooks.h"
+#include "battle/view/Visibility.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
@@ -335,6 +337,43 @@ bool SelectionListContains(const SelectionList* list, const BattleTeam* team, in
             return true;
         }
     }
+    return false;
+}
+
+bool IsTeamUsable(const BattleTeam* team) {
+    if (team == nullptr) return false;
+    // Only a slot of the current battle's tables: a list never reads through
+    // a pointer that is not one.
+    bool slot = false;
+    const std::less<const BattleTeam*> before;
+    for (const SideUnits& side : CurrentBattleUnits().sides) {
+        if (side.teams.empty()) continue;
+        const BattleTeam* first = side.teams.data();
+        const BattleTeam* end = first + side.teams.size();
+        if (!before(team, first) && before(team, end)) {
+            slot = true;
+            break;
+        }
+    }
+    return slot && IsTeamInPlay(*team) && !IsTeamGone(*team);
+}
+
+void SelectionList::Compact() {
+    const int n = std::clamp(count, 0, kSelectionListSize);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (IsTeamUsable(teams[i])) teams[kept++] = teams[i];
+    }
+    for (int i = kept; i < kSelectionListSize; ++i) teams[i] = nullptr;
+    count = kept;
+}
+
+bool SelectionList::HasUsableTeam() {
+    const int n = std::clamp(count, 0, kSelectionListSize);
+    for (int i = 0; i < n; ++i) {
+        if (IsTeamUsable(teams[i])) return true;
+    }
+    Compact();
     return false;
 }
 

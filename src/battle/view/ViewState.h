@@ -125,7 +125,17 @@ inline constexpr int kSelectionListSize = 21;
 struct SelectionList {
     int count = 0;
     BattleTeam* teams[kSelectionListSize] = {};
+
+    // Removes empty entries and teams that are no longer usable, keeping the
+    // order of the rest.
+    void Compact();
+    // Whether some entry is a usable team (the list is compacted first when
+    // none is found).
+    bool HasUsableTeam();
 };
+// A usable team: a team slot of the current battle, status 0 with a team
+// type set, and not gone (every member has left the map).
+bool IsTeamUsable(const BattleTeam* team);
 void ClearSelectionList(SelectionList* list);
 // Whether the team is in the list; its position in `index` (-1 when not).
 bool SelectionListContains(const SelectionList* list, const BattleTeam* team, int* index);
