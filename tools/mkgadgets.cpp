@@ -61,6 +61,8 @@
 //     killed, 84 surrendered, 85 wounded)
 //   86 bridge demolition panel 140x36, frames 0 counting down, 1 requested,
 //     2 ready (clock in the left 66 pixels)   87 preset-target mark 9x9
+//   37 order menu place 128x122 (24 pixels are added to its height: 8 rows
+//     of set 90 and a 2-pixel rim)            90 order menu row 128x18
 // Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
 #include <algorithm>
 #include <cstdint>
@@ -440,6 +442,15 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
         FillBox(mark, 4, 0, 5, 9, Argb(255, 230, 40, 40));
         FillBox(mark, 0, 4, 9, 5, Argb(255, 230, 40, 40));
         sets[87] = Frames({mark});
+    }
+    // The order menu: set 37 gives the pop-up list's place (the code adds 24
+    // pixels to its height: 122 + 24 = 8 rows of 18 and the 2-pixel rim) and
+    // is drawn under the rows; set 90 is one row, drawn on each of the 8 rows.
+    sets[37] = Frames({Bevel(128, 122, Argb(230, 44, 46, 36))});
+    {
+        Frame row = Filled(128, 18, Argb(200, 52, 54, 42));
+        FillBox(row, 0, 17, 128, 18, Argb(255, 30, 30, 24));
+        sets[90] = Frames({row});
     }
 }
 

@@ -240,6 +240,11 @@ struct VehicleTypeRecord {
 // (119; 0 immobile), also the speed gained per drive step; top speed: value L
 // (column 4); mobility class: the mobility column (121, 0..4); ground
 // pressure: value R (column 132, 0..5, the bogging divisor 6 - R).
+// The battle controls ask "can it move" of three values: the first speed
+// value (the hot keys, a hold on a team) is the top speed, the second speed
+// value (the order menu without a selection, the selection's menu rows) and
+// the movement value (a hold in battle) are the mobility. Every demo type
+// answers alike in both columns.
 inline int VehicleMobility(const VehicleTypeRecord& v) { return v.speed; }
 inline int VehicleTopSpeed(const VehicleTypeRecord& v) { return v.valueL; }
 inline int VehicleMobilityClass(const VehicleTypeRecord& v) { return v.mobilityColumn; }

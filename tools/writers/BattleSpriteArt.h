@@ -595,8 +595,19 @@ inline SpriteFrame TerrainPicture(int i) {
                     if (cell.cls == 19) cell.colour = Mix(cell.colour, Rgb(60, 90, 20), ((i * 37) % 10) / 30.0);
             return FrameFrom(g, size, size);
         }
-        case TerrainUse::Mark:
-            return centred(i == 206 ? RingGrid(21, 8, Rgb(90, 240, 90), false, 0) : RingGrid(11, 4, Rgb(240, 240, 240), false, 0));
+        case TerrainUse::Mark: {
+            if (i == 206) return centred(RingGrid(21, 8, Rgb(90, 240, 90), false, 0));
+            if (i != 215 && i != 216) return centred(RingGrid(11, 4, Rgb(240, 240, 240), false, 0));
+            // The aiming marks: 215 a barrage's (mortar, artillery), 216 an air strike's: a ring
+            // with a cross through it, its arms standing out past the ring.
+            const int size = i == 215 ? 25 : 31;
+            const uint32_t colour = i == 215 ? Rgb(250, 90, 60) : Rgb(250, 220, 80);
+            Grid g = RingGrid(size, size / 2.0 - 2.5, colour, false, 0);
+            const int c = size / 2;
+            for (int k = 0; k < size; ++k)
+                if (std::abs(k - c) > 2) g[c][k] = g[k][c] = Cell{19, colour};
+            return centred(g);
+        }
         case TerrainUse::Plain: break;
     }
     Grid g = NewGrid(5, 5);
