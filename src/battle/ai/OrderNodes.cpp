@@ -240,7 +240,14 @@ OrderNode* SetOrderNodeTarget(OrderNode* n, int x, int y) {
 
 // --- submitting ----------------------------------------------------------------------------
 
+namespace {
+void (*gSubmitObserver)(const OrderNode& node) = nullptr;
+}
+
+void SetSubmitOrderNodeObserver(void (*observer)(const OrderNode& node)) { gSubmitObserver = observer; }
+
 bool SubmitOrderNode(std::unique_ptr<OrderNode> node) {
+    if (node && gSubmitObserver != nullptr) gSubmitObserver(*node);
     if (!node || !OrderListsExist()) return false;
     if (gServices->InBootCampLesson() && !gServices->LessonCheckOrder(*node)) return false;
     if (!IsSideKind(node->kind) && !InPlay(NodeTeam(*node))) return false;

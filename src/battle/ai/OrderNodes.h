@@ -139,6 +139,8 @@ OrderNode* SetOrderNodeTarget(OrderNode* node, int x, int y);
 
 // Whether the node was queued; a node that is not queued is freed.
 bool SubmitOrderNode(std::unique_ptr<OrderNode> node);
+// Tests: sees every node handed to SubmitOrderNode before its checks (null: none).
+void SetSubmitOrderNodeObserver(void (*observer)(const OrderNode& node));
 // A node from the network peer: every field is checked before SubmitOrderNode
 // sees it; a node that fails a check is freed and has no effect.
 bool SubmitPeerOrderNode(std::unique_ptr<OrderNode> node, int peerSide);
