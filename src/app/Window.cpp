@@ -11,6 +11,7 @@
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "core/SystemInfo.h"
 #include "sound/SoundThread.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/CommandScreen.h"
@@ -23,6 +24,7 @@
 #include "rules/BattleFrameClock.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/controls/InputEntry.h"
 #include "net/NetworkSession.h"
 #include "platform/clock.h"
 
@@ -249,7 +251,7 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
             ShutdownApplication();
         case WM_SETFOCUS:
             SetWindowFocus(true);
-            PlatformShowCursor(true);
+            PlatformShowCursor(IsCursorShown());
             return DefaultProcessing(message, wParam, lParam);
         case WM_KILLFOCUS:
             SetWindowFocus(false);
@@ -325,6 +327,7 @@ void InitInputAndKeys() {
         }
     }
     LoadKeyTable();
+    SetOrderHotKeys(GetKeyTable());
 }
 
 int PumpMessages() {

@@ -14,17 +14,27 @@ struct InputState {
 };
 InputState gInput;
 
-PlatformCursorShape CursorShapeFor(int index) {
+}  // namespace
+
+int CursorShapeFor(int index) {
+    // The battle controls' cursors each have a shape of their own: 0 the
+    // plain pointer, 1 Move, 2 Move fast, 3 Sneak, 4 Fire at a pointed
+    // enemy, 5 Fire without one, 6 indirect fire, 7 Smoke, 9 busy, 32 the
+    // supply drop, 35 grab scrolling.
     switch (index) {
-        case 1: return kCursorHand;
-        case 2: return kCursorCross;
-        case 3: return kCursorWait;
-        case 4: return kCursorNo;
-        case 5: return kCursorSizeAll;
+        case 1: return kCursorCross;
+        case 2: return kCursorSizeWE;
+        case 3: return kCursorSizeNS;
+        case 4: return kCursorSizeNWSE;
+        case 5: return kCursorSizeNESW;
+        case 6: return kCursorNo;
+        case 7: return kCursorIBeam;
+        case 9: return kCursorWaitArrow;
+        case 32: return kCursorHand;
+        case 35: return kCursorSizeAll;
         default: return kCursorArrow;
     }
 }
-}  // namespace
 
 // --- Input events -------------------------------------------------------------
 
@@ -70,7 +80,7 @@ void SetCursorOffset(int dx, int dy) {
 
 void LoadCursors() {
     for (int i = 0; i < kCursorCount; ++i) {
-        if (gInput.cursors[i] == nullptr) gInput.cursors[i] = PlatformCreateCursor(CursorShapeFor(i));
+        if (gInput.cursors[i] == nullptr) gInput.cursors[i] = PlatformCreateCursor(static_cast<PlatformCursorShape>(CursorShapeFor(i)));
     }
     gInput.currentCursor = 0;
     PlatformSetCursor(gInput.cursors[0]);

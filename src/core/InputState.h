@@ -58,6 +58,8 @@ inline constexpr int kCursorCount = 36;
 void LoadCursors();
 // Null for an index above 35, the current index, or a cursor that does not exist.
 void* SelectCursor(int index);
+// The platform shape (PlatformCursorShape, platform/window.h) of a cursor index.
+int CursorShapeFor(int index);
 void FreeCursors();
 int GetCurrentCursorIndex();
 

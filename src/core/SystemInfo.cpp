@@ -131,7 +131,23 @@ void CenterRectIn(Rect* rect, const Rect& inside) {
 
 uint32_t GetTimeMs() { return PlatformTicksMs(); }
 
-void ResetCursorShowCount() { PlatformShowCursor(true); }
+namespace {
+int gCursorShowCount = 0;
+}  // namespace
+
+int ShowGameCursor(bool show) {
+    gCursorShowCount += show ? 1 : -1;
+    PlatformShowCursor(gCursorShowCount >= 0);
+    return gCursorShowCount;
+}
+
+int CursorShowCount() { return gCursorShowCount; }
+bool IsCursorShown() { return gCursorShowCount >= 0; }
+
+void ResetCursorShowCount() {
+    gCursorShowCount = 0;
+    PlatformShowCursor(true);
+}
 
 int NameEntryEditLimit(size_t savedGamesPathLength) {
     long limit = 254 - static_cast<long>(savedGamesPathLength > 1000 ? 1000 : savedGamesPathLength);

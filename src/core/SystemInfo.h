@@ -62,7 +62,12 @@ void CenterRectIn(Rect* rect, const Rect& inside);
 // The millisecond clock (wraps at 2^32).
 uint32_t GetTimeMs();
 
-// Makes the pointer visible.
+// The cursor's show count, as the system keeps it: the cursor is shown while
+// the count is 0 or more. ShowGameCursor adds 1 (show) or takes 1 (hide) and
+// returns the new count; ResetCursorShowCount makes it exactly 0 (shown).
+int ShowGameCursor(bool show);
+int CursorShowCount();
+bool IsCursorShown();
 void ResetCursorShowCount();
 
 // The edit limit of the name-entry dialog for a Saved Games folder path of

@@ -464,6 +464,12 @@ void* PlatformCreateCursor(PlatformCursorShape shape) {
         case kCursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
         case kCursorNo: id = SDL_SYSTEM_CURSOR_NO; break;
         case kCursorSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+        case kCursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case kCursorWaitArrow: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+        case kCursorSizeNWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case kCursorSizeNESW: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case kCursorSizeWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        case kCursorSizeNS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
     }
     return SDL_CreateSystemCursor(id);
 }

@@ -186,8 +186,21 @@ uint16_t PlatformModifierBits();
 // The last pointer position in client coordinates.
 void PlatformCursorPos(int* x, int* y);
 
-// Cursors: the system's arrow, hand, cross, wait and no-entry shapes.
-enum PlatformCursorShape { kCursorArrow, kCursorHand, kCursorCross, kCursorWait, kCursorNo, kCursorSizeAll };
+// Cursors: the system's shapes.
+enum PlatformCursorShape {
+    kCursorArrow,
+    kCursorHand,
+    kCursorCross,
+    kCursorWait,
+    kCursorNo,
+    kCursorSizeAll,
+    kCursorIBeam,
+    kCursorWaitArrow,
+    kCursorSizeNWSE,
+    kCursorSizeNESW,
+    kCursorSizeWE,
+    kCursorSizeNS,
+};
 void* PlatformCreateCursor(PlatformCursorShape shape);
 void PlatformSetCursor(void* cursor);
 void PlatformFreeCursor(void* cursor);

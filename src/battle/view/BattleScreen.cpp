@@ -38,9 +38,11 @@
 #include "battle/view/VehicleMarks.h"
 #include "battle/view/VehicleSprites.h"
 #include "battle/view/Visibility.h"
+#include "battle/view/controls/OrderEntry.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "core/SystemInfo.h"
 #include "data/DataTables.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/clock.h"
@@ -731,6 +733,9 @@ bool RouteBattleMouseDown(const InputEvent& event) {
     }
     const int x = event.x, y = event.y;
     const uint16_t modifiers = event.modifiers;
+    // A press outside the view cancels the active pointer mode as Escape
+    // does, then goes on to the panels.
+    if (GetPointerMode() != kPointerNone && !Contains(GetViewState().viewScreen, x, y)) OnPointerModeKey(27);
     if (BridgePanel* bridge = TheBridgePanel(); bridge != nullptr && bridge->OnClick(x, y, modifiers)) return true;
     if (gScreen.records) {
         for (BattlePanel& panel : *gScreen.records) {
@@ -760,10 +765,42 @@ void OnBattleMouseUp(InputEvent* event) {
 }
 
 bool OnMapClick(int x, int y, uint16_t modifiers) {
+    const uint32_t time = GetTimeMs();
+    if (LessonOnClick(x, y)) return true;
+    if (GetPointerMode() != kPointerNone && OnPointerModeClick(x, y, modifiers)) return true;
     if (IsFullOverviewOpen()) {
         if (OverviewPanel* overview = TheOverviewPanel()) overview->OnClick(x, y, modifiers);
         return true;
     }
     if (InsetMapPanel* inset = TheInsetMap(); inset != nullptr && inset->OnClick(x, y, modifiers)) return true;
-    return false;
+    // A right press on the soldier monitor: a pending press (its drag).
+    if (OnSoldierMonitorPress(x, y, modifiers)) {
+        BeginPendingPress(x, y, modifiers, time, nullptr, nullptr);
+        return true;
+    }
+    SelectionGroups& selection = GetSelectionGroups();
+    if (OrderNode* order = FindOrderMarkerAt(x, y)) {
+        if (CurrentBattleState().gameKind == 4 && !IsLessonMarkerStep()) return true;
+        if (!selection.IsSelected(order->team)) selection.ClearSelection();
+        OnOrderMarkerClick(order, x, y, modifiers);
+        return true;
+    }
+    SpriteObject* sprite = nullptr;
+    PickSpriteAt(x, y, &sprite);
+    if (BattleTeam* team = TeamOfSprite(sprite)) {
+        if (!selection.ClickTeam(team, modifiers, false)) return true;
+        if (team->side != CurrentBattleUnits().battle.localSide) return true;
+        if (sprite->soldier != nullptr) SetPointedSoldier(sprite->soldier);
+        OnTeamClick(team, sprite, x, y, modifiers);
+        return true;
+    }
+    SetPointedSoldier(nullptr);
+    DeselectTeam();
+    selection.ClearSelection();
+    if ((modifiers & (kModShift | kModRightButton | kModRelease)) == kModShift && GetPointerMode() == kPointerNone) {
+        BeginGrabScroll(x, y, modifiers, time);
+    } else {
+        BeginPendingPress(x, y, modifiers, time, nullptr, nullptr);
+    }
+    return true;
 }

@@ -41,6 +41,7 @@
 #include "gfx/VehicleSpriteSetNames.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "core/SystemInfo.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "rules/GameRandom.h"
@@ -367,7 +368,7 @@ bool BattleViewSteps::AskAbortBattle() {
     if (!ViewShown()) return false;
     SetScreenShade(true);
     if (ConfirmEndBattle()) {
-        PlatformShowCursor(true);
+        ResetCursorShowCount();
         return true;
     }
     SetScreenShade(false);

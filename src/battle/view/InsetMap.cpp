@@ -15,10 +15,12 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/InputState.h"
 #include "core/Settings.h"
+#include "core/SystemInfo.h"
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/GadgetBank.h"
 #include "ui/LineDrawing.h"
+#include "ui/PointerMode.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -242,8 +244,8 @@ bool InsetMapPanel::OnClick(int x, int y, uint16_t modifiers) {
     SpriteObject* sprite = nullptr;
     if (PickSpriteAt(x, y, &sprite)) return false;
     if ((modifiers & kModRightButton) != 0) {
-        // The pending press (a drag of the panel) belongs to the battle
-        // controls; the press is taken.
+        // A pending press: held, it becomes the panel's drag.
+        BeginPendingPress(x, y, modifiers, GetTimeMs(), nullptr, nullptr);
         return true;
     }
     const BattleMap& map = CurrentBattleMap();

@@ -20,9 +20,12 @@
 #include "battle/view/Picking.h"
 #include "battle/view/Selection.h"
 #include "battle/view/Visibility.h"
+#include "battle/view/controls/OrderEntry.h"
+#include "battle/view/controls/TargetModes.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/InputState.h"
+#include "core/SystemInfo.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
 #include "gfx/DrawRecorder.h"
@@ -364,27 +367,35 @@ void OverviewPanel::DrawNames() const {
 bool OverviewPanel::OnClick(int x, int y, uint16_t modifiers) {
     if (!open_ || scale_ <= 0) return false;
     if (x < panelRect_.left || x >= panelRect_.right || y < panelRect_.top || y >= panelRect_.bottom) return false;
+    const uint32_t time = GetTimeMs();
     SelectionGroups& selection = GetSelectionGroups();
     if (OrderNode* order = FindOrderMarkerAt(x, y)) {
         if (!selection.IsSelected(order->team)) selection.ClearSelection();
-        // The order-marker press belongs to the battle controls.
+        OnOrderMarkerClick(order, x, y, modifiers);
         return true;
     }
     BattleTeam* team = FindTeamMarkerAt(x, y);
     if (team == nullptr) {
         DeselectTeam();
         selection.ClearSelection();
-        // The pending press with no team belongs to the battle controls.
+        BeginPendingPress(x, y, modifiers, time, nullptr, nullptr);
         return true;
     }
     if (team->side != CurrentBattleUnits().battle.localSide) {
         selection.ClearSelection();
         return true;
     }
-    // Right button: the team's action; Alt: a kind-5 order targeted on the
-    // panel; else a pending press with the team. Each belongs to the battle
-    // controls; the selection part acts here.
     selection.ClickTeam(team, modifiers, true);
+    const bool right = (modifiers & kModRightButton) != 0;
+    SetTeamPressLeft(!right);
+    if (right) {
+        OnTeamAction(team, nullptr, x, y);
+    } else if ((modifiers & kModAlt) != 0) {
+        // The line-of-sight probe: a direct-fire target choice without an order.
+        BeginOverviewOrderTarget(nullptr, team, kTargetDirectFire, 0, nullptr);
+    } else {
+        BeginPendingPress(x, y, modifiers, time, nullptr, team);
+    }
     return true;
 }
 

@@ -106,13 +106,6 @@ bool InGrabSquare(int px, int py, int x, int y) {
     return x - px >= -kGrabHalf && x - px < kGrabHalf && y - py >= -kGrabHalf && y - py < kGrabHalf;
 }
 
-BattleTeam* TeamOfSprite(const SpriteObject* sprite) {
-    if (sprite == nullptr) return nullptr;
-    if (sprite->soldier != nullptr) return SoldierTeam(*sprite->soldier);
-    if (sprite->vehicle != nullptr) return VehicleOwner(*sprite->vehicle);
-    return nullptr;
-}
-
 SpriteObject* TeamVehicleSprite(const BattleTeam& team) {
     const int v = TeamVehicleIndex(team);
     return v >= 0 ? GetVehicleSprite(v, team.side) : nullptr;
@@ -149,6 +142,13 @@ bool TryTeam(const BattleTeam* team, int x, int y, SpriteObject** out) {
 }
 
 }  // namespace
+
+BattleTeam* TeamOfSprite(const SpriteObject* sprite) {
+    if (sprite == nullptr) return nullptr;
+    if (sprite->soldier != nullptr) return SoldierTeam(*sprite->soldier);
+    if (sprite->vehicle != nullptr) return VehicleOwner(*sprite->vehicle);
+    return nullptr;
+}
 
 // --- picking -----------------------------------------------------------------------------
 

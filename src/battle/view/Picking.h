@@ -53,6 +53,9 @@ BattleTeam* GetPointedTeam();
 // The first half of UpdatePointedUnit for a given screen point, the team
 // pointed at now tried first; true when a sprite was found (written to *out).
 bool PickSpriteAt(int screenX, int screenY, SpriteObject** out);
+// The team a soldier sprite's soldier or a vehicle sprite's vehicle belongs
+// to; null for none.
+BattleTeam* TeamOfSprite(const SpriteObject* sprite);
 // Forgets the pointed sprites (when sprites are freed).
 void ForgetPointedSprites();
 // Teardown: the pointed sprites, the move preview and the forgotten

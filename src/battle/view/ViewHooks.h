@@ -111,6 +111,10 @@ public:
     // On a joiner: a mortar or artillery barrage asked of the host.
     virtual void RequestMortarBarrage(int /*side*/, int32_t /*x*/, int32_t /*y*/) {}
     virtual void RequestArtilleryBarrage(int /*side*/, int32_t /*x*/, int32_t /*y*/) {}
+    // The pause reasons in force in a network game (bits 1 pause command, 2
+    // application inactive, 4 options dialog, 8 a question open; 255 at
+    // start). Least: 0, none.
+    virtual int PauseReasons() { return 0; }
 };
 // Installs the network's hooks (the caller keeps them alive); null puts the
 // least form back.

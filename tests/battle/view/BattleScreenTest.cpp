@@ -580,8 +580,8 @@ TEST_F(BattleScreenTest, PressesUnderTheBannerOrABlockingPopup) {
     } cases[] = {
         {true, 1, false, true},    // the banner swallows the press; the popup stays
         {false, 1, true, false},   // a blocking popup: the press dismisses it and ends there
-        {false, 3, false, true},   // a popup that does not block: the press goes on (to the view)
-        {false, 0, false, false},  // empty ground with no inset map or overview: not taken
+        {false, 3, true, true},    // a popup that does not block: the press goes on (to the view)
+        {false, 0, true, false},   // empty ground: a pending press
     };
     for (const auto& c : cases) {
         if (c.banner) ShowStatusBanner("wait");
@@ -589,6 +589,8 @@ TEST_F(BattleScreenTest, PressesUnderTheBannerOrABlockingPopup) {
         if (c.popup != 0) OpenPopup(c.popup);
         EXPECT_EQ(RouteBattleMouseDown(press), c.taken) << c.banner << " " << c.popup;
         EXPECT_EQ(IsPopupOpen(), c.popupAfter) << c.banner << " " << c.popup;
+        EXPECT_EQ(GetPointerMode(), c.taken && c.popup != 1 ? kPointerPendingPress : kPointerNone);
+        ReleasePointerCapture();
         ClosePopup();
     }
     HideStatusBanner();

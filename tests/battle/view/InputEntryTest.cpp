@@ -1,0 +1,332 @@
+// The battle's input entry: the wheel accumulator, the order hot-key pairs,
+// the order in which a key is handed on (banner, popup, chat line, lesson,
+// network chat and abandon question, pointer mode), the presses on empty
+// ground and outside the view, the lesson hooks' no-lesson forms and the
+// cursors' shapes and show count.
+#include "battle/view/controls/InputEntry.h"
+
+// Before the units' hooks, whose ViewHooks() accessor hides the struct name.
+#include "battle/view/ViewHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "battle/map/BattleMap.h"
+#include "battle/sim/BattleState.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/view/BattleScreen.h"
+#include "battle/view/BattleView.h"
+#include "battle/view/LessonHooks.h"
+#include "battle/view/MessageLog.h"
+#include "battle/view/ViewState.h"
+#include "core/InputState.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "core/SystemInfo.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "ui/ModalDialog.h"
+#include "ui/PointerMode.h"
+#include "ui/Popups.h"
+#include "ui/StatusBanner.h"
+
+namespace {
+
+TEST(InputEntryWheel, NotchesFromRestAndReversing) {
+    ResetWheelAccumulator();
+    // +120 three times from rest gives 0, 1, 1 steps back; reversing takes
+    // three notches before the first step forwards (a negative count).
+    const struct {
+        int delta;
+        int steps;
+        int after;
+    } cases[] = {
+        {120, 0, 120}, {120, 1, 120}, {120, 1, 120},
+        {-120, 0, 0},  {-120, 0, -120}, {-120, -1, -120},
+        {-600, -5, -120},  // one event of five notches
+        {360, 1, 120},     // -120 + 360 = 240: one step, 120 kept
+        {1, 1, 1},         // 121 is past 120
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AccumulateWheelSteps(c.delta), c.steps) << c.delta;
+        EXPECT_EQ(WheelAccumulator(), c.after) << c.delta;
+    }
+    ResetWheelAccumulator();
+}
+
+TEST(InputEntryHotKeys, PairsInOrderFirstMatchWinsEmptyPairNeverMatches) {
+    const char pairs[kOrderHotKeyPairs][2] = {
+        {'m', 'M'}, {'f', 'f'}, {'s', 'q'}, {'q', 'x'}, {'\0', '\0'}, {'d', 'D'}, {'h', '\0'}, {'t', 'T'},
+    };
+    SetOrderHotKeys(pairs);
+    const struct {
+        uint32_t key;
+        int pair;
+    } cases[] = {
+        {'m', 0}, {'M', 0},
+        {'f', 1},            // a pair of two equal characters is one key
+        {'q', 2},            // in pairs 2 and 3: the first wins
+        {'x', 3}, {'D', 5},
+        {'h', 6}, {0, -1},   // NUL never matches, so the empty pair 4 matches nothing
+        {'z', -1}, {'T', 7},
+        {0x100 + 'm', -1},   // not a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindOrderHotKey(c.key), c.pair) << c.key;
+    SetOrderHotKeys(nullptr);
+    EXPECT_EQ(FindOrderHotKey('m'), -1);
+}
+
+TEST(InputEntryCursors, TheControlsCursorsHaveShapesOfTheirOwn) {
+    std::set<int> shapes;
+    for (const int index : {0, 1, 2, 3, 4, 5, 6, 7, 9, 32, 35}) shapes.insert(CursorShapeFor(index));
+    EXPECT_EQ(shapes.size(), 11u);
+    EXPECT_EQ(CursorShapeFor(0), kCursorArrow);
+    EXPECT_EQ(CursorShapeFor(35), kCursorSizeAll);
+}
+
+TEST(InputEntryCursors, ShowCountHidesBelowZeroAndTheResetShowsAgain) {
+    ResetCursorShowCount();
+    const struct {
+        bool show;
+        int count;
+        bool shown;
+    } steps[] = {
+        {false, -1, false}, {false, -2, false}, {true, -1, false}, {true, 0, true}, {true, 1, true}, {false, 0, true},
+        {false, -1, false},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(ShowGameCursor(s.show), s.count);
+        EXPECT_EQ(IsCursorShown(), s.shown) << s.count;
+    }
+    ResetCursorShowCount();
+    EXPECT_EQ(CursorShowCount(), 0);
+    EXPECT_TRUE(IsCursorShown());
+}
+
+TEST(InputEntryLesson, NoLessonLetsEverythingThroughAndTheRunnerReplacesIt) {
+    ResetLessonHooks();
+    EXPECT_FALSE(LessonOnClick(10, 20));
+    EXPECT_FALSE(LessonOnKey(' '));
+    EXPECT_FALSE(LessonCheckSelectOrScroll(kLessonEventSelectTeam, nullptr));
+    EXPECT_FALSE(LessonCheckSelectOrScroll(kLessonEventScroll, nullptr));
+    EXPECT_TRUE(LessonCheckSupportTarget(640, 640));
+    EXPECT_EQ(LessonFilterOrderMenu(nullptr, 0xA5), 0xA5);
+    EXPECT_FALSE(IsLessonMarkerStep());
+
+    LessonHooks hooks;
+    hooks.onKey = [](uint32_t key) { return key == ' '; };
+    hooks.checkSupportTarget = [](int32_t x, int32_t y) { return x + y < 31; };
+    hooks.filterOrderMenu = [](const BattleTeam*, uint8_t) -> uint8_t { return 1u << 1; };
+    hooks.isMarkerStep = [] { return true; };
+    InstallLessonHooks(hooks);
+    EXPECT_TRUE(LessonOnKey(' '));
+    EXPECT_FALSE(LessonOnKey('m'));
+    EXPECT_TRUE(LessonCheckSupportTarget(10, 20));
+    EXPECT_FALSE(LessonCheckSupportTarget(11, 20));
+    EXPECT_EQ(LessonFilterOrderMenu(nullptr, 0xFF), 0x02);
+    EXPECT_TRUE(IsLessonMarkerStep());
+    // Members left unset keep their form.
+    EXPECT_FALSE(LessonOnClick(10, 20));
+    ResetLessonHooks();
+    EXPECT_FALSE(LessonOnKey(' '));
+}
+
+// Side 0 (local) with three teams and side 1 with one, on a 30 x 30 tile map
+// under a 640 x 480 view at the screen's top left.
+std::vector<uint32_t> gLessonKeys;
+int gPauseReasons = 0;
+int gQuestions = 0;
+std::vector<uint32_t> gModeKeys;
+
+struct PauseHooks : ViewNetHooks {
+    int PauseReasons() override { return gPauseReasons; }
+};
+
+class InputEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (!IsResourceLibraryLoaded()) {
+            ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+        }
+        // Settings go to a folder of this process (tests run in parallel processes).
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("varnok-input-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        CheckRegistryKeyIn(folder.string());
+        previousMap_ = SetCurrentBattleMap(&map_);
+        InitEmptyMap(map_, 30, 30);
+        previousUnits_ = SetCurrentBattleUnits(&units_);
+        for (int side = 0; side < 2; ++side) {
+            SideUnits& s = units_.sides[side];
+            const int teams = side == 0 ? 3 : 1;
+            s.teams.resize(static_cast<size_t>(teams));
+            s.teamsInUse = static_cast<int16_t>(teams);
+            for (int t = 0; t < teams; ++t) {
+                BattleTeam& team = s.teams[static_cast<size_t>(t)];
+                team.id = static_cast<int16_t>(t);
+                team.side = static_cast<int8_t>(side);
+                team.status = 0;
+                team.data.teamType = 1;
+                team.tile = static_cast<int16_t>(5 * 30 + 5 + 2 * t);
+                team.element = 5;
+            }
+        }
+        units_.battle.localSide = 0;
+        ResetViewState();
+        SetViewMapSize(1920, 1920);
+        GetViewState().screen = Rect{0, 0, 800, 600};
+        PlaceView(Rect{0, 0, 640, 480}, 0, 0);
+        PlatformResetInputState();
+        ResetBattleStateForTests();
+        ReleasePointerCapture();
+        gLessonKeys.clear();
+        gModeKeys.clear();
+        gQuestions = 0;
+        gPauseReasons = 0;
+        LessonHooks lesson;
+        lesson.onKey = [](uint32_t key) {
+            gLessonKeys.push_back(key);
+            return false;
+        };
+        InstallLessonHooks(lesson);
+        PointerModeHandlers target;
+        target.key = [](uint32_t key) { gModeKeys.push_back(key); };
+        InstallPointerModeHandlers(kPointerOrderTarget, target);
+        InstallViewNetHooks(&net_);
+        SetMessageBoxAnswerProvider([](const MessageBoxRequest&) {
+            ++gQuestions;
+            return int{kDlgYes};
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerProvider({});
+        InstallViewNetHooks(nullptr);
+        ResetPointerModeHandlers();
+        ResetLessonHooks();
+        ReleasePointerCapture();
+        OpenChatLine(false);
+        HideStatusBanner();
+        ClosePopup();
+        ResetBattleStateForTests();
+        FreeBattlePanels();
+        PlatformResetInputState();
+        ResetViewState();
+        SetCurrentBattleUnits(previousUnits_);
+        SetCurrentBattleMap(previousMap_);
+    }
+
+    static void Key(uint32_t key, uint16_t modifiers = 0) {
+        InputEvent e;
+        e.kind = kInputChar;
+        e.key = static_cast<int32_t>(key);
+        e.modifiers = modifiers;
+        OnBattleKey(&e);
+    }
+    static bool Press(int x, int y, uint16_t modifiers = 0) {
+        InputEvent e;
+        e.kind = kInputButtonDown;
+        e.x = x;
+        e.y = y;
+        e.modifiers = modifiers;
+        return RouteBattleMouseDown(e);
+    }
+
+    PauseHooks net_;
+    BattleMap map_;
+    BattleMap* previousMap_ = nullptr;
+    BattleUnits units_;
+    BattleUnits* previousUnits_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InputEntryTest, KeysUnderTheBannerAPopupAndTheChatLine) {
+    const bool madeBanner = StatusBannerExists();
+    CreateStatusBanner();
+    // What reaches the lesson's keys, in the order of the handing on.
+    ShowStatusBanner("wait");
+    Key('m');
+    Key(27);  // Escape passes the banner
+    HideStatusBanner();
+    OpenPopup(1);
+    Key(27);  // a popup drops every key
+    ClosePopup();
+    OpenChatLine(true);
+    Key('a');  // the chat line takes the key before the lesson
+    Key(27);
+    EXPECT_EQ(ChatLineText(), "a");
+    OpenChatLine(false);
+    Key('b');
+    EXPECT_EQ(gLessonKeys, (std::vector<uint32_t>{27, 'b'}));
+    if (!madeBanner) FreeStatusBanner();
+}
+
+TEST_F(InputEntryTest, NetworkChatKeysAndTheAbandonQuestionByPauseReasons) {
+    Key('~');
+    EXPECT_FALSE(IsChatInputOpen());  // not a network game
+    units_.battle.networkGame = true;
+    for (const uint32_t key : {uint32_t{'~'}, uint32_t{13}}) {
+        Key(key);
+        EXPECT_TRUE(IsChatInputOpen()) << key;
+        OpenChatLine(false);
+    }
+    const struct {
+        int reasons;
+        bool asked;
+    } cases[] = {
+        {0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {6, false}, {8, true}, {9, false}, {15, false},
+        {255, true},
+    };
+    for (const auto& c : cases) {
+        gPauseReasons = c.reasons;
+        gQuestions = 0;
+        ResetBattleStateForTests();
+        Key(27);
+        EXPECT_EQ(gQuestions, c.asked ? 1 : 0) << c.reasons;
+        EXPECT_EQ(IsBattleOver(), c.asked) << c.reasons;
+        EXPECT_EQ(IsBattleAbandoned(), c.asked) << c.reasons;
+    }
+}
+
+TEST_F(InputEntryTest, EscapeAndBackspaceGoToTheActivePointerMode) {
+    Key(27);  // no mode: nothing
+    SetPointerMode(kPointerOrderTarget);
+    Key(27);
+    Key(8);
+    Key('m');
+    EXPECT_EQ(gModeKeys, (std::vector<uint32_t>{27, 8}));
+}
+
+TEST_F(InputEntryTest, PressesOnEmptyGroundAndOutsideTheView) {
+    // A plain press on empty ground waits to become a click or a hold; a
+    // Shift+left press grabs the view unless it is a release or the right
+    // button.
+    const struct {
+        uint16_t modifiers;
+        int mode;
+    } cases[] = {
+        {0, kPointerPendingPress},
+        {kModShift, kPointerGrabScroll},
+        {kModShift | kModRightButton, kPointerPendingPress},
+        {kModShift | kModRelease, kPointerPendingPress},
+        {kModRightButton, kPointerPendingPress},
+    };
+    for (const auto& c : cases) {
+        ReleasePointerCapture();
+        EXPECT_TRUE(Press(300, 200, c.modifiers)) << c.modifiers;
+        EXPECT_EQ(GetPointerMode(), c.mode) << c.modifiers;
+    }
+    ReleasePointerCapture();
+    // A press outside the view cancels a target choice as Escape does, then
+    // goes on to the panels (none here, so it is not taken).
+    SetPointerMode(kPointerOrderTarget);
+    EXPECT_FALSE(Press(700, 100));
+    EXPECT_EQ(gModeKeys, (std::vector<uint32_t>{27}));
+}
