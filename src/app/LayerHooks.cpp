@@ -20,6 +20,7 @@
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Visibility.h"
+#include "battle/view/controls/OrderEntry.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
@@ -97,6 +98,9 @@ void InstallLayerHooks() {
     // actions and casualties, vehicle hits and damage messages) and the
     // unit rules' picture refreshes.
     InstallBattleViewSteps();
+    // The order entry: the order layer's services of the view (the team and
+    // the order under the pointer, sounds).
+    InstallOrderEntry();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;
     frontEnd.confirmQuit = ConfirmQuit;

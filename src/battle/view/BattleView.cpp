@@ -43,8 +43,6 @@ void InstallBattleUiHooks() {
 }
 
 
-bool IsTeamMoveUpdateInProgress() { return false; }
-
 void ResetFrameProfile() { ResetYieldProfile(); }
 
 void InstallBattleViewServices() {

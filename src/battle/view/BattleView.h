@@ -27,8 +27,9 @@ void ChatLineKey(const InputEvent* event);
 // (the target modes, controls/TargetModes.h).
 void EndWaypointEntry(uint32_t key);
 
-// The two re-entry guards of the battle frame (the pointer modes themselves
-// are the interface kit's, ui/PointerMode.h).
+// The re-entry guard of the battle frame while a team is re-placed
+// (controls/OrderEntry.h; the pointer modes' own is the interface kit's,
+// ui/PointerMode.h).
 bool IsTeamMoveUpdateInProgress();
 
 // Zeroes the battle frame's timing counters (start-up).

@@ -28,6 +28,7 @@
 #include "battle/view/VehicleSprites.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/Wrecks.h"
+#include "battle/view/controls/OrderEntry.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
@@ -185,6 +186,10 @@ void BattleViewEvents::RedrawTileMarker(int tile) {
 
 // --- the unit rules' picture refreshes ------------------------------------------------------
 
+int BattleUnitViewHooks::UpdateTeamAfterMove(BattleTeam& team, int tile, int element) {
+    return ::UpdateTeamAfterMove(&team, tile, element);
+}
+
 void BattleUnitViewHooks::RefreshVehicleSprite(const BattleTeam& team) {
     if (!ViewShown()) return;
     GameRandomDrawBan ban;
@@ -277,6 +282,7 @@ void MakeBattleScreenPanels(bool bridgePanel, int panelSide, bool panelLocal) {
     BuildHudButtons();
     MakeFacingMarkers();
     MakeOrderMarkerBitmaps();
+    CreateOrderMenuList();
 }
 
 void FreeBattleOwnPanels() {
@@ -285,6 +291,8 @@ void FreeBattleOwnPanels() {
     FreeOverviewPanel();
     FreeFacingMarkers();
     FreeOrderMarkerBitmaps();
+    FreeOrderMenuList();
+    ResetOrderEntry();
 }
 
 void FreeBattleScreenPanels() {

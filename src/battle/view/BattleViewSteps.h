@@ -91,6 +91,8 @@ public:
 // without a view.
 class BattleUnitViewHooks : public UnitViewHooks {
 public:
+    // The order entry's re-placing (the team's pictures and submitted order).
+    int UpdateTeamAfterMove(BattleTeam& team, int tile, int element) override;
     void RefreshVehicleSprite(const BattleTeam& team) override;
     void RefreshTeamSoldierSprites(const BattleTeam& team) override;
     void RefreshVehicleHeadings(const BattleTeam& team) override;

@@ -134,6 +134,8 @@ void DrawOrderMenuRow(int row, const char* text, uint32_t* flags, const Rect& re
 inline constexpr uint32_t kOrderRowDisabledColour = 0x60000000u;
 inline constexpr uint32_t kOrderRowHighlightColour = 0xFFFFEF99u;
 inline constexpr uint32_t kOrderRowColour = 0xFFBFD5BDu;
+// The label colour for a row's list flags.
+uint32_t OrderMenuRowColour(uint32_t flags);
 // The order icon of a row; -1 for rows 5..7.
 int OrderMenuRowIcon(int row);
 
@@ -160,8 +162,10 @@ void ShowTeamCurrentOrder(BattleTeam* team);
 
 // Lifts the team off and places it at the tile element; on success its
 // pictures are refreshed and its submitted node dropped. The placement
-// result. IsTeamMoveUpdateInProgress (BattleView.h) is true meanwhile.
+// result. IsTeamMoveUpdateInProgress is true meanwhile (the battle frame
+// skips; also declared in BattleView.h for the window).
 int UpdateTeamAfterMove(BattleTeam* team, int tile, int element);
+bool IsTeamMoveUpdateInProgress();
 
 // --- start-up -----------------------------------------------------------------------------
 
