@@ -12,6 +12,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/MessageLog.h"
+#include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
 #include "net/NetworkSession.h"
@@ -487,6 +488,29 @@ BattleTeam* TeamOf(TeamRef ref) {
 }
 
 TeamRef SelectedTeam() { return RefOf(GetSelectedTeam()); }
+
+namespace {
+std::vector<TeamRef> RefsOf(const SelectionList* list) {
+    std::vector<TeamRef> out;
+    if (list == nullptr) return out;
+    const int count = list->count < 0 ? 0 : list->count > kSelectionListSize ? kSelectionListSize : list->count;
+    for (int i = 0; i < count; ++i) out.push_back(RefOf(list->teams[i]));
+    return out;
+}
+}  // namespace
+
+std::vector<TeamRef> CurrentSelection() {
+    const TeamGroup* g = GetSelectionGroups().Current();
+    return RefsOf(g != nullptr ? &g->List() : nullptr);
+}
+std::vector<TeamRef> GroupTeams(int digit) {
+    const TeamGroup* g = GetSelectionGroups().Group(digit);
+    return RefsOf(g != nullptr ? &g->List() : nullptr);
+}
+std::vector<TeamRef> BandTeams() {
+    const BandSelection* band = CurrentBandSelection();
+    return RefsOf(band != nullptr ? &band->List() : nullptr);
+}
 int PointerModeNow() { return GetPointerMode(); }
 int CursorIndex() { return GetCurrentCursorIndex(); }
 bool CursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }

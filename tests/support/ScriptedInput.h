@@ -37,6 +37,7 @@
 // the sound thread) and readers of the state the tests assert on. Test tool
 // only; main thread only.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,7 @@ struct OrderRecord {
 OrderRecord RecordOf(const OrderNode& node);
 // "kind 0 command 2 modes 3 1 marker 83 team 0:4 target -1:-1 at 640,320 waypoints 2"
 std::string Describe(const OrderRecord& record);
+inline void PrintTo(const OrderRecord& r, std::ostream* os) { *os << Describe(r); }
 
 // Every node handed to SubmitOrderNode, before its checks (so refused ones
 // too), in order. Installed while it lives.
@@ -218,11 +220,17 @@ struct TeamRef {
     int team = -1;
     bool operator==(const TeamRef&) const = default;
 };
+inline void PrintTo(const TeamRef& r, std::ostream* os) { *os << r.side << ":" << r.team; }
 TeamRef RefOf(const BattleTeam* team);
 // The battle team of a reference, null when out of range.
 BattleTeam* TeamOf(TeamRef ref);
 
 TeamRef SelectedTeam();
+// The current selection, a digit's group (0..9) and the band of pointer
+// mode 16, in list order; empty when there is none.
+std::vector<TeamRef> CurrentSelection();
+std::vector<TeamRef> GroupTeams(int digit);
+std::vector<TeamRef> BandTeams();
 int PointerModeNow();
 int CursorIndex();
 // Whether the pointer is shown (the platform's cursor state).
