@@ -221,7 +221,7 @@ TEST_F(KitTest, PushButtonHoldsThePointerUntilRelease) {
     EXPECT_EQ(GetPointerMode(), 1);
     EXPECT_EQ(GetCapturedGadget(), g);
     GadgetHoldStep(500, 500, 1100);
-    EXPECT_FALSE(g->state & kGadgetPressed);
+    EXPECT_TRUE(g->state & kGadgetPressed) << "a push button stays pressed outside";
     GadgetHoldStep(50, 10, 1200);
     EXPECT_TRUE(g->state & kGadgetPressed);
     EXPECT_TRUE(EndGadgetHold(50, 10));

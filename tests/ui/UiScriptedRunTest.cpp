@@ -109,9 +109,8 @@ public:
                           entries_[kDrawer].y + 90};
         InitDrawer(Get(kDrawer), 0, 0, closed, carried_, 0);
         SetGadgetLink(Get(kPush), reinterpret_cast<void*>(+[](Gadget*, int inside) { gPushReleases += inside; }));
-        SetGadgetLink(Get(kCheck), reinterpret_cast<void*>(+[](Gadget* g, int inside) {
-                          if (inside) SetGadgetOn(g, !(g->state & kGadgetOn));
-                      }));
+        // The hold toggles a check box on a release inside; its callback only acts.
+        SetGadgetLink(Get(kCheck), reinterpret_cast<void*>(+[](Gadget*, int) {}));
         SetRenderContext(GetScreenPort());
     }
     // The whole screen is drawn every frame, from its background up.
@@ -347,7 +346,7 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     EXPECT_TRUE(Near(Pixel(px, py), BankPixel(301, 1, 5, 5))) << "pressed frame";
     MoveTo(900, 700);
     Frame();
-    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(301, 0, 5, 5))) << "pointer left: drawn up while still held";
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(301, 1, 5, 5))) << "pointer left: still drawn pressed while held";
     Release(px + 20, py + 5);
     Frame();
     EXPECT_TRUE(Near(Pixel(px, py), BankPixel(301, 3, 5, 5))) << "released under the pointer: hover frame";

@@ -38,6 +38,7 @@
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 #include "ui/PointerMode.h"
+#include "ui/UiButtons.h"
 #include "ui/Popups.h"
 #include "ui/StatusBanner.h"
 #include "ui/ScreenManager.h"
@@ -625,6 +626,9 @@ TEST_F(BattleScreenTest, AHeldButtonRepeatsOnTheClockItsPressWasTakenOn) {
     gNow = 50000;
     Gadget button;
     Gadget::Init(&button, 11, Rect{10, 10, 40, 30}, -1, reinterpret_cast<void*>(+[](Gadget*) { ++repeats; }));
+    // Held, with the pointer inside: the callback runs only there.
+    SetGadgetButtonProbe([] { return true; });
+    MovePointer(20, 20);
     BeginGadgetHold(&button, 20, 20);
     ASSERT_EQ(GetPointerMode(), 1);
     const struct {
@@ -637,5 +641,6 @@ TEST_F(BattleScreenTest, AHeldButtonRepeatsOnTheClockItsPressWasTakenOn) {
         EXPECT_EQ(repeats, f.repeats) << f.platform;
     }
     ReleasePointerCapture();
+    SetGadgetButtonProbe(nullptr);
     SetPlatformClockOverride(nullptr);
 }
