@@ -35,6 +35,7 @@
 #include "battle/view/Hud.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
+#include "core/SystemInfo.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
 #include "ui/Gadget.h"
@@ -62,6 +63,7 @@ protected:
         previousUnits_ = SetCurrentBattleUnits(units_.get());
         // The gadgets read the polled button state the driver keeps.
         SetGadgetButtonProbe(nullptr);
+        ResetCursorShowCount();
         input = std::make_unique<scripted::ScriptedInput>(frontend_test::gNow);
         sounds = std::make_unique<scripted::SoundRecorder>();
         net = std::make_unique<scripted::RecordingViewNetHooks>();
@@ -91,6 +93,7 @@ protected:
         FreeOrderLists();
         SetMainLoopSteps(MainLoopSteps{});
         ResetWindowStateForTests();
+        ResetCursorShowCount();
         FrontEndTest::TearDown();
         RestorePerGameGlobals(globals_);
     }

@@ -15,6 +15,7 @@
 #include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
+#include "core/SystemInfo.h"
 #include "net/NetworkSession.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -513,7 +514,7 @@ std::vector<TeamRef> BandTeams() {
 }
 int PointerModeNow() { return GetPointerMode(); }
 int CursorIndex() { return GetCurrentCursorIndex(); }
-bool CursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+bool CursorShown() { return IsCursorShown(); }
 
 std::vector<std::string> LogLines() {
     std::vector<std::string> out;

@@ -233,7 +233,7 @@ std::vector<TeamRef> GroupTeams(int digit);
 std::vector<TeamRef> BandTeams();
 int PointerModeNow();
 int CursorIndex();
-// Whether the pointer is shown (the platform's cursor state).
+// Whether the pointer is shown (the cursor's show count is 0 or more).
 bool CursorShown();
 // The battle message log's messages, the newest first, as "first|second".
 std::vector<std::string> LogLines();
