@@ -6,6 +6,11 @@
 //       game started from each into DemoSaves/ (the campaign's third map
 //       starts contested: its west held by side 0, its east by side 1), and a user scenario into
 //       DemoUserScenarios/.
+//   campaign_tool lessons <game folder>
+//       Writes the boot-camp lesson tables (bootBGs.txt, bootFPs.txt,
+//       bootUnitStructure.txt) and the missions "Lesson 1" .. "Lesson 5" into
+//       Data/Bootcamp, and starts a game from each mission with the lesson
+//       tables in place of the game's.
 //   campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]
 //       Starts a game from the scenario, advances the calendar turn by turn
 //       (battle groups updated, resupplied and refitted; the strategic seam
@@ -30,6 +35,7 @@
 #include "app/LoadGameData.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapFile.h"
+#include "campaign/state/CampaignFileWriters.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -332,16 +338,178 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
     GameStateHolder::Free();
     return first == again ? 0 : 1;
 }
+
+// --- the boot-camp lessons ---------------------------------------------------------------------------
+
+// The lesson tables, made from the demo tables: side 0 fields one platoon of a rifle squad, an MG team,
+// a mortar team and a Sherman (team types 0, 1, 2, 7), in that order, so that the scripts' team indexes
+// 0..3 name them; side 1 a platoon of three rifle squads and an MG team (0, 0, 1, 0). No headquarters.
+struct LessonTables {
+    UnitStructureTable structures;
+    ForcePoolTable pools;
+    BGTable groups;
+};
+
+std::unique_ptr<UnitStructure> LessonTemplate(const char* name, int id, int side, int kind, int level,
+                                              std::vector<int16_t> children, std::vector<int16_t> teams) {
+    auto t = std::make_unique<UnitStructure>();
+    std::snprintf(t->name, sizeof t->name, "%s", name);
+    t->id = static_cast<int16_t>(id);
+    t->side = static_cast<uint8_t>(side);
+    t->nation = static_cast<uint8_t>(side);
+    t->kind = kind;
+    t->classId = 0;
+    t->level = level;
+    t->children = std::move(children);
+    t->headTeamType = -1;
+    t->teamTypes = std::move(teams);
+    return t;
+}
+
+bool MakeLessonTables(LessonTables* out) {
+    if (gForcePoolTable.Count() < 2 || gBGTable.Count() < 2) return false;
+    auto& us = out->structures.templates;
+    us.push_back(LessonTemplate("Boot Camp Company", 0, 0, 3, 3, {1}, {}));
+    us.push_back(LessonTemplate("Boot Camp Platoon", 1, 0, 2, 2, {}, {0, 1, 2, 7}));
+    us.push_back(LessonTemplate("Ausbildung Kompanie", 2, 1, 3, 3, {3}, {}));
+    us.push_back(LessonTemplate("Ausbildung Zug", 3, 1, 2, 2, {}, {0, 0, 1, 0}));
+
+    // The pools keep the demo's modifiers, rates and daily factors (of its pools 0 and 1).
+    ForcePoolTable& fp = out->pools;
+    fp.Clear();
+    std::copy(std::begin(gForcePoolTable.difficultyModifiers), std::end(gForcePoolTable.difficultyModifiers),
+              fp.difficultyModifiers);
+    for (int side = 0; side < 2; ++side) {
+        fp.repairRate[side] = gForcePoolTable.repairRate[side];
+        fp.replacementRate[side] = gForcePoolTable.replacementRate[side];
+        ForcePoolEntry e = gForcePoolTable.Entry(side);
+        std::snprintf(e.name, sizeof e.name, "%s", side == 0 ? "Boot Camp" : "Ausbildung");
+        e.id = static_cast<int16_t>(side);
+        e.side = static_cast<uint8_t>(side);
+        e.unitLines.assign(1, ForcePoolUnitLine{});
+        std::snprintf(e.unitLines[0].name, sizeof e.unitLines[0].name, "%s", us[side * 2]->name);
+        e.unitLines[0].templateNumber = static_cast<int16_t>(side * 2);
+        e.changes.clear();
+        fp.entries.push_back(e);
+    }
+
+    for (int side = 0; side < 2; ++side) {
+        BGTableEntry e = *gBGTable.Entry(side);
+        std::snprintf(e.name, sizeof e.name, "%s", side == 0 ? "Boot Camp" : "Ausbildung");
+        std::snprintf(e.secondName, sizeof e.secondName, "%s", side == 0 ? "Recruits" : "Ausbilder");
+        e.numberA = e.numberB = e.numberC = e.forcePool = static_cast<int16_t>(side);
+        e.side = static_cast<uint8_t>(side);
+        e.kind = 0;
+        for (int8_t& v : e.values) v = 0;
+        out->groups.entries.push_back(e);
+    }
+    return true;
+}
+
+template <typename Write>
+bool WriteTableFile(const std::string& path, Write write) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "campaign_tool: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::string error;
+    const bool ok = write(f, &error);
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) std::fprintf(stderr, "campaign_tool: %s: %s\n", path.c_str(), ok ? "write failed" : error.c_str());
+    return ok && closed;
+}
+
+// The missions "Lesson 1" .. "Lesson 5" on the Village map (map 0): the lesson group of each side, both
+// entering at set-up. The fourth lesson gives side 0 air support and a mortar (flags 1 and 2).
+int MakeLessons(const std::string& folder) {
+    if (!SetUpGame(folder)) return 1;
+    SetRandomSeed(1944);
+    LessonTables lesson;
+    if (!MakeLessonTables(&lesson)) {
+        std::fprintf(stderr, "campaign_tool: the demo tables are too small for the lesson tables\n");
+        return 1;
+    }
+    const std::string dir = "Data/Bootcamp/";
+    if (!WriteTableFile(dir + "bootUnitStructure.txt",
+                        [&](FILE* f, std::string* e) { return WriteUnitStructures(f, lesson.structures, e); }) ||
+        !WriteTableFile(dir + "bootFPs.txt",
+                        [&](FILE* f, std::string* e) { return WriteForcePools(f, lesson.pools, gCampaignRules.days, e); }) ||
+        !WriteTableFile(dir + "bootBGs.txt", [&](FILE* f, std::string* e) { return WriteBGTable(f, lesson.groups, e); }))
+        return 1;
+
+    // The lesson's tables stand in for the game's while the missions are checked and started, as they do
+    // when a lesson starts.
+    BGTable savedGroups = gBGTable;
+    ForcePoolTable savedPools = gForcePoolTable;
+    UnitStructureTable* savedStructures = gUnitStructureTable;
+    gBGTable = lesson.groups;
+    gForcePoolTable = lesson.pools;
+    gUnitStructureTable = &lesson.structures;
+    static const char* const kTexts[5][2] = {
+        {"Selecting, scrolling and moving", "Select your rifle squad and move it."},
+        {"Sneaking, hiding and defending", "Take cover and change an order."},
+        {"Fire and smoke", "Fire on the enemy and screen him with smoke."},
+        {"Mortars and aircraft", "Call in a barrage and an air strike."},
+        {"Victory locations", "Take the crossroads."},
+    };
+    int result = 0;
+    for (int n = 0; n < 5 && result == 0; ++n) {
+        ScenarioData sd;
+        const std::string name = "Lesson " + std::to_string(n + 1);
+        Describe(&sd, name.c_str(), kTexts[n][0], kTexts[n][1], "Wait for the recruits.");
+        sd.header.kind = 1;
+        sd.campaignMapCount = 1;
+        sd.supportFlags[0] = n == 3 ? 3 : 0;
+        sd.supportFlags[1] = 0;
+        sd.arrivals[0] = {Arrival(0, 0, 0)};
+        sd.arrivals[1] = {Arrival(1, 0, 0)};
+        sd.arrivals[0][0].entry = sd.arrivals[1][0].entry = 255;
+        sd.mapOwner[0] = 2;
+        sd.mapFlag[0] = 0;
+        sd.startTurn = 0;
+        sd.lastTurn = 0;
+        RecomputeScenarioDays(&sd);
+        const std::string path = dir + name;
+        GameParams params;
+        if (!ScenarioHeader::IsValid(&sd)) {
+            std::fprintf(stderr, "campaign_tool: the lesson mission %s is not valid\n", name.c_str());
+            result = 1;
+        } else if (WriteScenarioFile(path.c_str(), &sd) != 1) {
+            std::fprintf(stderr, "campaign_tool: cannot write %s\n", path.c_str());
+            result = 1;
+        } else if (StartNewGameIntoHolder(path.c_str(), 1, &params) != 1) {
+            std::fprintf(stderr, "campaign_tool: %s does not start\n", path.c_str());
+            result = 1;
+        } else {
+            int teams[2] = {};
+            const GameState* gs = GameStateHolder::Current();
+            for (int i = 0; i < gs->campaign.battleGroups.Count(); ++i) {
+                const BGROUP_data_class* g = gs->campaign.battleGroups.At(i);
+                if (g->side < 2) teams[g->side] += g->roster.TeamCount();
+            }
+            std::printf("%s: side 0 %d teams, side 1 %d teams\n", path.c_str(), teams[0], teams[1]);
+        }
+    }
+    // The game state's forces point into the pool table: it goes first.
+    GameStateHolder::Free();
+    gBGTable = savedGroups;
+    gForcePoolTable = savedPools;
+    gUnitStructureTable = savedStructures;
+    return result;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "scenarios") == 0) return MakeScenarios(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "lessons") == 0) return MakeLessons(argv[2]);
     if (argc >= 6 && std::strcmp(argv[1], "run") == 0) {
         const std::string game = fs::absolute(argv[2]).string();
         return RunCampaign(game, argv[3], std::atoi(argv[4]), argv[5], argc > 6 ? std::atoi(argv[6]) : 1944);
     }
     std::fprintf(stderr,
                  "usage: campaign_tool scenarios <game folder>\n"
+                 "       campaign_tool lessons <game folder>\n"
                  "       campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]\n");
     return 2;
 }

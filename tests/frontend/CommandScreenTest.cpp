@@ -132,9 +132,9 @@ TEST_F(SetupScreen, ScrollButtonsAtSeventeenAndEighteenEntries) {
     EXPECT_TRUE(Near(Pixel(list->rect.left + 4, list->rect.top + 15), BankPixel(kRowImageSet, 0, 4, 15)));
 }
 
-TEST_F(SetupScreen, EmptyListsShowEmptyRowsAndTheBootCampCannotStart) {
+TEST_F(SetupScreen, EmptyListsShowEmptyRowsAndCannotStart) {
     CommandScreen* s = Enter();
-    s->SelectListKind(5);
+    s->SelectListKind(4);  // no saved games on a first run
     EXPECT_EQ(SetupSelectedEntry(), -1);
     EXPECT_FALSE(Gadget::IsEnabled(s->Get(kCmdStart)));
     EXPECT_EQ(GetListItemCount(s->Get(kCmdList)), kSetupVisibleRows);

@@ -74,12 +74,13 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
     EXPECT_EQ(std::string(user->GetFullPath(2)), UserScenarios() + "bravo.scn");
     EXPECT_TRUE(fs::exists(UserScenarios() + "broken.scn")) << "a file that does not read is only left out";
 
-    // The demo folders: the single battles, one scenario each otherwise; the boot camp is empty.
+    // The demo folders: the single battles, one scenario each otherwise; the five lessons in the boot camp.
     EXPECT_EQ(Names(GetGameFileList(0)),
               (std::vector<std::string>{"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}));
     EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing.scn"});
     EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing.scn"});
-    EXPECT_EQ(GetGameFileList(5)->Count(), 0);
+    EXPECT_EQ(Names(GetGameFileList(5)),
+              (std::vector<std::string>{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}));
     EXPECT_EQ(GetGameFileList(1)->GetHeaderKind(0), 2);
     FreeGameFileLists();
     EXPECT_EQ(GetGameFileList(0), nullptr);
@@ -122,7 +123,7 @@ TEST_F(FileLists, AnEmptyListFromRowZeroGetsEmptyRows) {
         int kind, firstRow, rows;
         int items, count;
     } cases[] = {
-        {5, 0, 17, 17, 0}, {5, 1, 17, 0, 0}, {5, 0, 4, 4, 0},  // boot camp: empty
+        {4, 0, 17, 17, 0}, {4, 1, 17, 0, 0}, {4, 0, 4, 4, 0},  // saved games: none here
         {3, 0, 17, 17, 3}, {3, 2, 17, 1, 3}, {3, 0, 2, 2, 3},
     };
     for (const Case& c : cases) {

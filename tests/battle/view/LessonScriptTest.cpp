@@ -1,7 +1,9 @@
 // The lesson script reader: fixture scripts (in memory and as files in a
 // folder of this process) and the five demo scripts of the data kit.
 #include "battle/view/lesson/LessonScript.h"
+#include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/state/UnitStructure.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -523,6 +526,54 @@ TEST(LessonScript, DemoScriptsAreNoScenarioFiles) {
         ScenarioData sd;
         EXPECT_EQ(ReadScenarioFile(path.c_str(), &sd), 0) << want.file;
     }
+}
+
+// The kit's boot-camp folder: exactly the five missions read as scenario
+// files (the list the set-up screen shows), each a single battle on map 0 with
+// lesson row 0 for side 0 and row 1 for side 1; the lesson tables read back.
+TEST(LessonScript, KitBootCampFolder) {
+    const std::filesystem::path dir = std::filesystem::path(VARNOK_GAME_DIR) / "Data" / "Bootcamp";
+    std::map<std::string, int> support;  // file -> side 0's support flags
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const auto sd = std::make_unique<ScenarioData>();
+        if (ReadScenarioFile(entry.path().string().c_str(), sd.get()) != 1) continue;
+        const std::string file = entry.path().filename().string();
+        EXPECT_STREQ(sd->header.name, file.c_str());
+        EXPECT_EQ(sd->header.kind, 1) << file;
+        ASSERT_EQ(sd->arrivals[0].size(), 1u) << file;
+        ASSERT_EQ(sd->arrivals[1].size(), 1u) << file;
+        EXPECT_EQ(sd->arrivals[0][0].bgIndex, 0) << file;
+        EXPECT_EQ(sd->arrivals[1][0].bgIndex, 1) << file;
+        EXPECT_EQ(sd->arrivals[0][0].map, 0) << file;
+        EXPECT_EQ(sd->supportFlags[1], 0) << file;
+        support[file] = sd->supportFlags[0];
+    }
+    EXPECT_EQ(support, (std::map<std::string, int>{
+                           {"Lesson 1", 0}, {"Lesson 2", 0}, {"Lesson 3", 0}, {"Lesson 4", 3}, {"Lesson 5", 0}}));
+
+    FILE* f = std::fopen((dir / "bootBGs.txt").string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    BGTable groups;
+    EXPECT_EQ(groups.Read(f), 1);
+    std::fclose(f);
+    ASSERT_EQ(groups.Count(), 2);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(groups.Entry(side)->side, side);
+        EXPECT_EQ(groups.Entry(side)->forcePool, side);
+    }
+
+    f = std::fopen((dir / "bootUnitStructure.txt").string().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    UnitStructureTable structures;
+    EXPECT_TRUE(structures.Read(f));
+    std::fclose(f);
+    ASSERT_EQ(structures.Count(), 4);
+    EXPECT_EQ(structures.At(0)->children, (std::vector<int16_t>{1}));
+    EXPECT_EQ(structures.At(1)->teamTypes, (std::vector<int16_t>{0, 1, 2, 7}));
+    EXPECT_EQ(structures.At(1)->headTeamType, -1);
+    EXPECT_EQ(structures.At(2)->children, (std::vector<int16_t>{3}));
+    EXPECT_EQ(structures.At(3)->teamTypes, (std::vector<int16_t>{0, 0, 1, 0}));
+    EXPECT_EQ(structures.At(3)->side, 1);
 }
 
 }  // namespace
