@@ -330,3 +330,200 @@ TEST_F(InputEntryTest, PressesOnEmptyGroundAndOutsideTheView) {
     EXPECT_FALSE(Press(700, 100));
     EXPECT_EQ(gModeKeys, (std::vector<uint32_t>{27}));
 }
+
+#include "../../support/ScriptedBattle.h"
+#include "battle/units/VehicleRules.h"
+#include "battle/view/Picking.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/Selection.h"
+#include "data/DataTables.h"
+
+namespace {
+
+// The demo single battle of the driver. Side 0 (local): team 1 and 2
+// infantry, 6 the half-track and 7 the Sherman (both crew inside), 8 the
+// 57 mm gun (crew beside it). Side 1 the same kinds; its Panzer IV is team 7.
+class InputEntryDemoTest : public ScriptedDemoBattle {
+protected:
+    void SetUp() override {
+        ScriptedDemoBattle::SetUp();
+        const char pairs[kOrderHotKeyPairs][2] = {
+            {'m', 'M'}, {'f', 'F'}, {'s', 'S'}, {'g', 'G'}, {'k', 'K'}, {'d', 'D'}, {'h', 'H'}, {'t', 'T'},
+        };
+        SetOrderHotKeys(pairs);
+        ResetWheelAccumulator();
+    }
+    void TearDown() override {
+        SetOrderHotKeys(nullptr);
+        ScriptedDemoBattle::TearDown();
+    }
+    static BattleTeam* Own(int index) { return scripted::TeamOf({0, index}); }
+    void Key(const std::string& name) {
+        ASSERT_TRUE(input->Play("at 0 key " + name));
+        input->RunFor(20);
+    }
+    // The target choice of the last hot key ended with Escape.
+    void Cancel() {
+        Key("esc");
+        input->RunFor(20);
+        ASSERT_EQ(scripted::PointerModeNow(), 0);
+    }
+};
+
+TEST_F(InputEntryDemoTest, HotKeysStartTheirOrdersAndRefuseWhatCannotBeDone) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    BattleVehicle* sherman = TeamVehicle(*Own(7));
+    BattleVehicle* gun = TeamVehicle(*Own(8));
+    ASSERT_NE(sherman, nullptr);
+    ASSERT_NE(gun, nullptr);
+    auto* gunType = const_cast<VehicleTypeRecord*>(VehicleTypeOf(*gun));
+    ASSERT_NE(gunType, nullptr);
+    const int16_t gunTop = gunType->valueL;
+    const struct {
+        int team;
+        bool immobile;     // the Sherman's immobilised bit
+        bool gunStands;    // the gun type's first speed value 0
+        const char* key;
+        int mode;          // the pointer mode after the key
+        int kind;          // the targeted order's node kind (-1 none)
+    } cases[] = {
+        {2, false, false, "m", 13, 0},
+        {2, false, false, "F", 13, 1},  // either character of the pair
+        {2, false, false, "s", 13, 2},
+        {7, false, false, "m", 13, 0},
+        {7, true, false, "m", 0, -1},   // a crew-inside vehicle that is immobilised
+        {7, true, false, "f", 0, -1},
+        {7, true, false, "s", 0, -1},
+        {8, true, false, "m", 13, 0},   // the bit counts only for crew-inside vehicles
+        {8, false, true, "m", 0, -1},   // a type that does not move
+        {8, false, true, "S", 0, -1},
+        {2, false, false, "x", 0, -1},  // no pair
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.team) + " " + c.key);
+        sherman->damage = static_cast<uint8_t>(c.immobile ? sherman->damage | kDamageImmobilised
+                                                          : sherman->damage & ~kDamageImmobilised);
+        gunType->valueL = c.gunStands ? 0 : gunTop;
+        SelectTeam(Own(c.team));
+        Key(c.key);
+        EXPECT_EQ(scripted::PointerModeNow(), c.mode);
+        // The targeted order is read only while a target is being chosen.
+        const OrderNode* order = c.mode != 0 ? GetTargetedOrder() : nullptr;
+        EXPECT_EQ(order != nullptr ? order->kind : -1, c.kind);
+        if (c.mode != 0) Cancel();
+    }
+    sherman->damage = static_cast<uint8_t>(sherman->damage & ~kDamageImmobilised);
+    gunType->valueL = gunTop;
+
+    // The same order again is refused (the node being targeted stays); another
+    // order ends the choice and starts its own.
+    SelectTeam(Own(2));
+    Key("m");
+    const OrderNode* first = GetTargetedOrder();
+    ASSERT_NE(first, nullptr);
+    Key("M");
+    EXPECT_EQ(GetTargetedOrder(), first);
+    Key("f");
+    ASSERT_NE(GetTargetedOrder(), nullptr);
+    EXPECT_EQ(GetTargetedOrder()->kind, 1);
+    Cancel();
+}
+
+TEST_F(InputEntryDemoTest, TheWheelStepsTheSelectedTeamAfterTheFirstNotch) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    SelectTeam(Own(5));
+    // Positive turns step back one team from the second notch on; reversing
+    // takes three notches before the first step forwards.
+    const struct {
+        int delta;
+        int team;
+    } notches[] = {{120, 5}, {120, 4}, {120, 3}, {-120, 3}, {-120, 3}, {-120, 4}, {-120, 5}};
+    for (const auto& n : notches) {
+        ASSERT_TRUE(input->Play("at 0 wheel " + std::to_string(n.delta)));
+        input->RunFor(10);
+        EXPECT_EQ(scripted::SelectedTeam(), (scripted::TeamRef{0, n.team})) << n.delta;
+    }
+}
+
+TEST_F(InputEntryDemoTest, AShiftPressOnGroundGrabsTheViewAndOnAnOwnTeamTogglesIt) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    // A point on one of the team's soldiers: near his sprite's point, the
+    // first pixel the picking finds him at.
+    ViewPoint screen{};
+    const SpriteObject* sprite = GetTeamSprite(Own(2));
+    ASSERT_NE(sprite, nullptr);
+    MapToScreen(sprite->x, sprite->y, &screen);
+    bool found = false;
+    for (int dy = -24; dy <= 8 && !found; ++dy) {
+        for (int dx = -12; dx <= 12 && !found; ++dx) {
+            SpriteObject* hit = nullptr;
+            if (PickSpriteAt(screen.x + dx, screen.y + dy, &hit) && TeamOfSprite(hit) == Own(2)) {
+                screen.x += dx;
+                screen.y += dy;
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    const std::string at = std::to_string(screen.x) + " " + std::to_string(screen.y);
+    // A plain click selects the team; Shift with a click removes it again.
+    ASSERT_TRUE(input->Play("at 0 move " + at + "\nat 0 down L\nat 30 up L\n"));
+    input->RunFor(20);
+    const TeamGroup* selection = GetSelectionGroups().Current();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->Contains(Own(2)));
+    ASSERT_TRUE(input->Play("at 0 down L shift\nat 30 up L\nat 40 keyup shift\n"));
+    input->RunFor(20);
+    selection = GetSelectionGroups().Current();
+    EXPECT_TRUE(selection == nullptr || !selection->Contains(Own(2)));
+    EXPECT_EQ(scripted::PointerModeNow(), 0);
+    // On empty ground (no unit under the point) Shift grabs the view: mode 21
+    // while the button is held.
+    const Rect view = GetViewState().viewScreen;
+    const int gx = (view.left + view.right) / 2, gy = (view.top + view.bottom) / 2;
+    SpriteObject* none = nullptr;
+    ASSERT_FALSE(PickSpriteAt(gx, gy, &none));
+    ASSERT_TRUE(input->Play("at 0 move " + std::to_string(gx) + " " + std::to_string(gy) + "\nat 10 down L shift\n"));
+    input->RunFor(20);
+    EXPECT_EQ(scripted::PointerModeNow(), kPointerGrabScroll) << gx << " " << gy;
+    ASSERT_TRUE(input->Play("at 0 up L\nat 10 keyup shift\n"));
+    input->RunFor(20);
+    EXPECT_EQ(scripted::PointerModeNow(), 0);
+}
+
+TEST_F(InputEntryDemoTest, ClickingAnEnemyTeamClearsTheSelectionAndStartsNothing) {
+    StartDemoBattle([](GameOptionBlock* options) { options->seeEnemy[0] = 1; });
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    RunPasses(2);
+    SelectTeam(Own(2));
+    GetSelectionGroups().ClickTeam(Own(2), 0, true);
+    ASSERT_NE(GetSelectionGroups().Current(), nullptr);
+    BattleTeam* enemy = scripted::TeamOf({1, 7});
+    CentreViewOnTeam(enemy);
+    input->RunFor(20);
+    ViewPoint centre{}, screen{};
+    ASSERT_TRUE(GetTeamCentre(enemy, &centre));
+    MapToScreen(centre.x, centre.y, &screen);
+    const std::string at = std::to_string(screen.x) + " " + std::to_string(screen.y);
+    for (const char* button : {"L", "R"}) {
+        const size_t nodes = submits->nodes.size();
+        ASSERT_TRUE(input->Play(std::string("at 0 move ") + at + "\nat 0 down " + button + "\n"));
+        input->RunFor(10);
+        EXPECT_EQ(GetSelectionGroups().Current(), nullptr) << button;
+        EXPECT_EQ(scripted::PointerModeNow(), 0) << button;  // no pending press, no menu
+        ASSERT_TRUE(input->Play(std::string("at 300 up ") + button + "\n"));
+        input->RunFor(20);
+        EXPECT_EQ(scripted::PointerModeNow(), 0) << button;
+        EXPECT_EQ(submits->nodes.size(), nodes) << button;
+        EXPECT_EQ(scripted::SelectedTeam(), (scripted::TeamRef{0, 2})) << button;
+    }
+}
+
+}  // namespace
