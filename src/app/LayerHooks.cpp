@@ -19,6 +19,7 @@
 #include "battle/units/UnitMapHooks.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
+#include "battle/view/Selection.h"
 #include "battle/view/Visibility.h"
 #include "battle/view/controls/OrderEntry.h"
 #include "campaign/state/CampaignHooks.h"
@@ -93,6 +94,8 @@ void InstallLayerHooks() {
     // view's hooks: the team under the pointer, the roof-cover pass and the
     // visibility of the vehicle marks.
     InstallVisibilityAndPickingHooks();
+    // The band selection (pointer mode 16).
+    InstallBandSelectMode();
     // The battle view's loading and teardown steps over the battle session,
     // the units' events it shows (released map damage, fires, soldiers'
     // actions and casualties, vehicle hits and damage messages) and the

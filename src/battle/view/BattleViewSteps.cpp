@@ -22,6 +22,7 @@
 #include "battle/view/PanelBitmap.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/Roster.h"
+#include "battle/view/Selection.h"
 #include "battle/view/SoldierMonitor.h"
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/VehicleMarks.h"
@@ -225,6 +226,8 @@ BattleFrameSteps gFrameSteps;
 void SetBattleFrameSteps(BattleFrameSteps steps) { gFrameSteps = std::move(steps); }
 
 void BattleViewSteps::BeginLoading() {
+    // The selection and groups start empty with every battle.
+    GetSelectionGroups().Free();
     if (!ViewShown()) return;
     // The battle's six archives stay open until its teardown (the game's
     // folders hold them; a process without them opens none).
@@ -416,6 +419,7 @@ void BattleViewSteps::AirStrikeStruck(int side) {
 // archives, the units' pictures, tiles, roofs and the view, then the five
 // panels with the message log, and the front end's gadget bank again.
 void BattleViewSteps::FreeBattleView() {
+    GetSelectionGroups().Free();
     if (panelsMade_) FreeBattleOwnPanels();
     if (viewMade_) {
         FreeBattleViewParts();

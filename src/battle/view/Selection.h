@@ -115,7 +115,7 @@ public:
     // The copy of an order to the rest of the selection (only when the
     // ordering team is in it).
     void CopyOrderToSelection(BattleTeam* team, const OrderNode* order, bool exitFlag);
-    // Every group and list freed (battle load, teardown, shutdown).
+    // Every group and list freed, and the band (battle teardown, shutdown).
     void Free();
 
     // The current selection (null: none).
@@ -129,6 +129,11 @@ private:
 
 // The battle's one selection.
 SelectionGroups& GetSelectionGroups();
+
+// For each vehicle sprite of the local side whose team has status 0, is not
+// carried and is in the current selection (or in `band`): an 8 x 8 box
+// around its point, on the screen, clipped to the view, outlined in colour 189.
+void DrawSelectedVehicleBoxes(const SelectionList* band);
 
 // --- band selection (pointer mode 16) -------------------------------------------------------
 
@@ -178,6 +183,10 @@ void BeginBandSelect(int x, int y);
 // Ends mode 16: with apply, a band that holds teams becomes the selection.
 // The band is freed and the mode cleared.
 void EndBandSelect(bool apply);
+// The band of mode 16 (null when none).
+const BandSelection* CurrentBandSelection();
+// The band freed without effect (teardown; the selection's Free does it too).
+void FreeBandSelection();
 // The band's handlers in the pointer machine's table: per frame (held still
 // 600 ms: grab scrolling from the press; else Update and Draw), the release
 // applies, a click, a key or the forced end discards.

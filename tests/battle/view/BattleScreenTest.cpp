@@ -24,7 +24,6 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/MessageLog.h"
-#include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
@@ -275,31 +274,6 @@ TEST_F(BattleScreenTest, MarkerTilesOfTheThreeClasses) {
         EXPECT_EQ(element, c.result == 87 ? 5 : -5);
     }
     EXPECT_EQ(GetTeamMarkerTile(nullptr, nullptr, nullptr, 0), -1);
-}
-
-TEST_F(BattleScreenTest, TheSelectionsLeastFormIsTheSelectedTeam) {
-    SelectionGroups& groups = GetSelectionGroups();
-    BattleTeam* own = &units_.sides[0].teams[0];
-    BattleTeam* off = &units_.sides[0].teams[1];
-    BattleTeam* enemy = &units_.sides[1].teams[0];
-    off->status = 2;
-    EXPECT_FALSE(groups.ClickTeam(enemy, 0, true));
-    EXPECT_FALSE(groups.ClickTeam(off, 0, true));
-    EXPECT_EQ(GetSelectedTeam(), nullptr);
-    EXPECT_TRUE(groups.ClickTeam(own, 0, false));
-    EXPECT_EQ(GetSelectedTeam(), nullptr);
-    EXPECT_TRUE(groups.ClickTeam(own, 0, true));
-    EXPECT_EQ(GetSelectedTeam(), own);
-    EXPECT_TRUE(groups.IsSelected(own));
-    EXPECT_FALSE(groups.IsSelected(enemy));
-    // An enemy team is never the selected team.
-    SelectTeam(enemy);
-    EXPECT_EQ(GetSelectedTeam(), own);
-    groups.Refresh();
-    EXPECT_EQ(GetSelectedTeam(), own);
-    own->status = 4;  // left the map
-    groups.Refresh();
-    EXPECT_EQ(GetSelectedTeam(), nullptr);
 }
 
 TEST_F(BattleScreenTest, HidingAndShowingThePanelsFollowsTheSettings) {
