@@ -64,6 +64,10 @@ protected:
         // The gadgets read the polled button state the driver keeps.
         SetGadgetButtonProbe(nullptr);
         ResetCursorShowCount();
+        // The cursors, the accelerators and the order hot keys of the key
+        // table, as at start-up.
+        LoadCursors();
+        InitInputAndKeys();
         input = std::make_unique<scripted::ScriptedInput>(frontend_test::gNow);
         sounds = std::make_unique<scripted::SoundRecorder>();
         net = std::make_unique<scripted::RecordingViewNetHooks>();

@@ -415,7 +415,7 @@ OrderRecord RecordOf(const OrderNode& n) {
     r.targetX = n.targetX;
     r.targetY = n.targetY;
     const int count = n.waypointCount < 0 ? 0 : n.waypointCount > kMaxOrderWaypoints ? kMaxOrderWaypoints : n.waypointCount;
-    r.waypoints.assign(n.waypoints, n.waypoints + count);
+    for (int i = 0; i < count; ++i) r.waypoints.push_back({n.waypoints[i].x, n.waypoints[i].y});
     return r;
 }
 
@@ -426,7 +426,7 @@ std::string Describe(const OrderRecord& r) {
                     std::to_string(r.targetSide) + ":" + std::to_string(r.targetTeam) + " at " +
                     std::to_string(r.targetX) + "," + std::to_string(r.targetY) + " waypoints " +
                     std::to_string(r.waypoints.size());
-    for (const PixelPoint& p : r.waypoints) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    for (const WaypointXY& p : r.waypoints) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
     return s;
 }
 

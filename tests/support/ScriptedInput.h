@@ -168,6 +168,13 @@ private:
     std::vector<Cell> cells_;
 };
 
+// A waypoint of a recorded order (map pixels).
+struct WaypointXY {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const WaypointXY&) const = default;
+};
+
 // The fields of an order node the tests compare.
 struct OrderRecord {
     int kind = -1;
@@ -181,7 +188,7 @@ struct OrderRecord {
     int targetTeam = -1;
     int targetX = 0;
     int targetY = 0;
-    std::vector<PixelPoint> waypoints;
+    std::vector<WaypointXY> waypoints;
     bool operator==(const OrderRecord&) const = default;
 };
 OrderRecord RecordOf(const OrderNode& node);
