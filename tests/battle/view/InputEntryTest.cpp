@@ -252,8 +252,11 @@ TEST_F(InputEntryTest, KeysUnderTheBannerAPopupAndTheChatLine) {
     CreateStatusBanner();
     // What reaches the lesson's keys, in the order of the handing on.
     ShowStatusBanner("wait");
+    SetPointerMode(kPointerOrderTarget);
     Key('m');
-    Key(27);  // Escape passes the banner
+    Key(8);
+    Key(27);  // Escape passes the banner, to the lesson and the pointer mode
+    ReleasePointerCapture();
     HideStatusBanner();
     OpenPopup(1);
     Key(27);  // a popup drops every key
@@ -265,6 +268,7 @@ TEST_F(InputEntryTest, KeysUnderTheBannerAPopupAndTheChatLine) {
     OpenChatLine(false);
     Key('b');
     EXPECT_EQ(gLessonKeys, (std::vector<uint32_t>{27, 'b'}));
+    EXPECT_EQ(gModeKeys, (std::vector<uint32_t>{27}));
     if (!madeBanner) FreeStatusBanner();
 }
 
