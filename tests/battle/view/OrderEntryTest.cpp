@@ -27,6 +27,7 @@
 #include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/TargetModes.h"
+#include "core/InputState.h"
 #include "platform/clock.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
@@ -382,6 +383,40 @@ TEST_F(OrderEntryTest, TheTeamActionByPhaseAndButton) {
     SetTeamPressLeft(false);
     OnTeamAction(&Squad(), nullptr, 20, 20);
     EXPECT_EQ(GetPointerMode(), kPointerOrderMenu);
+}
+
+TEST_F(OrderEntryTest, TheTeamClickSelectsThenHoldsProbesOrActs) {
+    struct Case {
+        const char* name;
+        bool battle;
+        uint16_t modifiers;
+        int mode;
+        int targetKind;
+    };
+    const Case cases[] = {
+        {"left in battle: a pending press", true, 0, kPointerPendingPress, 0},
+        {"Alt+left in battle: a pending press", true, kModAlt, kPointerPendingPress, 0},
+        {"Alt+left during deployment: the line-of-sight probe", false, kModAlt, kPointerOrderTarget,
+         kTargetDirectFire},
+        {"right: the order menu", true, kModRightButton, kPointerOrderMenu, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->units.battle.battlePhase = c.battle;
+        DeselectTeam();
+        OnTeamClick(&Squad(), nullptr, 30, 40, c.modifiers);
+        EXPECT_EQ(scripted::SelectedTeam(), (scripted::TeamRef{0, 0}));
+        EXPECT_EQ(GetPointerMode(), c.mode);
+        EXPECT_EQ(WasTeamPressLeft(), (c.modifiers & kModRightButton) == 0);
+        if (c.mode == kPointerOrderTarget) {
+            EXPECT_EQ(GetPointerState().targetKind, c.targetKind);
+            EXPECT_EQ(GetTargetedOrder(), nullptr);
+        }
+        if (c.mode == kPointerPendingPress) EXPECT_EQ(GetPointerState().pending.team, &Squad());
+        EXPECT_EQ(HeldOrderNode(), nullptr);
+        ReleasePointerCapture();
+        GetPointerState() = PointerState{};
+    }
 }
 
 TEST_F(OrderEntryTest, TheOrderMenuChoiceStartsTheChosenRowForTheActedTeam) {
