@@ -463,6 +463,18 @@ TEST_F(OrderEntryTest, ReplacingATeamDropsItsSubmittedNodeOnlyOnSuccess) {
     }
 }
 
+TEST(OrderMenuRows, IconsAndLabelColours) {
+    const int icons[kOrderRows] = {83, 84, 85, 86, 90, -1, -1, -1};
+    for (int row = 0; row < kOrderRows; ++row) EXPECT_EQ(OrderMenuRowIcon(row), icons[row]) << row;
+    struct Case {
+        uint32_t flags;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {0x00, 0xFFBFD5BDu}, {0x10, 0xFFFFEF99u}, {0x04, 0x60000000u}, {0x14, 0x60000000u}, {0x02, 0xFFBFD5BDu}};
+    for (const Case& c : cases) EXPECT_EQ(OrderMenuRowColour(c.flags), c.colour) << c.flags;
+}
+
 TEST(RoutePlannerReaders, AnswerOnlyUsedNodesInsideThePool) {
     RoutePool& pool = BattleRoutePool();
     pool.Clear();
