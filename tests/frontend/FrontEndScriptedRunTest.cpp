@@ -56,7 +56,7 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
         {2, {"Hollow Crossing.scn"}},
         {3, {"Alpha.scn", "beta.scn", "Hill Patrol.scn"}},
         {4, {"Hollow Crossing.sav", "River Crossing.sav"}},
-        {5, {}},
+        {5, {"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}},
     };
     for (const Kind& k : kinds) {
         ClickGadget(s->Get(kCmdFirstTab + k.kind));
