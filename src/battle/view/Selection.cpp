@@ -197,20 +197,19 @@ bool TeamGroup::CopyFacingOrder(BattleTeam* other, const OrderNode& order) const
     if (!CurrentBattleUnits().battle.battlePhase && order.direction < 8) {
         // During deployment the team turns at once, as the facing drag's
         // apply step turns the ordering team: toward a point one tile away
-        // in the order's direction from the team's centre.
+        // in the order's direction from the team's point on the screen.
         FacingDrag drag;
         drag.order = copy.get();
         drag.team = other;
-        ViewPoint centre;
-        if (!GetTeamCentre(other, &centre)) centre = TeamPoint(*other);
+        const ViewPoint centre = TeamPoint(*other);
         drag.mapX = centre.x;
         drag.mapY = centre.y;
         ViewPoint screen;
         MapToScreen(centre.x, centre.y, &screen);
         drag.screenX = screen.x;
         drag.screenY = screen.y;
-        const ViewPoint toward{centre.x + DirectionSteps[order.direction].dx * kTilePixels,
-                               centre.y + DirectionSteps[order.direction].dy * kTilePixels};
+        const ViewPoint toward{screen.x + DirectionSteps[order.direction].dx * kTilePixels,
+                               screen.y + DirectionSteps[order.direction].dy * kTilePixels};
         drag.Apply(&toward);
     }
     return SubmitOrderNode(std::move(copy));

@@ -566,9 +566,9 @@ TEST_F(SelectionGroupsTest, ALineBandSelectsNothingAndIsDrawnAsALine) {
     InstallDrawRecorder(&recorder);
     band.Draw();
     InstallDrawRecorder(nullptr);
-    const std::vector<std::string> lines = recorder.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("line", 0), 0u) << lines[0];
+    EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{
+                                    "line \"\" from=100,100 to=100,300 colour=ff000000 width=2 pattern=ffffffff",
+                                }));
     band.UpdateAt(300, 100);  // horizontal
     EXPECT_TRUE(band.Degenerate());
     band.UpdateAt(300, 301);
@@ -640,4 +640,23 @@ TEST_F(SelectionGroupsTest, ABandHeldStillOnThePressPointTurnsIntoGrabScrolling)
     OnPointerModeRelease(100, 100, kModRelease);
     EXPECT_EQ(GetPointerMode(), kPointerNone);
     EXPECT_EQ(GetSelectionGroups().Current(), nullptr);
+}
+
+TEST_F(SelectionGroupsTest, ABandIsShadedAndOutlinedWhereItsEdgesLieInsideTheView) {
+    BandSelection band(100, 100);
+    band.UpdateAt(900, 300);  // kept at the view's right edge, 640
+    ASSERT_FALSE(band.Degenerate());
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    band.Draw();
+    InstallDrawRecorder(nullptr);
+    // The shade over the part inside the view, then the left, top and
+    // bottom edges in colour 255 (black in the test palette); the right
+    // edge lies on the view's border, not inside.
+    EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{
+                                    "scaled \"shared grey\" rect=100,100,640,300 alpha=128",
+                                    "line \"\" from=100,100 to=100,300 colour=ff000000 width=2 pattern=ffffffff",
+                                    "line \"\" from=100,100 to=640,100 colour=ff000000 width=2 pattern=ffffffff",
+                                    "line \"\" from=100,300 to=640,300 colour=ff000000 width=2 pattern=ffffffff",
+                                }));
 }
