@@ -22,6 +22,7 @@
 #include "battle/view/Selection.h"
 #include "battle/view/Visibility.h"
 #include "battle/view/controls/OrderEntry.h"
+#include "battle/view/controls/PointerModes.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
@@ -104,6 +105,9 @@ void InstallLayerHooks() {
     // The order entry: the order layer's services of the view (the team and
     // the order under the pointer, sounds).
     InstallOrderEntry();
+    // The battle's pointer modes (terrain readout, panel and deployment drags,
+    // the order menu) and what a held press on the battle screen becomes.
+    InstallBattlePointerModes();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;
     frontEnd.confirmQuit = ConfirmQuit;

@@ -7,6 +7,7 @@ MapServiceHooks LeastHooks() {
     h.strategic.getMapBridge = [](int) { return MapBridgeInfo{}; };
     h.strategic.isBridgeZone = [](int, int) { return false; };
     h.strategic.isDeployCellAllowed = [](int, int, int, int) { return true; };
+    h.strategic.lastDeployRefusal = [] { return -1; };
     h.strategic.chooseEntryZone = [](int, int, int) { return -1; };
     h.strategic.zoneTakeCost = [](int, int) { return 0; };
     h.strategic.objectiveZoneOfBG = [](int) { return -1; };
@@ -47,6 +48,7 @@ void InstallMapServiceHooks(const MapServiceHooks& h) {
     Take(gHooks.strategic.getMapBridge, h.strategic.getMapBridge);
     Take(gHooks.strategic.isBridgeZone, h.strategic.isBridgeZone);
     Take(gHooks.strategic.isDeployCellAllowed, h.strategic.isDeployCellAllowed);
+    Take(gHooks.strategic.lastDeployRefusal, h.strategic.lastDeployRefusal);
     Take(gHooks.strategic.chooseEntryZone, h.strategic.chooseEntryZone);
     Take(gHooks.strategic.zoneTakeCost, h.strategic.zoneTakeCost);
     Take(gHooks.strategic.objectiveZoneOfBG, h.strategic.objectiveZoneOfBG);

@@ -26,6 +26,9 @@ struct StrategicMapHooks {
     // Whether the cell lies in the deployment mask of the battle group's node
     // for the team type. Least: every cell.
     std::function<bool(int column, int row, int battleGroup, int teamType)> isDeployCellAllowed;
+    // Why the strategic layer refused the last deployment place (a code the
+    // refusal text 32356 + code names). Least: -1, none.
+    std::function<int()> lastDeployRefusal;
     // The strategic layer's entry zone of a side on the map. Least: -1.
     std::function<int(int side, int map, int otherZone)> chooseEntryZone;
     // Extra cost for the battle group to take the zone (-1 forbids). Least: 0.

@@ -365,10 +365,13 @@ void BattleViewSteps::RunUnitFrameIfDue(uint32_t now) {
     if (ViewShown() && gFrameSteps.runUnitFrameIfDue) gFrameSteps.runUnitFrameIfDue(now);
 }
 
-void BattleViewSteps::TrackPointerMode() {}
+void BattleViewSteps::TrackPointerMode() {
+    if (ViewShown()) ::TrackPointerMode();
+}
 
 void BattleViewSteps::FinishPointerMode() {
-    if (ViewShown()) ClearPointerMode();
+    // The forced end: a drag still drops, a target choice fails.
+    if (ViewShown()) EndPointerMode();
 }
 
 void BattleViewSteps::ReloadUnitGraphicsIfPending() {

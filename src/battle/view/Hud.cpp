@@ -34,6 +34,7 @@
 #include "sound/SoundThread.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
+#include "battle/view/ViewState.h"
 #include "ui/GadgetSet.h"
 #include "ui/PointerMode.h"
 #include "ui/StatusBanner.h"
@@ -281,6 +282,27 @@ bool HudBarHit(int x, int y, uint16_t modifiers) {
         return true;
     }
     return false;
+}
+
+void DragHudBar(int dx, int dy) {
+    BattlePanel* hud = GetBattlePanel(kPanelHud);
+    if (hud == nullptr || (dx == 0 && dy == 0)) return;
+    Rect moved = hud->outer;
+    moved.left += dx;
+    moved.right += dx;
+    moved.top += dy;
+    moved.bottom += dy;
+    Rect fitted{};
+    if (!FitRectInside(GetViewState().viewScreen, moved, &fitted)) return;
+    const int mx = fitted.left - hud->outer.left, my = fitted.top - hud->outer.top;
+    if (mx == 0 && my == 0) return;
+    for (Rect* r : {&hud->outer, &hud->picture, &hud->closeBox, &hud->inner}) {
+        r->left += mx;
+        r->right += mx;
+        r->top += my;
+        r->bottom += my;
+    }
+    if (hud->gadgets != nullptr) MoveGadgetSet(hud->gadgets, mx, my);
 }
 
 void EnableHudEndButton(bool enabled) { SetGadgetEnabled(GetHudButton(kHudEndButton), enabled); }

@@ -17,6 +17,9 @@ struct SpriteObject;
 // machine's pending-press and grab-scroll hooks (start-up).
 void InstallBattlePointerModes();
 
+// Grab scrolling's factor by the Scroll setting: 1, 2 or 4 for 0, 1, 2.
+int GrabScrollFactor(int scrollSetting);
+
 // --- the terrain readout (mode 3) -----------------------------------------------------
 
 // Mode 3 at the pending press point (from mode 4): the clip rectangle is the
@@ -31,6 +34,11 @@ std::string TerrainReadoutText(int x, int y);
 // The protection text of a rating: below 114 19589, below 198 19590, below
 // 283 19591, else 19592.
 int TerrainProtectionTextId(int rating);
+// The sums of the element's two protection values (stance value 1) over the
+// eight directions of fire for the side, in full for the approach direction
+// and its two neighbours, a quarter (truncated) otherwise, combined (second
+// sum first).
+int TerrainProtectionRating(int tile, int element, int side, int approach);
 // (floor level x 12 + height byte) x 0.5.
 double TerrainReadoutHeight(int floorLevel, int heightByte);
 // The text last computed (tests).

@@ -1,0 +1,229 @@
+// The battle's pointer modes on the demo single battle, driven through the
+// scripted-input driver: what a held press becomes (the right hold's panel
+// drags and terrain readout, the left hold's team action and band), the
+// deployment drags and team placement, and the order menu's ends.
+#include "../../support/ScriptedBattle.h"
+
+#include "battle/map/BattleMap.h"
+#include "battle/view/MessageLog.h"
+#include "battle/view/Picking.h"
+#include "battle/view/ViewState.h"
+#include "battle/view/controls/OrderEntry.h"
+#include "battle/view/controls/PointerModes.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "ui/PointerMode.h"
+
+namespace {
+
+TEST(BattlePointerValues, ProtectionBandsHeightAndScrollFactor) {
+    const struct {
+        int rating;
+        int text;
+    } bands[] = {{0, 19589}, {113, 19589}, {114, 19590}, {197, 19590}, {198, 19591}, {282, 19591}, {283, 19592},
+                 {512, 19592}};
+    for (const auto& b : bands) EXPECT_EQ(TerrainProtectionTextId(b.rating), b.text) << b.rating;
+    const struct {
+        int floor, height;
+        double metres;
+    } heights[] = {{0, 0, 0.0}, {0, 5, 2.5}, {1, 0, 6.0}, {2, 5, 14.5}, {3, 255, 145.5}};
+    for (const auto& h : heights) EXPECT_EQ(TerrainReadoutHeight(h.floor, h.height), h.metres);
+    const struct {
+        int setting, factor;
+    } factors[] = {{0, 1}, {1, 2}, {2, 4}};
+    for (const auto& f : factors) EXPECT_EQ(GrabScrollFactor(f.setting), f.factor);
+}
+
+class PointerModesDemoTest : public ScriptedDemoBattle {
+protected:
+    static BattleTeam* Own(int index) { return scripted::TeamOf({0, index}); }
+    // A screen point on one of the team's sprites and on no order marker, with
+    // the view centred on the team.
+    ViewPoint PointOnTeam(BattleTeam* team) {
+        CentreViewOnTeam(team);
+        input->RunFor(20);
+        int mx = 0, my = 0;
+        TileElementToPoint(team->tile, team->element, &mx, &my);
+        ViewPoint centre{};
+        MapToScreen(mx, my, &centre);
+        for (int r = 0; r <= 24; r += 2)
+            for (int dy = -r; dy <= r; dy += 2)
+                for (int dx = -r; dx <= r; dx += 2) {
+                    SpriteObject* sprite = nullptr;
+                    if (PickSpriteAt(centre.x + dx, centre.y + dy, &sprite) && TeamOfSprite(sprite) == team &&
+                        FindOrderMarkerAt(centre.x + dx, centre.y + dy) == nullptr)
+                        return ViewPoint{centre.x + dx, centre.y + dy};
+                }
+        ADD_FAILURE() << "no sprite of the team near its point";
+        return centre;
+    }
+    void Play(const std::string& timeline) { ASSERT_TRUE(input->Play(timeline)); }
+};
+
+TEST_F(PointerModesDemoTest, ARightHoldOnTheViewShowsTheTerrainReadoutAfter150Ms) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    const int x = 400, y = 300;
+    Play("at 0 move 400 300\nat 0 down R\n");
+    input->RunFor(140);
+    EXPECT_EQ(GetPointerMode(), kPointerPendingPress);
+    input->RunFor(20);
+    EXPECT_EQ(GetPointerMode(), kPointerTerrainReadout);
+    EXPECT_FALSE(LastTerrainReadout().empty());
+    EXPECT_EQ(LastTerrainReadout(), TerrainReadoutText(x, y));
+    // The readout follows the pointer; the release of the right button ends it.
+    Play("at 0 move 470 330\n");
+    input->RunFor(20);
+    EXPECT_EQ(LastTerrainReadout(), TerrainReadoutText(470, 330));
+    Play("at 0 up L\n");
+    input->RunFor(20);
+    EXPECT_EQ(GetPointerMode(), kPointerTerrainReadout) << "not the pressing button";
+    Play("at 0 up R\n");
+    input->RunFor(20);
+    EXPECT_EQ(GetPointerMode(), 0);
+}
+
+TEST_F(PointerModesDemoTest, ARightHoldOnTheHudBarDragsIt) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    const BattlePanel* hud = GetBattlePanel(kPanelHud);
+    ASSERT_NE(hud, nullptr);
+    const Rect before = hud->outer;
+    // A point of the bar that no button covers: its top-left corner area.
+    const int x = before.left + 3, y = before.top + 3;
+    Play("at 0 move " + std::to_string(x) + " " + std::to_string(y) + "\nat 0 down R\n");
+    input->RunFor(160);
+    ASSERT_EQ(GetPointerMode(), kPointerHudDrag);
+    Play("at 0 move " + std::to_string(x - 30) + " " + std::to_string(y - 20) + "\n");
+    input->RunFor(20);
+    EXPECT_EQ(hud->outer.left, before.left - 30);
+    EXPECT_EQ(hud->outer.top, before.top - 20);
+    Play("at 0 up R\n");
+    input->RunFor(20);
+    EXPECT_EQ(GetPointerMode(), 0);
+}
+
+TEST_F(PointerModesDemoTest, ALeftHoldOnGroundIsAClickAt249MsAndABandAt250) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    const struct {
+        uint32_t held;
+        int mode;
+    } cases[] = {{240, kPointerPendingPress}, {250, kPointerBand}};
+    for (const auto& c : cases) {
+        Play("at 0 move 420 200\nat 0 down L\n");
+        input->RunFor(c.held);
+        EXPECT_EQ(GetPointerMode(), c.mode) << c.held;
+        Play("at 0 up L\n");
+        input->RunFor(20);
+        EXPECT_EQ(GetPointerMode(), 0) << c.held;
+    }
+}
+
+TEST_F(PointerModesDemoTest, EscapeClosesARightButtonMenuAndALeftButtonMenuIgnoresIt) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = Own(0);
+    ASSERT_NE(team, nullptr);
+    const ViewPoint p = PointOnTeam(team);
+    const size_t before = scripted::SubmittedOrders().size();
+    // A right press on the team opens its menu; Escape closes it with no order.
+    Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down R\nat 30 up R\n");
+    input->RunFor(60);
+    ASSERT_EQ(GetPointerMode(), kPointerOrderMenu);
+    EXPECT_EQ(GetPointerState().menuRightButton, 1);
+    Play("at 0 key esc\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), 0);
+    EXPECT_EQ(scripted::SubmittedOrders().size(), before);
+    // A menu opened by a held left button ends on the release only.
+    Play("at 0 down L\n");
+    input->RunFor(10);
+    SetTeamPressLeft(true);
+    BeginOrderMenu(team, p.x, p.y, 0, nullptr);
+    SetTeamPressLeft(false);
+    ASSERT_EQ(GetPointerMode(), kPointerOrderMenu);
+    EXPECT_EQ(GetPointerState().menuRightButton, 0);
+    Play("at 0 key esc\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), kPointerOrderMenu);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), 0);
+}
+
+TEST_F(PointerModesDemoTest, TeamPlacementRefusals) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = Own(0);
+    ASSERT_NE(team, nullptr);
+    int mx = 0, my = 0;
+    TileElementToPoint(team->tile, team->element, &mx, &my);
+    // Not movable: refused with its name and 28758 in the log.
+    team->notMovable = 1;
+    const size_t lines = scripted::LogLines().size();
+    EXPECT_FALSE(TryPlaceTeam(team, mx + 16, my));
+    team->notMovable = 0;
+    const std::vector<std::string> log = scripted::LogLines();
+    ASSERT_EQ(log.size(), lines + 1);
+    EXPECT_NE(log.front().find(GetStringRef(28758)), std::string::npos) << log.front();
+    // Off the map and a macro cell the side does not hold: silent refusals.
+    EXPECT_FALSE(TryPlaceTeam(team, -5, my));
+    const Rect& map = GetViewState().mapRect;
+    const int otherX = team->side == 0 ? map.right - 40 : 40;
+    EXPECT_FALSE(TryPlaceTeam(team, otherX, map.bottom / 2));
+    EXPECT_EQ(scripted::LogLines().size(), lines + 1);
+}
+
+TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    // The first own team whose press becomes a pending press on it.
+    BattleTeam* team = nullptr;
+    ViewPoint p{};
+    for (int i = 0; i < 8 && team == nullptr; ++i) {
+        BattleTeam* candidate = Own(i);
+        if (candidate == nullptr || candidate->tile < 0) continue;
+        p = PointOnTeam(candidate);
+        Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down L\n");
+        input->RunFor(20);
+        if (GetPointerMode() == kPointerPendingPress && GetPointerState().pending.team == candidate) team = candidate;
+        else {
+            Play("at 0 up L\n");
+            input->RunFor(300);
+        }
+    }
+    ASSERT_NE(team, nullptr);
+    const int oldTile = team->tile;
+    // Held 250 ms: the drag starts ('I').
+    sounds->sounds.clear();
+    input->RunFor(240);
+    ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+    EXPECT_NE(sounds->Text().find('I'), std::string::npos) << sounds->Text();
+    // One tile along, inside the side's area: placed with 'K'.
+    Play("at 0 move " + std::to_string(p.x + 64) + " " + std::to_string(p.y) + "\n");
+    input->RunFor(20);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), 0);
+    EXPECT_NE(sounds->Text().find('K'), std::string::npos) << sounds->Text();
+    EXPECT_NE(team->tile, oldTile);
+    // The forced end during a drag still drops the team where the drag was.
+    const int movedTile = team->tile;
+    const ViewPoint q = PointOnTeam(team);
+    Play("at 0 move " + std::to_string(q.x) + " " + std::to_string(q.y) + "\nat 0 down L\n");
+    input->RunFor(260);
+    ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+    Play("at 0 move " + std::to_string(q.x - 64) + " " + std::to_string(q.y) + "\n");
+    input->RunFor(20);
+    EndPointerMode();
+    EXPECT_EQ(GetPointerMode(), 0);
+    EXPECT_NE(team->tile, movedTile);
+    Play("at 0 up L\n");
+    input->RunFor(20);
+}
+}  // namespace
