@@ -351,7 +351,9 @@ bool IsTeamUsable(const BattleTeam* team) {
         const BattleTeam* first = side.teams.data();
         const BattleTeam* end = first + side.teams.size();
         if (!before(team, first) && before(team, end)) {
-            slot = true;
+            // On a slot's start, not inside a record.
+            const auto offset = reinterpret_cast<uintptr_t>(team) - reinterpret_cast<uintptr_t>(first);
+            slot = offset % sizeof(BattleTeam) == 0;
             break;
         }
     }

@@ -367,7 +367,9 @@ TEST_F(SelectionGroupsTest, DestroyedTeamsLeaveTheirGroupsOnTheNextFrame) {
 
 TEST_F(SelectionGroupsTest, ListsDropEntriesThatAreNotTeamsOfTheBattle) {
     BattleTeam stray = *Own(1);
-    SelectionList list = ListOf({Own(1), &stray, nullptr, Own(3)});
+    // An address inside team 2's record, not at its start.
+    BattleTeam* inside = reinterpret_cast<BattleTeam*>(reinterpret_cast<char*>(Own(2)) + alignof(BattleTeam));
+    SelectionList list = ListOf({Own(1), &stray, nullptr, inside, Own(3)});
     EXPECT_TRUE(list.HasUsableTeam());
     list.Compact();
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 3}));
