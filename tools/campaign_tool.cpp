@@ -482,13 +482,15 @@ int MakeLessons(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: %s does not start\n", path.c_str());
             result = 1;
         } else {
-            int teams[2] = {};
+            // The roster's team types in order (the scripts' team indexes).
+            std::string types[2];
             const GameState* gs = GameStateHolder::Current();
             for (int i = 0; i < gs->campaign.battleGroups.Count(); ++i) {
                 const BGROUP_data_class* g = gs->campaign.battleGroups.At(i);
-                if (g->side < 2) teams[g->side] += g->roster.TeamCount();
+                if (g->side > 1) continue;
+                for (int t = 0; t < g->roster.TeamCount(); ++t) types[g->side] += " " + std::to_string(g->roster.TeamTypeId(t));
             }
-            std::printf("%s: side 0 %d teams, side 1 %d teams\n", path.c_str(), teams[0], teams[1]);
+            std::printf("%s: side 0 team types%s, side 1 team types%s\n", path.c_str(), types[0].c_str(), types[1].c_str());
         }
     }
     // The game state's forces point into the pool table: it goes first.
