@@ -5,6 +5,7 @@
 #include "../../support/ScriptedBattle.h"
 
 #include "battle/map/BattleMap.h"
+#include "battle/view/InsetMap.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/Picking.h"
 #include "battle/view/ViewState.h"
@@ -101,6 +102,40 @@ TEST_F(PointerModesDemoTest, ARightHoldOnTheHudBarDragsIt) {
     Play("at 0 up R\n");
     input->RunFor(20);
     EXPECT_EQ(GetPointerMode(), 0);
+}
+
+TEST_F(PointerModesDemoTest, ARightHoldPicksTheInsetMapTheRosterOrTheHudBar) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    InsetMapPanel* inset = TheInsetMap();
+    ASSERT_NE(inset, nullptr);
+    const BattlePanel* roster = GetBattlePanel(kPanelRoster);
+    const BattlePanel* hud = GetBattlePanel(kPanelHud);
+    ASSERT_NE(roster, nullptr);
+    ASSERT_NE(hud, nullptr);
+    inset->SetVisible(true);
+    const struct {
+        const char* what;
+        Rect area;
+        int mode;
+    } cases[] = {
+        {"inset map", inset->PanelRect(), kPointerInsetDrag},
+        {"roster", roster->outer, kPointerRosterDrag},
+        {"HUD bar", hud->outer, kPointerHudDrag},
+    };
+    for (const auto& c : cases) {
+        if (c.mode == kPointerRosterDrag && (roster->visible == 0 || !GetSettingBool(kSetExpanded))) {
+            ADD_FAILURE() << "the roster is not shown";
+            continue;
+        }
+        const int x = c.area.left + 3, y = c.area.top + 3;
+        Play("at 0 move " + std::to_string(x) + " " + std::to_string(y) + "\nat 0 down R\n");
+        input->RunFor(160);
+        EXPECT_EQ(GetPointerMode(), c.mode) << c.what;
+        Play("at 0 up R\n");
+        input->RunFor(20);
+        EXPECT_EQ(GetPointerMode(), 0) << c.what;
+    }
 }
 
 TEST_F(PointerModesDemoTest, ALeftHoldOnGroundIsAClickAt249MsAndABandAt250) {
@@ -212,6 +247,27 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     EXPECT_EQ(GetPointerMode(), 0);
     EXPECT_NE(sounds->Text().find('K'), std::string::npos) << sounds->Text();
     EXPECT_NE(team->tile, oldTile);
+    // A drop in the other side's half is refused with 'L'; the team stays.
+    {
+        const int placedTile = team->tile;
+        const ViewPoint r = PointOnTeam(team);
+        Play("at 0 move " + std::to_string(r.x) + " " + std::to_string(r.y) + "\nat 0 down L\n");
+        input->RunFor(260);
+        ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+        const BattleMap& map = CurrentBattleMap();
+        const int column = team->side == 0 ? map.width - 2 : 1;
+        CentreViewOnPoint((map.height / 2) * map.width + column, 5);
+        const Rect& view = GetViewState().viewScreen;
+        sounds->sounds.clear();
+        Play("at 0 move " + std::to_string((view.left + view.right) / 2) + " " +
+             std::to_string((view.top + view.bottom) / 2) + "\n");
+        input->RunFor(20);
+        Play("at 0 up L\n");
+        input->RunFor(30);
+        EXPECT_EQ(GetPointerMode(), 0);
+        EXPECT_EQ(sounds->Text(), "L");
+        EXPECT_EQ(team->tile, placedTile);
+    }
     // The forced end during a drag still drops the team where the drag was.
     const int movedTile = team->tile;
     const ViewPoint q = PointOnTeam(team);
