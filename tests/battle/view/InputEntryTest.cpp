@@ -337,6 +337,7 @@ TEST_F(InputEntryTest, PressesOnEmptyGroundAndOutsideTheView) {
 
 #include "../../support/ScriptedBattle.h"
 #include "battle/units/VehicleRules.h"
+#include "battle/view/OverviewPanel.h"
 #include "battle/view/Picking.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/Selection.h"
@@ -528,6 +529,64 @@ TEST_F(InputEntryDemoTest, ClickingAnEnemyTeamClearsTheSelectionAndStartsNothing
         EXPECT_EQ(submits->nodes.size(), nodes) << button;
         EXPECT_EQ(scripted::SelectedTeam(), (scripted::TeamRef{0, 2})) << button;
     }
+}
+
+// The open overview map takes the presses in the view: a team marker of the
+// local side by button and Alt, the ground, an enemy marker.
+TEST_F(InputEntryDemoTest, PressesOnTheOpenOverviewMap) {
+    StartDemoBattle([](GameOptionBlock* options) { options->seeEnemy[0] = 1; });
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    RunPasses(2);
+    SetFullOverviewOpen(true);
+    input->RunFor(20);
+    const OverviewPanel* overview = TheOverviewPanel();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    const Rect panel = overview->PanelRect();
+    // A point on the marker of a team, and one on bare ground.
+    auto find = [&](const BattleTeam* team, int* x, int* y) {
+        for (int py = panel.top; py < panel.bottom; ++py)
+            for (int px = panel.left; px < panel.right; ++px)
+                if (overview->FindTeamMarkerAt(px, py) == team && (team != nullptr || FindOrderMarkerAt(px, py) == nullptr)) {
+                    *x = px;
+                    *y = py;
+                    return true;
+                }
+        return false;
+    };
+    int ox = 0, oy = 0, gx = 0, gy = 0;
+    ASSERT_TRUE(find(Own(2), &ox, &oy));
+    ASSERT_TRUE(find(nullptr, &gx, &gy));
+    const std::string own = std::to_string(ox) + " " + std::to_string(oy);
+    const std::string ground = std::to_string(gx) + " " + std::to_string(gy);
+    const struct {
+        std::string press;  // the press; its release 30 ms later
+        int modeHeld;       // the pointer mode while the button is held
+        scripted::TeamRef selected;
+    } cases[] = {
+        {"move " + own + "\nat 0 down R", kPointerOrderMenu, {0, 2}},      // the team's action: the order menu
+        {"move " + own + "\nat 0 down L alt", kPointerOverviewTarget, {0, 2}},  // the line-of-sight probe
+        {"move " + own + "\nat 0 down L", kPointerPendingPress, {0, 2}},    // a click or a hold
+        {"move " + ground + "\nat 0 down L", kPointerPendingPress, {-1, -1}},  // the ground: the team forgotten
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        ReleasePointerCapture();
+        DeselectTeam();
+        ASSERT_TRUE(input->Play("at 0 " + c.press + "\n"));
+        EXPECT_EQ(scripted::PointerModeNow(), c.modeHeld);
+        EXPECT_EQ(scripted::SelectedTeam(), c.selected);
+        // The release ends the pending press; a right press ends the menu
+        // and the probe.
+        ASSERT_TRUE(input->Play("at 30 up " + std::string(c.press.find("down R") != std::string::npos ? "R" : "L") +
+                                "\nat 40 keyup alt\n"));
+        if (c.modeHeld != kPointerPendingPress) ASSERT_TRUE(input->Play("at 50 down R\nat 60 up R\n"));
+        input->RunFor(30);
+        EXPECT_EQ(scripted::PointerModeNow(), 0);
+    }
+    SetFullOverviewOpen(false);
 }
 
 }  // namespace
