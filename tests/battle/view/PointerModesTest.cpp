@@ -4,6 +4,8 @@
 // deployment drags and team placement, and the order menu's ends.
 #include "../../support/ScriptedBattle.h"
 
+#include "../map/MapTestSupport.h"
+
 #include "battle/map/BattleMap.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/MessageLog.h"
@@ -33,6 +35,39 @@ TEST(BattlePointerValues, ProtectionBandsHeightAndScrollFactor) {
         int setting, factor;
     } factors[] = {{0, 1}, {1, 2}, {2, 4}};
     for (const auto& f : factors) EXPECT_EQ(GrabScrollFactor(f.setting), f.factor);
+}
+
+// One element with protections 7 or 8 (first) and 16 (second) at stance value
+// 1 on open ground: every direction gives the element's own values. Sums:
+// full for the approach direction and its two neighbours, a quarter
+// (truncated) for the other five; CombineRatings512(second, first).
+TEST(BattlePointerValues, TerrainRatingSumsTheApproachInFullAndTheRestAsQuarters) {
+    maptest::MapTestSupport support(3, 3);
+    constexpr int kCover = 100;
+    MapElementType& cover = support.map.elements[kCover];
+    cover.kind = 1;
+    cover.secondProtection[1] = 16;
+    support.SetElement(4, 5, kCover);
+    const struct {
+        int first;
+        int approach;
+        int rating;
+        int text;
+    } cases[] = {
+        // 3 x 8 + 5 x 2 = 34, 3 x 16 + 5 x 4 = 68: 68 x 34 / 512 = 4, x 51.
+        {8, 2, 204, 19591},
+        {8, 0, 204, 19591},
+        // 3 x 7 + 5 x 1 = 26 (7 / 4 truncated): 68 x 26 / 512 = 3, x 51.
+        {7, 5, 153, 19590},
+        // No approach: 8 x 2 = 16, 8 x 4 = 32: 32 x 16 / 512 = 1, x 51.
+        {8, 255, 51, 19589},
+    };
+    for (const auto& c : cases) {
+        cover.firstProtection[1] = static_cast<int16_t>(c.first);
+        const int rating = TerrainProtectionRating(4, 5, 0, c.approach);
+        EXPECT_EQ(rating, c.rating) << c.first << " " << c.approach;
+        EXPECT_EQ(TerrainProtectionTextId(rating), c.text);
+    }
 }
 
 class PointerModesDemoTest : public ScriptedDemoBattle {

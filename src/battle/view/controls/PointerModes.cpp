@@ -325,7 +325,8 @@ int TerrainProtectionRating(int tile, int element, int side, int approach) {
     int first = 0, second = 0;
     for (int d = 0; d < 8; ++d) {
         int a = 0, b = 0;
-        if (!GetElementProtection(tile, element, 1, d, side, &a, &b)) continue;
+        // (Its answer is whether an own vehicle stands in the way, not success.)
+        GetElementProtection(tile, element, 1, d, side, &a, &b);
         const bool facing = approach >= 0 && approach <= 7 &&
                             (d == approach || d == ((approach + 1) & 7) || d == ((approach + 7) & 7));
         first += facing ? a : a / 4;
