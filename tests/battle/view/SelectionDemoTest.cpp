@@ -1,0 +1,95 @@
+// The selection on the demo battle, through the game: the rest of the
+// selection following a deployment drop, and a band dragged with the left
+// button held.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../support/ScriptedBattle.h"
+#include "battle/map/BattleMap.h"
+#include "battle/view/Selection.h"
+#include "battle/view/ViewState.h"
+#include "battle/view/controls/PointerModes.h"
+#include "ui/PointerMode.h"
+
+namespace {
+
+class SelectionDemoTest : public ScriptedDemoBattle {
+protected:
+    static BattleTeam* Own(int index) { return scripted::TeamOf({0, index}); }
+    static ViewPoint PointOf(const BattleTeam& team) {
+        ViewPoint p;
+        TileElementToPoint(team.tile, team.element, &p.x, &p.y);
+        return p;
+    }
+    void Play(const std::string& timeline) { ASSERT_TRUE(input->Play(timeline)); }
+};
+
+}  // namespace
+
+// The leader (team 2) is dropped one element lower; where its placement puts
+// it is the placement's business. The other selected team (team 4, at
+// (456, 392) on tile 187) is asked to move by the leader's displacement and
+// lands on the tile of that point.
+TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* leader = Own(2);
+    BattleTeam* other = Own(4);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->tile, 187);
+    SelectionList both;
+    both.teams[both.count++] = leader;
+    both.teams[both.count++] = other;
+    GetSelectionGroups().SetSelection(both);
+    const int oldTile = leader->tile, oldElement = leader->element;
+    const ViewPoint from = PointOf(*leader);
+    const ViewPoint otherFrom = PointOf(*other);
+    ASSERT_EQ(otherFrom.x, 456);
+    ASSERT_EQ(otherFrom.y, 392);
+    ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
+    const ViewPoint to = PointOf(*leader);
+    ASSERT_FALSE(to.x == from.x && to.y == from.y);
+    GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
+    const int x = otherFrom.x + to.x - from.x, y = otherFrom.y + to.y - from.y;
+    EXPECT_EQ(other->tile, (y / 64) * 30 + x / 64) << x << "," << y;  // the demo map is 30 tiles wide
+    EXPECT_NE(other->tile, 187);
+    // The leader alone moves nobody.
+    const int placed = other->tile;
+    GetSelectionGroups().SetSelection(both);
+    GetSelectionGroups().ClearSelection();
+    GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
+    EXPECT_EQ(other->tile, placed);
+}
+
+TEST_F(SelectionDemoTest, ABandDraggedWithTheLeftButtonSelects) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = Own(2);
+    ASSERT_NE(team, nullptr);
+    CentreViewOnTeam(team);
+    input->RunFor(20);
+    ViewPoint p;
+    const ViewPoint m = PointOf(*team);
+    MapToScreen(m.x, m.y, &p);
+    Play("at 0 move " + std::to_string(p.x - 70) + " " + std::to_string(p.y - 70) + "\nat 0 down L\n");
+    input->RunFor(260);
+    EXPECT_EQ(GetPointerMode(), kPointerBand);
+    Play("at 0 move " + std::to_string(p.x + 70) + " " + std::to_string(p.y + 70) + "\n");
+    input->RunFor(30);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), kPointerNone);
+    // Team 2 stands in the band (and may have company); the band became the
+    // selection and group 0, and one of its teams the selected team.
+    const std::vector<scripted::TeamRef> selection = scripted::CurrentSelection();
+    EXPECT_NE(std::find(selection.begin(), selection.end(), scripted::TeamRef{0, 2}), selection.end());
+    EXPECT_EQ(scripted::GroupTeams(0), selection);
+    ASSERT_NE(GetSelectedTeam(), nullptr);
+    EXPECT_EQ(scripted::RefOf(GetSelectedTeam()), selection.back());
+}
