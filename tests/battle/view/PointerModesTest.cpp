@@ -9,6 +9,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/MessageLog.h"
+#include "battle/view/OverviewPanel.h"
 #include "battle/view/Picking.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/OrderEntry.h"
@@ -303,6 +304,24 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
         EXPECT_EQ(sounds->Text(), "L");
         EXPECT_EQ(team->tile, placedTile);
     }
+    // Escape cancels the drag and still drops the team where the pointer is.
+    {
+        const int before = team->tile;
+        const ViewPoint e = PointOnTeam(team);
+        Play("at 0 move " + std::to_string(e.x) + " " + std::to_string(e.y) + "\nat 0 down L\n");
+        input->RunFor(260);
+        ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+        Play("at 0 move " + std::to_string(e.x) + " " + std::to_string(e.y + 64) + "\n");
+        input->RunFor(20);
+        sounds->sounds.clear();
+        Play("at 0 key esc\n");
+        input->RunFor(20);
+        EXPECT_EQ(GetPointerMode(), 0);
+        EXPECT_EQ(sounds->Text(), "K");
+        EXPECT_NE(team->tile, before);
+        Play("at 0 up L\n");
+        input->RunFor(20);
+    }
     // The forced end during a drag still drops the team where the drag was.
     const int movedTile = team->tile;
     const ViewPoint q = PointOnTeam(team);
@@ -316,5 +335,47 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     EXPECT_NE(team->tile, movedTile);
     Play("at 0 up L\n");
     input->RunFor(20);
+}
+}  // namespace
+
+namespace {
+TEST_F(PointerModesDemoTest, OnTheOpenOverviewAHeldTeamMarkerIsDraggedAndPlaced) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    ToggleOverviewMap(nullptr, 1);
+    input->RunFor(20);
+    OverviewPanel* overview = TheOverviewPanel();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    BattleTeam* team = nullptr;
+    ViewPoint p{};
+    for (int i = 0; i < 8 && team == nullptr; ++i) {
+        BattleTeam* candidate = Own(i);
+        if (candidate == nullptr || candidate->tile < 0) continue;
+        p = overview->TeamPanelPoint(*candidate);
+        Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down L\n");
+        input->RunFor(20);
+        if (GetPointerMode() == kPointerPendingPress && GetPointerState().pending.team == candidate) {
+            team = candidate;
+        } else {
+            Play("at 0 up L\n");
+            input->RunFor(300);
+        }
+    }
+    ASSERT_NE(team, nullptr);
+    const int oldTile = team->tile;
+    sounds->sounds.clear();
+    input->RunFor(240);
+    ASSERT_EQ(GetPointerMode(), kPointerOverviewDeployment);
+    EXPECT_EQ(sounds->Text(), "I");
+    // Two tiles along on the panel.
+    const int step = static_cast<int>(2 * 64 * overview->Scale()) + 1;
+    Play("at 0 move " + std::to_string(p.x + step) + " " + std::to_string(p.y) + "\n");
+    input->RunFor(20);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), 0);
+    EXPECT_EQ(sounds->Text(), "IK");
+    EXPECT_NE(team->tile, oldTile);
 }
 }  // namespace
