@@ -21,6 +21,7 @@
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Selection.h"
 #include "battle/view/Visibility.h"
+#include "battle/view/controls/TargetModes.h"
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/controls/PointerModes.h"
 #include "campaign/state/CampaignHooks.h"
@@ -108,6 +109,9 @@ void InstallLayerHooks() {
     // The battle's pointer modes (terrain readout, panel and deployment drags,
     // the order menu) and what a held press on the battle screen becomes.
     InstallBattlePointerModes();
+    // The target modes (order targets, facings, support targets) and the
+    // HUD's support buttons' starter.
+    InstallTargetModes();
     InstallFrontEndUiHooks();
     FrontEndAppHooks frontEnd;
     frontEnd.confirmQuit = ConfirmQuit;

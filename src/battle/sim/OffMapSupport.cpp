@@ -319,23 +319,62 @@ int AirStrikeDelay(int x, int y, int heading) {
     return 30 + (k + 1);
 }
 
-int LaunchAirStrike(int x, int y, int side) {
-    const bool networkGame = CurrentBattleUnits().battle.networkGame;
+namespace {
+// The one body of the air-strike launch. `peer` takes the network game's
+// branches (the strike made for the other machine or by the computer in a
+// network game); without it the request itself draws the heading.
+int LaunchAirStrikeBody(int x, int y, int side, bool peer) {
     if (IsNightWeather()) {
-        if (!networkGame) return RequestSupplyDrop(side, x, y);
+        if (!peer) return RequestSupplyDrop(side, x, y);
         // The peer's drop was recorded by its own machine: announced only.
         if (Game() == nullptr || !ValidSide(side) || !PointOnMap(x, y)) return -1;
         AnnounceSupportArrival(side, x, y);
         return Clock();
     }
-    if (!networkGame) return RequestAirStrike(side, x, y);
-    // A network game: the heading the message stored for the side.
+    if (!peer) return RequestAirStrike(side, x, y);
+    // The heading the peer's message stored for the side.
     GameState* gs = Game();
     if (gs == nullptr || !ValidSide(side) || !PointOnMap(x, y)) return -1;
     const int h = gs->battle.support.d[side];
     if (h < 0 || h > 127) return -1;
     StartStrikeTimer(side, x, y, h);
     return h;
+}
+}  // namespace
+
+int LaunchAirStrike(int x, int y, int side) {
+    return LaunchAirStrikeBody(x, y, side, CurrentBattleUnits().battle.networkGame);
+}
+
+int OrderAirStrike(int side, int x, int y) {
+    const bool night = IsNightWeather();
+    const int r = LaunchAirStrikeBody(x, y, side, false);
+    if (r == -1) return -1;
+    Game()->battle.support.a[side] = 0;
+    return night ? 0 : r;
+}
+
+int OrderMortarBarrage(int side, int x, int y) {
+    if (CheckedSupport(side, x, y) == nullptr) return 0;
+    const int r = RequestMortarBarrage(side, x, y);
+    Game()->battle.support.f[side] = 0;
+    return r;
+}
+
+int OrderArtilleryBarrage(int side, int x, int y) {
+    if (CheckedSupport(side, x, y) == nullptr) return 0;
+    const int r = RequestArtilleryBarrage(side, x, y);
+    Game()->battle.support.j[side] = 0;
+    return r;
+}
+
+void SpendSupportAvailability(int side, int kind) {
+    GameState* gs = Game();
+    if (gs == nullptr || !ValidSide(side)) return;
+    BattleSupportState& sup = gs->battle.support;
+    if (kind == kSupportAir) sup.a[side] = 0;
+    else if (kind == kSupportMortar) sup.f[side] = 0;
+    else if (kind == kSupportArtillery) sup.j[side] = 0;
 }
 
 // The time is the clock, at least 1: a time of 0 means "none pending".

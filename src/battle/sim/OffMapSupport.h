@@ -61,8 +61,26 @@ int RequestSupplyDrop(int side, int x, int y);
 // drop, in a network game only its announcement (the peer's machine
 // recorded the drop); by day RequestAirStrike, in a network game the
 // strike's timer on the heading the peer's message stored for the side.
-// Returns what the request returned (-1 refused).
+// Returns what the request returned (-1 refused). The peer's strike is
+// checked: a side other than 0 and 1, a point off the map or a stored
+// heading outside 0..127 is refused (-1) and changes nothing.
 int LaunchAirStrike(int x, int y, int side);
+// The player's strike from the pointer (the air target mode), on any machine:
+// the same body without the network branches, so the request draws the
+// heading in a network game too (at night: the supply drop). Unless refused,
+// the side's air availability is spent with it. Returns the heading (0 at
+// night), -1 when refused (nothing changed).
+int OrderAirStrike(int side, int x, int y);
+// The player's barrages: the request and the side's mortar (artillery)
+// availability spent in one step, also when the request itself is refused
+// for a target already set. A bad side or a point off the map changes
+// nothing. Returns what the request returned.
+int OrderMortarBarrage(int side, int x, int y);
+int OrderArtilleryBarrage(int side, int x, int y);
+// A side's availability of one kind spent without a request here (a joining
+// machine that asked the host).
+enum SupportKind : int { kSupportAir = 0, kSupportMortar = 1, kSupportArtillery = 2 };
+void SpendSupportAvailability(int side, int kind);
 // The clock units from the request to the strike: 30 + (k + 1), with k the
 // number of 72-pixel steps back from the run's start along the approach
 // until the point lies outside the map widened by 96 pixels.

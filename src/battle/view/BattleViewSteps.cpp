@@ -410,8 +410,12 @@ void BattleViewSteps::BeginTeardown() {
     RenderFrame();
 }
 
+// Every accepted day strike (the player's, the computer's, the peer's): the
+// aircraft pass and the target effect at the point, once.
 void BattleViewSteps::AirStrikeOrdered(int side, int x, int y, int heading) {
-    if (viewMade_) StartAircraftPass(x, y, side, heading);
+    if (!viewMade_) return;
+    StartAircraftPass(x, y, side, heading);
+    if (EffectManager* effects = BattleEffects()) effects->Spawn(40, x, y, ViewBattleClock(), 66, 0);
 }
 
 void BattleViewSteps::AirStrikeStruck(int side) {

@@ -40,6 +40,16 @@ std::vector<std::pair<int32_t, int32_t>> Salvos(int side, bool artillery, int32_
     return out;
 }
 
+bool SameSupport(const BattleSupportState& p, const BattleSupportState& q) {
+    for (int i = 0; i < 2; ++i) {
+        if (p.a[i] != q.a[i] || p.b[i] != q.b[i] || p.c[i] != q.c[i] || p.d[i] != q.d[i] || p.e[i] != q.e[i] ||
+            p.f[i] != q.f[i] || p.g[i] != q.g[i] || p.h[i] != q.h[i] || p.i[i] != q.i[i] || p.j[i] != q.j[i] ||
+            p.k[i] != q.k[i] || p.l[i] != q.l[i] || p.m[i] != q.m[i] || p.n[i] != q.n[i] || p.o[i] != q.o[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(OffMapSupportTest, HeadingTableIsTheSineOfTheHeadings) {
@@ -571,4 +581,110 @@ TEST(OffMapSupportTest, BombsFallAtStepTenThreeDrawsEachAlsoWhenLost) {
         EXPECT_EQ(f.hooks.Count("sector-mark"), 4) << c.p;
         EXPECT_EQ(f.hooks.Lines("sound.element"), (std::vector<std::string>{"sound.element 77 at 240.10"})) << c.p;
     }
+}
+
+TEST(OffMapSupportTest, ThePeersStrikeIsRefusedForABadSidePointOrStoredHeadingAndNothingChanges) {
+    BattleFixture f(20, 20);  // 1280 pixels
+    f.units.battle.networkGame = true;
+    BattleSupportState& s = Support();
+    SetClock(2000);
+    struct Case {
+        int side, x, y, stored;
+    };
+    const Case cases[] = {
+        {-1, 640, 640, 0}, {2, 640, 640, 0},  {1, -1, 640, 0},  {1, 640, -1, 0},
+        {1, 1280, 640, 0}, {1, 640, 1280, 0}, {1, 640, 640, 128}, {1, 640, 640, -1},
+    };
+    for (const Case& c : cases) {
+        s.d[0] = s.d[1] = static_cast<int16_t>(c.stored);
+        const BattleSupportState before = s;
+        EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(LaunchAirStrike(c.x, c.y, c.side), -1); }), 0u)
+            << c.side << " " << c.x << " " << c.y << " " << c.stored;
+        EXPECT_TRUE(SameSupport(before, s));
+        EXPECT_EQ(CurrentBattleState().support.strikeDue[0], 0);
+        EXPECT_EQ(CurrentBattleState().support.strikeDue[1], 0);
+    }
+    s.d[1] = 127;  // the last heading that is taken
+    EXPECT_EQ(LaunchAirStrike(640, 640, 1), 127);
+}
+
+TEST(OffMapSupportTest, ThePlayersStrikeDrawsItsHeadingInANetworkGameAndSpendsTheAir) {
+    BattleFixture f(20, 20);
+    f.units.battle.networkGame = true;
+    BattleSupportState& s = Support();
+    SetClock(2000);
+    s.d[0] = 5;  // a stored heading the player's path does not read
+    // Not arrived: refused, nothing changed, no draw.
+    EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(OrderAirStrike(0, 640, 640), -1); }), 0u);
+    EXPECT_EQ(s.d[0], 5);
+    s.a[0] = 1;
+    SetRandomSeed(SeedWhere([] { return GameRandom() % 128 == 0; }));
+    EXPECT_EQ(DrawsOf([&] { EXPECT_EQ(OrderAirStrike(0, 640, 640), 0); }), 1u);
+    EXPECT_EQ(s.a[0], 0);
+    EXPECT_EQ(s.d[0], 0);
+    EXPECT_EQ(s.c[0], 10 * 20 + 10);
+    EXPECT_EQ(CurrentBattleState().support.strikeDue[0], 2035);
+    // Off the map: refused.
+    s.a[1] = 1;
+    EXPECT_EQ(OrderAirStrike(1, 1280, 0), -1);
+    EXPECT_EQ(s.a[1], 1);
+}
+
+TEST(OffMapSupportTest, ThePlayersNightStrikeIsASupplyDropWithHeadingZero) {
+    BattleFixture f(20, 20);
+    f.map.map.weatherCode = 6;
+    f.units.battle.networkGame = true;  // the player's path still records the drop
+    BattleSupportState& s = Support();
+    SetClock(500);
+    s.a[1] = 1;
+    EXPECT_EQ(OrderAirStrike(1, 130, 70), 0);
+    EXPECT_EQ(s.c[1], 22);  // the tile of (130, 70): row 1, column 2 of 20
+    EXPECT_EQ(s.d[1], 0);
+    EXPECT_EQ(s.a[1], 0);
+    EXPECT_EQ(CurrentBattleState().support.strikeDue[1], 0);
+}
+
+TEST(OffMapSupportTest, ThePlayersBarrageSpendsItsAvailabilityWithTheRequest) {
+    BattleFixture f;  // 768 x 768 pixels
+    BattleSupportState& s = Support();
+    SetClock(1000);
+    s.f[0] = s.j[0] = 1;
+    EXPECT_EQ(OrderMortarBarrage(0, 130, 70), 1150);
+    EXPECT_EQ(s.h[0], 14);
+    EXPECT_EQ(s.f[0], 0);
+    EXPECT_EQ(OrderArtilleryBarrage(0, 767, 767), 1200);
+    EXPECT_EQ(s.l[0], 143);
+    EXPECT_EQ(s.j[0], 0);
+    // A target already set: the request refuses, the flag is spent all the same.
+    s.f[0] = 1;
+    EXPECT_EQ(OrderMortarBarrage(0, 300, 300), 0);
+    EXPECT_EQ(s.h[0], 14);
+    EXPECT_EQ(s.f[0], 0);
+    // A bad side or point changes nothing.
+    s.f[1] = s.j[1] = 1;
+    EXPECT_EQ(OrderMortarBarrage(1, 768, 0), 0);
+    EXPECT_EQ(OrderArtilleryBarrage(1, 0, -1), 0);
+    EXPECT_EQ(OrderMortarBarrage(2, 10, 10), 0);
+    EXPECT_EQ(s.f[1], 1);
+    EXPECT_EQ(s.j[1], 1);
+    EXPECT_EQ(s.h[1], -1);
+    EXPECT_EQ(s.l[1], -1);
+}
+
+TEST(OffMapSupportTest, AJoinersOwnAvailabilityIsSpentByKind) {
+    BattleFixture f;
+    BattleSupportState& s = Support();
+    struct Case {
+        int kind;
+        uint8_t a, f, j;
+    };
+    const Case cases[] = {{kSupportAir, 0, 1, 1}, {kSupportMortar, 1, 0, 1}, {kSupportArtillery, 1, 1, 0}, {3, 1, 1, 1}};
+    for (const Case& c : cases) {
+        s.a[1] = s.f[1] = s.j[1] = 1;
+        SpendSupportAvailability(1, c.kind);
+        EXPECT_EQ(s.a[1], c.a) << c.kind;
+        EXPECT_EQ(s.f[1], c.f) << c.kind;
+        EXPECT_EQ(s.j[1], c.j) << c.kind;
+    }
+    SpendSupportAvailability(2, kSupportAir);  // a bad side: nothing
 }

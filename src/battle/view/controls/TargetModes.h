@@ -90,8 +90,9 @@ struct FacingDrag {
     // the cursor (client pixels); with the show-marker flag the facing marker
     // is drawn there. Returns the direction.
     int Track(int cursorX, int cursorY);
-    // Writes the facing into the order (the direction toward the map point,
-    // or with none the team's present facing) with the team's centre as
+    // Writes the facing into the order (the direction from the team's centre
+    // on the screen toward the client point, or with none the team's present
+    // facing; a vehicle-only team's vehicle facing) with the team's centre as
     // target; during deployment the team turns at once (a joining machine
     // asks the host; otherwise the team is re-placed and a host sends the
     // placement). Returns the direction.
@@ -100,8 +101,8 @@ struct FacingDrag {
 // Mode 15 from mode 0: the record made for the team and the order. Without
 // the show-marker flag the caller ends it at once (EndFacingDrag).
 void BeginFacingDrag(BattleTeam* team, OrderNode* order, uint8_t showMarker);
-// With success the facing is applied toward the map point (none: the present
-// facing) and the order submitted (a joining machine then plays 'M' and the
+// With success the facing is applied toward the client point (none: the
+// present facing) and the order submitted (a joining machine then plays 'M' and the
 // order is copied to the other selected teams); with failure the order is
 // freed. The record is freed, mode 0. The pointer machine's re-entry flag is
 // held meanwhile.
@@ -116,7 +117,13 @@ void BeginAirStrikeTarget();
 void BeginMortarTarget();
 void BeginArtilleryTarget();
 // The acts of a left release at the client point (more than 10 clock units
-// after the start); each ends the mode with cursor 0 and the cursor shown.
+// after the start; the point kept in the view and on the map); each ends the
+// mode with cursor 0 and the cursor shown. The air strike and the barrages go
+// through the simulation's player calls (OrderAirStrike, OrderMortarBarrage,
+// OrderArtilleryBarrage: the request and the spent availability in one step);
+// a joining machine asks the host for a barrage and spends its own flag. A
+// host sends its strike to the peer, a joining machine asks the host with the
+// point and the heading its own request drew.
 void FinishAirStrikeTarget(int x, int y);
 void FinishMortarTarget(int x, int y);
 void FinishArtilleryTarget(int x, int y);
