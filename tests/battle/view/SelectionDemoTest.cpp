@@ -9,6 +9,7 @@
 
 #include "../../support/ScriptedBattle.h"
 #include "battle/map/BattleMap.h"
+#include "battle/view/OverviewPanel.h"
 #include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/PointerModes.h"
@@ -25,6 +26,11 @@ protected:
         return p;
     }
     void Play(const std::string& timeline) { ASSERT_TRUE(input->Play(timeline)); }
+    static std::vector<int> Ids(const SelectionList& list) {
+        std::vector<int> ids;
+        for (int i = 0; i < list.count; ++i) ids.push_back(list.teams[i]->id);
+        return ids;
+    }
 };
 
 }  // namespace
@@ -92,4 +98,27 @@ TEST_F(SelectionDemoTest, ABandDraggedWithTheLeftButtonSelects) {
     EXPECT_EQ(scripted::GroupTeams(0), selection);
     ASSERT_NE(GetSelectedTeam(), nullptr);
     EXPECT_EQ(scripted::RefOf(GetSelectedTeam()), selection.back());
+}
+
+// With the full overview open the band lies on the overview panel: the
+// cursor is kept inside the panel and the teams are tested at their markers.
+TEST_F(SelectionDemoTest, ABandOnTheOpenOverviewTakesTheTeamsByTheirMarkers) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    OverviewPanel* overview = TheOverviewPanel();
+    ASSERT_NE(overview, nullptr);
+    SetFullOverviewOpen(true);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    const ViewPoint marker = overview->TeamPanelPoint(*Own(2));
+    BandSelection band(marker.x - 3, marker.y - 3);
+    band.UpdateAt(marker.x + 3, marker.y + 3);
+    EXPECT_EQ(Ids(band.List()), std::vector<int>{2});
+    // Far outside: the end corner is the panel's bottom-right corner.
+    band.UpdateAt(100000, 100000);
+    const Rect panel = OverviewPanelRect();
+    int32_t x = 0, y = 0;
+    overview->PanelToMap(panel.right, panel.bottom, &x, &y);
+    EXPECT_EQ(band.Right(), x);
+    EXPECT_EQ(band.Bottom(), y);
+    SetFullOverviewOpen(false);
 }
