@@ -17,10 +17,12 @@
 
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../../gfx/DrawingFixture.h"
+#include "../BattleFixture.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/UnitHooks.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/ScenePools.h"
@@ -661,4 +663,61 @@ TEST_F(SelectionGroupsTest, ABandIsShadedAndOutlinedWhereItsEdgesLieInsideTheVie
                                     "line \"\" from=100,100 to=640,100 colour=ff000000 width=2 pattern=ffffffff",
                                     "line \"\" from=100,300 to=640,300 colour=ff000000 width=2 pattern=ffffffff",
                                 }));
+}
+
+// On the fixture battle's map: the copy of a facing order during deployment
+// goes through the facing drag's apply step for the copy's team: the
+// order's direction is kept (from the team's point on the screen, the view
+// being away from the map's origin) and the target is that team's point.
+TEST(SelectionFacingCopy, DuringDeploymentACopyAppliesTheFacingForItsOwnTeam) {
+    auto f = std::make_unique<battletest::BattleFixture>();
+    f->AddTeam(0, battletest::kTRifleSquad);
+    f->AddTeam(0, battletest::kTRifleSquad);
+    f->Build();
+    ASSERT_EQ(f->Place(0, 0, 5 * 12 + 5, 5), 1);
+    ASSERT_EQ(f->Place(0, 1, 5 * 12 + 8, 5), 1);
+    // Placed, the team stands at tile (8, 5) element 1: the point (536, 328).
+    ASSERT_EQ(f->Team(0, 1).element, 1);
+    f->units.battle.localSide = 0;
+    f->units.battle.battlePhase = false;
+    MapServiceHooks roles;
+    roles.net.isNetworkJoiner = [] { return false; };
+    InstallMapServiceHooks(roles);
+    ResetViewState();
+    SetViewMapSize(768, 768);
+    PlaceView(Rect{0, 0, 640, 480}, 64, 128);  // the screen is not the map
+    CreateOrderLists();
+    BattleTeam* leader = &f->Team(0, 0);
+    BattleTeam* other = &f->Team(0, 1);
+    SelectionList both;
+    both.teams[both.count++] = leader;
+    both.teams[both.count++] = other;
+    GetSelectionGroups().SetSelection(both);
+    for (int direction = 0; direction < 8; ++direction) {
+        EmptyOrderNodeList(SubmittedOrderList());
+        other->facing = static_cast<uint8_t>((direction + 4) & 7);
+        OrderNode order;
+        AttachOrderNodeTeam(&order, leader);
+        order.kind = direction % 2 == 0 ? 5 : 6;
+        order.commandType = direction % 2 == 0 ? 11 : 13;
+        order.markerPicture = 89;
+        order.direction = static_cast<uint8_t>(direction);
+        order.targetX = 344;  // the leader's point
+        order.targetY = 344;
+        GetSelectionGroups().CopyOrderToSelection(leader, &order, false);
+        std::vector<const OrderNode*> nodes;
+        for (const OrderNode* n = SubmittedOrderList()->first; n != nullptr; n = n->next) nodes.push_back(n);
+        ASSERT_EQ(nodes.size(), 1u) << direction;
+        EXPECT_EQ(nodes[0]->team, other);
+        EXPECT_EQ(nodes[0]->direction, direction);
+        EXPECT_EQ(nodes[0]->targetX, 536);
+        EXPECT_EQ(nodes[0]->targetY, 328);
+        EXPECT_EQ(other->tile, 5 * 12 + 8);
+    }
+    GetSelectionGroups().Free();
+    FreeOrderLists();
+    ResetMapServiceHooks();
+    ResetViewState();
+    f.reset();
+    ResetUnitHooks();
 }
