@@ -712,6 +712,7 @@ TEST(SelectionFacingCopy, DuringDeploymentACopyAppliesTheFacingForItsOwnTeam) {
         EXPECT_EQ(nodes[0]->direction, direction);
         EXPECT_EQ(nodes[0]->targetX, 536);
         EXPECT_EQ(nodes[0]->targetY, 328);
+        EXPECT_EQ(other->facing, direction);  // turned at once, where it stands
         EXPECT_EQ(other->tile, 5 * 12 + 8);
     }
     GetSelectionGroups().Free();
