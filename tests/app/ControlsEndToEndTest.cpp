@@ -1,0 +1,186 @@
+// The battle controls end to end on the demo single battle ("Village
+// Skirmish", seed 11), every press through the scripted-input driver: a
+// tank is selected with a click, given a move by the order menu (a right
+// press on it, a left press on the menu's first row, a click on the map),
+// and the battle runs until the order's outcome reaches the message log with
+// the tank on its target; then Fire by its hot key at an enemy tank the side
+// has spotted, and the crew fires on it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/ScriptedBattle.h"
+#include "battle/view/Picking.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/ViewState.h"
+#include "battle/view/Visibility.h"
+#include "battle/view/controls/OrderEntry.h"
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+
+namespace {
+
+using scripted::TeamRef;
+
+// A screen point inside the view where the battle screen's own picking
+// finds the team (around its first picture), false when there is none.
+bool ScreenPointOnTeam(const BattleTeam* team, int* sx, int* sy) {
+    const SpriteObject* sprite = GetTeamSprite(team);
+    if (sprite == nullptr) return false;
+    const Rect view = GetViewState().viewScreen;
+    for (int dy = 0; dy <= 16; ++dy)
+        for (int dx = 0; dx <= 8; dx = dx > 0 ? -dx : -dx + 1) {
+            ViewPoint p;
+            MapToScreen(sprite->x + dx, sprite->y - dy, &p);
+            if (!RectContains(view, p.x, p.y)) continue;
+            SpriteObject* hit = nullptr;
+            if (PickSpriteAt(p.x, p.y, &hit) && TeamOfSprite(hit) == team) {
+                *sx = p.x;
+                *sy = p.y;
+                return true;
+            }
+        }
+    return false;
+}
+
+// The rounds the team holds: its soldiers' stock and loaded rounds and its
+// vehicle's rounds by mount, gun place and kind. A shot lowers it (a single
+// round when the weapon is loaded again, a burst at once).
+int RoundsHeld(const BattleTeam& team) {
+    int rounds = 0;
+    for (int slot = 0; slot < kMemberSlots; ++slot)
+        if (const BattleSoldier* s = MemberAt(team, slot)) {
+            for (const auto& weapon : s->stock)
+                for (int16_t n : weapon) rounds += n;
+            for (int16_t w : s->weapons)
+                if (const WeaponInstance* wi = FindWeaponInstance(w)) rounds += wi->roundsLeft;
+        }
+    if (const BattleVehicle* v = TeamVehicle(team))
+        for (const auto& mount : v->mount)
+            for (const auto& gun : mount.rounds)
+                for (int16_t n : gun) rounds += n;
+    return rounds;
+}
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+class ControlsEndToEnd : public ScriptedDemoBattle {
+protected:
+    // The roster folded away (the Expanded setting off), so the view's left
+    // edge, where the Sherman stands, takes presses.
+    void SetUp() override {
+        ScriptedDemoBattle::SetUp();
+        expanded_ = GetSetting(kSetExpanded);
+        SetSetting(kSetExpanded, 0);
+    }
+    void TearDown() override {
+        SetSetting(kSetExpanded, expanded_);
+        ScriptedDemoBattle::TearDown();
+    }
+    int expanded_ = 0;
+};
+
+// The local side's M4A1 Sherman is given a move two tiles south by the order
+// menu, then Fire at the enemy's PzKpfw IV (which the side has spotted) by
+// the hot key. The set-up's Obey option for the local side keeps its teams
+// on their orders under fire.
+TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
+    StartDemoBattle([](GameOptionBlock* o) { o->obey[0] = 1; });
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CurrentBattleUnits().battle.localSide, 0);
+    const TeamRef tankRef{0, 7}, enemyRef{1, 7};
+    BattleTeam* tank = scripted::TeamOf(tankRef);
+    BattleTeam* enemy = scripted::TeamOf(enemyRef);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_STREQ(tank->displayName, "M4A1 Sherman");
+    ASSERT_STREQ(enemy->displayName, "PzKpfw IV Ausf H");
+
+    // A click on the tank selects it.
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(ScreenPointOnTeam(tank, &sx, &sy));
+    input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
+    EXPECT_EQ(scripted::SelectedTeam(), tankRef);
+    EXPECT_EQ(scripted::PointerModeNow(), 0);
+
+    // A right press on it opens the order menu (mode 11) at the press point.
+    input->Play("at 0 down R\nat 40 up R\nat 60 wait\n");
+    ASSERT_EQ(scripted::PointerModeNow(), 11);
+    const Gadget* menu = OrderMenuList();
+    ASSERT_NE(menu, nullptr);
+    const Rect rows = menu->rect;
+    ASSERT_EQ(RectHeight(rows), 8 * 18 + 2);
+
+    // A left press on its first row ("Move") starts the move's target choice
+    // (mode 13); a click on the map gives the target: tile (1, 12), element 5.
+    input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9) +
+                "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    ASSERT_EQ(scripted::PointerModeNow(), 13);
+    const int targetX = 1 * 64 + 16 + 8, targetY = 12 * 64 + 16 + 8;
+    ViewPoint target;
+    MapToScreen(targetX, targetY, &target);
+    input->Play("at 0 move " + At(target.x, target.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    EXPECT_EQ(scripted::PointerModeNow(), 0);
+    ASSERT_EQ(submits->nodes.size(), 1u);
+    scripted::OrderRecord move;
+    move.kind = 0;
+    move.command = 2;
+    move.modeA = 3;
+    move.modeB = 1;
+    move.marker = 83;
+    move.side = 0;
+    move.team = 7;
+    move.targetX = targetX;
+    move.targetY = targetY;
+    EXPECT_EQ(scripted::Describe(submits->nodes[0]), scripted::Describe(move));
+
+    // Passes until the order's outcome is in the message log: the tank then
+    // stands on the target's tile.
+    const std::string done = std::string("M4A1 Sherman|") + FormatStringRef(256, {"Move"});
+    auto logged = [&] {
+        for (const std::string& line : scripted::LogLines())
+            if (line == done) return true;
+        return false;
+    };
+    int passes = 0;
+    for (; passes < 600 && !logged(); ++passes) RunPasses(1);
+    ASSERT_TRUE(logged()) << "no \"" << done << "\" after " << passes << " passes";
+    int tile = -1, element = -1;
+    PointToTileElement(targetX, targetY, &tile, &element);
+    EXPECT_EQ(tank->tile, tile);
+
+    // Fire by its hot key at the spotted enemy tank (the view scrolled to it
+    // as the player would): the enemy is attached (marker 86).
+    ASSERT_TRUE(IsTeamShownToPlayer(enemy));
+    ASSERT_EQ(scripted::SelectedTeam(), tankRef);
+    CentreViewOnTeam(enemy);
+    input->RunFor(20);
+    ASSERT_TRUE(ScreenPointOnTeam(enemy, &sx, &sy));
+    input->Play("at 0 key t\nat 20 move " + At(sx, sy) + "\nat 60 down L\nat 90 up L\nat 120 wait\n");
+    EXPECT_EQ(scripted::PointerModeNow(), 0);
+    ASSERT_EQ(submits->nodes.size(), 2u);
+    ViewPoint aimed;
+    ScreenToMap(sx, sy, &aimed);
+    scripted::OrderRecord fire;
+    fire.kind = 3;
+    fire.command = 14;
+    fire.modeA = 3;
+    fire.modeB = 3;
+    fire.marker = 86;
+    fire.side = 0;
+    fire.team = 7;
+    fire.targetSide = 1;
+    fire.targetTeam = 7;
+    fire.targetX = aimed.x;
+    fire.targetY = aimed.y;
+    EXPECT_EQ(scripted::Describe(submits->nodes[1]), scripted::Describe(fire));
+
+    // The crew fires: the rounds the tank holds go down.
+    const int before = RoundsHeld(*tank);
+    for (passes = 0; passes < 300 && RoundsHeld(*tank) == before; ++passes) RunPasses(1);
+    EXPECT_LT(RoundsHeld(*tank), before) << "no round fired in " << passes << " passes";
+}
+
+}  // namespace
