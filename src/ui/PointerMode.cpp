@@ -182,7 +182,9 @@ void BeginPendingPress(int x, int y, uint16_t modifiers, uint32_t time, SpriteOb
 void ResolvePendingPress(uint32_t now) {
     if (GetPointerMode() != kPointerPendingPress) return;
     const PendingPress press = gPointer.pending;
-    const uint32_t held = now - press.time;
+    // A clock behind the press's stamp (two frame clocks) counts as no time yet.
+    const int32_t elapsed = static_cast<int32_t>(now - press.time);
+    const uint32_t held = elapsed < 0 ? 0u : static_cast<uint32_t>(elapsed);
     if (press.left) {
         if (held < kLeftHoldMs) return;
         ClearPointerMode();

@@ -190,7 +190,8 @@ TEST_F(PointerMachineTest, LeftPressBecomesAHoldAt250Ms) {
         uint32_t held;
         int modeAfter;
         std::vector<int> calls;
-    } cases[] = {{0, 4, {}}, {249, 4, {}}, {250, 0, {1}}, {900, 0, {1}}};
+    } cases[] = {{0, 4, {}}, {249, 4, {}}, {250, 0, {1}}, {900, 0, {1}},
+                 {uint32_t(-10), 4, {}}};  // a clock behind the stamp: no time yet
     for (const auto& c : cases) {
         gCalls.clear();
         gModeInHook = -1;
