@@ -275,9 +275,14 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     input->RunFor(240);
     ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
     EXPECT_NE(sounds->Text().find('I'), std::string::npos) << sounds->Text();
-    // One tile along, inside the side's area: placed with 'K'.
+    // One tile along, inside the side's area: placed with 'K'. Resting there
+    // more than 300 ms shows the preview with the occupy flag and order value 11.
     Play("at 0 move " + std::to_string(p.x + 64) + " " + std::to_string(p.y) + "\n");
     input->RunFor(20);
+    EXPECT_EQ(GetMovePreview().orderValue, 0) << "not resting yet";
+    input->RunFor(320);
+    EXPECT_TRUE(GetMovePreview().occupy);
+    EXPECT_EQ(GetMovePreview().orderValue, 11);
     Play("at 0 up L\n");
     input->RunFor(30);
     EXPECT_EQ(GetPointerMode(), 0);
