@@ -255,6 +255,8 @@ void OrderMenuForcedEnd() {
     // Closed without its callback.
     if (Gadget* list = OrderMenuList(); list != nullptr && list->typeData != nullptr)
         static_cast<ListData*>(list->typeData)->open = 0;
+    // No list rectangle is left behind for the next menu's first press.
+    SetOpenListRect(Rect{});
     GetPointerState().callback = nullptr;
     ClearPointerMode();
 }
