@@ -54,6 +54,7 @@
 #include "battle/units/BattleData.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleView.h"
+#include "battle/view/lesson/LessonRunner.h"
 #include "battle/view/MapPictures.h"
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
@@ -594,7 +595,7 @@ int DispatchMenuCommand(int commandId) {
         case 40053:
             return 1;
         case 40055:
-            return LessonContinue() ? 1 : 0;
+            return lesson::ReplayLessonInstructions() ? 1 : 0;
         default:
             return 0;
     }

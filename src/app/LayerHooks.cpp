@@ -24,6 +24,7 @@
 #include "battle/view/controls/TargetModes.h"
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/controls/PointerModes.h"
+#include "battle/view/lesson/LessonRunner.h"
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
@@ -106,6 +107,9 @@ void InstallLayerHooks() {
     // The order entry: the order layer's services of the view (the team and
     // the order under the pointer, sounds).
     InstallOrderEntry();
+    // The boot-camp lesson runner: the controls', order layer's and battle
+    // session's lesson hooks.
+    InstallLessonRunner(nullptr);
     // The battle's pointer modes (terrain readout, panel and deployment drags,
     // the order menu) and what a held press on the battle screen becomes.
     InstallBattlePointerModes();

@@ -99,6 +99,15 @@ void InstallOrderNodeServices(OrderNodeServices* services) {
 }
 OrderNodeServices& NodeServices() { return *gServices; }
 
+namespace {
+LessonOrderServices gNoLesson;
+LessonOrderServices* gLessonServices = &gNoLesson;
+}  // namespace
+
+void InstallLessonOrderServices(LessonOrderServices* services) {
+    gLessonServices = services != nullptr ? services : &gNoLesson;
+}
+
 // --- lists ---------------------------------------------------------------------------------
 
 void CreateOrderLists() {
@@ -249,7 +258,7 @@ void SetSubmitOrderNodeObserver(void (*observer)(const OrderNode& node)) { gSubm
 bool SubmitOrderNode(std::unique_ptr<OrderNode> node) {
     if (node && gSubmitObserver != nullptr) gSubmitObserver(*node);
     if (!node || !OrderListsExist()) return false;
-    if (gServices->InBootCampLesson() && !gServices->LessonCheckOrder(*node)) return false;
+    if (gLessonServices->InBootCampLesson() && !gLessonServices->LessonCheckOrder(*node)) return false;
     if (!IsSideKind(node->kind) && !InPlay(NodeTeam(*node))) return false;
     const UnitsBattleState& b = CurrentBattleUnits().battle;
     if (!b.battlePhase && !IsSideKind(node->kind)) DeleteOrderNodeOfTeam(SubmittedOrderList(), node->side, node->teamId);
@@ -404,8 +413,8 @@ void ApplyOrderNodeEvent(const CommandOrder& order, int code) {
     }
     ReportOrderOutcome(n, order, code);
     gServices->NetSendOrderNodeEvent(*n, 0);
-    if (code != 27 && code != 28 && code != 32 && code != 2 && gServices->InBootCampLesson())
-        gServices->LessonRepeatForTeam(n->side, n->teamId);
+    if (code != 27 && code != 28 && code != 32 && code != 2 && gLessonServices->InBootCampLesson())
+        gLessonServices->CompleteLessonStepForTeam(*n);
     UnlinkOrderNode(list, n);
 }
 

@@ -71,10 +71,6 @@ public:
 class OrderNodeServices {
 public:
     virtual ~OrderNodeServices() = default;
-    // Lessons (game kind 4).
-    virtual bool InBootCampLesson() { return false; }
-    virtual bool LessonCheckOrder(const OrderNode&) { return true; }
-    virtual void LessonRepeatForTeam(int /*side*/, int /*teamId*/) {}
     // View and controls.
     virtual BattleTeam* GetPointedTeam() { return nullptr; }
     virtual OrderNode* GetTargetedOrder() { return nullptr; }
@@ -97,6 +93,21 @@ public:
 // Installs the services (the caller keeps them alive); null puts the least form back.
 void InstallOrderNodeServices(OrderNodeServices* services);
 OrderNodeServices& NodeServices();
+
+// What the order layer asks of a boot-camp lesson (game kind 4), which the
+// lesson runner above installs. The base is the least form: no lesson, every
+// order accepted.
+class LessonOrderServices {
+public:
+    virtual ~LessonOrderServices() = default;
+    virtual bool InBootCampLesson() { return false; }
+    // Before a node is queued; false refuses it.
+    virtual bool LessonCheckOrder(const OrderNode&) { return true; }
+    // A node ended with an event other than 2 (and not 25, 27, 28, 31, 32).
+    virtual void CompleteLessonStepForTeam(const OrderNode&) {}
+};
+// The caller keeps them alive; null puts the least form back.
+void InstallLessonOrderServices(LessonOrderServices* services);
 
 // --- the four lists -----------------------------------------------------------------------
 

@@ -75,6 +75,10 @@ public:
         GameRandomDrawBan ban;
         inner->CloseLessonScript();
     }
+    void RestoreLessonOptions() override {
+        GameRandomDrawBan ban;
+        inner->RestoreLessonOptions();
+    }
     void ApplyDisplaySettings() override {
         GameRandomDrawBan ban;
         inner->ApplyDisplaySettings();
@@ -139,9 +143,9 @@ public:
         GameRandomDrawBan ban;
         inner->PostAmbientSoundCheck();
     }
-    void ReplayLessonInstructions() override {
+    void CompleteLessonStep() override {
         GameRandomDrawBan ban;
-        inner->ReplayLessonInstructions();
+        inner->CompleteLessonStep();
     }
     void LogNotice(int nameId, int textId) override {
         GameRandomDrawBan ban;
@@ -678,7 +682,10 @@ void EndBattle() {
     // A write-back or an autosave that failed is the player's to know (the previous save stays).
     if (concluded != 1) view.ReportConclusionFailure(concluded);
     view.FreeBattleView();
-    if (lesson) view.CloseLessonScript();
+    if (lesson) {
+        view.CloseLessonScript();
+        view.RestoreLessonOptions();
+    }
     BattleSession& s = Session();
     if (lesson) {
         view.SwitchScreen(8);

@@ -254,7 +254,7 @@ void BattleTick(GameState* gs, int budget) {
     DrainDelayedHits(clock);
     DrainDelayedSounds(clock);
     if (b.gameKind == 4 && gs != nullptr && gs->battle.tickValue != 0 && clock >= gs->battle.tickValue) {
-        BattleView().ReplayLessonInstructions();
+        BattleView().CompleteLessonStep();
         gs->battle.tickValue = 0;
     }
     BindOrdersAndRunSlice(gs, step, budget);

@@ -36,6 +36,8 @@ public:
     // A boot-camp lesson's script (opened at load, closed at teardown).
     virtual void OpenLessonScript() {}
     virtual void CloseLessonScript() {}
+    // The options and tables set aside by the lesson's start, put back.
+    virtual void RestoreLessonOptions() {}
 
     // --- beginning (BeginBattle) ---
     virtual void ApplyDisplaySettings() {}
@@ -61,8 +63,9 @@ public:
     virtual void LessonFirstFrameStep() {}
     virtual void ReloadUnitGraphicsIfPending() {}
     virtual void PostAmbientSoundCheck() {}
-    // Lesson: the repeat time was reached; the instructions are shown again.
-    virtual void ReplayLessonInstructions() {}
+    // Lesson: the repeat time was reached (a lesson's support request fired
+    // 50 tenths ago); the step is done.
+    virtual void CompleteLessonStep() {}
 
     // --- off-map support ---
     // A day air strike was accepted for the side and its timer runs: the

@@ -76,7 +76,6 @@ void ApplySoundVolumeSetting() { TellSoundThread(kSoundMsgVolume, GetSetting(kSe
 void ApplyVoiceLanguageSetting() {
     if (IsInBattle()) TellSoundThread(kSoundMsgReloadVoices, 0);
 }
-bool LessonContinue() { return false; }
 
 bool IsUnitGraphicsReloadPending() { return false; }
 void ReloadUnitGraphics() {}

@@ -62,7 +62,6 @@ void ApplyPlaySoundsSetting();
 void ApplyPlayMusicSetting();
 void ApplySoundVolumeSetting();
 void ApplyVoiceLanguageSetting();
-bool LessonContinue();
 
 // Steps of the battle frame.
 void ExpireTextLogLines();

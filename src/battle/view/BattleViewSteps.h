@@ -118,6 +118,12 @@ public:
     void BuildBattlePanels(bool bridgePanel, int panelSide, bool panelLocal) override;
     void CreateEffects() override;
     void CenterViewOnOwnTeams() override;
+    // The lesson runner's steps (defined with the runner).
+    void OpenLessonScript() override;
+    void CloseLessonScript() override;
+    void RestoreLessonOptions() override;
+    void LessonFirstFrameStep() override;
+    void CompleteLessonStep() override;
     void ApplyDisplaySettings() override;
     void SwitchScreen(int mode) override;
     void OpenPopup(int kind, int stringId) override;
