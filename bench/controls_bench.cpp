@@ -5,7 +5,8 @@
 // scripted-input driver of the tests (tests/support/DemoBattleStart.h), the
 // deployment ended and five passes run:
 //   VARNOK_GAME_DIR=<build>/game <build>/bench/controls_bench
-// Figures:
+// Figures (the two frames with /1: the renderer made to finish what the
+// frame queued, so the drawing is counted; /0 without):
 //   BM_FireTargetFrame    one frame of mode 13 for a Fire order pointing at
 //                         an enemy team (sight-line split, firepower sums,
 //                         texts, marker)
@@ -132,14 +133,15 @@ void BM_FireTargetFrame(benchmark::State& state) {
     StartFireOrder(s.shooter, 0, 0);
     if (GetPointerMode() != kPointerOrderTarget) return state.SkipWithError("Fire did not start mode 13");
     s.input->Iterate();
+    const bool flush = state.range(0) != 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(TrackOrderTarget());
-        Finish();
+        if (flush) Finish();
     }
     state.counters["enemyPointed"] = GetPointedEnemyTeam() != nullptr ? 1 : 0;
     EndPointerMode();
 }
-BENCHMARK(BM_FireTargetFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FireTargetFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveTargetFrame(benchmark::State& state) {
     if (!Ready(state)) return;
@@ -154,15 +156,16 @@ void BM_MoveTargetFrame(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) AddOrderWaypoint(x - 200 + 40 * i, y + ((i % 2) != 0 ? 60 : -60));
     s.input->Move(x + 150, y);
     s.input->RunFor(400);
+    const bool flush = state.range(0) != 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(TrackOrderTarget());
-        Finish();
+        if (flush) Finish();
     }
     const OrderNode* order = GetTargetedOrder();
     state.counters["waypoints"] = order != nullptr ? order->waypointCount : -1;
     EndPointerMode();
 }
-BENCHMARK(BM_MoveTargetFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveTargetFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_BandUpdateCollect(benchmark::State& state) {
     if (!Ready(state)) return;

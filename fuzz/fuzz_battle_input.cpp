@@ -19,7 +19,10 @@
 // After each event: the pointer mode is one of 0..21 and never 10 or 17; the
 // current selection, every group and the band hold at most 21 teams, and a
 // team is in at most one group of the digits 1..9. A node the controls make
-// and neither submit nor free is a leak that ASan reports at the end.
+// and neither submit nor free is a leak that ASan reports. Run with
+// LSAN_OPTIONS=suppressions=fuzz/fuzz_battle_input.supp: what a battle's view
+// keeps when a battle ends and the next begins is not the controls' (see
+// the file).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
