@@ -28,6 +28,7 @@
 #include "campaign/state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
+#include "frontend/LessonStart.h"
 #include "net/NetworkSession.h"
 #include "platform/clock.h"
 
@@ -110,6 +111,7 @@ void InstallLayerHooks() {
     // The boot-camp lesson runner: the controls', order layer's and battle
     // session's lesson hooks.
     InstallLessonRunner(nullptr);
+    InstallLessonStart();
     // The battle's pointer modes (terrain readout, panel and deployment drags,
     // the order menu) and what a held press on the battle screen becomes.
     InstallBattlePointerModes();

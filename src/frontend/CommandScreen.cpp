@@ -19,6 +19,7 @@
 #include "frontend/FileLists.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
+#include "frontend/LessonStart.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"

@@ -7,7 +7,6 @@
 #include "gfx/GraphicsPort.h"
 #include "platform/render.h"
 
-void StartLesson(int) {}
 
 bool LoadMinimapFitted(GraphicsPort* port, int map, Rect* rect, int* outX, int* outY, float* outScale) {
     const char* name = CampaignMapName(map);

@@ -1,7 +1,7 @@
 #pragma once
-// What the front end asks of the battle view: the battle's text log, the
-// boot-camp lessons, the map preview and three small drawing helpers. The
-// lessons are pending until the battle view exists: no lesson starts.
+// What the front end asks of the battle view: the battle's text log, the map
+// preview and three small drawing helpers. (A lesson starts through
+// frontend/LessonStart.h.)
 #include <cstdint>
 
 #include "core/Rect.h"
@@ -12,8 +12,6 @@ struct GraphicsPort;
 // slots in rotation takes the text, the colour and the frame time. A text of
 // 128 bytes or more, or a line while no battle's text log is made, is dropped.
 void AddTextLogLine(const char* text, int paletteColour);
-// Starts boot-camp lesson 0..4 (then screen mode 13). Pending: nothing.
-void StartLesson(int lesson);
 // Loads campaign map `map`'s minimap picture into the port, fitted into
 // `rect` with one scale that keeps its aspect (the rectangle shrunk and
 // centred to match; its corner to outX, outY). False when the map has no name

@@ -687,6 +687,18 @@ void Install(LessonWorld* world) {
     InstallLessonOrderServices(&gOrderServices);
     InstallCommanderServices(&gCommanderServices);
 }
+
+namespace {
+void (*gRestoreHook)() = nullptr;
+}  // namespace
+
+void SetLessonRestoreHook(void (*restore)()) { gRestoreHook = restore; }
+
+void RestoreLessonOptions() {
+    if (gRestoreHook != nullptr) gRestoreHook();
+    else gLessonIndex = -1;
+}
+
 }  // namespace lesson
 
 void InstallLessonRunner(LessonWorld* world) { lesson::Install(world); }
@@ -695,6 +707,6 @@ void InstallLessonRunner(LessonWorld* world) { lesson::Install(world); }
 
 void BattleViewSteps::OpenLessonScript() { lesson::OpenLessonScript(); }
 void BattleViewSteps::CloseLessonScript() { lesson::CloseLessonScript(); }
-void BattleViewSteps::RestoreLessonOptions() { lesson::SetCurrentLessonIndex(-1); }
+void BattleViewSteps::RestoreLessonOptions() { lesson::RestoreLessonOptions(); }
 void BattleViewSteps::LessonFirstFrameStep() { lesson::LessonFirstFrame(); }
 void BattleViewSteps::CompleteLessonStep() { lesson::CompleteLessonStep(); }

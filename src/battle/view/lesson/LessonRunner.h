@@ -153,4 +153,9 @@ bool LessonHoldsCommandTeam(const CommandTeam& team);
 void AddLessonHighlights();
 void ClearLessonHighlights();
 
+// The teardown's restoring of what the lesson's start set aside (the
+// front end's, installed at start-up). Least: the lesson index -1.
+void SetLessonRestoreHook(void (*restore)());
+void RestoreLessonOptions();
+
 }  // namespace lesson
