@@ -145,6 +145,8 @@ void OpenTextRecord(const LessonPopupText& text) {
 
 // --- actions -------------------------------------------------------------------------------
 
+constexpr int kNoFacing = -1000;
+
 void SubmitTeamOrder(const LessonAction& a, int command, int kind, int marker, int modeA, int modeB, int facing) {
     BattleTeam* team = CheckedTeam(a.args[0], a.args[1]);
     if (team == nullptr) return;
@@ -159,7 +161,8 @@ void SubmitTeamOrder(const LessonAction& a, int command, int kind, int marker, i
     const int64_t x = static_cast<int64_t>(a.args[2]) * 64, y = static_cast<int64_t>(a.args[3]) * 64;
     auto clampPx = [](int64_t v) { return static_cast<int>(v < 0 ? 0 : (v > 1 << 24 ? 1 << 24 : v)); };
     SetOrderNodeTarget(node.get(), clampPx(x), clampPx(y));
-    if (facing >= 0) node->direction = static_cast<uint8_t>(facing & 7);
+    // A facing outside 0..7 leaves the choice to the command layer.
+    if (facing != kNoFacing) node->direction = static_cast<uint8_t>(facing >= 0 && facing <= 7 ? facing : 255);
     W().SubmitOrder(std::move(node));
 }
 
@@ -173,10 +176,9 @@ void RunAction(const LessonAction& a) {
         return;
     case kLessonActionArrowTeam: {
         const BattleTeam* team = CheckedTeam(n[2], n[3]);
-        if (team == nullptr || team->tile < 0 || W().MapWidth() <= 0) return;
-        const int el = team->element > 15 ? 5 : team->element;
-        const int x = (team->tile % W().MapWidth()) * 64 + (el % 4) * 16 + 8;
-        const int y = (team->tile / W().MapWidth()) * 64 + (el / 4) * 16 + 8;
+        if (team == nullptr) return;
+        int x = 0, y = 0;
+        W().TeamPoint(*team, &x, &y);
         PutArrow(n[0], n[1], x, y, 0);
         return;
     }
@@ -195,11 +197,11 @@ void RunAction(const LessonAction& a) {
     case kLessonActionTeamFire: {
         const BattleTeam* team = CheckedTeam(n[0], n[1]);
         if (team == nullptr) return;
-        SubmitTeamOrder(a, 14, 3, W().HasIndirectFire(*team) ? 87 : 88, -1, -1, -1);
+        SubmitTeamOrder(a, 14, 3, W().HasIndirectFire(*team) ? 87 : 88, -1, -1, kNoFacing);
         return;
     }
-    case kLessonActionTeamMoveFast: SubmitTeamOrder(a, 2, 1, 84, 3, 0, -1); return;
-    case kLessonActionTeamSmoke: SubmitTeamOrder(a, 15, 4, 90, -1, -1, -1); return;
+    case kLessonActionTeamMoveFast: SubmitTeamOrder(a, 2, 1, 84, 3, 0, kNoFacing); return;
+    case kLessonActionTeamSmoke: SubmitTeamOrder(a, 15, 4, 90, -1, -1, kNoFacing); return;
     case kLessonActionTeamHide: SubmitTeamOrder(a, 13, 6, 89, -1, -1, n[2]); return;
     case kLessonActionBarrageActive: W().MakeBarrageAvailable(); return;
     case kLessonActionAirStrikeActive: W().MakeAirStrikeAvailable(); return;
@@ -616,6 +618,7 @@ public:
         if (index < 0 || index >= TeamsInUse(side)) return nullptr;
         return FindTeam(side, index);
     }
+    void TeamPoint(const BattleTeam& team, int* x, int* y) override { TileElementToPoint(team.tile, team.element, x, y); }
     void PlaceTeam(BattleTeam& team, int tile, int element, int facing) override {
         team.facing = static_cast<uint8_t>(facing);
         PlaceTeamAt(&team, tile, element, true);

@@ -70,6 +70,8 @@ public:
     // The team at an index of a side when it exists (null otherwise).
     virtual BattleTeam* Team(int /*side*/, int /*index*/) { return nullptr; }
     virtual void PlaceTeam(BattleTeam& /*team*/, int /*tile*/, int /*element*/, int /*facing*/) {}
+    // The centre of the team's tile element in map pixels.
+    virtual void TeamPoint(const BattleTeam& /*team*/, int* x, int* y) { *x = *y = 0; }
     virtual bool HasIndirectFire(const BattleTeam& /*team*/) { return false; }
     // Submits like the player's orders; false when refused.
     virtual bool SubmitOrder(std::unique_ptr<OrderNode> node);
