@@ -456,8 +456,11 @@ bool LessonCheckOrder(const OrderNode& node) {
     if (node.kind == 12 || !InLesson() || gRun.state != kLessonWaiting || !gRun.haveStep) return true;
     LessonStep& s = *gRun.step;
     if (s.orderAccepted != 0) return false;
-    if (s.wrongOrderCount <= 0 || !IsExpectedTeam(node.side, node.teamId)) return true;
-    if (IsTargetTrigger(s.trigger)) {
+    // Another team's order goes through unchecked and unmarked. Without a
+    // wrong-order list the target is not checked, but the order is still the
+    // step's: without the flags a held step would never end.
+    if (!IsExpectedTeam(node.side, node.teamId)) return true;
+    if (s.wrongOrderCount > 0 && IsTargetTrigger(s.trigger)) {
         const int64_t dx = std::llabs(static_cast<int64_t>(s.triggerArgs[2]) * 64 - node.targetX);
         const int64_t dy = std::llabs(static_cast<int64_t>(s.triggerArgs[3]) * 64 - node.targetY);
         if (dx + dy > kLessonOrderReach) {
