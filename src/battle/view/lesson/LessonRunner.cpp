@@ -1,5 +1,8 @@
 #include "battle/view/lesson/LessonRunner.h"
 
+// First: a function of the same name comes with the view steps.
+#include "battle/view/ViewHooks.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -692,6 +695,14 @@ void Install(LessonWorld* world) {
     InstallLessonHooks(hooks);
     InstallLessonOrderServices(&gOrderServices);
     InstallCommanderServices(&gCommanderServices);
+    // The view asks whether a lesson runs (its caption and highlights) and
+    // tells every scroll.
+    struct ViewHooks view;
+    view.isLessonRunning = [] { return lesson::LessonRun().running; };
+    view.lessonScrollTrigger = [](int32_t, int32_t) {
+        return lesson::LessonCheckSelectOrScroll(kLessonEventScroll, nullptr);
+    };
+    InstallViewHooks(view);
 }
 
 namespace {
