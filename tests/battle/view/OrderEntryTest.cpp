@@ -2,13 +2,16 @@
 // Fire and back; an indirect-fire team never attaching the pointed enemy;
 // a starter while another pointer mode is active making no node; Halt during
 // deployment; the order menu's rows with and without a selection; presses on
-// an order marker (the path, the double press centring with 'J'); the team
-// action's modes; re-placing a team; the route pool's readers.
+// an order marker (the path, the double press centring with 'J', the order
+// restarted as a drag target while the button is held); the team action's
+// modes; re-placing a team; the route pool's readers; a Move chosen on a
+// carrier turning into a ride with the chosen point (demo battle).
 // Before the units' hooks (see ScriptedInput.h).
 #include "../../support/ScriptedInput.h"
 
 #include "battle/view/controls/OrderEntry.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +32,7 @@
 #include "battle/view/controls/TargetModes.h"
 #include "core/InputState.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
 #include "ui/PointerMode.h"
@@ -358,6 +362,58 @@ TEST_F(OrderEntryTest, TwoMarkerPressesWithinTheDoubleClickTimeCentreTheView) {
     EXPECT_EQ(paths, 2);
 }
 
+// A press on a marker while the button is still held selects the team and
+// restarts the same order (rows 0 to 4) as a drag target; a ride's marker
+// (kind 7) restarts nothing. The held press's time is kept: a released
+// press 400 ms later centres the view with 'J'.
+TEST_F(OrderEntryTest, AMarkerPressWithTheButtonHeldRestartsTheOrderAsADragTarget) {
+    scripted::SoundRecorder sounds;
+    PlatformResetInputState();
+    SetWindowFocus(true);
+    struct Case {
+        int kind;
+        int mode;
+        int heldKind;
+    };
+    const Case cases[] = {{0, kPointerOrderTarget, 0}, {3, kPointerOrderTarget, 3}, {7, kPointerNone, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<OrderNode> node = NewOrderNode();
+        node->kind = c.kind;
+        AttachOrderNodeTeam(node.get(), &Squad());
+        SetOrderNodeTarget(node.get(), 100, 120);
+        OrderNode* order = node.get();
+        AppendOrderNode(GetActiveOrderList(), std::move(node));
+        DeselectTeam();
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        PlatformTranslateEvent(down);
+        ASSERT_TRUE(IsMouseButtonDown());
+        OnOrderMarkerClick(order, 10, 10, 0);
+        EXPECT_EQ(scripted::SelectedTeam(), (scripted::TeamRef{0, 0}));
+        EXPECT_EQ(GetPointerMode(), c.mode);
+        EXPECT_EQ(HeldOrderNode() != nullptr ? HeldOrderNode()->kind : -1, c.heldKind);
+        if (c.mode == kPointerOrderTarget) {
+            EXPECT_EQ(GetPointerState().dragTarget, 1);
+            Choose(0, 0, 0);
+        }
+        EXPECT_EQ(FirstActiveMovingObject(), nullptr);
+        SDL_Event up{};
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.button = SDL_BUTTON_LEFT;
+        PlatformTranslateEvent(up);
+        ASSERT_FALSE(IsMouseButtonDown());
+        now += 400;
+        OnOrderMarkerClick(order, 10, 10, 0);
+        EXPECT_EQ(sounds.Text(), "J");
+        sounds.sounds.clear();
+        now += 1000;
+        EmptyOrderNodeList(GetActiveOrderList());
+    }
+    PlatformResetInputState();
+}
+
 TEST_F(OrderEntryTest, TheTeamActionByPhaseAndButton) {
     // In battle a left hold on a team that can move targets a Move that may
     // switch to Fire; an immobilised vehicle targets Fire.
@@ -498,6 +554,70 @@ TEST(RoutePlannerReaders, AnswerOnlyUsedNodesInsideThePool) {
         EXPECT_EQ(RoutePlanner::NodePosition(c.index, &out), c.position);
     }
     pool.Clear();
+}
+
+}  // namespace
+
+#include "../../support/ScriptedBattle.h"
+#include "battle/units/Boarding.h"
+#include "battle/view/Picking.h"
+#include "battle/view/VehicleSprites.h"
+
+namespace {
+
+// The demo single battle of the driver: side 0's team 1 is infantry, team 6
+// the half-track.
+class OrderEntryDemoTest : public ScriptedDemoBattle {
+protected:
+    static BattleTeam* Own(int index) { return scripted::TeamOf({0, index}); }
+};
+
+// A Move whose target is chosen on a carrier the team can ride becomes a
+// ride on it (kind 7, command 3, the carrier as target team) whose target is
+// the chosen point, not the carrier's own.
+TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    BattleTeam* riders = Own(1);
+    BattleTeam* carrier = Own(6);
+    ASSERT_TRUE(CanTeamRideWith(*riders, *carrier));
+    CentreViewOnTeam(carrier);
+    input->RunFor(20);
+    const SpriteObject* hull = GetVehicleSprite(TeamVehicleIndex(*carrier), 0);
+    ASSERT_NE(hull, nullptr);
+    int tx = 0, ty = 0;
+    TileElementToPoint(carrier->tile, carrier->element, &tx, &ty);
+    // The half-track stands at its tile element's point (280, 88); the
+    // target is chosen 3 pixels right of and 2 below it, on its hull.
+    ASSERT_EQ((std::vector<int>{hull->x, hull->y, tx, ty}), (std::vector<int>{280, 88, 280, 88}));
+    const int mx = 283, my = 90;
+    ViewPoint s;
+    MapToScreen(mx, my, &s);
+    ASSERT_TRUE(input->Play("at 0 move " + std::to_string(s.x) + " " + std::to_string(s.y)));
+    input->RunFor(30);
+    ASSERT_EQ(GetPointedTeam(), carrier);
+    submits->nodes.clear();
+    StartMoveOrder(riders, 0, 0);
+    ASSERT_EQ(GetPointerMode(), kPointerOrderTarget);
+    ASSERT_TRUE(input->Play("at 0 down L\nat 30 up L"));
+    input->RunFor(20);
+    EXPECT_EQ(GetPointerMode(), kPointerNone);
+    ASSERT_EQ(submits->nodes.size(), 1u);
+    OrderRecord expected;
+    expected.kind = 7;
+    expected.command = 3;
+    expected.modeA = 3;
+    expected.modeB = 1;
+    expected.marker = 83;
+    expected.side = 0;
+    expected.team = 1;
+    expected.targetSide = 0;
+    expected.targetTeam = 6;
+    expected.targetX = 283;
+    expected.targetY = 90;
+    EXPECT_EQ(scripted::Describe(submits->nodes[0]), scripted::Describe(expected));
 }
 
 }  // namespace

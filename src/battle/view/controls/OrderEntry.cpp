@@ -134,9 +134,10 @@ void FinishMoveKind(uint8_t success, int row) {
     if (success == 0 || !node) return;
     BattleTeam* team = node->team;
     const int x = GetOrderTargetX(), y = GetOrderTargetY();
+    // A ride on the team under the pointer first; the chosen point is the
+    // target in either case.
     TryRideTarget(node.get());
-    // A ride keeps the point of the team it rides.
-    if (node->kind != kOrderRideKind) SetOrderNodeTarget(node.get(), x, y);
+    SetOrderNodeTarget(node.get(), x, y);
     bool exitFlag = false;
     if (row != kOrderMove) {
         SetOrderNodeModeA(node.get(), OrderTableEntry(row).modeA);
