@@ -30,6 +30,7 @@
 #include "campaign/state/GameState.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/SpriteSet.h"
+#include "rules/GameRandom.h"
 #include "ui/Gadget.h"
 #include "ui/Popups.h"
 
@@ -626,6 +627,9 @@ public:
     }
     void TeamPoint(const BattleTeam& team, int* x, int* y) override { TileElementToPoint(team.tile, team.element, x, y); }
     void PlaceTeam(BattleTeam& team, int tile, int element, int facing) override {
+        // The placing chooses its soldiers' resting actions on a copy of the
+        // generator: the lesson draws nothing from the battle's.
+        GameRandomCopyScope copy;
         team.facing = static_cast<uint8_t>(facing);
         PlaceTeamAt(&team, tile, element, true);
     }
