@@ -3,7 +3,8 @@
 // a starter while another pointer mode is active making no node; Halt during
 // deployment; the order menu's rows with and without a selection; presses on
 // an order marker (the path, the double press centring with 'J', the order
-// restarted as a drag target while the button is held); the team action's
+// restarted as a drag target while the button is held); a team's current
+// order line; the menu refusing a team out of play; the team action's
 // modes; re-placing a team; the route pool's readers; a Move chosen on a
 // carrier turning into a ride with the chosen point (demo battle).
 // Before the units' hooks (see ScriptedInput.h).
@@ -412,6 +413,69 @@ TEST_F(OrderEntryTest, AMarkerPressWithTheButtonHeldRestartsTheOrderAsADragTarge
         EmptyOrderNodeList(GetActiveOrderList());
     }
     PlatformResetInputState();
+}
+
+// The team's current order line runs from the team's tile-and-element point
+// (tile 65, element 1: 344, 328) to the order's target, found through the command record's current order (on a
+// joining machine by side and team id); none for Defend and Hide.
+TEST_F(OrderEntryTest, TheCurrentOrderLineRunsFromTheTeamToItsTarget) {
+    struct Case {
+        int kind;
+        bool joiner;
+        bool commandOrder;
+        std::vector<int> line;  // x, y, colour, line style; empty: none
+    };
+    ASSERT_EQ((std::vector<int>{Squad().tile, Squad().element}), (std::vector<int>{65, 1}));
+    const Case cases[] = {
+        {0, false, true, {344, 328, 56, 0}},
+        {3, true, false, {344, 328, 56, 0}},
+        {0, false, false, {}},  // no current command order
+        {5, false, true, {}},
+        {6, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FreeScenePools();
+        InitScenePools();
+        scripted::SetNetworkRole(c.joiner ? scripted::NetRole::kJoiner : scripted::NetRole::kSingle);
+        if (c.commandOrder) commands[0]->currentOrder = std::make_unique<CommandOrder>();
+        std::unique_ptr<OrderNode> node = NewOrderNode();
+        node->kind = c.kind;
+        AttachOrderNodeTeam(node.get(), &Squad());
+        SetOrderNodeTarget(node.get(), 100, 120);
+        AppendOrderNode(GetActiveOrderList(), std::move(node));
+        ShowTeamCurrentOrder(&Squad());
+        const MovingObject* m = FirstActiveMovingObject();
+        std::vector<int> line;
+        if (m != nullptr) line = {m->x, m->y, m->colour, m->lineStyle};
+        EXPECT_EQ(line, c.line);
+        EmptyOrderNodeList(GetActiveOrderList());
+        commands[0]->currentOrder.reset();
+    }
+}
+
+// The menu's starters refuse a team whose status is above 1 or whose id is
+// -1 (no node, no mode); status 1 is still served.
+TEST_F(OrderEntryTest, TheMenuRefusesATeamOutOfPlayOrWithoutId) {
+    struct Case {
+        int status;
+        int id;
+        int mode;
+    };
+    const Case cases[] = {{2, 0, kPointerNone}, {0, -1, kPointerNone}, {1, 0, kPointerOrderTarget}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status * 10 + c.id);
+        const int status = Squad().status;
+        const int16_t id = Squad().id;
+        Squad().status = c.status;
+        Squad().id = static_cast<int16_t>(c.id);
+        StartOrderFromMenu(&Squad(), kOrderMove, 0, 0);
+        EXPECT_EQ(GetPointerMode(), c.mode);
+        EXPECT_EQ(HeldOrderNode() != nullptr, c.mode != kPointerNone);
+        if (c.mode != kPointerNone) Choose(0, 0, 0);
+        Squad().status = status;
+        Squad().id = id;
+    }
 }
 
 TEST_F(OrderEntryTest, TheTeamActionByPhaseAndButton) {
