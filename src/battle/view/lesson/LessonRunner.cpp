@@ -17,7 +17,7 @@
 #include "battle/sim/OffMapSupport.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
-#include "battle/units/TeamPlacement.h"
+#include "battle/units/UnitHooks.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Hud.h"
@@ -631,7 +631,8 @@ public:
         // generator: the lesson draws nothing from the battle's.
         GameRandomCopyScope copy;
         team.facing = static_cast<uint8_t>(facing);
-        PlaceTeamAt(&team, tile, element, true);
+        // Placed as the order entry re-places a team: its pictures follow.
+        ViewHooks().UpdateTeamAfterMove(team, tile, element);
     }
     bool HasIndirectFire(const BattleTeam& team) override { return ::HasIndirectFire(team); }
     bool SubmitOrder(std::unique_ptr<OrderNode> node) override { return SubmitOrderNode(std::move(node)); }

@@ -1,0 +1,250 @@
+// Boot-camp lesson 0 (the mission "Lesson 1", script boot0.txt) played
+// through the game on the demo game folder, every press through the
+// scripted-input driver: the set-up screen's boot-camp tab, Start, the
+// introduction, each step's instructions closed by clicks (map clicks
+// consumed meanwhile), the team selected by a click on its men, the map
+// scrolled at the screen's edge, the space bar, two moves by the order menu
+// (one 41 pixels from the arrow's corner, refused and corrected, one at 40
+// pixels, a second order refused), the closing text, and the teardown back on
+// the set-up screen with the player's options as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/ScriptedBattle.h"
+#include "battle/map/BattleMap.h"
+#include "battle/sim/BattleState.h"
+#include "battle/view/Picking.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/ViewState.h"
+#include "battle/view/controls/OrderEntry.h"
+#include "battle/view/lesson/LessonRunner.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/UnitStructure.h"
+#include "core/Settings.h"
+#include "frontend/CommandScreen.h"
+#include "frontend/FileLists.h"
+#include "frontend/LessonStart.h"
+
+namespace {
+
+using scripted::TeamRef;
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// A screen point inside the view where the screen's own picking finds the team.
+bool ScreenPointOnTeam(const BattleTeam* team, int* sx, int* sy) {
+    const SpriteObject* sprite = GetTeamSprite(team);
+    if (sprite == nullptr) return false;
+    const Rect view = GetViewState().viewScreen;
+    for (int dy = 0; dy <= 16; ++dy)
+        for (int dx = 0; dx <= 8; dx = dx > 0 ? -dx : -dx + 1) {
+            ViewPoint p;
+            MapToScreen(sprite->x + dx, sprite->y - dy, &p);
+            if (!RectContains(view, p.x, p.y)) continue;
+            SpriteObject* hit = nullptr;
+            if (PickSpriteAt(p.x, p.y, &hit) && TeamOfSprite(hit) == team) {
+                *sx = p.x;
+                *sy = p.y;
+                return true;
+            }
+        }
+    return false;
+}
+
+class LessonRunScripted : public ScriptedDemoBattle {
+protected:
+    void SetUp() override {
+        ScriptedDemoBattle::SetUp();
+        expanded_ = GetSetting(kSetExpanded);
+        SetSetting(kSetExpanded, 0);
+    }
+    void TearDown() override {
+        SetSetting(kSetExpanded, expanded_);
+        if (LessonOptionsHeld()) RestoreLessonOptions();
+        ScriptedDemoBattle::TearDown();
+    }
+    int State() const { return lesson::LessonRun().state; }
+    // A click inside the open lesson popup (or anywhere for the text popups).
+    void ClosePopupByClick() {
+        const LessonRunState& r = lesson::LessonRun();
+        if (r.textPopupOpen) ClickAt(400, 300);
+        else ClickAt(r.popupRect.left + 20, r.popupRect.top + 20);
+    }
+    // Clicks the instruction popups away until the step waits.
+    void PlayInstructions(int* popups) {
+        for (int i = 0; i < 20 && State() == kLessonInstructions; ++i) {
+            ASSERT_EQ(GetOpenPopupKind(), 3);
+            ++*popups;
+            // A click on the map beside the popup does nothing.
+            if (i == 0) {
+                const Rect v = GetViewState().viewScreen;
+                ClickAt(v.left + 500, v.top + 300);
+                ASSERT_EQ(State(), kLessonInstructions);
+                ASSERT_EQ(GetOpenPopupKind(), 3);
+            }
+            ClosePopupByClick();
+        }
+        ASSERT_EQ(State(), kLessonWaiting);
+        ASSERT_FALSE(IsPopupOpen());
+        ASSERT_TRUE(IsBattleClockRunning());
+    }
+    // The success list's popup closed: the next step's instructions.
+    void CloseSuccess() {
+        ASSERT_EQ(State(), kLessonSuccess);
+        ASSERT_EQ(GetOpenPopupKind(), 3);
+        ClosePopupByClick();
+    }
+    // The order menu's row on the team, then a click on the map point.
+    void OrderByMenu(const BattleTeam* team, int row, int x, int y) {
+        int sx = 0, sy = 0;
+        CentreViewOnTeam(team);
+        input->RunFor(20);
+        ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
+        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
+        ASSERT_EQ(scripted::PointerModeNow(), 11);
+        const Rect rows = OrderMenuList()->rect;
+        input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9 + 18 * row) +
+                    "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+        ASSERT_EQ(scripted::PointerModeNow(), 13);
+        CentreViewOnPoint(y / 64 * CurrentBattleMap().width + x / 64, 5);
+        input->RunFor(20);
+        ViewPoint p;
+        MapToScreen(x, y, &p);
+        input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    }
+    // Passes until the state leaves `state` (at most `passes`).
+    void RunWhile(int state, int passes) {
+        for (int i = 0; i < passes && State() == state; ++i) RunPasses(1);
+    }
+    int expanded_ = 0;
+};
+
+TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
+    SetScreenMode(kScreenModeStartup);
+    input->RunFor(10);
+    AdvanceScreenMode();
+    ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    input->RunFor(10);
+    ClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+    ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+    ClickOn(setup->Get(kCmdBootCampTab));
+    ASSERT_EQ(SetupListKind(), 5);
+    ASSERT_EQ(SetupShownList()->Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(SetupShownList()->GetFileName(i)), "Lesson " + std::to_string(i + 1));
+
+    // The player's options as the set-up screen keeps them (in the settings).
+    SetSetting(kSetSeeEnemyO, 1);
+    SetSetting(kSetObeyP, 1);
+    GameSetup* s = GetGameSetup();
+    s->options.seeEnemy[0] = 1;
+    s->options.obey[1] = 1;
+    const GameSetup before = *s;
+    const int groups = gBGTable.Count();
+    const UnitStructureTable* structures = gUnitStructureTable;
+
+    // Start on row 0: mode 13, then the battle with the clock running.
+    SetupShownList();
+    ClickOn(setup->Get(kCmdStart));
+    EXPECT_EQ(lesson::CurrentLessonIndex(), 0);
+    for (int i = 0; i < 20 && GetScreenMode() != kScreenModeBattle; ++i) input->RunFor(10);
+    ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
+    ASSERT_TRUE(IsInBattle());
+    input->RunFor(20);
+
+    // The introduction (a record popup) closes with a click.
+    ASSERT_EQ(State(), kLessonIntroShown);
+    ASSERT_EQ(GetOpenPopupKind(), 4);
+    EXPECT_STREQ(GetPopupCaption(), "Lesson 1: Moving your men\n");
+    ClosePopupByClick();
+    ASSERT_EQ(State(), kLessonInstructions);
+    int popups = 0;
+
+    // SELECT_TEAM: a click on the rifle squad's men.
+    PlayInstructions(&popups);
+    ASSERT_EQ(lesson::LessonRun().step->trigger, kLessonTriggerSelectTeam);
+    BattleTeam* squad = scripted::TeamOf(TeamRef{0, 0});
+    ASSERT_NE(squad, nullptr);
+    int sx = 0, sy = 0;
+    CentreViewOnTeam(squad);
+    input->RunFor(20);
+    ASSERT_TRUE(ScreenPointOnTeam(squad, &sx, &sy));
+    input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
+    CloseSuccess();
+
+    // SCROLL_MAP: the pointer at the screen's left, then right edge, until
+    // the 40th scroll (which is refused).
+    PlayInstructions(&popups);
+    ASSERT_EQ(lesson::LessonRun().step->trigger, kLessonTriggerScrollMap);
+    const Rect v = GetViewState().viewScreen;
+    const Rect screen = GetViewState().screen;
+    for (int i = 0; i < 400 && State() == kLessonWaiting; ++i) {
+        input->Move((i / 20) % 2 == 0 ? screen.left : screen.right - 1, (v.top + v.bottom) / 2);
+        input->RunFor(20);
+    }
+    EXPECT_EQ(lesson::LessonRun().scrollCount, 40);
+    input->Move((v.left + v.right) / 2, (v.top + v.bottom) / 2);
+    CloseSuccess();
+
+    // SPACE_BAR.
+    PlayInstructions(&popups);
+    ASSERT_EQ(lesson::LessonRun().step->trigger, kLessonTriggerSpaceBar);
+    input->Key("space");
+    input->RunFor(20);
+    CloseSuccess();
+
+    // MOVE to tile (11, 17), corner (704, 1088): 41 pixels refused and
+    // corrected, 40 accepted, a second order refused; done when the move ends.
+    for (int trigger : {kLessonTriggerMove, kLessonTriggerMoveFast}) {
+        SCOPED_TRACE(trigger);
+        PlayInstructions(&popups);
+        const LessonStep& step = *lesson::LessonRun().step;
+        ASSERT_EQ(step.trigger, trigger);
+        const int cx = step.triggerArgs[2] * 64, cy = step.triggerArgs[3] * 64;
+        const int row = trigger == kLessonTriggerMove ? 0 : 1;
+        const size_t submitted = submits->nodes.size();
+        OrderByMenu(squad, row, cx + 41, cy);
+        EXPECT_EQ(submits->nodes.size(), submitted + 1);
+        ASSERT_EQ(State(), kLessonWrongOrder);
+        ASSERT_EQ(GetOpenPopupKind(), 3);
+        ClosePopupByClick();
+        ASSERT_EQ(State(), kLessonWaiting);
+        OrderByMenu(squad, row, cx + 20, cy + 20);
+        ASSERT_EQ(State(), kLessonWaiting);
+        EXPECT_EQ(lesson::LessonRun().step->orderAccepted, 1);
+        // A second order in the step: the lesson refuses it.
+        std::unique_ptr<OrderNode> again = NewOrderNode();
+        again->kind = 0;
+        AttachOrderNodeTeam(again.get(), squad);
+        SetOrderNodeTarget(again.get(), cx, cy);
+        EXPECT_FALSE(SubmitOrderNode(std::move(again)));
+        RunWhile(kLessonWaiting, 900);
+        CloseSuccess();
+    }
+
+    // The closing text; a click marks the battle over and abandoned, and the
+    // teardown puts everything back.
+    ASSERT_EQ(State(), kLessonOutroShown);
+    ASSERT_EQ(GetOpenPopupKind(), 4);
+    EXPECT_STREQ(GetPopupCaption(), "Lesson 1 complete\n");
+    ClosePopupByClick();
+    for (int i = 0; i < 50 && GetScreenMode() != kScreenModeGameSetup; ++i) input->RunFor(20);
+    EXPECT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    EXPECT_FALSE(IsInBattle());
+    EXPECT_EQ(lesson::CurrentLessonIndex(), -1);
+    EXPECT_FALSE(LessonOptionsHeld());
+    EXPECT_EQ(s->options.seeEnemy[0], before.options.seeEnemy[0]);
+    EXPECT_EQ(s->options.obey[1], before.options.obey[1]);
+    EXPECT_EQ(s->difficulty, before.difficulty);
+    EXPECT_EQ(s->options.strength[0], before.options.strength[0]);
+    EXPECT_EQ(s->side, before.side);
+    EXPECT_EQ(gBGTable.Count(), groups);
+    EXPECT_EQ(gUnitStructureTable, structures);
+    EXPECT_EQ(popups, 7);
+    // Per move step: the refused order, the accepted one, the second one refused.
+    EXPECT_EQ(submits->nodes.size(), 6u);
+}
+
+}  // namespace
