@@ -273,12 +273,13 @@ SelectionGroups::~SelectionGroups() = default;
 bool SelectionGroups::ClickTeam(BattleTeam* team, uint16_t modifiers, bool select) {
     if (team == nullptr) return false;
     const bool own = IsLocalTeam(team);
-    // An own team that is not usable refuses every click (the callers act
-    // only on an accepted click).
-    if (own && !IsTeamUsable(team)) return false;
+    const bool usable = IsTeamUsable(team);
     bool result = true;
     if ((modifiers & kModShift) != 0 && own) {
-        if (IsFullOverviewOpen()) return false;
+        // A Shift-click refuses an own team that is not usable; a plain click
+        // takes it (no selection is made of it, but it may become the
+        // selected team).
+        if (!usable || IsFullOverviewOpen()) return false;
         std::unique_ptr<TeamGroup>& current = entries_[kCurrentSelectionEntry];
         if (!current) {
             SelectionList one;
@@ -294,7 +295,7 @@ bool SelectionGroups::ClickTeam(BattleTeam* team, uint16_t modifiers, bool selec
         }
     } else if (!IsSelected(team)) {
         ClearSelection();
-        if (own) {
+        if (own && usable) {
             SelectionList one;
             AddToList(&one, team);
             SetSelection(one);

@@ -250,10 +250,11 @@ TEST_F(MessageLogTest, OnTheBattleScreenARowSelectsItsTeam) {
         m.teamId = id;
         log.Append(m);
     }
-    // (row's y, the selected team's id afterwards; -1 none)
+    // (row's y, the selected team's id afterwards; -1 none). A plain click
+    // takes an own team that is not usable too: it becomes the selected team.
     const struct {
         int y, selected;
-    } rows[] = {{30, -1}, {60, -1}, {90, 2}, {30, 2}, {60, 2}};
+    } rows[] = {{30, -1}, {60, 1}, {90, 2}, {30, 2}, {60, 1}};
     for (const auto& r : rows) {
         EXPECT_TRUE(log.ClickRow(10, r.y, 0));
         const BattleTeam* selected = GetSelectedTeam();

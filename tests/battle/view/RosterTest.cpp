@@ -427,9 +427,9 @@ TEST_F(RosterPanels, PressesOnRows) {
 TEST_F(RosterPanels, WheelWrapsOverTheSlots) {
     records_.Team(0, 0).status = kTeamEliminated;  // slot 0 not usable
     SelectTeam(&records_.Team(0, 2));
-    SelectNextTeam(1);  // wraps to slot 0, which refuses the click
-    EXPECT_EQ(GetSelectedTeam(), &records_.Team(0, 2));
-    SelectNextTeam(-1);
+    SelectNextTeam(1);  // wraps to slot 0, even though its team is not usable
+    EXPECT_EQ(GetSelectedTeam(), &records_.Team(0, 0));
+    SelectNextTeam(1);
     EXPECT_EQ(GetSelectedTeam(), &records_.Team(0, 1));
     records_.Team(0, 0).status = kTeamInPlay;
     SelectNextTeam(-1);

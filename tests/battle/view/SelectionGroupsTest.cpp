@@ -230,8 +230,8 @@ TEST_F(SelectionGroupsTest, ClicksWithAndWithoutShift) {
         {0, 2, true, true, true, {1, 2}, {1}, 2},           // Shift adds; group 0 keeps the plain click's
         {0, 1, false, true, true, {1, 2}, {1}, 1},          // already selected: unchanged
         {0, 1, true, false, false, {2}, {1}, 1},            // Shift removes: false
-        {0, 5, false, true, false, {2}, {1}, 1},            // an own team that is not usable: refused
-        {0, 5, true, true, false, {2}, {1}, 1},
+        {0, 5, false, false, true, {-1}, {1}, 1},           // an own team that is not usable: the selection deleted
+        {0, 5, true, true, false, {-1}, {1}, 1},            // ... and its Shift-click refused
         {1, 0, false, true, true, {-1}, {1}, 1},            // an enemy: the selection deleted, accepted
         {0, 3, true, false, true, {3}, {3}, 1},             // Shift without selection: a new one, and group 0
         {0, 3, true, false, false, {}, {3}, 1},             // Shift on the only team: an empty selection
@@ -247,6 +247,39 @@ TEST_F(SelectionGroupsTest, ClicksWithAndWithoutShift) {
     g.Refresh();
     EXPECT_EQ(g.Current(), nullptr);
     EXPECT_FALSE(g.ClickTeam(nullptr, 0, true));
+}
+
+// Only a Shift-click refuses an own team that is not usable; a plain click
+// makes no selection of it but still makes it the selected team.
+TEST_F(SelectionGroupsTest, AnOwnTeamThatIsNotUsable) {
+    SelectionGroups& g = GetSelectionGroups();
+    Own(5)->status = kTeamDetached;
+    // (selection before, modifiers, select flag) -> result, selection, selected team
+    const struct {
+        std::vector<int> before;
+        uint16_t modifiers;
+        bool select, result;
+        std::vector<int> selection;
+        int selected;
+    } cases[] = {
+        {{1, 2}, 0, true, true, {-1}, 5},          // not in the selection: it is deleted, no new one
+        {{1, 2}, 0, false, true, {-1}, 1},
+        {{1, 5}, 0, true, true, {1, 5}, 5},        // already in it: unchanged
+        {{1, 2}, kModShift, true, false, {1, 2}, 1},  // Shift: refused
+        {{}, kModShift, true, false, {-1}, 1},
+    };
+    for (const auto& c : cases) {
+        g.Free();
+        if (!c.before.empty()) {
+            SelectionList list;
+            for (int id : c.before) list.teams[list.count++] = Own(id);
+            g.SetSelection(list);
+        }
+        SelectTeam(Own(1));
+        EXPECT_EQ(g.ClickTeam(Own(5), c.modifiers, c.select), c.result) << c.before.size() << " " << c.modifiers;
+        EXPECT_EQ(Ids(g.Current()), c.selection) << c.before.size() << " " << c.modifiers;
+        EXPECT_EQ(SelectedId(), c.selected) << c.before.size() << " " << c.modifiers;
+    }
 }
 
 TEST_F(SelectionGroupsTest, AShiftClickAddsNoTwentySecondTeam) {
@@ -715,6 +748,62 @@ TEST(SelectionFacingCopy, DuringDeploymentACopyAppliesTheFacingForItsOwnTeam) {
         EXPECT_EQ(other->facing, direction);  // turned at once, where it stands
         EXPECT_EQ(other->tile, 5 * 12 + 8);
     }
+    GetSelectionGroups().Free();
+    FreeOrderLists();
+    ResetMapServiceHooks();
+    ResetViewState();
+    f.reset();
+    ResetUnitHooks();
+}
+
+// Fire copied to the selection on the fixture battle: each copy decides its
+// marker and target team for its own team; the team whose gunner carries a
+// mortar (indirect fire) never gets the pointed enemy attached.
+TEST(SelectionFireCopy, AnIndirectFireTeamNeverGetsThePointedEnemy) {
+    using namespace battletest;
+    auto f = std::make_unique<BattleFixture>();
+    f->AddTeam(0, kTRifleSquad);
+    f->AddTeam(0, kTMGTeam);
+    f->AddTeam(0, kTRifleSquad);
+    f->AddTeam(1, kTMGTeam);
+    f->Build();
+    ASSERT_EQ(f->Place(0, 0, 5 * 12 + 5, 5), 1);
+    ASSERT_EQ(f->Place(0, 1, 7 * 12 + 5, 5), 1);
+    ASSERT_EQ(f->Place(0, 2, 7 * 12 + 2, 5), 1);
+    ASSERT_EQ(f->Place(1, 0, 14, 5), 1);
+    BattleSoldier* gunner = FindSoldier(0, f->Team(0, 1).gunner);
+    ASSERT_NE(gunner, nullptr);
+    WeaponInstanceAt(gunner->weapons[0]).weaponType = kWMortar;
+    gunner->stock[0][1] = 4;
+    f->units.battle.localSide = 0;
+    f->units.battle.battlePhase = true;
+    f->units.battle.setupPhase = false;
+    MapServiceHooks roles;
+    roles.net.isNetworkJoiner = [] { return false; };
+    InstallMapServiceHooks(roles);
+    ResetViewState();
+    SetViewMapSize(768, 768);
+    PlaceView(Rect{0, 0, 640, 480}, 0, 0);
+    CreateOrderLists();
+    BattleTeam* leader = &f->Team(0, 0);
+    SelectionList all;
+    for (int t = 0; t < 3; ++t) all.teams[all.count++] = &f->Team(0, t);
+    GetSelectionGroups().SetSelection(all);
+    GetPointerState().pointedEnemy = &f->Team(1, 0);
+    OrderNode order;
+    AttachOrderNodeTeam(&order, leader);
+    AttachOrderNodeTargetTeam(&order, &f->Team(1, 0));
+    order.kind = 3;
+    order.commandType = 14;
+    order.markerPicture = 86;
+    SetOrderNodeTarget(&order, 300, 200);
+    GetSelectionGroups().CopyOrderToSelection(leader, &order, false);
+    // (team, marker, target side, target team)
+    std::vector<std::vector<int>> copies;
+    for (const OrderNode* n = SubmittedOrderList()->first; n != nullptr; n = n->next)
+        copies.push_back({n->teamId, n->markerPicture, n->targetSide == 255 ? -1 : n->targetSide, n->targetTeamId});
+    EXPECT_EQ(copies, (std::vector<std::vector<int>>{{1, 87, -1, -1}, {2, 86, 1, 0}}));
+    GetPointerState().pointedEnemy = nullptr;
     GetSelectionGroups().Free();
     FreeOrderLists();
     ResetMapServiceHooks();
