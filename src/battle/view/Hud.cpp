@@ -296,13 +296,18 @@ void DragHudBar(int dx, int dy) {
     if (!FitRectInside(GetViewState().viewScreen, moved, &fitted)) return;
     const int mx = fitted.left - hud->outer.left, my = fitted.top - hud->outer.top;
     if (mx == 0 && my == 0) return;
-    for (Rect* r : {&hud->outer, &hud->picture, &hud->closeBox, &hud->inner}) {
-        r->left += mx;
-        r->right += mx;
-        r->top += my;
-        r->bottom += my;
+    // The message panel lies inside the bar and goes with it.
+    BattlePanel* log = GetBattlePanel(kPanelMessages);
+    for (BattlePanel* panel : {hud, log}) {
+        if (panel == nullptr) continue;
+        for (Rect* r : {&panel->outer, &panel->picture, &panel->closeBox, &panel->inner}) {
+            r->left += mx;
+            r->right += mx;
+            r->top += my;
+            r->bottom += my;
+        }
+        if (panel->gadgets != nullptr) MoveGadgetSet(panel->gadgets, mx, my);
     }
-    if (hud->gadgets != nullptr) MoveGadgetSet(hud->gadgets, mx, my);
 }
 
 void EnableHudEndButton(bool enabled) { SetGadgetEnabled(GetHudButton(kHudEndButton), enabled); }

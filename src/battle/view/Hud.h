@@ -57,8 +57,8 @@ bool DrawHud(bool draw, bool force);
 void DrawHudBar();
 // The press goes to the bar's gadgets; true (taken) when one was hit.
 bool HudBarHit(int x, int y, uint16_t modifiers);
-// Pointer mode 8 step: the bar (its panel and gadgets) moves by the pointer's
-// movement (dx, dy), kept inside the view.
+// Pointer mode 8 step: the bar (its panel and gadgets, and the message panel
+// inside it) moves by the pointer's movement (dx, dy), kept inside the view.
 void DragHudBar(int dx, int dy);
 // Enables or disables the end button (the end-of-battle countdown disables it).
 void EnableHudEndButton(bool enabled);

@@ -6,16 +6,23 @@
 
 #include "../map/MapTestSupport.h"
 
+#include <algorithm>
+
 #include "battle/map/BattleMap.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/Picking.h"
+#include "battle/view/ScenePools.h"
+#include "battle/view/VehicleImages.h"
+#include "gfx/RotatedSprite.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/controls/PointerModes.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "gfx/DrawRecorder.h"
+#include "gfx/SpriteSet.h"
 #include "ui/PointerMode.h"
 
 namespace {
@@ -126,6 +133,11 @@ TEST_F(PointerModesDemoTest, ARightHoldOnTheHudBarDragsIt) {
     const BattlePanel* hud = GetBattlePanel(kPanelHud);
     ASSERT_NE(hud, nullptr);
     const Rect before = hud->outer;
+    // The message panel lies inside the bar (1 pixel in, 111 down) and moves with it.
+    const BattlePanel* log = GetBattlePanel(kPanelMessages);
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->outer.left, before.left + 1);
+    ASSERT_EQ(log->outer.top, before.top + 111);
     // A point of the bar that no button covers: its top-left corner area.
     const int x = before.left + 3, y = before.top + 3;
     Play("at 0 move " + std::to_string(x) + " " + std::to_string(y) + "\nat 0 down R\n");
@@ -135,6 +147,8 @@ TEST_F(PointerModesDemoTest, ARightHoldOnTheHudBarDragsIt) {
     input->RunFor(20);
     EXPECT_EQ(hud->outer.left, before.left - 30);
     EXPECT_EQ(hud->outer.top, before.top - 20);
+    EXPECT_EQ(log->outer.left, before.left - 30 + 1);
+    EXPECT_EQ(log->outer.top, before.top - 20 + 111);
     Play("at 0 up R\n");
     input->RunFor(20);
     EXPECT_EQ(GetPointerMode(), 0);
@@ -382,5 +396,183 @@ TEST_F(PointerModesDemoTest, OnTheOpenOverviewAHeldTeamMarkerIsDraggedAndPlaced)
     EXPECT_EQ(GetPointerMode(), 0);
     EXPECT_EQ(sounds->Text(), "IK");
     EXPECT_NE(team->tile, oldTile);
+}
+}  // namespace
+
+namespace {
+// The dragged soldier is drawn like the scene draws a sprite: its frame's
+// rectangle placed at the pointer (the frame's anchor on the pointer, not the
+// picture's top-left corner).
+TEST_F(PointerModesDemoTest, TheDraggedSoldierIsDrawnWithItsFrameAnchorAtThePointer) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = nullptr;
+    ViewPoint p{};
+    for (int i = 0; i < 12 && team == nullptr; ++i) {
+        BattleTeam* candidate = Own(i);
+        if (candidate == nullptr || candidate->tile < 0 || TeamVehicle(*candidate) != nullptr) continue;
+        p = PointOnTeam(candidate);
+        Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down L\n");
+        input->RunFor(20);
+        if (GetPointerMode() == kPointerPendingPress && GetPointerState().pending.team == candidate &&
+            GetPointerState().pending.sprite != nullptr) {
+            team = candidate;
+        } else {
+            Play("at 0 up L\n");
+            input->RunFor(300);
+        }
+    }
+    ASSERT_NE(team, nullptr) << "no infantry team to drag";
+    const SpriteObject* sprite = GetPointerState().pending.sprite;
+    input->RunFor(240);
+    ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+    const int px = p.x + 10, py = p.y + 6;
+    Play("at 0 move " + std::to_string(px) + " " + std::to_string(py) + "\n");
+    input->RunFor(20);
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    input->RunFor(10);
+    InstallDrawRecorder(nullptr);
+    const SpriteSetSlot& slot = GetSpriteBank().slots[sprite->spriteSet];
+    ASSERT_LT(static_cast<size_t>(sprite->frame), slot.rects.size());
+    const Rect& r = slot.rects[sprite->frame];
+    ASSERT_TRUE(r.left != 0 || r.top != 0) << "a frame whose anchor is its corner tells nothing";
+    const std::string at = " at=" + std::to_string(px + r.left) + "," + std::to_string(py + r.top) + " ";
+    const std::string corner = " at=" + std::to_string(px) + "," + std::to_string(py) + " ";
+    bool anchored = false, cornered = false;
+    for (const DrawCallRecord& c : recorder.Records()) {
+        if (c.kind != "frame") continue;
+        const std::string line = c.line + " ";
+        if (line.find(at) != std::string::npos) anchored = true;
+        if (line.find(corner) != std::string::npos) cornered = true;
+    }
+    EXPECT_TRUE(anchored) << recorder.Text();
+    EXPECT_FALSE(cornered);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+}
+}  // namespace
+
+namespace {
+// A drag that leaves the view on its left keeps its drop point inside the
+// view (the clip rectangle), so the team lands at the map's left edge
+// instead of being refused at a point off the map.
+TEST_F(PointerModesDemoTest, ADropLeftOfTheViewIsKeptInsideIt) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = nullptr;
+    for (int i = 0; i < 12 && team == nullptr; ++i) {
+        BattleTeam* candidate = Own(i);
+        if (candidate == nullptr || candidate->tile < 0 || candidate->side != 0) continue;
+        const ViewPoint p = PointOnTeam(candidate);
+        Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down L\n");
+        input->RunFor(20);
+        if (GetPointerMode() == kPointerPendingPress && GetPointerState().pending.team == candidate) {
+            team = candidate;
+        } else {
+            Play("at 0 up L\n");
+            input->RunFor(300);
+        }
+    }
+    ASSERT_NE(team, nullptr);
+    input->RunFor(240);
+    ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+    const BattleMap& map = CurrentBattleMap();
+    const int row = team->tile / map.width;
+    CentreViewOnPoint(row * map.width, 5);
+    ASSERT_EQ(GetViewState().viewMap.left, 0);
+    const Rect& view = GetViewState().viewScreen;
+    const int y = (view.top + view.bottom) / 2;
+    sounds->sounds.clear();
+    Play("at 0 move -40 " + std::to_string(y) + "\n");
+    input->RunFor(20);
+    Play("at 0 up L\n");
+    input->RunFor(30);
+    EXPECT_EQ(GetPointerMode(), 0);
+    // Accepted: dropped inside the view, not off the map (the old drop at
+    // map x -40 was refused with 'L').
+    EXPECT_EQ(sounds->Text(), "K");
+}
+}  // namespace
+
+namespace {
+// The battle's end button is a check button held through mode 2: a click
+// toggles its on bit before its callback, which submits the side's end
+// request (node kind 12) each time; the request itself toggles, and so does
+// the button (on, off, on again).
+TEST_F(PointerModesDemoTest, TheEndButtonTogglesAndSubmitsTheEndRequestOnEachClick) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    input->RunFor(40);
+    Gadget* end = GetHudButton(kHudEndButton);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->type, static_cast<uint32_t>(kGadgetCheck));
+    ASSERT_EQ(end->state & kGadgetOn, uint32_t(kGadgetOn));
+    const struct {
+        uint32_t on;
+    } clicks[] = {{0}, {kGadgetOn}};
+    for (const auto& c : clicks) {
+        submits->nodes.clear();
+        ClickOn(end);
+        input->RunFor(40);
+        EXPECT_EQ(GetPointerMode(), 0);
+        EXPECT_EQ(end->state & kGadgetOn, c.on);
+        ASSERT_EQ(submits->nodes.size(), 1u);
+        EXPECT_EQ(submits->nodes[0].kind, 12);
+        EXPECT_EQ(submits->nodes[0].side, 0);
+    }
+}
+}  // namespace
+
+namespace {
+// The dragged vehicle's hull is drawn around the pointer on a scrolled view
+// (its pictures take the pointer's map point).
+TEST_F(PointerModesDemoTest, TheDraggedVehicleIsDrawnAtThePointerOnAScrolledView) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = nullptr;
+    ViewPoint p{};
+    for (int i = 0; i < 12 && team == nullptr; ++i) {
+        BattleTeam* candidate = Own(i);
+        if (candidate == nullptr || candidate->tile < 0 || TeamVehicle(*candidate) == nullptr) continue;
+        p = PointOnTeam(candidate);
+        Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down L\n");
+        input->RunFor(20);
+        const SpriteObject* s = GetPointerState().pending.sprite;
+        if (GetPointerMode() == kPointerPendingPress && GetPointerState().pending.team == candidate && s != nullptr &&
+            s->vehicle != nullptr && s->hullPicture != nullptr && s->hullPicture->vehiclePart != nullptr) {
+            team = candidate;
+        } else {
+            Play("at 0 up L\n");
+            input->RunFor(300);
+        }
+    }
+    ASSERT_NE(team, nullptr) << "no vehicle team to drag";
+    const SpriteObject* sprite = GetPointerState().pending.sprite;
+    input->RunFor(240);
+    ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
+    // The view scrolled to the map's middle: far from the map origin.
+    const BattleMap& map = CurrentBattleMap();
+    CentreViewOnPoint((map.height / 2) * map.width + map.width / 2, 5);
+    const Rect& view = GetViewState().viewMap;
+    EXPECT_GT(view.left, 300);
+    const Rect& screen = GetViewState().viewScreen;
+    const int px = (screen.left + screen.right) / 2 + 40, py = (screen.top + screen.bottom) / 2;
+    Play("at 0 move " + std::to_string(px) + " " + std::to_string(py) + "\n");
+    input->RunFor(20);
+    const VehiclePart* hull = sprite->hullPicture->vehiclePart;
+    int left = hull->corners[0].screenX, right = left, top = hull->corners[0].screenY, bottom = top;
+    for (const SpriteVertex& v : hull->corners) {
+        left = std::min(left, v.screenX);
+        right = std::max(right, v.screenX);
+        top = std::min(top, v.screenY);
+        bottom = std::max(bottom, v.screenY);
+    }
+    EXPECT_TRUE(px >= left && px <= right && py >= top && py <= bottom)
+        << left << "," << top << " " << right << "," << bottom << " pointer " << px << "," << py;
+    Play("at 0 up L\n");
+    input->RunFor(30);
 }
 }  // namespace

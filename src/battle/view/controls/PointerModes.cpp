@@ -119,18 +119,27 @@ BattleTeam* RideableTeamAt(const BattleTeam& rider, int x, int y) {
     return CanTeamRideWith(rider, *carrier) ? carrier : nullptr;
 }
 
+// Drawn as the scene draws the object, with the pointer as its point: the
+// vehicle's pictures take a map point, the soldier's frame its rectangle's
+// offset from the point.
 void DrawDraggedPicture(const SpriteObject* sprite, int x, int y) {
     if (sprite == nullptr) return;
     if (sprite->vehicle != nullptr) {
-        if (sprite->hullPicture != nullptr)
-            RotatedSprite::Draw(sprite->hullPicture, static_cast<float>(x), static_cast<float>(y), 0, 0, 255);
-        if (sprite->turretPicture != nullptr)
-            RotatedSprite::Draw(sprite->turretPicture, static_cast<float>(x), static_cast<float>(y), 0, 0, 255);
+        ViewPoint map{};
+        ScreenToMap(x, y, &map);
+        const float mx = static_cast<float>(map.x), my = static_cast<float>(map.y);
+        if (sprite->hullPicture != nullptr) RotatedSprite::Draw(sprite->hullPicture, mx, my, 0, 0, 255);
+        if (sprite->turretPicture != nullptr) RotatedSprite::Draw(sprite->turretPicture, mx, my, 0, 0, 255);
         return;
     }
-    if (TextureSet* set = SpriteTextureSet())
-        set->DrawFrame(sprite->spriteSet, sprite->frame, x, y, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, true,
-                       nullptr);
+    const int set = sprite->spriteSet, frame = sprite->frame;
+    if (set < 0 || set > 254 || frame < 0) return;
+    const SpriteSetSlot& slot = GetSpriteBank().slots[set];
+    if (!slot.Loaded() || static_cast<size_t>(frame) >= slot.rects.size()) return;
+    const Rect& r = slot.rects[static_cast<size_t>(frame)];
+    if (TextureSet* textures = SpriteTextureSet())
+        textures->DrawFrame(set, frame, x + r.left, y + r.top, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, true,
+                            nullptr);
 }
 
 void LogRefusal(const BattleTeam& team, int stringId) {
@@ -416,11 +425,13 @@ bool TrackDeploymentDrag() {
         p.curX = x;
         p.curY = y;
     }
-    // The drop point: the cursor, kept 20 pixels above the clip's bottom.
-    int cy = p.curY;
-    if (cy > p.clip.bottom - 20) cy = p.clip.bottom - 20;
+    // The drop point: the cursor kept inside the clip rectangle (so on the
+    // map) and 20 pixels above its bottom.
+    ViewPoint drop{p.curX, p.curY};
+    ClampPointToRect(&drop, p.clip);
+    if (drop.y > p.clip.bottom - 20) drop.y = p.clip.bottom - 20;
     ViewPoint map{};
-    ScreenToMap(p.curX, cy, &map);
+    ScreenToMap(drop.x, drop.y, &map);
     gModes.dropX = map.x;
     gModes.dropY = map.y;
     gModes.dropSet = true;

@@ -66,8 +66,9 @@ bool TryPlaceTeam(BattleTeam* team, int x, int y);
 
 // --- the order menu (mode 11) -----------------------------------------------------------
 
-// Mode 11: the menu for the team at the press point; opened with the left
-// button when dragTarget is 1 (it then ends on the release).
+// Mode 11: the menu for the team at the press point. The button of the team
+// press (WasTeamPressLeft) decides how it ends: a left-button menu on the
+// release, a right-button one on a press.
 void BeginOrderMenu(BattleTeam* team, int x, int y, uint8_t dragTarget, PointerCallback callback);
 // Per frame; true when finished.
 bool TrackOrderMenu();
