@@ -19,10 +19,9 @@
 // After each event: the pointer mode is one of 0..21 and never 10 or 17; the
 // current selection, every group and the band hold at most 21 teams, and a
 // team is in at most one group of the digits 1..9. A node the controls make
-// and neither submit nor free is a leak that ASan reports. Run with
-// LSAN_OPTIONS=suppressions=fuzz/fuzz_battle_input.supp: what a battle's view
-// keeps when a battle ends and the next begins is not the controls' (see
-// the file).
+// and neither submit nor free is a leak that ASan reports. At exit the battle
+// still on the screen is abandoned as a player does (the question answered
+// Yes) and torn down by the main loop, so what is left is a real leak.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +32,13 @@
 #include "../tests/support/DemoBattleStart.h"
 
 #include "app/Application.h"
+#include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/Hud.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/Selection.h"
+#include "gfx/Direct3D.h"
+#include "platform/msgbox.h"
 #include "ui/PointerMode.h"
 #include "ui/ScreenManager.h"
 
@@ -144,11 +146,27 @@ void PlayOne(Bytes& in) {
 
 }  // namespace
 
+// At exit, before the statics the game made are destroyed (the handler is
+// registered after them): the battle on the screen abandoned and torn down.
+void LeaveBattleAtExit() {
+    SetMessageBoxAnswerProvider([](const MessageBoxRequest&) { return kIdYes; });
+    if (IsInBattle()) {
+        EndPointerMode();
+        ConfirmAbortBattle();
+        gInput->Iterate();
+    }
+    if (IsInBattle()) Fail("the battle was not torn down at exit");
+    // The drawing device goes as at the game's shutdown, with the text
+    // line cache (its textures are the renderer's).
+    ShutdownDirect3D();
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gInput = new scripted::ScriptedInput(1000);
     std::string error;
     if (!demostart::StartGame(*gInput, &error)) Fail(error);
     EnterBattle();
+    std::atexit(LeaveBattleAtExit);
     return 0;
 }
 
