@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "gfx/DrawRecorder.h"
 #include "gfx/SpriteSet.h"
+#include "ui/CompoundGadgets.h"
 #include "ui/PointerMode.h"
 
 namespace {
@@ -574,5 +575,53 @@ TEST_F(PointerModesDemoTest, TheDraggedVehicleIsDrawnAtThePointerOnAScrolledView
         << left << "," << top << " " << right << "," << bottom << " pointer " << px << "," << py;
     Play("at 0 up L\n");
     input->RunFor(30);
+}
+}  // namespace
+
+namespace {
+// A right-button menu is chosen with a left press on a row: the row under
+// the press is stored, 'K' plays and the row's order starts (Move: its target
+// mode); a left press outside the list ends it with no row.
+TEST_F(PointerModesDemoTest, ARightButtonMenuIsChosenByALeftPressOnARow) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    BattleTeam* team = Own(0);
+    ASSERT_NE(team, nullptr);
+    // The roster hidden: the panels take a press before the view does.
+    ShowBattlePanel(kPanelRoster, false);
+    const ViewPoint p = PointOnTeam(team);
+    Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down R\nat 30 up R\n");
+    input->RunFor(60);
+    ASSERT_EQ(GetPointerMode(), kPointerOrderMenu);
+    Rect open{};
+    GetOpenListRect(&open);
+    ASSERT_GT(open.bottom, open.top);
+    Gadget* list = OrderMenuList();
+    ASSERT_NE(list, nullptr);
+    const int rowHeight = ListRowHeight(static_cast<ListData*>(list->typeData));
+    ASSERT_GT(rowHeight, 0);
+    const int x = open.left + 20, y = open.top + rowHeight / 2;  // row 0: Move
+    sounds->sounds.clear();
+    Play("at 0 move " + std::to_string(x) + " " + std::to_string(y) + "\nat 0 down L\nat 30 up L\n");
+    input->RunFor(60);
+    EXPECT_EQ(GetOrderMenuChoice(), 0);
+    EXPECT_NE(sounds->Text().find('K'), std::string::npos) << sounds->Text();
+    EXPECT_EQ(GetPointerMode(), kPointerOrderTarget);
+    EndPointerMode();
+    input->RunFor(20);
+    // Again, and a left press beside the list: no row, no order.
+    const size_t before = scripted::SubmittedOrders().size();
+    Play("at 0 move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nat 0 down R\nat 30 up R\n");
+    input->RunFor(60);
+    ASSERT_EQ(GetPointerMode(), kPointerOrderMenu);
+    GetOpenListRect(&open);
+    const int bx = open.left > 40 ? open.left - 30 : open.right + 30;
+    Play("at 0 move " + std::to_string(bx) + " " + std::to_string(open.top + 2) + "\nat 0 down L\nat 30 up L\n");
+    input->RunFor(60);
+    EXPECT_EQ(GetOrderMenuChoice(), -1);
+    EXPECT_EQ(GetPointerMode(), 0);
+    EXPECT_EQ(scripted::SubmittedOrders().size(), before);
 }
 }  // namespace
