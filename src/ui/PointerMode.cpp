@@ -82,6 +82,8 @@ int GetPointerMode() { return gPointer.mode; }
 void SetPointerMode(int mode) { gPointer.mode = (mode >= 0 && mode <= 21) ? mode : 0; }
 void ReleasePointerCapture() {
     gPointer.mode = 0;
+    // The order of a target choice is its owner's; it is not read after the mode.
+    gPointer.order = nullptr;
     gPointer.facing = nullptr;
     gPointer.band = nullptr;
     ForgetGadgetHold();

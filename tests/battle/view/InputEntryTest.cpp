@@ -341,7 +341,13 @@ TEST_F(InputEntryTest, PressesOnEmptyGroundAndOutsideTheView) {
 #include "battle/view/Picking.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/Selection.h"
+#include "battle/view/controls/OrderEntry.h"
 #include "data/DataTables.h"
+#include "platform/audio.h"
+#include "sound/SoundBank.h"
+#include "sound/SoundThread.h"
+#include "sound/SoundVoices.h"
+#include "../../sound/SoundTestSupport.h"
 
 namespace {
 
@@ -435,6 +441,94 @@ TEST_F(InputEntryDemoTest, HotKeysStartTheirOrdersAndRefuseWhatCannotBeDone) {
     ASSERT_NE(GetTargetedOrder(), nullptr);
     EXPECT_EQ(GetTargetedOrder()->kind, 1);
     Cancel();
+}
+
+// Once a target choice or a facing drag has ended, its node (freed on a
+// cancel, handed to the order layer on success) is no longer the targeted
+// order: the order layer reads it while it moves waypoints.
+TEST_F(InputEntryDemoTest, NoOrderIsTargetedOnceItsChoiceHasEnded) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    SelectTeam(Own(2));
+    const struct {
+        const char* how;
+        int mode;  // the mode the order starts in
+    } cases[] = {
+        {"m esc", kPointerOrderTarget},   // cancelled: the node is freed
+        {"g forced", kPointerOrderTarget}, // a forced end
+        {"m release", kPointerOrderTarget},  // the capture released (battle teardown)
+        {"defend esc", kPointerFacingDrag},  // a facing drag dropped: freed
+        {"d", kPointerNone},                 // given at once: submitted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string how = c.how;
+        if (how == "defend esc") {
+            StartDefendOrder(Own(2), 0);
+        } else {
+            Key(how.substr(0, 1));
+        }
+        ASSERT_EQ(scripted::PointerModeNow(), c.mode);
+        if (c.mode != kPointerNone) {
+            ASSERT_NE(GetTargetedOrder(), nullptr);
+            if (how.find("esc") != std::string::npos) Key("esc");
+            else if (how.find("forced") != std::string::npos) EndPointerMode();
+            else ReleasePointerCapture();
+            FreeHeldOrderNode();
+            input->RunFor(20);
+            ASSERT_EQ(scripted::PointerModeNow(), 0);
+        }
+        EXPECT_EQ(GetTargetedOrder(), nullptr);
+    }
+}
+
+// The voice banks are reloaded (message 0x414: every voice and the music
+// stop) whenever a battle is loaded, deployment included; outside a battle,
+// or without a sound thread, nothing is posted.
+TEST_F(InputEntryDemoTest, TheVoiceLanguageReloadsTheVoicesWheneverABattleIsLoaded) {
+    ASSERT_EQ(GetSoundThread(), nullptr);
+    ScopedTempDir banks;
+    WriteBankFile(banks / "Sound.sfx", LevelBank(100, 1000));
+    WriteBankFile(banks / "Music.sfx", LevelBank(10, 5000));
+    WriteBankFile(banks / "DefaultVox.sfx", LevelBank(1, 12000));
+    SetSoundBankFolderForTests(banks.path());
+    SetSoundOutputBackend(AudioBackend::kNull);
+    SetSetting(kSetPlaySounds, 1);
+    SetSetting(kSetPlayMusic, 1);
+    auto sync = [] {
+        SyncSoundThreadForTests();
+        SyncSoundThreadForTests();
+    };
+    // Music playing, then the applier: is it still playing?
+    auto playsOnAfterApplying = [&] {
+        PlayMainMusic();
+        sync();
+        EXPECT_TRUE(GetSoundThread()->MusicPlaying());
+        ApplyVoiceLanguageSetting();
+        sync();
+        return GetSoundThread()->MusicPlaying();
+    };
+    ApplyVoiceLanguageSetting();  // no thread: nothing
+    ASSERT_FALSE(IsInBattle());
+    CreateSoundThread();
+    sync();
+    ASSERT_EQ(GetSoundThreadState(), kSoundRunning);
+    EXPECT_TRUE(playsOnAfterApplying()) << "no battle: not reloaded";
+    DestroySoundThread();
+
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(CurrentBattleUnits().battle.battlePhase);
+    CreateSoundThread();
+    sync();
+    ASSERT_EQ(GetSoundThreadState(), kSoundRunning);
+    EXPECT_FALSE(playsOnAfterApplying()) << "deployment: reloaded";
+    DestroySoundThread();
+    ResetSoundLayerForTests();
+    ResetSoundBanksForTests();
+    SetSoundBankFolderForTests("");
 }
 
 TEST_F(InputEntryDemoTest, TheWheelStepsTheSelectedTeamAfterTheFirstNotch) {

@@ -378,6 +378,15 @@ void Callback(uint8_t success) {
     if (cb != nullptr) cb(success);
 }
 
+// Once a target choice or a facing drag has ended, its order is freed or
+// handed to the order layer: the record forgets it unless a new choice
+// (started by the callback) holds one.
+void ForgetEndedOrder() {
+    PointerState& p = P();
+    if (p.mode == kPointerOrderTarget || p.mode == kPointerOverviewTarget || p.mode == kPointerFacingDrag) return;
+    p.order = nullptr;
+}
+
 }  // namespace
 
 // --- install --------------------------------------------------------------------------------
@@ -558,6 +567,7 @@ void FinishOrderTarget() {
     SelectCursor(0);
     p.mode = kPointerNone;
     Callback(success);
+    ForgetEndedOrder();
 }
 
 bool TrackOverviewOrderTarget() {
@@ -641,6 +651,7 @@ void FinishOverviewOrderTarget() {
     }
     p.mode = kPointerNone;
     Callback(success);
+    ForgetEndedOrder();
 }
 
 // --- waypoints ------------------------------------------------------------------------------
@@ -796,6 +807,7 @@ void EndFacingDrag(uint8_t success, const ViewPoint* point) {
     p.facing = nullptr;
     delete drag;
     if (p.mode == kPointerFacingDrag) p.mode = kPointerNone;
+    ForgetEndedOrder();
     HoldPointerReentry(previous);
 }
 
