@@ -22,6 +22,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/OffMapSupport.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/view/EffectManager.h"
 #include "battle/view/LessonHooks.h"
 #include "battle/view/ViewState.h"
 #include "campaign/state/GameState.h"
@@ -322,6 +323,28 @@ TEST_F(TargetModesTest, DuringDeploymentAFacingTurnsTheTeamAndEachMachineTellsIt
     }
 }
 
+// The men of a team turned during deployment face as the team does.
+TEST_F(TargetModesTest, DuringDeploymentTheTeamsMenTurnWithIt) {
+    f->units.battle.battlePhase = false;
+    const struct {
+        int dy, direction;
+    } cases[] = {{40, 4}, {-40, 0}};
+    for (const auto& c : cases) {
+        std::unique_ptr<OrderNode> order = Order(6);
+        BeginFacingDrag(&Own(), order.get(), 1);
+        OnPointerModeClick(kCentreX, kCentreY + c.dy, 0);
+        ASSERT_EQ(Own().facing, c.direction);
+        int members = 0;
+        for (int k = 0; k < kMemberSlots; ++k) {
+            const BattleSoldier* s = MemberAt(Own(), k);
+            if (s == nullptr) continue;
+            ++members;
+            EXPECT_EQ(s->facing, c.direction) << "member " << k;
+        }
+        EXPECT_EQ(members, 5);
+    }
+}
+
 TEST_F(TargetModesTest, EscapeDropsTheFacingDrag) {
     std::unique_ptr<OrderNode> order = Order(5);
     order->direction = 255;
@@ -351,6 +374,39 @@ TEST_F(TargetModesTest, ASupportReleaseActsOnlyAfterMoreThanTenClockUnits) {
     EXPECT_EQ(Support().h[0], 15);
     EXPECT_EQ(Support().i[0], 111 + 150);
     EXPECT_EQ(Support().f[0], 0);
+}
+
+// Each barrage shows effect 39 at its point, 500 units long, from the
+// release's clock; a refused request (a target already set) shows it too.
+TEST_F(TargetModesTest, EachBarrageShowsItsTargetEffect) {
+    EffectManager fx(EffectData{}, nullptr);
+    SetBattleEffects(&fx);
+    Support().f[0] = Support().j[0] = 1;
+    Support().l[0] = 3;  // an artillery target already set
+    clock = 40;
+    BeginMortarTarget();
+    clock = 51;
+    OnPointerModeRelease(130, 70, 0);  // map (230, 120)
+    BeginArtilleryTarget();
+    clock = 62;
+    OnPointerModeRelease(140, 80, 0);  // map (240, 130)
+    std::vector<LiveEffect> spawned;
+    for (int list = 0; list < kEffectListCount; ++list)
+        for (const LiveEffect& e : fx.List(list)) spawned.push_back(e);
+    SetBattleEffects(nullptr);
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(spawned[0].kind, 39);
+    EXPECT_EQ(spawned[0].x, 230);
+    EXPECT_EQ(spawned[0].y, 120);
+    EXPECT_EQ(spawned[0].startTime, 51);
+    EXPECT_EQ(spawned[0].endTime, 551);
+    EXPECT_EQ(spawned[1].kind, 39);
+    EXPECT_EQ(spawned[1].x, 240);
+    EXPECT_EQ(spawned[1].y, 130);
+    EXPECT_EQ(spawned[1].startTime, 62);
+    EXPECT_EQ(spawned[1].endTime, 562);
+    EXPECT_EQ(Support().l[0], 3);
+    EXPECT_EQ(Support().j[0], 0);
 }
 
 TEST_F(TargetModesTest, ARightReleaseCancelsASupportTarget) {
@@ -462,6 +518,29 @@ TEST_F(AirTargetTest, ARefusedStrikeJustEndsTheMode) {
     EXPECT_EQ(GetPointerMode(), kPointerNone);
     EXPECT_TRUE(net.lines.empty());
     EXPECT_EQ(Support().c[0], -1);
+}
+
+TEST_F(AirTargetTest, ALessonRefusesAnAirPointAndNothingIsSpent) {
+    gHost = true;
+    CurrentBattleState().gameKind = 4;
+    LessonHooks lesson;
+    lesson.checkSupportTarget = [](int32_t x, int32_t y) { return x == 640 && y == 450; };
+    InstallLessonHooks(lesson);
+    Support().a[0] = 1;
+    Support().c[0] = -1;
+    CurrentBattleState().support.strikeDue[0] = 0;
+    clock = 2000;
+    f->units.battle.clock = 2000;
+    BeginAirStrikeTarget();
+    clock = 2011;
+    OnPointerModeRelease(541, 400, 0);  // map (641, 450): refused
+    EXPECT_EQ(GetPointerMode(), kPointerNone);
+    EXPECT_TRUE(IsCursorShown());
+    EXPECT_TRUE(net.lines.empty());
+    EXPECT_EQ(Support().a[0], 1);
+    EXPECT_EQ(Support().c[0], -1);
+    EXPECT_EQ(CurrentBattleState().support.strikeDue[0], 0);
+    CurrentBattleState().gameKind = 0;
 }
 
 TEST_F(AirTargetTest, TheNightAirButtonOrdersASupplyDropWithHeadingZero) {

@@ -27,6 +27,7 @@
 #include "battle/view/LessonHooks.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/Picking.h"
+#include "battle/view/SoldierSprites.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/VehicleSprites.h"
 #include "battle/view/Visibility.h"
@@ -35,6 +36,7 @@
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
 #include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TextureSet.h"
@@ -141,6 +143,20 @@ void DrawBoldText(const std::string& text, int x, int y, int size, int colour) {
 std::string RangeText(int distance) {
     if (!HasStringRef(kRangeFormat)) return std::to_string(distance);
     return FormatStringRef(kRangeFormat, {distance});
+}
+
+// A team just placed turned to the direction: the team, its men and its
+// vehicle's mounts, then their pictures.
+void TurnPlacedTeam(BattleTeam& team, int direction) {
+    team.facing = static_cast<uint8_t>(direction);
+    for (int k = 0; k < kMemberSlots; ++k)
+        if (BattleSoldier* s = MemberAt(team, k)) s->facing = static_cast<uint8_t>(direction);
+    BattleVehicle* vehicle = TeamVehicle(team);
+    if (vehicle != nullptr)
+        for (VehicleMountState& m : vehicle->mount) m.facing = m.desiredFacing = static_cast<int16_t>(direction * 16);
+    if (!IsDirect3DReady()) return;
+    if (vehicle != nullptr) RefreshVehicleSprite(team);
+    if (!IsVehicleOnlyTeam(team)) RefreshTeamSoldierSprites(team);
 }
 
 // --- the order target's pieces --------------------------------------------------------------
@@ -758,10 +774,10 @@ int FacingDrag::Apply(const ViewPoint* point) {
         if (IsJoiner()) {
             ViewNet().RequestTeamFacing(team->side, team->id, direction);
         } else {
-            // The placement turns a team toward the enemy; the chosen facing
-            // is the one it keeps.
+            // The placement turns a team and its men toward the enemy; the
+            // chosen facing is the one they keep, and the pictures show it.
             UpdateTeamAfterMove(team, team->tile, team->element);
-            team->facing = static_cast<uint8_t>(direction);
+            TurnPlacedTeam(*team, direction);
             if (IsHost()) ViewNet().SendTeamPlacement(team->side, team->id, team->tile, team->element);
         }
     }
