@@ -73,3 +73,33 @@ TEST_F(TargetModesDemoTest, ABarrageTargetHidesThePointerAndAForcedEndShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press and release at the middle of each support button starts its mode.
+TEST_F(TargetModesDemoTest, APressAtASupportButtonsMiddleStartsItsMode) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    const int side = CurrentBattleUnits().battle.localSide;
+    Support().a[side] = 1;
+    Support().c[side] = -1;
+    Support().f[side] = 1;
+    Support().j[side] = 1;
+    input->RunFor(50);
+    const struct {
+        int button, mode;
+    } cases[] = {{kHudAirButton, kPointerAirTarget},
+                 {kHudMortarButton, kPointerMortarTarget},
+                 {kHudArtilleryButton, kPointerArtilleryTarget}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClickOn(GetHudButton(c.button));
+        EXPECT_EQ(scripted::PointerModeNow(), c.mode);
+        EndPointerMode();
+        input->RunFor(10);
+    }
+}
+
+}  // namespace

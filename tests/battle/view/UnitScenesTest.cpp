@@ -26,6 +26,7 @@
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleView.h"
 #include "battle/view/BattleViewSteps.h"
+#include "battle/view/EffectManager.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/SoldierSprites.h"
@@ -511,6 +512,30 @@ TEST_F(UnitScene, TheViewStepsFlyTheAirStrikesReports) {
     EXPECT_TRUE(GetAircraftPass(1).struck);
     steps.FreeBattleView();
     EXPECT_FALSE(GetAircraftPass(1).active);
+}
+
+// Each accepted day strike shows its target effect once: kind 40 at the
+// point, 66 clock units long.
+TEST_F(UnitScene, AnAirStrikesReportSpawnsTheTargetEffectOnce) {
+    MakeBattle({{0, kTRifleSquad}}, {{TileAt(4, 4), 5}});
+    EffectManager fx(EffectData{}, nullptr);
+    SetBattleEffects(&fx);
+    BattleViewSteps steps;
+    steps.AirStrikeOrdered(1, 300, 300, 32);
+    EXPECT_EQ(fx.LiveCount(), 0u);
+    steps.LoadMapPicture();
+    SetBattleEffects(&fx);
+    steps.AirStrikeOrdered(1, 300, 280, 32);
+    std::vector<LiveEffect> spawned;
+    for (int list = 0; list < kEffectListCount; ++list)
+        for (const LiveEffect& e : fx.List(list)) spawned.push_back(e);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].kind, 40);
+    EXPECT_EQ(spawned[0].x, 300);
+    EXPECT_EQ(spawned[0].y, 280);
+    EXPECT_EQ(spawned[0].endTime - spawned[0].startTime, 66);
+    SetBattleEffects(nullptr);  // the teardown frees the installed manager
+    steps.FreeBattleView();
 }
 
 }  // namespace
