@@ -40,6 +40,7 @@
 #include "gfx/GraphicsPort.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TextureSet.h"
+#include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
 #include "sound/SoundThread.h"
 #include "ui/LineDrawing.h"
@@ -155,6 +156,7 @@ void TurnPlacedTeam(BattleTeam& team, int direction) {
     if (vehicle != nullptr)
         for (VehicleMountState& m : vehicle->mount) m.facing = m.desiredFacing = static_cast<int16_t>(direction * 16);
     if (!IsDirect3DReady()) return;
+    GameRandomDrawBan ban;  // the pictures draw nothing from the battle's generator
     if (vehicle != nullptr) RefreshVehicleSprite(team);
     if (!IsVehicleOnlyTeam(team)) RefreshTeamSoldierSprites(team);
 }
