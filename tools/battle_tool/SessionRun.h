@@ -434,9 +434,10 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         gs->campaign.params.options.timerValue = o.timeLimit;
     }
     SupportRequests requests;
-    requests.mortar = RequestMortarBarrage;
-    requests.artillery = RequestArtilleryBarrage;
-    requests.air = [](int side, int x, int y) { return LaunchAirStrike(x, y, side); };
+    // The player's calls: each request spends the side's availability with it.
+    requests.mortar = OrderMortarBarrage;
+    requests.artillery = OrderArtilleryBarrage;
+    requests.air = OrderAirStrike;
     requests.supply = RequestSupplyDrop;
     requests.demolish = RequestBridgeDemolition;
     requests.arrive = [](GameState* g, int side, int kind, int rounds) {
