@@ -750,6 +750,9 @@ void RefreshSetupListsOnActivate() {
     // since a kind the screen may no longer choose leaves the list as it is.
     gSetup.shownList = GetGameFileList(gSetup.listKind);
     screen->SelectListKind(gSetup.listKind);
+    // A kind the screen may no longer choose keeps its place; its rows named
+    // the old list's entries, so they are filled again from the rebuilt one.
+    if (gSetup.listKind == 5 && IsNetworkHost()) screen->FillList();
 }
 
 void RestoreSetupListSelection() {

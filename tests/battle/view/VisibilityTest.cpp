@@ -5,6 +5,7 @@
 #include "battle/view/Visibility.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,7 @@ void LoadTextsAndOneRule() {
     std::string error;
     if (!IsResourceLibraryLoaded())
         ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
-    const std::string path = ::testing::TempDir() + "picking_rules.txt";
+    const std::string path = ::testing::TempDir() + "picking_rules_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(path, std::ios::binary);
         out << "0\t*\t*\t*\t*\n";
