@@ -77,17 +77,6 @@ bool OnPanel(int kind, int x, int y) {
     return panel != nullptr && panel->visible != 0 && InsideRect(panel->outer, x, y);
 }
 
-// The view rectangle shrunk by one pixel on every side (its right and bottom
-// already stop at the map's width and height).
-Rect MakeClip() {
-    Rect r = GetViewState().viewScreen;
-    r.left += 1;
-    r.top += 1;
-    r.right -= 1;
-    r.bottom -= 1;
-    return r;
-}
-
 void Cursor(int* x, int* y) { GetCursorClientPos(x, y); }
 
 template <typename F>
@@ -400,7 +389,7 @@ void BeginDeploymentDrag(BattleTeam* team, SpriteObject* sprite, int x, int y, P
     SetTeamHighlight(*team, true);
     p.team = team;
     p.order = nullptr;
-    p.clip = MakeClip();
+    p.clip = PointerClipRect();
     p.pressX = p.curX = x;
     p.pressY = p.curY = y;
     p.callback = callback;
@@ -597,4 +586,9 @@ void EndOrderMenu() {
     if (row >= 0) PlaySoundEffect('K');
     p.lastMenuRow = static_cast<int16_t>(row);
     FinishWithCallback(row >= 0);
+}
+
+Rect PointerClipRect() {
+    const Rect r = GetViewState().viewScreen;
+    return Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }

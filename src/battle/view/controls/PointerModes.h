@@ -17,6 +17,11 @@ struct SpriteObject;
 // machine's pending-press and grab-scroll hooks (start-up).
 void InstallBattlePointerModes();
 
+// The clip rectangle of the order and deployment modes: the view on the
+// screen (its right and bottom already stop at the map's width and height)
+// shrunk by one pixel on every side.
+Rect PointerClipRect();
+
 // Grab scrolling's factor by the Scroll setting: 1, 2 or 4 for 0, 1, 2.
 int GrabScrollFactor(int scrollSetting);
 

@@ -1,4 +1,5 @@
 #include "battle/view/controls/TargetModes.h"
+#include "battle/view/controls/PointerModes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,12 +80,6 @@ bool IsMoveKind(int kind) { return kind == kOrderMove || kind == kOrderMoveFast 
 bool IsFireKind(int targetKind) { return targetKind == kTargetIndirectFire || targetKind == kTargetDirectFire; }
 
 bool CanDraw() { return GetScreenPort() != nullptr; }
-
-// The view on the screen limited to the map, shrunk by one pixel.
-Rect MakeClip() {
-    Rect r = GetViewState().viewScreen;
-    return Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-}
 
 // Keeps a map point on the map.
 void ClampToMap(ViewPoint* p) {
@@ -358,7 +353,7 @@ void StartOrderTargetMode(int mode, OrderNode* order, BattleTeam* team, int targ
     PointerState& p = P();
     if (p.mode != kPointerNone) return;
     p.clip = mode == kPointerOverviewTarget && TheOverviewPanel() != nullptr ? TheOverviewPanel()->PanelRect()
-                                                                              : MakeClip();
+                                                                              : PointerClipRect();
     p.targetKind = targetKind;
     p.dragTarget = dragTarget;
     p.team = team;
