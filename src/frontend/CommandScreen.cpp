@@ -759,6 +759,9 @@ void RestoreSetupListSelection() {
     CommandScreen* screen = gSetup.screen;
     BuildGameFileLists();
     gSetup.shownList = GetGameFileList(gSetup.listKind);
+    // The shown rows named the old lists' entries: with nothing remembered
+    // they are filled again from the rebuilt list in place.
+    if (screen != nullptr && !gSetup.remembered.valid && screen->IsEntered()) screen->FillList();
     if (screen != nullptr && gSetup.remembered.valid) {
         const auto r = gSetup.remembered;
         const int kind = r.listKind == 5 ? 0 : r.listKind;
