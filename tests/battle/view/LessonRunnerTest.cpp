@@ -455,7 +455,7 @@ TEST_F(LessonRunnerTest, ReplayShowsOnlyTheInstructionPopups) {
 // Numbers of a script checked before use: a failing action is skipped.
 TEST_F(LessonRunnerTest, ActionNumbersAreChecked) {
     Open(Step("* SPACE_BAR\n",
-              "! ARROW 20 0 1 1\n! ARROW -1 0 1 1\n! ARROW 0 8 1 1\n! ARROW 0 -1 1 1\n! ARROW 0 0 30 1\n"
+              "! ARROW 20 0 1 1\n! ARROW -1 0 1 1\n! ARROW 0 8 1 1\n! ARROW 0 -1 1 1\n! ARROW 0 2147483647 1 1\n! ARROW 0 0 30 1\n"
               "! ARROW 0 0 1 -1\n! ARROW_TEAM 0 0 2 0\n! ARROW_TEAM 0 0 0 4\n! CENTER 30 0\n! CENTER_TEAM 0 9\n"
               "! CENTER_TEAM -1 0\n! TEAM_FIRE 2 0 1 1\n! TEAM_HIDE 0 7 1 1\n! CHANGE_VL_CONTROL 2 1 1\n"
               "! CHANGE_VL_CONTROL 0 1 30\n! POPUP 7 10\n* Corner seven.\n"));

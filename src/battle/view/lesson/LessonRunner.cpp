@@ -95,7 +95,7 @@ void ReleaseSlot(int slot) {
 
 void PutArrow(int slot, int picture, int x, int y, int depth) {
     if (slot < 0 || slot >= kLessonHighlightSlots) return;
-    if (picture < 0 || kLessonArrowFirstFrame + picture >= W().ArrowFrameCount()) return;
+    if (picture < 0 || picture >= W().ArrowFrameCount() - kLessonArrowFirstFrame) return;
     ReleaseSlot(slot);
     if (gRun.highlightCount >= kLessonHighlightObjects) return;
     SpriteObject* object = W().TakeSpriteObject();
