@@ -151,6 +151,7 @@ void PlayLesson(std::string_view text) {
     const size_t bound = 8 * text.size() + 64;
     bool wrongTried = false;
     bool replayed = false;
+    bool mustEnd = false;
     for (size_t i = 0; r.state != kLessonNoStep; ++i) {
         if (i > bound) __builtin_trap();
         CheckHighlights();
@@ -159,6 +160,13 @@ void PlayLesson(std::string_view text) {
             continue;
         }
         if (r.state != kLessonWaiting || !r.haveStep) __builtin_trap();  // never waits on a missing popup
+        if (mustEnd) {
+            // The right order was refused (its target off the map): the
+            // repeat time ends the step, as in the battle tick.
+            mustEnd = false;
+            lesson::CompleteLessonStep();
+            continue;
+        }
         const LessonStep& s = *r.step;
         if (!wrongTried) {
             wrongTried = true;
@@ -174,7 +182,8 @@ void PlayLesson(std::string_view text) {
         replayed = false;
         lesson::LessonFilterOrderMenu(&world.teams[0][0], 0xFF);
         lesson::LessonCheckOrder(NodeFor(s, 0));
-        lesson::CompleteLessonStep();
+        if (r.state == kLessonWaiting) lesson::CompleteLessonStep();
+        else mustEnd = true;
     }
     CheckHighlights();
     lesson::CloseLessonScript();
