@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/ScriptedBattle.h"
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
+#include "battle/view/Hud.h"
 #include "battle/view/Picking.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
@@ -112,6 +114,87 @@ protected:
         ViewPoint p;
         MapToScreen(x, y, &p);
         input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    }
+    // The order menu's row on the team (the orders without a target end here).
+    void MenuRow(const BattleTeam* team, int row) {
+        int sx = 0, sy = 0;
+        CentreViewOnTeam(team);
+        input->RunFor(20);
+        ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
+        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
+        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
+        ASSERT_EQ(scripted::PointerModeNow(), 11);
+        const Rect rows = OrderMenuList()->rect;
+        input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9 + 18 * row) +
+                    "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    }
+    // A click at the map point, the view centred on it.
+    void ClickMapPoint(int x, int y) {
+        CentreViewOnPoint(y / 64 * CurrentBattleMap().width + x / 64, 5);
+        input->RunFor(20);
+        ViewPoint p;
+        MapToScreen(x, y, &p);
+        input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    }
+    // Set-up screen, boot-camp tab, the lesson's row, Start; the introduction
+    // closed.
+    void StartLessonRow(int row) {
+        SetScreenMode(kScreenModeStartup);
+        input->RunFor(10);
+        AdvanceScreenMode();
+        input->RunFor(10);
+        ClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        ClickOn(setup->Get(kCmdBootCampTab));
+        ASSERT_EQ(SetupListKind(), 5);
+        SetSetupSelectedEntry(row);
+        ClickOn(setup->Get(kCmdStart));
+        ASSERT_EQ(lesson::CurrentLessonIndex(), row);
+        for (int i = 0; i < 20 && GetScreenMode() != kScreenModeBattle; ++i) input->RunFor(10);
+        ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
+        input->RunFor(20);
+        ASSERT_EQ(State(), kLessonIntroShown);
+        ClosePopupByClick();
+    }
+    // Plays each step the way its trigger asks, to the closing text; the
+    // triggers met, in order.
+    std::vector<int> PlaySteps() {
+        std::vector<int> met;
+        int popups = 0;
+        for (int n = 0; n < 10 && State() == kLessonInstructions; ++n) {
+            PlayInstructions(&popups);
+            if (HasFatalFailure()) return met;
+            const LessonStep& step = *lesson::LessonRun().step;
+            const int* a = step.triggerArgs;
+            SCOPED_TRACE(step.trigger);
+            met.push_back(step.trigger);
+            BattleTeam* team = scripted::TeamOf(TeamRef{a[0], a[1]});
+            switch (step.trigger) {
+            case kLessonTriggerSneak:
+            case kLessonTriggerFire:
+            case kLessonTriggerSmoke: {
+                const int row = step.trigger == kLessonTriggerSneak ? 2 : step.trigger == kLessonTriggerFire ? 3 : 4;
+                MenuRow(team, row);
+                ClickMapPoint(a[2] * 64 + 20, a[3] * 64 + 20);
+                break;
+            }
+            case kLessonTriggerDefend:
+            case kLessonTriggerHide: MenuRow(team, step.trigger == kLessonTriggerDefend ? 5 : 6); break;
+            case kLessonTriggerBarrage:
+            case kLessonTriggerAirStrike:
+                ClickOn(GetHudButton(step.trigger == kLessonTriggerBarrage ? kHudMortarButton : kHudAirButton));
+                ClickMapPoint(a[0] * 64 + 10, a[1] * 64 + 10);
+                break;
+            default: ADD_FAILURE() << "no play for trigger " << step.trigger; return met;
+            }
+            if (HasFatalFailure()) return met;
+            EXPECT_EQ(State(), kLessonWaiting);
+            RunWhile(kLessonWaiting, 900);
+            CloseSuccess();
+            if (HasFatalFailure()) return met;
+        }
+        return met;
     }
     // Passes until the state leaves `state` (at most `passes`).
     void RunWhile(int state, int passes) {
@@ -245,6 +328,30 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     EXPECT_EQ(popups, 7);
     // Per move step: the refused order, the accepted one, the second one refused.
     EXPECT_EQ(submits->nodes.size(), 6u);
+}
+
+// Further lessons played step by step to their closing texts by the
+// triggers' own controls: the held orders Fire and Smoke.
+TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
+    const struct {
+        int row;
+        std::vector<int> triggers;
+        const char* outro;
+    } cases[] = {
+        {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        StartLessonRow(c.row);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(PlaySteps(), c.triggers);
+        ASSERT_EQ(State(), kLessonOutroShown);
+        EXPECT_STREQ(GetPopupCaption(), c.outro);
+        ClosePopupByClick();
+        for (int i = 0; i < 50 && GetScreenMode() != kScreenModeGameSetup; ++i) input->RunFor(20);
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        EXPECT_EQ(lesson::CurrentLessonIndex(), -1);
+    }
 }
 
 }  // namespace
