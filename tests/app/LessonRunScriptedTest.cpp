@@ -184,8 +184,29 @@ protected:
             case kLessonTriggerBarrage:
             case kLessonTriggerAirStrike:
                 ClickOn(GetHudButton(step.trigger == kLessonTriggerBarrage ? kHudMortarButton : kHudAirButton));
+                RunPasses(12);
                 ClickMapPoint(a[0] * 64 + 10, a[1] * 64 + 10);
                 break;
+            case kLessonTriggerFrMvMarker: {
+                // The move marker the script gave the team dragged to the arrow.
+                const int* m = nullptr;
+                for (int i = 0; i < step.instructionCount; ++i)
+                    if (step.instructions[i].code == kLessonActionTeamMoveFast) m = step.instructions[i].args;
+                if (m == nullptr) {
+                    ADD_FAILURE() << "no marker order in the instructions";
+                    return met;
+                }
+                const int fx = m[2] * 64, fy = m[3] * 64, tx = a[2] * 64 + 20, ty = a[3] * 64 + 20;
+                CentreViewOnPoint((fy + ty) / 128 * CurrentBattleMap().width + (fx + tx) / 128, 5);
+                input->RunFor(20);
+                ViewPoint from, to;
+                MapToScreen(fx, fy, &from);
+                MapToScreen(tx, ty, &to);
+                input->Play("at 0 move " + At(from.x, from.y) + "\nat 20 down L\nat 120 move " +
+                            At((from.x + to.x) / 2, (from.y + to.y) / 2) + "\nat 220 move " + At(to.x, to.y) +
+                            "\nat 320 up L\nat 400 wait\n");
+                break;
+            }
             default: ADD_FAILURE() << "no play for trigger " << step.trigger; return met;
             }
             if (HasFatalFailure()) return met;
@@ -331,13 +352,15 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
 }
 
 // Further lessons played step by step to their closing texts by the
-// triggers' own controls: the held orders Fire and Smoke.
+// triggers' own controls: Sneak, the held orders (Hide, Defend, the dragged
+// move marker, Fire, Smoke).
 TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
     const struct {
         int row;
         std::vector<int> triggers;
         const char* outro;
     } cases[] = {
+        {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n"},
         {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
     };
     for (const auto& c : cases) {
