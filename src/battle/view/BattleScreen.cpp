@@ -139,10 +139,6 @@ void InstallScreenHooks() {
     InstallViewHooks(view);
 }
 
-bool IsNetworkJoinerHere() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 // The light condition of the battle (the map's weather code; 0 without a game state).
 int LightCondition() {
@@ -372,7 +368,7 @@ void SetPointedSoldier(BattleSoldier* soldier) { gScreen.pointed = soldier; }
 
 void SelectTeam(BattleTeam* team) {
     if (team == nullptr || team->side != CurrentBattleUnits().battle.localSide) return;
-    if (IsNetworkJoinerHere()) ViewNet().SendSelectedTeam(team->side, team->id);
+    if (ViewIsNetworkJoiner()) ViewNet().SendSelectedTeam(team->side, team->id);
     DeselectTeam();
     gScreen.selected = team;
     if (IsVehicleOnlyTeam(*team)) {

@@ -89,7 +89,6 @@ const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
 int LocalSide() { return Battle().localSide; }
 bool BattleRuns() { return Battle().battlePhase; }
 bool IsLessonGame() { return CurrentBattleState().gameKind == 4; }
-bool IsJoiner() { return MapServiceHooksInForce().net.isNetworkJoiner(); }
 
 // The local side's availability flag of a support button (air, mortar, artillery).
 bool SupportArrived(int button) {
@@ -148,7 +147,7 @@ int MoraleTextColour(int band) { return (band >= 1 && band <= 3) ? 255 : kHudTex
 // joining machine the host's copy; -1 without such a soldier.
 int SupportSecondsLeft(const BattleTeam& team) {
     if (team.gunner == -1) return -1;
-    if (IsJoiner()) return std::max<int32_t>(team.actionTimeLeft, 0);
+    if (ViewIsNetworkJoiner()) return std::max<int32_t>(team.actionTimeLeft, 0);
     const BattleSoldier* s = FindSoldier(team.side, team.gunner);
     if (s == nullptr) return -1;
     const ActionSlot& a = s->slots[kWeaponActionSlot];
@@ -156,7 +155,7 @@ int SupportSecondsLeft(const BattleTeam& team) {
 }
 
 bool TeamHasGrenades(const BattleTeam& team) {
-    if (IsJoiner()) return team.shownGrenade != 0;
+    if (ViewIsNetworkJoiner()) return team.shownGrenade != 0;
     int range = 0;
     return GetTeamWeaponRange(team, 8, &range, 0);
 }
@@ -528,7 +527,7 @@ void ResetInfoPanel() {
 
 int SoldierFigureIcon(const BattleSoldier& soldier) {
     static constexpr int kByHealth[4] = {80, 85, 81, 83};  // fit, wounded, incapacitated, killed
-    const int state = IsJoiner() ? soldier.shownState : GetSoldierDisplayState(soldier);
+    const int state = ViewIsNetworkJoiner() ? soldier.shownState : GetSoldierDisplayState(soldier);
     const int health = soldier.health;
     if (state >= 0 && state <= 3) return kByHealth[state];
     if (health < kHealthFit || health > kHealthKilled) return -1;

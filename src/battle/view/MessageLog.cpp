@@ -75,10 +75,6 @@ bool PortTextBold() {
     return port != nullptr && (port->textFace & kFaceBold) != 0;
 }
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 // --- the battle log's state --------------------------------------------------------------
 
@@ -443,7 +439,7 @@ void ChatLineKeyCode(uint32_t key) {
     switch (key) {
         case 13:
             if (!gChat.text.empty())
-                ViewNet().SendChatLine(gChat.text.c_str(), IsJoiner() ? kChatSendColourJoiner : kChatSendColourHost);
+                ViewNet().SendChatLine(gChat.text.c_str(), ViewIsNetworkJoiner() ? kChatSendColourJoiner : kChatSendColourHost);
             gChat.text.clear();
             gChat.open = false;
             return;

@@ -89,10 +89,6 @@ PickingState& State() {
 
 const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
 
-bool IsJoiner() {
-    const NetworkMapHooks& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 bool InPass() {
     const BattleFrameClock* clock = GetBattleFrameClock();
@@ -284,7 +280,7 @@ SpriteObject* GetPreviousPointedSprite() { return State().previous; }
 
 BattleTeam* GetPointedTeam() {
     BattleTeam* team = FindTeam(State().pointedSide, State().pointedTeam);
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         PickingState& s = State();
         const int side = team != nullptr ? team->side : -1;
         const int index = team != nullptr ? team->id : -1;
@@ -351,7 +347,7 @@ OrderNode* FindOrderMarkerAt(int screenX, int screenY) {
     const bool overview = ViewOverviewOpen();
     const BattleTeam* current = GetSelectedTeam();
     if (overview && current == nullptr) return nullptr;
-    const bool checkCommand = BattleBegun() && !IsJoiner();
+    const bool checkCommand = BattleBegun() && !ViewIsNetworkJoiner();
     for (OrderNode* n = list->first; n != nullptr; n = n->next) {
         if (!IsLocalOrder(*n)) continue;
         if (overview && n->team != current) continue;

@@ -1,4 +1,5 @@
 #include "battle/view/Roster.h"
+#include "battle/view/ViewHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +31,6 @@ namespace {
 
 RosterRow gRows[kRosterRows];
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 int LocalSide() { return CurrentBattleUnits().battle.localSide; }
 
@@ -153,7 +150,7 @@ int GetTeamOrderIcon(const BattleTeam& team) {
     const bool gone = team.status == kTeamEliminated;
     int code = -1;
     bool flag = false;
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         if (!battle) {
             code = gone ? 61 : KindCode(SubmittedOrderKindOfTeam(&team));
         } else {
@@ -180,7 +177,7 @@ int GetTeamOrderIcon(const BattleTeam& team) {
 
 int RosterStatusCode(const BattleTeam& team) {
     if (!CurrentBattleUnits().battle.battlePhase) return GetTeamOrderIcon(team);
-    if (IsJoiner()) return team.shownStatus;
+    if (ViewIsNetworkJoiner()) return team.shownStatus;
     return TeamDisplayStatus(team);
 }
 

@@ -34,10 +34,6 @@ constexpr int kVehicleBoxColour = 189;
 constexpr int kExitStrip = 65;
 constexpr int kPlaceMargin = 5;
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 bool IsLocalTeam(const BattleTeam* team) {
     return team != nullptr && team->side == CurrentBattleUnits().battle.localSide;
@@ -410,7 +406,7 @@ void SelectionGroups::PlaceWithLeader(BattleTeam* team, int oldTile, int oldElem
     const TeamGroup* current = entries_[kCurrentSelectionEntry].get();
     if (team == nullptr || current == nullptr) return;
     int tile = team->tile, element = team->element;
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         int t = 0, e = 0;
         if (ViewNet().PlacedCell(team->side, team->id, &t, &e)) {
             tile = t;

@@ -1,4 +1,5 @@
 #include "battle/view/SoldierMonitor.h"
+#include "battle/view/ViewHooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,10 +40,6 @@ constexpr int kRankTextBase = 600;
 constexpr int kRankCodes = 12;      // 600..611
 constexpr int kRankSide1Private = 612;
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 Rect FrameBox(int set) {
     Rect r{};
@@ -280,7 +277,7 @@ void DrawSoldierRow(const BattleSoldier& soldier, int x, int y, bool force) {
     if (force) DrawGadgetImage(nullptr, kMonitorSoldierRow, x, y, 0, true);
     const int rank = RankStringId(soldier);
     if (rank >= 0) DrawText(x + 68, y + 1, 42, 10, 1, GetStringRef(rank), -1, 6, false);
-    const bool joiner = IsJoiner();
+    const bool joiner = ViewIsNetworkJoiner();
     if (soldier.kind != kKindSurrendered) {
         WeaponDisplay weapon;
         if (GetSoldierWeaponDisplay(GetSelectedTeam(), soldier, &weapon)) {
@@ -304,7 +301,7 @@ void DrawSoldierNameRow(const BattleSoldier& soldier, int x, int y, bool force) 
         const Rect box = FrameBox(kMonitorSoldierRow);
         DrawRectOutline(Rect{x + 1, y + 1, x + RectWidth(box) - 1, y + RectHeight(box) - 1}, 189, nullptr);
     }
-    const int rounds = IsJoiner() ? soldier.shownRounds : GetSoldierRoundsLeft(soldier);
+    const int rounds = ViewIsNetworkJoiner() ? soldier.shownRounds : GetSoldierRoundsLeft(soldier);
     char text[16];
     std::snprintf(text, sizeof text, "%d", rounds);
     DrawText(x + 140, y + 13, 22, 10, 1, text, -1, 7, false, kDtRight);
@@ -319,8 +316,8 @@ bool GetSoldierWeaponDisplay(const BattleTeam*, const BattleSoldier& soldier, We
     WeaponDisplay d;
     d.picture = type->icon + (soldier.weapons[soldier.weaponState.selectedSlot] == kGrenadeInstance && soldier.side == 1 ? 1 : 0);
     d.jammed = (w->state & kWeaponJammed) != 0;
-    int code = IsJoiner() ? soldier.shownAmmoCode : soldier.weaponState.selectedKind;
-    if (!IsJoiner() && code == 255) code = -1;
+    int code = ViewIsNetworkJoiner() ? soldier.shownAmmoCode : soldier.weaponState.selectedKind;
+    if (!ViewIsNetworkJoiner() && code == 255) code = -1;
     if (code == 3 && (type->flagByte & 0x08)) code = 5;
     else if (code == 4 && (type->flagByte & 0x40)) code = 6;
     d.ammoCode = code;

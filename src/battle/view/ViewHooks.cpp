@@ -1,4 +1,5 @@
 #include "battle/view/ViewHooks.h"
+#include "battle/map/MapServiceHooks.h"
 
 namespace {
 ViewHooks gHooks;
@@ -76,4 +77,13 @@ ViewNetHooks& ViewNet() { return gNet != nullptr ? *gNet : gLeastNet; }
 
 void ViewStrategicSelectUnit(int unitId) {
     if (gHooks.strategicSelectUnit != nullptr) gHooks.strategicSelectUnit(unitId);
+}
+
+bool ViewIsNetworkJoiner() {
+    const NetworkMapHooks& net = MapServiceHooksInForce().net;
+    return net.isNetworkJoiner && net.isNetworkJoiner();
+}
+bool ViewIsNetworkHost() {
+    const NetworkMapHooks& net = MapServiceHooksInForce().net;
+    return net.isNetworkHost && net.isNetworkHost();
 }

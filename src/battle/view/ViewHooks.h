@@ -63,6 +63,11 @@ bool ViewIsTeamSelectedOrGrouped(const BattleTeam* team);
 void ViewRoofCoverPass();
 void ViewStrategicSelectUnit(int unitId);
 
+// The machine's role in a network game (the map services' hooks; false
+// when none is installed).
+bool ViewIsNetworkJoiner();
+bool ViewIsNetworkHost();
+
 // The network game as the view sees it (one interface for every part of the
 // view). The least form: not a joiner, nothing sent.
 class ViewNetHooks {

@@ -60,14 +60,6 @@ bool gMarkerPressSet = false;
 uint32_t gMarkerPressTime = 0;
 Gadget* gMenu = nullptr;
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
-bool IsHost() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkHost && net.isNetworkHost();
-}
 const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
 bool InBattlePhase() { return Battle().battlePhase; }
 bool IsLessonGame() { return CurrentBattleState().gameKind == 4; }
@@ -147,7 +139,7 @@ void FinishMoveKind(uint8_t success, int row) {
     const OrderNode* submitted = node.get();
     if (!SubmitOrderNode(std::move(node))) return;
     if (row == kOrderMove) exitFlag = team != nullptr && ReportTeamCanExit(*team, x, y);
-    if (IsJoiner()) PlaySoundEffect('M');
+    if (ViewIsNetworkJoiner()) PlaySoundEffect('M');
     GetSelectionGroups().CopyOrderToSelection(team, submitted, exitFlag);
 }
 
@@ -205,13 +197,13 @@ void StartHaltOrder(BattleTeam* team) {
     if (team == nullptr) return;
     if (!InBattlePhase()) {
         // During deployment Halt takes the team out of its vehicle.
-        if (IsJoiner()) ViewNet().RequestDismount(team->side, team->id);
+        if (ViewIsNetworkJoiner()) ViewNet().RequestDismount(team->side, team->id);
         else DismountTeam(*team);
         return;
     }
     GetPointerState().autoSwitch = 0;
     if (MakeHeldNode(team, kOrderHalt) == nullptr) return;
-    if (SubmitOrderNode(std::move(gHeld)) && IsJoiner()) PlaySoundEffect('M');
+    if (SubmitOrderNode(std::move(gHeld)) && ViewIsNetworkJoiner()) PlaySoundEffect('M');
 }
 
 void StartOrderFromMenu(BattleTeam* team, int row, uint8_t dragTarget, uint8_t overview) {
@@ -253,7 +245,7 @@ void OnOrderTargetChosen(uint8_t success) {
     }
     const OrderNode* submitted = node.get();
     if (!SubmitOrderNode(std::move(node))) return;
-    if (IsJoiner()) PlaySoundEffect('M');
+    if (ViewIsNetworkJoiner()) PlaySoundEffect('M');
     GetSelectionGroups().CopyOrderToSelection(team, submitted, false);
 }
 
@@ -264,7 +256,7 @@ void OnPlainTargetChosen(uint8_t success) {
     SetOrderNodeTarget(node.get(), GetOrderTargetX(), GetOrderTargetY());
     const OrderNode* submitted = node.get();
     if (!SubmitOrderNode(std::move(node))) return;
-    if (IsJoiner()) PlaySoundEffect('M');
+    if (ViewIsNetworkJoiner()) PlaySoundEffect('M');
     GetSelectionGroups().CopyOrderToSelection(team, submitted, false);
 }
 
@@ -318,7 +310,7 @@ bool SubmitEnteredOrder(std::unique_ptr<OrderNode> node, bool exitFlag) {
     BattleTeam* team = node->team;
     const OrderNode* submitted = node.get();
     if (!SubmitOrderNode(std::move(node))) return false;
-    if (IsJoiner()) PlaySoundEffect('M');
+    if (ViewIsNetworkJoiner()) PlaySoundEffect('M');
     GetSelectionGroups().CopyOrderToSelection(team, submitted, exitFlag);
     return true;
 }
@@ -334,13 +326,13 @@ void EnableOrderMenuRows(BattleTeam* team) {
     } else {
         for (int r = 0; r < kOrderRows; ++r) rows[r] = (list->rowFlags[r] & kGadgetDisabled) == 0 ? 1 : 0;
         rows[kOrderMove] = rows[kOrderMoveFast] = rows[kOrderSneak] = 1;
-        if (!Battle().networkGame || IsHost()) {
+        if (!Battle().networkGame || ViewIsNetworkHost()) {
             const BattleVehicle* v = TeamVehicle(*team);
             const VehicleTypeRecord* type = v != nullptr ? VehicleTypeOf(*v) : nullptr;
             if (v != nullptr && (VehicleImmobile(*v) || (type != nullptr && VehicleMobility(*type) == 0)))
                 rows[kOrderMove] = rows[kOrderMoveFast] = rows[kOrderSneak] = 0;
         }
-        if (IsJoiner()) {
+        if (ViewIsNetworkJoiner()) {
             rows[kOrderFire] = rows[kOrderSmoke] = 1;
         } else {
             rows[kOrderFire] = CanTeamFire(*team) ? 1 : 0;
@@ -431,7 +423,7 @@ void OnTeamClick(BattleTeam* team, SpriteObject* sprite, int x, int y, uint16_t 
 
 void OnTeamAction(BattleTeam* team, SpriteObject* sprite, int x, int y) {
     if (team == nullptr) return;
-    if (!IsJoiner() && team->commandTeam == nullptr) return;
+    if (!ViewIsNetworkJoiner() && team->commandTeam == nullptr) return;
     if (!IsTeamInPlay(*team) || team->side != Battle().localSide) return;
     const uint8_t overview = IsFullOverviewOpen() ? 1 : 0;
     if (InBattlePhase() && gTeamPressLeft && !IsLessonGame()) {
@@ -502,7 +494,7 @@ void OnOrderMarkerClick(OrderNode* order, int, int, uint16_t) {
 void ShowTeamCurrentOrder(BattleTeam* team) {
     if (team == nullptr) return;
     const OrderNode* order = nullptr;
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         order = FindOrderNode(GetActiveOrderList(), team->side, team->id);
     } else if (const CommandTeam* ct = GetCommandTeam(team)) {
         if (ct->currentOrder) order = FindOrderNodeOfCommandOrder(GetActiveOrderList(), ct->currentOrder.get());

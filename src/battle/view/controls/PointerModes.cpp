@@ -65,10 +65,6 @@ int LocalSide() {
     return side == 0 || side == 1 ? side : -1;
 }
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
 
 bool InsideRect(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -146,7 +142,7 @@ bool DropTeam(BattleTeam* team, bool moveSelection) {
         PlaySoundEffect('L');
         return false;
     }
-    if (IsJoiner()) ViewNet().RememberPlacedCell(team->side, team->id, team->tile, team->element);
+    if (ViewIsNetworkJoiner()) ViewNet().RememberPlacedCell(team->side, team->id, team->tile, team->element);
     PlaySoundEffect('K');
     if (moveSelection) GetSelectionGroups().PlaceWithLeader(team, oldTile, oldElement);
     return true;

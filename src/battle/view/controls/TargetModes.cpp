@@ -63,14 +63,6 @@ constexpr int kTextDefaultColour = 249;
 
 PointerState& P() { return GetPointerState(); }
 
-bool IsJoiner() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkJoiner && net.isNetworkJoiner();
-}
-bool IsHost() {
-    const auto& net = MapServiceHooksInForce().net;
-    return net.isNetworkHost && net.isNetworkHost();
-}
 const UnitsBattleState& Battle() { return CurrentBattleUnits().battle; }
 int LocalSide() { return Battle().localSide; }
 bool IsLessonGame() { return CurrentBattleState().gameKind == 4; }
@@ -768,14 +760,14 @@ int FacingDrag::Apply(const ViewPoint* point) {
     }
     if (!Battle().battlePhase) {
         team->facing = static_cast<uint8_t>(direction);
-        if (IsJoiner()) {
+        if (ViewIsNetworkJoiner()) {
             ViewNet().RequestTeamFacing(team->side, team->id, direction);
         } else {
             // The placement turns a team and its men toward the enemy; the
             // chosen facing is the one they keep, and the pictures show it.
             UpdateTeamAfterMove(team, team->tile, team->element);
             TurnPlacedTeam(*team, direction);
-            if (IsHost()) ViewNet().SendTeamPlacement(team->side, team->id, team->tile, team->element);
+            if (ViewIsNetworkHost()) ViewNet().SendTeamPlacement(team->side, team->id, team->tile, team->element);
         }
     }
     return direction;
@@ -848,8 +840,8 @@ void FinishAirStrikeTarget(int x, int y) {
         return;
     }
     EndSupportMode();
-    if (IsHost()) ViewNet().SendAirStrike(side, m.x, m.y, heading);
-    else if (IsJoiner()) ViewNet().RequestAirStrike(side, m.x, m.y, heading);
+    if (ViewIsNetworkHost()) ViewNet().SendAirStrike(side, m.x, m.y, heading);
+    else if (ViewIsNetworkJoiner()) ViewNet().RequestAirStrike(side, m.x, m.y, heading);
 }
 
 void FinishMortarTarget(int x, int y) {
@@ -860,7 +852,7 @@ void FinishMortarTarget(int x, int y) {
     }
     const int side = LocalSide();
     if (EffectManager* fx = BattleEffects()) fx->Spawn(39, m.x, m.y, ViewBattleClock(), 500, 4);
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         ViewNet().RequestMortarBarrage(side, m.x, m.y);
         SpendSupportAvailability(side, kSupportMortar);
     } else {
@@ -873,7 +865,7 @@ void FinishArtilleryTarget(int x, int y) {
     const ViewPoint m = SupportPoint(x, y);
     const int side = LocalSide();
     if (EffectManager* fx = BattleEffects()) fx->Spawn(39, m.x, m.y, ViewBattleClock(), 500, 4);
-    if (IsJoiner()) {
+    if (ViewIsNetworkJoiner()) {
         ViewNet().RequestArtilleryBarrage(side, m.x, m.y);
         SpendSupportAvailability(side, kSupportArtillery);
     } else {
