@@ -9,6 +9,7 @@
 #include "DrawingFixture.h"
 #include "gfx/Drawing.h"
 #include "gfx/Surfaces.h"
+#include "../support/TempPath.h"
 
 TEST_F(DrawingTest, BackBufferCaptureRoundTripsThroughPng) {
     Clear(0xFF204060);
@@ -20,7 +21,7 @@ TEST_F(DrawingTest, BackBufferCaptureRoundTripsThroughPng) {
     // Half orange over the blue-grey background: (255 + 32) / 2, (128 + 64) / 2, (0 + 96) / 2.
     EXPECT_TRUE(Near(shot.At(4, 2), 0xFF8F6030, 1));
     EXPECT_EQ(shot.At(0, 0), 0xFF204060u);
-    const std::string path = ::testing::TempDir() + "/back-buffer-shot.png";
+    const std::string path = ProcessTempPath("back-buffer-shot.png");
     ASSERT_TRUE(WritePngFile(path, shot));
     EXPECT_TRUE(MatchesGoldenPng(shot, path));
     PixelImage moved = shot;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "TempPath.h"
 
 namespace {
 PixelImage Pattern(int w, int h) {
@@ -42,7 +43,7 @@ TEST(PixelImage, PngRoundTripKeepsEveryChannel) {
     EXPECT_EQ(back.height, 19);
     EXPECT_EQ(back.pixels, image.pixels);
 
-    const std::string path = ::testing::TempDir() + "/pixel-image-round-trip.png";
+    const std::string path = ProcessTempPath("pixel-image-round-trip.png");
     ASSERT_TRUE(WritePngFile(path, image));
     PixelImage fromFile;
     ASSERT_TRUE(ReadPngFile(path, &fromFile, &error)) << error;

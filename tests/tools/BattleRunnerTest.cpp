@@ -26,6 +26,7 @@
 #include "campaign/state/Roster.h"
 #include "campaign/state/SaveGame.h"
 #include "rules/GameRandom.h"
+#include "../support/TempPath.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ const RosterSoldierData* FindMember(const Roster& r, int32_t slot, const std::st
 // decorated one's award and experience and every team's battles-fought count
 // are there. The live state keeps its battle records.
 TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) {
-    const std::string path = ::testing::TempDir() + "battle_runner_autosave.sav";
+    const std::string path = ProcessTempPath("battle_runner_autosave.sav");
     std::remove(path.c_str());
     sessionrun::RunOptions o;
     o.save = "DemoSaves/Hollow Crossing.sav";
@@ -183,7 +184,7 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
 // A single battle saves nothing: the runner says so, and a file already at
 // the path is left as it was.
 TEST_F(BattleRunnerTest, ASingleBattleWritesNoAutosave) {
-    const std::string path = ::testing::TempDir() + "battle_runner_single.sav";
+    const std::string path = ProcessTempPath("battle_runner_single.sav");
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

@@ -23,6 +23,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/SaveGame.h"
+#include "../../support/TempPath.h"
 
 using namespace battletest;
 
@@ -254,7 +255,7 @@ TEST(BattleConclusionTest, AFailedWriteBackSavesNothing) {
     gs->battle.battleValues[0] = 0;
     gs->battle.battleValues[1] = 5;  // no such group
     gs->campaign.battleGroups.groups.push_back(std::make_unique<BGROUP_data_class>());
-    const std::string path = ::testing::TempDir() + "conclusion_previous.sav";
+    const std::string path = ProcessTempPath("conclusion_previous.sav");
     {
         std::ofstream out(path, std::ios::binary);
         out << "previous save";
@@ -298,7 +299,7 @@ TEST(BattleConclusionTest, TheWrittenBackRostersCarryTheBattlesResults) {
     hero.data.attributeB = 200;  // second trait level 1
     hero.data.servicePoints = 0;
     const int16_t heroId = hero.id;
-    const std::string path = ::testing::TempDir() + "conclusion_roundtrip.sav";
+    const std::string path = ProcessTempPath("conclusion_roundtrip.sav");
     std::remove(path.c_str());
     const ConclusionResult r = ConcludeBattle(gs, path.c_str());
     ASSERT_EQ(r.writeBack, 1);

@@ -12,6 +12,7 @@
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "campaign/state/GameStateHolder.h"
+#include "../../support/TempPath.h"
 
 using namespace battletest;
 
@@ -167,7 +168,7 @@ TEST(FortificationsTest, WithoutAFortificationElementNothingIsDug) {
         }
         out << line << "\n";
     }
-    const std::string path = ::testing::TempDir() + "elements_without_foxhole.txt";
+    const std::string path = ProcessTempPath("elements_without_foxhole.txt");
     std::ofstream(path) << out.str();
     Ground g(path);
     ASSERT_EQ(FoxholeElementRow(), -1);

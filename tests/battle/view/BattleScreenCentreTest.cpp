@@ -25,6 +25,7 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/SpriteSet.h"
+#include "../../support/TempPath.h"
 
 using namespace battletest;
 using namespace drawing_formats;
@@ -39,7 +40,7 @@ struct BattleScreenCentre : ::testing::Test {
         if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         }
-        const std::string rules = ::testing::TempDir() + "screen_centre_rules.txt";
+        const std::string rules = ProcessTempPath("screen_centre_rules.txt");
         {
             std::ofstream out(rules, std::ios::binary);
             out << "0\t*\t*\t*\t*\n";

@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/PointerMode.h"
+#include "../../support/TempPath.h"
 
 using namespace drawing_formats;
 
@@ -167,7 +168,7 @@ protected:
     // The soldiers' sprites (one solid 8 x 8 frame for every sequence), at
     // their members' points.
     void MakeSoldierSprites() {
-        const std::string rules = ::testing::TempDir() + "selection_rules.txt";
+        const std::string rules = ProcessTempPath("selection_rules.txt");
         {
             std::ofstream out(rules, std::ios::binary);
             out << "0\t*\t*\t*\t*\n";

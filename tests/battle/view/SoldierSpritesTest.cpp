@@ -26,6 +26,7 @@
 #include "battle/view/SoldierSprites.h"
 #include "battle/view/ViewState.h"
 #include "gfx/SpriteSet.h"
+#include "../../support/TempPath.h"
 
 using namespace battletest;
 using namespace drawing_formats;
@@ -89,7 +90,7 @@ void LoadTestSoldierSet() {
 // The rules: stance, weapon-slot action, body-slot action, weapon class. No
 // rule answers a prone soldier at rest (-1).
 void LoadTestRules() {
-    const std::string path = ::testing::TempDir() + "soldier_sprites_rules.txt";
+    const std::string path = ProcessTempPath("soldier_sprites_rules.txt");
     std::ofstream out(path, std::ios::binary);
     out << kIdSurrender << "\t*\tSOL_ACT_SURRENDER\t*\t*\n"
         << kIdFire << "\t*\tSOL_ACT_FIRE\t*\t*\n"

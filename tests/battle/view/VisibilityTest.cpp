@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "gfx/SpriteSet.h"
 #include "platform/window.h"
+#include "../../support/TempPath.h"
 
 using namespace battletest;
 using namespace drawing_formats;
@@ -49,7 +50,7 @@ void LoadTextsAndOneRule() {
     LoadAnimationRulesFrom(path);
     std::remove(path.c_str());
     // Settings the tests change are written to a scratch folder.
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "varnok-picking-settings";
+    const std::filesystem::path folder = std::filesystem::path(ProcessTempPath("varnok-picking-settings"));
     std::filesystem::create_directories(folder);
     CheckRegistryKeyIn(folder.string());
 }
