@@ -480,8 +480,13 @@ void RunAirStrike(int side, int x, int y) {
     BattleSupportState& sup = gs->battle.support;
     const int h = sup.d[side];
     if (h < 0 || h > 127) return;
+    const int32_t clock = Clock();
     BattleVehicle* aircraft = Aircraft(sup, side);
-    if (aircraft == nullptr) return;
+    if (aircraft == nullptr) {
+        // Nothing flies, yet a lesson waiting for the strike goes on.
+        if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + 60;
+        return;
+    }
     const VehicleTypeRecord& type = VehicleTypeAt(aircraft->data.vehicleType);
     const int b = (h + 32) & 127;
     const int lx = static_cast<int>(30.0 * HeadingSin(b));
@@ -492,7 +497,6 @@ void RunAirStrike(int side, int x, int y) {
     int laneY[2] = {y + ly + 5 * stepY, y - ly + 5 * stepY};
     int cx = x + 5 * stepX;
     int cy = y + 5 * stepY;
-    const int32_t clock = Clock();
     for (int k = 0; k <= 20; ++k) {
         const int32_t due = clock + k / 2;
         for (int lane = 0; lane < 2; ++lane) {

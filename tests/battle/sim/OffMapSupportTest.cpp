@@ -7,6 +7,8 @@
 // literal heading table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../BattleFixture.h"
 #include "DrawSeeds.h"
 #include "battle/map/BattleMap.h"
@@ -580,6 +582,35 @@ TEST(OffMapSupportTest, BombsFallAtStepTenThreeDrawsEachAlsoWhenLost) {
         // Two bombs landed: each marks its cell for both sides.
         EXPECT_EQ(f.hooks.Count("sector-mark"), 4) << c.p;
         EXPECT_EQ(f.hooks.Lines("sound.element"), (std::vector<std::string>{"sound.element 77 at 240.10"})) << c.p;
+    }
+}
+
+// In a lesson the strike's end lets the waiting step go on 60 clock units
+// later, also when the side has no aircraft record (nothing flies then);
+// outside a lesson the repeat time is left alone.
+TEST(OffMapSupportTest, ALessonsStrikeSetsTheRepeatTimeAlsoWithoutItsAircraft) {
+    struct Case {
+        int gameKind;
+        bool aircraft;
+        int32_t repeat, marks;
+    };
+    for (const Case c : {Case{4, true, 560, 84}, Case{4, false, 560, 0}, Case{1, true, 0, 84}, Case{1, false, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.gameKind) + (c.aircraft ? " with" : " without"));
+        BattleFixture f(20, 20);
+        f.AddTeam(0, kTRifleSquad);
+        ArmAircraft(kVAircraft0, {kWMachineGun}, -1, 0);
+        f.Build(128, true, false);
+        f.state.gameKind = c.gameKind;
+        BattleSupportState& s = Support();
+        s.e[0] = c.aircraft ? static_cast<uint8_t>(CurrentBattleUnits().sides[0].airSupportVehicle) : uint8_t{255};
+        s.d[0] = 0;
+        SetClock(500);
+        f.hooks.log.clear();
+        // With it: 21 steps of two lanes, one gun, each burst marking its
+        // cell for both sides.
+        RunAirStrike(0, 640, 1250);
+        EXPECT_EQ(GameStateHolder::Current()->battle.tickValue, c.repeat);
+        EXPECT_EQ(f.hooks.Count("sector-mark"), c.marks);
     }
 }
 
