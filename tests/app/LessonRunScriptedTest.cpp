@@ -362,6 +362,7 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
     } cases[] = {
         {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n"},
         {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
+        {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
