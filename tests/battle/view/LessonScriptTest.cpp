@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,25 @@ TEST(LessonScript, IntroLimits) {
     EXPECT_EQ(script.PendingSection(), 0);
 }
 
+// The first line is skipped to its line feed, however long it is: nothing in
+// it is read as a marker.
+TEST(LessonScript, TheFirstLineIsSkippedWhole) {
+    const std::string firstLines[] = {
+        "[DEPLOY] on the first line is no header",
+        std::string(130, 't') + " * ! [INTRO] ? #",
+        "",
+    };
+    for (const std::string& first : firstLines) {
+        LessonScript script;
+        script.OpenText(first + "\n[DEPLOY]\n* 0 1 548 5 2\n");
+        LessonDeployLine line;
+        ASSERT_TRUE(script.ReadLessonDeploy(&line)) << first;
+        EXPECT_EQ(line.tile, 548) << first;
+        EXPECT_FALSE(script.ReadLessonDeploy(&line)) << first;
+        EXPECT_TRUE(script.AtEnd()) << first;
+    }
+}
+
 TEST(LessonScript, ScriptThatCannotBeOpened) {
     const auto dir = std::filesystem::temp_directory_path() / ("varnok-lesson-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -517,6 +537,86 @@ TEST(LessonScript, DemoScriptsReadAsWritten) {
     // Every trigger but "none" and every action appear in the demo lessons.
     for (int t = 1; t <= 13; ++t) EXPECT_TRUE(triggers[t]) << "trigger " << t;
     for (int a = 1; a <= 16; ++a) EXPECT_TRUE(actions[a]) << "action " << a;
+}
+
+// The demo scripts as written, line by line: every line fits its limit with
+// its marker and line feed (comments 99, popup text 1023, the others 119), so
+// the reader takes each whole; every line begins with a marker; a popup has
+// one to ten text lines and no other action has any; an introduction or
+// closing text has its number line and at most 30 text lines. Then every
+// action reads with the numbers and text lines written for it, in file order.
+TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
+    struct RawAction {
+        std::array<int, 4> args{};
+        std::vector<std::string> lines;
+    };
+    for (const ScriptWant& want : kDemo) {
+        SCOPED_TRACE(want.file);
+        const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/" + want.file;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::vector<RawAction> written;
+        enum { kOther, kPopupText, kOtherActionText, kIntroText } context = kOther;
+        int introLines = -1;  // '*' lines of the open introduction or closing text
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (n == 1 || line.empty()) continue;
+            const char marker = line[0];
+            ASSERT_NE(std::string("#[*!?").find(marker), std::string::npos) << "line " << n;
+            const size_t limit = marker == '#' ? 99 : (marker == '*' && context == kPopupText ? 1023 : 119);
+            EXPECT_LE(line.size(), limit) << "line " << n;  // the marker off, the line feed on
+            if (marker == '#') continue;
+            if (marker != '*' && introLines >= 0) {
+                EXPECT_LE(introLines, 31) << "section ending at line " << n;
+                introLines = -1;
+            }
+            if (marker == '[') {
+                const bool text = line.find("INTRO") != std::string::npos || line.find("OUTTRO") != std::string::npos;
+                introLines = text ? 0 : -1;
+                context = text ? kIntroText : kOther;
+            } else if (marker == '!') {
+                std::istringstream tokens(line.substr(1));
+                std::string keyword;
+                tokens >> keyword;
+                RawAction a;
+                for (int& v : a.args)
+                    if (!(tokens >> v)) break;
+                written.push_back(a);
+                context = keyword == "POPUP" ? kPopupText : kOtherActionText;
+            } else if (marker == '*') {
+                if (context == kIntroText) ++introLines;
+                EXPECT_NE(context, kOtherActionText) << "a text line after an action that is no popup, line " << n;
+                if (context == kPopupText) written.back().lines.push_back(line.substr(line.find_first_not_of(" \t", 1)) + "\n");
+            } else {
+                context = kOther;
+            }
+        }
+        if (introLines >= 0) EXPECT_LE(introLines, 31) << "the last section";
+        for (const RawAction& a : written) EXPECT_LE(a.lines.size(), 10u);
+
+        LessonScript script;
+        ASSERT_TRUE(script.OpenPath(path));
+        ASSERT_TRUE(script.ReadLessonPopup(NewPopup().get(), 0));
+        auto step = NewStep();
+        std::vector<const LessonAction*> read;
+        std::vector<std::unique_ptr<LessonStep>> steps;
+        while (script.ReadLessonStep(step.get())) {
+            const LessonAction* lists[] = {step->instructions, step->success, step->wrongOrder};
+            const int counts[] = {step->instructionCount, step->successCount, step->wrongOrderCount};
+            for (int l = 0; l < 3; ++l)
+                for (int i = 0; i < counts[l]; ++i) read.push_back(&lists[l][i]);
+            steps.push_back(std::move(step));
+            step = NewStep();
+        }
+        ASSERT_EQ(read.size(), written.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            SCOPED_TRACE("action " + std::to_string(i));
+            EXPECT_EQ(Args(read[i]->args), written[i].args);
+            ASSERT_EQ(read[i]->lineCount, static_cast<int>(written[i].lines.size()));
+            for (size_t l = 0; l < written[i].lines.size(); ++l) EXPECT_EQ(read[i]->lines[l], written[i].lines[l]);
+        }
+    }
 }
 
 // The boot-camp list shows the scenario files of the folder: no script may read as one.

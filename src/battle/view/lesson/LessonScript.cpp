@@ -136,9 +136,14 @@ void LessonScript::OpenText(std::string_view text) {
     Start();
 }
 
-// The first line is skipped; a "DEPLOY" header first opens the deploy lines.
+// The first line is skipped whole, however long (nothing in it is a marker);
+// a "DEPLOY" header first opens the deploy lines.
 void LessonScript::Start() {
-    SkipLine(kLessonLineLength);
+    int c;
+    do {
+        c = Get();
+    } while (c != EOF && c != '\n');
+    SkipToMarker();
     SkipComments();
     if (marker_ == EOF) return;
     ReadPendingHeader();

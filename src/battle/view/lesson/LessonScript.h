@@ -13,8 +13,8 @@
 // into a buffer of limit + 1 bytes (comments 99 characters, headers, deploy,
 // trigger, heading, action and intro/outro lines 119, popup text lines 1023);
 // the tail of a longer line is searched for markers again. The first line of
-// the input is always skipped. Carriage returns before a line feed are
-// dropped, as a text-mode read does.
+// the input is always skipped whole, however long. Carriage returns before a
+// line feed are dropped, as a text-mode read does.
 //
 // Tokens are separated by blanks, tabs, carriage returns and line feeds.
 // Keywords are found by substring in the first token, in the tables' order
