@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../BattleFixture.h"
 #include "battle/ai/CommandOrders.h"
 #include "battle/ai/CommanderSeams.h"
 #include "battle/ai/OrderNodes.h"
+#include "battle/map/ControlCells.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/view/LessonHooks.h"
 #include "battle/view/ScenePools.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "core/ResourceLibrary.h"
 #include "ui/Popups.h"
 
 namespace {
@@ -28,7 +35,7 @@ struct PopupSeen {
 };
 
 struct OrderSeen {
-    int kind, command, side, team, x, y, marker, direction;
+    int kind, command, side, team, x, y, marker, direction, modeA, modeB;
 };
 
 class RecordingWorld : public LessonWorld {
@@ -78,7 +85,7 @@ public:
     bool HasIndirectFire(const BattleTeam& team) override { return team.id == 2; }
     bool SubmitOrder(std::unique_ptr<OrderNode> n) override {
         orders.push_back({n->kind, n->commandType, n->side, n->teamId, n->targetX, n->targetY, n->markerPicture,
-                          n->direction});
+                          n->direction, n->modeA, n->modeB});
         return true;
     }
     void CentreOnPoint(int tile, int element) override { centred.push_back({tile, element}); }
@@ -418,6 +425,12 @@ TEST_F(LessonRunnerTest, ListsWithoutAPopupGoOn) {
     EXPECT_EQ(world.popups.size(), shown);
     EXPECT_EQ(State(), kLessonWaiting);  // the third step waits
     EXPECT_EQ(world.centred.back(), (std::vector<int>{-2, 3}));
+    // A replay of instructions without a POPUP shows nothing and waits again.
+    const int starts = world.clockStarts;
+    EXPECT_TRUE(lesson::ReplayLessonInstructions());
+    EXPECT_EQ(State(), kLessonWaiting);
+    EXPECT_EQ(world.clockStarts, starts + 1);
+    EXPECT_EQ(world.centred.size(), 2u);
     EXPECT_TRUE(lesson::LessonOnKey(' '));  // no steps and no closing text: the end
     EXPECT_EQ(world.ended, 1);
 }
@@ -427,6 +440,52 @@ TEST_F(LessonRunnerTest, ScriptWithoutStepsEndsAtOnce) {
     EXPECT_EQ(world.ended, 1);
     EXPECT_EQ(State(), kLessonNoStep);
     EXPECT_EQ(world.notices, std::vector<int>{30945});
+}
+
+// A lesson whose script cannot be opened (here: no lesson index) has no
+// steps: the first frame ends it, abandoned.
+TEST_F(LessonRunnerTest, ScriptThatCannotBeOpenedEndsAtOnce) {
+    lesson::SetCurrentLessonIndex(-1);
+    lesson::OpenLessonScript();
+    EXPECT_TRUE(lesson::LessonRun().running);
+    EXPECT_TRUE(world.placed.empty());
+    lesson::LessonFirstFrame();
+    EXPECT_EQ(world.ended, 1);
+    EXPECT_TRUE(world.popups.empty());
+}
+
+// Arrows stay until a step is completed (its success list starts on a clean
+// table) or the closing text opens: the next step's instructions, and a step
+// without a trigger, keep what the lists before them placed.
+TEST_F(LessonRunnerTest, ArrowsStayIntoTheNextStep) {
+    Open(Step("", "! ARROW_HIGH 0 3 13 15\n! POPUP 0 10\n* Look there.\n") +
+         Step("* SPACE_BAR\n", "! POPUP 0 10\n* Press space.\n", "! ARROW 1 1 4 5\n! POPUP 0 10\n* Good.\n") +
+         Step("* SPACE_BAR\n", "! POPUP 0 10\n* Once more.\n") + "[OUTTRO]\n* 12 10\n* End\n");
+    const LessonRunState& r = lesson::LessonRun();
+    ASSERT_EQ(State(), kLessonInstructions);
+    EXPECT_EQ(r.highlightCount, 1);
+    EXPECT_TRUE(lesson::LessonOnClick(5, 5));  // no trigger: the next step
+    ASSERT_EQ(State(), kLessonInstructions);
+    EXPECT_EQ(LastPopup().lines, std::vector<std::string>{"Press space.\n"});
+    EXPECT_EQ(r.highlightCount, 1);
+    EXPECT_EQ(r.slots[0], 0);
+    EXPECT_TRUE(lesson::LessonOnClick(5, 5));
+    ASSERT_EQ(State(), kLessonWaiting);
+    EXPECT_TRUE(lesson::LessonOnKey(' '));  // done: the table cleared, then the success list
+    ASSERT_EQ(State(), kLessonSuccess);
+    EXPECT_EQ(r.highlightCount, 1);
+    EXPECT_EQ(r.slots[0], -1);
+    EXPECT_EQ(r.slots[1], 0);
+    EXPECT_EQ(world.released, 1);
+    EXPECT_TRUE(lesson::LessonOnClick(5, 5));  // the next step
+    ASSERT_EQ(State(), kLessonInstructions);
+    EXPECT_EQ(LastPopup().lines, std::vector<std::string>{"Once more.\n"});
+    EXPECT_EQ(r.highlightCount, 1);
+    EXPECT_EQ(r.slots[1], 0);
+    EXPECT_TRUE(lesson::LessonOnClick(5, 5));
+    EXPECT_TRUE(lesson::LessonOnKey(' '));
+    EXPECT_EQ(world.released, 2);
+    EXPECT_EQ(State(), kLessonOutroShown);
 }
 
 TEST_F(LessonRunnerTest, ReplayShowsOnlyTheInstructionPopups) {
@@ -518,6 +577,8 @@ TEST_F(LessonRunnerTest, TeamOrdersAndSupportActions) {
         EXPECT_EQ(world.orders[i].y, ys[i]);
     }
     EXPECT_EQ(world.orders[4].direction, 3);  // TEAM_HIDE's third number: the facing too
+    EXPECT_EQ(world.orders[2].modeA, 3);      // TEAM_MFAST: movement modes 3 and 0
+    EXPECT_EQ(world.orders[2].modeB, 0);
     EXPECT_EQ(world.barrages, 1);
     EXPECT_EQ(world.airStrikes, 1);
     EXPECT_EQ(world.control, (std::vector<std::vector<int>>{{1, 12, 13}}));
@@ -547,6 +608,24 @@ TEST_F(LessonRunnerTest, CompleteLessonStepOnlyForAWaitingStep) {
     EXPECT_EQ(LastPopup().lines, std::vector<std::string>{"Hit.\n"});
 }
 
+// The order's end (or the tick's completion) that comes while the
+// wrong-order list of a missed support point shows still completes the step:
+// its popup is closed first, as during a replay.
+TEST_F(LessonRunnerTest, CompletionDuringTheWrongOrderList) {
+    Open(Step("* MOVE 0 1 11 17\n", "", "! POPUP 0 10\n* Arrived.\n", "! POPUP 1 10\n* Not there.\n"));
+    ASSERT_EQ(State(), kLessonWaiting);
+    ASSERT_TRUE(lesson::LessonCheckOrder(Order(0, 1, 704, 1088)));
+    EXPECT_FALSE(lesson::LessonCheckSupportTarget(0, 0));  // 64 pixels from (0, 64)
+    ASSERT_EQ(State(), kLessonWrongOrder);
+    const int closed = world.closed;
+    lesson::CompleteLessonStepForTeam(Order(0, 1, 0, 0));
+    EXPECT_EQ(world.closed, closed + 1);
+    EXPECT_EQ(State(), kLessonSuccess);
+    EXPECT_EQ(LastPopup().lines, std::vector<std::string>{"Arrived.\n"});
+    EXPECT_TRUE(lesson::LessonOnClick(5, 5));  // no further step: the end
+    EXPECT_EQ(world.ended, 1);
+}
+
 // The controls reach the runner through the installed hooks.
 TEST_F(LessonRunnerTest, HooksReachTheRunner) {
     Open(Step("* HIDE 0 1\n", "! POPUP 0 10\n* Hide.\n"));
@@ -556,6 +635,67 @@ TEST_F(LessonRunnerTest, HooksReachTheRunner) {
     EXPECT_FALSE(LessonCheckSupportTarget(0, 0));
     EXPECT_TRUE(LessonOnClick(5, 5));
     EXPECT_EQ(LessonFilterOrderMenu(&world.teams[0][1], 0xFF), 0x40);
+}
+
+// The game's world on a fixture battle (12 x 12 tiles, 4 x 4 control cells).
+class LessonRunnerGameWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallLessonRunner(nullptr); }
+    void TearDown() override {
+        lesson::CloseLessonScript();
+        InstallLessonOrderServices(nullptr);
+        InstallCommanderServices(nullptr);
+        ResetLessonHooks();
+    }
+    battletest::BattleFixture f;
+};
+
+// A deploy line's facing is the one the team and its men keep (the placing
+// itself turns a team toward the enemy).
+TEST_F(LessonRunnerGameWorldTest, DeployLinesKeepTheirFacing) {
+    f.AddTeam(0, battletest::kTRifleSquad);
+    f.AddTeam(0, battletest::kTMGTeam);
+    f.Build();
+    ASSERT_EQ(f.Place(0, 0, 5 * 12 + 5), 1);
+    ASSERT_EQ(f.Place(0, 1, 5 * 12 + 8), 1);
+    lesson::OpenLessonScriptText(std::string(kTop) + "[DEPLOY]\n* 0 0 98 5 3\n* 0 1 100 6 6\n");
+    EXPECT_EQ(f.Team(0, 0).destTile, 98);
+    EXPECT_EQ(f.Team(0, 0).facing, 3);
+    EXPECT_EQ(f.Member(0, 0, 0).facing, 3);
+    EXPECT_EQ(f.Team(0, 1).destTile, 100);
+    EXPECT_EQ(f.Team(0, 1).facing, 6);
+    EXPECT_EQ(f.Member(0, 1, 0).facing, 6);
+}
+
+// CHANGE_VL_CONTROL gives the cell of tile (4, 5) to side 1 alone and scores
+// the victory locations again, storing their holders and points.
+TEST_F(LessonRunnerGameWorldTest, ChangeVlControlStoresTheHolders) {
+    GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    std::string error;
+    if (!IsResourceLibraryLoaded()) {  // the notice the first frame logs
+        ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    }
+    int32_t values[kMapZones];
+    std::copy(std::begin(MapZoneValueTable[0]), std::end(MapZoneValueTable[0]), values);
+    for (int z = 0; z < kMapZones; ++z) MapZoneValueTable[0][z] = 0;
+    MapZoneValueTable[0][0] = 100;
+    gs->battle.mapIndex = 0;
+    gs->battleStatus = 1;
+    gs->campaign.zoneOwner[0].emplace();
+    gs->campaign.zoneOwner[0]->fill(255);
+    gs->battle.zones[0].column = 1;
+    gs->battle.zones[0].row = 1;
+    ControlCellAtCell(1, 1)->sideFlag[0] = 1;
+
+    lesson::OpenLessonScriptText(std::string(kTop) + Step("* SPACE_BAR\n", "! CHANGE_VL_CONTROL 1 4 5\n"));
+    lesson::LessonFirstFrame();
+    std::copy(std::begin(values), std::end(values), MapZoneValueTable[0]);
+    EXPECT_EQ(ControlCellAtCell(1, 1)->sideFlag[0], 0);
+    EXPECT_EQ(ControlCellAtCell(1, 1)->sideFlag[1], 1);
+    EXPECT_EQ((*gs->campaign.zoneOwner[0])[0], 1);
+    EXPECT_EQ(gs->campaign.statsA[1].currentPoints, 10);
+    EXPECT_EQ(gs->campaign.statsA[0].currentPoints, 0);
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ std::string RangeText(int distance) {
     return FormatStringRef(kRangeFormat, {distance});
 }
 
-// A team just placed turned to the direction: the team, its men and its
-// vehicle's mounts, then their pictures.
+}  // namespace
+
 void TurnPlacedTeam(BattleTeam& team, int direction) {
     team.facing = static_cast<uint8_t>(direction);
     for (int k = 0; k < kMemberSlots; ++k)
@@ -147,6 +147,8 @@ void TurnPlacedTeam(BattleTeam& team, int direction) {
     if (vehicle != nullptr) RefreshVehicleSprite(team);
     if (!IsVehicleOnlyTeam(team)) RefreshTeamSoldierSprites(team);
 }
+
+namespace {
 
 // --- the order target's pieces --------------------------------------------------------------
 

@@ -107,6 +107,10 @@ void BeginFacingDrag(BattleTeam* team, OrderNode* order, uint8_t showMarker);
 // freed. The record is freed, mode 0. The pointer machine's re-entry flag is
 // held meanwhile.
 void EndFacingDrag(uint8_t success, const ViewPoint* point);
+// A team just placed turned to the direction (0..7): the team, its men and
+// its vehicle's mounts, then their pictures (placing a team turns it toward
+// the enemy; the facing drag and the lesson's deploy lines turn it after).
+void TurnPlacedTeam(BattleTeam& team, int direction);
 
 // --- support targets (modes 18, 19, 20) ----------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/controls/OrderEntry.h"
+#include "battle/view/controls/TargetModes.h"
 #include "campaign/state/GameState.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/SpriteSet.h"
@@ -269,10 +270,11 @@ bool ReadStep() {
 }
 
 // The next step (state 3, true: play it), else the closing text, else the end.
+// The arrows of the lists before stay (a completed step cleared them before
+// its success list); the closing text clears them.
 bool BeginNextStep() {
     if (ReadStep()) {
         gRun.state = kLessonInstructions;
-        ClearLessonHighlights();
         return true;
     }
     if (gRun.script.ReadLessonPopup(gRun.outro.get(), 1)) {
@@ -424,8 +426,9 @@ void LessonFirstFrame() {
         ClearLessonHighlights();
         gRun.state = kLessonIntroShown;
         OpenTextRecord(*gRun.intro);
-    } else if (BeginNextStep()) {
-        GoOn();
+    } else {
+        ClearLessonHighlights();
+        if (BeginNextStep()) GoOn();
     }
     W().LogNotice(kLessonNoticeText);
 }
@@ -507,9 +510,11 @@ bool LessonCheckSupportTarget(int32_t x, int32_t y) {
 }
 
 void CompleteLessonStep() {
-    // Only a step that waits can be done; during a replay its popup goes first.
+    // Only a step that waits can be done; during a replay or the wrong-order
+    // list (a missed support point while the step's order runs) its popup
+    // goes first, or the order's end would be lost and the step wait for ever.
     if (!InLesson() || !gRun.haveStep) return;
-    if (gRun.state == kLessonReplay && gRun.popupOpen) {
+    if ((gRun.state == kLessonReplay || gRun.state == kLessonWrongOrder) && gRun.popupOpen) {
         gRun.popupOpen = false;
         gRun.popupAction = nullptr;
         W().ClosePopup();
@@ -632,7 +637,10 @@ public:
         GameRandomCopyScope copy;
         team.facing = static_cast<uint8_t>(facing);
         // Placed as the order entry re-places a team: its pictures follow.
+        // The placing turns the team toward the enemy; the line's facing is
+        // the one it keeps, as after a facing drag.
         ViewHooks().UpdateTeamAfterMove(team, tile, element);
+        TurnPlacedTeam(team, facing);
     }
     bool HasIndirectFire(const BattleTeam& team) override { return ::HasIndirectFire(team); }
     bool SubmitOrder(std::unique_ptr<OrderNode> node) override { return SubmitOrderNode(std::move(node)); }
@@ -646,18 +654,15 @@ public:
         cell->sideFlag[side] = 1;
         cell->sideFlag[1 - side] = 0;
         GameState* gs = SessionGameState();
-        if (gs != nullptr) ScoreVictoryLocations(gs, gs->battle.mapIndex, false, nullptr, nullptr);
+        if (gs != nullptr) ScoreVictoryLocations(gs, gs->battle.mapIndex, true, nullptr, nullptr);
     }
     void ShowOverviewButton(bool shown) override {
-        Gadget* button = GetHudButton(kHudOverviewButton);
-        if (button == nullptr) return;
-        if (shown) {
-            ShowGadget(button, true);
-            SetGadgetOn(button, !IsFullOverviewOpen());
-            DrawGadget(button);
-        } else {
-            HideGadget(button, true);
+        if (!shown) {
+            HidePanelToggle();
+            return;
         }
+        ShowPanelToggle();
+        if (Gadget* button = GetHudButton(kHudOverviewButton)) DrawGadget(button);
     }
     SpriteObject* TakeSpriteObject() override { return ::TakeSpriteObject(); }
     void ReleaseSpriteObject(SpriteObject* object) override { ::ReleaseSpriteObject(object); }
