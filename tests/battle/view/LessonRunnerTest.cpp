@@ -511,6 +511,23 @@ TEST_F(LessonRunnerTest, ReplayShowsOnlyTheInstructionPopups) {
     EXPECT_EQ(world.released, taken);
 }
 
+// The four popup corners of the view's inner rectangle (0, 0, 640, 480),
+// each 400 x 180; a corner outside 0..3 opens at corner 0.
+TEST_F(LessonRunnerTest, PopupCorners) {
+    Open(Step("* SPACE_BAR\n", "! POPUP 0 10\n* a\n! POPUP 1 10\n* b\n! POPUP 2 10\n* c\n! POPUP 3 10\n* d\n"
+                                "! POPUP -1 10\n* e\n"));
+    std::vector<std::vector<int>> rects;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(State(), kLessonInstructions);
+        rects.push_back(R(LastPopup().rect));
+        const Rect at = lesson::LessonRun().popupRect;
+        EXPECT_TRUE(lesson::LessonOnClick(at.right - 1, at.bottom - 1));
+    }
+    EXPECT_EQ(State(), kLessonWaiting);
+    EXPECT_EQ(rects, (std::vector<std::vector<int>>{
+                         {1, 1, 401, 181}, {236, 1, 636, 181}, {236, 296, 636, 476}, {1, 296, 401, 476}, {1, 1, 401, 181}}));
+}
+
 // Numbers of a script checked before use: a failing action is skipped.
 TEST_F(LessonRunnerTest, ActionNumbersAreChecked) {
     Open(Step("* SPACE_BAR\n",
