@@ -681,11 +681,11 @@ void EndBattle() {
     const int concluded = EndBattleSimulation(gs, Session().saveFileName.empty() ? nullptr : Session().saveFileName.c_str());
     // A write-back or an autosave that failed is the player's to know (the previous save stays).
     if (concluded != 1) view.ReportConclusionFailure(concluded);
+    // The lesson's arrows live in the view's pools: they go back before the
+    // pools are freed.
+    if (lesson) view.CloseLessonScript();
     view.FreeBattleView();
-    if (lesson) {
-        view.CloseLessonScript();
-        view.RestoreLessonOptions();
-    }
+    if (lesson) view.RestoreLessonOptions();
     BattleSession& s = Session();
     if (lesson) {
         view.SwitchScreen(8);

@@ -50,6 +50,10 @@ struct RecordingView : BattleViewHooks {
     void SwitchScreen(int mode) override { screens.push_back(mode); }
     std::vector<int> failures;
     void ReportConclusionFailure(int code) override { failures.push_back(code); }
+    std::vector<std::string> teardown;
+    void FreeBattleView() override { teardown.push_back("free view"); }
+    void CloseLessonScript() override { teardown.push_back("close lesson"); }
+    void RestoreLessonOptions() override { teardown.push_back("restore lesson"); }
 };
 
 struct LaggingNet : BattleNetHooks {
@@ -221,6 +225,23 @@ TEST_F(BattleSessionTest, TeardownChoosesTheNextScreen) {
         EXPECT_EQ(GetBattleFrameClock(), nullptr);
     }
     f.units.battle.networkGame = false;
+}
+
+// The lesson's arrows are objects of the view's pools: its script is closed
+// (the arrows released) while the pools still stand, and its options come
+// back afterwards.
+TEST_F(BattleSessionTest, ALessonsTeardownClosesItsScriptBeforeTheViewGoes) {
+    f.state.gameKind = 4;
+    Session().inBattle = 1;
+    Session().abandoned = 1;
+    EndBattle();
+    EXPECT_EQ(view.teardown, (std::vector<std::string>{"close lesson", "free view", "restore lesson"}));
+    EXPECT_EQ(view.screens, std::vector<int>{8});
+    view.teardown.clear();
+    f.state.gameKind = 1;
+    Session().inBattle = 1;
+    EndBattle();
+    EXPECT_EQ(view.teardown, std::vector<std::string>{"free view"});
 }
 
 TEST_F(BattleSessionTest, AConclusionThatFailsIsReportedToThePlayer) {
