@@ -347,6 +347,10 @@ int CreateBattleUnits(GameState* gs) {
             CurrentBattleMap().hooks.diagnosticLine(why);
             return 0;
         }
+        // The game state keeps the side's aircraft (255: none), which the
+        // strikes and the arrival message find by this index.
+        const int aircraft = CurrentBattleUnits().sides[side].airSupportVehicle;
+        gs->battle.support.e[side] = static_cast<uint8_t>(aircraft >= 0 && aircraft < 255 ? aircraft : 255);
     }
     ResetUnitsWithoutTeam();
     return 1;

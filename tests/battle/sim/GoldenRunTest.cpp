@@ -37,8 +37,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 0, kGoldenIncapacitated0 = 1, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 0;
-constexpr int16_t kGoldenKilled1 = 1, kGoldenIncapacitated1 = 0, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 0, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 0;
+constexpr int16_t kGoldenKilled1 = 1, kGoldenIncapacitated1 = 3, kGoldenLeadersKilled1 = 1, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
@@ -75,9 +75,10 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
             o, entries, [&](const std::string& line) { runs[run].push_back(line); },
             [&](const std::string& text) { error = text; });
         EXPECT_EQ(code, 0) << error;
-        // The script's effect, as the conclusion counted it: side 0's fire
-        // incapacitates one; side 1's, now that a firing team is seen, kills
-        // one; the battle ends at its time limit, on clock 600. Each record counts what its side
+        // The script's effect, as the conclusion counted it: side 0 kills
+        // one; side 1's fire and its air strike at clock 120 kill one (a
+        // leader) and incapacitate three; the battle ends at its time limit,
+        // on clock 600. Each record counts what its side
         // inflicted (counters 0 killed, 1 incapacitated, 10 and 11 the same
         // among leaders and crews).
         const GameState* gs = GameStateHolder::Current();
@@ -186,6 +187,10 @@ TEST_F(SetupOnDemoGameTest, TheFirstTickRunsAndTheMoraleMarksAreSet) {
     EXPECT_EQ(state.tick.statusResult, kResultRunning);
     EXPECT_EQ(gs->battleStatus, kResultRunning);
     EXPECT_EQ(units.battle.clock, 0);
+    // Both sides have air support (bit 1 of their support words): each
+    // side's aircraft, after its three roster vehicles, is kept by index.
+    EXPECT_EQ(gs->battle.support.e[0], 3);
+    EXPECT_EQ(gs->battle.support.e[1], 3);
     for (int side = 0; side < 2; ++side) {
         const int start = gs->battle.startStrength[side];
         EXPECT_GE(start, 2) << side;  // the average of the side's teams (at least 2)
