@@ -163,6 +163,16 @@ protected:
         std::vector<int> met;
         int popups = 0;
         for (int n = 0; n < 10 && State() == kLessonInstructions; ++n) {
+            // A step without a trigger ends with its instructions; the next
+            // step is read into the same record.
+            if (lesson::LessonRun().step->trigger == kLessonTriggerNone) {
+                met.push_back(kLessonTriggerNone);
+                for (int i = 0; i < 20 && State() == kLessonInstructions &&
+                                lesson::LessonRun().step->trigger == kLessonTriggerNone;
+                     ++i)
+                    ClosePopupByClick();
+                continue;
+            }
             PlayInstructions(&popups);
             if (HasFatalFailure()) return met;
             const LessonStep& step = *lesson::LessonRun().step;
@@ -171,6 +181,10 @@ protected:
             met.push_back(step.trigger);
             BattleTeam* team = scripted::TeamOf(TeamRef{a[0], a[1]});
             switch (step.trigger) {
+            case kLessonTriggerMove:
+            case kLessonTriggerMoveFast:
+                OrderByMenu(team, step.trigger == kLessonTriggerMove ? 0 : 1, a[2] * 64 + 20, a[3] * 64 + 20);
+                break;
             case kLessonTriggerSneak:
             case kLessonTriggerFire:
             case kLessonTriggerSmoke: {
@@ -211,7 +225,10 @@ protected:
             }
             if (HasFatalFailure()) return met;
             EXPECT_EQ(State(), kLessonWaiting);
-            RunWhile(kLessonWaiting, 900);
+            // A walk ends when the last man stands in his place: the rifle
+            // squad's walk of six waypoints to the fifth lesson's flag takes
+            // about a thousand passes.
+            RunWhile(kLessonWaiting, 1800);
             CloseSuccess();
             if (HasFatalFailure()) return met;
         }
@@ -363,6 +380,7 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n"},
         {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
         {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n"},
+        {4, {kLessonTriggerNone, kLessonTriggerMove}, "Boot camp complete\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
