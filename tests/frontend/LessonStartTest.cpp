@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "campaign/state/UnitStructure.h"
 #include "core/Settings.h"
 #include "frontend/GameSetup.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ protected:
         groups = gBGTable.Count();
         pools = gForcePoolTable.Count();
         structures = gUnitStructureTable;
+        mode = GetScreenMode();
     }
     void TearDown() override {
         if (LessonOptionsHeld()) RestoreLessonOptions();
@@ -72,8 +75,8 @@ protected:
         DemoGameData::TearDown();
     }
     // The game folder again as a scratch copy of links whose boot-camp folder
-    // lacks one file.
-    void WithoutBootCampFile(const std::string& missing) {
+    // lacks one file (written with `text` instead when that is given).
+    void WithoutBootCampFile(const std::string& missing, const char* text = nullptr) {
         const fs::path game = fs::current_path();
         scratch = Documents() / "game";
         fs::create_directories(scratch / "Data" / "Bootcamp");
@@ -84,6 +87,12 @@ protected:
         for (const auto& e : fs::directory_iterator(game / "Data" / "Bootcamp"))
             if (e.path().filename() != missing)
                 fs::create_symlink(e.path(), scratch / "Data" / "Bootcamp" / e.path().filename());
+        if (text != nullptr) {
+            FILE* f = std::fopen((scratch / "Data" / "Bootcamp" / missing).c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(text, f);
+            std::fclose(f);
+        }
         FreeGameFolders();
         ASSERT_EQ(::chdir(scratch.c_str()), 0);
         InitGameFolders();
@@ -111,11 +120,15 @@ protected:
     GameSetup before;
     int groups = 0, pools = 0;
     UnitStructureTable* structures = nullptr;
+    int mode = 0;
     fs::path scratch;
 };
 
 TEST_F(LessonStartTest, StartAndRestoreRoundTrip) {
+    s->networkGame = 1;
     ASSERT_TRUE(StartLesson(2));
+    EXPECT_EQ(GetScreenMode(), 13);
+    EXPECT_EQ(s->networkGame, 0);
     const GameOptionBlock& o = s->options;
     for (int side = 0; side < 2; ++side) {
         EXPECT_EQ(o.seeEnemy[side] | o.fullInfo[side] | o.obey[side] | o.initiative[side], 0);
@@ -169,7 +182,7 @@ TEST_F(LessonStartTest, NumbersOutsideTheLessonsDoNothing) {
 // An early stop puts every value back exactly, also those a completed lesson
 // takes from the settings.
 TEST_F(LessonStartTest, EarlyStopLeavesEverythingAsItWas) {
-    for (const char* missing : {"bootFPs.txt", "Lesson 4"}) {
+    for (const char* missing : {"bootBGs.txt", "bootFPs.txt", "bootUnitStructure.txt", "Lesson 4"}) {
         SCOPED_TRACE(missing);
         WithoutBootCampFile(missing);
         EXPECT_FALSE(StartLesson(3));
@@ -183,6 +196,7 @@ TEST_F(LessonStartTest, EarlyStopLeavesEverythingAsItWas) {
         EXPECT_EQ(s->side, 1);
         EXPECT_EQ(s->gameKind, 2);
         EXPECT_EQ(GameStateHolder::Current(), nullptr);
+        EXPECT_EQ(GetScreenMode(), mode);
         FreeGameFolders();
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
@@ -190,6 +204,27 @@ TEST_F(LessonStartTest, EarlyStopLeavesEverythingAsItWas) {
         InitGameFolders();
         scratch.clear();
     }
+}
+
+// A mission that is there but does not load stops the start as a missing
+// one does (the player is told), and the game that was loaded stays.
+TEST_F(LessonStartTest, AMissionThatDoesNotLoadKeepsThePreviousGame) {
+    GameState* previous = GameStateHolder::CreateNew();
+    ASSERT_NE(previous, nullptr);
+    previous->campaign.params.gameKind = 2;
+    WithoutBootCampFile("Lesson 2", "not a scenario\n");
+    bool started = true;
+    const std::string text = FatalTextOf([&] { started = StartLesson(1); });
+    EXPECT_FALSE(started);
+    EXPECT_NE(text.find("Lesson 2 could not be started"), std::string::npos) << text;
+    ExpectAsBefore();
+    EXPECT_EQ(s->options.endDeath, 0);
+    EXPECT_EQ(s->options.endMorale, 1);
+    EXPECT_EQ(s->side, 1);
+    EXPECT_EQ(s->gameKind, 2);
+    EXPECT_EQ(GetScreenMode(), mode);
+    EXPECT_EQ(GameStateHolder::Current(), previous);
+    EXPECT_EQ(previous->campaign.params.gameKind, 2);
 }
 
 }  // namespace
