@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -587,7 +588,8 @@ TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
             } else if (marker == '*') {
                 if (context == kIntroText) ++introLines;
                 EXPECT_NE(context, kOtherActionText) << "a text line after an action that is no popup, line " << n;
-                if (context == kPopupText) written.back().lines.push_back(line.substr(line.find_first_not_of(" \t", 1)) + "\n");
+                const size_t text = std::min(line.find_first_not_of(" \t", 1), line.size());
+                if (context == kPopupText) written.back().lines.push_back(line.substr(text) + "\n");
             } else {
                 context = kOther;
             }
