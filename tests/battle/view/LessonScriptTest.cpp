@@ -543,7 +543,7 @@ TEST(LessonScript, DemoScriptsReadAsWritten) {
 // The demo scripts as written, line by line: every line fits its limit with
 // its marker and line feed (comments 99, popup text 1023, the others 119), so
 // the reader takes each whole; every line begins with a marker; a popup has
-// one to ten text lines and no other action has any; an introduction or
+// at most ten text lines and no other action has any; an introduction or
 // closing text has its number line and at most 30 text lines. Then every
 // action reads with the numbers and text lines written for it, in file order.
 TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
