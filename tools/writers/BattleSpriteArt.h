@@ -496,6 +496,29 @@ inline Grid ArrowGrid(int d, int size, uint32_t colour) {
     return g;
 }
 
+// A highlight arrow (the lessons point with it): an ArrowGrid with a dark
+// outline, its hot spot at the tip, so that the arrow stands beside the
+// point it is put at and points to it.
+inline SpriteFrame HighlightArrowFrame(int d) {
+    const int size = 41;
+    const Grid arrow = ArrowGrid(d, size, Rgb(255, 200, 40));
+    Grid g = NewGrid(size + 2, size + 2);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (arrow[y][x].cls == 0) continue;
+            for (int oy = 0; oy <= 2; ++oy)
+                for (int ox = 0; ox <= 2; ++ox)
+                    if (g[y + oy][x + ox].cls == 0) g[y + oy][x + ox] = Cell{19, Rgb(30, 24, 10)};
+        }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (arrow[y][x].cls != 0) g[y + 1][x + 1] = arrow[y][x];
+    const double a = d * kPi / 4, c = (size - 1) / 2.0, half = size / 2.0 - 1;
+    const int tipX = static_cast<int>(std::lround(c + half * std::sin(a))) + 1;
+    const int tipY = static_cast<int>(std::lround(c - half * std::cos(a))) + 1;
+    return FrameFrom(g, tipX, tipY);
+}
+
 inline Grid RingGrid(int size, double inner, uint32_t colour, bool filled, uint32_t fill) {
     Grid g = NewGrid(size, size);
     const double c = (size - 1) / 2.0, outer = size / 2.0;
@@ -585,7 +608,7 @@ inline SpriteFrame TerrainPicture(int i) {
             return centred(g);
         }
         case TerrainUse::Waypoint: return centred(RingGrid(9, 3, Rgb(250, 250, 250), true, Rgb(40, 120, 220)));
-        case TerrainUse::Arrow: return centred(ArrowGrid(i % 8, 15, Rgb(250, 250, 250)));
+        case TerrainUse::Arrow: return HighlightArrowFrame(i % 8);
         case TerrainUse::Tree: {
             const int size = 6 + (i - 128) % 14;
             Grid g = Bush(size);
