@@ -288,6 +288,90 @@ bool MergeTexturesKeyed(D3DTexture* texture1, int x1, int y1, const Rect* source
     return drawn;
 }
 
+namespace {
+// The least and greatest cross coordinate (y for slabs along x) of the convex
+// polygon's part whose coordinate along the slab lies in [lo, hi]: the
+// corners in the slab and the edges' crossings of its sides. False when the
+// polygon misses the slab.
+bool PolygonSpanInSlab(const SDL_FPoint* corners, int count, bool alongX, float lo, float hi, float* least,
+                       float* greatest) {
+    auto along = [&](const SDL_FPoint& p) { return alongX ? p.x : p.y; };
+    auto across = [&](const SDL_FPoint& p) { return alongX ? p.y : p.x; };
+    float mn = HUGE_VALF, mx = -HUGE_VALF;
+    auto take = [&](float v) {
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    };
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& a = corners[i];
+        const SDL_FPoint& b = corners[(i + 1) % count];
+        if (along(a) >= lo && along(a) <= hi) take(across(a));
+        for (const float side : {lo, hi}) {
+            const float da = along(a) - side, db = along(b) - side;
+            if ((da < 0) != (db < 0)) take(across(a) + (across(b) - across(a)) * (da / (da - db)));
+        }
+    }
+    *least = mn;
+    *greatest = mx;
+    return mn <= mx;
+}
+
+// Draws a band given as one quad (the six vertices of its triangles 0, 1, 2
+// and 0, 2, 3). The software renderer fills a triangle by scanning its whole
+// bounding box through a scratch surface as large, so a long slanted band
+// would cost the area of its bounding box. There the band is drawn slab by
+// slab along its longer side, each time under a clip rectangle that holds
+// the band's part of the slab. Every triangle is still filled from its own
+// corners, so the pixels are exactly those of one draw; the renderer moves
+// the corners to whole pixels (less than one pixel), which the one pixel
+// spared around each slab's span allows for.
+void DrawBandQuad(const SDL_Vertex* v) {
+    constexpr float kMinAcross = 32;  // bands no wider across are drawn whole
+    constexpr int kSlab = 16;         // the slab length at 45 degrees; flatter bands take longer slabs
+    SDL_Renderer* renderer = RenderHandle();
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const SDL_FPoint corners[4] = {v[0].position, v[1].position, v[2].position, v[5].position};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const SDL_FPoint& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const bool alongX = maxX - minX >= maxY - minY;
+    const float along = alongX ? maxX - minX : maxY - minY;
+    const float across = alongX ? maxY - minY : maxX - minX;
+    if (!software || across <= kMinAcross) {
+        SDL_RenderGeometry(renderer, nullptr, v, 6, nullptr, 0);
+        return;
+    }
+    const int slab = std::clamp(static_cast<int>(kSlab / std::sqrt(across / along)), kSlab, 8 * kSlab);
+    SDL_Rect saved{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(renderer, &saved);
+    SDL_Rect bounds{};
+    SDL_RenderGetViewport(renderer, &bounds);
+    bounds.x = bounds.y = 0;
+    if (clipped) SDL_IntersectRect(&bounds, &saved, &bounds);
+    const int first = static_cast<int>(std::floor(alongX ? minX : minY)) - 2;
+    const int end = static_cast<int>(std::ceil(alongX ? maxX : maxY)) + 2;
+    for (int s = first; s < end; s += slab) {
+        const int e = std::min(s + slab, end);
+        float least = 0, greatest = 0;
+        if (!PolygonSpanInSlab(corners, 4, alongX, static_cast<float>(s - 1), static_cast<float>(e + 1), &least,
+                               &greatest))
+            continue;
+        const int lo = static_cast<int>(std::floor(least)) - 1, hi = static_cast<int>(std::ceil(greatest)) + 1;
+        SDL_Rect part = alongX ? SDL_Rect{s, lo, e - s, hi - lo} : SDL_Rect{lo, s, hi - lo, e - s};
+        if (!SDL_IntersectRect(&part, &bounds, &part)) continue;
+        SDL_RenderSetClipRect(renderer, &part);
+        SDL_RenderGeometry(renderer, nullptr, v, 6, nullptr, 0);
+    }
+    SDL_RenderSetClipRect(renderer, clipped ? &saved : nullptr);
+}
+}  // namespace
+
 bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float width, uint32_t pattern) {
     DrawCallScope record;
     if (record.Records()) {
@@ -314,6 +398,7 @@ bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float wid
         const SDL_Color c{static_cast<Uint8>((colour >> 16) & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
                           static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>(colour >> 24)};
         std::vector<SDL_Vertex> v;
+        v.reserve(6);
         auto band = [&](float a, float b) {
             const float ax = x1 + ux * a, ay = y1 + uy * a, bx = x1 + ux * b, by = y1 + uy * b;
             const SDL_FPoint p[4] = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
@@ -335,7 +420,8 @@ bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float wid
             }
         }
         SDL_SetRenderDrawBlendMode(RenderHandle(), SDL_BLENDMODE_BLEND);
-        if (!v.empty()) SDL_RenderGeometry(RenderHandle(), nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+        if (v.size() == 6) DrawBandQuad(v.data());
+        else if (!v.empty()) SDL_RenderGeometry(RenderHandle(), nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
     }
     RenderSetTarget(saved);
     return true;
