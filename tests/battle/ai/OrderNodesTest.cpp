@@ -357,3 +357,49 @@ TEST(OrderNodesTest, IconCodesAndNames) {
     EXPECT_EQ(OrderNameStringId(-1), 30846);
     EXPECT_EQ(OrderNameStringId(99), 30846);
 }
+
+// A lesson hears of every node that ends, except a node replaced by a newer
+// order (code 2) and the codes that keep the node (25, 31) or end it without
+// the lesson (27, 28, 32); outside a lesson it hears nothing. Its check comes
+// before a node is taken.
+TEST(OrderNodesTest, ALessonHearsTheEndsOfOrdersAndChecksEachNode) {
+    struct Lesson : LessonOrderServices {
+        bool inLesson = true;
+        bool accept = true;
+        std::vector<int> checked, ended;
+        bool InBootCampLesson() override { return inLesson; }
+        bool LessonCheckOrder(const OrderNode& n) override {
+            checked.push_back(n.kind);
+            return accept;
+        }
+        void CompleteLessonStepForTeam(const OrderNode& n) override { ended.push_back(n.teamId); }
+    };
+    struct Case {
+        bool inLesson;
+        int code;
+        bool heard;
+    };
+    const Case cases[] = {
+        {true, 0, true},   {true, 5, true},   {true, 10, true},  {true, 2, false},  {true, 25, false},
+        {true, 27, false}, {true, 28, false}, {true, 31, false}, {true, 32, false}, {false, 0, false},
+    };
+    for (const Case& c : cases) {
+        OrderWorld w;
+        Lesson lesson;
+        lesson.inLesson = c.inLesson;
+        InstallLessonOrderServices(&lesson);
+        w.f.units.battle.battlePhase = true;
+        ASSERT_TRUE(SubmitOrderNode(MoveNode(w.f.Team(0, 0), 300, 500)));
+        ExecuteSubmittedOrderNodes();
+        ASSERT_NE(w.rifle->currentOrder, nullptr);
+        const int team = FirstActiveOrderNode()->teamId;
+        ApplyOrderNodeEvent(*w.rifle->currentOrder, c.code);
+        EXPECT_EQ(lesson.ended, c.heard ? std::vector<int>{team} : std::vector<int>{}) << c.inLesson << " " << c.code;
+        EXPECT_EQ(lesson.checked, c.inLesson ? std::vector<int>{0} : std::vector<int>{}) << c.inLesson << " " << c.code;
+        // A refused node is not taken.
+        lesson.accept = false;
+        EXPECT_EQ(SubmitOrderNode(MoveNode(w.f.Team(0, 0), 300, 500)), !c.inLesson);
+        EXPECT_EQ(Count(SubmittedOrderList()), c.inLesson ? 0 : 1);
+        InstallLessonOrderServices(nullptr);
+    }
+}

@@ -482,3 +482,52 @@ TEST(OrderSupervisionTest, ApproachSubPositionOfATeamInSight) {
         EXPECT_EQ(ChooseApproachSubCell(w.rifle, w.enemy), isStatic ? 0 : 2);
     }
 }
+
+// In a lesson (game kind 4) a team the lesson holds has its order cancelled
+// with code 0, and the lesson hears that order's end; in other games the
+// lesson is not asked.
+TEST(OrderSupervisionTest, ATeamTheLessonHoldsHasItsOrderCancelled) {
+    struct Holding : CommanderServices {
+        const CommandTeam* held = nullptr;
+        int asked = 0;
+        bool LessonHoldsCommandTeam(const CommandTeam& t) override {
+            ++asked;
+            return &t == held;
+        }
+    };
+    struct Lesson : LessonOrderServices {
+        std::vector<int> ended;
+        bool InBootCampLesson() override { return true; }
+        void CompleteLessonStepForTeam(const OrderNode& n) override { ended.push_back(n.teamId); }
+    };
+    for (int gameKind : {1, 4}) {
+        OrderWorld w;
+        Holding commander;
+        commander.held = w.rifle;
+        Lesson lesson;
+        InstallCommanderServices(&commander);
+        InstallLessonOrderServices(&lesson);
+        w.f.units.battle.battlePhase = true;
+        auto node = NewOrderNode();
+        node->kind = 0;
+        AttachOrderNodeTeam(node.get(), &w.f.Team(0, 0));
+        SetOrderNodeCommand(node.get(), 2);
+        SetOrderNodeTarget(node.get(), 300, 500);
+        ASSERT_TRUE(SubmitOrderNode(std::move(node)));
+        ExecuteSubmittedOrderNodes();
+        ASSERT_NE(w.rifle->currentOrder, nullptr);
+        const int team = FirstActiveOrderNode()->teamId;
+        SuperviseTeamOrders(gameKind);
+        if (gameKind == 4) {
+            EXPECT_EQ(w.rifle->currentOrder, nullptr);
+            EXPECT_EQ(lesson.ended, std::vector<int>{team});
+            EXPECT_EQ(FirstActiveOrderNode(), nullptr);
+        } else {
+            EXPECT_EQ(commander.asked, 0);
+            EXPECT_NE(w.rifle->currentOrder, nullptr);
+            EXPECT_TRUE(lesson.ended.empty());
+        }
+        InstallLessonOrderServices(nullptr);
+        InstallCommanderServices(nullptr);
+    }
+}
