@@ -13,6 +13,7 @@
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamRules.h"
@@ -366,3 +367,25 @@ TEST(BattleTickSlice, AVehicleCrewmansBodySlotIsNeverRun) {
 }
 
 }  // namespace
+
+// The lesson repeat time: once the clock reaches it the tick completes the
+// lesson's step, once, and clears it; outside a lesson it is left alone.
+TEST_F(BattleTickTest, TheLessonRepeatTimeCompletesTheStepOnce) {
+    struct LessonView : BattleViewHooks {
+        std::vector<int32_t> completed;
+        void CompleteLessonStep() override { completed.push_back(CurrentBattleUnits().battle.clock); }
+    };
+    for (int gameKind : {4, 1}) {
+        LessonView view;
+        InstallBattleViewHooks(&view);
+        f.state.gameKind = gameKind;
+        const int32_t start = Clock();
+        gs->battle.tickValue = start + 50;
+        RunTo(start + 49);
+        EXPECT_TRUE(view.completed.empty()) << gameKind;
+        RunTo(start + 60);
+        EXPECT_EQ(view.completed, gameKind == 4 ? std::vector<int32_t>{start + 50} : std::vector<int32_t>{}) << gameKind;
+        EXPECT_EQ(gs->battle.tickValue, gameKind == 4 ? 0 : start + 50) << gameKind;
+        InstallBattleViewHooks(nullptr);
+    }
+}
