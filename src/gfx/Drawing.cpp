@@ -421,7 +421,8 @@ bool DrawLine(float x1, float y1, float x2, float y2, uint32_t colour, float wid
         }
         SDL_SetRenderDrawBlendMode(RenderHandle(), SDL_BLENDMODE_BLEND);
         if (v.size() == 6) DrawBandQuad(v.data());
-        else if (!v.empty()) SDL_RenderGeometry(RenderHandle(), nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+        else if (!v.empty())
+            SDL_RenderGeometry(RenderHandle(), nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
     }
     RenderSetTarget(saved);
     return true;

@@ -69,7 +69,8 @@ TEST_F(DrawingTest, LongSlantedLinesKeepEveryPixelOfTheWholeBand) {
     }
     const SDL_Rect clip{40, 20, 160, 80};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2 << " width " << c.width);
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2 << " width "
+                                        << c.width);
         PaintPattern();
         const std::vector<uint32_t> pattern = BackBuffer();
         if (c.clip) SDL_RenderSetClipRect(RenderHandle(), &clip);
