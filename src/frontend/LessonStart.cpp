@@ -41,12 +41,15 @@ struct SavedLessonSetup {
 };
 SavedLessonSetup gSaved;
 
-// The lesson's own tables once read.
+// The lesson's own tables once read. While held, its unit-structure table is
+// the game's current one (gUnitStructureTable) and is freed as that table
+// is: by PutBackTables, or by the shutdown's FreeUnitStructureTable when the
+// game ends during a lesson. So nothing frees it at exit a second time.
 struct LessonTables {
     bool held = false;
     BGTable groups;
     ForcePoolTable pools;
-    std::unique_ptr<UnitStructureTable> structures;
+    UnitStructureTable* structures = nullptr;
 };
 LessonTables gLessonTables;
 
@@ -72,6 +75,7 @@ TableRead ReadLessonTables() {
         !BootCampFile("bootUnitStructure.txt", &usPath))
         return TableRead::kMissing;
     LessonTables t;
+    std::unique_ptr<UnitStructureTable> structures;
     {
         FILE* f = OpenFoundTable(usPath);
         if (f == nullptr) return TableRead::kMissing;
@@ -79,7 +83,7 @@ TableRead ReadLessonTables() {
         gUnitStructureTable = nullptr;  // the reader makes its own table there
         const int r = ReadUnitStructureFile(f, usPath.c_str());
         std::fclose(f);
-        t.structures.reset(gUnitStructureTable);
+        structures.reset(gUnitStructureTable);
         gUnitStructureTable = game;
         if (r != 1) return TableRead::kMissing;
     }
@@ -104,6 +108,7 @@ TableRead ReadLessonTables() {
         }
     }
     t.held = true;
+    t.structures = structures.release();
     gLessonTables = std::move(t);
     return TableRead::kRead;
 }
@@ -111,6 +116,7 @@ TableRead ReadLessonTables() {
 void PutBackTables() {
     gBGTable = gSaved.groups;
     gForcePoolTable = gSaved.pools;
+    delete gLessonTables.structures;
     gUnitStructureTable = gSaved.structures;
     gSaved.groups = BGTable{};
     gSaved.pools = ForcePoolTable{};
@@ -193,7 +199,7 @@ bool StartLesson(int n) {
     if (!gLessonTables.held && ReadLessonTables() != TableRead::kRead) return StopEarly(s, false);
     gBGTable = gLessonTables.groups;
     gForcePoolTable = gLessonTables.pools;
-    gUnitStructureTable = gLessonTables.structures.get();
+    gUnitStructureTable = gLessonTables.structures;
     // 4. The mission, started into a fresh game state (the previous game
     // stays when it does not load).
     std::string mission;

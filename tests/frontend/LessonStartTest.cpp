@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -225,6 +226,20 @@ TEST_F(LessonStartTest, AMissionThatDoesNotLoadKeepsThePreviousGame) {
     EXPECT_EQ(GetScreenMode(), mode);
     EXPECT_EQ(GameStateHolder::Current(), previous);
     EXPECT_EQ(previous->campaign.params.gameKind, 2);
+}
+
+// Quitting during a lesson: the shutdown frees the unit-structure table in
+// use, which is the lesson's, and the program then ends with nothing freed
+// twice.
+TEST_F(LessonStartTest, QuittingDuringALessonEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!StartLesson(0)) std::exit(2);
+            FreeUnitStructureTable();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
