@@ -13,6 +13,7 @@
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
+#include "battle/sim/OffMapSupport.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/units/CommandTeams.h"
@@ -388,4 +389,24 @@ TEST_F(BattleTickTest, TheLessonRepeatTimeCompletesTheStepOnce) {
         EXPECT_EQ(gs->battle.tickValue, gameKind == 4 ? 0 : start + 50) << gameKind;
         InstallBattleViewHooks(nullptr);
     }
+}
+
+// A lesson's mortar barrage: its step is complete 50 tenths after the request.
+TEST_F(BattleTickTest, ALessonsBarrageCompletesTheStepFiftyTenthsAfterItsRequest) {
+    struct LessonView : BattleViewHooks {
+        std::vector<int32_t> completed;
+        void CompleteLessonStep() override { completed.push_back(CurrentBattleUnits().battle.clock); }
+    } view;
+    InstallBattleViewHooks(&view);
+    f.state.gameKind = 4;
+    RunTo(20);
+    BattleSupportState& s = gs->battle.support;
+    s.f[0] = 1;  // the mortars have arrived
+    s.h[0] = -1;
+    s.n[0] = 4;
+    EXPECT_EQ(RequestMortarBarrage(0, 130, 70), 170);
+    EXPECT_EQ(gs->battle.tickValue, 70);
+    RunTo(80);
+    EXPECT_EQ(view.completed, std::vector<int32_t>{70});
+    InstallBattleViewHooks(nullptr);
 }
