@@ -274,6 +274,9 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
     ASSERT_TRUE(IsInBattle());
     input->RunFor(20);
+    // The lesson starts the battle from deployment: the bar's button 4 ends it.
+    ASSERT_NE(GetHudButton(kHudEndButton), nullptr);
+    EXPECT_STREQ(GetHudButton(kHudEndButton)->label, "End Battle");
 
     // The introduction (a record popup) closes with a click.
     ASSERT_EQ(State(), kLessonIntroShown);

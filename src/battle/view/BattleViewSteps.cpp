@@ -344,6 +344,12 @@ void BattleViewSteps::SwitchScreen(int mode) {
     if (ViewShown()) SetScreenMode(mode);
 }
 
+// A lesson leaves deployment at once, as the bar's Start Battle button does:
+// the bar is rebuilt so that its button 4 ends the battle.
+void BattleViewSteps::StartLessonBattle() {
+    if (ViewShown()) StartBattleFromDeployment(nullptr, 1);
+}
+
 void BattleViewSteps::OpenPopup(int kind, int stringId) {
     if (ViewShown()) ::OpenPopup(GetStringRef(stringId), 0, kind);
 }

@@ -119,6 +119,7 @@ public:
     void CreateEffects() override;
     void CenterViewOnOwnTeams() override;
     // The lesson runner's steps (defined with the runner).
+    void StartLessonBattle() override;
     void OpenLessonScript() override;
     void CloseLessonScript() override;
     void RestoreLessonOptions() override;
