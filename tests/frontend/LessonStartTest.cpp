@@ -151,6 +151,7 @@ TEST_F(LessonStartTest, StartAndRestoreRoundTrip) {
     ASSERT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_EQ(GameStateHolder::Current()->campaign.params.gameKind, 4);
     EXPECT_EQ(gBGTable.Count(), 2);  // the lesson's two battle groups
+    EXPECT_EQ(gForcePoolTable.Count(), 2);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_NE(gUnitStructureTable, structures);
     EXPECT_EQ(gUnitStructureTable->Count(), 4);
