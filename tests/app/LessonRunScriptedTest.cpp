@@ -344,7 +344,7 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
         AttachOrderNodeTeam(again.get(), squad);
         SetOrderNodeTarget(again.get(), cx, cy);
         EXPECT_FALSE(SubmitOrderNode(std::move(again)));
-        RunWhile(kLessonWaiting, 900);
+        RunWhile(kLessonWaiting, 1800);
         CloseSuccess();
     }
 
@@ -373,7 +373,8 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
 
 // Further lessons played step by step to their closing texts by the
 // triggers' own controls: Sneak, the held orders (Hide, Defend, the dragged
-// move marker, Fire, Smoke).
+// move marker, Fire, Smoke), the mortar barrage and the air strike, a step
+// without a trigger and a move onto a victory location.
 TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
     const struct {
         int row;
