@@ -16,6 +16,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/Hud.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/Picking.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
@@ -27,6 +28,7 @@
 #include "frontend/CommandScreen.h"
 #include "frontend/FileLists.h"
 #include "frontend/LessonStart.h"
+#include "ui/Popups.h"
 
 namespace {
 
@@ -282,8 +284,24 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     ASSERT_EQ(State(), kLessonIntroShown);
     ASSERT_EQ(GetOpenPopupKind(), 4);
     EXPECT_STREQ(GetPopupCaption(), "Lesson 1: Moving your men\n");
+    // The lesson notice is logged once the first frame has run.
+    ASSERT_NE(BattleMessageLog(), nullptr);
+    ASSERT_NE(BattleMessageLog()->At(0), nullptr);
+    EXPECT_EQ(BattleMessageLog()->At(0)->firstText,
+              "Boot camp: read each box and click it to go on; then do what it asks.");
     ClosePopupByClick();
     ASSERT_EQ(State(), kLessonInstructions);
+    // The first instruction popup: corner 0, one pixel inside the view's
+    // top-left corner, 400 x 180, with the script's line.
+    {
+        const BattlePanel* view = GetBattlePanel(1);
+        ASSERT_NE(view, nullptr);
+        const Rect corner0{view->inner.left + 1, view->inner.top + 1, view->inner.left + 401, view->inner.top + 181};
+        const Rect& at = lesson::LessonRun().popupRect;
+        EXPECT_EQ(std::vector<int>({at.left, at.top, at.right, at.bottom}),
+                  std::vector<int>({corner0.left, corner0.top, corner0.right, corner0.bottom}));
+        EXPECT_STREQ(GetPopupText(), "This is your rifle squad. The arrow points at it.\n");
+    }
     int popups = 0;
 
     // SELECT_TEAM: a click on the rifle squad's men.
