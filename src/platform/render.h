@@ -81,7 +81,8 @@ bool RenderDrawQuad(RenderTexture* texture, const float xy[8], const float uv[8]
 // Solid rectangles into the current target (right and bottom exclusive).
 bool RenderFillRect(int left, int top, int right, int bottom, uint32_t argb, bool blend);
 
-// Clip rectangle of the current target; an empty rectangle removes it.
+// Clip rectangle of the current target (right and bottom exclusive). An empty
+// rectangle clips everything away until the clip is cleared or set again.
 void RenderSetClip(int left, int top, int right, int bottom);
 void RenderClearClip();
 
