@@ -185,6 +185,12 @@ void BarrageSalvo(BattleSupportState& sup, int side, bool artillery) {
     }
 }
 
+// In a lesson, the step that waits for this support is done `delay` tenths
+// after `clock` (the battle tick completes it then).
+void SetLessonRepeatTime(GameState* gs, int32_t clock, int delay) {
+    if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + delay;
+}
+
 }  // namespace
 
 // --- hashing --------------------------------------------------------------------------------
@@ -224,7 +230,7 @@ int RequestMortarBarrage(int side, int x, int y) {
     if (sup == nullptr || sup->f[side] == 0 || sup->h[side] != -1) return 0;
     sup->h[side] = static_cast<int16_t>(PointTile(x, y));
     sup->i[side] = Clock() + 150;
-    if (CurrentBattleState().gameKind == 4) Game()->battle.tickValue = Clock() + 50;
+    SetLessonRepeatTime(Game(), Clock(), 50);
     return sup->i[side];
 }
 
@@ -484,7 +490,7 @@ void RunAirStrike(int side, int x, int y) {
     BattleVehicle* aircraft = Aircraft(sup, side);
     if (aircraft == nullptr) {
         // Nothing flies, yet a lesson waiting for the strike goes on.
-        if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + 60;
+        SetLessonRepeatTime(gs, clock, 60);
         return;
     }
     const VehicleTypeRecord& type = VehicleTypeAt(aircraft->data.vehicleType);
@@ -546,7 +552,7 @@ void RunAirStrike(int side, int x, int y) {
         cx += stepX;
         cy += stepY;
     }
-    if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + 60;
+    SetLessonRepeatTime(gs, clock, 60);
 }
 
 int StrafeVehicleOutcome(int outcome, int effect, int kind, bool armour) {
