@@ -25,7 +25,7 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/SpriteSet.h"
-#include "../../support/TempPath.h"
+#include "SolidSoldierSet.h"
 
 using namespace battletest;
 using namespace drawing_formats;
@@ -40,13 +40,7 @@ struct BattleScreenCentre : ::testing::Test {
         if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
         }
-        const std::string rules = ProcessTempPath("screen_centre_rules.txt");
-        {
-            std::ofstream out(rules, std::ios::binary);
-            out << "0\t*\t*\t*\t*\n";
-        }
-        LoadAnimationRulesFrom(rules);
-        std::remove(rules.c_str());
+        LoadOneAnimationRule();
         f->AddTeam(0, kTRifleSquad);  // side 0 team 0: soldiers 0..4
         f->AddTeam(1, kTMGTeam);      // side 1 team 0: soldiers 0..2
         f->Build();
@@ -61,19 +55,7 @@ struct BattleScreenCentre : ::testing::Test {
         ResetViewState();
         SetViewMapSize(768, 768);
         PlaceView(Rect{0, 0, 640, 480}, 0, 0);
-        // One solid 8 x 8 frame for every sequence of the soldier set.
-        std::vector<SpriteFrame> frames(72);
-        for (SpriteFrame& fr : frames) {
-            fr.width = 8;
-            fr.hotX = 4;
-            fr.hotY = 4;
-            fr.rows.assign(8, {drawing_formats::Run{0xFF, std::vector<uint16_t>(8, 0x7FFF), 0}});
-        }
-        std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
-        std::vector<SpriteList> b(9);
-        for (int g = 0; g < 9; ++g)
-            for (int d = 0; d < 8; ++d) b[static_cast<size_t>(g)].values.push_back(static_cast<uint16_t>(8 * g + d));
-        ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[0], WriteSpriteSet(2, frames, a, b), 2));
+        LoadSolidSoldierSet();
         InitScenePools();
         CreateSoldierSpritePool();
         CreateSoldierSprites();

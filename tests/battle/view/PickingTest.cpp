@@ -24,6 +24,7 @@
 
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../BattleFixture.h"
+#include "SolidSoldierSet.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
@@ -54,13 +55,7 @@ void LoadTextsAndOneRule() {
     std::string error;
     if (!IsResourceLibraryLoaded())
         ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
-    const std::string path = ::testing::TempDir() + "picking_rules_" + std::to_string(getpid()) + ".txt";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "0\t*\t*\t*\t*\n";
-    }
-    LoadAnimationRulesFrom(path);
-    std::remove(path.c_str());
+    LoadOneAnimationRule();
     // Settings the tests change are written to a scratch folder of this
     // process (ctest runs the tests in parallel processes).
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varnok-picking-" + std::to_string(getpid()));
@@ -312,22 +307,6 @@ TEST_F(PickingTest, TheVehiclePreviewOffsetCountsElementColumnsAndRows) {
     // A destination with the invalid bit clears the preview: no offset.
     ComputeVehicleMovePreview(&f->Team(0, tank), &x, &y, 50 | 0x8000, 5, false, 11);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
-}
-
-// Soldier set for the sprite tests: 72 solid 8 x 8 frames, hot spot in the middle.
-void LoadSolidSoldierSet() {
-    std::vector<SpriteFrame> frames(72);
-    for (SpriteFrame& fr : frames) {
-        fr.width = 8;
-        fr.hotX = 4;
-        fr.hotY = 4;
-        fr.rows.assign(8, {Run{0xFF, std::vector<uint16_t>(8, 0x7FFF), 0}});
-    }
-    std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
-    std::vector<SpriteList> b(9);
-    for (int g = 0; g < 9; ++g)
-        for (int d = 0; d < 8; ++d) b[static_cast<size_t>(g)].values.push_back(static_cast<uint16_t>(8 * g + d));
-    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[0], WriteSpriteSet(2, frames, a, b), 2));
 }
 
 // The own team's name label (its indicator box, 16 x 16 without a gadget

@@ -34,7 +34,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/PointerMode.h"
-#include "../../support/TempPath.h"
+#include "SolidSoldierSet.h"
 
 using namespace drawing_formats;
 
@@ -168,25 +168,8 @@ protected:
     // The soldiers' sprites (one solid 8 x 8 frame for every sequence), at
     // their members' points.
     void MakeSoldierSprites() {
-        const std::string rules = ProcessTempPath("selection_rules.txt");
-        {
-            std::ofstream out(rules, std::ios::binary);
-            out << "0\t*\t*\t*\t*\n";
-        }
-        LoadAnimationRulesFrom(rules);
-        std::remove(rules.c_str());
-        std::vector<SpriteFrame> frames(72);
-        for (SpriteFrame& fr : frames) {
-            fr.width = 8;
-            fr.hotX = 4;
-            fr.hotY = 4;
-            fr.rows.assign(8, {drawing_formats::Run{0xFF, std::vector<uint16_t>(8, 0x7FFF), 0}});
-        }
-        std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
-        std::vector<SpriteList> b(9);
-        for (int g = 0; g < 9; ++g)
-            for (int d = 0; d < 8; ++d) b[static_cast<size_t>(g)].values.push_back(static_cast<uint16_t>(8 * g + d));
-        ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[0], WriteSpriteSet(2, frames, a, b), 2));
+        LoadOneAnimationRule();
+        LoadSolidSoldierSet();
         InitScenePools();
         CreateSoldierSpritePool();
         CreateSoldierSprites();

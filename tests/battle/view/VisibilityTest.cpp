@@ -18,6 +18,7 @@
 
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../BattleFixture.h"
+#include "SolidSoldierSet.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/OverlayCompositor.h"
@@ -42,37 +43,11 @@ void LoadTextsAndOneRule() {
     std::string error;
     if (!IsResourceLibraryLoaded())
         ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
-    const std::string path = ::testing::TempDir() + "picking_rules_" + std::to_string(getpid()) + ".txt";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "0\t*\t*\t*\t*\n";
-    }
-    LoadAnimationRulesFrom(path);
-    std::remove(path.c_str());
+    LoadOneAnimationRule();
     // Settings the tests change are written to a scratch folder.
     const std::filesystem::path folder = std::filesystem::path(ProcessTempPath("varnok-picking-settings"));
     std::filesystem::create_directories(folder);
     CheckRegistryKeyIn(folder.string());
-}
-
-// Soldier set: 72 solid 8 x 8 frames, hot spot in the middle; every
-// sequence one step over direction group 0.
-void LoadSolidSoldierSet() {
-    std::vector<SpriteFrame> frames(72);
-    for (SpriteFrame& f : frames) {
-        f.width = 8;
-        f.hotX = 4;
-        f.hotY = 4;
-        f.rows.assign(8, {Run{0xFF, std::vector<uint16_t>(8, 0x7FFF), 0}});
-    }
-    std::vector<SpriteList> a(96, SpriteList{{0}, 0x12, 0});
-    std::vector<SpriteList> b;
-    for (int g = 0; g < 9; ++g) {
-        SpriteList group;
-        for (int d = 0; d < 8; ++d) group.values.push_back(static_cast<uint16_t>(8 * g + d));
-        b.push_back(group);
-    }
-    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[0], WriteSpriteSet(2, frames, a, b), 2));
 }
 
 struct VisibilityTest : ::testing::Test {
