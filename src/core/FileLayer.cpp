@@ -77,21 +77,21 @@ struct GameFolders {
 
 GameFolders gFolders;
 
-struct LayoutEntry {
+struct FolderLayoutEntry {
     GameFolder folder;
     const char* name;  // as the design writes it
 };
 
 // Required folders under the home folder, in the order they are checked.
-constexpr LayoutEntry kRequiredEarly[] = {{kGameFolderVideos, "Videos"}};
-constexpr LayoutEntry kRequiredMiddle[] = {
+constexpr FolderLayoutEntry kRequiredEarly[] = {{kGameFolderVideos, "Videos"}};
+constexpr FolderLayoutEntry kRequiredMiddle[] = {
     {kGameFolderGraphics, "Graphics\\"}, {kGameFolderData, "Data"}, {kGameFolderHelp, "\\Data\\HELP\\"}};
-constexpr LayoutEntry kRequiredLate[] = {{kGameFolderBattles, "\\Data\\Battles\\"},
+constexpr FolderLayoutEntry kRequiredLate[] = {{kGameFolderBattles, "\\Data\\Battles\\"},
                                          {kGameFolderOps, "\\Data\\Ops\\"},
                                          {kGameFolderCampaign, "\\Data\\Campaign\\"},
                                          {kGameFolderBootcamp, "\\Data\\Bootcamp\\"}};
 // Folders the override may hold, in the order they are looked for.
-constexpr LayoutEntry kOverrideOptional[] = {
+constexpr FolderLayoutEntry kOverrideOptional[] = {
     {kGameFolderVideos, "Videos"},     {kGameFolderLocalFX, "LocalFX\\"},
     {kGameFolderGraphics, "Graphics\\"}, {kGameFolderData, "Data"},
     {kGameFolderHelp, "\\Data\\HELP\\"}, {kGameFolderBattles, "\\Data\\Battles\\"},
@@ -106,7 +106,7 @@ std::string DisplayName(const char* name) {
     return s;
 }
 
-void OpenRequired(const DirectoryRef* base, const LayoutEntry& entry) {
+void OpenRequired(const DirectoryRef* base, const FolderLayoutEntry& entry) {
     if (OpenDirectoryRef(base, entry.name, &gFolders.refs[entry.folder]) != kFileOk) {
         ReportMissingFolder(DisplayName(entry.name).c_str());
     }
@@ -377,17 +377,17 @@ void SetupGameFolders() {
     }
     DirectoryRef* user = f.refs[kGameFolderUser];
 
-    for (const LayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
+    for (const FolderLayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
     CreateRequired(user, kGameFolderTemp, "Temp\\");
     OpenRequired(home, {kGameFolderLocalFX, "LocalFX\\"});
     CreateRequired(user, kGameFolderSavedGames, "Saved Games\\");
     CreateRequired(user, kGameFolderUserScenarios, "User Scenarios\\");
-    for (const LayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
+    for (const FolderLayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
 
     const std::string homePath = GetSlotPath(home->slot);
     f.kindPath[kFolderKindBase] = KindPath(homePath, "Data\\Base\\");
     f.kindPath[kFolderKindCampOps] = KindPath(homePath, "\\Data\\Camp_Ops\\");
-    for (const LayoutEntry& e : kRequiredLate) OpenRequired(home, e);
+    for (const FolderLayoutEntry& e : kRequiredLate) OpenRequired(home, e);
 
     int mapsCode = OpenDirectoryRef(home, "Maps\\", &f.refs[kGameFolderMaps]);
     f.kindPath[kFolderKindMaps] = KindPath(homePath, "Maps\\");
@@ -414,7 +414,7 @@ void SetupGameFolders() {
     }
 
     const std::string overridePath = GetSlotPath(f.overrideRoot->slot);
-    for (const LayoutEntry& e : kOverrideOptional) {
+    for (const FolderLayoutEntry& e : kOverrideOptional) {
         if (e.folder == kGameFolderBattles) {
             f.kindPath[kFolderKindOverrideBase] = KindPath(overridePath, "Data\\Base\\");
             f.kindPath[kFolderKindOverrideCampOps] = KindPath(overridePath, "\\Data\\Camp_Ops\\");

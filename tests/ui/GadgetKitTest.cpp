@@ -35,7 +35,7 @@
 namespace {
 const std::string kBank = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
 
-uint32_t gNow = 1000;
+uint32_t gFakeNow = 1000;
 bool gButtonHeld = true;
 // The effects asked for, in order, while a SoundRecorder lives.
 std::vector<int> gSounds;
@@ -50,8 +50,8 @@ struct SoundRecorder {
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gNow = 1000;
-        SetPlatformClockOverride([] { return gNow; });
+        gFakeNow = 1000;
+        SetPlatformClockOverride([] { return gFakeNow; });
         SetGadgetButtonProbe([] { return gButtonHeld; });
         ASSERT_TRUE(LoadGadgetBankFile(kBank.c_str(), 0));
         set_ = NewGadgetSet(nullptr, 0);
@@ -202,7 +202,7 @@ TEST_F(KitTest, AutoRepeatStepsAtFirstHoldThenEvery200ms) {
         int repeats;
     } steps[] = {{1010, 1}, {1100, 1}, {1210, 1}, {1211, 2}, {1300, 2}, {1412, 3}};
     for (const Step& s : steps) {
-        gNow = s.now;
+        gFakeNow = s.now;
         GadgetSetHover(set_, 50, 10);
         EXPECT_EQ(gRepeats, s.repeats) << "at " << s.now;
     }
@@ -282,7 +282,7 @@ TEST_F(KitTest, ScrollBarRangesDragAndEmptyRange) {
     GadgetSetHandleMouse(set_, 8, 195, kMousePress);
     GadgetSetHover(set_, 8, 195);
     EXPECT_EQ(GetScrollPosition(g), 61);
-    gNow += 50;
+    gFakeNow += 50;
     GadgetSetHover(set_, 8, 195);
     EXPECT_EQ(GetScrollPosition(g), 61);
     GadgetSetHandleMouse(set_, 8, 195, kMouseRelease);
@@ -632,7 +632,7 @@ TEST_F(KitTest, DrawerOpensAfter100msAndRoutesToItsSet) {
     EXPECT_FALSE(IsDrawerOpen(drawer));
     EXPECT_TRUE(Gadget::IsHidden(inside));
     EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 210, kMousePress), drawer->id);
-    gNow += 150;
+    gFakeNow += 150;
     DrawDrawer(drawer);
     EXPECT_TRUE(IsDrawerOpen(drawer));
     EXPECT_FALSE(Gadget::IsHidden(inside));
@@ -672,11 +672,11 @@ TEST_F(KitTest, DrawerCarriesItsGadgetsAtTheLeadingEdge) {
         InitDrawer(drawer, c.kind, 0, c.closed, carried, 0);
         EXPECT_EQ(lead(), c.closedLead) << c.kind;
         EXPECT_EQ(GadgetSetHandleMouse(own, c.closed.left + 5, c.closed.top + 5, kMousePress), drawer->id) << c.kind;
-        gNow += 50;
+        gFakeNow += 50;
         DrawDrawer(drawer);
         EXPECT_EQ(lead(), c.halfLead) << c.kind;
         EXPECT_EQ(vertical ? RectHeight(drawer->rect) : RectWidth(drawer->rect), c.halfSize) << c.kind;
-        gNow += 60;
+        gFakeNow += 60;
         DrawDrawer(drawer);
         EXPECT_TRUE(IsDrawerOpen(drawer)) << c.kind;
         EXPECT_EQ(lead(), vertical ? c.carried.top : c.carried.left) << c.kind;
