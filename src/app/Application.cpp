@@ -41,6 +41,7 @@
 #include "frontend/OptionsDialog.h"
 #include "ui/Movies.h"
 #include "ui/Popups.h"
+#include "ui/GuiLayoutCheck.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 #include "battle/ai/CellVisibility.h"
@@ -443,6 +444,7 @@ int GameInit() {
     ResetGadgetBankPointers();
     LoadGadgetBank(0);
     PumpMessages();
+    CheckGuiLayoutFile();
     InitChatWindow();
     InitMovieTable();
     InitSpriteTextureSet();
