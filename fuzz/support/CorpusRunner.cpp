@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
     for (int i = 2; i < argc; ++i) {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[i], ec))
+        // Absolute: a target's set-up may change the current folder.
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::absolute(argv[i]), ec))
             if (entry.is_regular_file()) files.push_back(entry.path());
         if (ec) {
             std::fprintf(stderr, "fuzz_corpus: %s: cannot read %s: %s\n", target->name, argv[i], ec.message().c_str());
