@@ -166,7 +166,9 @@ TEST_F(FileLists, ASaveKilledMidWriteLeavesNothingInTheList) {
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(caught) << "the writer was never caught in the middle of a write";
     ASSERT_EQ(Temporaries(SavedGames()).size(), 1u);
-    if (fs::exists(big)) EXPECT_EQ(fs::file_size(big), bytes.size()) << "the target is whole or absent";
+    if (fs::exists(big)) {
+        EXPECT_EQ(fs::file_size(big), bytes.size()) << "the target is whole or absent";
+    }
 
     // A whole temporary of a writer that still runs (this process) stays, unlisted.
     const std::string live = SavedGames() + "River Crossing.sav." + std::to_string(getpid()) + "-999.tmp";
