@@ -1,4 +1,5 @@
 #include "gfx/Direct3D.h"
+#include "gfx/FramePace.h"
 
 #include <SDL.h>
 
@@ -35,6 +36,7 @@ const DisplayMode* gChosenMode = nullptr;
 bool gDeviceLost = false;
 uint32_t gLastFrameTime = 0;
 bool gFramePending = false;  // no frame drawn yet: the first call always draws
+constexpr uint32_t kFrameSpacingMs = 6;  // at most one frame every 6 ms
 GlueSurface gBackBuffer;
 bool gHelpers = false;
 TTF_Font* gFonts[2][kFontSizes] = {};
@@ -43,6 +45,31 @@ uint32_t gLinePattern = 0xFFFFFFFF;
 D3DTexture* gShared[kSharedTextureCount] = {};
 std::vector<D3DTexture*> gDeferred;
 FramePainter gPainter = nullptr;
+// The frame comparison: the last frame's pixels, and whether they are held.
+bool gCompareFrames = false;
+bool gFrameHeld = false;
+FrameComparison gComparison = FrameComparison::kNone;
+std::vector<uint32_t> gFramePixels, gFrameScratch;
+
+void CompareFrame() {
+    const RenderSurface* bb = RenderBackBufferSurface();
+    if (!gCompareFrames || bb == nullptr) {
+        gFrameHeld = false;
+        gComparison = FrameComparison::kNone;
+        return;
+    }
+    gFrameScratch.resize(static_cast<size_t>(bb->width) * static_cast<size_t>(bb->height));
+    if (!RenderReadPixels(nullptr, 0, 0, bb->width, bb->height, gFrameScratch.data(), 4 * bb->width)) {
+        gFrameHeld = false;
+        gComparison = FrameComparison::kNone;
+        return;
+    }
+    gComparison = !gFrameHeld                        ? FrameComparison::kNone
+                  : gFrameScratch == gFramePixels ? FrameComparison::kSame
+                                                  : FrameComparison::kChanged;
+    gFramePixels.swap(gFrameScratch);
+    gFrameHeld = true;
+}
 
 std::vector<std::pair<uint32_t, uint32_t>> gTestModes;
 uint32_t gTestDesktop[2] = {0, 0};
@@ -418,7 +445,7 @@ int PresentFrame() {
 
 int RenderFrame() {
     const uint32_t now = PlatformTicksMs();
-    if (gFramePending && now - gLastFrameTime < 6) return 1;
+    if (gFramePending && now - gLastFrameTime < kFrameSpacingMs) return 1;
     gFramePending = true;
     gLastFrameTime = now;
     if (!gDevice) return 0;
@@ -428,9 +455,25 @@ int RenderFrame() {
     RenderClear(0x00000000);
     if (gPainter != nullptr) gPainter();
     if (!gDevice) return 0;
+    CompareFrame();
     PresentFrame();
     return 0;
 }
+
+uint32_t RenderFrameDueInMs() {
+    const uint32_t since = PlatformTicksMs() - gLastFrameTime;
+    return !gFramePending || since >= kFrameSpacingMs ? 0 : kFrameSpacingMs - since;
+}
+
+void SetFrameComparison(bool on) {
+    gCompareFrames = on;
+    if (!on) {
+        gFrameHeld = false;
+        gComparison = FrameComparison::kNone;
+    }
+}
+
+FrameComparison LastFrameComparison() { return gComparison; }
 
 void SetFramePainter(FramePainter painter) { gPainter = painter; }
 

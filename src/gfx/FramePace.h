@@ -1,0 +1,15 @@
+#pragma once
+// The pace of RenderFrame (at most one frame every 6 ms), for the main loop's wait.
+#include <cstdint>
+
+// Milliseconds until RenderFrame draws again (0: the next call draws).
+uint32_t RenderFrameDueInMs();
+
+// While on, every frame drawn is read back after painting and compared with
+// the one before (the main loop turns it on when the screen may have come to
+// rest); turning it off forgets the frame held.
+void SetFrameComparison(bool on);
+// The last frame drawn against the one before it: kNone while the comparison
+// is off or has held fewer than two frames.
+enum class FrameComparison { kNone, kSame, kChanged };
+FrameComparison LastFrameComparison();
