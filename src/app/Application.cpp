@@ -508,13 +508,13 @@ void RunMainLoopIteration() {
 // Between two rounds the loop waits for the window system's next event or the
 // next frame, so it never spins. After an event, or a frame that differed from
 // the one before, the rounds keep the frame pace for a second; then frames are
-// compared, and while the picture stands still (a front-end screen nobody
-// touches) one round in kRestingRoundMs is enough. A battle and a running
+// compared (their draw calls), and while the picture stands still (a
+// front-end screen nobody touches) one round in kRestingRoundMs is enough. A battle and a running
 // movie always keep the frame pace. Headless runs (the tests' runs of the
 // built game, which count pumps) go straight on.
 namespace {
 constexpr uint32_t kLivelyMs = 1000;
-constexpr uint32_t kRestingRoundMs = 100;
+constexpr uint32_t kRestingRoundMs = 250;
 uint32_t gLivelyUntil = 0;
 
 void WaitForNextRound() {

@@ -12,6 +12,7 @@
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "gfx/DrawRecorder.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
 #include "platform/clock.h"
@@ -45,29 +46,34 @@ uint32_t gLinePattern = 0xFFFFFFFF;
 D3DTexture* gShared[kSharedTextureCount] = {};
 std::vector<D3DTexture*> gDeferred;
 FramePainter gPainter = nullptr;
-// The frame comparison: the last frame's pixels, and whether they are held.
+// The frame comparison: the draw calls of the last frame compared, and
+// whether they are held.
 bool gCompareFrames = false;
 bool gFrameHeld = false;
 FrameComparison gComparison = FrameComparison::kNone;
-std::vector<uint32_t> gFramePixels, gFrameScratch;
+DrawRecorder gFrameCalls;
+std::vector<std::string> gFrameLines;
 
-void CompareFrame() {
-    const RenderSurface* bb = RenderBackBufferSurface();
-    if (!gCompareFrames || bb == nullptr) {
+// Paints the frame; while frames are compared, with its draw calls recorded
+// (unless somebody else records them) and set against the last frame's.
+void PaintComparedFrame() {
+    const bool compare = gCompareFrames && InstalledDrawRecorder() == nullptr;
+    if (compare) {
+        gFrameCalls.Clear();
+        InstallDrawRecorder(&gFrameCalls);
+    }
+    if (gPainter != nullptr) gPainter();
+    if (!compare) {
         gFrameHeld = false;
         gComparison = FrameComparison::kNone;
         return;
     }
-    gFrameScratch.resize(static_cast<size_t>(bb->width) * static_cast<size_t>(bb->height));
-    if (!RenderReadPixels(nullptr, 0, 0, bb->width, bb->height, gFrameScratch.data(), 4 * bb->width)) {
-        gFrameHeld = false;
-        gComparison = FrameComparison::kNone;
-        return;
-    }
-    gComparison = !gFrameHeld                        ? FrameComparison::kNone
-                  : gFrameScratch == gFramePixels ? FrameComparison::kSame
-                                                  : FrameComparison::kChanged;
-    gFramePixels.swap(gFrameScratch);
+    InstallDrawRecorder(nullptr);
+    std::vector<std::string> lines = gFrameCalls.Lines();
+    gComparison = !gFrameHeld ? FrameComparison::kNone
+                  : lines == gFrameLines ? FrameComparison::kSame
+                                         : FrameComparison::kChanged;
+    gFrameLines.swap(lines);
     gFrameHeld = true;
 }
 
@@ -453,9 +459,8 @@ int RenderFrame() {
     ReleaseDeferredTextures();
     RenderClearClip();
     RenderClear(0x00000000);
-    if (gPainter != nullptr) gPainter();
+    PaintComparedFrame();
     if (!gDevice) return 0;
-    CompareFrame();
     PresentFrame();
     return 0;
 }

@@ -5,9 +5,10 @@
 // Milliseconds until RenderFrame draws again (0: the next call draws).
 uint32_t RenderFrameDueInMs();
 
-// While on, every frame drawn is read back after painting and compared with
-// the one before (the main loop turns it on when the screen may have come to
-// rest); turning it off forgets the frame held.
+// While on, the draw calls of every frame drawn are recorded and compared
+// with the frame before's (the main loop turns it on when the screen may
+// have come to rest); turning it off forgets the frame held. A change inside
+// a texture that is drawn the same way is not seen.
 void SetFrameComparison(bool on);
 // The last frame drawn against the one before it: kNone while the comparison
 // is off or has held fewer than two frames.

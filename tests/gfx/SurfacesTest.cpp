@@ -424,14 +424,15 @@ TEST_F(DrawingTest, FramesArePacedAtSixMilliseconds) {
     SetPlatformClockOverride(nullptr);
 }
 
-// The frame comparison tells a still picture from a moving one: nothing
-// before two compared frames, then same or changed, nothing once turned off.
+// The frame comparison tells a still picture from a moving one by its draw
+// calls: nothing before two compared frames, then same or changed, nothing
+// once turned off.
 TEST_F(DrawingTest, FramesComparedWhileAsked) {
     uint32_t now = 5000;
     SetPlatformClockOverride([&] { return now; });
     static uint32_t colour = 0;
     colour = 0xFF204060;
-    SetFramePainter([] { RenderFillRect(10, 10, 40, 30, colour, false); });
+    SetFramePainter([] { DrawLine(10, 10, 40, 30, colour, 2, 0xFFFFFFFF); });
     SetFrameComparison(true);
     struct Step {
         uint32_t colour;
