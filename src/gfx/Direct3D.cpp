@@ -461,7 +461,9 @@ int RenderFrame() {
     RenderClear(0x00000000);
     PaintComparedFrame();
     if (!gDevice) return 0;
-    PresentFrame();
+    // A frame drawn exactly as the one before is already on the window (an
+    // uncovered window sends an event, which ends the comparison).
+    if (gComparison != FrameComparison::kSame) PresentFrame();
     return 0;
 }
 
