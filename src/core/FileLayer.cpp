@@ -337,8 +337,13 @@ void ReportMissingFolder(const char* name) {
 
 void ReportFileOpenError(const char* text, int mode) {
     if (mode != 1) return;
-    const std::string message = FormatStringRef(30934, {text != nullptr ? text : ""});
-    if (!message.empty()) PlatformMessageBox(message, GetStringRef(30935), kMbIconExclamation);
+    // Before the string table is loaded (or when it is the file that failed)
+    // the built-in texts stand in, so the message still names the file.
+    const std::string name = text != nullptr ? text : "";
+    const std::string message = HasStringRef(30934) ? FormatStringRef(30934, {name})
+                                                    : FormatText("The file %s could not be opened.", {name});
+    const std::string caption = HasStringRef(30935) ? GetStringRef(30935) : "File error";
+    if (!message.empty()) PlatformMessageBox(message, caption, kMbIconExclamation);
 }
 
 void EndOnUnreadableFile(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "frontend/CommandScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
+#include "platform/paths.h"
 #include "sound/SoundThread.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
@@ -98,6 +99,8 @@ uint32_t GetListDoubleClickTime() { return gDoubleClickMs; }
 
 void DirectoryTraverser::Scan() {
     if (folderPath_.empty()) return;
+    // A save or scenario cut off by a kill leaves its temporary beside it.
+    RemoveStaleTemporaries(folderPath_);
     std::error_code ec;
     std::filesystem::directory_iterator it(folderPath_, ec), end;
     // Names in folder order; the list sorts them afterwards.
@@ -106,7 +109,7 @@ void DirectoryTraverser::Scan() {
         std::error_code fileError;
         if (!it->is_regular_file(fileError) || fileError) continue;
         std::string name = it->path().filename().string();
-        if (!MatchFilePattern(pattern_, name.c_str())) continue;
+        if (!MatchFilePattern(pattern_, name.c_str()) || IsAtomicWriteTemporary(name)) continue;
         if (name.size() + folderPath_.size() + 1 > kPathBytes) continue;
         names.push_back(std::move(name));
     }

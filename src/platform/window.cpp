@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "platform/wait.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -326,6 +327,14 @@ void PlatformPumpEvents() {
     if (!gVideoUp) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) PlatformTranslateEvent(e);
+}
+
+bool PlatformWaitForEvent(uint32_t timeoutMs) {
+    if (!gVideoUp) {
+        SDL_Delay(timeoutMs);
+        return false;
+    }
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
 }
 
 void PlatformTranslateEvent(const SDL_Event& e) {

@@ -404,3 +404,26 @@ TEST_F(FWriteRetryTest, AFullDiskEndsTheProgramAfterTwoWarnings) {
     EXPECT_EQ(boxes.size(), 2u);
     std::fclose(f);
 }
+
+// A file that cannot be opened before the string table is loaded is still
+// named, in the built-in text; with the table, its own text.
+TEST(FileLayer, AFileOpenErrorNamesTheFileWithOrWithoutTheStringTable) {
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return kIdOk;
+    });
+    UnloadResourceLibrary();
+    EXPECT_TRUE(EndsProgramWithFailure([] { FOpenChecked("/no/such/Campaign.txt", "r", true); }));
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    EXPECT_TRUE(EndsProgramWithFailure([] { FOpenChecked("/no/such/Nations.txt", "r", true); }));
+    SetMessageBoxAnswerProvider(nullptr);
+    ResetErrorStateForTests();
+    SetExitCode(0);
+    UnloadResourceLibrary();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The file /no/such/Campaign.txt could not be opened.");
+    EXPECT_EQ(boxes[0].caption, "File error");
+    EXPECT_EQ(boxes[1].text, "The file /no/such/Nations.txt could not be opened.");
+}

@@ -2,11 +2,18 @@
 // the rows an item list gets, deleting and importing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "platform/paths.h"
 #include "ui/CompoundGadgets.h"
 
 namespace {
@@ -110,6 +117,67 @@ TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
     EXPECT_EQ(saves->GetProgress(0), 0);
     EXPECT_EQ(saves->GetProgress(2), 0);
     EXPECT_EQ(GetGameFileList(0)->GetProgress(0), 0) << "scenario lists answer 0";
+}
+
+// The temporaries in a folder (names WriteFileAtomically gives them).
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (IsAtomicWriteTemporary(e.path().filename().string())) names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(AtomicWriteTemporary, NamesOfTheWriterAndNoOthers) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {"River Crossing.sav.4242-1.tmp", true}, {"a.12-300.tmp", true},  {"a.sav.tmp", false},
+        {"a.12-.tmp", false},                    {"a.-3.tmp", false},      {"12-3.tmp", false},
+        {"a.12-3.tmp.sav", false},               {"a.1x2-3.tmp", false},   {"a.1234567890-1.tmp", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAtomicWriteTemporary(c.name), c.temporary) << c.name;
+}
+
+// A writer killed in the middle of a save leaves its temporary beside the
+// target; the next list of the folder removes it, and no list shows a
+// temporary, not even a whole one of a writer that still runs.
+TEST_F(FileLists, ASaveKilledMidWriteLeavesNothingInTheList) {
+    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
+    const std::string big = SavedGames() + "big.sav";
+    const std::string bytes(8 << 20, 'x');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) WriteFileAtomically(big, bytes);
+    }
+    // Freeze the writer while its temporary is there, then kill it.
+    bool caught = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!caught && std::chrono::steady_clock::now() < deadline) {
+        if (Temporaries(SavedGames()).empty()) continue;
+        kill(child, SIGSTOP);
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        caught = !Temporaries(SavedGames()).empty();
+        if (!caught) kill(child, SIGCONT);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the writer was never caught in the middle of a write";
+    ASSERT_EQ(Temporaries(SavedGames()).size(), 1u);
+    if (fs::exists(big)) {
+        EXPECT_EQ(fs::file_size(big), bytes.size()) << "the target is whole or absent";
+    }
+
+    // A whole temporary of a writer that still runs (this process) stays, unlisted.
+    const std::string live = SavedGames() + "River Crossing.sav." + std::to_string(getpid()) + "-999.tmp";
+    CopyIn(Demo("DemoSaves/River Crossing.sav"), live);
+    BuildGameFileLists();
+    EXPECT_EQ(Names(GetGameFileList(4)), std::vector<std::string>{"River Crossing.sav"});
+    EXPECT_EQ(Temporaries(SavedGames()), std::vector<std::string>{fs::path(live).filename().string()})
+        << "the dead writer's temporary is removed, the live one's kept";
+    fs::remove(live);
 }
 
 TEST_F(FileLists, AnEmptyListFromRowZeroGetsEmptyRows) {

@@ -20,6 +20,7 @@
 #include "ui/GadgetSet.h"
 #include "ui/PointerMode.h"
 #include "ui/Popups.h"
+#include "ui/GuiLayoutCheck.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
@@ -904,6 +905,56 @@ TEST(GuiLayout, DemoFileHasEveryScreenBlockWithItsCounts) {
         std::fclose(f);
     }
     EXPECT_TRUE(boxes.messages.empty());
+}
+
+// The start-up check of GUI.TXT: the line and the reason of the first fault,
+// on a file of two blocks ("Main": two layout lines and a text; "Map": one).
+TEST(GuiLayout, StartUpCheckNamesTheLineAndTheFault) {
+    const GuiBlockShape blocks[] = {{"Main", 2, 1}, {"Map", 1, 0}};
+    const std::string good =
+        "# layouts\nMain\n0, 2, 1, 2, 3, 4, Play\n1, -1, 0, 0, 0, 0,\nA text, with anything: 100%\nMap\n"
+        "0, 1, 2, 3, 4, 5, Back\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        return t.replace(t.find(from), from.size(), to);
+    };
+    std::string crlf;
+    for (char ch : good) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* problem;
+    } cases[] = {
+        {"sound", good, 0, ""},
+        {"CR LF line ends", crlf, 0, ""},
+        {"empty", "", 1, "the search for the block of screen 'Main' ends here without finding it"},
+        {"cut inside a block", good.substr(0, good.find("1, -1")), 4, "the file ends inside the block of screen 'Main'"},
+        {"cut before a text", good.substr(0, good.find("A text")), 5, "the file ends inside the block of screen 'Main'"},
+        {"no second block", good.substr(0, good.find("Map")), 6,
+         "the search for the block of screen 'Map' ends here without finding it"},
+        {"blank line before a block", replaced("Map\n", "\nMap\n"), 6,
+         "the search for the block of screen 'Map' ends here without finding it"},
+        {"ids out of order", replaced("1, -1", "7, -1"), 4, "screen 'Main': the entry id is 7 where 1 belongs"},
+        {"a number damaged", replaced("1, 2, 3, 4, Play", "1, 2x, 3, 4, Play"), 3,
+         "screen 'Main': a layout line needs six numbers: id, image set, x, y, width, height"},
+        {"five numbers", replaced("0, 1, 2, 3, 4, 5, Back", "0, 1, 2, 3, 4"), 7,
+         "screen 'Map': a layout line needs six numbers: id, image set, x, y, width, height"},
+        {"a label damaged", replaced("Play", "Pl\x93y"), 3, "screen 'Main': the line has characters a label cannot hold"},
+    };
+    for (const Case& c : cases) {
+        FILE* f = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+        if (c.text.empty()) f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        const GuiFileProblem p = FindGuiLayoutProblem(f, blocks, 2);
+        std::fclose(f);
+        EXPECT_EQ(p.line, c.line) << c.what;
+        EXPECT_EQ(p.what, c.problem) << c.what;
+    }
+    FILE* demo = std::fopen((std::string(VARNOK_GAME_DIR) + "/Data/Base/GUI.TXT").c_str(), "r");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(FindGuiLayoutProblem(demo, kScreenGuiBlocks, kScreenGuiBlockCount).what, "");
+    std::fclose(demo);
 }
 
 // --- popups ---
