@@ -402,8 +402,9 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     EXPECT_EQ(gBGTable.Count(), groups);
     EXPECT_EQ(gUnitStructureTable, structures);
     EXPECT_EQ(popups, 7);
-    // Per move step: the refused order, the accepted one, the second one refused.
-    EXPECT_EQ(submits->nodes.size(), 6u);
+    // The first step's two hide orders (the mortar team and the tank), then
+    // per move step: the refused order, the accepted one, the second one refused.
+    EXPECT_EQ(submits->nodes.size(), 8u);
 }
 
 // Further lessons played step by step to their closing texts by the
