@@ -451,7 +451,7 @@ int MakeLessons(const std::string& folder) {
         {"Sneaking, hiding and defending", "Take cover and change an order."},
         {"Fire and smoke", "Fire on the enemy and screen him with smoke."},
         {"Mortars and aircraft", "Call in a barrage and an air strike."},
-        {"Victory locations", "Take the crossroads."},
+        {"Victory locations", "Take the West Road."},
     };
     int result = 0;
     for (int n = 0; n < 5 && result == 0; ++n) {

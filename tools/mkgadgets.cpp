@@ -374,11 +374,12 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
     sets[12] = Frames({Bevel(394, 24, Argb(255, 52, 54, 40), 0, true)});
     sets[13] = Frames({Bevel(150, 26, Argb(255, 62, 62, 46))});
     sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
-    // Morale pictures, best first: 15 text colour 1, 16..18 text colour 255.
-    sets[15] = Frames({Filled(88, 12, Argb(255, 150, 200, 120))});
-    sets[16] = Frames({Filled(88, 12, Argb(255, 60, 120, 60))});
-    sets[17] = Frames({Filled(88, 12, Argb(255, 150, 120, 40))});
-    sets[18] = Frames({Filled(88, 12, Argb(255, 150, 50, 40))});
+    // Morale pictures, best first: 15 is dark under its light text (colour
+    // 1), 16..18 are light under their black text (colour 255).
+    sets[15] = Frames({Filled(88, 12, Argb(255, 30, 90, 40))});
+    sets[16] = Frames({Filled(88, 12, Argb(255, 150, 210, 130))});
+    sets[17] = Frames({Filled(88, 12, Argb(255, 235, 205, 110))});
+    sets[18] = Frames({Filled(88, 12, Argb(255, 240, 150, 130))});
     sets[19] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     sets[20] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     {

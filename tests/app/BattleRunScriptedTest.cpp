@@ -10,6 +10,14 @@
 // scenario, seed and time limit.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (its header is not installed with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -51,6 +59,15 @@ namespace {
 constexpr int32_t kSeed = 11;
 constexpr int32_t kTimeLimit = 300;  // tenths of the battle clock
 constexpr int kIterationCap = 4000;
+
+// The bytes the heap holds for the program now.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 uint32_t PointParam(int x, int y) {
     return (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
@@ -385,6 +402,49 @@ TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
     for (size_t i = 0; i < std::min(lines.size(), reference.size()); ++i)
         ASSERT_EQ(lines[i], reference[i]) << "pass " << i + 1;
     EXPECT_EQ(lines.size(), reference.size());
+}
+
+// The same battle loaded, deployed, fought a little and abandoned ten times
+// in one process, as a player does from the set-up screen: what the battles
+// allocated goes with them, so the heap back on the set-up screen after the
+// tenth holds no more than a tenth of a battle's size above the first, and
+// the first battle leaves no more than that above the heap before it. (Ten
+// loads are the point, so the test takes several seconds.)
+TEST_F(BattleRunScriptedTest, TenBattlesLeaveTheHeapAsOneDoes) {
+    ToBattleGroups([](GameOptionBlock*) {});
+    if (HasFatalFailure()) return;
+    std::vector<size_t> after;
+    size_t before = 0, peak = 0;
+    for (int n = 0; n < 10; ++n) {
+        SCOPED_TRACE(n);
+        if (n > 0) {
+            // Start again from the set-up screen.
+            auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+            QueueClickOn(setup->Get(kCmdStart));
+            Step();
+            ASSERT_EQ(GetScreenMode(), 18);
+        }
+        if (n == 0) before = HeapBytesInUse();
+        Begin();
+        if (HasFatalFailure()) return;
+        Step();
+        EndDeployment();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 5; ++i) Step(100);
+        peak = std::max(peak, HeapBytesInUse());
+        answers = {kIdYes};
+        WindowProc(WM_COMMAND, 1060, 0);
+        Step();
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        ASSERT_FALSE(IsInBattle());
+        after.push_back(HeapBytesInUse());
+    }
+    ASSERT_GT(peak, before);
+    const size_t battle = peak - before;
+    // The first battle keeps at most a tenth of what it needed.
+    EXPECT_LE(after[0], before + battle / 10);
+    // Nine more leave the heap within a tenth of a battle of the first.
+    EXPECT_LE(after[9], after[0] + battle / 10);
 }
 
 }  // namespace
