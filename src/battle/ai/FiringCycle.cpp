@@ -764,6 +764,10 @@ bool ChooseWeaponAction(BattleSoldier& s) {
                                                          ElementOrCentre(trial.targetElement), false) <= 10;
                     }
                 }
+                // The choice is the soldier's weapon state either way; friends
+                // near the target tile clear the tile, soldier and vehicle of
+                // it and keep the chosen target team for the next search.
+                s.weaponState = trial;
                 if (friendsNear) {
                     s.weaponState.targetTile = -1;
                     s.weaponState.targetElement = 255;
@@ -771,7 +775,6 @@ bool ChooseWeaponAction(BattleSoldier& s) {
                     s.weaponState.targetVehicle = -1;
                     s.statusCode = kStatusTooClose;
                 } else {
-                    s.weaponState = trial;
                     started = AimAtTarget(s);
                 }
             }

@@ -74,12 +74,12 @@ void ChooseWeaponSlotAction(BattleSoldier& s, BattleTeam* team) {
     }
     if (!acted) acted = RunMoraleBehaviour(s, kWeaponActionSlot);
     if (!acted) {
-        if (ChooseWeaponAction(s)) {
-            const ActionSlot& a = s.slots[kWeaponActionSlot];
-            if (a.code == SOL_ACT_AIM || a.code == SOL_ACT_FIRE) s.facing = a.facing;
-        } else if (!ScavengeAmmunition(s)) {
-            StartRestAction(s, kWeaponActionSlot);
-        }
+        const bool started = ChooseWeaponAction(s);
+        // An AIM or FIRE in the slot turns the soldier, whether or not the
+        // choice started it.
+        const ActionSlot& a = s.slots[kWeaponActionSlot];
+        if (a.code == SOL_ACT_AIM || a.code == SOL_ACT_FIRE) s.facing = a.facing;
+        if (!started && !ScavengeAmmunition(s)) StartRestAction(s, kWeaponActionSlot);
     }
     TakeFatigueRest(s, kWeaponActionSlot);
 }
@@ -241,10 +241,9 @@ bool ScavengeAmmunition(BattleSoldier& s) {
                 }
                 if (moved || WeaponBroken(*theirs) || need[slot] > 1) continue;
                 if (slot == 0 && !(mayTakeSlot0 && s.load[1] < 100 && f.load[1] < 100)) continue;
-                if (TakeWeapon(s, f, slot)) {
-                    moved = true;
-                    need[slot] = SlotNeed(s, slot);
-                }
+                // The needs were worked out once, above; only moved rounds
+                // change one (to 2).
+                if (TakeWeapon(s, f, slot)) moved = true;
             }
             if (moved)
                 if (BattleTeam* fallenTeam = FindTeam(f.side, f.team)) UpdateTeamMorale(*fallenTeam);

@@ -374,22 +374,28 @@ bool FollowTeamRoute(BattleSoldier& s, int moveCode, bool firePosition, bool cov
     // 2. Bounding forward by halves.
     if (team.bounding >= team.memberCount / 2) {
         if (s.bounding != 0) StopBounding(team, s);
-    } else if ((kind == 13 || kind == 15) && s.bounding != 0) {
-        if (BounderDone(team, s)) {
-            StopBounding(team, s);
-        } else if (s.moveState == 4 || s.moveState == 5) {
-            // The bounder goes to its spot and waits there for the team.
-            return StartMoveStep(s, moveCode);
+    } else {
+        if ((kind == 13 || kind == 15) && s.bounding != 0) {
+            if (BounderDone(team, s)) {
+                StopBounding(team, s);
+            } else if (s.moveState == 4 || s.moveState == 5) {
+                // The bounder goes to its spot and waits there for the team.
+                return StartMoveStep(s, moveCode);
+            }
         }
-    } else if (s.moveState == 2 && s.bounding == 0 && !IsGunner(team, s) && s.kind != kKindCrewman) {
-        if (COM_RollDice() < s.data.experience &&  // draw: whether the soldier bounds ahead
-            AheadOfTeam(team, s) && Distance(team.tile, team.element, s.tile, s.element) > kBoundAheadDistance &&
-            kind == 13) {
-            SetStepTarget(s, s.tile, s.element);
-            s.bounding = 1;
-            ++team.bounding;
-            s.moveState = 4;
-            return MoveToOwnSpot(s, moveCode, firePosition, cover, enemyTeam, enemyTile);
+        // Every soldier on the route rolls, one still flagged as bounding (its
+        // order changed, or it has just stopped) too; the flag only keeps it
+        // from being counted twice.
+        if (s.moveState == 2 && !IsGunner(team, s) && s.kind != kKindCrewman) {
+            if (COM_RollDice() < s.data.experience &&  // draw: whether the soldier bounds ahead
+                AheadOfTeam(team, s) && Distance(team.tile, team.element, s.tile, s.element) > kBoundAheadDistance &&
+                kind == 13) {
+                SetStepTarget(s, s.tile, s.element);
+                if (s.bounding == 0) ++team.bounding;
+                s.bounding = 1;
+                s.moveState = 4;
+                return MoveToOwnSpot(s, moveCode, firePosition, cover, enemyTeam, enemyTile);
+            }
         }
     }
 

@@ -282,7 +282,9 @@ int ChooseSoldierPosture(const BattleTeam& team, const BattleSoldier& s, int cod
     return p;
 }
 
-void ProbeSideDetours(int tile, int element, int targetTile, int targetElement, int direction, bool* clockwiseOpen,
+// The detour's second leg goes to the centre (element 5) of the target tile,
+// whatever element of it the step target is.
+void ProbeSideDetours(int tile, int element, int targetTile, int /*targetElement*/, int direction, bool* clockwiseOpen,
                       bool* counterOpen) {
     *clockwiseOpen = *counterOpen = false;
     if (direction < 0 || direction > 7 || !IsTileOnMap(tile)) return;
@@ -290,7 +292,7 @@ void ProbeSideDetours(int tile, int element, int targetTile, int targetElement, 
         int t = tile, e = 5;
         if (StepInDirection(Octant(direction + sense), &t, &e, 0) < 0 || !IsTileOnMap(t)) continue;
         const bool open = GetStepCost(kFootClass, tile, t, element, 5) > 0 &&
-                          GetStepCost(kFootClass, t, targetTile, 5, targetElement) > 0;
+                          GetStepCost(kFootClass, t, targetTile, 5, 5) > 0;
         (sense > 0 ? *clockwiseOpen : *counterOpen) = open;
     }
 }

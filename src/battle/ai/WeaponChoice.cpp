@@ -270,12 +270,13 @@ int ChooseAmmoKind(BattleTeam& team, BattleSoldier& s, WeaponState& state, int* 
             const bool direct = CanWeaponFireAtRange(*type, 0, k, d) != 0;
             const bool indirect = CanWeaponFireAtRange(*type, 1, k, d) != 0;
             if (!direct && !indirect) {
+                // A kind that cannot reach the target turns an earlier "out of
+                // ammunition" into "no suitable ammunition" while nothing
+                // better was found; "no target" stays as it is.
+                if (best == 0 && code == kStatusOutOfAmmo) code = kStatusNoSuitableAmmo;
                 if (choice == 255 && CountRounds(w, s, state, k) > 0) {
                     choice = k;
                     choiceMode = -1;
-                    // Rounds that cannot reach the target: no suitable ammunition
-                    // (rather than no target) while nothing better was found.
-                    if (best == 0) code = kStatusNoSuitableAmmo;
                 }
                 continue;
             }
@@ -417,15 +418,18 @@ bool ChooseTargetSoldier(BattleSoldier& s, WeaponState& state) {
             const int dir = d >= 0 && d < kDirections ? d : 9;
             w = std::max(1, 512 - member->protectionA[dir]);
         }
-        if (w > 0 && !CheckLineOfFire(*team, s, state, member->tile, member->element, member->posture, false)) w = 0;
+        // The terms apply one after another to every member: a member without
+        // a line of fire weighs 0 before the nearness term, so one nearer than
+        // 100 still weighs 500 / (distance + 1) (x 4, + rank x 30) and may be
+        // fired at; the line is traced for every member, crews behind
+        // armour included.
+        if (!CheckLineOfFire(*team, s, state, member->tile, member->element, member->posture, false)) w = 0;
         if (StateTargetTeam(state) == nullptr) return false;  // the trace dropped a team that cannot be seen
-        if (w > 0) {
-            const int distance = GetElementDistance(s.tile, ElementOrCentre(s.element), member->tile,
-                                                    ElementOrCentre(member->element), true);
-            if (distance < 100) w += 500 / (distance + 1);
-            if (member->id == state.targetSoldier) w *= 4;
-            if (team->teamClass == 4) w += member->data.rank * 30;
-        }
+        const int distance = GetElementDistance(s.tile, ElementOrCentre(s.element), member->tile,
+                                                ElementOrCentre(member->element), true);
+        if (distance < 100) w += 500 / (distance + 1);
+        if (member->id == state.targetSoldier) w *= 4;
+        if (team->teamClass == 4) w += member->data.rank * 30;
         weights[m] = w;
         total += w;
     }

@@ -257,6 +257,31 @@ TEST(SoldierAITest, AFootSoldierFallsBackToRestInBothSlots) {
     EXPECT_EQ(DrawsOf([&] { ChooseNextAction(s, 2); }), 0u);
 }
 
+// The weapon slot's facing becomes the soldier's whenever the slot holds AIM
+// or FIRE after the weapon choice, whether or not the choice started an
+// action. Moving fast with nobody to fire at, the choice starts nothing
+// here, and the slot then rests.
+TEST(SoldierAITest, AnAimOrFireInTheSlotTurnsTheSoldierEvenWhenNothingStarted) {
+    struct Case {
+        int code;
+        int facing;  // the soldier's facing afterwards
+    } cases[] = {{SOL_ACT_FIRE, 5}, {SOL_ACT_AIM, 5}, {SOL_ACT_LOAD, 1}, {SOL_ACT_RELOAD, 1}};
+    for (const Case& c : cases) {
+        SoldierWorld w;
+        BattleSoldier& s = w.Rifleman();
+        s.ammoLevel = 300;  // no scavenging
+        s.facing = 1;
+        s.slots[kBodySlot].code = SOL_ACT_MOVE_FAST;
+        ActionSlot& a = s.slots[kWeaponActionSlot];
+        a.code = c.code;
+        a.facing = 5;
+        a.elapsed = 0;
+        ChooseNextAction(s, kWeaponActionSlot);
+        EXPECT_EQ(a.code, SOL_ACT_REST) << c.code;
+        EXPECT_EQ(s.facing, c.facing) << c.code;
+    }
+}
+
 TEST(SoldierAITest, AFreshSoldierNeverTakesAFatigueRest) {
     SoldierWorld w;
     BattleSoldier& s = w.Rifleman();
@@ -386,6 +411,50 @@ TEST(SoldierAITest, ScavengingTakesAnotherWeaponAndLeavesItsOwnBehind) {
     EXPECT_EQ(fallen.stock[1][0], 0);
     EXPECT_EQ(fallen.weapons[1], brokenRifle);
     EXPECT_EQ(WeaponInstanceAt(brokenRifle).holder, fallen.id);
+}
+
+// The needs are worked out once: taking a weapon leaves the slot's need as it
+// was (1 for a destroyed one), so the enemy's fallen are still searched and
+// their rounds of the same weapon type fill the new weapon up.
+TEST(SoldierAITest, ScavengingWorksTheNeedsOutOnce) {
+    ScavengeWorld w;
+    BattleSoldier& s = w.Rifleman(1);
+    BattleSoldier& fallen = w.Rifleman(2);
+    BattleSoldier& enemyLeader = w.f.Member(1, 0, 0);
+    BattleSoldier& enemy = w.f.Member(1, 0, 1);
+    // As in the test above: the taker's slot 1 holds a destroyed rifle, the
+    // fallen soldier beside him a pistol with 3 rounds.
+    const int16_t pistol = w.f.Member(0, 0, 0).weapons[1];
+    const int16_t brokenRifle = fallen.weapons[0];
+    w.f.Member(0, 0, 0).weapons[1] = -1;
+    fallen.weapons[1] = pistol;
+    WeaponInstanceAt(pistol).holder = fallen.id;
+    fallen.stock[1][0] = 3;
+    fallen.stock[0][0] = 0;
+    s.weapons[1] = brokenRifle;
+    fallen.weapons[0] = -1;
+    WeaponInstanceAt(brokenRifle).state = kWeaponDestroyed;
+    WeaponInstanceAt(brokenRifle).holder = s.id;
+    s.stock[1][0] = 0;
+    // A fallen enemy beside him carries the enemy leader's pistol with 4 rounds.
+    const int16_t enemyPistol = enemyLeader.weapons[1];
+    ASSERT_NE(enemyPistol, -1);
+    ASSERT_EQ(WeaponInstanceAt(enemyPistol).weaponType, WeaponInstanceAt(pistol).weaponType);
+    enemyLeader.weapons[1] = -1;
+    enemy.weapons[1] = enemyPistol;
+    WeaponInstanceAt(enemyPistol).holder = enemy.id;
+    enemy.stock[1][0] = 4;
+    enemy.health = kHealthKilled;
+    enemy.ammoLevel = 100;
+    enemy.tile = s.tile;
+    enemy.element = fallen.element;
+    // The rifleman's type carries 5 pistol rounds.
+    GameTypeTables().soldiers[static_cast<size_t>(s.data.soldierType)].ammo[1][0] = 5;
+    ASSERT_TRUE(ScavengeAmmunition(s));
+    EXPECT_EQ(s.weapons[1], pistol);
+    EXPECT_EQ(s.stock[1][0], 5);
+    EXPECT_EQ(enemy.stock[1][0], 2);
+    EXPECT_EQ(enemy.weapons[1], enemyPistol);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 namespace {
 
 using battletest::BattleFixture;
+using battletest::DrawsOf;
 using battletest::SeedWhere;
 
 constexpr int W = 12;
@@ -203,6 +204,62 @@ TEST(SoldierMovementTest, StartingToBound) {
             EXPECT_EQ(s.moveState, there ? 5 : 4) << c.what;
         }
     }
+}
+
+// A soldier on the route rolls whether it bounds ahead even while it is still
+// flagged as bounding: after its order changed from 13 to 10, or once it has
+// just stopped (within 13 of the destination). The flag only keeps it from
+// being counted twice: a bounder that starts again keeps the count.
+TEST(SoldierMovementTest, AFlaggedBounderStillRollsButIsCountedOnce) {
+    struct Case {
+        const char* what;
+        int x, y, teamY, kind;
+        int keepsFlag;  // a flagged bounder's flag and the count afterwards
+    } cases[] = {
+        {"order changed to 10", 14, 36, 40, 10, 1},
+        {"stopped near the destination", 14, 8, 10, 13, 0},
+    };
+    for (const Case& c : cases) {
+        uint64_t draws[2] = {};
+        for (int flagged = 0; flagged < 2; ++flagged) {
+            MoveWorld w;
+            BattleTeam& t = w.Squad();
+            MoveWorld::PutTeam(t, 14, c.teamY);
+            MoveWorld::Route(t, {{14, 30}, {14, 20}, {14, 2}});
+            t.orderedCommand.kind = c.kind;
+            BattleSoldier& s = w.Member(2);
+            MoveWorld::Put(s, c.x, c.y);
+            s.data.experience = 0;  // the roll never falls below it
+            s.moveState = 2;
+            s.waypointIndex = c.y < 20 ? 3 : 1;
+            s.bounding = static_cast<uint8_t>(flagged);
+            t.bounding = static_cast<int16_t>(flagged);
+            SetRandomSeed(5);
+            draws[flagged] = DrawsOf([&] { FollowTeamRoute(s, SOL_ACT_MOVE_AVG, false, false, nullptr, -1); });
+            EXPECT_EQ(s.bounding, flagged * c.keepsFlag) << c.what << " flagged " << flagged;
+            EXPECT_EQ(t.bounding, flagged * c.keepsFlag) << c.what << " flagged " << flagged;
+        }
+        EXPECT_EQ(draws[1], draws[0]) << c.what;
+    }
+    // Under order 13 a bounder still on the route (move state 2), not done,
+    // ahead by 8 with a roll below its experience goes to its spot again.
+    MoveWorld w;
+    BattleTeam& t = w.Squad();
+    MoveWorld::PutTeam(t, 14, 40);
+    MoveWorld::Route(t, {{14, 30}, {14, 20}, {14, 2}});
+    t.orderedCommand.kind = 13;
+    BattleSoldier& s = w.Member(2);
+    MoveWorld::Put(s, 14, 36);
+    s.data.experience = 256;
+    s.moveState = 2;
+    s.waypointIndex = 1;
+    s.bounding = 1;
+    t.bounding = 1;
+    SeedWhere([] { return COM_RollDice() == 255; });
+    FollowTeamRoute(s, SOL_ACT_MOVE_AVG, false, false, nullptr, -1);
+    EXPECT_EQ(s.bounding, 1);
+    EXPECT_EQ(t.bounding, 1);
+    EXPECT_EQ(s.moveState, s.tile == s.stepTargetTile && s.element == s.stepTargetElement ? 5 : 4);
 }
 
 // A bounder waits at its spot until the team has passed it by more than 12

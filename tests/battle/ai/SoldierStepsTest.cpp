@@ -297,4 +297,23 @@ TEST(SoldierStepsTest, FiveFailedSearches) {
     EXPECT_EQ(s.slots[kBodySlot].code, SOL_ACT_REST);
 }
 
+// The side detours' second leg goes to the centre (element 5) of the target
+// tile, whatever element of it the step target is. On a 7 x 7 map with walls
+// at element positions (18, 3) (element 14 of tile 4) and (17, 4), a soldier
+// on tile 2 heading east (direction 2) for tile 4: the clockwise detour over
+// tile 10 is open for every target element, the counter-clockwise one (off
+// the map) never.
+TEST(SoldierStepsTest, SideDetoursLeadToTheTargetTilesCentre) {
+    maptest::MapTestSupport m(7, 7);
+    m.SetAt(18, 3, maptest::kWall);
+    m.SetAt(17, 4, maptest::kWall);
+    m.Derive();
+    for (int targetElement : {14, 5, 0, 15}) {
+        bool clockwise = false, counter = true;
+        ProbeSideDetours(2, 5, 4, targetElement, 2, &clockwise, &counter);
+        EXPECT_TRUE(clockwise) << targetElement;
+        EXPECT_FALSE(counter) << targetElement;
+    }
+}
+
 }  // namespace

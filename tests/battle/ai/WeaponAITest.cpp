@@ -13,6 +13,7 @@
 #include "battle/ai/FiringCycle.h"
 #include "battle/ai/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/MapGeometry.h"
 #include "battle/sim/Actions.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
@@ -185,7 +186,9 @@ TEST(WeaponAITest, HoldFireReasonsLeaveTheirCodes) {
                  return COM_RollDice() < 256;
              });
          }},
-        {"the target inside the minimum range", 24, kChoose,
+        // Only kind 0, which cannot fire inside its minimum range: no target
+        // (10); the minimum-range reason (24) needs a "no suitable ammunition".
+        {"the target inside the minimum range", 10, kChoose,
          [](WeaponWorld& w) {
              w.OrderOnEnemy();
              Weapon(battletest::kWRifle).minRange[0] = 80;
@@ -934,3 +937,140 @@ TEST(WeaponAITest, AMountedReloadWaitsForTheBodyToRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The enemy squad's members all on the element 5 elements (10 half-element
+// units) south of the rifleman, behind a wall: no line of fire to any.
+void BehindAWall(WeaponWorld& w) {
+    BattleSoldier& s = w.Rifleman();
+    const int ex = (s.tile % 12) * 4 + s.element % 4, ey = (s.tile / 12) * 4 + s.element / 4;
+    for (int x = ex - 3; x <= ex + 3; ++x) w.f.map.SetAt(x, ey + 2, maptest::kWall);
+    for (int m = 0; m < kMemberSlots; ++m)
+        if (BattleSoldier* e = MemberAt(w.Enemy(), m)) {
+            e->tile = static_cast<int16_t>(battletest::TileAt(ex, ey + 5));
+            e->element = static_cast<uint8_t>(battletest::ElementAt(ex, ey + 5));
+        }
+}
+
+}  // namespace
+
+// The member weights are worked in turn: 0 without a line of fire, then
+// + 500 / (distance + 1) nearer than 100, x 4 for the current target, + rank
+// x 30 for a class-4 shooter. Members 10 away behind a wall weigh 45 each, the
+// current target 180; the roll picks the first member whose running sum
+// exceeds it.
+TEST(WeaponAITest, TargetSoldierWeightsWithoutALineOfFire) {
+    struct Case {
+        int currentSlot;  // the member already targeted (-1 none)
+        int total, roll;
+        int picked;  // member slot
+    } cases[] = {
+        {-1, 5 * 45, 100, 2},  // 45, 90, 135 > 100
+        {-1, 5 * 45, 44, 0},
+        {-1, 5 * 45, 224, 4},
+        {0, 180 + 4 * 45, 100, 0},  // 180 > 100
+        {3, 4 * 45 + 180, 135, 3},  // 45, 90, 135, 315 > 135
+    };
+    for (const Case& c : cases) {
+        WeaponWorld w;
+        BehindAWall(w);
+        BattleSoldier& s = w.Rifleman();
+        const BattleSoldier& first = w.f.Member(1, 0, 0);
+        ASSERT_EQ(GetElementDistance(s.tile, s.element, first.tile, first.element, true), 10);
+        WeaponState state = s.weaponState;
+        state.targetTeam = w.Enemy().id;
+        state.targetSide = 1;
+        state.targetSoldier = c.currentSlot >= 0 ? w.f.Member(1, 0, c.currentSlot).id : -1;
+        SeedWhere([&] { return GameRandom() % c.total == c.roll; });
+        EXPECT_EQ(DrawsOf([&] { EXPECT_TRUE(ChooseTargetSoldier(s, state)); }), 1u) << c.roll;
+        EXPECT_EQ(state.targetSoldier, w.f.Member(1, 0, c.picked).id) << c.currentSlot << " " << c.roll;
+        EXPECT_EQ(state.targetTeam, w.Enemy().id);
+    }
+}
+
+// The ammunition choice's codes: a kind that cannot reach the target leaves
+// 10 (no target) as it is; it only turns an earlier 26 (out of ammunition,
+// best still 0) into 16 (no suitable ammunition).
+TEST(WeaponAITest, AnAmmunitionKindOutOfRangeLeavesNoTarget) {
+    struct Case {
+        const char* what;
+        int distance;
+        bool secondKind;  // the rifle also carries kind 1, reaching 4
+        int stock;        // of kind 0 (none loaded)
+        int code;
+    } cases[] = {
+        {"beyond the rifle's reach", 400, false, 6, 10},
+        {"beyond reach, no rounds", 400, false, 0, 26},
+        {"kind 0 empty, kind 1 out of reach", 56, true, 0, 16},
+        {"kind 0 empty alone", 56, false, 0, 26},
+    };
+    for (const Case& c : cases) {
+        WeaponWorld w;
+        WeaponTypeRecord& rifle = Weapon(battletest::kWRifle);
+        BattleSoldier& s = w.Rifleman();
+        WeaponInstance& r = WeaponInstanceAt(s.weapons[0]);
+        r.state &= ~kWeaponChambered;
+        r.roundsLeft = 0;
+        for (int k = 0; k < kKinds; ++k) s.stock[0][k] = 0;
+        s.stock[0][0] = static_cast<int16_t>(c.stock);
+        if (c.secondKind) {
+            rifle.ammoClass[1] = 0;
+            rifle.baseAccuracy[1] = 240;
+            for (int b = 0; b < 4; ++b) {
+                rifle.bandLimit[b][1] = static_cast<int16_t>(b + 1);
+                rifle.bandValue[b][1] = 50;
+            }
+            s.stock[0][1] = 3;
+        }
+        WeaponState state = s.weaponState;
+        state.selectedSlot = 0;
+        state.targetTeam = w.Enemy().id;
+        state.targetSide = 1;
+        state.targetDistance = static_cast<int16_t>(c.distance);
+        int status = -1;
+        EXPECT_EQ(ChooseAmmoKind(w.Squad(), s, state, &status), c.code) << c.what;
+        EXPECT_EQ(status, c.code) << c.what;
+    }
+}
+
+// After a choice, the friendly-fire check works on the chosen weapon state:
+// it clears the target tile, soldier and vehicle, and keeps the new target
+// team for the next search.
+TEST(WeaponAITest, TheFriendlyFireCheckKeepsTheChosenTargetTeam) {
+    WeaponWorld w;
+    w.OrderOnEnemy();
+    BattleSoldier& s = w.Rifleman();
+    s.weapons[3] = -1;
+    s.slots[kBodySlot].code = SOL_ACT_REST;
+    s.slots[kWeaponActionSlot].code = SOL_ACT_REST;
+    // The gun team stands where the enemy squad is.
+    w.Gun().tile = w.Enemy().tile;
+    w.Gun().element = w.Enemy().element;
+    SetRandomSeed(21);
+    // Pass after pass (as in the whole cycle above) until the check refuses.
+    bool refused = false;
+    for (int pass = 0; pass < 60 && !refused; ++pass) {
+        s.weaponState.targetTeam = -1;
+        s.weaponState.targetSide = 255;
+        ActionSlot& a = s.slots[kWeaponActionSlot];
+        a.elapsed = 0;
+        const bool started = ChooseWeaponAction(s);
+        refused = s.statusCode == kStatusTooClose;
+        EXPECT_FALSE(refused && started);
+        if (!started) AIServices().StartRestAction(s, kWeaponActionSlot);
+        if (s.slots[kBodySlot].code != SOL_ACT_REST) {
+            PerformAction(s, kBodySlot);
+            AIServices().StartRestAction(s, kBodySlot);
+        }
+        PerformAction(s, kWeaponActionSlot);
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(s.weaponState.targetTeam, w.Enemy().id);
+    EXPECT_EQ(s.weaponState.targetSide, 1);
+    EXPECT_EQ(s.weaponState.targetTile, -1);
+    EXPECT_EQ(s.weaponState.targetElement, 255);
+    EXPECT_EQ(s.weaponState.targetSoldier, -1);
+    EXPECT_EQ(s.weaponState.targetVehicle, -1);
+    EXPECT_EQ(s.weaponState.selectedSlot, 0);
+}
