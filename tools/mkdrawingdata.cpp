@@ -195,10 +195,12 @@ std::vector<Picture> ImagePictures() {
                 if (std::abs(y - 16) < (x < 18 ? 4 : 32 - x)) c.Set(x, y, Rgb(230, 200, 90));
         pics[36] = As32(c);
     }
-    {  // 8: main menu background
+    {  // 8: main menu background: the landscape under the game's emblem
         Canvas c(1024, 768);
         Landscape(c);
-        Panel(c, 362, 200, 662, 560, Rgb(70, 70, 54), Rgb(40, 40, 30));
+        c.Disc(512, 270, 128, Rgb(140, 120, 60));
+        c.Disc(512, 270, 116, Rgb(60, 70, 40));
+        Star(c, 512, 270, 92, Rgb(220, 200, 120));
         pics[8] = As16(c);
     }
     {  // 9: splash page
