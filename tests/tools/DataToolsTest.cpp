@@ -146,7 +146,7 @@ TEST_F(DataTools, MapAndCampaignToolsPrintTheReadersMessages) {
                             " has a version this game cannot read.\n");
 
     WriteAll(root / "Data/Base/unitstructure.txt", "\x8f\x02Q\n");
-    const fs::path scenario = root / "Data/Campaign/Hollow Crossing.scn";
+    const fs::path scenario = root / "Data/Campaign/Hollow Crossing";
     r = Run(Tool("campaign_tool") + " run '" + root.string() + "' '" + scenario.string() + "' 1 '" +
             (root / "out.sav").string() + "'");
     EXPECT_EQ(r.exitCode, 1);
