@@ -114,3 +114,13 @@ TEST(ResourceFile, TeamsRenamedInBattleTakeCrewNames) {
     for (const auto& n : names) EXPECT_STREQ(GetStringRef(n.id), n.name) << n.id;
     UnloadResourceLibrary();
 }
+
+// The caption of the warnings and of the plain Yes/No questions (the quit
+// question, deleting a file, the strategic map's questions, the font
+// warning): the game's name, so that no question carries another's title.
+TEST(ResourceFile, TheGenericCaptionIsTheGamesName) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    EXPECT_STREQ(GetStringRef(30014), "Varnok Drummoor");
+    UnloadResourceLibrary();
+}
