@@ -12,8 +12,8 @@
 //   16 drawer 100x30, 2 frames            17 picture 64x64
 //   18 press/release 60x24, 6 frames      19 16-bit picture 16x16 (0x7FFF margin)
 //   20 text list 120x20 (the demo layouts' lists)
-//   40/41 and 948/949 popup and dialog strips 1024x16 (no ends: they join
-//     without a seam); 126..134 the tiled popup frame
+//   40/41 and 948/949 popup and dialog strips 392x16 (no ends: copies side by
+//     side join without a seam); 126..134 the tiled popup frame
 // In the screens bank those sets move to 300 + n (the interface kit's own test
 // screen and tests use them there), and the low numbers hold the front-end
 // screens' sets:
@@ -23,7 +23,7 @@
 //     down), 3 frames                     6 side picture 528x483, one frame per
 //     side (sky, ground, the side's flag, riflemen)
 //   7 button 124x30 (4 frames; also the dialogs' push button)
-//   8 side emblem 55x46, one frame per side (its field and star)
+//   8 side emblem 55x46 (frame 0, drawn in both places: the game's star)
 //   9 balance bar 203x21, 2 frames
 //   10 option button 11x11 (frames 0-3 on, 4-7 off)   11 button 169x33 (4 frames)
 //   12 slider track 142x13   13 time-limit button 11x11 (6 frames)
@@ -518,18 +518,18 @@ bool InStar(double x, double y, double cx, double cy, double r) {
     return in;
 }
 
-// A side's colours: side 0 blue with a white star, side 1 field grey with a black one.
+// A side's flag colours: side 0 blue with a white star, side 1 field grey with a black one.
 uint32_t SideField(int side) { return side == 0 ? Argb(255, 40, 60, 130) : Argb(255, 112, 114, 108); }
 uint32_t SideStar(int side) { return side == 0 ? Argb(255, 240, 240, 236) : Argb(255, 24, 24, 22); }
 
-// A side's emblem w x h: its field with a dark rim and its star.
-Frame Emblem(uint32_t w, uint32_t h, int side) {
+// An emblem w x h with a dark rim: a field and a star.
+Frame Emblem(uint32_t w, uint32_t h, uint32_t field, uint32_t star) {
     Frame f = Filled(w, h, Argb(255, 16, 16, 12));
-    FillBox(f, 2, 2, w - 2, h - 2, SideField(side));
+    FillBox(f, 2, 2, w - 2, h - 2, field);
     const double r = std::min(w, h) * 0.36;
     for (uint32_t y = 2; y + 2 < h; ++y)
         for (uint32_t x = 2; x + 2 < w; ++x)
-            if (InStar(x + 0.5, y + 0.5, w / 2.0, h / 2.0, r)) Put32(f, x, y, SideStar(side));
+            if (InStar(x + 0.5, y + 0.5, w / 2.0, h / 2.0, r)) Put32(f, x, y, star);
     return f;
 }
 
@@ -539,9 +539,12 @@ Frame SidePicture(int side) {
     const uint32_t w = 528, h = 483;
     Frame f = Filled(w, h, 0);
     const double kPi = 3.14159265358979323846;
+    auto groundAt = [&](uint32_t x) {
+        return 330 + 18 * std::sin(x * 2 * kPi / 260.0 + side) + 8 * std::sin(x * 2 * kPi / 97.0);
+    };
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
-            const double ground = 330 + 18 * std::sin(x * 2 * kPi / 260.0 + side) + 8 * std::sin(x * 2 * kPi / 97.0);
+            const double ground = groundAt(x);
             uint32_t c;
             if (y < ground)
                 c = MixArgb(Argb(255, 84, 108, 150), Argb(255, 196, 170, 120), double(y) / ground);
@@ -557,10 +560,12 @@ Frame SidePicture(int side) {
             const bool star = InStar(x + 0.5, y + 0.5, 85, 55, 40);
             Put32(f, 102 + x, fy, star ? SideStar(side) : MixArgb(SideField(side), Argb(255, 0, 0, 0), x / 600.0));
         }
-    // Riflemen walking along the crest.
+    // Riflemen walking along the crest, right of the flag and above the
+    // screen's side label, emblems and balance bar (which lie over the lower
+    // part of the picture).
     const uint32_t dark = Argb(255, 28, 30, 22);
-    for (int m = 0; m < 6; ++m) {
-        const uint32_t x = 250 + uint32_t(m) * 44, base = 352 + uint32_t(m % 2) * 6;
+    for (int m = 0; m < 5; ++m) {
+        const uint32_t x = 300 + uint32_t(m) * 40, base = uint32_t(groundAt(x + 9)) + 2;
         FillBox(f, x + 4, base - 44, x + 14, base - 36, dark);   // helmet and head
         FillBox(f, x + 2, base - 36, x + 16, base - 16, dark);   // body
         FillBox(f, x + 3, base - 16, x + 8, base, dark);         // legs
@@ -589,11 +594,12 @@ Set ScrollArrowFrames(uint32_t w, uint32_t h, bool up, uint32_t upFill, uint32_t
     return set;
 }
 
-// A title or bottom strip of the dialogs: a light top line and a dark bottom
-// line over the fill and no ends, so that strips laid side by side join
-// without a seam; wide enough for every dialog.
+// A title or bottom strip of the popups and dialogs, 392 x 16: a light top
+// line and a dark bottom line over the fill and no ends, so that the copies a
+// dialog wider than the strip lays side by side join without a seam (a popup
+// box, 400 wide, shows one copy 4 pixels in from each side).
 Frame DialogStrip(uint32_t fill) {
-    const uint32_t w = 1024, h = 16;
+    const uint32_t w = 392, h = 16;
     Frame f = Filled(w, h, fill);
     FillBox(f, 0, 0, w, 2, Argb(255, 230, 225, 200));
     FillBox(f, 0, h - 2, w, h, Argb(255, 40, 38, 30));
@@ -613,7 +619,10 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[5] = ScrollArrowFrames(38, 31, false, up, down, off);
     sets[6] = Frames({SidePicture(0), SidePicture(1)});
     sets[7] = PushFrames(124, 30, up, down, off, hover);
-    sets[8] = Frames({Emblem(55, 46, 0), Emblem(55, 46, 1)});
+    // The set-up screen draws frame 0 in both emblem places: the game's own
+    // gold star on olive; frame 1 is a spare in the same look.
+    sets[8] = Frames({Emblem(55, 46, Argb(255, 60, 70, 40), Argb(255, 220, 200, 120)),
+                      Emblem(55, 46, Argb(255, 70, 72, 50), Argb(255, 170, 150, 90))});
     sets[9] = Frames({Bevel(203, 21, Argb(255, 50, 80, 150)), Bevel(203, 21, Argb(255, 150, 60, 40))});
     sets[10] = OptionFrames(11, 11, on, down, off, hover, up);
     sets[11] = PushFrames(169, 33, up, down, off, hover);
