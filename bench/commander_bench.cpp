@@ -426,7 +426,7 @@ public:
     }
 };
 
-constexpr const char* kScenario = "Data/Battles/Weir Skirmish.scn";
+constexpr const char* kScenario = "Data/Battles/Weir Skirmish";
 
 std::string SavePath() { return (std::filesystem::temp_directory_path() / "commander_bench_b9.sav").string(); }
 

@@ -134,6 +134,28 @@ void CreateRequired(const DirectoryRef* base, GameFolder folder, const char* nam
     }
 }
 
+// The player's own folder `name` under the user folder, made on his first
+// start. A folder made now gets copies of the demo files the game ships in
+// its home folder's `demo` folder (never over a file of the same name), so
+// that a new player's lists of saved games and user scenarios are not empty;
+// a folder that exists already is left as the player keeps it.
+void CreatePlayerFolder(const DirectoryRef* user, const DirectoryRef* home, GameFolder folder, const char* name,
+                        const char* demo) {
+    std::string path;
+    const bool isNew = BuildRefPath(user, name, &path) == kFileOk && !DirectoryExists(path);
+    CreateRequired(user, folder, name);
+    if (!isNew || home == nullptr || !ValidSlot(home->slot)) return;
+    std::string from;
+    if (!JoinPath(gSlots[home->slot].path, demo, &from) || !DirectoryExists(from)) return;
+    const std::string to = gSlots[gFolders.refs[folder]->slot].path;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePathCaseInsensitive(from), ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing, ec);
+    }
+}
+
 // Links an override folder to its main ref: lookups try it first.
 void LinkOverride(GameFolder folder, DirectoryRef* overrideRef) {
     gFolders.overrideRefs[folder] = overrideRef;
@@ -385,8 +407,8 @@ void SetupGameFolders() {
     for (const FolderLayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
     CreateRequired(user, kGameFolderTemp, "Temp\\");
     OpenRequired(home, {kGameFolderLocalFX, "LocalFX\\"});
-    CreateRequired(user, kGameFolderSavedGames, "Saved Games\\");
-    CreateRequired(user, kGameFolderUserScenarios, "User Scenarios\\");
+    CreatePlayerFolder(user, home, kGameFolderSavedGames, "Saved Games\\", "DemoSaves");
+    CreatePlayerFolder(user, home, kGameFolderUserScenarios, "User Scenarios\\", "DemoUserScenarios");
     for (const FolderLayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
 
     const std::string homePath = GetSlotPath(home->slot);

@@ -146,7 +146,7 @@ protected:
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
-        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
         options(&GetGameSetup()->options);
         // The new game's rosters draw from the game generator as battle_tool's do.
         SetRandomSeed(0);
@@ -362,7 +362,7 @@ TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
         previous.view = &ViewHooks();
         InstallUnitHooks(plain);
         sessionrun::RunOptions o;
-        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.scenario = "Data/Battles/Village Skirmish";
         o.seed = kSeed;
         o.timeLimit = kTimeLimit;
         o.untilResult = true;

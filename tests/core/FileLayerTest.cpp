@@ -185,6 +185,29 @@ TEST_F(GameTree, LayoutWithoutOverride) {
     EXPECT_EQ(boxes.back(), GetStringRef(31008));
 }
 
+// A new player's Saved Games and User Scenarios folders are made with copies
+// of the demo files beside the game; later starts leave them as the player
+// keeps them (a deleted demo file does not come back, no file is replaced).
+TEST_F(GameTree, AFirstStartCopiesTheDemoFilesIntoThePlayersFolders) {
+    WriteTextFile(home + "/DemoSaves/Village Skirmish", "save");
+    WriteTextFile(home + "/DemoSaves/River Crossing", "op");
+    WriteTextFile(home + "/DemoUserScenarios/Hill Patrol", "scenario");
+    Start();
+    const std::string saves = UserFolder() + "/Saved Games/", scenarios = UserFolder() + "/User Scenarios/";
+    EXPECT_EQ(ReadTextFile(saves + "Village Skirmish"), "save");
+    EXPECT_EQ(ReadTextFile(saves + "River Crossing"), "op");
+    EXPECT_EQ(ReadTextFile(scenarios + "Hill Patrol"), "scenario");
+    EXPECT_FALSE(FileExists(saves + "Hill Patrol"));
+
+    std::filesystem::remove(saves + "Village Skirmish");
+    WriteTextFile(scenarios + "Hill Patrol", "mine");
+    FreeGameFolders();
+    FreeDirectoryPaths();
+    Start();
+    EXPECT_FALSE(FileExists(saves + "Village Skirmish"));
+    EXPECT_EQ(ReadTextFile(scenarios + "Hill Patrol"), "mine");
+}
+
 TEST_F(GameTree, OverrideIsSearchedFirstAndTakesNewFiles) {
     WriteTextFile(home + "/Mod/Maps/a.map", "override");
     WriteTextFile(home + "/Maps/a.map", "home");

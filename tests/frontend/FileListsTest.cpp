@@ -83,9 +83,9 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
 
     // The demo folders: the single battles, one scenario each otherwise; the five lessons in the boot camp.
     EXPECT_EQ(Names(GetGameFileList(0)),
-              (std::vector<std::string>{"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}));
-    EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing.scn"});
-    EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing.scn"});
+              (std::vector<std::string>{"Village Skirmish", "Weir Skirmish", "Woodland Skirmish"}));
+    EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing"});
+    EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing"});
     EXPECT_EQ(Names(GetGameFileList(5)),
               (std::vector<std::string>{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}));
     EXPECT_EQ(GetGameFileList(1)->GetHeaderKind(0), 2);
@@ -94,12 +94,12 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
 }
 
 TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
-    for (const char* name : {"Village Skirmish.sav", "River Crossing.sav", "Hollow Crossing.sav"})
+    for (const char* name : {"Village Skirmish", "River Crossing", "Hollow Crossing"})
         CopyIn(Demo(std::string("DemoSaves/") + name), SavedGames() + name);
     // An operation whose last turn is its start turn: no division by zero.
     {
         ScenarioData sd;
-        ASSERT_EQ(ReadScenarioFile(Demo("Data/Ops/River Crossing.scn").c_str(), &sd), 1);
+        ASSERT_EQ(ReadScenarioFile(Demo("Data/Ops/River Crossing").c_str(), &sd), 1);
         sd.lastTurn = sd.startTurn;
         RecomputeScenarioDays(&sd);
         const std::string flat = (root_ / "flat.scn");
@@ -110,8 +110,8 @@ TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
     }
     BuildGameFileLists();
     GameFileList* saves = GetGameFileList(4);
-    EXPECT_EQ(Names(saves), (std::vector<std::string>{"flat.sav", "Hollow Crossing.sav", "River Crossing.sav"}));
-    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish.sav")) << "single-battle saves are deleted by the scan";
+    EXPECT_EQ(Names(saves), (std::vector<std::string>{"flat.sav", "Hollow Crossing", "River Crossing"}));
+    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish")) << "single-battle saves are deleted by the scan";
     EXPECT_EQ(saves->GetGameKind(1), 3);
     EXPECT_EQ(saves->GetGameKind(2), 2);
     EXPECT_EQ(saves->GetProgress(0), 0);
@@ -220,24 +220,24 @@ TEST_F(FileLists, DeleteRemovesTheFileAndTheEntry) {
 }
 
 TEST_F(FileLists, ImportUnderItsOwnNameShowsTheMessageAndCopiesNothing) {
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
-    CopyIn(Demo("DemoSaves/Hollow Crossing.sav"), SavedGames() + "Hollow Crossing.sav");
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "River Crossing");
+    CopyIn(Demo("DemoSaves/Hollow Crossing"), SavedGames() + "Hollow Crossing");
     BuildGameFileLists();
     GameFileList* saves = GetGameFileList(4);
     ASSERT_EQ(saves->Count(), 2);
-    const auto size = fs::file_size(SavedGames() + "River Crossing.sav");
+    const auto size = fs::file_size(SavedGames() + "River Crossing");
     const auto count = [&] { return std::distance(fs::directory_iterator(SavedGames()), fs::directory_iterator()); };
 
-    AnswerNames({"River Crossing.sav"});
+    AnswerNames({"River Crossing"});
     answers = {kIdYes};  // the overwrite question
     EXPECT_TRUE(saves->ImportEntry(1));
     EXPECT_EQ(boxes.back(), GetStringRef(30816));
-    EXPECT_EQ(fs::file_size(SavedGames() + "River Crossing.sav"), size);
+    EXPECT_EQ(fs::file_size(SavedGames() + "River Crossing"), size);
     EXPECT_EQ(count(), 2);
 
     // Another existing name: No asks again; the new name is copied.
     boxes.clear();
-    AnswerNames({"Hollow Crossing.sav", "Fresh.sav"});
+    AnswerNames({"Hollow Crossing", "Fresh.sav"});
     answers = {kIdNo};
     EXPECT_TRUE(saves->ImportEntry(1));
     EXPECT_EQ(prompts.size(), 3u);

@@ -125,7 +125,7 @@ protected:
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
-        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
         if (options != nullptr) options(&GetGameSetup()->options);
         SetRandomSeed(0);
         ClickOn(setup->Get(kCmdStart));

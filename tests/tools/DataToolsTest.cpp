@@ -145,7 +145,7 @@ TEST_F(DataTools, MapAndCampaignToolsPrintTheReadersMessages) {
     EXPECT_EQ(r.errors, "maptool: The map file " + (root / "Maps/Village.txt").string() + " is empty.\n");
 
     WriteAll(root / "Data/Base/unitstructure.txt", "\x8f\x02Q\n");
-    const fs::path scenario = root / "Data/Campaign/Hollow Crossing.scn";
+    const fs::path scenario = root / "Data/Campaign/Hollow Crossing";
     r = Run(Tool("campaign_tool") + " run '" + root.string() + "' '" + scenario.string() + "' 1 '" +
             (root / "out.sav").string() + "'");
     EXPECT_EQ(r.exitCode, 1);

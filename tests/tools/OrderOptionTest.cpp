@@ -98,7 +98,7 @@ protected:
 // centre element, and the node waits in the active list.
 TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 11;
     o.ticks = 1;
     BattleTeam* team = nullptr;
@@ -155,7 +155,7 @@ TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
 // and a message naming the option.
 TEST_F(OrderOptionRunTest, TeamNotInPlayEndsTheRun) {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 11;
     o.ticks = 1;
     OrderRequest r;

@@ -56,7 +56,7 @@ struct FirefightRun {
 std::vector<std::string> RunFirefight(FirefightRun* seen) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-firefight.scn";
+    o.scenario = "Data/Camp_Ops/ai-firefight";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;

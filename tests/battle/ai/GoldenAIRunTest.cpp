@@ -49,7 +49,7 @@ constexpr int kPasses = 3000;
 std::vector<std::string> RunBound(int* near) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-bound.scn";
+    o.scenario = "Data/Camp_Ops/ai-bound";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;

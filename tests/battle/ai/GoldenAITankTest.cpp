@@ -60,7 +60,7 @@ struct TankRun {
 std::vector<std::string> RunTank(TankRun* seen) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-tank.scn";
+    o.scenario = "Data/Camp_Ops/ai-tank";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;

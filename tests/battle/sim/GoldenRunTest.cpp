@@ -59,7 +59,7 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     // tests leave theirs behind).
     ResetCampaignRules(&gCampaignRules);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 7;
     o.script = "village.script";
     o.timeLimit = 600;
@@ -171,7 +171,7 @@ TEST_F(SetupOnDemoGameTest, TheFirstTickRunsAndTheMoraleMarksAreSet) {
     BattleState state;
     BattleState* previousState = SetCurrentBattleState(&state);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     ASSERT_TRUE(sessionrun::StartGame(o, [](const std::string& e) { ADD_FAILURE() << e; }));
     GameState* gs = GameStateHolder::Current();
     gs->campaign.params.options.endTimer = 1;
@@ -233,7 +233,7 @@ TEST_F(SetupOnDemoGameTest, ANewGameScoresEveryCampaignMapWithItsOwnZones) {
         }
     } restore{globals, zoneValues};
     sessionrun::RunOptions o;
-    o.scenario = "Data/Campaign/Hollow Crossing.scn";
+    o.scenario = "Data/Campaign/Hollow Crossing";
     ASSERT_TRUE(sessionrun::StartGame(o, [](const std::string& e) { ADD_FAILURE() << e; }));
     GameState* gs = GameStateHolder::Current();
     gs->battle.mapIndex = 255;  // no battle: a new game

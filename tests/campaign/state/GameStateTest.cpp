@@ -27,9 +27,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kBattle = "Data/Battles/Village Skirmish.scn";
-const char* const kOperation = "Data/Ops/River Crossing.scn";
-const char* const kCampaign = "Data/Campaign/Hollow Crossing.scn";
+const char* const kBattle = "Data/Battles/Village Skirmish";
+const char* const kOperation = "Data/Ops/River Crossing";
+const char* const kCampaign = "Data/Campaign/Hollow Crossing";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
