@@ -6,8 +6,8 @@
 // deployment StartDeployment.h.
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/ContactReactions.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/team/ContactReactions.h"
 #include "battle/map/MapPosition.h"
 
 class CommandTeam;

@@ -1,10 +1,10 @@
-#include "battle/ai/AIGroups.h"
+#include "battle/ai/command/AIGroups.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/CommandTeams.h"
 #include "core/StateHasher.h"

@@ -12,7 +12,7 @@
 // AIGroup::AdvanceWaypoint jumps along the route to the first node more
 // than 4 tiles (Chebyshev) from the centre, the last node, or one standing
 // at the target's place.
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 
 class StateHasher;
 

@@ -7,11 +7,11 @@
 // The sector cell grid draws nothing here (the deployment scores it).
 #include <algorithm>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/Commander.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/command/Commander.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/units/BattleRecords.h"
 #include "campaign/state/GameState.h"

@@ -1,10 +1,10 @@
-#include "battle/ai/BattlePlans.h"
+#include "battle/ai/command/BattlePlans.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/SectorEvaluation.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/SectorEvaluation.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/BattleGroupTables.h"

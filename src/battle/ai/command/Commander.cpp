@@ -1,9 +1,9 @@
-#include "battle/ai/Commander.h"
+#include "battle/ai/command/Commander.h"
 
 #include <algorithm>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/CommanderSeams.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSession.h"

@@ -10,7 +10,7 @@
 // Every draw is a GameRandom draw, in the order written at each site.
 #include <cstdint>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 
 // The side the computer plays: 0 or 1, 255 when neither.
 int GetAISide();

@@ -1,8 +1,8 @@
-#include "battle/ai/CommanderMapHooks.h"
+#include "battle/ai/command/CommanderMapHooks.h"
 
 #include <cstdint>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/map/MapServiceHooks.h"
 
 void InstallCommanderMapHooks(bool install) {

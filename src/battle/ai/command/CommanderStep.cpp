@@ -1,6 +1,6 @@
 // The commander's per-pass step of the AI side's groups (the command tick
 // alternates the sides).
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 
 bool BattleAI::StepSide(int side) {
     if ((side != 0 && side != 1) || side != static_cast<uint8_t>(aiSide)) return false;

@@ -1,18 +1,18 @@
-#include "battle/ai/GroupMissions.h"
+#include "battle/ai/command/GroupMissions.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
-#include "battle/ai/TacticalQueries.h"
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/soldier/TacticalQueries.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/VictoryLocations.h"

@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 
 // The sector of each group (slots 0..4) and the plan's main effort (slot 5):
 // lateral band, depth band and zone; 255 unset (in the main effort: all).

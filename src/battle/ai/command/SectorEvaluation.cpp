@@ -1,7 +1,7 @@
-#include "battle/ai/SectorEvaluation.h"
+#include "battle/ai/command/SectorEvaluation.h"
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/SectorGrid.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapPosition.h"
 #include "battle/map/VictoryLocations.h"

@@ -1,13 +1,13 @@
-#include "battle/ai/StartDeployment.h"
+#include "battle/ai/command/StartDeployment.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/TileTerrain.h"
 #include "battle/units/BattleRecords.h"

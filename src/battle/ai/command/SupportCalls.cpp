@@ -1,10 +1,10 @@
-#include "battle/ai/SupportCalls.h"
+#include "battle/ai/command/SupportCalls.h"
 
 #include <algorithm>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/map/VictoryLocations.h"

@@ -1,7 +1,7 @@
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/CommandTeams.h"

@@ -1,4 +1,4 @@
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitHooks.h"

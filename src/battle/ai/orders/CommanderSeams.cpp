@@ -1,8 +1,8 @@
-#include "battle/ai/CommanderSeams.h"
+#include "battle/ai/orders/CommanderSeams.h"
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/FireAllocation.h"
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/FireAllocation.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/units/CommandTeams.h"
 
 namespace {

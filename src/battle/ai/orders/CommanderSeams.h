@@ -9,7 +9,7 @@
 // with InstallCommanderServices; each operation sits here once.
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 class CommanderServices {
 public:

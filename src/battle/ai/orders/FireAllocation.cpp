@@ -1,12 +1,12 @@
-#include "battle/ai/FireAllocation.h"
+#include "battle/ai/orders/FireAllocation.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/routing/TileLists.h"
 #include "battle/map/MapPosition.h"
 #include "battle/sim/ContactGrid.h"

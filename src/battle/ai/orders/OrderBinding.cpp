@@ -1,11 +1,11 @@
-#include "battle/ai/OrderBinding.h"
+#include "battle/ai/orders/OrderBinding.h"
 
 #include <algorithm>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"

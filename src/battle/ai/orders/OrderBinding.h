@@ -5,7 +5,7 @@
 // battle), the route of a battle team to a tile and the command layer's reset.
 #include <vector>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 struct BattleTeam;
 

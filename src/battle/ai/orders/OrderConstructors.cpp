@@ -1,10 +1,10 @@
-#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/orders/OrderConstructors.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/TileLists.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 // A point in map pixels (64 per tile).
 struct PixelPoint {

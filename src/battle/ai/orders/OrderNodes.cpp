@@ -1,4 +1,4 @@
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/orders/OrderConstructors.h"
 
 struct BattleTeam;
 

@@ -1,12 +1,12 @@
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/orders/OrderSupervision.h"
 
 #include <vector>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CellVisibility.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/CellVisibility.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/StepCosts.h"

@@ -14,7 +14,7 @@
 // neither sighted nor in range.
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 struct Waypoint;
 

@@ -1,12 +1,12 @@
-#include "battle/ai/CrewAI.h"
+#include "battle/ai/soldier/CrewAI.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/SoldierAI.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/SoldierAI.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"

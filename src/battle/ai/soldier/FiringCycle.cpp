@@ -1,12 +1,12 @@
-#include "battle/ai/FiringCycle.h"
+#include "battle/ai/soldier/FiringCycle.h"
 
 #include <algorithm>
 
-#include "battle/ai/CrewAI.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/SoldierSteps.h"
-#include "battle/ai/TacticalQueries.h"
-#include "battle/ai/WeaponChoice.h"
+#include "battle/ai/soldier/CrewAI.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/SoldierSteps.h"
+#include "battle/ai/soldier/TacticalQueries.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/sim/BattleState.h"

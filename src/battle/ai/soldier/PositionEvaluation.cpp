@@ -1,9 +1,9 @@
-#include "battle/ai/PositionEvaluation.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/LineOfSight.h"

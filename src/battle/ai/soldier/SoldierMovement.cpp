@@ -1,14 +1,14 @@
-#include "battle/ai/SoldierMovement.h"
+#include "battle/ai/soldier/SoldierMovement.h"
 
 #include <algorithm>
 
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/SoldierAI.h"
-#include "battle/ai/SoldierMorale.h"
-#include "battle/ai/SoldierSteps.h"
-#include "battle/ai/TacticalQueries.h"
-#include "battle/ai/WeaponChoice.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierAI.h"
+#include "battle/ai/soldier/SoldierMorale.h"
+#include "battle/ai/soldier/SoldierSteps.h"
+#include "battle/ai/soldier/TacticalQueries.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/StepCosts.h"

@@ -1,10 +1,10 @@
-#include "battle/ai/SoldierSteps.h"
+#include "battle/ai/soldier/SoldierSteps.h"
 
 #include <algorithm>
 
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/SoldierMovement.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierMovement.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"

@@ -1,6 +1,6 @@
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 
-#include "battle/ai/OrderBinding.h"
+#include "battle/ai/orders/OrderBinding.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"

@@ -1,9 +1,9 @@
-#include "battle/ai/WeaponChoice.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 
 #include <algorithm>
 
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/MapGeometry.h"

@@ -1,10 +1,10 @@
-#include "battle/ai/CellFireMarks.h"
+#include "battle/ai/team/CellFireMarks.h"
 
 #include <vector>
 
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/Spotting.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/team/Spotting.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"

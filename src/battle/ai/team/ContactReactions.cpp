@@ -1,17 +1,17 @@
-#include "battle/ai/ContactReactions.h"
+#include "battle/ai/team/ContactReactions.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/Spotting.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/team/Spotting.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"

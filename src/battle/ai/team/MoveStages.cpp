@@ -1,16 +1,16 @@
-#include "battle/ai/MoveStages.h"
+#include "battle/ai/team/MoveStages.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/Spotting.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/team/Spotting.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RouteRecord.h"
 #include "battle/map/BattleMap.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapPosition.h"
 

@@ -1,10 +1,10 @@
-#include "battle/ai/Spotting.h"
+#include "battle/ai/team/Spotting.h"
 
 #include <vector>
 
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"

@@ -6,7 +6,7 @@
 // smoke screens a computer team lays (or asks for) before it moves under fire.
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 class CommandTeam;
 class MapPosition;

@@ -1,11 +1,11 @@
-#include "battle/ai/TeamAI.h"
+#include "battle/ai/team/TeamAI.h"
 
 #include <algorithm>
 
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/SoldierMorale.h"
-#include "battle/ai/TeamReactions.h"
-#include "battle/ai/WeaponChoice.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/SoldierMorale.h"
+#include "battle/ai/team/TeamReactions.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"

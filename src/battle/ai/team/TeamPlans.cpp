@@ -1,18 +1,18 @@
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/team/TeamPlans.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/FireAllocation.h"
-#include "battle/ai/MoveStages.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/orders/FireAllocation.h"
+#include "battle/ai/team/MoveStages.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/ai/routing/PathCosts.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RoutePool.h"

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/ai/routing/TileLists.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapPosition.h"

@@ -1,10 +1,10 @@
-#include "battle/ai/TeamReactions.h"
+#include "battle/ai/team/TeamReactions.h"
 
 #include <algorithm>
 
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/SoldierMorale.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierMorale.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"

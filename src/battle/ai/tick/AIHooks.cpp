@@ -1,10 +1,10 @@
-#include "battle/ai/AIHooks.h"
+#include "battle/ai/tick/AIHooks.h"
 
-#include "battle/ai/CommanderMapHooks.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/SectorGrid.h"
-#include "battle/ai/SoldierAI.h"
-#include "battle/ai/SoldierMorale.h"
+#include "battle/ai/command/CommanderMapHooks.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/soldier/SoldierAI.h"
+#include "battle/ai/soldier/SoldierMorale.h"
 
 void BattleAISimHooks::ChooseNextAction(BattleSoldier& soldier, int slot) { ::ChooseNextAction(soldier, slot); }
 

@@ -6,7 +6,7 @@
 // from the application at start-up after the command layer
 // (InstallBattleAI); each part of the AI overrides its own entries here and
 // the rest keep the command layer's or their least forms.
-#include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/units/UnitHooks.h"
 
 class BattleAISimHooks : public CommandLayerSimHooks {

@@ -1,9 +1,9 @@
 // The battle AI's hook entries for its queries, position search, postures
 // and fire marks (declared with the other entries in AIHooks.h).
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/SoldierSteps.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierSteps.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/units/TeamRules.h"
 
 // --- the units' AI services ---------------------------------------------------------------

@@ -4,7 +4,7 @@
 // planned route, the command layer's start), the units' order services
 // (binding, route planners and route nodes, the chain clearing, the fire
 // effect) and the orders' group of the battle's state hash.
-#include "battle/ai/CommandLayerServices.h"
+#include "battle/ai/tick/CommandLayerServices.h"
 #include "battle/sim/SimHooks.h"
 
 class CommandLayerSimHooks : public SimOrderHooks {

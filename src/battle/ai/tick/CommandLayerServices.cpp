@@ -1,10 +1,10 @@
-#include "battle/ai/CommandLayerServices.h"
+#include "battle/ai/tick/CommandLayerServices.h"
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderNodes.h"
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderNodes.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RoutePool.h"
 

@@ -1,14 +1,14 @@
-#include "battle/ai/CommandTick.h"
+#include "battle/ai/tick/CommandTick.h"
 
 #include <vector>
 
-#include "battle/ai/BattleAIRecords.h"
+#include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/MoveStages.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/team/MoveStages.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/units/BattleRecords.h"

@@ -13,7 +13,7 @@
 // WaitFromCurrentOrder, 14 PersistentEngageOrder; any other type cancels.
 #include <memory>
 
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 
 // The tick's own reading of the battle: the clock, the scheduled end (0
 // none) and the game kind (4 a boot-camp lesson). Taken from the battle's

@@ -1,12 +1,12 @@
-#include "battle/ai/OrdersHash.h"
+#include "battle/ai/tick/OrdersHash.h"
 
-#include "battle/ai/AIGroups.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/Commander.h"
+#include "battle/ai/command/AIGroups.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/command/Commander.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "core/StateHasher.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The battle AI's hook entries for the team AI (declared with the other
 // entries in AIHooks.h): the unit slice's team half, and the AI order that
 // the unit rules give a team leaving a vehicle.
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/TeamAI.h"
-#include "battle/ai/TeamReactions.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/team/TeamAI.h"
+#include "battle/ai/team/TeamReactions.h"
 #include "campaign/state/GameState.h"
 
 bool BattleAISimHooks::RunTeamAI(BattleTeam& team) { return ::RunTeamAI(GameStateHolder::Current(), team); }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "GroupWorld.h"
-#include "battle/ai/AIGroups.h"
-#include "battle/ai/OrdersHash.h"
-#include "battle/ai/CommanderSeams.h"
+#include "../GroupWorld.h"
+#include "battle/ai/command/AIGroups.h"
+#include "battle/ai/tick/OrdersHash.h"
+#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"

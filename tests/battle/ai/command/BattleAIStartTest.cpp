@@ -5,11 +5,11 @@
 // without one) and the support bytes.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "../../BattleFixture.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
 #include "battle/units/CommandTeams.h"

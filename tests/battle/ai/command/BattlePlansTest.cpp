@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "OrderWorld.h"
-#include "battle/ai/BattlePlans.h"
-#include "battle/ai/Commander.h"
-#include "battle/ai/SectorEvaluation.h"
+#include "../OrderWorld.h"
+#include "battle/ai/command/BattlePlans.h"
+#include "battle/ai/command/Commander.h"
+#include "battle/ai/command/SectorEvaluation.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/BattleGroupTables.h"

@@ -5,9 +5,9 @@
 // the stance table's index.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/Commander.h"
-#include "battle/ai/CommanderSeams.h"
+#include "../OrderWorld.h"
+#include "battle/ai/command/Commander.h"
+#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"

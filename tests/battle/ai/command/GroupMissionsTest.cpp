@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GroupWorld.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/GroupMissions.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "../GroupWorld.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/command/GroupMissions.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "../BattleFixture.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
-#include "battle/ai/StartDeployment.h"
+#include "../../BattleFixture.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/command/StartDeployment.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"

@@ -5,10 +5,10 @@
 // draws (its strong case only when both strength sums are 0).
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/Commander.h"
-#include "battle/ai/SupportCalls.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/command/Commander.h"
+#include "battle/ai/command/SupportCalls.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/units/CommandTeams.h"

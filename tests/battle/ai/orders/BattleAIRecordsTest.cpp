@@ -2,7 +2,7 @@
 // class, position, group and riding queries.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
+#include "../OrderWorld.h"
 
 using namespace ordertest;
 

@@ -3,9 +3,9 @@
 // (code 21) with its re-entry guard, and orders no longer valid.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrdersHash.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/tick/OrdersHash.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/units/BattleRecords.h"
 

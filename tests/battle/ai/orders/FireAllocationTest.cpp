@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "FireWorld.h"
-#include "battle/ai/FireAllocation.h"
+#include "../FireWorld.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/units/CommandTeams.h"
 
 using namespace firetest;

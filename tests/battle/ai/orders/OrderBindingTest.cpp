@@ -3,9 +3,9 @@
 // the route's waypoints (127 at most).
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderConstructors.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
 

@@ -2,8 +2,8 @@
 // blocks, default facing, the smoke orders and the small shared queries.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/OrderConstructors.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/TileLists.h"
 
 using namespace ordertest;

@@ -3,7 +3,7 @@
 // outcome messages, controllers at load, icon codes and order names.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
+#include "../OrderWorld.h"
 #include "battle/units/BattleRecords.h"
 
 using namespace ordertest;

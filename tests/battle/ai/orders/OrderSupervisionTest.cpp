@@ -5,10 +5,10 @@
 // planned-route copy and the release of an order's route.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrderSupervision.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/ContactGrid.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../BattleFixture.h"
-#include "battle/ai/CrewAI.h"
-#include "battle/ai/SoldierAI.h"
-#include "battle/ai/WeaponChoice.h"
+#include "../../BattleFixture.h"
+#include "battle/ai/soldier/CrewAI.h"
+#include "battle/ai/soldier/SoldierAI.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 #include "battle/sim/Actions.h"
 #include "battle/sim/ContactGrid.h"
 #include "battle/map/BattleMap.h"

@@ -4,10 +4,10 @@
 // map's edge.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/TacticalQueries.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/MapGeometry.h"
@@ -16,7 +16,7 @@
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "battle/map/TileQueries.h"
-#include "../map/MapTestSupport.h"
+#include "../../map/MapTestSupport.h"
 #include "rules/GameRandom.h"
 
 namespace {

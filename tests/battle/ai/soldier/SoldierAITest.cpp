@@ -5,9 +5,9 @@
 // here, so the fallback paths are what these fixtures reach.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/SoldierAI.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/soldier/SoldierAI.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"

@@ -8,11 +8,11 @@
 #include <array>
 #include <vector>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/SoldierAI.h"
-#include "battle/ai/SoldierMorale.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/SoldierAI.h"
+#include "battle/ai/soldier/SoldierMorale.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/sim/BattleState.h"

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/SoldierMovement.h"
-#include "battle/ai/SoldierSteps.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/soldier/SoldierMovement.h"
+#include "battle/ai/soldier/SoldierSteps.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/TileQueries.h"

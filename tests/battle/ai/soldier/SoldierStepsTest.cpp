@@ -4,9 +4,9 @@
 // searches) and arrival.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/SoldierSteps.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/soldier/SoldierSteps.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/TileQueries.h"
 #include "battle/sim/ContactGrid.h"
@@ -14,7 +14,7 @@
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
 #include "campaign/state/CampaignRules.h"
-#include "../map/MapTestSupport.h"
+#include "../../map/MapTestSupport.h"
 #include "rules/GameRandom.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // marks.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "battle/ai/TacticalQueries.h"
+#include "../../BattleFixture.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/sim/BattleState.h"

@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/FiringCycle.h"
-#include "battle/ai/WeaponChoice.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/soldier/FiringCycle.h"
+#include "battle/ai/soldier/WeaponChoice.h"
 #include "battle/map/BattleMap.h"
 #include "battle/sim/Actions.h"
 #include "battle/sim/ContactGrid.h"

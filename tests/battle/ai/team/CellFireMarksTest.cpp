@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "FireWorld.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CellVisibility.h"
-#include "battle/ai/OrderConstructors.h"
+#include "../FireWorld.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/CellVisibility.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"

@@ -6,13 +6,13 @@
 // command class, the team reports and the burning mark of a macro cell.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/OrdersHash.h"
+#include "../OrderWorld.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/tick/OrdersHash.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapServiceHooks.h"

@@ -2,14 +2,14 @@
 // (every cost 10; the foot route kind of a move, 3, weighs distance 1 and
 // exposure 2, so an element step costs 12 straight and 16 diagonally), with
 // fresh cell records (exposure 0).
-#include "battle/ai/MoveStages.h"
+#include "battle/ai/team/MoveStages.h"
 
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
+#include "../OrderWorld.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RouteRecord.h"
 #include "battle/map/CellAnalysis.h"

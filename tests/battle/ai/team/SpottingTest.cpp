@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "FireWorld.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderConstructors.h"
-#include "battle/ai/Spotting.h"
+#include "../FireWorld.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/team/Spotting.h"
 #include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/CommandTeams.h"

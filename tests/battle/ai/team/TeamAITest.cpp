@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "../BattleFixture.h"
-#include "../sim/DrawSeeds.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/TeamAI.h"
-#include "battle/ai/TeamReactions.h"
+#include "../../BattleFixture.h"
+#include "../../sim/DrawSeeds.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/team/TeamAI.h"
+#include "battle/ai/team/TeamReactions.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"

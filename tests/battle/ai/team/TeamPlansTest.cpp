@@ -3,15 +3,15 @@
 // (side 0) in cell (0, 0), the tank (side 0) in cell (1, 0), the enemy
 // machine-gun team (side 1) in cell (0, 3). The battle AI plays no side, so
 // no group test holds.
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/team/TeamPlans.h"
 
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/MoveStages.h"
-#include "battle/ai/OrderSupervision.h"
-#include "battle/ai/OrderConstructors.h"
+#include "../OrderWorld.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/team/MoveStages.h"
+#include "battle/ai/orders/OrderSupervision.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/ai/routing/RouteRecord.h"

@@ -3,9 +3,9 @@
 // command layer's hooks and the least rest come back.
 #include <gtest/gtest.h>
 
-#include "../BattleFixture.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommandLayerHooks.h"
+#include "../../BattleFixture.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitHooks.h"

@@ -4,12 +4,12 @@
 // default orders and the refusal of an order while the team is not ready.
 #include <gtest/gtest.h>
 
-#include "OrderWorld.h"
+#include "../OrderWorld.h"
 #include "battle/ai/CommandLayerStandIns.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommandTick.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderConstructors.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderConstructors.h"
 #include "battle/units/BattleRecords.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
