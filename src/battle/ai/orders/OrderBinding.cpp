@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "battle/ai/orders/BattleAIRecords.h"
-#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/orders/BattleAIRecords.h"
-#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/team/Spotting.h"
 #include "battle/ai/orders/CommandOrders.h"
@@ -355,11 +353,3 @@ void InstallContactReactionMapHooks(bool install) {
     }
     InstallMapServiceHooks(h);
 }
-
-void BattleAISimHooks::WakeAIOnContact(int side) { ::WakeAIOnContact(side); }
-
-void BattleAIUnitServices::ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool mainWeapon) {
-    ::ReportTeamContact(shooter, target, tile, mainWeapon);
-}
-
-int BattleAIUnitServices::NoteTeamReport(CommandTeam& team) { return ::NoteTeamReport(team); }

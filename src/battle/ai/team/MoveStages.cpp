@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "battle/ai/orders/BattleAIRecords.h"
-#include "battle/ai/CommandLayerStandIns.h"
+#include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/team/Spotting.h"
 #include "battle/ai/orders/OrderConstructors.h"

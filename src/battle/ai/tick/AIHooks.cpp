@@ -24,6 +24,15 @@ int BattleAIUnitServices::NearestEnemyCellDirection(int column, int row, int sid
     return d == 255 ? UnitAIServices::NearestEnemyCellDirection(column, row, side) : d;
 }
 
+// The contact reactions (ContactReactions.h).
+void BattleAISimHooks::WakeAIOnContact(int side) { ::WakeAIOnContact(side); }
+
+void BattleAIUnitServices::ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool mainWeapon) {
+    ::ReportTeamContact(shooter, target, tile, mainWeapon);
+}
+
+int BattleAIUnitServices::NoteTeamReport(CommandTeam& team) { return ::NoteTeamReport(team); }
+
 BattleAISimHooks& TheBattleAISimHooks() {
     static BattleAISimHooks hooks;
     return hooks;

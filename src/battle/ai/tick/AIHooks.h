@@ -17,7 +17,7 @@ public:
     void MarkTeamUnderFire(BattleTeam& team, int weapon, int direction, int mode) override;
     BattleTeam* GetTeamTarget(const BattleTeam& team) override;
     int FindFallBackTile(const BattleTeam& team) override;
-    // The contact reactions (ContactReactions.cpp).
+    // The contact reactions (ContactReactions.h; AIHooks.cpp).
     void WakeAIOnContact(int side) override;
     // The team AI (TeamAIHooks.cpp).
     bool RunTeamAI(BattleTeam& team) override;
@@ -38,7 +38,7 @@ public:
     int FindSaferTile(const BattleTeam& team, int tile, int avoidMask, int range) override;
     int ChooseBestPosition(BattleTeam& team, BattleSoldier* soldier, BattleVehicle* vehicle, int* tile, int* element,
                            int weight) override;
-    // The contact reactions (ContactReactions.cpp).
+    // The contact reactions (ContactReactions.h; AIHooks.cpp).
     void ReportTeamContact(BattleTeam& shooter, BattleTeam* target, int tile, bool mainWeapon) override;
     int NoteTeamReport(CommandTeam& team) override;
     // The team AI (TeamAIHooks.cpp).

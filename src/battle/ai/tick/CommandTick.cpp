@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "battle/ai/orders/BattleAIRecords.h"
-#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/MoveStages.h"

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "../OrderWorld.h"
-#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/PathPlanner.h"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "../OrderWorld.h"
-#include "battle/ai/CommandLayerStandIns.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/CommanderSeams.h"
