@@ -13,52 +13,8 @@
 // the mode, flag A where the stance's row rolls for it, and the deployment
 // level; then the spread; then five flank draws (mod 3); then one draw per
 // score (11, in field order) of every held cell, rows outer and columns inner.
-#include <cstdint>
-#include <vector>
-
+#include "battle/ai/orders/SectorRecords.h"
 #include "battle/map/MapPosition.h"
-
-// Score slots in field order: s0 (classes 0, 1, 3, 4 and any class not named
-// elsewhere), s6, s5, s7 (7, 20), s11 (11..13), s8 (8..10), s14 (14..16), s2,
-// s17, s18, s19.
-enum SectorScore : int {
-    kS0 = 0, kS6, kS5, kS7, kS11, kS8, kS14, kS2, kS17, kS18, kS19,
-    kSectorScores
-};
-
-inline constexpr int kSectorNoEnemy = 1000;
-inline constexpr uint16_t kSectorStaticDeployed = 0x1;  // flags bit 0
-inline constexpr uint16_t kSectorBuildingBonusMask = 0xE;  // flags bits 1..3
-
-struct SectorCell {
-    int8_t holder = -1;                // 0, 1, or 255 (-1) neither
-    int16_t enemyDistance = 0;
-    uint16_t enemyCellsSeen = 0;
-    uint16_t neutralCellsSeen = 0;
-    uint16_t ownCellsSeen = 0;
-    uint16_t flags = 0;
-    int16_t scores[kSectorScores] = {};
-
-    int BuildingBonus() const { return (flags & kSectorBuildingBonusMask) >> 1; }
-};
-
-struct SectorCellGrid {
-    std::vector<SectorCell> cells;     // columns x rows, index column + row x columns; empty until built
-    int columns = 0;
-    int rows = 0;
-    int16_t spread = 1;                // 1..4, drawn per battle
-    int16_t deploymentLevel[2] = {0, 0};  // G per side, 0..5, drawn per battle
-
-    bool Built() const { return !cells.empty(); }
-    // The record of a cell; null without a grid or off it.
-    SectorCell* At(int column, int row);
-    const SectorCell* At(int column, int row) const;
-    SectorCell* At(const MapPosition& cell) { return At(cell.cellColumn, cell.cellRow); }
-    void Free() { *this = SectorCellGrid(); }
-};
-
-// The battle's grid (in its BattleAI records).
-SectorCellGrid& SectorCellGridOf();
 
 // The score slot of a command class (0..20); -1 for a class above 20.
 int SectorScoreSlotOfClass(int commandClass);

@@ -1,7 +1,6 @@
 #include "battle/ai/orders/BattleAIRecords.h"
 
-#include "battle/ai/command/SectorEvaluation.h"
-#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/orders/SectorRecords.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/CommandTeams.h"
