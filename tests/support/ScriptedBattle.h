@@ -24,6 +24,7 @@
 #include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/sim/BattleSession.h"

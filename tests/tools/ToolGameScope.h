@@ -21,6 +21,7 @@
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "campaign/state/GameState.h"
 #include "campaign/strategic/StrategicMap.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "battle/ai/orders/BattleAIRecords.h"
-#include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
@@ -249,20 +248,4 @@ void FillTeamRoute(BattleTeam& team, int tile, bool found, const std::vector<Rou
         if (s == nullptr) continue;
         s->waypointIndex = static_cast<int16_t>(used < 2 ? used : 1);
     }
-}
-
-void ResetCommandLayer() {
-    // No order node outlives its battle (the nodes name its teams).
-    ClearOrderLists();
-    FreeAllCommandTeams();
-    CommandTeamsOf().nameCounter = 0;
-    // Every value of the layer (the period, the turn side, the latches, the
-    // counters, the order numbering, the first contact), the route pool and
-    // the refresh flag start the next battle as the first one started, so
-    // battles run one after another in a process give the same hashes.
-    CommandLayer() = CommandLayerState();
-    BattleRoutePool().Clear();
-    SetCellThreatRefreshFlag(false);
-    // The commander back to its Reset values, the sector grid freed.
-    ResetBattleAIRecords();
 }

@@ -53,8 +53,3 @@ void RouteTeamToTile(BattleTeam& team, int tile);
 // false): the waypoints (at most 127 route steps, the rest dropped), the
 // count and the members' waypoint indices.
 void FillTeamRoute(BattleTeam& team, int tile, bool found, const std::vector<RouteStep>& route);
-
-// The command layer's part of the battle teardown: the command period and
-// the tick's counters, the name numbering, every command team freed, the
-// first-contact flag cleared; then the battle AI's Reset.
-void ResetCommandLayer();

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/team/Spotting.h"
 #include "battle/map/BattleMap.h"
@@ -167,10 +166,8 @@ void UpdateCellThreatDirections(const MapPosition& cell, int side) {
         if (lower[d]) DecrementCellDirectionCode(setB, cell, d);
 }
 
-void UpdateCommandLayerPeriodic(int gameKind) {
-    // 1.
-    if (gameKind != 4) Commander().Tick();
-    // 2.
+void UpdateCellMarksPeriodic() {
+    // 2. (1. is the commander's tick, UpdateCommandLayerPeriodic.)
     BattleMap& m = CurrentBattleMap();
     MapPosition cell;
     for (int row = 0; row < m.cellRows; ++row) {

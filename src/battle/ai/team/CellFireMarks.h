@@ -6,9 +6,9 @@
 // in bits 21..27 (the top four bits are never touched here). They are rebuilt
 // from the cells' exposure and the known enemy teams whenever the refresh
 // flag is set. The periodic update (every 100 clock units from the battle
-// tick) runs the commander's tick, lowers the cells' threat direction codes,
-// refreshes the spotted teams and drops the marker teams that stand for
-// nothing any more.
+// tick) runs the commander's tick, then lowers the cells' threat direction
+// codes, refreshes the spotted teams and drops the marker teams that stand
+// for nothing any more.
 #include <cstdint>
 
 class MapPosition;
@@ -34,6 +34,6 @@ bool UpdateCellFireMarks();
 // teams that see it.
 void UpdateCellThreatDirections(const MapPosition& cell, int side);
 
-// The periodic update; gameKind 4 (a boot-camp lesson) leaves out the
-// commander's tick.
-void UpdateCommandLayerPeriodic(int gameKind);
+// The periodic update's part after the commander's tick
+// (UpdateCommandLayerPeriodic, CommandTick.h).
+void UpdateCellMarksPeriodic();

@@ -2,6 +2,7 @@
 
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/orders/OrderSupervision.h"

@@ -6,12 +6,15 @@
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/MoveStages.h"
+#include "battle/ai/routing/RoutePool.h"
 #include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/orders/OrderSupervision.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandQueries.h"
+#include "battle/units/CommandTeams.h"
 #include "battle/units/TeamRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
@@ -307,4 +310,26 @@ CommandOrder* StartCurrentOrder(CommandTeam* team) {
     team->queuedOrder = std::move(made);
     SetCommandTeamHandledFlag(team, 1);
     return team->queuedOrder.get();
+}
+
+void UpdateCommandLayerPeriodic(int gameKind) {
+    // 1.
+    if (gameKind != 4) Commander().Tick();
+    UpdateCellMarksPeriodic();
+}
+
+void ResetCommandLayer() {
+    // No order node outlives its battle (the nodes name its teams).
+    ClearOrderLists();
+    FreeAllCommandTeams();
+    CommandTeamsOf().nameCounter = 0;
+    // Every value of the layer (the period, the turn side, the latches, the
+    // counters, the order numbering, the first contact), the route pool and
+    // the refresh flag start the next battle as the first one started, so
+    // battles run one after another in a process give the same hashes.
+    CommandLayer() = CommandLayerState();
+    BattleRoutePool().Clear();
+    SetCellThreatRefreshFlag(false);
+    // The commander back to its Reset values, the sector grid freed.
+    ResetBattleAIRecords();
 }

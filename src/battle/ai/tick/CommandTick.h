@@ -44,3 +44,12 @@ void CheckTeamInitiative(CommandTeam* team);
 CommandOrder* StartCurrentOrder(CommandTeam* team);
 // The order a team gets when it has none.
 std::unique_ptr<CommandOrderRecord> MakeDefaultOrder(CommandTeam* team);
+
+// The periodic update; gameKind 4 (a boot-camp lesson) leaves out the
+// commander's tick.
+void UpdateCommandLayerPeriodic(int gameKind);
+
+// The command layer's part of the battle teardown: the command period and
+// the tick's counters, the name numbering, every command team freed, the
+// first-contact flag cleared; then the battle AI's Reset.
+void ResetCommandLayer();

@@ -5,6 +5,7 @@
 
 #include "../OrderWorld.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"

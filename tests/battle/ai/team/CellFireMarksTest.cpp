@@ -13,6 +13,7 @@
 
 #include "../FireWorld.h"
 #include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/map/BattleMap.h"

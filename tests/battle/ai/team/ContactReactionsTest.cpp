@@ -11,6 +11,7 @@
 #include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/tick/OrdersHash.h"
 #include "battle/map/BattleMap.h"
