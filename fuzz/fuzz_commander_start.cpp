@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int period = 1; period <= 6; ++period) {
         units.battle.clock = period * 101;
         CommandLayer().commandPeriod = CommandPeriodOfClock(units.battle.clock);
-        Commander().Tick();
+        CurrentBattleAI().Tick();
         CheckGroups();
         for (int pass = 0; pass < 4; ++pass) {
             CommandTickInput tick;

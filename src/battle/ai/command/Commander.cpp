@@ -460,9 +460,9 @@ CommanderSummary CommanderSummaryOf(int side) {
 // --- the command tick's entries ----------------------------------------------------------
 
 bool CommanderServices::StepSide(int side) { return CurrentBattleAI().StepSide(side); }
-void CommanderServices::Tick() { CurrentBattleAI().Tick(); }
 void CommanderServices::FlagGroupsForReplan() { CurrentBattleAI().FlagGroupsForReplan(); }
 void CommanderServices::CallAirStrike() { CurrentBattleAI().CallAirStrike(); }
 void CommanderServices::CallMortarBarrage() { CurrentBattleAI().CallMortarBarrage(); }
 void CommanderServices::CallArtilleryBarrage() { CurrentBattleAI().CallArtilleryBarrage(); }
 void CommanderServices::BridgeDemolitionPlan() { CurrentBattleAI().BridgeDemolitionPlan(); }
+void CommanderServices::CheckGroupMissions() { CurrentBattleAI().UpdateGroupStepsDone(); }

@@ -5,7 +5,7 @@
 // weighs the straight walk to each, picks a goal with a sub-position and an
 // element, searches a path there and turns it into a route chain; on arrival
 // the team engages its fire-allocation target, defends or waits. One stage
-// runs per call of ProcessTeamPlan, so long work is spread over passes.
+// runs per call of ProcessPlanStage, so long work is spread over passes.
 //
 // Also here: the cells' crowding counts (AI flags B bits 23..30), the heading
 // counts of a side's teams, the battle AI's group tests that plans consult,

@@ -6,6 +6,7 @@
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/MoveStages.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderNodes.h"
@@ -263,7 +264,7 @@ std::unique_ptr<CommandOrderRecord> MakeDefaultOrder(CommandTeam* team) {
         if (team->mobilityClass == 0 && CommandLayer().commandPeriod < 2) return MakeWaitOrder(team, 1000, facing);
         return DefendOrder(team, facing, 0, 1000);
     }
-    return Commander().MakePlanOrder(team);
+    return MakeTeamPlanOrder(team);
 }
 
 CommandOrder* StartCurrentOrder(CommandTeam* team) {
@@ -295,7 +296,7 @@ CommandOrder* StartCurrentOrder(CommandTeam* team) {
     case 4: made = ReleaseIntoDefendOrder(team); break;
     case 6: made = EngageCurrentTargetOrder(team); break;
     case 7: made = EngageCurrentGoalOrder(team); break;
-    case 8: made = Commander().ProcessTeamPlan(team); break;
+    case 8: made = ProcessPlanStage(team); break;
     case 13: made = WaitFromCurrentOrder(team); break;
     case 14: made = PersistentEngageOrder(team); break;
     default: CancelCommandTeamOrder(team, 2); return nullptr;
@@ -314,7 +315,7 @@ CommandOrder* StartCurrentOrder(CommandTeam* team) {
 
 void UpdateCommandLayerPeriodic(int gameKind) {
     // 1.
-    if (gameKind != 4) Commander().Tick();
+    if (gameKind != 4) CurrentBattleAI().Tick();
     UpdateCellMarksPeriodic();
 }
 

@@ -9,7 +9,7 @@
 // Which starter begins a current order, by type: 2 and 3 the move stages
 // (ProcessMoveOrder), 5 and 11 DefendAfterCurrentOrder, 4
 // ReleaseIntoDefendOrder, 6 EngageCurrentTargetOrder, 7
-// EngageCurrentGoalOrder, 8 the team's plan (ProcessTeamPlan), 13
+// EngageCurrentGoalOrder, 8 the team's plan (ProcessPlanStage), 13
 // WaitFromCurrentOrder, 14 PersistentEngageOrder; any other type cancels.
 #include <memory>
 

@@ -6,6 +6,7 @@
 
 #include "../OrderWorld.h"
 #include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderConstructors.h"
@@ -212,7 +213,7 @@ TEST(CommandTickTest, PlanningTurnOneTeamPerSide) {
         t->controller = 0;
         t->reporting = 0;
         SetCommandTeamAvailable(t, 1);
-        SetCommandTeamCurrentOrder(t, Commander().MakePlanOrder(t));
+        SetCommandTeamCurrentOrder(t, MakeTeamPlanOrder(t));
         ASSERT_EQ(t->currentOrder->type, 8);
     }
     PassPlanningTurn(0);
