@@ -10,7 +10,7 @@
 #include "../../tools/battle_tool/OrderOption.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/CampaignRules.h"

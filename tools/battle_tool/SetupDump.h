@@ -14,9 +14,9 @@
 
 #include "../common/ToolSetup.h"
 #include "SessionRun.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapDamage.h"

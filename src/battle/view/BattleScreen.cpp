@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/map/MapServiceHooks.h"

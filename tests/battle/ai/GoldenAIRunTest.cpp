@@ -29,7 +29,7 @@
 #include "../../../tools/battle_tool/TraceUnits.h"
 #include "../../tools/ToolGameScope.h"
 #include "support/GoldenRuns.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {

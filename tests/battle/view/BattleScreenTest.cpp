@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "../../gfx/DrawingFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../../gfx/DrawingFixture.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"

@@ -18,7 +18,7 @@
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../../gfx/DrawingFixture.h"
 #include "../BattleFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"
