@@ -30,7 +30,7 @@ uint32_t gDoubleClickMs = 500;
 // scenarios, 4 saves, 5 boot camp).
 std::unique_ptr<GameFileList> gLists[kGameFileListCount];
 
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyNameBounded(char* out, size_t size, const char* text) {
     size_t n = 0;
     while (text != nullptr && n + 1 < size && text[n] != '\0') {
         out[n] = text[n];
@@ -131,7 +131,7 @@ GameFileList::GameFileList(GameFolder folder, ItemDrawCallback rowDraw, ItemClic
     } else {
         folderPath_.clear();
     }
-    CopyBounded(pattern_, sizeof pattern_, pattern);
+    CopyNameBounded(pattern_, sizeof pattern_, pattern);
 }
 
 GameFileList::~GameFileList() = default;
@@ -148,7 +148,7 @@ void GameFileList::OnFile(const char* folderPath, const char* fileName) {
     h.name[sizeof h.name - 1] = '\0';
     h.description[sizeof h.description - 1] = '\0';
     if (std::strcmp(h.description, kDefaultDescription) == 0) h.description[0] = '\0';
-    CopyBounded(entry->fileName, sizeof entry->fileName, fileName);
+    CopyNameBounded(entry->fileName, sizeof entry->fileName, fileName);
     entry->oddsClass = OddsClassOf(entry->scenario);
     entry->firstCampaignMap = GameState::FirstCampaignMapOf(entry->scenario);
     entries_.push_back(std::move(entry));
@@ -201,7 +201,7 @@ const char* GameFileList::GetFullPath(int i) {
     const GameFileEntry* e = Entry(i);
     if (e == nullptr) return pathBuffer_;
     const std::string path = folderPath_ + e->fileName;
-    if (path.size() < sizeof pathBuffer_) CopyBounded(pathBuffer_, sizeof pathBuffer_, path.c_str());
+    if (path.size() < sizeof pathBuffer_) CopyNameBounded(pathBuffer_, sizeof pathBuffer_, path.c_str());
     return pathBuffer_;
 }
 
