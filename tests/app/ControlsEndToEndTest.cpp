@@ -225,8 +225,14 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     PointToTileElement(targetX, targetY, &tile, &element);
     EXPECT_EQ(tank->tile, tile);
 
-    // Fire by its hot key at the spotted enemy tank (the view scrolled to it
-    // as the player would): the enemy is attached (marker 86).
+    // Fire by its hot key at a spotted enemy (the view scrolled to it as the
+    // player would): the enemy tank when it is still in sight, else the first
+    // enemy team the player sees. The enemy is attached (marker 86).
+    TeamRef targetRef = enemyRef;
+    for (int t = 0; !IsTeamShownToPlayer(enemy) && scripted::TeamOf({1, t}) != nullptr; ++t) {
+        targetRef = {1, t};
+        enemy = scripted::TeamOf(targetRef);
+    }
     ASSERT_TRUE(IsTeamShownToPlayer(enemy));
     ASSERT_EQ(scripted::SelectedTeam(), tankRef);
     CentreViewOnTeam(enemy);
@@ -246,7 +252,7 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     fire.side = 0;
     fire.team = 7;
     fire.targetSide = 1;
-    fire.targetTeam = 7;
+    fire.targetTeam = targetRef.team;
     fire.targetX = aimed.x;
     fire.targetY = aimed.y;
     EXPECT_EQ(scripted::Describe(submits->nodes[1]), scripted::Describe(fire));

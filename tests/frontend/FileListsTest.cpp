@@ -143,7 +143,7 @@ TEST(AtomicWriteTemporary, NamesOfTheWriterAndNoOthers) {
 // target; the next list of the folder removes it, and no list shows a
 // temporary, not even a whole one of a writer that still runs.
 TEST_F(FileLists, ASaveKilledMidWriteLeavesNothingInTheList) {
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "River Crossing.sav");
     const std::string big = SavedGames() + "big.sav";
     const std::string bytes(8 << 20, 'x');
     const pid_t child = fork();
@@ -172,7 +172,7 @@ TEST_F(FileLists, ASaveKilledMidWriteLeavesNothingInTheList) {
 
     // A whole temporary of a writer that still runs (this process) stays, unlisted.
     const std::string live = SavedGames() + "River Crossing.sav." + std::to_string(getpid()) + "-999.tmp";
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), live);
+    CopyIn(Demo("DemoSaves/River Crossing"), live);
     BuildGameFileLists();
     EXPECT_EQ(Names(GetGameFileList(4)), std::vector<std::string>{"River Crossing.sav"});
     EXPECT_EQ(Temporaries(SavedGames()), std::vector<std::string>{fs::path(live).filename().string()})
