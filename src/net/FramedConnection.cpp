@@ -46,7 +46,11 @@ struct FramedConnection::Shared {
 namespace {
 using FramedLock = std::unique_lock<std::timed_mutex>;
 
-bool FramedTakeLock(FramedLock& lock) { return lock.try_lock_for(kLockWait); }
+// The deadline is on the system clock: that wait is pthread_mutex_timedlock,
+// which ThreadSanitizer follows (the steady-clock form is not intercepted, and
+// every lock would look unheld to it). A clock step only stretches or shortens
+// a wait that is a safety bound anyway.
+bool FramedTakeLock(FramedLock& lock) { return lock.try_lock_until(std::chrono::system_clock::now() + kLockWait); }
 
 // `fd` is the connection's socket; only this thread closes it while it runs
 // (Close joins the thread before it closes the socket itself).
