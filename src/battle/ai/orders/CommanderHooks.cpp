@@ -1,9 +1,15 @@
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 
 namespace {
-CommanderServices gLeast;
-CommanderServices* gServices = &gLeast;
+CommanderHooks gCommanderHooks;
 }  // namespace
 
-void InstallCommanderServices(CommanderServices* services) { gServices = services != nullptr ? services : &gLeast; }
-CommanderServices& Commander() { return *gServices; }
+void SetCommanderHooks(const CommanderHooks& hooks) { gCommanderHooks = hooks; }
+
+void CommanderCheckGroupMissions() {
+    if (gCommanderHooks.checkGroupMissions != nullptr) gCommanderHooks.checkGroupMissions();
+}
+
+void CommanderFlagGroupsForReplan() {
+    if (gCommanderHooks.flagGroupsForReplan != nullptr) gCommanderHooks.flagGroupsForReplan();
+}
