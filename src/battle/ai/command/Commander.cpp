@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSession.h"
@@ -457,12 +457,11 @@ CommanderSummary CommanderSummaryOf(int side) {
     return out;
 }
 
-// --- the command tick's entries ----------------------------------------------------------
+// --- the hooks of the orders and the teams ----------------------------------------------
 
-bool CommanderServices::StepSide(int side) { return CurrentBattleAI().StepSide(side); }
-void CommanderServices::FlagGroupsForReplan() { CurrentBattleAI().FlagGroupsForReplan(); }
-void CommanderServices::CallAirStrike() { CurrentBattleAI().CallAirStrike(); }
-void CommanderServices::CallMortarBarrage() { CurrentBattleAI().CallMortarBarrage(); }
-void CommanderServices::CallArtilleryBarrage() { CurrentBattleAI().CallArtilleryBarrage(); }
-void CommanderServices::BridgeDemolitionPlan() { CurrentBattleAI().BridgeDemolitionPlan(); }
-void CommanderServices::CheckGroupMissions() { CurrentBattleAI().UpdateGroupStepsDone(); }
+void InstallCommanderHooks() {
+    CommanderHooks hooks;
+    hooks.checkGroupMissions = [] { CurrentBattleAI().UpdateGroupStepsDone(); };
+    hooks.flagGroupsForReplan = [] { CurrentBattleAI().FlagGroupsForReplan(); };
+    SetCommanderHooks(hooks);
+}

@@ -45,3 +45,9 @@ struct CommanderSummary {
     int endState = -1;
 };
 CommanderSummary CommanderSummaryOf(int side);
+
+// Puts the commander's answers in the orders' and teams' commander hooks
+// (orders/CommanderHooks.h): the groups' mission check after the order
+// supervision and the re-plan requests after the first contact. Called by
+// InstallCommandLayer.
+void InstallCommanderHooks();
