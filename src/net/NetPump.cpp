@@ -64,6 +64,18 @@ void NetPump::InstallOwnHandlers() {
     hostHandlers_[HM_GAME_SPEED] = [this](const uint8_t* m, size_t n) {
         session_.ApplyGameSpeedCode(static_cast<int32_t>(WireReader(m, n).Get(hm_game_speed::code)));
     };
+    // Joiner: the host's shared random table, kept until its own load is
+    // done. A read index beyond the table is refused.
+    hostHandlers_[HM_SHARED_RANDOM_TABLE] = [this](const uint8_t* m, size_t n) {
+        const WireReader r(m, n);
+        const int64_t index = r.Get(hm_shared_random_table::readIndex);
+        if (index < 0 || index > static_cast<int64_t>(hm_shared_random_table::kNumbers)) return;
+        for (size_t i = 0; i < sharedTable_.numbers.size(); ++i) {
+            sharedTable_.numbers[i] = static_cast<int16_t>(r.Get(hm_shared_random_table::numbers, i));
+        }
+        sharedTable_.readIndex = static_cast<int32_t>(index);
+        hasSharedTable_ = true;
+    };
     // Host: an answer never takes the count below 0.
     joinerHandlers_[JM_TICK_ACK] = [](NetPeer& peer, const uint8_t*, size_t) {
         if (peer.unacknowledgedTicks > 0) --peer.unacknowledgedTicks;
@@ -402,4 +414,56 @@ void NetPump::NetWaitSavedGameSent() {
         WaitRound(WaitStyle::DrawFrames);
     }
     savedGameSent_ = false;
+}
+
+bool NetPump::NetSyncCampaignSave() {
+    if (session_.IsHost()) {
+        effects_->SaveGameToSetupPath();
+        NetSendSharedRandomTable();
+        uint8_t message[8];
+        WireWriter w(message, sizeof message);
+        w.Put(kMessageTypeField, HM_CONTROL);
+        w.Put(control_message::code, 6);
+        session_.SendToPeer(message, sizeof message);
+        NetWaitSavedGameSent();
+        return true;
+    }
+    constexpr int kLobbyScreen = 6;
+    effects_->ShowBanner(effects_->Text(19531));
+    while (!hostSaveReady_ && InNetworkGame() && effects_->ScreenMode() != kLobbyScreen) {
+        PumpNetworkGame();
+        if (hostSaveReady_) break;
+        effects_->RunBattleFrame();
+        if (GameTransport* t = session_.Transport()) t->WaitForGameData(kWaitRoundMs);
+        // A link that is down brings no save.
+        if (!GameLinkUp()) break;
+    }
+    const bool ready = hostSaveReady_;
+    hostSaveReady_ = false;
+    if (!InNetworkGame() || effects_->ScreenMode() == kLobbyScreen || !ready) return false;
+    effects_->HideBanner();
+    if (!NetRequestScenarioFile()) return false;
+    effects_->LoadReceivedGame();
+    ApplyReceivedSharedRandomTable();
+    return true;
+}
+
+// ---- the shared random table ----
+
+void NetPump::NetSendSharedRandomTable() {
+    SharedRandomTable table;
+    if (!session_.IsHost() || !effects_->ReadSharedRandomTable(table)) return;
+    uint8_t message[72];
+    WireWriter w(message, sizeof message);
+    w.Put(kMessageTypeField, HM_SHARED_RANDOM_TABLE);
+    for (size_t i = 0; i < table.numbers.size(); ++i) w.Put(hm_shared_random_table::numbers, table.numbers[i], i);
+    w.Put(hm_shared_random_table::readIndex, table.readIndex);
+    session_.SendToPeer(message, sizeof message);
+}
+
+bool NetPump::ApplyReceivedSharedRandomTable() {
+    if (!hasSharedTable_) return false;
+    effects_->SetSharedRandomTable(sharedTable_);
+    hasSharedTable_ = false;
+    return true;
 }

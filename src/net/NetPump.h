@@ -18,6 +18,13 @@
 #include "net/GameMessages.h"
 #include "net/NetSessionState.h"
 
+// The strategic map's shared random table as HM_SHARED_RANDOM_TABLE carries it.
+struct SharedRandomTable {
+    std::array<int16_t, hm_shared_random_table::kNumbers> numbers{};
+    int32_t readIndex = 0;
+    bool operator==(const SharedRandomTable&) const = default;
+};
+
 // What the pump and the waits do to the program around them, beyond the
 // session's own effects. The defaults are the headless ones: no window to
 // draw, Escape never held, no battle.
@@ -64,6 +71,14 @@ struct NetPumpEffects : NetSessionEffects {
     virtual void BeginTransferProgress(int, int) {}
     virtual void EndTransferProgress() {}
     virtual void HideChatWindow() {}
+    // The campaign save: the host saves the game to the set-up's saved-game
+    // path; the joiner loads the game it received.
+    virtual bool SaveGameToSetupPath() { return false; }
+    virtual bool LoadReceivedGame() { return false; }
+    // The strategic map's shared random table: the host reads it (false
+    // without a campaign), the joiner sets the one the host sent.
+    virtual bool ReadSharedRandomTable(SharedRandomTable&) { return false; }
+    virtual void SetSharedRandomTable(const SharedRandomTable&) {}
 };
 
 // Why a received message was dropped before any handler ran.
@@ -148,6 +163,21 @@ public:
     // Host: until the saved game's transfer has completed; Escape drops the
     // game link. The completion flag is set by the transfer step.
     void NetWaitSavedGameSent();
+    // Both, after the battles of a campaign turn. Host: saves the game, sends
+    // its shared random table and control 6, and waits until the saved game
+    // has gone out. Joiner: waits for the host's control 6 (the save is
+    // ready), asks for the file, loads it and sets the host's shared random
+    // table; false when the game was left or the lobby screen is current.
+    bool NetSyncCampaignSave();
+    void SetHostSaveReady(bool ready) { hostSaveReady_ = ready; }
+    bool HostSaveReady() const { return hostSaveReady_; }
+
+    // ---- the shared random table ----
+    // Host: sends the strategic map's table (nothing without a campaign).
+    void NetSendSharedRandomTable();
+    // Joiner: sets the last table received, once; false when none waits.
+    bool ApplyReceivedSharedRandomTable();
+    bool HasReceivedSharedRandomTable() const { return hasSharedTable_; }
     void SetSavedGameSent(bool sent) { savedGameSent_ = sent; }
     bool SavedGameSent() const { return savedGameSent_; }
 
@@ -181,4 +211,7 @@ private:
     uint32_t lastDraw_ = 0;
     uint32_t linkUps_ = 0;
     bool savedGameSent_ = false;
+    bool hostSaveReady_ = false;
+    SharedRandomTable sharedTable_;
+    bool hasSharedTable_ = false;
 };

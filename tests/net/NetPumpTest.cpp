@@ -66,6 +66,27 @@ struct PumpEffects : NetPumpEffects {
         networkGame = false;
         log.push_back("left game");
     }
+    int screenMode = 17;
+    SharedRandomTable table;
+    bool hasTable = false;
+    int ScreenMode() override { return screenMode; }
+    bool SaveGameToSetupPath() override {
+        log.push_back("save");
+        return true;
+    }
+    bool LoadReceivedGame() override {
+        log.push_back("load");
+        return true;
+    }
+    bool ReadSharedRandomTable(SharedRandomTable& out) override {
+        out = table;
+        return hasTable;
+    }
+    void SetSharedRandomTable(const SharedRandomTable& in) override {
+        table = in;
+        log.push_back("table " + std::to_string(in.numbers[0]) + " " + std::to_string(in.numbers[31]) + " " +
+                      std::to_string(in.readIndex));
+    }
 };
 
 struct PumpFixture {
@@ -232,7 +253,9 @@ TEST(NetPump, LinkUpRunsAtEachLinkAndChecksAgain) {
     joiner.transport.SetLinkStatus(4);
     joiner.pump.NetGameLinkUp(1);
     EXPECT_FALSE(joiner.session.VersionReceived());
-    joiner.Deliver(VersionMessage(HM_VERSION, "6.0.0.3 2016.01.01.01 "));
+    // The new peer's version comes while the link-up waits for it.
+    SteppingClock clock(100);
+    joiner.effects.onDraw = [&] { joiner.Deliver(VersionMessage(HM_VERSION, "6.0.0.3 2016.01.01.01 ")); };
     joiner.pump.PumpNetworkGame();
     EXPECT_EQ(joiner.pump.LinkUps(), 2u);
     EXPECT_EQ(joiner.SentTypes(), (std::vector<uint32_t>{JM_VERSION}));
@@ -320,7 +343,7 @@ TEST(NetPump, ReceivedMessagesAreChecked) {
     PumpFixture joiner(false);
     joiner.Deliver(std::vector<uint8_t>(2049, 0x05));
     joiner.Deliver({0x05, 0, 0, 0, 0xD2, 0x04, 0, 0});  // HM_TICK cut to 8 bytes
-    joiner.Deliver({0x39, 0, 0, 0, 0, 0, 0, 0});        // type 57
+    joiner.Deliver({0x3A, 0, 0, 0, 0, 0, 0, 0});        // type 58
     joiner.Deliver({0x05, 0, 0, 0, 0xD2, 0x04, 0, 0, 0, 0, 0, 0});
     EXPECT_FALSE(joiner.pump.DispatchHostMessages());
     EXPECT_EQ(joiner.pump.Dropped(NetDropReason::Oversize), 1u);
@@ -446,4 +469,101 @@ TEST(NetPump, JoinerFileWaits) {
     EXPECT_TRUE(joiner.pump.NetWaitForBattleSnapshot());
     EXPECT_FALSE(joiner.transport.IsGameLinkUp());
     EXPECT_EQ(joiner.effects.log, (std::vector<std::string>{"sound R", "peer ended"}));
+}
+
+// Two machines over the linked in-memory pair: when the link comes up each
+// pump sends its version and waits for the other's, which the peer's pump
+// (run from the host's wait) sends meanwhile; then the host's ticks run 11
+// ahead, which holds its battle until the joiner's pass answers them all.
+TEST(NetPump, LinkedPairLinksUpAndTicks) {
+    SteppingClock clock(100);
+    PumpEffects hostEffects, joinerEffects;
+    InMemoryTransport hostLink, joinerLink;
+    NetSession hostSession, joinerSession;
+    NetPump host(hostSession, &hostEffects);
+    NetPump joiner(joinerSession, &joinerEffects);
+    hostSession.SetTransport(&hostLink);
+    joinerSession.SetTransport(&joinerLink);
+    hostSession.Init();
+    joinerSession.Init();
+    hostSession.SetHost(true);
+    InMemoryTransport::LinkPair(hostLink, 1, joinerLink, 2);
+    host.NetGameLinkUp(hostLink.OpponentId());
+    joiner.NetGameLinkUp(joinerLink.OpponentId());
+    EXPECT_EQ(hostSession.Peer().destination, 2);
+
+    hostEffects.onDraw = [&] { joiner.PumpNetworkGame(); };
+    EXPECT_EQ(host.PumpNetworkGame(), 1);
+    hostEffects.onDraw = nullptr;
+    EXPECT_EQ(hostEffects.log, (std::vector<std::string>{"player names", "lobby in game", "game setup", "sound Q"}));
+    EXPECT_EQ(joinerEffects.log, (std::vector<std::string>{"sound Q"}));
+    EXPECT_EQ(host.LinkUps(), 1u);
+    EXPECT_EQ(joiner.LinkUps(), 1u);
+
+    hostSession.MarkPeerReady();
+    hostSession.SetLocalBegan(true);
+    hostSession.SetPeerBegan(true);
+    hostSession.SetPauseMasks(0, 0);
+    for (int32_t tick = 1; tick <= 11; ++tick) {
+        hostEffects.clock = tick;
+        host.SendTick();
+    }
+    EXPECT_EQ(host.PumpNetworkGame(), 0);
+    joiner.PumpNetworkGame();
+    EXPECT_EQ(joinerEffects.clock, 11);
+    EXPECT_EQ(host.PumpNetworkGame(), 1);
+    EXPECT_EQ(hostSession.Peer().unacknowledgedTicks, 0);
+}
+
+// The campaign save. The host saves, sends its shared random table and
+// control 6, and waits until the saved game has gone out; the joiner waits
+// for control 6, asks for the file, loads it and only then sets the host's
+// table. A table whose read index is beyond its 32 numbers is refused.
+TEST(NetPump, CampaignSaveCarriesTheSharedRandomTable) {
+    SteppingClock clock(100);
+    std::vector<uint8_t> tableMessage(72, 0);
+    tableMessage[0] = 57;
+    tableMessage[4] = 5;
+    tableMessage[66] = 0xFF;
+    tableMessage[67] = 0x01;
+    tableMessage[68] = 3;
+
+    PumpFixture host(true);
+    host.effects.hasTable = true;
+    host.effects.table.numbers[0] = 5;
+    host.effects.table.numbers[31] = 511;
+    host.effects.table.readIndex = 3;
+    int draws = 0;
+    host.effects.onDraw = [&] {
+        if (++draws == 2) host.pump.SetSavedGameSent(true);
+    };
+    EXPECT_TRUE(host.pump.NetSyncCampaignSave());
+    EXPECT_FALSE(host.pump.SavedGameSent());
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(host.effects.log, (std::vector<std::string>{"save"}));
+    EXPECT_EQ(host.Sent(), (std::vector<std::vector<uint8_t>>{tableMessage, {41, 0, 0, 0, 6, 0, 0, 0}}));
+
+    PumpFixture joiner(false);
+    joiner.pump.SetHostHandler(HM_CONTROL, [&](const uint8_t* m, size_t) {
+        if (m[4] == 6) joiner.pump.SetHostSaveReady(true);
+    });
+    joiner.Deliver(tableMessage);
+    joiner.Deliver({41, 0, 0, 0, 6, 0, 0, 0});
+    joiner.effects.onDraw = [&] { joiner.session.joinerTransferState = 0; };
+    EXPECT_TRUE(joiner.pump.NetSyncCampaignSave());
+    EXPECT_EQ(joiner.effects.log, (std::vector<std::string>{"banner #19531", "hide banner", "load", "table 5 511 3"}));
+    EXPECT_EQ(joiner.Sent(), (std::vector<std::vector<uint8_t>>{{3, 0, 0, 0, 6, 0, 0, 0}}));
+    EXPECT_FALSE(joiner.pump.ApplyReceivedSharedRandomTable());
+
+    std::vector<uint8_t> badIndex = tableMessage;
+    badIndex[68] = 33;
+    joiner.Deliver(badIndex);
+    joiner.pump.DispatchHostMessages();
+    EXPECT_FALSE(joiner.pump.HasReceivedSharedRandomTable());
+
+    // On the lobby screen the joiner asks for nothing.
+    PumpFixture inLobby(false);
+    inLobby.effects.screenMode = 6;
+    EXPECT_FALSE(inLobby.pump.NetSyncCampaignSave());
+    EXPECT_TRUE(inLobby.Sent().empty());
 }
