@@ -99,6 +99,9 @@ public:
     using QueueToJoiner = std::function<bool(const uint8_t* message, size_t length)>;
 
     NetPump(NetSession& session, NetPumpEffects* effects = nullptr);
+    // The handlers hold this pump.
+    NetPump(const NetPump&) = delete;
+    NetPump& operator=(const NetPump&) = delete;
 
     NetSession& Session() { return session_; }
     NetPumpEffects& Effects() { return *effects_; }
