@@ -75,6 +75,7 @@ constexpr WireLayout kHmTurnOrders = L("HM_TURN_ORDERS", 1004, turn_orders::fiel
 constexpr WireLayout kHmPlayerName = L("HM_PLAYER_NAME", 36, player_name::fields);
 constexpr WireLayout kHmCeasefire = L("HM_CEASEFIRE", 12, ceasefire::fields);
 constexpr WireLayout kHmTeamGraphics = L("HM_TEAM_GRAPHICS", 12, hm_team_graphics::fields);
+constexpr WireLayout kHmSharedRandomTable = L("HM_SHARED_RANDOM_TABLE", 72, hm_shared_random_table::fields);
 
 // Joiner layouts.
 constexpr WireLayout kJmChat = L("JM_CHAT", 140, jm_chat::fields);
@@ -172,6 +173,7 @@ constexpr std::array<GameMessageSpec, kLastHostMessageType + 1> kHostTable = {{
     S(HM_PLAYER_NAME, kHmPlayerName),
     S(HM_CEASEFIRE, kHmCeasefire),
     S(HM_TEAM_GRAPHICS, kHmTeamGraphics),
+    S(HM_SHARED_RANDOM_TABLE, kHmSharedRandomTable),
 }};
 
 constexpr std::array<GameMessageSpec, kLastJoinerMessageType + 1> kJoinerTable = {{

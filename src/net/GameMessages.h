@@ -71,8 +71,11 @@ enum HostMessageType : uint32_t {
     HM_PLAYER_NAME = 54,
     HM_CEASEFIRE = 55,
     HM_TEAM_GRAPHICS = 56,
+    // The last type: the strategic map's shared random table, sent whenever the joiner is about to load a network campaign's
+    // game, so both machines draw the same numbers after a load.
+    HM_SHARED_RANDOM_TABLE = 57,
 };
-constexpr uint32_t kLastHostMessageType = 56;
+constexpr uint32_t kLastHostMessageType = 57;
 
 enum JoinerMessageType : uint32_t {
     JM_CHAT = 1,
@@ -120,7 +123,7 @@ struct GameMessageSpec {
 };
 
 // Entry i describes type i; entry 0 is empty (type 0 is never sent).
-std::span<const GameMessageSpec> HostMessageTable();    // 57 entries
+std::span<const GameMessageSpec> HostMessageTable();    // 58 entries
 std::span<const GameMessageSpec> JoinerMessageTable();  // 33 entries
 
 // The table size of the message's type (low 16 bits), 0 for a type outside
@@ -613,6 +616,13 @@ inline constexpr WireField second = WireS("second", 8, 2, "second team");
 inline constexpr WireField flag = WireU("flag", 10, 1, "flag");
 inline constexpr WireField fields[] = {kMessageTypeField, side, first, second, flag};
 }  // namespace hm_team_graphics
+
+namespace hm_shared_random_table {
+inline constexpr WireField numbers = WireS("numbers", 4, 2, "the 32 shared random numbers (1..511)", 32);
+inline constexpr WireField readIndex = WireS("read index", 68, 4, "the next number to draw (0..32)");
+inline constexpr WireField fields[] = {kMessageTypeField, numbers, readIndex};
+constexpr size_t kNumbers = 32;
+}  // namespace hm_shared_random_table
 
 namespace hm_team_placed {
 inline constexpr WireField side = WireU("side", 4, 1, "side");

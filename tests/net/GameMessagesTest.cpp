@@ -263,6 +263,9 @@ const std::vector<Golden>& Goldens() {
         {true, HM_TEAM_GRAPHICS, 12, {N(hm_team_graphics::side, 1), N(hm_team_graphics::first, 0x0203), N(hm_team_graphics::second, -1),
           N(hm_team_graphics::flag, 1)},
          {{0, "38000000"}, {4, "01"}, {6, "0302ffff01"}}},
+        {true, HM_SHARED_RANDOM_TABLE, 72, {N(hm_shared_random_table::numbers, 0x0102, 0), N(hm_shared_random_table::numbers, 511, 31),
+          N(hm_shared_random_table::readIndex, 32)},
+         {{0, "39000000"}, {4, "0201"}, {66, "ff01"}, {68, "20000000"}}},
         // ---- joiner to host ----
         {false, JM_CHAT, 140, {N(jm_chat::style, 40), T(jm_chat::text, "yo")}, {{0, "01000000"}, {4, "0028796f"}}},
         {false, JM_CONTROL, 8, {N(control_message::code, 2)}, {{0, "03000000"}, {4, "0200"}}},
@@ -395,7 +398,7 @@ TEST(GameMessages, OrderNodeGoldenBytes) {
 // The tables: sizes of the types, entry 0 empty, the largest size, the
 // receive capacities.
 TEST(GameMessages, Tables) {
-    ASSERT_EQ(HostMessageTable().size(), 57u);
+    ASSERT_EQ(HostMessageTable().size(), 58u);
     ASSERT_EQ(JoinerMessageTable().size(), 33u);
     for (size_t i = 0; i < HostMessageTable().size(); ++i) EXPECT_EQ(HostMessageTable()[i].type, i);
     for (size_t i = 0; i < JoinerMessageTable().size(); ++i) EXPECT_EQ(JoinerMessageTable()[i].type, i);
@@ -443,7 +446,8 @@ TEST(GameMessages, LengthRule) {
         {"bundle of 100 packed bytes", true, message(HM_BUNDLE, 8, {{4, 100}}), 108},
         {"fixed host type", true, message(HM_GAME_SETUP, 4, {}), 944},
         {"host type 0", true, message(0, 4, {}), 0},
-        {"host type 57", true, message(57, 4, {}), 0},
+        {"host type 57 (the shared random table)", true, message(57, 4, {}), 72},
+        {"host type 58", true, message(58, 4, {}), 0},
         {"joiner type 33", false, message(33, 4, {}), 0},
         {"joiner type 25", false, message(25, 4, {}), 20},
         {"shorter than a type", true, std::vector<uint8_t>{1, 0}, 0},
