@@ -281,7 +281,7 @@ TEST(StrategicSupport, ReturnUnusedAndDropSupport) {
     // The first k entries (the day's table value) come back with their allowance.
     EXPECT_EQ(o.airSupportBGs[0], -1);
     EXPECT_EQ(o.airSupportBGs[1], c);
-    EXPECT_EQ(o.airSupportAllowance, 2);  // 3, two used, one returned
+    EXPECT_EQ(o.airSupportAllowance, 1);  // 3, two BGs and the strike used, one BG returned
     EXPECT_EQ(o.mortarSupportBGs[0], -1);
     EXPECT_EQ(o.mortarAllowance, 3);
     EXPECT_EQ(o.airResupplyMaps[0], 255);

@@ -262,15 +262,15 @@ TEST(StrategicNode, LinkVerdicts) {
     const int a = f.BG(0, 0), b = f.BG(0, 0), armour = f.BG(0, 1);
     ASSERT_TRUE(f.Build());
     f.Place(a, 0);
-    f.Place(b, 0);
-    f.Place(armour, 1);
+    f.Place(armour, 0);
+    f.Place(b, 1);
     ASSERT_EQ(f.NodeOf(0).Link(), f.NodeOf(1).Link());
     ConditionalMapLink& link = *f.NodeOf(0).Link();
     EXPECT_EQ(LinkVerdict(*f.map, link, a), 1);
     EXPECT_TRUE(f.map->OrderMove(a, 1));
     EXPECT_EQ(f.NodeOf(0).linkState[0], 1);
-    EXPECT_EQ(LinkVerdict(*f.map, link, b), kLinkAlreadyCrossed);
-    EXPECT_FALSE(f.map->OrderMove(b, 1));
+    EXPECT_EQ(LinkVerdict(*f.map, link, armour), kLinkAlreadyCrossed);
+    EXPECT_FALSE(f.map->OrderMove(armour, 1));
     EXPECT_EQ(f.map->LastError(), 16);
     f.map->ResetBGTurnState(a);  // the crossing mark goes with the order
     EXPECT_EQ(link.state, 0);
@@ -283,8 +283,9 @@ TEST(StrategicNode, LinkVerdicts) {
     EXPECT_EQ(f.NodeOf(0).linkState[0], 2);
     f.map->ResetBGTurnState(a);  // permission given back
     EXPECT_EQ(f.map->LinkPermission(0), 1);
-    f.NodeOf(0).supply[0] = 1;
-    EXPECT_EQ(LinkVerdict(*f.map, link, a), kLinkSupplyTooLow);
+    // Map 1 reaches the home only across the link: limited supply there.
+    EXPECT_EQ(f.NodeOf(1).supply[0], 1);
+    EXPECT_EQ(LinkVerdict(*f.map, link, b), kLinkSupplyTooLow);
 }
 
 // Route distances against a search over every simple path, on random

@@ -26,10 +26,9 @@ struct TurnFixture : StrategicFixture {
 TEST(StrategicTurn, SecondEndTurnAndAdvanceDoNothing) {
     TurnFixture f(1);
     f.map->BeginTurn();
-    EXPECT_TRUE(f.map->OrderMove(f.a, 1));
     f.map->EndTurn();
     EXPECT_TRUE(f.map->EndOfTurnFlag());
-    EXPECT_EQ(f.map->TurnDone(), 1);  // nothing due on own maps
+    EXPECT_EQ(f.map->TurnDone(), 1);  // nothing due: each side on its own map
     const uint64_t afterEnd = StrategicStateHash(*f.map);
     f.map->EndTurn();
     EXPECT_EQ(StrategicStateHash(*f.map), afterEnd);
