@@ -2,7 +2,7 @@
 // redirections and the retreat after a lost battle.
 #include <gtest/gtest.h>
 
-#include "campaign/strategic/StrategicFixture.h"
+#include "StrategicFixture.h"
 
 namespace {
 

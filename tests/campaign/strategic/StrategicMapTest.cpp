@@ -1,7 +1,7 @@
 // The strategic map's set-up, support orders, allowances, weather and random source.
 #include <gtest/gtest.h>
 
-#include "campaign/strategic/StrategicFixture.h"
+#include "StrategicFixture.h"
 
 namespace {
 

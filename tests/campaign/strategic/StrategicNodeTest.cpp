@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "campaign/strategic/StrategicFixture.h"
+#include "StrategicFixture.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/strategic/StrategicLinks.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "campaign/state/CampaignCalendar.h"
-#include "campaign/strategic/StrategicFixture.h"
+#include "StrategicFixture.h"
 
 namespace {
 
