@@ -20,11 +20,12 @@
 #include "app/BattleScreens.h"
 #include "app/LayerHooks.h"
 #include "app/Window.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CellVisibility.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/orders/CellVisibility.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleViewHooks.h"
@@ -125,7 +126,7 @@ protected:
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
-        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
         if (options != nullptr) options(&GetGameSetup()->options);
         SetRandomSeed(0);
         ClickOn(setup->Get(kCmdStart));

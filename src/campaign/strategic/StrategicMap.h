@@ -308,7 +308,7 @@ struct StrategicHashGroup {
 std::vector<StrategicHashGroup> StrategicStateHashGroups(const StrategicMap& map);
 
 // The game's current map (null before CreateStrategicMap and after FreeStrategicMap).
-StrategicMap* GetStrategicMap();
+class StrategicMap* GetStrategicMap();
 // Makes the object and installs it as the strategic layer.
 void CreateStrategicMap();
 // Uninstalls, clears and frees the object; tolerates none.

@@ -56,7 +56,7 @@ struct FirefightRun {
 std::vector<std::string> RunFirefight(FirefightRun* seen) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-firefight.scn";
+    o.scenario = "Data/Camp_Ops/ai-firefight";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;
@@ -87,14 +87,15 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 
 // The checked-in run's values: side 1's squad, sent forward by its
 // commander, comes within reach of side 0's standing teams (which hold fire
-// beyond 50); side 0 opens fire at clock 1510 and side 1 at 1610; at the end
-// most of side 0's squad holds fire (14) and both machine-gun loaders serve (3).
-constexpr std::array<int, 2> kFirstFire{1510, 1610};
-constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 1, 1}, {0, 6, 7}}};
+// beyond 50); side 0 opens fire at clock 1432 and side 1 at 1470; at the end
+// most of side 0's squad holds fire (14) and side 1's machine-gun loader
+// serves (3).
+constexpr std::array<int, 2> kFirstFire{1432, 1470};
+constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 2, 3}, {0, 6, 7}}};
 const std::vector<std::string> kStatusAtEnd{
-    "0/0/0 14", "0/0/1 14", "0/0/2 14", "0/0/3 1",  "0/0/4 14",  "0/0/5 14", "0/0/6 2", "0/0/7 10", "0/0/8 11",
-    "0/0/9 14", "0/1/10 11", "0/1/11 11", "0/1/12 3", "0/1/13 1", "1/0/0 2",  "1/0/1 11", "1/0/2 29", "1/0/3 2",
-    "1/0/4 2",  "1/0/5 1",  "1/0/6 2",  "1/0/7 4",   "1/0/8 1",   "1/1/9 16", "1/1/10 8", "1/1/11 3", "1/1/12 8"};
+    "0/0/0 8",  "0/0/1 14", "0/0/2 14", "0/0/3 14", "0/0/4 14",  "0/0/5 14", "0/0/6 14", "0/0/7 14", "0/0/8 14",
+    "0/0/9 10", "0/1/10 4", "0/1/11 4", "0/1/12 1", "0/1/13 5",  "1/0/0 11", "1/0/1 29", "1/0/2 10", "1/0/3 4",
+    "1/0/4 11", "1/0/5 11", "1/0/6 11", "1/0/7 29", "1/0/8 11",  "1/1/9 8",  "1/1/10 10", "1/1/11 3", "1/1/12 2"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";

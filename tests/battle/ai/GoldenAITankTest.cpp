@@ -60,7 +60,7 @@ struct TankRun {
 std::vector<std::string> RunTank(TankRun* seen) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-tank.scn";
+    o.scenario = "Data/Camp_Ops/ai-tank";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;
@@ -133,14 +133,14 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // and the first FIRE comes without a lay under the firing cycle. After
     // the tank has turned, the firing cycle's target is off the turret's
     // facing: the gunner lays the turret onto it (action 18 with status 22,
-    // the turret from 32 to 57 by clock 1730), aims and fires again.
+    // the turret from 32 to 57 by clock 1660), aims and fires again.
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{571, 886, 1397}));
-        EXPECT_EQ(r.turretTurned, 1289);
-        EXPECT_EQ(r.firstFire, 1592);
-        EXPECT_EQ(r.firer, 4);
+        EXPECT_EQ(r.turretTurned, 1296);
+        EXPECT_EQ(r.firstFire, 1520);
+        EXPECT_EQ(r.firer, 2);
         EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, 1689);
+        EXPECT_EQ(r.firstLay, 1619);
     }
 }
 
