@@ -36,6 +36,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicMap.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 
@@ -375,6 +376,12 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
     GameParams params;
     if (StartNewGameIntoHolder(o.scenario.c_str(), header.kind, &params) != 1) {
         err("cannot start " + o.scenario);
+        return false;
+    }
+    // As the set-up screen does for every new game: a single battle's groups
+    // stand on its node, so the strategic answers of the battle are real.
+    if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+        err("cannot set up the strategic map of " + o.scenario);
         return false;
     }
     return true;

@@ -824,11 +824,13 @@ StrategicMap* GetStrategicMap() { return gStrategicMap; }
 void CreateStrategicMap() {
     if (gStrategicMap == nullptr) gStrategicMap = new StrategicMap();
     InstallStrategicLayer(gStrategicMap);
+    InstallStrategicBattleHooks(gStrategicMap);
 }
 
 void FreeStrategicMap() {
     if (gStrategicMap == nullptr) return;
     InstallStrategicLayer(nullptr);
+    UninstallStrategicBattleHooks();
     gStrategicMap->Clear();
     delete gStrategicMap;
     gStrategicMap = nullptr;

@@ -198,6 +198,45 @@ public:
     ConditionalMapLink* LinkAt(int index);
     const ConditionalMapLink* LinkAt(int index) const;
 
+    // --- battles of a turn and their results (StrategicBattles.cpp)
+    // The next due battle not yet fought: its map, the local side's BG in the
+    // slot (its first BG or garrison for slot 0) and the other side's; the
+    // node becomes the current battle node and a new map's set-up record is
+    // filled. None left: the current battle ends (a host sends the empty
+    // record, a joiner takes it).
+    bool NextPendingBattle(int* outMap, int* outOwnBG, int* outOtherBG, int slot);
+    // The same answer without changing anything (display callers).
+    bool PeekPendingBattle(int* outMap, int* outOwnBG, int* outOtherBG, int slot) const;
+    void SetUpBattle();
+    // The side that holds the battle's map: 0, 1 or 255.
+    int HoldingSide() const;
+    // Per kind 255 none, 0 side 0, 1 side 1, 2 both (byte sums).
+    void GetBattleSupport(CampaignBattleSetup* outSetup, uint8_t* outAir, uint8_t* outMortar,
+                          uint8_t* outNaval) const;
+    void PrepareBattleNode(GameState* gs);
+    // x, y in macro cells (last error 21 beyond a bridge, 22 outside the area).
+    bool IsDeployCellAllowed(int x, int y, int bgIndex, int teamType);
+    int ZoneBridgeWeight(int zone, int bgIndex) const;
+    // The computer opponent's objective zone for the BG; -1 while there is no opponent.
+    int AIObjectiveZone(int bgIndex);
+    // The zone of the BG's node leading toward `targetMap` over the BG's entry
+    // options (shortest route, first on ties); -1 when none.
+    int ObjectiveZoneToward(int bgIndex, int targetMap);
+    uint8_t FriendlyZoneOnMap(int side, int map, int avoid);
+    void MarkBattleFought(StrategicNode* node);
+    void AfterBattle(GameState* gs);
+    int ApplyDefeat(int bgIndex, GameState* gs);
+    void RetreatSideFromBattleNode(GameState* gs, int side);
+    void ApplyBattleOutcome(GameState* gs, int side, int code);
+    void UpdateBattleNodeControl(GameState* gs);
+    // Takes the battle's filled record (a single battle's own choices).
+    void StoreBattleSetup(const CampaignBattleSetup& record);
+    StrategicNode* CurrentBattleNode() const { return currentBattleNode_; }
+    // The deployment mask's slot bit: (slot + 1) for side 0, (slot + 1) x 16 for side 1.
+    static uint8_t DeployMaskBit(int side, int slot) {
+        return static_cast<uint8_t>(side == 0 ? slot + 1 : (slot + 1) * 16);
+    }
+
     // --- state read by the nodes and the tests
     SideOrders& Orders(int side) { return orders_[side & 1]; }
     const SideOrders& Orders(int side) const { return orders_[side & 1]; }
@@ -313,3 +352,9 @@ class StrategicMap* GetStrategicMap();
 void CreateStrategicMap();
 // Uninstalls, clears and frees the object; tolerates none.
 void FreeStrategicMap();
+
+// The battle session's and the map services' calls into `map` (the battles of
+// a turn, the deployment checks, the stance), installed by CreateStrategicMap
+// and taken out by FreeStrategicMap (StrategicBattles.cpp).
+void InstallStrategicBattleHooks(class StrategicMap* map);
+void UninstallStrategicBattleHooks();

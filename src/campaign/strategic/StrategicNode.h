@@ -151,6 +151,11 @@ public:
     int MoveBGInto(int bgIndex, StrategicNode& from, const PendingArrival* pending);
     int ApplyDefeat(int bgIndex, GameState* gs);
 
+    // --- battles (StrategicBattles.cpp)
+    // A zone for the slot toward a friendly neighbour with room, else the
+    // side's held rear zone; never `avoid`; 255 when none (may draw Random).
+    uint8_t ChooseZoneForSlot(int side, int slot, int avoid);
+
     // The after-load rules: zone choices put right, off-map BGs refreshed.
     void FixAfterLoad(GameState* gs);
     // The per-turn upkeep (night mark for the first node's bridge repair only).
