@@ -335,6 +335,9 @@ struct RunOptions {
     // Called once the battle is set up, before the first pass (--view
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
+    // Called once the game is started or loaded, before the battle is chosen
+    // (tests stage the strategic turn here); empty: none.
+    std::function<void(GameState*)> afterGameStart;
 };
 
 struct RunReport {
@@ -436,6 +439,7 @@ inline int CheckAutosave(const std::string& path, bool written, const int32_t gr
 inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
     if (!StartGame(o, err)) return 1;
     GameState* gs = GameStateHolder::Current();
+    if (o.afterGameStart) o.afterGameStart(gs);
     if (o.timeLimit >= 0) {
         gs->campaign.params.options.endTimer = 1;
         gs->campaign.params.options.timerValue = o.timeLimit;
