@@ -250,6 +250,11 @@ int MakeScenarios(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
             return 1;
         }
+        // As the set-up screen does for every new game.
+        if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+            std::fprintf(stderr, "campaign_tool: cannot set up the strategic map of %s\n", s.file);
+            return 1;
+        }
         // Scenario and saved-game files are named as the player sees them, no extension.
         const std::string save = std::string("DemoSaves/") + s.file;
         if (SaveGame(GameStateHolder::Current(), save.c_str()) != 1) {
@@ -291,13 +296,32 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
     GameParams params;
     if (StartNewGameIntoHolder(scenarioPath.c_str(), header.kind, &params) != 1) return 1;
     GameState* gs = GameStateHolder::Current();
+    StrategicMap* map = GetStrategicMap();
+    if (map == nullptr || !map->NewCampaign(gs)) {
+        std::fprintf(stderr, "campaign_tool: cannot set up the strategic map of %s\n", scenarioPath.c_str());
+        return 1;
+    }
     std::string why;
     if (!CheckGameStateInvariants(*gs, &why)) {
         std::fprintf(stderr, "campaign_tool: after the start: %s\n", why.c_str());
         return 1;
     }
+    // The real turn: the order phase opens, ends with no orders given, and
+    // the turn advances. A battle due stops the walk (battles are fought by
+    // the battle runner).
     for (int t = 1; t <= turns; ++t) {
-        AdvanceCalendar(gs, 0);
+        if (map->IsCampaignOver()) {
+            std::printf("turn %2d: the campaign is over\n", t);
+            break;
+        }
+        map->BeginTurn();
+        map->EndTurn();
+        if (map->PendingCount() > 0) {
+            std::printf("turn %2d: a battle is due on map %d (%d due); stopped\n", t, map->PendingMaps()[0],
+                        map->PendingCount());
+            break;
+        }
+        map->AdvanceTurn(gs);
         if (!CheckGameStateInvariants(*gs, &why)) {
             std::fprintf(stderr, "campaign_tool: after turn %d: %s\n", t, why.c_str());
             return 1;
@@ -308,9 +332,10 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
             if (!g->offMap) ++onMap;
             teams += g->roster.TeamCount();
         }
-        std::printf("turn %2d: day %d turn %d weather %d, %d of %d groups on the map, %d teams in groups\n", t,
-                    gs->campaign.params.daysElapsed, gs->campaign.params.turnOfDay, gs->campaign.weather, onMap,
-                    gs->campaign.battleGroups.Count(), teams);
+        std::printf("turn %2d: day %d turn %d weather %d, %d of %d groups on the map, %d teams in groups, hash %016llx\n",
+                    t, gs->campaign.params.daysElapsed, gs->campaign.params.turnOfDay, gs->campaign.weather, onMap,
+                    gs->campaign.battleGroups.Count(), teams,
+                    static_cast<unsigned long long>(StrategicStateHash(*map)));
     }
     // Profiling only: the wall clock times the save and the load.
     auto start = std::chrono::steady_clock::now();

@@ -345,6 +345,14 @@ bool SerializeSaveGame(GameState* gs, std::string* out) {
     return stream.Finish(out) && ok;
 }
 
+bool SerializeGameStatePart(const GameState& gs, std::string* out) {
+    if (!out) return false;
+    MemoryStream stream;
+    if (!stream.f) return false;
+    const bool ok = gs.Write(stream.f);
+    return stream.Finish(out) && ok;
+}
+
 int SaveGame(GameState* gs, const char* fileName) {
     if (!gs || !fileName || !fileName[0]) return -1;
     std::string bytes;

@@ -76,7 +76,20 @@ protected:
         EXPECT_EQ(ReadScenarioHeader(scenario, &h), 1) << scenario;
         GameParams params;
         EXPECT_EQ(StartNewGameIntoHolder(scenario, h.kind, &params), 1) << scenario;
+        // As the set-up screen does for every new game.
+        EXPECT_TRUE(GetStrategicMap()->NewCampaign(GameStateHolder::Current())) << scenario;
         return GameStateHolder::Current();
+    }
+    // The turns as the game plays them: the order phase opens (as the game
+    // screen opens it after a start or a load), ends with no orders given,
+    // and the turn advances with the calendar.
+    static void PlayTurns(GameState* gs, int turns) {
+        StrategicMap* map = GetStrategicMap();
+        for (int t = 0; t < turns; ++t) {
+            map->BeginTurn();
+            map->EndTurn();
+            map->AdvanceTurn(gs);
+        }
     }
     fs::path dir_;
 };
@@ -318,11 +331,11 @@ TEST_F(GameStateDemo, SecondGameInOneRunStartsLikeTheFirst) {
     SetRandomSeed(7);
     const std::string first = Serialized(Start(kCampaign));
     GameState* gs = GameStateHolder::Current();
-    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);  // the late armour arrives at turn 2
+    PlayTurns(gs, 6);  // the late armour arrives at turn 2
     SetRandomSeed(7);
     EXPECT_EQ(Serialized(Start(kCampaign)), first);  // formation ids start again from 256
     gs = GameStateHolder::Current();
-    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 6);
     int lateArmour = 0;  // the first game's done flag must not skip it
     for (const auto& f : gs->campaign.forces.items)
         for (const auto& t : f->trees) lateArmour += std::strcmp(t->name, "Late Armour") == 0;
@@ -331,7 +344,7 @@ TEST_F(GameStateDemo, SecondGameInOneRunStartsLikeTheFirst) {
 
 TEST_F(GameStateDemo, LoadedSaveDoesNotApplyChangesAgain) {
     GameState* gs = Start(kCampaign);
-    for (int t = 0; t < 4; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 4);
     auto lateArmour = [](const GameState* state) {
         int n = 0;
         for (const auto& f : state->campaign.forces.items)
@@ -347,7 +360,7 @@ TEST_F(GameStateDemo, LoadedSaveDoesNotApplyChangesAgain) {
     ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
     gs = GameStateHolder::Current();
     EXPECT_GT(gUnitStructureTable->nextFormationId, largest);
-    for (int t = 0; t < 3; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 3);
     EXPECT_EQ(lateArmour(gs), 1);
     std::string why;
     EXPECT_TRUE(CheckGameStateInvariants(*gs, &why)) << why;

@@ -192,6 +192,13 @@ int BendStanceByStrategicStance(int c, int strategic) {
     }
 }
 
+namespace {
+unsigned (*gStrategicStance)() = nullptr;
+}  // namespace
+
+void InstallStrategicStanceHook(unsigned (*stance)()) { gStrategicStance = stance; }
+unsigned StrategicStance() { return gStrategicStance ? gStrategicStance() : 2; }
+
 int BaseStanceFor(int side) {
     if (!IsSide(side)) return 3;
     const BattleAI& ai = CurrentBattleAI();
@@ -201,9 +208,9 @@ int BaseStanceFor(int side) {
         return gs != nullptr ? gs->campaign.battleGroups.KindOf(ai.sides[s].commander.battleGroupIndex) : 0;
     };
     int c = StanceTableValue(side, kindOf(side), kindOf(1 - side));
-    // The AI side's stance is bent by the strategic computer opponent's;
-    // while none is there to give one it counts as 2 (no change).
-    if (side == static_cast<uint8_t>(ai.aiSide)) c = BendStanceByStrategicStance(c, 2);
+    // The AI side's stance is bent by the strategic computer opponent's
+    // (2, no change, while there is none).
+    if (side == static_cast<uint8_t>(ai.aiSide)) c = BendStanceByStrategicStance(c, static_cast<int>(StrategicStance()));
     return c;
 }
 
