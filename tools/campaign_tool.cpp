@@ -250,6 +250,11 @@ int MakeScenarios(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
             return 1;
         }
+        // The strategic map of the new game, as the set-up screen makes it, saved with it.
+        if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+            std::fprintf(stderr, "campaign_tool: cannot build the strategic map of %s\n", s.file);
+            return 1;
+        }
         // Scenario and saved-game files are named as the player sees them, no extension.
         const std::string save = std::string("DemoSaves/") + s.file;
         if (SaveGame(GameStateHolder::Current(), save.c_str()) != 1) {

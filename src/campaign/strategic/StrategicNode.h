@@ -159,5 +159,6 @@ public:
     void TidyUp(GameState* gs);
 
 private:
+    friend class StrategicMap;  // the load's adopt moves the nodes to the global map
     StrategicMap* owner_;
 };
