@@ -2,7 +2,9 @@
 // The demo campaign for the strategic fuzz targets: the demo game folder set
 // up ($VARNOK_GAME_DIR, else build/game beside the source tree), the demo
 // campaign started once, and per input a copy of its game state with a
-// strategic map of its own (zones read once and kept in memory).
+// strategic map of its own (zones read once and kept in memory). The set-up
+// makes the game folder the working folder: run the targets with absolute
+// corpus folders.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
