@@ -250,9 +250,9 @@ int MakeScenarios(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
             return 1;
         }
-        // As the set-up screen does for every new game.
+        // The strategic map of the new game, as the set-up screen makes it, saved with it.
         if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
-            std::fprintf(stderr, "campaign_tool: cannot set up the strategic map of %s\n", s.file);
+            std::fprintf(stderr, "campaign_tool: cannot build the strategic map of %s\n", s.file);
             return 1;
         }
         // Scenario and saved-game files are named as the player sees them, no extension.

@@ -148,6 +148,19 @@ public:
         }
         {
             StateHasher h;
+            h.Bool(m.opponent_ != nullptr);
+            if (m.opponent_) {
+                h.I32(m.opponent_->Side());
+                for (const EnemyMemory& e : m.opponent_->memory) {
+                    h.I32(e.turnOfDay);
+                    h.I32(e.day);
+                    h.I32(e.kind);
+                }
+            }
+            out.push_back({"opponent", h.Value()});
+        }
+        {
+            StateHasher h;
             std::string bytes;
             if (const GameState* gs = m.State(); gs && SerializeGameStatePart(*gs, &bytes))
                 h.Bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

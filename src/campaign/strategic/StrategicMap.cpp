@@ -199,6 +199,9 @@ bool StrategicMap::NewCampaign(GameState* gs) {
     }
     linkPermission_[0] = linkPermission_[1] = 0;
     Clear();
+    // The computer opponent, new with every campaign; none in a network game.
+    opponent_.reset();
+    if (!IsNetworkGame()) opponent_ = std::make_unique<StrategicAI>(1 - LocalSide());
     for (int i = 0; i < kMaxConditionalLinks; ++i) {
         ConditionalMapLinkReset(&links_[i]);
         if (i < gCampaignRules.conditionalLinkCount) ConditionalMapLinkCopyFrom(&links_[i], gCampaignRules.conditionalLinks[i]);
@@ -213,6 +216,7 @@ bool StrategicMap::NewCampaign(GameState* gs) {
 
         randomIndex_ = 0;
         for (int16_t& v : randomTable_) v = COM_RollDice();  // draw: 32 dice rolls
+        HandOverSharedRandomTable();  // a joiner takes the host's table before the draws below
         GenerateWeather(gs->scenario.weatherSetting);
         LoadSupportTables(gs->scenario.weatherSetting);
         SetDailyAllowances();
@@ -779,12 +783,7 @@ void StrategicMap::RunSupply(GameState* gs, int mode, StrategicNode* only) {
     for (auto& n : nodes_) n->ApplySupply(gs, mode);
 }
 
-// --- the layer's least forms kept until the turn cycle is built --------------------------------
-
-bool StrategicMap::Write(FILE* file) { return file != nullptr; }
-
-bool StrategicMap::Read(FILE* file, int32_t stamp, GameState*) { return file != nullptr && stamp >= SAVE_VERSION_STAMP; }
-
+// --- the layer's calendar hooks -----------------------------------------------------------------
 
 void StrategicMap::UpdateForcesForTurn(GameState* gs) {
     if (!gs) return;

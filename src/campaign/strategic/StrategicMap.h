@@ -17,6 +17,8 @@
 #include "campaign/state/CampaignHooks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/strategic/StrategicNode.h"
+#include "campaign/strategic/OrderBlock.h"
+#include "campaign/strategic/StrategicAI.h"
 
 class GameState;
 
@@ -55,6 +57,9 @@ public:
     virtual bool IsNetworkGame() const;
     virtual bool IsHost() const;
     virtual bool IsJoiner() const;
+    // The same context reading the given game state (a load's fresh state,
+    // before it becomes current).
+    virtual std::shared_ptr<StrategicContext> ForState(GameState* gs) const;
 };
 
 // The strategic screen's view of the turn. The least form drops everything.
@@ -171,7 +176,8 @@ public:
 
     // --- turn processing
     void BeginTurn();
-    void EndTurn();
+    // False when a network game's exchange failed (stopped before step 3).
+    bool EndTurn();
     bool AdvanceTurn(GameState* gs = nullptr);
     void CheckCampaignEnd(GameState* gs);
     bool IsCampaignOver() const { return campaignEnded_ != 0; }
@@ -277,8 +283,41 @@ public:
     // The battle clock (the length of the turn's last battle at the advance).
     int32_t BattleClock() const;
 
+    // --- the saved game's part (StrategicSave.cpp)
+    // Reads and checks the whole part first; only a part that passes every
+    // check is stored (nothing changes otherwise). Without the after-load
+    // rules, so that the part written again is byte-identical.
+    bool ReadSavedPart(FILE* file, int32_t stamp, GameState* gs);
+    // Zone choices put right, off-map BGs refreshed, pending count, current
+    // battle map 255 (but on a joiner), the supply pass in mode 4.
+    void ApplyAfterLoadRules(GameState* gs);
+    // The load's staged read: a fresh map for gs holds the part until gs is
+    // adopted (its game then replaces this one's, which keeps its identity,
+    // context, zone reader, network, observer and turn flags) or discarded.
+    bool ReadStaged(FILE* file, int32_t stamp, GameState* gs) override;
+    void AdoptStaged(GameState* gs) override;
+    void DiscardStaged(const GameState* gs) override;
+    bool HasStagedPart() const { return staged_ != nullptr; }
+    // The computer opponent (single play), null in a network game.
+    StrategicAI* Opponent() const { return opponent_.get(); }
+
+    // --- the order block (OrderBlock.cpp)
+    // The network part of EndTurn: false when no block came or the peer's
+    // block was refused (nothing of it applied).
+    bool ExchangeOrders();
+    // The local side's block (the host draws the next shared numbers into it
+    // and takes them).
+    OrderBlockBytes MakeOrderBlock();
+    // Checks the other side's block whole, then applies it; false (nothing
+    // applied) when any entry fails.
+    bool ApplyPeerOrderBlock(const OrderBlockBytes& block);
+    // This map's network (a test's fake); null: the installed one.
+    void SetNetwork(StrategicNetwork* network) { network_ = network; }
+    StrategicNetwork& Network() const;
+
     // A state hash of everything above (StrategicHash.cpp).
     friend class StrategicHashWalk;
+    friend class StrategicPartIO;
 
 private:
     friend class StrategicNode;
@@ -291,6 +330,9 @@ private:
     const std::vector<int>& RouteTable(int to, int homeSide);
     void RunSupply(GameState* gs, int mode, StrategicNode* only);
     void MoveFrom(StrategicNode& P, std::array<uint8_t, kMaxMapsOnStrategicMap>& visited, std::vector<uint8_t>& handled);
+    // The staged map's game taken over by the adopt (every member moved).
+    StrategicMap& operator=(StrategicMap&&) = default;
+    void HandOverSharedRandomTable();
 
     std::shared_ptr<StrategicContext> context_;
     MapZoneReader zoneReader_;
@@ -335,16 +377,22 @@ private:
     ConditionalMapLink links_[kMaxConditionalLinks];
     // Route tables by (homeSide + 1, target map): hops from every map; built on demand.
     std::vector<int> routeTables_[3][kMaxMapsOnStrategicMap];
+    // The computer opponent (single play); the load's staged map and the
+    // game state it was read for; this map's network, null for the installed.
+    std::unique_ptr<StrategicAI> opponent_;
+    std::unique_ptr<StrategicMap> staged_;
+    const GameState* stagedFor_ = nullptr;
+    StrategicNetwork* network_ = nullptr;
 };
 
 // A hash of the whole strategic state and of its game state.
-uint64_t StrategicStateHash(const StrategicMap& map);
-// The same by group (orders, turn, per-BG tables, lists, days, random, set-up, nodes, game state).
+uint64_t StrategicStateHash(const class StrategicMap& map);
+// The same by group (orders, turn, per-BG tables, lists, days, random, set-up, nodes, opponent, game state).
 struct StrategicHashGroup {
     const char* name;
     uint64_t hash;
 };
-std::vector<StrategicHashGroup> StrategicStateHashGroups(const StrategicMap& map);
+std::vector<StrategicHashGroup> StrategicStateHashGroups(const class StrategicMap& map);
 
 // The game's current map (null before CreateStrategicMap and after FreeStrategicMap).
 class StrategicMap* GetStrategicMap();

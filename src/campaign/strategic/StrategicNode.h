@@ -51,12 +51,12 @@ struct PendingArrival {
 
 class StrategicNode {
 public:
-    StrategicNode(StrategicMap* owner, int map);
+    StrategicNode(class StrategicMap* owner, int map);
     ~StrategicNode();
     StrategicNode(const StrategicNode&) = delete;
     StrategicNode& operator=(const StrategicNode&) = delete;
 
-    StrategicMap& Map() const { return *owner_; }
+    class StrategicMap& Map() const { return *owner_; }
 
     // --- fields, per slot indexed side x 2 + slot
     int32_t bg[kNodeSlots] = {-1, -1, -1, -1};
@@ -164,5 +164,6 @@ public:
     void TidyUp(GameState* gs);
 
 private:
-    StrategicMap* owner_;
+    friend class StrategicMap;  // the load's adopt moves the nodes to the global map
+    class StrategicMap* owner_;  // class: the battle hooks' accessor of the same name may be in sight
 };

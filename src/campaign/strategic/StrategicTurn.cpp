@@ -154,12 +154,15 @@ int StrategicMap::PreviewArrivals(int day, int turnSlot, int32_t* perMapOut) {
     return BringInArrivals(LocalSide(), day, turnOfDay, perMapOut, night);
 }
 
-void StrategicMap::EndTurn() {
+bool StrategicMap::EndTurn() {
     CurrentBattleUnits().battle.clock = 0;
-    if (endOfTurnFlag_) return;
+    if (endOfTurnFlag_) return true;
     endOfTurnFlag_ = true;
     GameState* gs = State();
-    // The computer opponent's turn, or the network exchange, comes here.
+    // A network game swaps the order blocks; without the peer's block (none
+    // came, or it was refused) the turn goes no further. The computer
+    // opponent's turn comes here in single play.
+    if (IsNetworkGame() && !ExchangeOrders()) return false;
     std::fill(turnValues_, turnValues_ + kPerBGEntries, -1);
     const int r0 = day_ >= 0 && day_ < kCampaignMaxDays ? gCampaignRules.redirect[0][day_] : 0;
     const int r1 = day_ >= 0 && day_ < kCampaignMaxDays ? gCampaignRules.redirect[1][day_] : 0;
@@ -190,6 +193,7 @@ void StrategicMap::EndTurn() {
     ListPendingBattles();
     currentBattleMap_ = 255;
     turnDone_ = pendingCount_ == 0;
+    return true;
 }
 
 void StrategicMap::RunMergeAndWithdrawOrders() {

@@ -458,17 +458,22 @@ TEST_F(GameStateDemo, AdjustedForceLevelFollowsFatigueAndStrength) {
 }
 
 // The force and group lists are read with the second stamp: a header stamp
-// from 20120101 to 20121103 is accepted and the save reads whole.
+// from 20120101 to 20121103 is accepted and a single battle's save reads
+// whole. The strategic part of an operation or campaign refuses such a stamp,
+// and with it the load.
 TEST_F(GameStateDemo, OlderHeaderStampsLoadWhole) {
-    const std::string good = Serialized(Start(kCampaign));
-    for (int32_t stamp : {20120101, 20121103}) {
-        SCOPED_TRACE(stamp);
-        std::string older = good;
-        PutI32(&older, 1656 + 316, stamp);
-        const std::string path = Temp("older.sav");
-        WriteFile(path, older);
-        ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
-        EXPECT_EQ(Serialized(GameStateHolder::Current()), good);  // written back with 20121104
+    for (const char* scenario : {kBattle, kCampaign}) {
+        const bool battle = scenario == kBattle;
+        const std::string good = Serialized(Start(scenario));
+        for (int32_t stamp : {20120101, 20121103}) {
+            SCOPED_TRACE(std::string(scenario) + " " + std::to_string(stamp));
+            std::string older = good;
+            PutI32(&older, 1656 + 316, stamp);
+            const std::string path = Temp("older.sav");
+            WriteFile(path, older);
+            ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), battle ? 1 : -1);
+            if (battle) EXPECT_EQ(Serialized(GameStateHolder::Current()), good);  // written back with 20121104
+        }
     }
 }
 
@@ -479,7 +484,11 @@ struct CountingStrategicLayer : StrategicLayer {
     int newCampaigns = 0, reads = 0, supplyMode = -1, supplies = 0;
     bool NewCampaign(GameState*) override { return ++newCampaigns > 0; }
     bool Write(FILE*) override { return true; }
-    bool Read(FILE*, int32_t, GameState*) override { return ++reads > 0; }
+    bool Read(FILE* f, int32_t, GameState*) override {
+        while (std::fgetc(f) != EOF) {
+        }
+        return ++reads > 0;
+    }
     void AdvanceIfBattlesDone(GameState*) override {}
     void UpdateForcesForTurn(GameState*) override {}
     int32_t WeatherForDay(int32_t) const override { return 0; }

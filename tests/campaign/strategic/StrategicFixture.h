@@ -32,6 +32,11 @@ public:
     bool IsNetworkGame() const override { return network; }
     bool IsHost() const override { return host; }
     bool IsJoiner() const override { return joiner; }
+    std::shared_ptr<StrategicContext> ForState(GameState* gs) const override {
+        auto bound = std::make_shared<FixedStrategicContext>(*this);
+        bound->state = gs;
+        return bound;
+    }
 };
 
 // Every call as a record: the events, the new days and the withdrawal lines.
@@ -71,7 +76,7 @@ public:
         gs->campaign.params.localSide = 0;
         context = std::make_shared<FixedStrategicContext>();
         context->state = gs.get();
-        map = std::make_unique<StrategicMap>(context);
+        map = std::make_unique<class StrategicMap>(context);
         map->SetObserver(&observer);
         map->SetZoneReader([this](int m, MapZone out[kMapZones]) {
             auto it = zones_.find(m);
@@ -172,12 +177,21 @@ public:
         return n ? n->PlaceBG(b) : -1;
     }
     StrategicNode& NodeOf(int m) { return *map->FindNodeOfMap(m); }
+    // The zones of the fixture's maps, for a second map beside the first.
+    MapZoneReader ZoneReader() {
+        return [this](int m, MapZone out[kMapZones]) {
+            auto it = zones_.find(m);
+            if (it == zones_.end()) return false;
+            for (int z = 0; z < kMapZones; ++z) out[z] = z < static_cast<int>(it->second.size()) ? it->second[z] : MapZone{};
+            return true;
+        };
+    }
     BGROUP_data_class& Group(int b) { return *gs->campaign.battleGroups.At(b); }
     void HoldZone(int m, int zone, int side) { (*gs->campaign.zoneOwner[m])[static_cast<size_t>(zone)] = static_cast<uint8_t>(side); }
 
     std::unique_ptr<GameState> gs;
     std::shared_ptr<FixedStrategicContext> context;
-    std::unique_ptr<StrategicMap> map;
+    std::unique_ptr<class StrategicMap> map;  // class: the battle hooks' accessor of the same name may be in sight
     RecordingObserver observer;
 
 private:
