@@ -824,6 +824,7 @@ StrategicMap* GetStrategicMap() { return gStrategicMap; }
 void CreateStrategicMap() {
     if (gStrategicMap == nullptr) gStrategicMap = new StrategicMap();
     InstallStrategicLayer(gStrategicMap);
+    InstallBridgeViewHooks();
 }
 
 void FreeStrategicMap() {

@@ -498,9 +498,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     EXPECT_EQ(gMaps.count, 3);
     EXPECT_GE(gMaps.connectionOf[1][2], 0);
     EXPECT_EQ(gCampaignRules.bridges[1].map, 1);
-    EXPECT_EQ(gBGTable.Count(), 12);
+    EXPECT_EQ(gBGTable.Count(), 16);
     EXPECT_EQ(gStaticBGTable.Count(), 2);
-    EXPECT_EQ(gForcePoolTable.Count(), 12);
+    EXPECT_EQ(gForcePoolTable.Count(), 16);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_EQ(SupplyAmmoLevels[2], 103);
     EXPECT_EQ(LoadGameData(), 1);  // a second call does nothing
@@ -514,7 +514,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     // level-2 formation under it. Rows 4 and 5 are the Weir battle's groups,
     // whose companies are the pool's own lines; rows 6 and 7 the soldier AI's
     // bounding demo, 8 and 9 the tank demo, 10 and 11 the firefight demo (one
-    // or two teams a side, no class-6 formation).
+    // or two teams a side, no class-6 formation); rows 12 and 13 the campaign's
+    // armour (kind 1, class-6 formations), 14 and 15 its airborne troops
+    // (kind 4, a company).
     for (size_t row = 0; row < gBGTable.entries.size(); ++row) {
         const BGTableEntry& bg = gBGTable.entries[row];
         const ForcePoolEntry& pool = gForcePoolTable.Entry(bg.forcePool);
@@ -530,5 +532,7 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
         }
         if (row < 4) EXPECT_TRUE(company) << bg.name;
         if (row < 6) EXPECT_TRUE(extra) << bg.name;
+        if (row == 12 || row == 13) EXPECT_TRUE(extra) << bg.name;
+        if (row == 14 || row == 15) EXPECT_TRUE(company) << bg.name;
     }
 }
