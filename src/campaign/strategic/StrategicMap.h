@@ -341,13 +341,13 @@ private:
 };
 
 // A hash of the whole strategic state and of its game state.
-uint64_t StrategicStateHash(const StrategicMap& map);
+uint64_t StrategicStateHash(const class StrategicMap& map);
 // The same by group (orders, turn, per-BG tables, lists, days, random, set-up, nodes, game state).
 struct StrategicHashGroup {
     const char* name;
     uint64_t hash;
 };
-std::vector<StrategicHashGroup> StrategicStateHashGroups(const StrategicMap& map);
+std::vector<StrategicHashGroup> StrategicStateHashGroups(const class StrategicMap& map);
 
 // The game's current map (null before CreateStrategicMap and after FreeStrategicMap).
 class StrategicMap* GetStrategicMap();

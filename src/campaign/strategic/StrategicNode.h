@@ -52,12 +52,12 @@ struct PendingArrival {
 
 class StrategicNode {
 public:
-    StrategicNode(StrategicMap* owner, int map);
+    StrategicNode(class StrategicMap* owner, int map);
     ~StrategicNode();
     StrategicNode(const StrategicNode&) = delete;
     StrategicNode& operator=(const StrategicNode&) = delete;
 
-    StrategicMap& Map() const { return *owner_; }
+    class StrategicMap& Map() const { return *owner_; }
 
     // --- fields, per slot indexed side x 2 + slot
     int32_t bg[kNodeSlots] = {-1, -1, -1, -1};
@@ -161,5 +161,5 @@ public:
     void TidyUp(GameState* gs);
 
 private:
-    StrategicMap* owner_;
+    class StrategicMap* owner_;
 };

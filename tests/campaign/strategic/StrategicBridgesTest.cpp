@@ -3,11 +3,15 @@
 // TGA checks and the map's operations for the battle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "campaign/state/CampaignFiles.h"
 #include "campaign/state/CampaignRules.h"
+#include "core/Archive.h"
 #include "campaign/strategic/StrategicLinks.h"
 #include "rules/GameRandom.h"
 #include "StrategicFixture.h"
@@ -418,8 +422,12 @@ TEST(StrategicBridges, RecordReader) {
         const bool ok = StrategicBridgeRead(&b, 0, f);
         std::fclose(f);
         EXPECT_EQ(ok, c.accepted) << c.why;
-        if (ok) EXPECT_EQ(b.map, c.map) << c.why;
-        if (ok && c.map == 1) EXPECT_EQ(b.zones[2], -1) << c.why;
+        if (ok) {
+            EXPECT_EQ(b.map, c.map) << c.why;
+        }
+        if (ok && c.map == 1) {
+            EXPECT_EQ(b.zones[2], -1) << c.why;
+        }
     }
     // The demo record's values land in their fields; a negative zone is stored as -1.
     const std::string demo = BridgeLine("1,1,3,1,300,2,15,-7,-1,1", tiles, line) + picture;
@@ -586,4 +594,108 @@ TEST(StrategicBridges, LinkDisplayStates) {
         EXPECT_EQ(f.map->LinkDisplayState(0), c.frame) << c.type << " " << c.owner2 << " " << c.permission;
         EXPECT_EQ(f.map->LinkDisplayState(1), -1);
     }
+}
+
+namespace {
+// The element ids of a tile file's tiles (the text after the "&" line: tile
+// index, 16 element ids, 16 heights).
+bool ReadTileElements(const std::string& path, int* width, std::vector<std::array<int, 16>>* tiles) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    char line[1024];
+    int n = 0, height = 0;
+    while (std::fgets(line, sizeof line, f) && line[0] != '&') {
+        if (n == 2) *width = std::atoi(line);
+        if (n == 3) height = std::atoi(line);
+        ++n;
+    }
+    tiles->assign(static_cast<size_t>(*width * height), {});
+    int index = 0;
+    while (std::fscanf(f, "%d", &index) == 1 && index >= 0 && index < *width * height) {
+        auto& t = (*tiles)[static_cast<size_t>(index)];
+        for (int& e : t) (void)std::fscanf(f, "%d", &e);
+        for (int k = 0; k < 16; ++k) (void)std::fscanf(f, "%*d");
+    }
+    std::fclose(f);
+    return true;
+}
+}  // namespace
+
+// The kit's bridge record lies on the river map's bridges and river, its
+// zones are the edge zones on either bank, and its pictures are in the kit.
+TEST(StrategicBridges, DemoRecordMatchesTheRiverMap) {
+    const std::string game = VARNOK_GAME_DIR;
+    CampaignRules rules;
+    FILE* f = std::fopen((game + "/Data/Base/Campaign.txt").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(ReadCampaignRulesFrom(f, "Campaign.txt", &rules));
+    std::fclose(f);
+    const StrategicBridge& b = rules.bridges[1];
+    ASSERT_EQ(b.map, 1);
+    EXPECT_EQ(b.kind, 1);
+    EXPECT_EQ(b.flags, 3);
+    EXPECT_EQ(b.holder, 1);
+    EXPECT_EQ(b.timer, 300);
+    EXPECT_EQ(b.repairTime, 2);
+    int width = 0;
+    std::vector<std::array<int, 16>> tiles;
+    ASSERT_TRUE(ReadTileElements(game + "/Maps/Mixed.txt", &width, &tiles));
+    ASSERT_EQ(width, 60);
+    // The listed tiles are the tiles that hold bridge deck (element 224): each
+    // road's four element rows span two tile rows, half deck each.
+    std::vector<int> listed, deck;
+    for (int16_t t : b.tiles) {
+        if (t < 0) break;
+        listed.push_back(t);
+    }
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        int n = 0;
+        for (int e : tiles[t]) n += e == 224;
+        if (n == 0) continue;
+        deck.push_back(static_cast<int>(t));
+        EXPECT_EQ(n, 8) << t;
+    }
+    EXPECT_EQ(listed, deck);
+    EXPECT_EQ(listed, (std::vector<int>{1245, 1246, 1305, 1306, 2445, 2446, 2505, 2506}));
+    // The line runs in the river (deep water or deck) from the top row to the bottom row.
+    ASSERT_EQ(b.dividingLine[2], -1);
+    EXPECT_EQ(b.dividingLine[0] / width, 0);
+    EXPECT_EQ(b.dividingLine[1] / width, 59);
+    for (int k = 0; k < 2; ++k)
+        for (int e : tiles[static_cast<size_t>(b.dividingLine[k])]) EXPECT_TRUE(e == 5 || e == 224) << e;
+    // Its zones: the river map's edge zones toward the village (west bank) and the forest (east bank).
+    MapBattleData d;
+    FILE* btd = std::fopen((game + "/Maps/Mixed.btd").c_str(), "r");
+    ASSERT_NE(btd, nullptr);
+    ASSERT_EQ(ReadMapBattleDataFrom(btd, &d), 1);
+    std::fclose(btd);
+    EXPECT_EQ(d.zones[b.zones[0]].value, 50);
+    EXPECT_EQ(d.zones[b.zones[0]].lastValue, 0);
+    EXPECT_EQ(d.zones[b.zones[1]].value, 50);
+    EXPECT_EQ(d.zones[b.zones[1]].lastValue, 2);
+    EXPECT_EQ(b.zones[2], -1);
+    StrategicBridge sides = b;
+    ASSERT_TRUE(BridgeComputeZoneSides(sides, d.zones, 60, 60, nullptr));
+    EXPECT_EQ(sides.zoneSides[b.zones[0]], 0);
+    EXPECT_EQ(sides.zoneSides[b.zones[1]], 1);
+    // The four pictures decode; the state pictures cover the deck with its ends (160 x 64).
+    ZFile archive(game + "/Graphics/BRIDGES.AZP");
+    ASSERT_TRUE(archive.IsOpen());
+    const struct {
+        const char* name;
+        int width, height;
+    } pictures[] = {{"BRIDGE00_000.tga", 160, 64}, {"BRIDGE00_001.tga", 160, 64}, {"GIRDER00_000.tga", 160, 80},
+                    {"GIRDER00_001.tga", 160, 80}};
+    for (const auto& p : pictures) {
+        std::vector<uint8_t> bytes;
+        BridgePicturePixels px;
+        ASSERT_TRUE(archive.ReadMember(p.name, &bytes)) << p.name;
+        ASSERT_TRUE(DecodeBridgePicture(bytes.data(), bytes.size(), &px)) << p.name;
+        EXPECT_EQ(px.width, p.width) << p.name;
+        EXPECT_EQ(px.height, p.height) << p.name;
+        EXPECT_EQ(px.bytesPerPixel, 4) << p.name;
+    }
+    for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(b.pictures[slot].picture, 0);
+    EXPECT_EQ(b.pictures[0].placement[0][1], 82 * 16);   // the first road's top element row
+    EXPECT_EQ(b.pictures[1].placement[0][1], 162 * 16);  // the second road's
 }
