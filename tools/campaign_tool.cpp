@@ -736,16 +736,21 @@ int MakeBigData(const std::string& gameArg, const std::string& outArg) {
     d.startTurn = 0;
     d.lastTurn = kBigDays * (kBigTurnsPerDay + 1) - 1;
     d.garrisons = 0;
+    // The scenario is checked against the big campaign's rules and groups.
     const CampaignRules demoRules = gCampaignRules;
+    const BGTable demoGroups = gBGTable;
     gCampaignRules = rules;
+    gBGTable = groups;
     ResetCampaignTurnCount();
     RecomputeScenarioDays(&d);
+    const bool valid = ScenarioHeader::IsValid(&d);
     gCampaignRules = demoRules;
+    gBGTable = demoGroups;
     ResetCampaignTurnCount();
     const std::string scenario = (out / big.folder / big.file).string();
     fs::create_directories(out / big.folder);
     fs::remove(scenario, ec);
-    if (!ScenarioHeader::IsValid(&d) || WriteScenarioFile(scenario.c_str(), &d) != 1) {
+    if (!valid || WriteScenarioFile(scenario.c_str(), &d) != 1) {
         std::fprintf(stderr, "campaign_tool: cannot write %s\n", scenario.c_str());
         return 1;
     }
