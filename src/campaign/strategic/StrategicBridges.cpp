@@ -28,13 +28,14 @@ uint16_t BridgeFlags(const StrategicBridge& b) { return static_cast<uint16_t>(b.
 // The battle clock (tenths of a second) of the running or last battle.
 int32_t CurrentClock() { return CurrentBattleUnits().battle.clock; }
 
-// Damages every element of a bridge tile whose damage class is not 2.
-void DamageBridgeTile(int tile, int32_t clock) {
+// Damages every element of a bridge tile whose damage class is not 2; `log`
+// records the change in the map's change log.
+void DamageBridgeTile(int tile, int32_t clock, int log) {
     for (int e = 0; e < kElementsPerTile; ++e) {
         const int id = MapTileAt(tile).elementId[e];
         if (id < 0 || static_cast<size_t>(id) >= CurrentBattleMap().elements.size()) continue;
         if (MapElementTypeAt(id).damageClass == 2) continue;
-        DamageMapElement(tile, e, -1, 1, clock + 5, 1, 0, 0, 0, 0, 1, 1);
+        DamageMapElement(tile, e, -1, 1, clock + 5, 1, 0, 0, 0, 0, log, 1);
     }
 }
 }  // namespace
@@ -147,7 +148,7 @@ bool BridgeDemolish(StrategicBridge& b, int heldByHolder, bool joiner, BridgeTex
             if (tile < 0) break;
             if (!IsTileOnMap(tile)) continue;
             KillUnitsOnTile(tile);
-            DamageBridgeTile(tile, clock);
+            DamageBridgeTile(tile, clock, 1);
         }
     }
     return true;
@@ -156,9 +157,12 @@ bool BridgeDemolish(StrategicBridge& b, int heldByHolder, bool joiner, BridgeTex
 void BridgeApplyToMap(StrategicBridge& b, const GameState* gs) {
     if (BridgeIsStanding(b) || !BridgeMapIsLoaded(b, gs)) return;
     const int32_t clock = CurrentClock();
+    // Not logged: the log already holds a demolition's damage, and logging it
+    // again at every battle load would grow the map's log (2000 entries, the
+    // oldest dropped) until the bridge pushed other damage out of it.
     for (int16_t tile : b.tiles) {
         if (tile < 0) break;
-        if (IsTileOnMap(tile)) DamageBridgeTile(tile, clock);
+        if (IsTileOnMap(tile)) DamageBridgeTile(tile, clock, 0);
     }
 }
 

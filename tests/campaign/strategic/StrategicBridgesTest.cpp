@@ -15,6 +15,8 @@
 #include "campaign/strategic/StrategicLinks.h"
 #include "rules/GameRandom.h"
 #include "StrategicFixture.h"
+#include "../../battle/map/MapServicesTestSupport.h"
+#include "battle/units/BattleRecords.h"
 
 namespace {
 // A bridge record with the given zones (-1 ends), flags and holder.
@@ -698,4 +700,73 @@ TEST(StrategicBridges, DemoRecordMatchesTheRiverMap) {
     for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(b.pictures[slot].picture, 0);
     EXPECT_EQ(b.pictures[0].placement[0][1], 82 * 16);   // the first road's top element row
     EXPECT_EQ(b.pictures[1].placement[0][1], 162 * 16);  // the second road's
+}
+
+// The bridge on a loaded battle map: the centre tile, a fallen bridge at the
+// battle's load (its tiles damaged, nothing logged) and a demolition in the
+// battle (damaged and logged), each element of damage class 2 left alone.
+TEST(StrategicBridges, EffectsOnTheLoadedMap) {
+    maptest::ServicesMap m(30, 30);
+    auto& types = m.fx.map.elements;
+    constexpr int kDeck = 20, kRubble = 11, kPier = 27;
+    types[kDeck].damageForm = 3;
+    types[kDeck].rubbleElement = kRubble;
+    types[kPier].damageForm = 3;
+    types[kPier].rubbleElement = kRubble;
+    types[kPier].damageClass = 2;
+    for (int t : {31, 33, 50}) {
+        m.fx.FillTile(t, kDeck);
+        m.fx.SetElement(t, 15, kPier);
+    }
+    m.fx.Derive();
+    StrategicBridge b = MakeBridge(0, {}, 0, 1);
+    b.tiles[0] = 31;
+    b.tiles[1] = 33;
+    b.tiles[2] = 50;  // (20, 1): more than 100 half elements from (3, 1)
+    b.tiles[3] = 900;  // off the map: skipped
+    // The centre from the run of close tiles: rows (1 + 1) / 2, columns (1 + 3) / 2.
+    ASSERT_TRUE(BridgeComputeCentreTile(b, m.gs));
+    EXPECT_EQ(b.centre, 32);
+    // Not the loaded map's bridge: nothing computed.
+    StrategicBridge other = b;
+    other.map = 1;
+    other.centre = -1;
+    EXPECT_FALSE(BridgeComputeCentreTile(other, m.gs));
+    EXPECT_EQ(other.centre, -1);
+
+    // A fallen bridge damages its tiles at the battle's load, without a log entry.
+    const auto& log = m.gs->campaign.changeLog[0];
+    const size_t logBefore = log.size();
+    BridgeApplyToMap(other, m.gs);
+    EXPECT_EQ(MapTileAt(31).elementId[0], kDeck);
+    BridgeApplyToMap(b, m.gs);
+    for (int t : {31, 33, 50}) {
+        EXPECT_EQ(MapTileAt(t).elementId[0], kRubble) << t;
+        EXPECT_EQ(MapTileAt(t).elementId[15], kPier) << t;
+    }
+    EXPECT_EQ(log.size(), logBefore);
+
+    // A demolition in a running battle (clock 50) damages and logs; before
+    // the battle clock runs it only brings the bridge down.
+    for (int t : {31, 33, 50}) {
+        m.fx.FillTile(t, kDeck);
+        m.fx.SetElement(t, 15, kPier);
+    }
+    m.fx.Derive();
+    CurrentBattleUnits().battle.clock = 0;
+    StrategicBridge early = MakeBridge(0, {}, 3, 1);
+    early.tiles[0] = 31;
+    EXPECT_TRUE(BridgeDemolish(early, 0, false, nullptr, m.gs));
+    EXPECT_EQ(MapTileAt(31).elementId[0], kDeck);
+    CurrentBattleUnits().battle.clock = 50;
+    StrategicBridge standing = b;
+    standing.flags = 3;
+    standing.centre = -1;
+    EXPECT_TRUE(BridgeDemolish(standing, 0, false, nullptr, m.gs));
+    EXPECT_EQ(standing.flags, 0);
+    EXPECT_EQ(standing.centre, 32);
+    EXPECT_EQ(MapTileAt(33).elementId[3], kRubble);
+    EXPECT_EQ(MapTileAt(33).elementId[15], kPier);
+    EXPECT_EQ(log.size(), logBefore + 3 * 15);
+    CurrentBattleUnits().battle.clock = 0;
 }
