@@ -1,7 +1,8 @@
 // Benchmarks of the strategic map on the big campaign that
 // `campaign_tool bigdata` writes (64 maps in an 8 x 8 grid, 32 battle groups
 // a side), with a fixed seed:
-//   - EndTurn with every group ordered one map toward the enemy;
+//   - EndTurn with every group ordered one map toward the enemy and the
+//     day's air strikes and bombardments on the enemy's maps;
 //   - BeginTurn plus AdvanceTurn (arrivals, supply, reconnaissance, upkeep and
 //     the game state's calendar);
 //   - the strategic part written to memory and read back, and a whole save
@@ -37,14 +38,21 @@ bool SetUp() {
     return ready == 1;
 }
 
-// A fresh start of the big campaign at its first order phase.
-StrategicMap* StartBigCampaign() {
+// A fresh start of the big campaign at its first order phase (the night
+// turn), or with dayTurn at the next one (the first day turn, with the day's
+// support allowances).
+StrategicMap* StartBigCampaign(bool dayTurn = false) {
     SetRandomSeed(7);
     GameParams params;
     if (StartNewGameIntoHolder("Data/Campaign/Big Campaign", 3, &params) != 1) return nullptr;
     StrategicMap* map = GetStrategicMap();
     if (!map || !map->NewCampaign(GameStateHolder::Current())) return nullptr;
     map->BeginTurn();
+    if (dayTurn) {
+        map->EndTurn();
+        map->AdvanceTurn(GameStateHolder::Current());
+        map->BeginTurn();
+    }
     return map;
 }
 
@@ -75,24 +83,39 @@ int OrderEveryGroupToMove(StrategicMap* map) {
     return orders;
 }
 
+// Air strikes and bombardments on the enemy's maps, as far as the day's
+// allowances go; the number ordered.
+int OrderStrikes(StrategicMap* map) {
+    int orders = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 2 * kGridSide; ++i) {
+            const int m = side == 0 ? kGridSide * kGridSide - 1 - i : i;
+            orders += map->OrderAirStrike(side, m) ? 1 : 0;
+            orders += map->OrderBombardment(side, m) ? 1 : 0;
+        }
+    return orders;
+}
+
 void BM_EndTurnEveryGroupMoving(benchmark::State& state) {
     if (!SetUp()) {
         state.SkipWithError("no big campaign: run campaign_tool bigdata and set VARNOK_BIG_DIR");
         return;
     }
-    int orders = 0;
+    int orders = 0, strikes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        StrategicMap* map = StartBigCampaign();
+        StrategicMap* map = StartBigCampaign(true);
         if (!map) {
             state.SkipWithError("the big campaign does not start");
             return;
         }
         orders = OrderEveryGroupToMove(map);
+        strikes = OrderStrikes(map);
         state.ResumeTiming();
         map->EndTurn();
     }
     state.counters["orders"] = orders;
+    state.counters["strikes"] = strikes;
 }
 BENCHMARK(BM_EndTurnEveryGroupMoving)->Unit(benchmark::kMillisecond)->Iterations(30);
 
