@@ -41,6 +41,7 @@ bool BridgeSideHoldsZone(const StrategicBridge& b, const GameState* gs, int side
 }
 
 bool BridgeIsBridgeZone(const StrategicBridge& b, int zone) {
+    if (zone < 0) return false;  // an empty entry is no zone
     for (int16_t z : b.zones)
         if (z == zone) return true;
     return false;

@@ -824,6 +824,7 @@ void CreateStrategicMap() {
     if (gStrategicMap == nullptr) gStrategicMap = new StrategicMap();
     InstallStrategicLayer(gStrategicMap);
     InstallStrategicBattleHooks(gStrategicMap);
+    InstallBridgeViewHooks();
 }
 
 void FreeStrategicMap() {

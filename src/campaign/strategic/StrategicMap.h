@@ -83,6 +83,8 @@ public:
 
 // The source of a map's zones (its battle data). Default: the map's .btd file.
 using MapZoneReader = std::function<bool(int map, MapZone zones[kMapZones])>;
+// The source of a map's size in tiles. Default: the header of the map's tile file.
+using MapSizeReader = std::function<bool(int map, int* width, int* height)>;
 
 class StrategicMap : public StrategicLayer {
 public:
@@ -315,6 +317,43 @@ public:
     void SetNetwork(StrategicNetwork* network) { network_ = network; }
     StrategicNetwork& Network() const;
 
+    // --- bridges and links for the battle and the screens (StrategicBridges.cpp).
+    // A map index outside 0..MapCount() - 1, or a map without a node or
+    // bridge, gives the "none" answer noted on each.
+    bool ValidMapIndex(int map) const;
+    void SetMapSizeReader(MapSizeReader reader) { mapSizeReader_ = std::move(reader); }
+    bool ReadMapSize(int map, int* width, int* height) const;
+    // The node's bridge zone sides from its zones and its map's size (once;
+    // false while they cannot be computed, so a later query tries again).
+    bool ComputeBridgeSides(const StrategicNode& node);
+    // The bridge exists and is down (not standing); false in a boot-camp lesson.
+    bool MapHasBridge(int map) const;
+    // The zone is one of the bridge's zones; false in a boot-camp lesson.
+    bool IsBridgeZone(int map, int zone) const;
+    // One demolition attempt (the battle's ceasefire request); true when the
+    // bridge is down now, false without a bridge.
+    bool DemolishBridge(int map);
+    // The same for the current battle node (else the game state's battle
+    // map's), only while the charge is laid (a joiner told by the host).
+    bool DemolishBattleBridge();
+    // The timer while the charge is laid, else -1; -1 without nodes; 0 in a
+    // boot-camp lesson or for a bad map index.
+    int GetBridgeTimer(int map) const;
+    // Refreshes the bridge (no supply states) and gives its holder, its timer
+    // while the charge is laid (else -1) and its three zones; true then. No
+    // bridge: holder 255, timer 0, zones untouched, false. Nothing written in
+    // a boot-camp lesson or for a bad map index.
+    bool GetMapBridge(int map, int* holder, int* timer, int zones[3]);
+    // At battle load: a bridge that is down damages its tiles on the loaded map.
+    void ApplyBridgeToMap(int map);
+    // The state pictures and the girders of the current battle node's bridge
+    // (else the map's); true when something was drawn.
+    bool DrawBridge(int map);
+    bool DrawGirder(int map);
+    // The frame of link record i's picture on the strategic map, -1 for none.
+    int LinkDisplayState(int index) const;
+    StrategicBridge* BridgeOfMap(int map) const;
+
     // A state hash of everything above (StrategicHash.cpp).
     friend class StrategicHashWalk;
     friend class StrategicPartIO;
@@ -375,6 +414,9 @@ private:
     int32_t naval_[2][kCampaignMaxDays] = {};
     // Conditional links of this game: the map owns them, nodes hold indices.
     ConditionalMapLink links_[kMaxConditionalLinks];
+    // The map sizes the bridges' zone sides are computed with.
+    MapSizeReader mapSizeReader_;
+    bool DemolishBridgeOf(StrategicNode& node);
     // Route tables by (homeSide + 1, target map): hops from every map; built on demand.
     std::vector<int> routeTables_[3][kMaxMapsOnStrategicMap];
     // The computer opponent (single play); the load's staged map and the
@@ -406,3 +448,6 @@ void FreeStrategicMap();
 // and taken out by FreeStrategicMap (StrategicBattles.cpp).
 void InstallStrategicBattleHooks(class StrategicMap* map);
 void UninstallStrategicBattleHooks();
+// The battle view's bridge pictures (state pictures and girders) drawn from
+// the game's current map; without one they draw nothing (CreateStrategicMap).
+void InstallBridgeViewHooks();

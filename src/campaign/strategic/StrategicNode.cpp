@@ -17,15 +17,6 @@ namespace {
 bool IsZoneIndex(int z) { return z >= 0 && z < kMapZones; }
 bool IsMapIndex(int m) { return m >= 0 && m < kMaxMapsOnStrategicMap; }
 
-// The bridge's timer scaled by the difficulty of the side that does not hold it.
-void ScaleTimer(StrategicBridge* b, const GameState* gs) {
-    if (b->timer <= 0 || b->holder > 1 || !gs) return;
-    const int other = b->holder == 0 ? 1 : 0;
-    static constexpr int kNum[5] = {2, 4, 1, 6, 3};
-    static constexpr int kDen[5] = {3, 5, 1, 5, 2};
-    const int d = std::clamp<int>(gs->campaign.params.options.strength[other], 0, 4);
-    b->timer = b->timer * kNum[d] / kDen[d];
-}
 }  // namespace
 
 StrategicNode::StrategicNode(StrategicMap* owner, int map) : mapIndex(static_cast<uint8_t>(map)), owner_(owner) {
@@ -33,7 +24,7 @@ StrategicNode::StrategicNode(StrategicMap* owner, int map) : mapIndex(static_cas
     if (map >= 0 && map < kMaxBridges && gCampaignRules.bridges[map].map == map) {
         bridge = std::make_unique<StrategicBridge>();
         StrategicBridgeCopyFrom(bridge.get(), gCampaignRules.bridges[map]);
-        ScaleTimer(bridge.get(), owner_->State());
+        BridgeScaleTimer(*bridge, owner_->State());
     }
     for (const HighGroundEntry& h : gCampaignRules.highGround)
         if (h.map == map) highGround = &h;
@@ -51,6 +42,7 @@ ConditionalMapLink* StrategicNode::Link() const {
 bool StrategicNode::Initialise(GameState* gs) {
     owner = gs->scenario.mapOwner[mapIndex];
     if (!owner_->ReadZones(mapIndex, zones)) return false;
+    if (bridge) owner_->ComputeBridgeSides(*this);
 
     neighbourCount = 0;
     parallelZones = 0;
@@ -252,6 +244,7 @@ bool StrategicNode::CanExitToward(int side, int map, int slot) const {
     for (int z = 0; z < kMapZones && zones[z].value != 0; ++z) {
         if (zones[z].value != kEdgeZoneKind || zones[z].lastValue != map || ZoneHolder(z) != side) continue;
         if (!IsZoneIndex(choice) || !bridge) return true;
+        owner_->ComputeBridgeSides(*this);  // tried again while the map's size could not be read
         if (BridgeSameSide(*bridge, owner_->State(), side, choice, z, false)) return true;
     }
     return false;
@@ -347,6 +340,7 @@ bool StrategicNode::OrderMove(int bgIndex, int target) {
     }
     const uint8_t choice = zoneChoice[i];
     const GameState* gs = owner_->State();
+    if (bridge) owner_->ComputeBridgeSides(*this);
     if (bridge && IsZoneIndex(choice) && !BridgeSameSide(*bridge, gs, side, choice, z, false)) {
         const int kind = gs ? gs->campaign.battleGroups.KindOf(bgIndex) : -1;
         if (!BridgeCanCross(*bridge, gs, side, kind, choice, z, supply[side])) {
@@ -404,6 +398,7 @@ int StrategicNode::ListEntryOptions(int side, int slot, int maps[kMaxNeighbours]
             if (verdict == 0 || (strict && verdict < 0)) continue;
         } else if (bridge) {
             const int kind = gs ? gs->campaign.battleGroups.KindOf(bg[i]) : -1;
+            owner_->ComputeBridgeSides(*this);
             if (IsZoneIndex(zoneChoice[i]) && !BridgeSameSide(*bridge, gs, side, zoneChoice[i], k, false) &&
                 !BridgeCanCross(*bridge, gs, side, kind, zoneChoice[i], k, supply[side]))
                 continue;

@@ -16,6 +16,7 @@ class GameState;
 class StrategicMap;
 struct ConditionalMapLink;
 struct HighGroundEntry;
+struct BridgeTextures;
 
 inline constexpr int kNodeSlots = 4;      // side x 2 + slot
 inline constexpr int kMaxNeighbours = 8;
@@ -80,6 +81,7 @@ public:
     StrategicNode* neighbours[kMaxNeighbours] = {};
     uint8_t parallelZones = 0;
     std::unique_ptr<StrategicBridge> bridge;
+    std::shared_ptr<BridgeTextures> bridgeTextures;  // the bridge's loaded pictures (made on first draw)
     int linkIndex = -1;  // into the map's link table
     uint8_t zoneChoice[kNodeSlots] = {255, 255, 255, 255};
     int16_t linkState[kNodeSlots] = {0, 0, 0, 0};

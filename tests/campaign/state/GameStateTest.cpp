@@ -137,7 +137,7 @@ TEST_F(GameStateDemo, DemoScenariosStartAsTheirKinds) {
     GameState* gs = Start(kCampaign);
     EXPECT_EQ(gs->campaignId, 1);  // its name is the first built-in campaign's
     EXPECT_EQ(gs->campaign.params.gameKind, 3);
-    EXPECT_EQ(gs->campaign.forces.Count(), 2);
+    EXPECT_EQ(gs->campaign.forces.Count(), 6);  // three groups a side, each with its pool
     EXPECT_EQ(gs->campaign.battleGroups.staticCount, 2);
     EXPECT_EQ(gs->campaign.controlGrid[1][0], 1);  // map 1 is owned by side 1
     gs = Start(kBattle);
@@ -398,7 +398,7 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
     EXPECT_EQ(empty.AverageLevel(), 2);  // levels 3, 1 and 1 of its three trees: 5 / 3 + 1
 
     // A renamed team is reported as renamed.
-    CampaignForce* b = gs->campaign.forces.At(1);
+    CampaignForce* b = gs->campaign.forces.At(gs->campaign.forces.IndexOfPool(1));
     const FormationNode* node = b->trees[0].get();
     ASSERT_TRUE(node->roster && node->roster->TeamCount() > 0);
     const int32_t id = node->roster->TeamFormationId(0);
