@@ -255,7 +255,7 @@ void StrategicMap::MoveAll() {
 
 void StrategicMap::MoveFrom(StrategicNode& P, std::array<uint8_t, kMaxMapsOnStrategicMap>& visited,
                             std::vector<uint8_t>& handled) {
-    visited[P.mapIndex] = 1;
+    visited[P.mapIndex] = 1;  // 1 while this call runs, 2 once it has returned
     for (int s = 0; s < 2; ++s) {
         for (int j = 0; j < 2; ++j) {
             const int i = s * 2 + j;
@@ -303,9 +303,13 @@ void StrategicMap::MoveFrom(StrategicNode& P, std::array<uint8_t, kMaxMapsOnStra
                 --j;
                 continue;
             }
-            if (visited[Q->mapIndex] && !handled[P.mapIndex * kMaxMapsOnStrategicMap + Q->mapIndex] &&
+            // A cycle of full nodes: Q is still being handled further up this
+            // chain of calls (mark 1), so one of its BGs leaves once this call
+            // returns: wait as Q's arrival until its slot frees. A node already
+            // handled to its end (mark 2) keeps its BGs, and a BG waiting there
+            // would never enter.
+            if (visited[Q->mapIndex] == 1 && !handled[P.mapIndex * kMaxMapsOnStrategicMap + Q->mapIndex] &&
                 Q->pendingArrival[s].bg == -1) {
-                // A cycle of full nodes: wait as Q's arrival until its slot frees.
                 Q->pendingArrival[s] = PendingArrival{b, P.mapIndex, P.known[i], P.linkState[i]};
                 P.RemoveSlot(s, j);
                 --j;
@@ -316,6 +320,7 @@ void StrategicMap::MoveFrom(StrategicNode& P, std::array<uint8_t, kMaxMapsOnStra
             Post(11, s, b, P.mapIndex, -1, j, -1);
         }
     }
+    visited[P.mapIndex] = 2;
 }
 
 // --- the retreat after a lost battle -------------------------------------------------------------

@@ -560,8 +560,10 @@ bool StrategicMap::AssignNavalSupport(int bgIndex, int map) {
         const int target = n->moveTarget[slot] != 255 ? n->moveTarget[slot] : map;
         const GameState* gs = State();
         const BGROUP_data_class* g = gs ? gs->campaign.battleGroups.At(bgIndex) : nullptr;
+        // Only 11 takes the place of an exhausted allowance's 12.
         if (!IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) lastError_ = 11;
-        else if (n->supply[side] < 2 && g && !g->IsStatic() && !n->HasSuppliedNeighbour(side)) lastError_ = 20;
+        else if (lastError_ == 12) {
+        } else if (n->supply[side] < 2 && g && !g->IsStatic() && !n->HasSuppliedNeighbour(side)) lastError_ = 20;
         else if (InBGList(o.navalSupportBGs, bgIndex)) lastError_ = 10;
     }
     // Listed only when no error is left, so the allowance never drops below 0.
@@ -746,15 +748,20 @@ const std::vector<int>& StrategicMap::RouteTable(int to, int homeSide) {
     const StrategicNode* target = FindNodeOfMap(to);
     auto passes = [homeSide](const StrategicNode* n) { return homeSide == -1 || n->home == homeSide; };
     if (!target || !passes(target)) return table;
+    // Each map's own battle data names its neighbours, so a connection may
+    // run one way only: q reaches n when q lists n, which is not always the
+    // other way round. The search walks those lists backwards.
+    std::vector<std::vector<const StrategicNode*>> before(kMaxMapsOnStrategicMap);
+    for (const auto& q : nodes_)
+        for (int i = 0; i < q->neighbourCount; ++i)
+            if (const StrategicNode* r = q->neighbours[i]) before[static_cast<size_t>(r->mapIndex)].push_back(q.get());
     table[to] = 0;
     std::deque<const StrategicNode*> queue{target};
     while (!queue.empty()) {
         const StrategicNode* n = queue.front();
         queue.pop_front();
-        // Links are symmetric: a node reaches n when n lists it as a neighbour.
-        for (int i = 0; i < n->neighbourCount; ++i) {
-            const StrategicNode* q = n->neighbours[i];
-            if (!q || table[q->mapIndex] != kUnreachable) continue;
+        for (const StrategicNode* q : before[static_cast<size_t>(n->mapIndex)]) {
+            if (table[q->mapIndex] != kUnreachable) continue;
             table[q->mapIndex] = table[n->mapIndex] + 1;
             if (passes(q)) queue.push_back(q);
         }

@@ -292,6 +292,8 @@ bool StrategicNode::IsNeighbour(int map) const {
 // --- orders -------------------------------------------------------------------------------------
 
 bool StrategicNode::OrderMove(int bgIndex, int target) {
+    // The refusals before step 2 carry no error: none left from an earlier order.
+    lastError = -1;
     const int side = SideOfBG(bgIndex);
     if (side < 0) return false;
     const int slot = SlotOfBG(bgIndex);
@@ -603,10 +605,11 @@ uint8_t StrategicNode::ChooseArrivalZone(int side, int slot, int day) const {
 
 int StrategicNode::FindFriendlyBG(int side, int slot, bool sameNodeFirst) const {
     if (side < 0 || side > 1) return -1;
-    if (sameNodeFirst) {
-        const int other = bg[side * 2 + (1 - (slot & 1))];
-        if (other != -1) return other;
-    }
+    // The withdrawn BG has already left its slot, and a partner behind it
+    // has moved down into slot 0: the side's other BG is whichever slot holds one.
+    if (sameNodeFirst)
+        for (int k = 0; k < 2; ++k)
+            if (bg[side * 2 + k] != -1) return bg[side * 2 + k];
     for (int n = 0; n < neighbourCount; ++n) {
         const StrategicNode* q = neighbours[n];
         if (q && q->bg[side * 2] != -1 && CanExitToward(side, q->mapIndex, slot & 1)) return q->bg[side * 2];

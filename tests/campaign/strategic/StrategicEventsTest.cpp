@@ -62,18 +62,28 @@ TEST(StrategicEvents, CycleOfFullNodes) {
 
 // A move into a full node that does not move on is blocked (turn value 0, event 11).
 TEST(StrategicEvents, BlockedMove) {
-    StrategicFixture f;
-    f.Node(0, 0, 0).Node(1, 0).Connect(0, 1);
-    const int a = f.BG(0, 0), b = f.BG(0, 0), c = f.BG(0, 0);
-    ASSERT_TRUE(f.Build());
-    f.Place(a, 0);
-    f.Place(b, 1);
-    f.Place(c, 1);
-    ASSERT_TRUE(f.map->OrderMove(a, 1));
-    f.map->EndTurn();
-    EXPECT_EQ(f.NodeOf(0).bg[0], a);
-    EXPECT_EQ(f.map->TurnValue(a), 0);
-    EXPECT_EQ(f.observer.events, (Events{{11, 0, a, 0, -1, 0, -1}}));
+    // Into a full map later in the list, and into one earlier in the list
+    // (handled before the mover's own map): the move is cancelled either way
+    // and the BG keeps its place.
+    const struct {
+        int from, to;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        StrategicFixture f;
+        f.Node(0, 0, 0).Node(1, 0).Connect(0, 1);
+        const int a = f.BG(0, 0), b = f.BG(0, 0), d = f.BG(0, 0);
+        ASSERT_TRUE(f.Build());
+        f.Place(a, c.from);
+        f.Place(b, c.to);
+        f.Place(d, c.to);
+        ASSERT_TRUE(f.map->OrderMove(a, c.to));
+        f.map->EndTurn();
+        EXPECT_EQ(f.NodeOf(c.from).bg[0], a);
+        EXPECT_EQ(f.NodeOf(c.to).pendingArrival[0].bg, -1);
+        EXPECT_EQ(f.map->TurnValue(a), 0);
+        EXPECT_EQ(f.observer.events, (Events{{11, 0, a, c.from, -1, 0, -1}}));
+    }
 }
 
 // A local air strike on a map where both sides stand, every draw scripted

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StrategicFixture.h"
+#include "campaign/state/StratMapSections.h"
 
 namespace {
 
@@ -236,6 +237,27 @@ TEST(StrategicSupport, NavalSupportErrors) {
     EXPECT_FALSE(f.map->AssignNavalSupport(f.a, 1));
     EXPECT_EQ(f.map->LastError(), 11);  // on no node
     EXPECT_EQ(o.navalAllowance, 2);
+}
+
+// On a naval map: listed once (the allowance drops); listed again, the
+// allowance exhausted: error 12 stands, not the already-listed 10.
+TEST(StrategicSupport, NavalSupportOnANavalMap) {
+    TwoNodes f;
+    const std::vector<std::string> saved = gStratMapLayout.navalMaps[0];
+    gStratMapLayout.navalMaps[0] = {"1"};
+    SideOrders& o = f.map->Orders(0);
+    o.navalAllowance = 2;
+    EXPECT_TRUE(f.map->AssignNavalSupport(f.a, 1));
+    EXPECT_EQ(f.map->LastError(), -1);
+    EXPECT_EQ(o.navalSupportBGs[0], f.a);
+    EXPECT_EQ(o.navalAllowance, 1);
+    EXPECT_FALSE(f.map->AssignNavalSupport(f.a, 1));
+    EXPECT_EQ(f.map->LastError(), 10);
+    o.navalAllowance = 0;
+    EXPECT_FALSE(f.map->AssignNavalSupport(f.a, 1));
+    EXPECT_EQ(f.map->LastError(), 12);
+    EXPECT_EQ(o.navalAllowance, 0);
+    gStratMapLayout.navalMaps[0] = saved;
 }
 
 // An allowance above 10 (a save may carry one): the eleventh entry is

@@ -78,6 +78,10 @@ TEST(StrategicNode, SlotRemovalAndSwapMoveEveryField) {
     EXPECT_EQ(n.zoneChoice[0], 3);
     EXPECT_EQ(n.linkState[0], 2);
     EXPECT_EQ(n.bg[1], -1);
+    // The slot-0 BG gone, its partner moved down is the one the withdrawal
+    // hands over to.
+    EXPECT_EQ(n.FindFriendlyBG(0, 0, true), b);
+    EXPECT_EQ(n.FindFriendlyBG(0, 1, true), b);
     EXPECT_EQ(n.known[1], -1);
     EXPECT_EQ(n.moveTarget[1], 255);
     EXPECT_EQ(n.entryDirection[1], 255);
@@ -224,6 +228,8 @@ TEST(StrategicNode, OrderMoveErrors) {
     f.HoldZone(1, 1, 1);  // the zone toward map 2 is the enemy's
     EXPECT_FALSE(m.OrderMove(a, 2));
     EXPECT_EQ(m.LastError(), 1);
+    EXPECT_FALSE(m.OrderMove(a, 1));
+    EXPECT_EQ(m.LastError(), -1);  // its own map again: no error left from the last refusal
     f.NodeOf(1).slotFlags[0] |= kSlotMoveBarred;
     EXPECT_FALSE(m.OrderMove(a, 0));
     EXPECT_EQ(m.LastError(), 14);
@@ -289,7 +295,8 @@ TEST(StrategicNode, LinkVerdicts) {
 }
 
 // Route distances against a search over every simple path, on random
-// connected graphs with random homes, for each home filter.
+// connected graphs with random homes and a few one-way connections, for each
+// home filter.
 TEST(StrategicRoutes, DistancesEqualSimplePathSearch) {
     std::mt19937 rng(20);  // the graphs only; the map itself draws nothing here
     for (int round = 0; round < 12; ++round) {
@@ -310,6 +317,11 @@ TEST(StrategicRoutes, DistancesEqualSimplePathSearch) {
             if (m > 0) join(m, static_cast<int>(rng() % m));
         }
         for (int e = 0; e < n / 3; ++e) join(static_cast<int>(rng() % n), static_cast<int>(rng() % n));
+        // Some connections only one map's battle data names: they lead one way.
+        for (int e = 0; e < n / 4; ++e) {
+            const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+            if (a != b && !connected(a, b) && adj[a].size() < 8) adj[a].push_back(b);
+        }
         for (int m = 0; m < n; ++m)
             for (int q : adj[m]) f.Zone(m, MakeZone(kEdgeZoneKind, 0, 0, q));
         ASSERT_TRUE(f.Build());
