@@ -307,6 +307,7 @@ public:
                 n.bridge->flags = r.bridgeFlags;
                 n.bridge->timer = r.bridgeTimer;
                 n.bridge->progress = r.bridgeProgress;
+                BridgeComputeCentreTile(*n.bridge, m.State());  // only when its map is the loaded battle map
             }
             if (ConditionalMapLink* l = m.LinkAt(n.linkIndex);
                 r.linkPresent == 1 && l && LinkOtherMap(*l, n.mapIndex) != 255 && LinkOtherMap(*l, n.mapIndex) > n.mapIndex)

@@ -317,8 +317,9 @@ TEST(StrategicRoutes, DistancesEqualSimplePathSearch) {
             if (m > 0) join(m, static_cast<int>(rng() % m));
         }
         for (int e = 0; e < n / 3; ++e) join(static_cast<int>(rng() % n), static_cast<int>(rng() % n));
-        // Some connections only one map's battle data names: they lead one way.
-        for (int e = 0; e < n / 4; ++e) {
+        // Some connections only one map's battle data names: they lead one way
+        // (on the smaller graphs, where the search over simple paths stays quick).
+        for (int e = 0; n <= 20 && e < n / 4; ++e) {
             const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
             if (a != b && !connected(a, b) && adj[a].size() < 8) adj[a].push_back(b);
         }
