@@ -35,7 +35,11 @@ void StrategicMap::BeginTurn() {
         // The start-of-turn supply runs once a turn: a reload in the order
         // phase calls BeginTurn again and must not raise the levels twice.
         if (!turnOpened_) RunSupply(gs, kSupplyStartOfTurn, nullptr);
-        UpdateAllControl(gs);
+        // Control, too, is settled once a turn: nothing moves in the order
+        // phase, and a second pass after a reload would mark the enemy BGs on
+        // contested maps known again (2) where the turn's reconnaissance had
+        // left them at 1, so the reloaded game would differ from the saved one.
+        if (!turnOpened_) UpdateAllControl(gs);
         for (auto& n : nodes_) {
             n->NoteOccupancy();
             if (n->bridge) BridgeRefresh(*n->bridge, gs, n->supply);
