@@ -623,11 +623,16 @@ int StrategicNode::FindFriendlyBG(int side, int slot, bool sameNodeFirst) const 
     return -1;
 }
 
+void StrategicNode::MarkDeployAnywhereSlots() {
+    for (int i = 0; i < kNodeSlots; ++i)
+        if (bg[i] != -1 && (!IsZoneIndex(zoneChoice[i]) || ((i & 1) == 0 && entryDirection[i] == 255)))
+            slotFlags[i] |= kSlotDeployAnywhere;
+}
+
 void StrategicNode::FixAfterLoad(GameState* gs) {
+    MarkDeployAnywhereSlots();
     for (int i = 0; i < kNodeSlots; ++i) {
         if (bg[i] == -1) continue;
-        if (!IsZoneIndex(zoneChoice[i]) || ((i & 1) == 0 && entryDirection[i] == 255))
-            slotFlags[i] |= kSlotDeployAnywhere;
         const int other = 1 - i / 2;
         for (int k = 0; k < 2; ++k) {
             const int j = other * 2 + k;

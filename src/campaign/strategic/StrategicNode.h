@@ -141,6 +141,10 @@ public:
     bool HasSuppliedNeighbour(int side) const;
     uint8_t ChooseArrivalZone(int side, int slot, int day) const;
     int FindFriendlyBG(int side, int slot, bool sameNodeFirst) const;
+    // A slot without a zone choice, or a first slot without an entry
+    // direction, may deploy anywhere (flag 4): set at each turn's start and
+    // after a load alike, so a reload changes nothing.
+    void MarkDeployAnywhereSlots();
     // Supply state, levels and (mode 0, 1, 2) wear and strength of this node's BGs.
     void ApplySupply(GameState* gs, int mode);
     // --- end-of-turn events

@@ -41,6 +41,7 @@ void StrategicMap::BeginTurn() {
         // left them at 1, so the reloaded game would differ from the saved one.
         if (!turnOpened_) UpdateAllControl(gs);
         for (auto& n : nodes_) {
+            n->MarkDeployAnywhereSlots();
             n->NoteOccupancy();
             if (n->bridge) BridgeRefresh(*n->bridge, gs, n->supply);
         }
