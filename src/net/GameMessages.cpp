@@ -111,11 +111,11 @@ constexpr WireLayout kJmBgUpdate = L("JM_BG_UPDATE", 52, jm_bg_update::fields);
 constexpr WireLayout kJmBoard = L("JM_BOARD", 12, jm_board::fields);
 constexpr WireLayout kJmBgTeamName = L("JM_BG_TEAM_NAME", 36, jm_bg_team_name::fields);
 
-constexpr GameMessageSpec S(uint32_t type, const WireLayout& layout) {
+constexpr GameMessageEntry S(uint32_t type, const WireLayout& layout) {
     return {type, layout.name, layout.size, &layout};
 }
 
-constexpr std::array<GameMessageSpec, kLastHostMessageType + 1> kHostTable = {{
+constexpr std::array<GameMessageEntry, kLastHostMessageType + 1> kHostTable = {{
     {0, nullptr, 0, nullptr},
     S(HM_LOG_MESSAGE, kHmLogMessage),
     S(HM_SOLDIER, kHmSoldier),
@@ -176,7 +176,7 @@ constexpr std::array<GameMessageSpec, kLastHostMessageType + 1> kHostTable = {{
     S(HM_SHARED_RANDOM_TABLE, kHmSharedRandomTable),
 }};
 
-constexpr std::array<GameMessageSpec, kLastJoinerMessageType + 1> kJoinerTable = {{
+constexpr std::array<GameMessageEntry, kLastJoinerMessageType + 1> kJoinerTable = {{
     {0, nullptr, 0, nullptr},
     S(JM_CHAT, kJmChat),
     S(JM_ORDER_NODE, kJmOrderNode),
@@ -229,8 +229,8 @@ size_t OrderNodeLength(const uint8_t* message, size_t length) {
 }
 }  // namespace
 
-std::span<const GameMessageSpec> HostMessageTable() { return kHostTable; }
-std::span<const GameMessageSpec> JoinerMessageTable() { return kJoinerTable; }
+std::span<const GameMessageEntry> HostMessageTable() { return kHostTable; }
+std::span<const GameMessageEntry> JoinerMessageTable() { return kJoinerTable; }
 
 uint16_t HostMessageSize(const uint8_t* message, size_t length) {
     const uint32_t type = MessageTypeOf(message, length);
@@ -244,7 +244,7 @@ uint16_t JoinerMessageSize(const uint8_t* message, size_t length) {
 
 uint16_t LargestHostMessageSize() {
     uint32_t largest = 2048;
-    for (const GameMessageSpec& spec : kHostTable) largest = spec.size > largest ? spec.size : largest;
+    for (const GameMessageEntry& entry : kHostTable) largest = entry.size > largest ? entry.size : largest;
     return static_cast<uint16_t>(largest);
 }
 
@@ -312,15 +312,13 @@ std::string NetLayoutsMarkdown() {
     AppendLayout(out, kUserLeftPayloadLayout.name, kUserLeftPayloadLayout);
     AppendLayout(out, kChatPayloadLayout.name, kChatPayloadLayout);
     AppendLayout(out, kUserInfoLayout.name, kUserInfoLayout);
-    out += "### Host messages\n\n";
-    for (const GameMessageSpec& spec : kHostTable) {
-        if (spec.layout == nullptr) continue;
-        AppendLayout(out, (std::to_string(spec.type) + " " + spec.layout->name).c_str(), *spec.layout);
-    }
-    out += "### Joiner messages\n\n";
-    for (const GameMessageSpec& spec : kJoinerTable) {
-        if (spec.layout == nullptr) continue;
-        AppendLayout(out, (std::to_string(spec.type) + " " + spec.layout->name).c_str(), *spec.layout);
-    }
+    const auto appendTable = [&out](const char* heading, const auto& table) {
+        out += heading;
+        for (const GameMessageEntry& entry : table)
+            if (entry.layout != nullptr)
+                AppendLayout(out, (std::to_string(entry.type) + " " + entry.layout->name).c_str(), *entry.layout);
+    };
+    appendTable("### Host messages\n\n", kHostTable);
+    appendTable("### Joiner messages\n\n", kJoinerTable);
     return out;
 }

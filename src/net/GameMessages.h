@@ -115,7 +115,7 @@ constexpr uint32_t kLastJoinerMessageType = 32;
 
 // ---- the tables ----
 
-struct GameMessageSpec {
+struct GameMessageEntry {
     uint32_t type;
     const char* name;   // null for an empty or unnamed entry
     uint32_t size;      // bytes on the wire; for a variable type its fixed part
@@ -123,8 +123,8 @@ struct GameMessageSpec {
 };
 
 // Entry i describes type i; entry 0 is empty (type 0 is never sent).
-std::span<const GameMessageSpec> HostMessageTable();    // 58 entries
-std::span<const GameMessageSpec> JoinerMessageTable();  // 33 entries
+std::span<const GameMessageEntry> HostMessageTable();    // 58 entries
+std::span<const GameMessageEntry> JoinerMessageTable();  // 33 entries
 
 // The table size of the message's type (low 16 bits), 0 for a type outside
 // the table or a message too short to hold its type.

@@ -323,11 +323,11 @@ const std::vector<Golden>& Goldens() {
 TEST(GameMessages, GoldenBytesOfEveryMessage) {
     std::vector<bool> seenHost(kLastHostMessageType + 1), seenJoiner(kLastJoinerMessageType + 1);
     for (const Golden& g : Goldens()) {
-        const GameMessageSpec& spec = (g.host ? HostMessageTable() : JoinerMessageTable())[g.type];
+        const GameMessageEntry& entry = (g.host ? HostMessageTable() : JoinerMessageTable())[g.type];
         const std::string what = std::string(g.host ? "host " : "joiner ") + std::to_string(g.type);
-        ASSERT_NE(spec.layout, nullptr) << what;
-        EXPECT_EQ(spec.size, g.size) << what;
-        EXPECT_EQ(spec.layout->size, g.size) << what;
+        ASSERT_NE(entry.layout, nullptr) << what;
+        EXPECT_EQ(entry.size, g.size) << what;
+        EXPECT_EQ(entry.layout->size, g.size) << what;
         (g.host ? seenHost : seenJoiner)[g.type] = true;
         const std::vector<uint8_t> built = Build(g);
         EXPECT_EQ(built, Expected(g)) << what << Diff(built, Expected(g));
@@ -340,7 +340,7 @@ TEST(GameMessages, GoldenBytesOfEveryMessage) {
             }
         }
         // No field reaches past the message.
-        for (const WireField& f : spec.layout->fields) EXPECT_LE(f.End(), g.size) << what << " " << f.name;
+        for (const WireField& f : entry.layout->fields) EXPECT_LE(f.End(), g.size) << what << " " << f.name;
     }
     // Only the order node is built elsewhere (it has waypoints).
     for (uint32_t t = 1; t <= kLastHostMessageType; ++t) EXPECT_TRUE(seenHost[t] || t == HM_ORDER_NODE) << "host " << t;
@@ -411,7 +411,7 @@ TEST(GameMessages, Tables) {
     EXPECT_EQ(kJoinerReceiveCapacity, 2048u);
     EXPECT_EQ(kHostReceiveCapacity, 1984u);
     uint32_t largestJoiner = 0;
-    for (const GameMessageSpec& s : JoinerMessageTable()) largestJoiner = std::max(largestJoiner, s.size);
+    for (const GameMessageEntry& s : JoinerMessageTable()) largestJoiner = std::max(largestJoiner, s.size);
     EXPECT_EQ(largestJoiner, 1004u) << "no joiner message is longer than 1004 bytes";
 }
 
