@@ -9,6 +9,12 @@
 
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {
+        {3004, "s"},     // lobby: the user list's path (the common value)
+        {3005, "s"},     // lobby: the keep-alive's path
+        {3006, "s"},     // lobby: the log-out's path
+        {3007, "ssss"},  // lobby: the log-in's path: common value, user, password, game
+        {3009, "ssss"},  // lobby: the new account's path: common value, user, password, third entry
+        {3050, "s"},     // lobby: the server list's path
         {28465, "s"},    // a data table file cannot be opened: path
         {28466, "s"},    // the line naming the data file a message is about: path
         {28467, "s"},    // a damaged file: name or path

@@ -1,0 +1,531 @@
+#include "net/lobby/LobbyClient.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/ResourceLibrary.h"
+#include "core/Settings.h"
+#include "net/lobby/HttpClient.h"
+#include "platform/clock.h"
+#include "ui/LobbyDialogs.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StatusBanner.h"
+
+namespace {
+
+constexpr int kLobbyHostString = 3000;      // host and base path of the web service
+constexpr int kLobbyCommonString = 2999;    // the first value of every path
+constexpr int kLobbyPostHostString = 3053;  // where POSTs go ("host:port")
+constexpr int kLoginGameString = 3008;      // the log-in's third value
+
+constexpr int kPathUserList = 3004;
+constexpr int kPathKeepAlive = 3005;
+constexpr int kPathLogout = 3006;
+constexpr int kPathLogin = 3007;
+constexpr int kPathCreateAccount = 3009;
+constexpr int kPathServerList = 3050;
+
+constexpr int kBannerLoggingIn = 2133;
+constexpr int kBannerLists = 2134;
+constexpr int kBannerForum = 2135;
+
+// How long a waited-for request sleeps between looks at the results.
+constexpr uint32_t kBlockingPollMs = 5;
+
+std::string gHostOverride;
+bool gHostOverrideRead = false;
+
+const std::string& HostOverride() {
+    if (!gHostOverrideRead) {
+        gHostOverrideRead = true;
+        if (const char* v = std::getenv("VARNOK_TEST_LOBBY"); v != nullptr) gHostOverride = v;
+    }
+    return gHostOverride;
+}
+
+// `address` with its host part ("host:port" after an optional scheme, up to
+// the first "/") replaced by the override.
+std::string WithHostOverride(const std::string& address) {
+    const std::string& host = HostOverride();
+    if (host.empty()) return address;
+    const size_t scheme = address.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = address.find('/', start);
+    return address.substr(0, start) + host + (end == std::string::npos ? std::string() : address.substr(end));
+}
+
+LobbyScreenHooks gLeastScreen;
+LobbyScreenHooks* gScreen = nullptr;
+LobbyClientHooks gClientHooks;
+std::unique_ptr<LobbyClient> gLobby;
+
+bool EqualNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+void CopyBounded(char* out, size_t size, std::string_view text) {
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+// A positive decimal that fills the whole field, or false.
+bool ParseDecimal(std::string_view field, int32_t* out) {
+    if (field.empty()) return false;
+    const char* end = field.data() + field.size();
+    auto [p, ec] = std::from_chars(field.data(), end, *out);
+    return ec == std::errc() && p == end;
+}
+
+void ShowBanner(int stringId) {
+    if (StatusBannerExists()) ShowStatusBanner(GetStringRef(stringId));
+}
+
+void HideBanner() {
+    if (StatusBannerExists()) HideStatusBanner();
+}
+
+// The lines of a text, split at line feeds (a carriage return before one is
+// dropped).
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void InstallLobbyScreenHooks(LobbyScreenHooks* hooks) { gScreen = hooks; }
+
+LobbyScreenHooks& LobbyScreen() { return gScreen != nullptr ? *gScreen : gLeastScreen; }
+
+void InstallLobbyClientHooks(const LobbyClientHooks& hooks) { gClientHooks = hooks; }
+
+int32_t LobbyResultCode(std::string_view text) {
+    int32_t code = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (ec != std::errc() || p == text.data()) return kLobbyNoAnswerCode;
+    return code;
+}
+
+int32_t LobbyResultCode(const HttpResult& result) {
+    return result.text ? LobbyResultCode(*result.text) : kLobbyNoAnswerCode;
+}
+
+std::string PercentEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+void SetLobbyHostOverride(const std::string& hostPort) {
+    gHostOverrideRead = true;
+    gHostOverride = hostPort;
+}
+
+std::string LobbyServiceAddress() { return WithHostOverride(GetStringRef(kLobbyHostString)); }
+
+std::string LobbyPostHost() { return WithHostOverride(GetStringRef(kLobbyPostHostString)); }
+
+std::string BuildLobbyUrl(int pathId, std::initializer_list<std::string_view> values) {
+    const std::string host = LobbyServiceAddress();
+    std::string url = host.find("://") == std::string::npos ? "http://" + host : host;
+    const std::string common = GetStringRef(kLobbyCommonString);
+    std::vector<std::string> encoded;
+    for (std::string_view v : values) encoded.push_back(PercentEncode(v));
+    std::string path;
+    const char* format = GetStringRef(pathId);
+    bool ok = false;
+    switch (encoded.size()) {
+        case 0: ok = FormatChecked(&path, format, {common}, kHttpMaxUrlLength + 1); break;
+        case 1: ok = FormatChecked(&path, format, {common, encoded[0]}, kHttpMaxUrlLength + 1); break;
+        case 2: ok = FormatChecked(&path, format, {common, encoded[0], encoded[1]}, kHttpMaxUrlLength + 1); break;
+        case 3:
+            ok = FormatChecked(&path, format, {common, encoded[0], encoded[1], encoded[2]}, kHttpMaxUrlLength + 1);
+            break;
+        default: break;
+    }
+    if (!ok) return std::string();
+    return url + path;
+}
+
+void ReportLobbyFailure(int32_t code, int operation) {
+    if (code == 49) return;
+    if (code >= 50 || code < 0) code = kLobbyNoAnswerCode;
+    ReportOperationFailed(code, operation);
+}
+
+// ---- the client ------------------------------------------------------------------------
+
+LobbyClient::LobbyClient() { StartHttpClient(); }
+
+LobbyClient::~LobbyClient() {
+    StopHttpClient(5000);
+    ClearUsers();
+    ClearServers();
+}
+
+const LobbyUser* LobbyClient::FindUserByIndex(int32_t runningIndex) const {
+    for (const LobbyUser& u : users_)
+        if (u.runningIndex == runningIndex) return &u;
+    return nullptr;
+}
+
+const LobbyUser* LobbyClient::FindUserById(int32_t userId) const {
+    for (const LobbyUser& u : users_)
+        if (u.userId == userId) return &u;
+    return nullptr;
+}
+
+LobbyUser* LobbyClient::FindUserById(int32_t userId) {
+    for (LobbyUser& u : users_)
+        if (u.userId == userId) return &u;
+    return nullptr;
+}
+
+int32_t LobbyClient::UserIdAtIndex(int32_t runningIndex) const {
+    const LobbyUser* u = FindUserByIndex(runningIndex);
+    return u != nullptr ? u->userId : 0;
+}
+
+void LobbyClient::ClearUsers() {
+    users_.clear();
+    userCount_ = 0;
+    ownUserId_ = 0;
+    opponentUserId_ = 0;
+}
+
+void LobbyClient::ClearServers() {
+    hasChatServer_ = false;
+    chatServer_ = ServerEntry{};
+    routingServers_.clear();
+}
+
+bool LobbyClient::AddUser(const char* name, int32_t userId) {
+    LobbyUser u;
+    CopyBounded(u.name, sizeof u.name, name != nullptr ? name : "");
+    u.userId = userId;
+    u.runningIndex = static_cast<int32_t>(userCount_++);
+    users_.push_front(u);
+    return true;
+}
+
+bool LobbyClient::RemoveUser(int32_t userId) {
+    for (auto it = users_.begin(); it != users_.end(); ++it) {
+        if (it->userId != userId) continue;
+        users_.erase(it);
+        int32_t index = 0;
+        for (LobbyUser& u : users_) u.runningIndex = index++;
+        userCount_ = static_cast<uint32_t>(users_.size());
+        LobbyScreen().RefreshUserList(0, true);
+        return true;
+    }
+    return false;
+}
+
+void LobbyClient::ParseUserList(std::string_view text) {
+    const char* stored = GetSettingText(kSetSUser);
+    for (std::string_view line : Lines(text)) {
+        // address, a blank, "name", a blank, the id
+        const size_t blank = line.find(' ');
+        bool ok = blank != std::string_view::npos && blank > 0 && blank < kLobbyAddressBytes;
+        size_t open = blank + 1, close = std::string_view::npos;
+        if (ok) ok = open < line.size() && line[open] == '"';
+        if (ok) {
+            close = line.find('"', open + 1);
+            ok = close != std::string_view::npos && close - open - 1 < kLobbyNameBytes && close + 1 < line.size() &&
+                 line[close + 1] == ' ';
+        }
+        int32_t id = 0;
+        if (ok) ok = ParseDecimal(line.substr(close + 2), &id) && id > 0;
+        if (!ok) continue;  // "FAIL parsing lobby user list."
+        LobbyUser u;
+        CopyBounded(u.address, sizeof u.address, line.substr(0, blank));
+        CopyBounded(u.name, sizeof u.name, line.substr(open + 1, close - open - 1));
+        u.userId = id;
+        u.runningIndex = static_cast<int32_t>(userCount_++);
+        if (stored != nullptr && stored[0] != 0 && EqualNoCase(u.name, stored)) {
+            if (std::strcmp(u.name, stored) != 0) SetSettingText(kSetSUser, u.name);
+            stored = GetSettingText(kSetSUser);
+            if (gClientHooks.setPlayerName != nullptr) gClientHooks.setPlayerName(u.name);
+            ownUserId_ = id;
+        }
+        users_.push_front(u);
+    }
+}
+
+bool LobbyClient::ParseServerList(std::string_view text) {
+    const std::vector<std::string_view> lines = Lines(text);
+    if (lines.size() < 3) return false;
+    // The second line counts the servers, the chat server among them.
+    int32_t count = 0;
+    auto [end, ec] = std::from_chars(lines[1].data(), lines[1].data() + lines[1].size(), count);
+    if (ec != std::errc() || end == lines[1].data() || count < 2) return false;
+    auto parse = [](std::string_view line, ServerEntry* out) {
+        // "%15[^;];%d": an address of 1 to 15 characters up to ";", then a port.
+        const size_t semi = line.find(';');
+        if (semi == std::string_view::npos || semi == 0 || semi >= kLobbyAddressBytes) return false;
+        int32_t port = 0;
+        std::string_view rest = line.substr(semi + 1);
+        auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
+        if (ec != std::errc() || p == rest.data() || port < 1 || port > 65535) return false;
+        CopyBounded(out->address, sizeof out->address, line.substr(0, semi));
+        out->port = port;
+        return true;
+    };
+    ServerEntry chat;
+    if (!parse(lines[2], &chat)) return false;
+    chatServer_ = chat;
+    hasChatServer_ = true;
+    for (size_t i = 3; i < lines.size(); ++i) {
+        ServerEntry routing;
+        if (parse(lines[i], &routing)) routingServers_.push_front(routing);
+    }
+    return true;
+}
+
+int LobbyClient::QueueRequest(const std::string& url, int32_t kind) {
+    if (url.empty()) return kLobbyNoAnswerCode;
+    lastRequestPath_ = HttpTracePath(url);
+    if (!HttpClientExists()) return 0;
+    HttpGet(kLobbyHttpChannel, url, kind, 0, 0);
+    return 0;
+}
+
+int LobbyClient::QueuePost(const std::string& path, const std::string& body, int32_t kind) {
+    if (path.empty()) return kLobbyNoAnswerCode;
+    lastRequestPath_ = HttpTracePath(path);
+    HttpPost(body.data(), static_cast<uint32_t>(body.size()), kLobbyHttpChannel, LobbyPostHost(), path, kind, 0);
+    return 0;
+}
+
+int32_t LobbyClient::BlockingRequest(const std::string& url, int32_t kind, std::string* textOut, uint32_t timeoutMs) {
+    if (QueueRequest(url, kind) != 0 || !HttpClientExists()) return kLobbyNoAnswerCode;
+    const uint32_t start = PlatformTicksMs();
+    for (;;) {
+        HttpResult result;
+        while (PopHttpResult(kLobbyHttpChannel, &result)) {
+            if (result.kind != kind) {
+                if ((result.kind & kHttpProgressBit) == 0) OnHttpResult(result);
+                continue;
+            }
+            const int32_t code = LobbyResultCode(result);
+            if (textOut != nullptr) {
+                textOut->clear();
+                if (result.text) {
+                    std::string_view t = *result.text;
+                    size_t i = 0;
+                    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+                    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+                    textOut->assign(t.substr(i));
+                }
+            }
+            return code;
+        }
+        if (!HttpClientExists()) return kLobbyNoAnswerCode;
+        if (timeoutMs > 0 && PlatformTicksMs() - start >= timeoutMs) return kLobbyNoAnswerCode;
+        PlatformSleepMs(kBlockingPollMs);
+    }
+}
+
+void LobbyClient::RequestUserList() {
+    QueueRequest(BuildLobbyUrl(kPathUserList, {}), LOBBY_REQ_USER_LIST);
+    LobbyScreen().RefreshUserList(0, false);
+}
+
+void LobbyClient::RequestServerList() { QueueRequest(BuildLobbyUrl(kPathServerList, {}), LOBBY_REQ_SERVER_LIST); }
+
+bool LobbyClient::RefreshLists() {
+    RequestUserList();
+    ClearServers();
+    RequestServerList();
+    return true;
+}
+
+void LobbyClient::KeepAlive() {
+    const uint32_t now = PlatformTicksMs();
+    if (now - lastKeepAlive_ <= kLobbyKeepAliveMs) return;
+    lastKeepAlive_ = now;
+    QueueRequest(BuildLobbyUrl(kPathKeepAlive, {}), LOBBY_REQ_KEEP_ALIVE);
+}
+
+void LobbyClient::OnHttpResult(const HttpResult& result) {
+    const int32_t code = LobbyResultCode(result);
+    switch (result.kind) {
+        case LOBBY_REQ_USER_LIST:
+            ClearUsers();
+            // The leading number counts the users: 0 leaves the list empty
+            // and the screen still showing it as loading.
+            if (code != 0) {
+                if (result.text) ParseUserList(*result.text);
+                LobbyScreen().RefreshUserList(0, true);
+            }
+            break;
+        case LOBBY_REQ_SERVER_LIST:
+            if (code != 0) break;
+            ClearServers();
+            if (result.text) ParseServerList(*result.text);
+            break;
+        default: break;
+    }
+}
+
+void LobbyClient::Poll() {
+    if (state_ >= LOBBY_IN_LOBBY) KeepAlive();
+    HttpResult result;
+    while (PopHttpResult(kLobbyHttpChannel, &result)) {
+        if ((result.kind & kHttpProgressBit) != 0) continue;
+        OnHttpResult(result);
+    }
+}
+
+bool LobbyClient::LoginDialog() {
+    if (!HttpClientExists()) StartHttpClient();
+    if (!HttpClientExists()) return false;
+    AccountRecord record;
+    record.mode = 2;
+    CopyBounded(record.user, sizeof record.user, GetSettingText(kSetSUser) ? GetSettingText(kSetSUser) : "");
+    CopyBounded(record.password, sizeof record.password, GetSettingText(kSetSPass) ? GetSettingText(kSetSPass) : "");
+    bool show = true;
+    for (;;) {
+        if (show && !ShowAccountDialog(&record)) {
+            ClearAccountRecord(&record);
+            return false;
+        }
+        show = true;
+        if (record.mode == 1) {
+            const int32_t code = BlockingRequest(
+                BuildLobbyUrl(kPathCreateAccount, {record.user, record.password, record.third}),
+                LOBBY_REQ_CREATE_ACCOUNT, nullptr, 0);
+            if (code != 0) {
+                ReportLobbyFailure(code, 0);
+                continue;
+            }
+            SetSettingText(kSetSUser, record.user);
+            SetSettingText(kSetSPass, record.password);
+            record.mode = 2;
+            show = false;
+            continue;
+        }
+        const int32_t code = BlockingRequest(
+            BuildLobbyUrl(kPathLogin, {record.user, record.password, GetStringRef(kLoginGameString)}),
+            LOBBY_REQ_LOGIN, nullptr, 0);
+        if (code != 0) {
+            ReportLobbyFailure(code, 0);
+            continue;
+        }
+        SetSettingText(kSetSUser, record.user);
+        SetSettingText(kSetSPass, record.password);
+        ClearAccountRecord(&record);
+        return true;
+    }
+}
+
+bool LobbyClient::ForumLogin() {
+    // The forum browser's own log-in comes with the forum; until then the
+    // lobby goes on without a forum.
+    return true;
+}
+
+int LobbyClient::LoginStep() {
+    if (state_ != LOBBY_LOGGED_OUT) return 1;
+    auto fail = [this] {
+        HideBanner();
+        loginStep_ = 0;
+        return 0;
+    };
+    switch (loginStep_) {
+        case 0:
+            ShowBanner(kBannerLoggingIn);
+            loginStep_ = 1;
+            return 1;
+        case 1:
+            if (!LoginDialog()) return fail();
+            ShowBanner(kBannerLists);
+            loginStep_ = 2;
+            return 1;
+        case 2:
+            RequestUserList();
+            ClearServers();
+            RequestServerList();
+            ShowBanner(kBannerForum);
+            loginStep_ = 3;
+            return 1;
+        case 3:
+            if (!ForumLogin()) return fail();
+            HideBanner();
+            loginStep_ = 4;
+            return 1;
+        default:
+            state_ = LOBBY_IN_LOBBY;
+            lastKeepAlive_ = PlatformTicksMs();
+            return 1;
+    }
+}
+
+bool LobbyClient::Logout() {
+    loginStep_ = 0;
+    ownUserId_ = 0;
+    opponentUserId_ = 0;
+    state_ = LOBBY_LOGGED_OUT;
+    QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
+    return false;
+}
+
+bool LobbyClient::Relogin() {
+    RequestUserList();
+    ClearServers();
+    RequestServerList();
+    ForumLogin();
+    return true;
+}
+
+bool LobbyClient::LeaveLobby() {
+    state_ = LOBBY_LOGGED_OUT;
+    loginStep_ = 0;
+    lastKeepAlive_ = 0;
+    ClearUsers();
+    ClearServers();
+    Logout();
+    StopHttpClient(5000);
+    return true;
+}
+
+LobbyClient* TheLobbyClient() { return gLobby.get(); }
+
+LobbyClient& MakeLobbyClient() {
+    if (!gLobby) gLobby = std::make_unique<LobbyClient>();
+    return *gLobby;
+}
+
+void FreeLobbyClient() { gLobby.reset(); }

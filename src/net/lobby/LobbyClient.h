@@ -1,0 +1,207 @@
+#pragma once
+// The player's presence in the online lobby: log-in state, the user and
+// server lists, the web requests and their answers. One client exists,
+// reached through TheLobbyClient(); main thread only. The HTTP worker never
+// touches it: results are popped here.
+//
+// The lobby is an outside service. Every answer is bounded before it is
+// stored: list lines with over-long fields are skipped, result codes are read
+// with from_chars, and no answer ends the program.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+struct HttpResult;
+
+enum LobbyState : int32_t {
+    LOBBY_LOGGED_OUT = 0,
+    LOBBY_IN_LOBBY = 1,
+    LOBBY_CHALLENGE_HOST_SENT = 2,
+    LOBBY_CHALLENGE_JOIN_SENT = 3,
+    LOBBY_ROUTING_HOST = 4,
+    LOBBY_ROUTING_CLIENT = 5,
+    LOBBY_ROUTED_HOST = 8,
+    LOBBY_ROUTED_CLIENT = 9,
+    LOBBY_DIRECT_HOST = 10,
+    LOBBY_DIRECT_CLIENT = 11,
+};
+
+enum LobbyRequestKind : int32_t {
+    LOBBY_REQ_LOGIN = 1,
+    LOBBY_REQ_CREATE_ACCOUNT = 2,
+    LOBBY_REQ_LOGOUT = 4,
+    LOBBY_REQ_KEEP_ALIVE = 5,
+    LOBBY_REQ_USER_LIST = 6,
+    LOBBY_REQ_FORUM_LOGIN = 7,
+    LOBBY_REQ_FORUM_INDEX = 8,
+    LOBBY_REQ_FORUM = 9,
+    LOBBY_REQ_TOPIC = 10,
+    LOBBY_REQ_NEW_TOPIC = 11,
+    LOBBY_REQ_REPLY = 12,
+    LOBBY_REQ_SERVER_LIST = 13,
+};
+
+// Every lobby request and its result travel on this channel.
+inline constexpr int32_t kLobbyHttpChannel = 1;
+// A code for "no answer" (no text) and the one codes of 50 and more become.
+inline constexpr int32_t kLobbyNoAnswerCode = 16;
+// Keep-alives go out when more than this has passed since the last one.
+inline constexpr uint32_t kLobbyKeepAliveMs = 60000;
+
+inline constexpr size_t kLobbyNameBytes = 64;     // a user's name, with its terminator
+inline constexpr size_t kLobbyAddressBytes = 16;  // a dotted address, with its terminator
+
+struct ServerEntry {
+    char address[kLobbyAddressBytes] = {};
+    int32_t port = 0;
+};
+
+struct LobbyUser {
+    char name[kLobbyNameBytes] = {};
+    char gameName[kLobbyNameBytes] = {};
+    char address[kLobbyAddressBytes] = {};
+    int32_t userId = 0;
+    int32_t runningIndex = 0;
+    int32_t gameKindCode = 0;
+    int32_t side = -1;
+    int32_t roomMark = 0;
+};
+
+// What the client asks of the lobby screen. The least form is "no lobby
+// screen": nothing is refreshed and a challenge is declined. The screen
+// installs its own while it exists.
+class LobbyScreenHooks {
+public:
+    virtual ~LobbyScreenHooks() = default;
+    virtual void RefreshUserList(int /*row*/, bool /*deferred*/) {}
+    virtual void RefreshForumList(int /*row*/, bool /*deferred*/) {}
+    virtual bool ConfirmChallenge(const LobbyUser& /*from*/, bool /*asHost*/) { return false; }
+    virtual void ShowChallengeAnswer(int /*answer*/) {}
+    virtual void SetInGame(bool /*inGame*/) {}
+};
+// Null puts the least form back.
+void InstallLobbyScreenHooks(LobbyScreenHooks* hooks);
+LobbyScreenHooks& LobbyScreen();
+
+// What the client asks of the layers above it: the game set-up's player
+// name (the front end installs it; nothing by default).
+struct LobbyClientHooks {
+    void (*setPlayerName)(const char* name) = nullptr;
+};
+void InstallLobbyClientHooks(const LobbyClientHooks& hooks);
+
+// The result code of an answer: the leading decimal number of the text;
+// kLobbyNoAnswerCode without text or without a leading number.
+int32_t LobbyResultCode(const HttpResult& result);
+int32_t LobbyResultCode(std::string_view text);
+
+// The test switch VARNOK_TEST_LOBBY=HOST:PORT (read once, at the first
+// request) puts its host and port in place of the host part of strings 3000
+// and 3053, so tests reach a stand-in lobby on a free port. Tests may also set
+// it here; an empty text takes the strings as they stand.
+void SetLobbyHostOverride(const std::string& hostPort);
+// String 3000 (or 3053) with the override applied.
+std::string LobbyServiceAddress();
+std::string LobbyPostHost();
+
+// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~).
+std::string PercentEncode(std::string_view text);
+
+// The request URL: the scheme prefix ("http://" unless string 3000 names
+// its own scheme), string 3000 as it stands, then the path string `pathId`
+// formatted once with string 2999 and then `values`, each percent-encoded.
+// Empty when the path string does not take that many texts.
+std::string BuildLobbyUrl(int pathId, std::initializer_list<std::string_view> values);
+
+// The warning "<operation> failed. <reason>" for a result code: codes of 50
+// and more are shown as 16, 49 shows nothing.
+void ReportLobbyFailure(int32_t code, int operation);
+
+class LobbyClient {
+public:
+    LobbyClient();
+    ~LobbyClient();
+    LobbyClient(const LobbyClient&) = delete;
+    LobbyClient& operator=(const LobbyClient&) = delete;
+
+    // ---- the lobby screen's calls ----
+    // One step of the log-in sequence: 1 = go on calling, 0 = failed or
+    // cancelled (the step is back at 0).
+    int LoginStep();
+    void Poll();
+    bool Relogin();
+    bool LeaveLobby();
+    bool IsActive() const { return state_ >= LOBBY_IN_LOBBY; }
+
+    // ---- lists ----
+    uint16_t UserCount() const { return static_cast<uint16_t>(userCount_); }
+    const LobbyUser* FindUserByIndex(int32_t runningIndex) const;
+    const LobbyUser* FindUserById(int32_t userId) const;
+    LobbyUser* FindUserById(int32_t userId);
+    int32_t UserIdAtIndex(int32_t runningIndex) const;
+    // Front first, as the screen shows them.
+    const std::deque<LobbyUser>& Users() const { return users_; }
+    const ServerEntry* ChatServer() const { return hasChatServer_ ? &chatServer_ : nullptr; }
+    // Front first: the reverse of their order in the server list.
+    const std::deque<ServerEntry>& RoutingServers() const { return routingServers_; }
+    bool AddUser(const char* name, int32_t userId);
+    bool RemoveUser(int32_t userId);
+
+    // ---- requests ----
+    void RequestUserList();
+    void RequestServerList();
+    bool RefreshLists();
+    void KeepAlive();
+    bool Logout();
+    // Queues a GET on the lobby channel: 0, or 16 for an empty URL.
+    int QueueRequest(const std::string& url, int32_t kind);
+    // Queues a POST to string 3053's host: 0, or 16 when an argument is
+    // missing.
+    int QueuePost(const std::string& path, const std::string& body, int32_t kind);
+    // Queues the GET and waits for the result of its kind (others go to
+    // OnHttpResult); `timeoutMs` 0 waits without limit, bounded in practice by
+    // the HTTP timeouts and by the client's stop. The code; the text after
+    // the code and its blanks into `textOut` when given.
+    int32_t BlockingRequest(const std::string& url, int32_t kind, std::string* textOut, uint32_t timeoutMs);
+    void OnHttpResult(const HttpResult& result);
+    // The list parsers (the answer's whole text).
+    void ParseUserList(std::string_view text);
+    bool ParseServerList(std::string_view text);
+
+    // ---- the log-in dialog ----
+    bool LoginDialog();
+
+    // ---- state ----
+    int32_t State() const { return state_; }
+    void SetState(int32_t state) { state_ = state; }
+    int32_t LoginStepIndex() const { return loginStep_; }
+    int32_t OwnUserId() const { return ownUserId_; }
+    int32_t OpponentUserId() const { return opponentUserId_; }
+    uint32_t LastKeepAlive() const { return lastKeepAlive_; }
+    // The last request formatted, without its query (for diagnostics).
+    const std::string& LastRequestPath() const { return lastRequestPath_; }
+
+private:
+    void ClearUsers();
+    void ClearServers();
+    bool ForumLogin();
+
+    std::deque<LobbyUser> users_;
+    uint32_t userCount_ = 0;
+    ServerEntry chatServer_;
+    bool hasChatServer_ = false;
+    std::deque<ServerEntry> routingServers_;
+    int32_t loginStep_ = 0;
+    int32_t state_ = LOBBY_LOGGED_OUT;
+    uint32_t lastKeepAlive_ = 0;
+    int32_t ownUserId_ = 0;
+    int32_t opponentUserId_ = 0;
+    std::string lastRequestPath_;
+};
+
+// The program's one client (null before MakeLobbyClient and after
+// FreeLobbyClient).
+LobbyClient* TheLobbyClient();
+LobbyClient& MakeLobbyClient();
+void FreeLobbyClient();
