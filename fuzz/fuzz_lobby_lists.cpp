@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             client->OnHttpResult(result);
             break;
         default:
-            result.kind = LOBBY_REQ_SERVER_LIST;
-            client->OnHttpResult(result);
+            // The reader alone: a list that reads well would make the client
+            // connect to the chat server it names.
+            client->ParseServerList(text);
             break;
     }
     CheckLists(*client);

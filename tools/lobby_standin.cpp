@@ -12,6 +12,11 @@
 // "Lobby web service"). Accounts and sessions live in memory only; passwords
 // are kept as salted digests. The log names paths only, never a query or a
 // body.
+//
+// Chat and routing speak the network game's frames (its own frame codec):
+// the chat server relays chat payloads between logged-in users and tells
+// everyone who leaves; the routing server pairs two users who ask for each
+// other and relays their game data.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -25,12 +30,16 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <array>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/NetFrames.h"
 
 namespace {
 
@@ -282,6 +291,147 @@ std::string Respond(WebService& web, const Request& r) {
     return head + "\r\n" + body;
 }
 
+// ---- chat and routing ------------------------------------------------------------------
+
+struct FrameClient {
+    int fd = -1;
+    bool routing = false;
+    FrameAssembly assembly;
+    std::string out;
+    int32_t userId = 0;          // 0 until FRAME_LOGIN
+    int32_t wantOpponent = 0;    // routing: the user asked for
+    uint64_t notPresentDue = 0;  // routing: when "not present" goes out (0 none)
+    bool leftAnnounced = false;
+    bool closing = false;        // close once the output is sent
+};
+
+uint64_t NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+class FrameServers {
+public:
+    void Add(int fd, bool routing) {
+        FrameClient c;
+        c.fd = fd;
+        c.routing = routing;
+        clients_.push_back(std::move(c));
+    }
+    std::vector<FrameClient>& Clients() { return clients_; }
+
+    // A chunk of bytes read from client i; false when its stream is garbled.
+    bool Read(size_t i, const uint8_t* bytes, size_t size) {
+        std::vector<std::vector<uint8_t>> frames;
+        const FrameError e = AssembleFrames(clients_[i].assembly, bytes, size, [&](const uint8_t* f, size_t n) {
+            frames.emplace_back(f, f + n);
+        });
+        for (const auto& f : frames) OnFrame(i, f.data(), f.size());
+        return e == FrameError::None;
+    }
+    // Client i is gone: the others are told.
+    void Gone(size_t i) {
+        FrameClient& c = clients_[i];
+        if (c.userId != 0 && !c.leftAnnounced) {
+            c.leftAnnounced = true;
+            if (c.routing) {
+                if (FrameClient* p = Partner(c)) SendUserLeft(*p, c.userId);
+            } else {
+                for (FrameClient& o : clients_)
+                    if (&o != &c && !o.routing && o.userId != 0) SendUserLeft(o, c.userId);
+            }
+        }
+        if (!c.routing) info_.erase(c.userId);
+    }
+    // Routing: the delayed "not present" answers that are due.
+    void Tick() {
+        const uint64_t now = NowMs();
+        for (FrameClient& c : clients_)
+            if (c.notPresentDue != 0 && now >= c.notPresentDue) {
+                c.notPresentDue = 0;
+                SendPresence(c, c.wantOpponent, false);
+            }
+    }
+
+private:
+    void Send(FrameClient& to, uint8_t type, uint32_t parameter, const uint8_t* payload, size_t size) {
+        std::array<uint8_t, kFrameBufferSize> frame;
+        const size_t n = BuildFrame(frame, type, parameter, payload, size);
+        if (n > 0) to.out.append(reinterpret_cast<const char*>(frame.data()), n);
+    }
+    void SendUserLeft(FrameClient& to, int32_t who) {
+        uint8_t p[4] = {};
+        WireWriter(p, sizeof p).Put(user_left_payload::userId, who);
+        Send(to, FRAME_USER_LEFT, 0, p, sizeof p);
+    }
+    void SendPresence(FrameClient& to, int32_t who, bool present) {
+        uint8_t p[8] = {};
+        WireWriter w(p, sizeof p);
+        w.Put(presence_payload::userId, who);
+        w.Put(presence_payload::present, present ? 1 : 0);
+        Send(to, FRAME_PRESENCE, 0, p, sizeof p);
+    }
+    FrameClient* FindUser(int32_t id, bool routing) {
+        for (FrameClient& c : clients_)
+            if (c.userId == id && c.routing == routing && !c.closing) return &c;
+        return nullptr;
+    }
+    // Routing: the user this one is paired with (each asked for the other).
+    FrameClient* Partner(const FrameClient& c) {
+        FrameClient* p = FindUser(c.wantOpponent, true);
+        return p != nullptr && p->wantOpponent == c.userId ? p : nullptr;
+    }
+    void OnFrame(size_t i, const uint8_t* frame, size_t size) {
+        FrameClient& c = clients_[i];
+        const NetFrameHeader h = ReadFrameHeader(frame);
+        const uint8_t* payload = frame + kFrameHeaderSize;
+        const size_t length = size - kFrameHeaderSize;
+        if (h.type == FRAME_LOGIN) {
+            if (length < 4 || c.userId != 0) return;
+            c.userId = static_cast<int32_t>(WireReader(payload, length).Get(login_payload::userId));
+            if (c.routing) return;
+            // A newcomer learns what everybody announced last.
+            for (const auto& [who, record] : info_)
+                if (who != c.userId) Send(c, FRAME_FROM_USER, static_cast<uint32_t>(who), record.data(), record.size());
+            return;
+        }
+        if (c.userId == 0) return;
+        if (c.routing) {
+            if (h.type == FRAME_PRESENCE) {
+                c.wantOpponent = static_cast<int32_t>(h.parameter);
+                if (FrameClient* p = Partner(c)) {
+                    c.notPresentDue = p->notPresentDue = 0;
+                    SendPresence(c, p->userId, true);
+                    SendPresence(*p, c.userId, true);
+                } else {
+                    c.notPresentDue = NowMs() + 500;
+                }
+            } else if (h.type == FRAME_TO_USER) {
+                FrameClient* p = Partner(c);
+                if (p != nullptr && static_cast<int32_t>(h.parameter) == p->userId)
+                    Send(*p, FRAME_FROM_USER, static_cast<uint32_t>(c.userId), payload, length);
+            }
+            return;
+        }
+        if (h.type != FRAME_TO_USER || length < 8) return;
+        const uint32_t subtype = static_cast<uint32_t>(WireReader(payload, length).Get(chat_payload::subtype));
+        if (subtype == CHAT_INFO) info_[c.userId].assign(payload, payload + length);
+        const int32_t to = static_cast<int32_t>(h.parameter);
+        for (FrameClient& o : clients_) {
+            if (&o == &c || o.routing || o.userId == 0) continue;
+            if (to == 0 || o.userId == to) Send(o, FRAME_FROM_USER, static_cast<uint32_t>(c.userId), payload, length);
+        }
+        if (subtype == CHAT_LEAVING) {
+            Gone(i);
+            c.closing = true;
+        }
+    }
+
+    std::vector<FrameClient> clients_;
+    std::map<int32_t, std::vector<uint8_t>> info_;  // each user's latest CHAT_INFO payload
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,31 +482,70 @@ int main(int argc, char** argv) {
                  routingPort);
 
     WebService web(chatPort, routingPort);
+    FrameServers frames;
     std::vector<HttpConnection> connections;
-    bool stdinOpen = true;
     while (gStop == 0) {
         std::vector<pollfd> fds;
         fds.push_back({http, POLLIN, 0});
-        fds.push_back({stdinOpen ? 0 : -1, POLLIN, 0});
+        fds.push_back({0, POLLIN, 0});
+        fds.push_back({chat, POLLIN, 0});
+        fds.push_back({routing, POLLIN, 0});
+        constexpr size_t kFixed = 4;
         for (const HttpConnection& c : connections)
             fds.push_back({c.fd, static_cast<short>(c.answered ? POLLOUT : POLLIN), 0});
-        if (::poll(fds.data(), fds.size(), 200) < 0 && errno != EINTR) break;
+        for (const FrameClient& c : frames.Clients())
+            fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+        if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) break;
         if (fds[1].revents != 0) {
             char b[256];
             if (::read(0, b, sizeof b) <= 0) break;  // standard input closed
         }
-        if ((fds[0].revents & POLLIN) != 0) {
-            const int fd = ::accept(http, nullptr, nullptr);
-            if (fd >= 0) {
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-                connections.push_back({fd, {}, {}, 0, false});
+        const size_t polledHttp = connections.size();
+        const size_t polledFrames = frames.Clients().size();
+        for (int k : {0, 2, 3}) {
+            if ((fds[static_cast<size_t>(k)].revents & POLLIN) == 0) continue;
+            const int fd = ::accept(fds[static_cast<size_t>(k)].fd, nullptr, nullptr);
+            if (fd < 0) continue;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            if (k == 0) connections.push_back({fd, {}, {}, 0, false});
+            else frames.Add(fd, k == 3);
+        }
+        // The chat and routing connections.
+        for (size_t i = 0; i < polledFrames; ++i) {
+            FrameClient& c = frames.Clients()[i];
+            const short ev = fds[kFixed + polledHttp + i].revents;
+            bool close = false;
+            if ((ev & POLLIN) != 0) {
+                uint8_t buf[4096];
+                const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+                if (n <= 0 || !frames.Read(i, buf, static_cast<size_t>(n))) close = true;
+            } else if ((ev & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                close = true;
+            }
+            if (close) c.closing = true, c.out.clear();
+        }
+        frames.Tick();
+        for (size_t i = 0; i < frames.Clients().size(); ++i) {
+            FrameClient& c = frames.Clients()[i];
+            while (!c.out.empty()) {
+                const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+                if (n <= 0) {
+                    if (errno != EAGAIN && errno != EWOULDBLOCK) c.closing = true, c.out.clear();
+                    break;
+                }
+                c.out.erase(0, static_cast<size_t>(n));
+            }
+            if (c.closing && c.out.empty()) {
+                frames.Gone(i);
+                ::close(c.fd);
+                c.fd = -1;
             }
         }
+        std::erase_if(frames.Clients(), [](const FrameClient& c) { return c.fd < 0; });
         // Connections accepted just now were not polled yet.
-        const size_t polled = fds.size() - 2;
-        for (size_t i = 0; i < polled; ++i) {
+        for (size_t i = 0; i < polledHttp; ++i) {
             HttpConnection& c = connections[i];
-            const short ev = fds[i + 2].revents;
+            const short ev = fds[kFixed + i].revents;
             if (ev == 0) continue;
             bool close = (ev & (POLLERR | POLLHUP | POLLNVAL)) != 0 && !c.answered;
             if (!close && !c.answered && (ev & POLLIN) != 0) {
@@ -389,6 +578,7 @@ int main(int argc, char** argv) {
         std::erase_if(connections, [](const HttpConnection& c) { return c.fd < 0; });
     }
     for (HttpConnection& c : connections) ::close(c.fd);
+    for (FrameClient& c : frames.Clients()) ::close(c.fd);
     ::close(http);
     ::close(chat);
     ::close(routing);

@@ -9,6 +9,10 @@
 
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {
+        {2142, "s"},     // lobby: a host challenge: the challenger's name
+        {2143, "s"},     // lobby: a join challenge: the challenger's name
+        {2144, "s"},     // lobby: a host challenge declined: the user's name
+        {2145, "s"},     // lobby: a join challenge declined: the user's name
         {3004, "s"},     // lobby: the user list's path (the common value)
         {3005, "s"},     // lobby: the keep-alive's path
         {3006, "s"},     // lobby: the log-out's path

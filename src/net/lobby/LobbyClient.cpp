@@ -119,6 +119,10 @@ LobbyScreenHooks& LobbyScreen() { return gScreen != nullptr ? *gScreen : gLeastS
 
 void InstallLobbyClientHooks(const LobbyClientHooks& hooks) { gClientHooks = hooks; }
 
+const LobbyClientHooks& CurrentLobbyClientHooks() { return gClientHooks; }
+
+bool LobbyScreenInstalled() { return gScreen != nullptr; }
+
 int32_t LobbyResultCode(std::string_view text) {
     int32_t code = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
@@ -187,10 +191,12 @@ void ReportLobbyFailure(int32_t code, int operation) {
 
 // ---- the client ------------------------------------------------------------------------
 
-LobbyClient::LobbyClient() { StartHttpClient(); }
+LobbyClient::LobbyClient() : chat_(std::make_unique<FramedConnection>()) { StartHttpClient(); }
 
 LobbyClient::~LobbyClient() {
     StopHttpClient(5000);
+    LeaveChat();
+    DropGameConnection();
     ClearUsers();
     ClearServers();
 }
@@ -394,7 +400,7 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
         case LOBBY_REQ_SERVER_LIST:
             if (code != 0) break;
             ClearServers();
-            if (result.text) ParseServerList(*result.text);
+            if (result.text && ParseServerList(*result.text) && !IsChatConnected()) ConnectToChatServer(ownUserId_);
             break;
         default: break;
     }
@@ -402,6 +408,7 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
 
 void LobbyClient::Poll() {
     if (state_ >= LOBBY_IN_LOBBY) KeepAlive();
+    ChatServerStep();
     HttpResult result;
     while (PopHttpResult(kLobbyHttpChannel, &result)) {
         if ((result.kind & kHttpProgressBit) != 0) continue;
@@ -494,6 +501,7 @@ int LobbyClient::LoginStep() {
 }
 
 bool LobbyClient::Logout() {
+    LeaveChat();
     loginStep_ = 0;
     ownUserId_ = 0;
     opponentUserId_ = 0;
@@ -511,6 +519,7 @@ bool LobbyClient::Relogin() {
 }
 
 bool LobbyClient::LeaveLobby() {
+    if (IsInGame()) EndGameLink();
     state_ = LOBBY_LOGGED_OUT;
     loginStep_ = 0;
     lastKeepAlive_ = 0;

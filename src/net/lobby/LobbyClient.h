@@ -9,8 +9,11 @@
 // with from_chars, and no answer ends the program.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "net/GameTransport.h"
 
 struct HttpResult;
 
@@ -77,19 +80,40 @@ public:
     virtual void RefreshUserList(int /*row*/, bool /*deferred*/) {}
     virtual void RefreshForumList(int /*row*/, bool /*deferred*/) {}
     virtual bool ConfirmChallenge(const LobbyUser& /*from*/, bool /*asHost*/) { return false; }
-    virtual void ShowChallengeAnswer(int /*answer*/) {}
+    // The user declined: string 2144 (this player's host challenge) or 2145.
+    virtual void ShowChallengeAnswer(const LobbyUser& /*user*/, bool /*hostChallengeDeclined*/) {}
     virtual void SetInGame(bool /*inGame*/) {}
 };
 // Null puts the least form back.
 void InstallLobbyScreenHooks(LobbyScreenHooks* hooks);
 LobbyScreenHooks& LobbyScreen();
 
-// What the client asks of the layers above it: the game set-up's player
-// name (the front end installs it; nothing by default).
+// What the client asks of the layers above it; each member may stay null
+// (the least form noted).
 struct LobbyClientHooks {
+    // The game set-up's player name (nothing).
     void (*setPlayerName)(const char* name) = nullptr;
+    // The game room this player has chosen: the game file's name, the side
+    // (-1 none) and the game kind code (-1 none). Least: none.
+    void (*gameRoom)(std::string* gameFile, int* side, int* gameKind) = nullptr;
+    // Sets this player's game role in the set-up (true: network host).
+    void (*setNetworkRole)(bool host) = nullptr;
+    // A chat line from a user, for the lobby chat window (nothing).
+    void (*chatLine)(const char* userName, const char* text) = nullptr;
+    // The game link to `opponentId` is up: the game protocol starts its
+    // link-up (nothing).
+    void (*gameLinkUp)(int32_t opponentId) = nullptr;
+    // The game protocol tells the peer that this player leaves (nothing).
+    void (*notifyLeaving)() = nullptr;
+    // This machine hosts the network game (the peer-left message's type).
+    bool (*isNetworkHost)() = nullptr;
+    // Draws one frame at once (the banner during the link's waits; nothing).
+    void (*drawFrame)() = nullptr;
 };
 void InstallLobbyClientHooks(const LobbyClientHooks& hooks);
+const LobbyClientHooks& CurrentLobbyClientHooks();
+// A lobby screen has installed its hooks.
+bool LobbyScreenInstalled();
 
 // The result code of an answer: the leading decimal number of the text;
 // kLobbyNoAnswerCode without text or without a leading number.
@@ -118,10 +142,20 @@ std::string BuildLobbyUrl(int pathId, std::initializer_list<std::string_view> va
 // and more are shown as 16, 49 shows nothing.
 void ReportLobbyFailure(int32_t code, int operation);
 
-class LobbyClient {
+// The game roles of a game connection.
+inline constexpr int kLobbyRoleHost = 4;
+inline constexpr int kLobbyRoleClient = 5;
+// The user info record a CHAT_INFO carries.
+inline constexpr size_t kLobbyUserInfoBytes = 140;
+
+// The record this player announces: own id, the stored user name, and the
+// game room from the hook (in no room: empty file, side 255, kind -1).
+void NetBuildUserInfo(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]);
+
+class LobbyClient : public GameTransport {
 public:
     LobbyClient();
-    ~LobbyClient();
+    ~LobbyClient() override;
     LobbyClient(const LobbyClient&) = delete;
     LobbyClient& operator=(const LobbyClient&) = delete;
 
@@ -169,6 +203,44 @@ public:
     void ParseUserList(std::string_view text);
     bool ParseServerList(std::string_view text);
 
+    // ---- chat, challenges and the game link ----
+    bool ConnectToChatServer(int32_t ownId);
+    // Handles every waiting chat frame; false when the chat connection is
+    // not connected.
+    bool ChatServerStep();
+    bool SendChatText(int32_t userId, const char* text);
+    bool SendInfo(int32_t userId, const uint8_t* record, size_t length);
+    bool SendChat(int32_t userId, uint32_t subtype, const void* data, size_t length);
+    bool SendChallenge(int32_t userId, bool host);
+    void LeaveChat();
+    // One chat payload from `senderId` (bounded: at least 8 bytes).
+    void OnChatMessage(int32_t senderId, const uint8_t* payload, size_t length);
+    void ChallengeAnswered(int32_t userId, bool hostChallengeDeclined);
+    bool StartGameConnection(int32_t opponentId, int role);
+    bool ConnectToRoutingServer(int32_t ownId, int32_t opponentId);
+    void EnterGame();
+    void EndGameLink();
+    bool IsInGame() const;
+    bool IsDirectConnection() const;
+    bool IsChatConnected() const;
+    // The user this client challenged, or whose host challenge it accepted
+    // (0: none): the only one whose CHAT_CONNECT_NOW is obeyed.
+    int32_t PendingOpponent() const { return pendingOpponent_; }
+    uint32_t LinkDeadline() const { return linkDeadline_; }
+    // The routing server a pair of ids uses (null without one).
+    const ServerEntry* RoutingServerFor(int32_t ownId, int32_t opponentId) const;
+    void SetOwnUserId(int32_t id) { ownUserId_ = id; }
+
+    // ---- the network game's transport ----
+    bool SendGameData(int32_t userId, const uint8_t* data, size_t size) override;
+    GameDataResult ReceiveGameData(uint8_t* buffer, size_t capacity) override;
+    bool WaitForGameData(uint32_t timeoutMs) override;
+    bool IsLoggedIn() const override { return state_ >= LOBBY_IN_LOBBY; }
+    bool IsGameLinkUp() const override { return IsInGame(); }
+    int32_t OpponentId() const override { return opponentUserId_; }
+    void DropGameLink() override;
+    void Shutdown() override { LeaveLobby(); }
+
     // ---- the log-in dialog ----
     bool LoginDialog();
 
@@ -198,6 +270,17 @@ private:
     int32_t ownUserId_ = 0;
     int32_t opponentUserId_ = 0;
     std::string lastRequestPath_;
+    // Chat and game link.
+    bool SendPresence();
+    GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);
+    void DropGameConnection();
+    FramedConnection* GameConnection() const;
+    std::unique_ptr<FramedConnection> chat_;
+    std::unique_ptr<DirectGameLink> direct_;
+    std::unique_ptr<FramedConnection> routed_;
+    int32_t pendingOpponent_ = 0;
+    uint32_t linkDeadline_ = 0;
+    bool peerLeftDelivered_ = false;
 };
 
 // The program's one client (null before MakeLobbyClient and after

@@ -2,21 +2,14 @@
 // request addresses, and the log-in sequence against the stand-in lobby.
 #include "net/lobby/LobbyClient.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
-#include <fstream>
 #include <thread>
 
-#include "../../ui/DialogFixture.h"
+#include "LobbyStandIn.h"
 #include "net/lobby/HttpClient.h"
 #include "platform/msgbox.h"
 #include "ui/LobbyDialogs.h"
 #include "ui/StatusBanner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -179,48 +172,8 @@ TEST_F(LobbyClientTest, KeepAlivesGoOutOnlyAfterMoreThanSixtySeconds) {
     EXPECT_EQ(c.LastRequestPath(), "http://127.0.0.1:28460/lobby/v1/keepalive");
 }
 
-// The stand-in lobby on free loopback ports, stopped by closing its input.
-class StandIn {
-public:
-    StandIn() {
-        portFile_ = std::filesystem::temp_directory_path() / ("varnok-lobby-ports-" + std::to_string(getpid()));
-        std::filesystem::remove(portFile_);
-        int in[2];
-        if (pipe(in) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        const std::string tool = std::string(VARNOK_TOOLS_DIR) + "/lobby_standin";
-        const std::string file = portFile_.string();
-        char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--ports"), const_cast<char*>("0"),
-                        const_cast<char*>("--port-file"), const_cast<char*>(file.c_str()), nullptr};
-        if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        input_ = in[1];
-        for (int i = 0; i < 500 && pid_ > 0; ++i) {
-            std::ifstream f(portFile_);
-            if (f >> http_) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~StandIn() {
-        if (input_ >= 0) close(input_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        std::filesystem::remove(portFile_);
-    }
-    int HttpPort() const { return http_; }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int http_ = 0;
-    std::filesystem::path portFile_;
-};
-
 TEST_F(LobbyClientTest, LogInSequenceMakesAnAccountLogsInAndReadsTheLists) {
-    StandIn lobby;
+    LobbyStandIn lobby;
     ASSERT_GT(lobby.HttpPort(), 0);
     SetLobbyHostOverride("127.0.0.1:" + std::to_string(lobby.HttpPort()));
     SetPlatformClockOverride(nullptr);  // the waits run on real time here

@@ -1,0 +1,318 @@
+// The lobby's chat traffic, challenges and game link against the stand-in
+// lobby's chat and routing servers: two clients in one process (the one who
+// waits for the link runs on a second thread), and a raw framed connection
+// that plays a user sending whatever a test needs.
+#include <atomic>
+#include <thread>
+
+#include "LobbyStandIn.h"
+#include "net/GameMessages.h"
+#include "net/NetFrames.h"
+#include "net/lobby/LobbyClient.h"
+
+namespace {
+
+struct Answers : LobbyScreenHooks {
+    std::atomic<int> asked{0};
+    bool yes = true;
+    std::vector<std::string> declined;
+    bool ConfirmChallenge(const LobbyUser&, bool) override {
+        ++asked;
+        return yes;
+    }
+    void ShowChallengeAnswer(const LobbyUser& user, bool hostDeclined) override {
+        declined.push_back(std::string(user.name) + (hostDeclined ? " host" : " join"));
+    }
+};
+
+std::vector<std::string> gChatLines;
+std::atomic<int> gLinkUps{0};
+std::atomic<int> gLeaving{0};
+
+class LobbyChatTest : public LobbyStandInTest {
+protected:
+    void SetUp() override {
+        LobbyStandInTest::SetUp();
+        gChatLines.clear();
+        gLinkUps = 0;
+        gLeaving = 0;
+        LobbyClientHooks hooks;
+        hooks.chatLine = [](const char* name, const char* text) { gChatLines.push_back(std::string(name) + ": " + text); };
+        hooks.gameLinkUp = [](int32_t) { ++gLinkUps; };
+        hooks.notifyLeaving = [] { ++gLeaving; };
+        hooks.isNetworkHost = [] { return false; };
+        InstallLobbyClientHooks(hooks);
+        InstallLobbyScreenHooks(&answers_);
+        SetSetting(kSetConnectTimeout, 1000);
+    }
+    void TearDown() override {
+        InstallLobbyScreenHooks(nullptr);
+        InstallLobbyClientHooks({});
+        LobbyStandInTest::TearDown();
+    }
+    // A client logged in to the chat as `id`, knowing the users given.
+    std::unique_ptr<LobbyClient> Client(int32_t id, std::initializer_list<std::pair<const char*, int32_t>> users,
+                                        const char* address = "127.0.0.1") {
+        auto c = std::make_unique<LobbyClient>();
+        c->SetState(LOBBY_IN_LOBBY);
+        c->SetOwnUserId(id);
+        EXPECT_TRUE(c->ParseServerList(ServerListText()));
+        for (const auto& [name, uid] : users) {
+            c->AddUser(name, uid);
+            std::snprintf(c->FindUserById(uid)->address, kLobbyAddressBytes, "%s", address);
+        }
+        EXPECT_TRUE(c->ConnectToChatServer(id));
+        return c;
+    }
+    Answers answers_;
+};
+
+// A raw chat user: sends payloads as it likes, reads what reaches it.
+class RawUser {
+public:
+    RawUser(uint16_t port, int32_t id) {
+        EXPECT_TRUE(c_.Connect("127.0.0.1", port));
+        uint8_t login[64] = {};
+        WireWriter(login, sizeof login).Put(login_payload::userId, id);
+        EXPECT_TRUE(c_.SendFrame(FRAME_LOGIN, 0, login, sizeof login));
+    }
+    void Say(int32_t to, uint32_t subtype, const void* data = nullptr, size_t length = 0, uint32_t claimed = ~0u) {
+        uint8_t p[264] = {};
+        WireWriter w(p, sizeof p);
+        w.Put(chat_payload::subtype, subtype);
+        w.Put(chat_payload::length, claimed != ~0u ? claimed : static_cast<uint32_t>(length));
+        if (length > 0) w.PutBytes(chat_payload::data, data, length);
+        EXPECT_TRUE(c_.SendFrame(FRAME_TO_USER, static_cast<uint32_t>(to), p, sizeof p));
+    }
+    // The subtypes of the chat payloads received within `ms`.
+    std::vector<uint32_t> Heard(int ms = 300) {
+        std::vector<uint32_t> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            uint8_t f[kFrameBufferSize];
+            size_t n = sizeof f;
+            if (!c_.Pop(f, n)) {
+                c_.WaitForFrame(20);
+                continue;
+            }
+            if (ReadFrameHeader(f).type == FRAME_FROM_USER)
+                out.push_back(static_cast<uint32_t>(WireReader(f + kFrameHeaderSize, n - kFrameHeaderSize).Get(chat_payload::subtype)));
+        }
+        return out;
+    }
+    void Close() { c_.Close(); }
+
+private:
+    FramedConnection c_;
+};
+
+// Runs the client's chat step until `done` or `rounds` of 10 ms.
+template <typename Done>
+bool Pump(LobbyClient& c, Done done, int rounds = 500) {
+    for (int i = 0; i < rounds; ++i) {
+        c.ChatServerStep();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Both clients' log-ins have reached the chat server (each hears the
+// other's info) before a test sends anything between them.
+void Settle(LobbyClient& a, LobbyClient& b) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Pump(a, [] { return false; }, 5);
+    Pump(b, [] { return false; }, 5);
+}
+
+TEST(LobbyRouting, BothEndsPickTheSameRoutingServer) {
+    LobbyClient c;
+    ASSERT_TRUE(c.ParseServerList("0\n4\n127.0.0.1;100\n10.0.0.0;1\n10.0.0.1;2\n10.0.0.2;3\n"));
+    // Front first R2, R1, R0: ids 7 and 12 take (19 mod 3) = 1, R1, either way round.
+    EXPECT_EQ(c.RoutingServerFor(7, 12)->port, 2);
+    EXPECT_EQ(c.RoutingServerFor(12, 7)->port, 2);
+    // The sum is taken as unsigned 32 bits.
+    EXPECT_EQ(c.RoutingServerFor(-1, 2)->port, 2);  // 0xFFFFFFFF + 2 wraps to 1
+}
+
+TEST_F(LobbyChatTest, ChatMessagesFollowTheStateTableAndAreBounded) {
+    auto x = Client(5, {{"Nine", 9}});
+    RawUser nine(ChatPort(), 9);
+    ASSERT_TRUE(Pump(*x, [&] { return x->FindUserById(9) != nullptr; }));
+
+    // Accepts and answers that nobody asked for are declined; a connect
+    // request from a user who is not the pending opponent changes nothing.
+    nine.Say(5, CHAT_ACCEPT_HOST);
+    nine.Say(5, CHAT_ACCEPT_JOIN);
+    nine.Say(5, CHAT_CONNECT_NOW);
+    Pump(*x, [] { return false; }, 30);
+    EXPECT_EQ(nine.Heard(), (std::vector<uint32_t>{CHAT_INFO, CHAT_DECLINE_JOIN, CHAT_DECLINE_HOST}));
+    EXPECT_EQ(x->State(), LOBBY_IN_LOBBY);
+    EXPECT_EQ(gLinkUps, 0);
+
+    // A challenge while this player's own challenge waits is declined unasked.
+    ASSERT_TRUE(x->SendChallenge(9, true));
+    EXPECT_EQ(x->State(), LOBBY_CHALLENGE_HOST_SENT);
+    nine.Say(5, CHAT_CHALLENGE_HOST);
+    Pump(*x, [] { return false; }, 30);
+    EXPECT_EQ(nine.Heard(), (std::vector<uint32_t>{CHAT_CHALLENGE_HOST, CHAT_DECLINE_HOST}));
+    EXPECT_EQ(answers_.asked, 0);
+    // The opponent declines: back in the lobby, the player told.
+    nine.Say(5, CHAT_DECLINE_HOST);
+    ASSERT_TRUE(Pump(*x, [&] { return x->State() == LOBBY_IN_LOBBY; }));
+    EXPECT_EQ(answers_.declined, (std::vector<std::string>{"Nine host"}));
+    EXPECT_EQ(x->OpponentId(), 0);
+
+    // A challenge from a user not in the list is declined unasked.
+    RawUser eleven(ChatPort(), 11);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    x->RemoveUser(11);
+    eleven.Say(5, CHAT_CHALLENGE_JOIN);
+    Pump(*x, [] { return false; }, 30);
+    EXPECT_EQ(eleven.Heard(), (std::vector<uint32_t>{CHAT_INFO, CHAT_DECLINE_JOIN}));
+    EXPECT_EQ(answers_.asked, 0);
+
+    // Text: at most 256 bytes, however long the sender says it is; info
+    // records update the entry (side 255: no room).
+    const std::string words(300, 'w');
+    nine.Say(5, CHAT_TEXT, words.data(), 256, 100000);
+    uint8_t info[kLobbyUserInfoBytes] = {};
+    WireWriter w(info, sizeof info);
+    w.Put(user_info_record::userId, 9);
+    w.PutText(user_info_record::userName, "Nine");
+    w.PutText(user_info_record::gameFile, "Village Skirmish");
+    w.Put(user_info_record::side, 1);
+    w.Put(user_info_record::gameKind, 3);
+    nine.Say(5, CHAT_INFO, info, sizeof info);
+    ASSERT_TRUE(Pump(*x, [&] { return x->FindUserById(9)->roomMark == 2; }));
+    ASSERT_EQ(gChatLines.size(), 1u);
+    EXPECT_EQ(gChatLines[0], "Nine: " + std::string(256, 'w'));
+    const LobbyUser* u = x->FindUserById(9);
+    EXPECT_STREQ(u->gameName, "Village Skirmish");
+    EXPECT_EQ(u->side, 1);
+    EXPECT_EQ(u->gameKindCode, 3);
+    w.Put(user_info_record::side, 255);
+    nine.Say(5, CHAT_INFO, info, sizeof info);
+    ASSERT_TRUE(Pump(*x, [&] { return x->FindUserById(9)->roomMark == 0; }));
+    EXPECT_EQ(x->FindUserById(9)->side, -1);
+
+    // Someone using this player's own id leaves: nobody is removed.
+    const size_t before = x->Users().size();
+    {
+        RawUser five(ChatPort(), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        five.Close();
+    }
+    Pump(*x, [] { return false; }, 30);
+    EXPECT_EQ(x->Users().size(), before);
+    // Nine leaves: it goes from the list.
+    nine.Say(0, CHAT_LEAVING);
+    ASSERT_TRUE(Pump(*x, [&] { return x->FindUserById(9) == nullptr; }));
+}
+
+TEST_F(LobbyChatTest, AnAcceptedHostChallengeMakesADirectLinkThatCarriesGameData) {
+    SetSetting(kSetConnectPort, FreePort());
+    auto a = Client(7, {{"Bee", 12}});
+    auto b = Client(12, {{"Ay", 7}});
+    Settle(*a, *b);
+    ASSERT_TRUE(a->SendChallenge(12, true));
+    std::thread joiner([&] { Pump(*b, [&] { return b->State() == LOBBY_DIRECT_CLIENT; }); });
+    ASSERT_TRUE(Pump(*a, [&] { return a->State() == LOBBY_DIRECT_HOST; }));
+    joiner.join();
+    EXPECT_EQ(b->State(), LOBBY_DIRECT_CLIENT);
+    EXPECT_EQ(answers_.asked, 1);
+    EXPECT_EQ(gLinkUps, 2);
+    EXPECT_TRUE(a->IsInGame() && b->IsInGame());
+    EXPECT_TRUE(a->IsDirectConnection());
+    // A direct link keeps the chat.
+    EXPECT_TRUE(a->IsChatConnected() && b->IsChatConnected());
+
+    const std::string hello = "hello";
+    ASSERT_TRUE(a->SendGameData(12, reinterpret_cast<const uint8_t*>(hello.data()), hello.size()));
+    const std::vector<uint8_t> big(300, 7);
+    ASSERT_TRUE(a->SendGameData(12, big.data(), big.size()));
+    uint8_t buffer[200];
+    ASSERT_TRUE(b->WaitForGameData(2000));
+    GameDataResult r = b->ReceiveGameData(buffer, sizeof buffer);
+    ASSERT_EQ(r.status, GameDataStatus::Message);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), r.size), "hello");
+    ASSERT_TRUE(b->WaitForGameData(2000));
+    r = b->ReceiveGameData(buffer, sizeof buffer);  // never cut: dropped whole
+    EXPECT_EQ(r.status, GameDataStatus::Discarded);
+    EXPECT_EQ(r.size, 300u);
+
+    // The host ends the link: the protocol is told first; the joiner's
+    // protocol then gets the peer-left message once.
+    a->EndGameLink();
+    EXPECT_EQ(gLeaving, 1);
+    EXPECT_EQ(a->State(), LOBBY_IN_LOBBY);
+    EXPECT_FALSE(a->IsInGame());
+    b->WaitForGameData(2000);
+    r = b->ReceiveGameData(buffer, sizeof buffer);
+    ASSERT_EQ(r.status, GameDataStatus::Message);
+    uint8_t want[8];
+    ASSERT_EQ(WritePeerLeftMessage(false, want, sizeof want), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + r.size), std::vector<uint8_t>(want, want + 8));
+    EXPECT_EQ(b->ReceiveGameData(buffer, sizeof buffer).status, GameDataStatus::None);
+}
+
+TEST_F(LobbyChatTest, WithoutADirectLinkBothMeetOnTheRoutingServerAndLeaveTheChat) {
+    SetSetting(kSetConnectPort, FreePort());
+    SetSetting(kSetConnectTimeout, 300);
+    // The joiner does not know the host's address: its direct attempt fails
+    // at once, the host's listen runs out; both go to the routing server.
+    auto a = Client(7, {{"Bee", 12}}, "");
+    auto b = Client(12, {{"Ay", 7}});
+    Settle(*a, *b);
+    ASSERT_TRUE(a->SendChat(12, CHAT_CHALLENGE_JOIN, nullptr, 0));  // a asks b to host
+    std::thread host([&] { Pump(*b, [&] { return b->State() == LOBBY_ROUTING_HOST; }); });
+    host.join();
+    ASSERT_EQ(b->State(), LOBBY_ROUTING_HOST);
+    // a was never in state 3 (the raw send above): it obeys no connect.
+    Pump(*a, [] { return false; }, 30);
+    EXPECT_EQ(a->State(), LOBBY_IN_LOBBY);
+    b->DropGameLink();
+    // With a lobby screen the drop refreshes the lists over HTTP (not logged
+    // in here): the servers are given again.
+    ASSERT_TRUE(b->ParseServerList(ServerListText()));
+
+    // Properly: a's challenge, b hosts.
+    ASSERT_TRUE(a->SendChallenge(12, false));
+    std::thread host2([&] { Pump(*b, [&] { return b->State() == LOBBY_ROUTING_HOST; }); });
+    ASSERT_TRUE(Pump(*a, [&] { return a->State() == LOBBY_ROUTING_CLIENT; }));
+    host2.join();
+    ASSERT_EQ(b->State(), LOBBY_ROUTING_HOST);
+    // The routing server pairs them; each enters the game and leaves the chat.
+    uint8_t buffer[64];
+    for (int i = 0; i < 300 && (a->State() != LOBBY_ROUTED_CLIENT || b->State() != LOBBY_ROUTED_HOST); ++i) {
+        a->ReceiveGameData(buffer, sizeof buffer);
+        b->ReceiveGameData(buffer, sizeof buffer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(a->State(), LOBBY_ROUTED_CLIENT);
+    EXPECT_EQ(b->State(), LOBBY_ROUTED_HOST);
+    EXPECT_FALSE(a->IsChatConnected());
+    EXPECT_FALSE(b->IsChatConnected());
+    EXPECT_FALSE(a->IsDirectConnection());
+
+    const std::string ping = "ping";
+    ASSERT_TRUE(a->SendGameData(12, reinterpret_cast<const uint8_t*>(ping.data()), ping.size()));
+    ASSERT_TRUE(b->WaitForGameData(2000));
+    GameDataResult r = b->ReceiveGameData(buffer, sizeof buffer);
+    ASSERT_EQ(r.status, GameDataStatus::Message);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), r.size), "ping");
+    // The joiner goes: the routing server tells the host, whose protocol gets
+    // the peer-left message.
+    a->DropGameLink();
+    r = {};
+    for (int i = 0; i < 200 && r.status == GameDataStatus::None; ++i) {
+        b->WaitForGameData(10);
+        r = b->ReceiveGameData(buffer, sizeof buffer);
+    }
+    ASSERT_EQ(r.status, GameDataStatus::Message);
+    uint8_t want[8];
+    ASSERT_EQ(WritePeerLeftMessage(false, want, sizeof want), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + r.size), std::vector<uint8_t>(want, want + 8));
+}
+
+}  // namespace
