@@ -29,7 +29,9 @@
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"
+#include "frontend/ChatWindow.h"
 #include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
 
 namespace {
@@ -124,4 +126,23 @@ void InstallLayerHooks() {
     frontEnd.isQuitting = IsQuitFlagRaised;
     InstallFrontEndAppHooks(frontEnd);
     InstallNetworkUiHooks();
+    // The lobby client's calls up: chat lines into the chat window, the
+    // set-up's player name and game room, this machine's network role.
+    LobbyClientHooks lobby;
+    lobby.chatLine = [](const char* name, const char* text) {
+        AddChatMessage(name, text, 0);
+        BlinkChatButton();
+    };
+    lobby.setPlayerName = [](const char* name) {
+        if (GameSetup* setup = GetGameSetup()) setup->SetPlayerName(name);
+    };
+    lobby.gameRoom = [](std::string* file, int* side, int* kind) {
+        const GameSetup* setup = GetGameSetup();
+        if (setup == nullptr) return;
+        *file = setup->fileName;
+        *side = setup->side;
+        *kind = setup->gameKind;
+    };
+    lobby.isNetworkHost = IsNetworkHost;
+    InstallLobbyClientHooks(lobby);
 }

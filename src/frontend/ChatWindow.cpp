@@ -12,6 +12,7 @@
 #include "gfx/GraphicsPort.h"
 #include "gfx/Surfaces.h"
 #include "net/NetworkSession.h"
+#include "net/lobby/LobbyRouting.h"
 #include "sound/SoundThread.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"

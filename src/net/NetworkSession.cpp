@@ -19,8 +19,6 @@ void NetSetPauseCode(int, int) {}
 void NetSendHostControl(int) {}
 void NetSendJoinerControl(int) {}
 
-bool IsLobbyActive() { return gSeam.lobbyActive; }
-void SendLobbyChatLine(const char* text) { gSeam.lobbyLines.emplace_back(text != nullptr ? text : ""); }
 void SendChatLine(const char* text, int colour) {
     gSeam.chatLines.emplace_back(text != nullptr ? text : "");
     gSeam.chatColours.push_back(colour);

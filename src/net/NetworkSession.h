@@ -26,10 +26,8 @@ void NetSendJoinerControl(int code);
 // joiner, which plays it through its own sound functions.
 void NetSendSoundEvent(int id, int side, int parameter, int x, int y);
 
-// The lobby and the chat: whether the lobby is active, a line through the
-// lobby's chat server, a line to the game peer (colour 40 joiner, 56 host).
-bool IsLobbyActive();
-void SendLobbyChatLine(const char* text);
+// A chat line to the game peer (colour 40 joiner, 56 host). The lobby's own
+// chat lines go through net/lobby/LobbyRouting.
 void SendChatLine(const char* text, int colour);
 // The screen mode the peer last reported, and telling it ours.
 int GetPeerScreenMode();
@@ -52,11 +50,9 @@ struct NetworkSeamValues {
     int linkStatus = 1;
     bool host = false;
     bool joiner = false;
-    bool lobbyActive = false;
     int peerScreenMode = 0;
     std::vector<std::string> chatLines;
     std::vector<int> chatColours;
-    std::vector<std::string> lobbyLines;
     std::vector<int> screenModes;
     int gameSetupsSent = 0;
     int lobbyRefreshes = 0;

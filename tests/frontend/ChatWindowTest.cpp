@@ -7,6 +7,7 @@
 #include "FrontEndFixture.h"
 #include "battle/view/FrontEndServices.h"
 #include "gfx/GraphicsPort.h"
+#include "net/lobby/LobbyClient.h"
 
 namespace {
 using frontend_test::gSounds;
@@ -67,14 +68,24 @@ TEST_F(Chat, EnterOpensEnterClosesTextIsSent) {
     Key(kInputChar, 13);
     EXPECT_EQ(NetworkSeam().chatColours.back(), 40) << "the joiner's colour";
 
-    // In the lobby the line goes to the lobby's chat server.
+    // In the lobby the line goes to the lobby's chat (shown here with the
+    // player's lobby name), not to a game peer.
     GetGameSetup()->networkGame = 0;
     NetworkSeam().linkStatus = 2;
-    NetworkSeam().lobbyActive = true;
+    static std::vector<std::string> lobbyLines;
+    lobbyLines.clear();
+    LobbyClientHooks hooks;
+    hooks.chatLine = [](const char* name, const char* text) { lobbyLines.push_back(std::string(name) + ": " + text); };
+    InstallLobbyClientHooks(hooks);
+    SetSettingText(kSetSUser, "Ann");
+    MakeLobbyClient().SetState(LOBBY_IN_LOBBY);
+    const size_t peerLines = NetworkSeam().chatLines.size();
     Type("lobby");
     Key(kInputChar, 13);
-    ASSERT_EQ(NetworkSeam().lobbyLines.size(), 1u);
-    EXPECT_EQ(NetworkSeam().lobbyLines[0], "lobby");
+    FreeLobbyClient();
+    InstallLobbyClientHooks({});
+    EXPECT_EQ(lobbyLines, (std::vector<std::string>{"Ann: lobby"}));
+    EXPECT_EQ(NetworkSeam().chatLines.size(), peerLines);
 }
 
 TEST_F(Chat, OnlyPrintableCharactersAreTyped) {

@@ -11,6 +11,7 @@
 #include "net/GameMessages.h"
 #include "net/NetFrames.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/LobbyRouting.h"
 #include "platform/clock.h"
 #include "ui/StatusBanner.h"
 
@@ -29,7 +30,7 @@ const LobbyClientHooks& Hooks() { return CurrentLobbyClientHooks(); }
 
 }  // namespace
 
-void NetBuildUserInfo(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]) {
+void BuildUserInfoRecord(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]) {
     std::memset(out, 0, kLobbyUserInfoBytes);
     WireWriter w(out, kLobbyUserInfoBytes);
     w.Put(user_info_record::userId, ownId);
@@ -71,7 +72,7 @@ bool LobbyClient::ConnectToChatServer(int32_t ownId) {
         return false;
     }
     uint8_t info[kLobbyUserInfoBytes];
-    NetBuildUserInfo(ownId, false, info);
+    BuildUserInfoRecord(ownId, false, info);
     if (!SendInfo(0, info, sizeof info)) {
         Trace("FAILED sending our info to chat server.");
         return false;
@@ -166,27 +167,12 @@ void LobbyClient::OnChatMessage(int32_t senderId, const uint8_t* payload, size_t
             std::memcpy(text, bytes, data);
             text[data] = 0;
             const LobbyUser* from = FindUserById(senderId);
-            if (Hooks().chatLine != nullptr) Hooks().chatLine(from != nullptr ? from->name : "", text);
+            NetLobbyChatLine(from != nullptr ? from->name : "", text);
             break;
         }
-        case CHAT_INFO: {
-            if (data < kLobbyUserInfoBytes) break;
-            const WireReader info(bytes, data);
-            LobbyUser* user = FindUserById(senderId);
-            if (user == nullptr) {
-                const std::string name = info.Text(user_info_record::userName);
-                AddUser(name.c_str(), senderId);
-                LobbyScreen().RefreshUserList(0, true);
-                user = FindUserById(senderId);
-            }
-            const std::string game = info.Text(user_info_record::gameFile);
-            std::snprintf(user->gameName, sizeof user->gameName, "%s", game.c_str());
-            user->gameKindCode = static_cast<int32_t>(info.Get(user_info_record::gameKind));
-            const int side = static_cast<int>(info.Get(user_info_record::side));
-            user->side = static_cast<int8_t>(side);  // the byte sign-extended: 255 is -1, no room
-            user->roomMark = side == 255 ? 0 : 2;
+        case CHAT_INFO:
+            NetUpdateLobbyUser(*this, senderId, bytes, data);
             break;
-        }
         case CHAT_CHALLENGE_HOST:
             if (confirm(true)) {
                 pendingOpponent_ = senderId;

@@ -150,7 +150,7 @@ inline constexpr size_t kLobbyUserInfoBytes = 140;
 
 // The record this player announces: own id, the stored user name, and the
 // game room from the hook (in no room: empty file, side 255, kind -1).
-void NetBuildUserInfo(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]);
+void BuildUserInfoRecord(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]);
 
 class LobbyClient : public GameTransport {
 public:
