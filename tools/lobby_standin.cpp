@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <json/json.h>
 #include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,6 +35,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -147,10 +149,123 @@ public:
         if (op == "keepalive") return "0";
         if (op == "users") return Users();
         if (op == "servers") return Servers();
+        if (op == "forum/login") return "0";
+        if (op == "forum/index") return Page({{"This", ForumJson(0, "Forums")}}) ;
+        if (op == "forum/list") return ForumPage(r);
+        if (op == "forum/topic") return TopicPage(r);
+        if (op == "forum/newtopic") return NewTopic(r, *user);
+        if (op == "forum/reply") return Reply(r, *user);
         return "19";
     }
 
 private:
+    // ---- the forum: one forum to start with, holding one topic ----
+    struct Post {
+        int32_t id;
+        std::string poster, date, subject, text;
+    };
+    struct Topic {
+        int32_t id;
+        std::string name, poster;
+        std::vector<Post> posts;
+    };
+    static Json::Value ForumJson(int32_t id, const std::string& name) {
+        Json::Value f;
+        f["ID"] = std::to_string(id == 0 ? 1 : id);
+        f["Name"] = name;
+        return f;
+    }
+    Json::Value TopicJson(const Topic& t) const {
+        Json::Value v;
+        v["ID"] = std::to_string(t.id);
+        v["Name"] = t.name;
+        v["Poster"] = t.poster;
+        v["Replies"] = std::to_string(t.posts.empty() ? 0 : t.posts.size() - 1);
+        v["LastPostDate"] = t.posts.empty() ? "" : t.posts.back().date;
+        return v;
+    }
+    // "0", then the members "1", "2", ... each holding one named record.
+    static std::string Page(const std::vector<std::pair<std::string, Json::Value>>& members) {
+        Json::Value page(Json::objectValue);
+        int k = 1;
+        for (const auto& [name, value] : members) page[std::to_string(k++)][name] = value;
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        return "0\n" + Json::writeString(w, page);
+    }
+    static int32_t IdValue(const Request& r, const char* key) {
+        const auto it = r.query.find(key);
+        int32_t id = 0;
+        if (it != r.query.end()) std::from_chars(it->second.data(), it->second.data() + it->second.size(), id);
+        return id;
+    }
+    std::string ForumPage(const Request& r) {
+        if (IdValue(r, "forum") != 1) return "22";
+        std::vector<std::pair<std::string, Json::Value>> members{{"This", ForumJson(1, "General")}};
+        for (const Topic& t : topics_) members.emplace_back("Topic", TopicJson(t));
+        return Page(members);
+    }
+    std::string TopicPage(const Request& r) {
+        const int32_t id = IdValue(r, "topic");
+        for (const Topic& t : topics_) {
+            if (t.id != id) continue;
+            std::vector<std::pair<std::string, Json::Value>> members{{"This", TopicJson(t)},
+                                                                     {"Parent", ForumJson(1, "General")}};
+            for (const Post& p : t.posts) {
+                Json::Value v;
+                v["ID"] = std::to_string(p.id);
+                v["Poster"] = p.poster;
+                v["PostDate"] = p.date;
+                v["Name"] = p.subject;
+                v["Text"] = p.text;
+                members.emplace_back("Post", v);
+            }
+            return Page(members);
+        }
+        return "22";
+    }
+    static bool Body(const Request& r, Json::Value* out) {
+        Json::CharReaderBuilder b;
+        b["stackLimit"] = 16;
+        std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+        std::string errors;
+        try {
+            return reader->parse(r.body.data(), r.body.data() + r.body.size(), out, &errors) && out->isObject();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::string NewTopic(const Request& r, const Account& user) {
+        Json::Value body;
+        if (r.method != "POST" || !Body(r, &body) || !body["subject"].isString() || !body["text"].isString())
+            return "19";
+        if (!body["forum"].isInt() || body["forum"].asInt() != 1) return "26";
+        Topic t{nextTopic_++, body["subject"].asString(), user.name, {}};
+        t.posts.push_back({nextPost_++, user.name, Today(), t.name, body["text"].asString()});
+        topics_.push_back(std::move(t));
+        return "0";
+    }
+    std::string Reply(const Request& r, const Account& user) {
+        Json::Value body;
+        if (r.method != "POST" || !Body(r, &body) || !body["text"].isString() || !body["topic"].isInt()) return "19";
+        for (Topic& t : topics_)
+            if (t.id == body["topic"].asInt()) {
+                t.posts.push_back({nextPost_++, user.name, Today(), "Re: " + t.name, body["text"].asString()});
+                return "0";
+            }
+        return "22";
+    }
+    static std::string Today() {
+        const std::time_t now = std::time(nullptr);
+        char out[32];
+        std::strftime(out, sizeof out, "%Y-%m-%d %H:%M", std::gmtime(&now));
+        return out;
+    }
+    std::vector<Topic> topics_{{1, "Welcome", "Lobby", {{1, "Lobby", "2026-01-01 00:00", "Welcome",
+                                                         "Welcome to the lobby.\n\nFind a partner, chat, and play."}}}};
+    int32_t nextTopic_ = 2;
+    int32_t nextPost_ = 2;
+
     const Account* SessionUser(const Request& r) const {
         auto s = sessions_.find(r.cookieSession);
         if (r.cookieSession.empty() || s == sessions_.end()) return nullptr;

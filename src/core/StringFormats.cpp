@@ -18,6 +18,14 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {3006, "s"},     // lobby: the log-out's path
         {3007, "ssss"},  // lobby: the log-in's path: common value, user, password, game
         {3009, "ssss"},  // lobby: the new account's path: common value, user, password, third entry
+        {3030, "sss"},   // lobby: the forum log-in's path: common value, user, password
+        {3031, "s"},     // lobby: the forum index's path
+        {3032, "ss"},    // lobby: a forum page's path: common value, forum id
+        {3033, "ss"},    // lobby: a topic page's path: common value, topic id
+        {3034, "s"},     // lobby: the new topic's POST path
+        {3035, "s"},     // lobby: the reply's POST path
+        {3051, "dss"},   // lobby: the new topic's body: forum id, quoted subject, quoted text
+        {3052, "ds"},    // lobby: the reply's body: topic id, quoted text
         {3050, "s"},     // lobby: the server list's path
         {28465, "s"},    // a data table file cannot be opened: path
         {28466, "s"},    // the line naming the data file a message is about: path

@@ -8,6 +8,7 @@
 
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "net/lobby/ForumBrowser.h"
 #include "net/lobby/HttpClient.h"
 #include "platform/clock.h"
 #include "ui/LobbyDialogs.h"
@@ -191,7 +192,10 @@ void ReportLobbyFailure(int32_t code, int operation) {
 
 // ---- the client ------------------------------------------------------------------------
 
-LobbyClient::LobbyClient() : chat_(std::make_unique<FramedConnection>()) { StartHttpClient(); }
+LobbyClient::LobbyClient()
+    : forum_(std::make_unique<ForumBrowser>(this)), chat_(std::make_unique<FramedConnection>()) {
+    StartHttpClient();
+}
 
 LobbyClient::~LobbyClient() {
     StopHttpClient(5000);
@@ -402,8 +406,33 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
             ClearServers();
             if (result.text && ParseServerList(*result.text) && !IsChatConnected()) ConnectToChatServer(ownUserId_);
             break;
+        case LOBBY_REQ_FORUM_LOGIN:
+        case LOBBY_REQ_FORUM_INDEX:
+        case LOBBY_REQ_FORUM:
+        case LOBBY_REQ_TOPIC:
+        case LOBBY_REQ_NEW_TOPIC:
+        case LOBBY_REQ_REPLY:
+            if (forum_) forum_->OnResult(result);
+            break;
         default: break;
     }
+}
+
+int LobbyClient::ForumRowCount() const { return forum_ ? forum_->RowCount() : 0; }
+int LobbyClient::DrawForumRow(int row, const Rect& rect) { return forum_ ? forum_->DrawRow(row, rect) : 0; }
+int LobbyClient::TopicPostCount() const { return forum_ ? forum_->PostLineCount() : 0; }
+int LobbyClient::DrawTopicRow(int row, const Rect& rect) { return forum_ ? forum_->DrawPostLine(row, rect) : 0; }
+int LobbyClient::SelectForumRow(int row) { return forum_ ? forum_->SelectRow(row) : 0; }
+const char* LobbyClient::CurrentTopicText() const { return forum_ ? forum_->CurrentTopicName() : nullptr; }
+
+int LobbyClient::PostNewTopic(const char* subject, const char* body) {
+    if (subject == nullptr || body == nullptr) return 1;
+    return forum_ ? forum_->PostNewTopic(subject, body) : kLobbyNoAnswerCode;
+}
+
+int LobbyClient::PostReply(const char* text) {
+    if (text == nullptr) return 1;
+    return forum_ ? forum_->PostReply(text) : kLobbyNoAnswerCode;
 }
 
 void LobbyClient::Poll() {
@@ -458,11 +487,7 @@ bool LobbyClient::LoginDialog() {
     }
 }
 
-bool LobbyClient::ForumLogin() {
-    // The forum browser's own log-in comes with the forum; until then the
-    // lobby goes on without a forum.
-    return true;
-}
+bool LobbyClient::ForumLogin() { return forum_ && forum_->Login(); }
 
 int LobbyClient::LoginStep() {
     if (state_ != LOBBY_LOGGED_OUT) return 1;
@@ -525,6 +550,7 @@ bool LobbyClient::LeaveLobby() {
     lastKeepAlive_ = 0;
     ClearUsers();
     ClearServers();
+    if (forum_) forum_->DropPages();
     Logout();
     StopHttpClient(5000);
     return true;

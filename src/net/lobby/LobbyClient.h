@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Rect.h"
 #include "net/GameTransport.h"
 
 struct HttpResult;
+class ForumBrowser;
 
 enum LobbyState : int32_t {
     LOBBY_LOGGED_OUT = 0,
@@ -241,6 +243,18 @@ public:
     void DropGameLink() override;
     void Shutdown() override { LeaveLobby(); }
 
+    // ---- the forum (0 or null without a forum browser) ----
+    ForumBrowser* Forum() const { return forum_.get(); }
+    int ForumRowCount() const;
+    int DrawForumRow(int row, const Rect& rect);
+    int TopicPostCount() const;
+    int DrawTopicRow(int row, const Rect& rect);
+    int SelectForumRow(int row);
+    const char* CurrentTopicText() const;
+    // 1 when an argument is null, 16 without a forum browser.
+    int PostNewTopic(const char* subject, const char* body);
+    int PostReply(const char* text);
+
     // ---- the log-in dialog ----
     bool LoginDialog();
 
@@ -275,6 +289,7 @@ private:
     GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);
     void DropGameConnection();
     FramedConnection* GameConnection() const;
+    std::unique_ptr<ForumBrowser> forum_;
     std::unique_ptr<FramedConnection> chat_;
     std::unique_ptr<DirectGameLink> direct_;
     std::unique_ptr<FramedConnection> routed_;
