@@ -48,7 +48,9 @@ struct BridgeTextures {
     Loaded state[kBridgePictureSlots];
     Loaded girder[kBridgePictureSlots];
 
-    ~BridgeTextures() { Release(true); }
+    // A node's end closes the shared archive too, so the next game opens it
+    // again (a failed open is not remembered across games).
+    ~BridgeTextures();
     void Release(bool girders) {
         for (int i = 0; i < kBridgePictureSlots; ++i) {
             ReleaseOne(state[i]);
@@ -66,7 +68,7 @@ bool DecodeBridgePicture(const uint8_t* data, size_t size, BridgePicturePixels* 
     const int idLength = data[0], colourMapType = data[1];
     const int width = TgaLe16(data + 12), height = TgaLe16(data + 14), depth = data[16];
     const bool topLeft = (data[17] & 0x20) != 0;
-    if (idLength != 0 || colourMapType != 0) return false;
+    if (idLength != 0 || colourMapType != 0 || data[2] != 2) return false;  // uncompressed true colour only
     if (width < 1 || width > kMaxBridgePictureSide || height < 1 || height > kMaxBridgePictureSide) return false;
     if (depth != 16 && depth != 32) return false;
     const int bpp = depth / 8;
@@ -90,6 +92,8 @@ void BridgeReleaseGraphics(BridgeTextures* textures) {
     gBridgeArchive.reset();
     gBridgeArchiveTried = false;
 }
+
+BridgeTextures::~BridgeTextures() { BridgeReleaseGraphics(this); }
 
 void BridgeReleaseStatePictures(BridgeTextures* textures) {
     if (textures) textures->Release(false);

@@ -15,6 +15,7 @@
 
 #include "campaign/state/BattleGroups.h"
 #include "campaign/state/BinaryFields.h"
+#include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/strategic/StrategicLinks.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -130,6 +131,26 @@ bool IsMapOrNone(int v, int mapCount) { return v == 255 || (v >= 0 && v < mapCou
 bool IsListedMap(int32_t v, int mapCount) { return v == -1 || (v >= 0 && v < mapCount); }
 bool IsTurnState(int32_t v) { return v == -1 || v == 0 || v == 1 || (v >= 3 && v <= 5); }
 
+// A list of maps as the writers leave it: maps first, each once, then -1s.
+bool IsPackedMapList(const int32_t* list, int count, int mapCount) {
+    bool ended = false;
+    for (int i = 0; i < count; ++i) {
+        if (!IsListedMap(list[i], mapCount)) return false;
+        if (list[i] == -1) {
+            ended = true;
+            continue;
+        }
+        if (ended) return false;
+        for (int j = 0; j < i; ++j)
+            if (list[j] == list[i]) return false;
+    }
+    return true;
+}
+
+// Counters and timers the turn's arithmetic adds to: far from overflow.
+constexpr int32_t kSavedCounterLimit = 1 << 30;
+bool IsSavedCounter(int32_t v) { return v >= -kSavedCounterLimit && v <= kSavedCounterLimit; }
+
 // -1, or a BG of the game state on that side.
 bool IsSupportBG(int32_t bg, int side, const GameState* gs) {
     if (bg == -1) return true;
@@ -168,6 +189,9 @@ bool NodeRecordInRange(const SavedNodeRecord& n, const GameState* gs, int mapCou
         if ((n.slotFlags[i] & ~(kSlotMoveBarred | kSlotAbsorbedGarrison | kSlotDeployAnywhere)) != 0) return false;
         if (!(zone < kMapZones || zone == kParachuteDrop || zone == kArrivedFromOutside || zone == 255)) return false;
     }
+    // A bridge's timer and repair progress are added to each turn.
+    if (n.bridgePresent == 1 && (!IsSavedCounter(n.bridgeTimer) || n.bridgeProgress < 0 || n.bridgeProgress > 32000))
+        return false;
     return n.owner <= 2 || n.owner == 255;
 }
 
@@ -181,10 +205,13 @@ bool StrategicPartInRange(const SavedStrategicPart& p, const GameState* gs, int 
         !IsMapOrNone(p.currentBattleMap, mapCount))
         return false;
     for (int i = 0; i < kPerBGEntries; ++i) {
-        if (!IsFlagByte(p.rest[i]) || !IsTurnState(p.turnStates[i]) || p.turnValues[i] < -1 || p.turnValues[i] > 6 ||
-            !IsListedMap(p.pending[i], mapCount) || !IsListedMap(p.fought[i], mapCount))
+        if (!IsFlagByte(p.rest[i]) || !IsTurnState(p.turnStates[i]) || p.turnValues[i] < -1 || p.turnValues[i] > 6)
             return false;
     }
+    if (!IsPackedMapList(p.pending, kPerBGEntries, mapCount) || !IsPackedMapList(p.fought, kPerBGEntries, mapCount))
+        return false;
+    if (p.turnOfDay < 0 || p.turnOfDay >= std::max(gCampaignRules.turnsPerDay, 1)) return false;
+    if (!IsSavedCounter(p.sideCount[0]) || !IsSavedCounter(p.sideCount[1])) return false;
     std::vector<uint8_t> seen(kPerBGEntries, 0);
     for (const SavedNodeRecord& n : p.nodes)
         if (!NodeRecordInRange(n, gs, mapCount, seen)) return false;

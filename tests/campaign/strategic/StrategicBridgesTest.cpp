@@ -487,6 +487,12 @@ TEST(StrategicBridges, PictureChecks) {
         {Tga(2, 3, 32, 0x28, 24, 0, 1), false, "a colour map"},
         {std::vector<uint8_t>(17, 0), false, "a short header"},
         {Tga(65535, 65535, 32, 0x20, 64), false, "a huge size with little data"},
+        {[] {
+             std::vector<uint8_t> rle = Tga(2, 3, 32, 0x28, 24);
+             rle[2] = 10;
+             return rle;
+         }(),
+         false, "run-length coded (image type 10)"},
     };
     for (const Case& c : cases) {
         BridgePicturePixels p;

@@ -251,6 +251,14 @@ TEST(StrategicSave, ValuesOutOfRangeRefused) {
         {"link present 2", kNodes + 70, 2, true},
         {"memory kind 8", kMemory + 8, 8, false},
         {"memory kind -2", kMemory + 20, -2, false},
+        // Values the turn adds to, bounded far from overflow; the turn of
+        // the day within the campaign's day.
+        {"side counter 2^30 + 1", 348, (1 << 30) + 1, false},
+        {"side counter -2^30 - 1", 352, -(1 << 30) - 1, false},
+        {"turn of day -1", 612, -1, false},
+        {"turn of day 100", 612, 100, false},
+        {"bridge timer 2^30 + 1", kNodes + 64, (1 << 30) + 1, false},
+        {"bridge progress -1", kNodes + 68, 0xFFFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +271,20 @@ TEST(StrategicSave, ValuesOutOfRangeRefused) {
             PutI32(bad, c.at, c.value);
         }
         EXPECT_FALSE(ReadBytes(bad, nullptr, [&](FILE* in) { return f.map->Read(in, 20121104, f.gs.get()); }));
+        EXPECT_EQ(StrategicStateHash(*f.map), before);
+    }
+    // The pending and fought lists are packed: maps first, each once.
+    for (size_t list : {size_t{356}, size_t{1194}}) {
+        std::string gap = part;
+        PutI32(gap, list, -1);
+        PutI32(gap, list + 4, 0);
+        EXPECT_FALSE(ReadBytes(gap, nullptr, [&](FILE* in) { return f.map->Read(in, 20121104, f.gs.get()); }))
+            << "a map after the end at " << list;
+        std::string twice = part;
+        PutI32(twice, list, 1);
+        PutI32(twice, list + 4, 1);
+        EXPECT_FALSE(ReadBytes(twice, nullptr, [&](FILE* in) { return f.map->Read(in, 20121104, f.gs.get()); }))
+            << "a map twice at " << list;
         EXPECT_EQ(StrategicStateHash(*f.map), before);
     }
     // Slots packed: side 0's slot 1 of map 2 filled while slot 0 is empty.
