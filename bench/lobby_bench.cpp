@@ -4,12 +4,18 @@
 //     limit after one pass, never re-parsed from each offset);
 //   - WrapPostText of a 64 KB post with a fixed measure (six pixels a
 //     character) and with the game's own text measure (SDL_ttf, 10 points).
-//   <build>/bench/lobby_bench
+//   <build>/bench/lobby_bench   (the text measure opens a hidden window for the fonts)
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "gfx/Direct3D.h"
 #include "net/lobby/ForumBrowser.h"
 
 namespace {
@@ -28,9 +34,10 @@ std::string TopicPage(size_t bytes) {
 }
 
 std::string Post(size_t bytes) {
+    // Paragraphs of about 600 characters: most lines end at the width.
     std::string text;
-    const char* words[] = {"the ", "squad ", "moved ", "across ", "open ", "ground\n", "under ", "fire ", "again "};
-    for (size_t i = 0; text.size() < bytes; ++i) text += words[i % 9];
+    const char* words[] = {"the ", "squad ", "moved ", "across ", "open ", "ground ", "under ", "fire ", "again "};
+    for (size_t i = 0; text.size() < bytes; ++i) text += (i % 100 == 99) ? "\n\n" : words[i % 9];
     return text;
 }
 
@@ -59,21 +66,36 @@ BENCHMARK(BM_ParseHostilePage1M)->Unit(benchmark::kMillisecond);
 
 void BM_WrapPost64KFixedMeasure(benchmark::State& state) {
     const std::string post = Post(64 * 1024);
+    int lines = 0;
     for (auto _ : state) {
         std::string text = post;
-        std::vector<size_t> lines;
-        benchmark::DoNotOptimize(WrapPostText(text, 331, lines, SixEach));
+        std::vector<size_t> starts;
+        lines = WrapPostText(text, 331, starts, SixEach);
     }
+    state.counters["lines"] = lines;
 }
 BENCHMARK(BM_WrapPost64KFixedMeasure)->Unit(benchmark::kMillisecond);
 
 void BM_WrapPost64KTextMeasure(benchmark::State& state) {
+    static SDL_Window* window = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
+        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+        return w != nullptr && InitDirect3D(w) ? w : nullptr;
+    }();
+    if (window == nullptr || MeasurePostText("the squad", 0, 9) <= 0) {
+        state.SkipWithError("no text measure");
+        return;
+    }
     const std::string post = Post(64 * 1024);
+    int lines = 0;
     for (auto _ : state) {
         std::string text = post;
-        std::vector<size_t> lines;
-        benchmark::DoNotOptimize(WrapPostText(text, 331, lines, MeasurePostText));
+        std::vector<size_t> starts;
+        lines = WrapPostText(text, 331, starts, MeasurePostText);
     }
+    state.counters["lines"] = lines;
 }
 BENCHMARK(BM_WrapPost64KTextMeasure)->Unit(benchmark::kMillisecond);
 

@@ -125,7 +125,8 @@ Rect Shrunk(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy
 }  // namespace
 
 int MeasurePostText(const char* text, size_t start, size_t length) {
-    return MeasureTextSpan(text, static_cast<int>(start), static_cast<int>(length), 10, false);
+    // From the span itself: the wrap has already ended earlier lines with NULs.
+    return MeasureTextSpan(text + start, 0, static_cast<int>(length), 10, false);
 }
 
 int WrapPostText(std::string& text, int width, std::vector<size_t>& lines, const PostTextMeasure& measure) {

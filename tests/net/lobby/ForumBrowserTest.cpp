@@ -2,9 +2,11 @@
 // their selection, the post wrap, and a forum session against the stand-in.
 #include "net/lobby/ForumBrowser.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "LobbyStandIn.h"
+#include "battle/view/MessageLog.h"
 #include "gfx/ColourTable.h"
 #include "net/lobby/HttpClient.h"
 
@@ -85,6 +87,25 @@ TEST(ForumPages, AForumPageIsReadFromItsObjectUpToTheFirstGap) {
     ForumRecord deep;
     ParseForumPage("0\n{\"1\": " + std::string(100000, '[') + std::string(100000, ']') + "}", &deep);
     EXPECT_TRUE(deep.topics.empty());
+}
+
+// With the game's own text measure every wrapped line fits, in the last
+// paragraph as in the first (earlier lines are already ended in the text).
+TEST_F(DialogTest, PostWrapWithTheTextMeasureFitsEveryLine) {
+    std::string para;
+    for (int i = 0; i < 40; ++i) para += "abc ";
+    std::string text = para + "\n\n" + para;
+    std::vector<size_t> lines;
+    const int n = WrapPostText(text, 120, lines, MeasurePostText);
+    ASSERT_GT(n, 8);
+    int longest = 0;
+    for (size_t start : lines) longest = std::max(longest, MeasureTextSpan(text.c_str() + start, 0, -1, 10, false));
+    EXPECT_LT(longest, 114);
+    EXPECT_GT(longest, 80);
+    // The paragraphs wrap alike around their empty line.
+    const auto blank = std::find_if(lines.begin(), lines.end(), [&](size_t s) { return text[s] == '\0'; });
+    ASSERT_NE(blank, lines.end());
+    EXPECT_EQ(blank - lines.begin(), lines.end() - blank - 1);
 }
 
 struct ForumRows : LobbyStandInTest {
