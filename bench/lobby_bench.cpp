@@ -69,12 +69,25 @@ void BM_WrapPost64KFixedMeasure(benchmark::State& state) {
     int lines = 0;
     for (auto _ : state) {
         std::string text = post;
-        std::vector<size_t> starts;
+        std::vector<PostLine> starts;
         lines = WrapPostText(text, 331, starts, SixEach);
     }
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_WrapPost64KFixedMeasure)->Unit(benchmark::kMillisecond);
+
+// A 1 MB "word" with no blank: every line is a broken piece.
+void BM_WrapOneLongWord1MFixedMeasure(benchmark::State& state) {
+    const std::string word(1024 * 1024, 'x');
+    int lines = 0;
+    for (auto _ : state) {
+        std::string text = word;
+        std::vector<PostLine> starts;
+        lines = WrapPostText(text, 331, starts, SixEach);
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_WrapOneLongWord1MFixedMeasure)->Unit(benchmark::kMillisecond);
 
 void BM_WrapPost64KTextMeasure(benchmark::State& state) {
     static SDL_Window* window = [] {
@@ -92,7 +105,7 @@ void BM_WrapPost64KTextMeasure(benchmark::State& state) {
     int lines = 0;
     for (auto _ : state) {
         std::string text = post;
-        std::vector<size_t> starts;
+        std::vector<PostLine> starts;
         lines = WrapPostText(text, 331, starts, MeasurePostText);
     }
     state.counters["lines"] = lines;

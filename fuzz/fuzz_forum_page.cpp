@@ -23,10 +23,11 @@ int SixEach(const char*, size_t, size_t length) { return static_cast<int>(length
 void CheckWrap(const std::string& original) {
     for (int width : {0, 6, 20, 400}) {
         std::string text = original;
-        std::vector<size_t> lines;
+        std::vector<PostLine> lines;
         const int n = WrapPostText(text, width, lines, SixEach);
         Require(n == (original.empty() ? -1 : static_cast<int>(lines.size())));
-        for (size_t start : lines) Require(start <= text.size());
+        Require(text.size() == original.size());
+        for (const PostLine& l : lines) Require(l.start + l.length <= text.size() && l.length <= kMaxPostLineChars);
     }
 }
 

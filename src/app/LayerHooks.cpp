@@ -141,7 +141,9 @@ void InstallLayerHooks() {
         if (setup == nullptr) return;
         *file = setup->fileName;
         *side = setup->side;
-        *kind = setup->gameKind;
+        // The game kind code others see: 0 single battle, 1 operation,
+        // 2 campaign, -1 anything else.
+        *kind = setup->gameKind >= 1 && setup->gameKind <= 3 ? setup->gameKind - 1 : -1;
     };
     lobby.isNetworkHost = IsNetworkHost;
     InstallLobbyClientHooks(lobby);

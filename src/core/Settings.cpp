@@ -264,7 +264,12 @@ bool WriteEntry(int index) {
     const SettingValue& v = gValues[index];
     if (e.type != kSettingText) return WriteRegistryInt(e.name, v.number);
     const std::string text = v.hasText ? v.text : std::string(e.defaultText);
-    if (e.key == kSetSPass) return WriteProtectedText(e.name, text);
+    if (e.key == kSetSPass) {
+        // Where no sealing key can be made (or kept), the password lives for
+        // this run only: the value stays in memory and nothing is written.
+        if (!WriteProtectedText(e.name, text)) gKey.error = kRegOk;
+        return true;
+    }
     return WriteRegistryString(e.name, text.c_str());
 }
 

@@ -173,6 +173,23 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     EXPECT_STREQ(GetSettingText(kSetPlayerName), "Commander");
 }
 
+// Without a sealing key (here: a folder stands where the key file would be
+// made) the password is kept for this run only; nothing ends the program and
+// nothing is written in the clear.
+TEST_F(SettingsTest, PasswordWithoutASealingKeyLivesForTheRunOnly) {
+    StartProgram();
+    std::filesystem::remove(folder + "/settings.key");
+    std::filesystem::create_directories(folder + "/settings.key");
+    SetSettingText(kSetSPass, "run only secret");
+    EXPECT_STREQ(GetSettingText(kSetSPass), "run only secret");
+    SaveSettings();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_directory()) continue;
+        EXPECT_EQ(ReadTextFile(entry.path().string()).find("run only secret"), std::string::npos) << entry.path();
+    }
+    std::filesystem::remove_all(folder + "/settings.key");
+}
+
 TEST_F(SettingsTest, PasswordIsNeverStoredInTheClear) {
     StartProgram();
     const std::string secret = "correct horse battery";

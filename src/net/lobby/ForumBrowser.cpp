@@ -13,6 +13,7 @@
 #include "gfx/GraphicsPort.h"
 #include "net/lobby/HttpClient.h"
 #include "net/lobby/LobbyClient.h"
+#include "platform/text.h"
 #include "ui/TextStyles.h"
 
 namespace {
@@ -30,9 +31,10 @@ constexpr int kMaxPageMembers = 10000;
 constexpr int kJsonNesting = 64;
 constexpr size_t kMaxPostBody = 64 * 1024;
 
+// The service speaks UTF-8; the game's texts are single-byte.
 std::string StringMember(const Json::Value& o, const char* key) {
     const Json::Value& v = o[key];
-    return v.isString() ? v.asString() : std::string();
+    return v.isString() ? Utf8ToCp1252(v.asString()) : std::string();
 }
 
 int32_t NumberMember(const Json::Value& o, const char* key) {
@@ -112,8 +114,8 @@ void WalkPage(const Json::Value& root, std::initializer_list<const char*> names,
 
 bool IsPrintable(unsigned char c) { return c >= 0x20 && c != 0x7F; }
 
-// A JSON string value, quotes and escapes included.
-std::string Quoted(const char* text) { return Json::valueToQuotedString(text); }
+// A JSON string value of a game text (made UTF-8), quotes and escapes included.
+std::string Quoted(const char* text) { return Json::valueToQuotedString(Cp1252ToUtf8(text).c_str()); }
 
 void DrawRowText(const char* text, const Rect& rect, uint32_t colour, int style, int alignment) {
     const TextStyle& s = TextStyleAt(style);
@@ -125,18 +127,20 @@ Rect Shrunk(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy
 }  // namespace
 
 int MeasurePostText(const char* text, size_t start, size_t length) {
-    // From the span itself: the wrap has already ended earlier lines with NULs.
-    return MeasureTextSpan(text + start, 0, static_cast<int>(length), 10, false);
+    // A copy of the span alone: the measure reads up to a NUL, and the text
+    // may go on for megabytes past the line.
+    const std::string span(text + start, length);
+    return MeasureTextSpan(span.c_str(), 0, static_cast<int>(length), 10, false);
 }
 
-int WrapPostText(std::string& text, int width, std::vector<size_t>& lines, const PostTextMeasure& measure) {
+int WrapPostText(std::string& text, int width, std::vector<PostLine>& lines, const PostTextMeasure& measure) {
     lines.clear();
     if (text.empty()) return -1;
     const int usable = width - 6;
     for (char& c : text)
         if (!IsPrintable(static_cast<unsigned char>(c)) && c != '\r' && c != '\n') c = ' ';
-    size_t pos = 0;
     auto isSpace = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    size_t pos = 0;
     while (pos < text.size()) {
         // Blanks at a line's start are skipped; each line feed there ends an
         // empty line.
@@ -144,57 +148,54 @@ int WrapPostText(std::string& text, int width, std::vector<size_t>& lines, const
             if (text[pos] == '\n') {
                 text[pos] = '\0';
                 if (pos > 0 && text[pos - 1] == '\r') text[pos - 1] = '\0';
-                lines.push_back(pos);
+                lines.push_back({pos, 0});
             }
             ++pos;
         }
         if (pos >= text.size()) break;
         const size_t start = pos;
+        const size_t limit = std::min(text.size(), start + kMaxPostLineChars);
         size_t best = 0;  // the chosen end, 0 while none fits
         size_t at = start;
         for (;;) {
-            const size_t n = static_cast<size_t>(
-                NextWordBreak(text.c_str(), static_cast<int>(at), static_cast<int>(text.size())));
-            const size_t cand = n > at ? n : text.size();
+            size_t cand = static_cast<size_t>(NextWordBreak(text.c_str(), static_cast<int>(at), static_cast<int>(limit)));
+            if (cand <= at) cand = limit;
             if (measure(text.c_str(), start, cand - start) >= usable) break;
             best = cand;
-            if (cand >= text.size() || text[cand - 1] == '\n' || text[cand - 1] == '\r') break;
+            if (cand >= limit || text[cand - 1] == '\n' || text[cand - 1] == '\r') break;
             at = cand;
         }
-        size_t next;
+        size_t end;   // the line's last character + 1
+        size_t next;  // where the next line starts
         if (best == 0) {
             // Not even the first word fits: it is broken where the line is
             // full (at least one character), so the wrap always advances.
-            const size_t wordEnd = static_cast<size_t>(
-                NextWordBreak(text.c_str(), static_cast<int>(start), static_cast<int>(text.size())));
             size_t k = 1;
-            while (start + k < wordEnd && start + k < text.size() && !isSpace(text[start + k]) &&
-                   measure(text.c_str(), start, k + 1) < usable)
-                ++k;
-            const size_t cut = start + k;
-            if (cut < text.size() && !isSpace(text[cut])) {
-                text.insert(cut, 1, '\0');
-                next = cut + 1;
-            } else {
-                next = cut;
-            }
+            while (start + k < limit && !isSpace(text[start + k]) && measure(text.c_str(), start, k + 1) < usable) ++k;
+            end = next = start + k;
         } else {
-            next = best;
+            end = next = best;
             const char before = text[best - 1];
             if (before == ' ') {
                 text[best - 1] = '\0';
+                end = best - 1;
             } else if (before == '\n') {
                 text[best - 1] = '\0';
-                if (best >= 2 && best - 2 >= start && text[best - 2] == '\r') text[best - 2] = '\0';
+                end = best - 1;
+                if (best >= 2 && best - 2 >= start && text[best - 2] == '\r') {
+                    text[best - 2] = '\0';
+                    end = best - 2;
+                }
             } else if (before == '\r') {
                 text[best - 1] = '\0';
+                end = best - 1;
                 if (best < text.size() && text[best] == '\n') {
                     text[best] = '\0';
                     next = best + 1;
                 }
             }
         }
-        lines.push_back(start);
+        lines.push_back({start, end - start});
         pos = next;
     }
     for (size_t i = text.size(); i > 0 && (text[i - 1] == '\r' || text[i - 1] == '\n'); --i) text[i - 1] = '\0';
@@ -400,13 +401,10 @@ int ForumBrowser::DrawRow(int row, const Rect& rect) {
             DrawRowText(p.poster.c_str(), Rect{inner.left, inner.top, inner.right, mid}, colour94, 10, 2);
             DrawRowText(p.postDate.c_str(), Rect{inner.left, mid, inner.right, inner.bottom}, colour94, 10, 2);
             EnsureWrapped(p, RectWidth(rect));
-            const char* first = "";
-            for (size_t i = 0; i < p.lines.size(); ++i)
-                if (p.Line(i)[0] != 0) {
-                    first = p.Line(i);
-                    break;
-                }
-            DrawRowText(first, Rect{inner.left + 12, inner.top, inner.right - wide, inner.bottom}, colour94, 10, 4);
+            std::string first;
+            for (size_t i = 0; i < p.lines.size() && first.empty(); ++i) first = p.Line(i);
+            DrawRowText(first.c_str(), Rect{inner.left + 12, inner.top, inner.right - wide, inner.bottom}, colour94, 10,
+                        4);
             break;
         }
         case RowKind::None: break;
@@ -486,7 +484,7 @@ int ForumBrowser::DrawPostLine(int row, const Rect& rect) {
     }
     EnsureWrapped(p, RectWidth(rect));
     if (static_cast<size_t>(row - 1) >= p.lines.size()) return 0;
-    DrawRowText(p.Line(static_cast<size_t>(row - 1)), rect, 0xFF000000, 10, 9);
+    DrawRowText(p.Line(static_cast<size_t>(row - 1)).c_str(), rect, 0xFF000000, 10, 9);
     return 1;
 }
 

@@ -20,6 +20,13 @@
 class LobbyClient;
 struct HttpResult;
 
+// One wrapped line: where it starts in the text and how many characters.
+struct PostLine {
+    size_t start = 0;
+    size_t length = 0;
+    bool operator==(const PostLine&) const = default;
+};
+
 struct PostRecord {
     int32_t id = 0;
     std::string poster;
@@ -27,10 +34,12 @@ struct PostRecord {
     std::string name;  // the subject
     std::string text;  // the wrap writes line ends (NULs) into it
     int32_t wrapWidth = 0;
-    std::vector<size_t> lines;  // where each wrapped line starts in text
+    std::vector<PostLine> lines;
     bool wrapped = false;
     // Wrapped line i (empty when out of range).
-    const char* Line(size_t i) const { return i < lines.size() ? text.c_str() + lines[i] : ""; }
+    std::string Line(size_t i) const {
+        return i < lines.size() ? text.substr(lines[i].start, lines[i].length) : std::string();
+    }
 };
 
 struct TopicRecord;
@@ -75,9 +84,13 @@ int MeasurePostText(const char* text, size_t start, size_t length);
 // Wraps `text` in place for `width` pixels (6 fewer usable): unprintable
 // characters become blanks, line feeds end lines (two make an empty line),
 // lines break after blanks; a word wider than the line is broken so the
-// wrap always advances. Line ends become NULs; `lines` gets each line's
-// start. The number of lines, or -1 for an empty text.
-int WrapPostText(std::string& text, int width, std::vector<size_t>& lines, const PostTextMeasure& measure);
+// wrap always advances. The blank or line end at a break becomes a NUL;
+// `lines` gets each line's start and length. The work per line is bounded
+// (no line is looked at past kMaxPostLineChars characters), so a long text is
+// wrapped in time proportional to its length. The number of lines, or -1
+// for an empty text.
+inline constexpr size_t kMaxPostLineChars = 4096;
+int WrapPostText(std::string& text, int width, std::vector<PostLine>& lines, const PostTextMeasure& measure);
 
 // Fills a forum page or a topic page from an answer's text (the result-code
 // line and one JSON object). A text that does not parse leaves it empty.

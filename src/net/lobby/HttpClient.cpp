@@ -43,11 +43,20 @@ struct HttpShared {
     std::condition_variable wake;
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
+    std::atomic<bool> busy{false};  // a request taken and not yet answered
 };
 
 struct HttpClientState {
     std::shared_ptr<HttpShared> shared;
     std::thread worker;
+    // A client still running when the program ends (no stop came) asks its
+    // worker to end and leaves it: joining could wait for a transfer.
+    ~HttpClientState() {
+        if (!worker.joinable()) return;
+        shared->stop.store(true);
+        shared->wake.notify_all();
+        worker.detach();
+    }
 };
 
 // The process's cookie jar: libcurl's cookie engine in a share handle, in
@@ -61,12 +70,21 @@ CookieJar* gJar = nullptr;
 
 std::unique_ptr<HttpClientState> gClient;  // main thread only
 
-std::mutex gSinkLock;
-std::function<void(const std::string&)> gSink;
+// The trace sink outlives every worker (never freed): a worker left running
+// at the program's end may still trace.
+struct TraceSink {
+    std::mutex lock;
+    std::function<void(const std::string&)> sink;
+};
+TraceSink& Sink() {
+    static TraceSink* sink = new TraceSink;
+    return *sink;
+}
 
 void Trace(const std::string& line) {
-    std::lock_guard<std::mutex> guard(gSinkLock);
-    if (gSink) gSink(line);
+    TraceSink& t = Sink();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.sink) t.sink(line);
 }
 
 void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -253,6 +271,7 @@ void Worker(std::shared_ptr<HttpShared> shared) {
             if (!shared->requests.empty()) {
                 request = std::move(shared->requests.front());
                 shared->requests.pop_front();
+                shared->busy.store(true);
             }
         }
         if (request) {
@@ -265,6 +284,7 @@ void Worker(std::shared_ptr<HttpShared> shared) {
                 failed.userValue = request->userValue;
                 Deliver(*shared, std::move(failed));
             }
+            shared->busy.store(false);
         }
         std::unique_lock<std::mutex> lock(shared->lock);
         shared->wake.wait_for(lock, std::chrono::milliseconds(kHttpCycleMs), [&] { return shared->stop.load(); });
@@ -297,7 +317,9 @@ void StopHttpClient(uint32_t waitMs) {
     if (!gClient) return;
     const uint32_t steps = waitMs / kStopStepMs;
     uint32_t spent = 0;
-    while (PendingHttpRequests() > 0 && spent < steps) {
+    // Requests still queued, or the one being performed (a log-out just taken
+    // must reach the service), may finish within the allowance.
+    while ((PendingHttpRequests() > 0 || gClient->shared->busy.load()) && spent < steps) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kStopStepMs));
         ++spent;
     }
@@ -376,8 +398,9 @@ size_t PendingHttpRequests() {
 }
 
 void SetHttpTraceSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard<std::mutex> guard(gSinkLock);
-    gSink = std::move(sink);
+    TraceSink& t = Sink();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.sink = std::move(sink);
 }
 
 std::string HttpTracePath(const std::string& url) {

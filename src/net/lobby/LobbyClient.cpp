@@ -392,7 +392,12 @@ void LobbyClient::KeepAlive() {
 void LobbyClient::OnHttpResult(const HttpResult& result) {
     const int32_t code = LobbyResultCode(result);
     switch (result.kind) {
-        case LOBBY_REQ_USER_LIST:
+        case LOBBY_REQ_USER_LIST: {
+            // A refresh during a challenge or a game link keeps the ids the
+            // challenge and the link go by (the list would otherwise forget
+            // the opponent, and every answer of theirs would be refused).
+            const bool keepIds = state_ >= LOBBY_CHALLENGE_HOST_SENT;
+            const int32_t own = ownUserId_, opponent = opponentUserId_, pending = pendingOpponent_;
             ClearUsers();
             // The leading number counts the users: 0 leaves the list empty
             // and the screen still showing it as loading.
@@ -400,7 +405,13 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
                 if (result.text) ParseUserList(*result.text);
                 LobbyScreen().RefreshUserList(0, true);
             }
+            if (keepIds) {
+                if (ownUserId_ == 0) ownUserId_ = own;
+                opponentUserId_ = opponent;
+                pendingOpponent_ = pending;
+            }
             break;
+        }
         case LOBBY_REQ_SERVER_LIST:
             if (code != 0) break;
             ClearServers();
@@ -530,6 +541,7 @@ bool LobbyClient::Logout() {
     loginStep_ = 0;
     ownUserId_ = 0;
     opponentUserId_ = 0;
+    pendingOpponent_ = 0;
     state_ = LOBBY_LOGGED_OUT;
     QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
     return false;

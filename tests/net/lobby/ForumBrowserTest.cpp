@@ -16,10 +16,13 @@ namespace {
 int SixEach(const char*, size_t, size_t length) { return static_cast<int>(length) * 6; }
 
 std::vector<std::string> Wrapped(std::string text, int width) {
-    std::vector<size_t> lines;
+    std::vector<PostLine> lines;
     WrapPostText(text, width, lines, SixEach);
     std::vector<std::string> out;
-    for (size_t start : lines) out.emplace_back(text.c_str() + start);
+    for (const PostLine& l : lines) {
+        out.push_back(text.substr(l.start, l.length));
+        EXPECT_EQ(out.back().find('\0'), std::string::npos);
+    }
     return out;
 }
 
@@ -42,12 +45,13 @@ TEST(ForumWrap, LinesBreakAfterBlanksAndAtLineFeedsAndAlwaysAdvance) {
         {"abcdefghij", 36, {"abcd", "efgh", "ij"}},
         // Nothing fits: one character a line, and still every character.
         {"abc", 0, {"a", "b", "c"}},
+        {"ab cd", 0, {"a", "b", "c", "d"}},
         // Control characters become blanks; leading blanks are skipped.
         {"  a\tb", 100, {"a b"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Wrapped(c.text, c.width), c.lines) << c.text << " at " << c.width;
     std::string empty;
-    std::vector<size_t> lines{7};
+    std::vector<PostLine> lines{{7, 1}};
     EXPECT_EQ(WrapPostText(empty, 100, lines, SixEach), -1);
     EXPECT_TRUE(lines.empty());
 }
@@ -95,15 +99,16 @@ TEST_F(DialogTest, PostWrapWithTheTextMeasureFitsEveryLine) {
     std::string para;
     for (int i = 0; i < 40; ++i) para += "abc ";
     std::string text = para + "\n\n" + para;
-    std::vector<size_t> lines;
+    std::vector<PostLine> lines;
     const int n = WrapPostText(text, 120, lines, MeasurePostText);
     ASSERT_GT(n, 8);
     int longest = 0;
-    for (size_t start : lines) longest = std::max(longest, MeasureTextSpan(text.c_str() + start, 0, -1, 10, false));
+    for (const PostLine& l : lines)
+        longest = std::max(longest, MeasureTextSpan(text.substr(l.start, l.length).c_str(), 0, -1, 10, false));
     EXPECT_LT(longest, 114);
     EXPECT_GT(longest, 80);
     // The paragraphs wrap alike around their empty line.
-    const auto blank = std::find_if(lines.begin(), lines.end(), [&](size_t s) { return text[s] == '\0'; });
+    const auto blank = std::find_if(lines.begin(), lines.end(), [](const PostLine& l) { return l.length == 0; });
     ASSERT_NE(blank, lines.end());
     EXPECT_EQ(blank - lines.begin(), lines.end() - blank - 1);
 }
@@ -163,6 +168,7 @@ TEST_F(ForumRows, RowsSelectionAndTheRowShown) {
     ASSERT_EQ(forum_->DrawPostLine(1, Rect{0, 0, 60, 12}), 1);  // wraps for 60 px first
     EXPECT_EQ(forum_->PostLineCount(), 5);  // the header, "hello", "there", "", "bye"
     EXPECT_EQ(forum_->CurrentTopic()->selectedPost->Line(2), std::string());
+    EXPECT_EQ(forum_->CurrentTopic()->selectedPost->Line(3), "bye");
     EXPECT_STREQ(forum_->CurrentTopicName(), "First");
 }
 
@@ -213,7 +219,7 @@ TEST_F(LobbyStandInTest, AForumSessionReadsPostsAndReplies) {
         boxes.push_back(r.text);
         return kIdOk;
     });
-    ASSERT_EQ(f.PostNewTopic("Say \"hi\"", "line one\nline two"), 0);
+    ASSERT_EQ(f.PostNewTopic("Say \"hi\"", "line one\nline two, caf\xE9 au lait"), 0);
     // Posted from a topic page, nothing is asked again: the player opens the forum.
     pumpUntil([&] { return PendingHttpRequests() == 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -227,7 +233,7 @@ TEST_F(LobbyStandInTest, AForumSessionReadsPostsAndReplies) {
     ASSERT_TRUE(pumpUntil([&] { return f.CurrentTopic() != nullptr; }));
     ASSERT_EQ(f.PostReply("me too"), 0);
     ASSERT_TRUE(pumpUntil([&] { return f.CurrentTopic() != nullptr && f.CurrentTopic()->posts.size() == 2; }));
-    EXPECT_EQ(f.CurrentTopic()->posts[0]->text, "line one\nline two");
+    EXPECT_EQ(f.CurrentTopic()->posts[0]->text, "line one\nline two, caf\xE9 au lait");
     EXPECT_EQ(f.CurrentTopic()->posts[1]->text, "me too");
     EXPECT_EQ(c.PostReply(nullptr), 1);
     SetMessageBoxAnswerProvider(nullptr);

@@ -8,6 +8,7 @@
 #include "LobbyStandIn.h"
 #include "net/GameMessages.h"
 #include "net/NetFrames.h"
+#include "net/lobby/HttpClient.h"
 #include "net/lobby/LobbyClient.h"
 
 namespace {
@@ -153,6 +154,14 @@ TEST_F(LobbyChatTest, ChatMessagesFollowTheStateTableAndAreBounded) {
     // A challenge while this player's own challenge waits is declined unasked.
     ASSERT_TRUE(x->SendChallenge(9, true));
     EXPECT_EQ(x->State(), LOBBY_CHALLENGE_HOST_SENT);
+    // A user list arriving meanwhile keeps the challenge's opponent.
+    HttpResult list;
+    list.kind = LOBBY_REQ_USER_LIST;
+    list.text = "1\n127.0.0.1 \"Nine\" 9\n";
+    x->OnHttpResult(list);
+    EXPECT_EQ(x->OpponentId(), 9);
+    EXPECT_EQ(x->PendingOpponent(), 9);
+    EXPECT_EQ(x->OwnUserId(), 5);
     nine.Say(5, CHAT_CHALLENGE_HOST);
     Pump(*x, [] { return false; }, 30);
     EXPECT_EQ(nine.Heard(), (std::vector<uint32_t>{CHAT_CHALLENGE_HOST, CHAT_DECLINE_HOST}));

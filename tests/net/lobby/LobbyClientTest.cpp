@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LobbyStandIn.h"
+#include "net/lobby/ForumBrowser.h"
 #include "net/lobby/HttpClient.h"
 #include "platform/msgbox.h"
 #include "ui/LobbyDialogs.h"
@@ -216,7 +217,7 @@ TEST_F(LobbyClientTest, LogInSequenceMakesAnAccountLogsInAndReadsTheLists) {
     EXPECT_STREQ(GetSettingText(kSetSUser), "Ann Smith");
     EXPECT_STREQ(GetSettingText(kSetSPass), "pa ss&1");
 
-    for (int i = 0; i < 400 && (c.Users().empty() || c.ChatServer() == nullptr); ++i) {
+    for (int i = 0; i < 400 && (c.Users().empty() || c.ChatServer() == nullptr || !c.Forum()->CurrentForum()); ++i) {
         c.Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -250,7 +251,7 @@ TEST_F(LobbyClientTest, LogInSequenceMakesAnAccountLogsInAndReadsTheLists) {
     templates.clear();
     EXPECT_TRUE(c.LoginDialog());
     EXPECT_EQ(templates, (std::vector<int>{10042, 10042}));
-    ASSERT_EQ(boxes.texts.size(), 1u);
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.texts[0];
     EXPECT_EQ(boxes.texts[0], "Logging in failed. The password is wrong.");
     EXPECT_TRUE(c.LeaveLobby());
     EXPECT_FALSE(HttpClientExists());
