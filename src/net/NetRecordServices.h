@@ -6,6 +6,7 @@
 // transfer steps (StepOutgoingTransfer, HostTransferCompletionStep,
 // JoinerTransferProgressStep) to Transfer().
 #include <memory>
+#include <string>
 
 #include "net/NetRecords.h"
 #include "net/NetTransfer.h"
@@ -31,6 +32,11 @@ private:
     NetReplication replication_;
     NetTransfer transfer_;
 };
+
+// The layouts of the record traffic beyond the message tables, as
+// docs/formats.md prints them (tools/net_layouts --records): the delta
+// fields, the bundle, the transfer file and the battle snapshot.
+std::string NetRecordLayoutsMarkdown();
 
 // Registers the handlers of the record messages, deltas, bundles and
 // transfers on `pump`, and the bundle rule for the pump's own messages.
