@@ -512,7 +512,7 @@ bool NetRecords::SendMapDamage(int slot) {
 
 bool NetRecords::SendOrderNode(const OrderNode& node) {
     if (!PeerLinked()) return false;
-    uint8_t m[order_node::kWaypointsOffset + 8 * kMaxWaypoints];
+    uint8_t m[kOrderNodeBaseSize + 8 * kMaxWaypoints];
     const size_t size = WriteOrderNodeMessage(node, HM_ORDER_NODE, 0, m, sizeof m);
     return size != 0 && SendDirect(m, size);
 }
@@ -576,10 +576,64 @@ bool NetRecords::SendTurnOrders(const std::array<uint8_t, 1000>& block) {
 }
 
 bool NetRecords::SendSideSoldierRecord(int side, int index) {
-    (void)side;
-    (void)index;
-    // The per-side soldier table belongs to the campaign data exchange.
-    return false;
+    uint8_t flag = 0;
+    const RosterSoldierData* data = SideSoldierRecord(side, index, &flag);
+    if (data == nullptr || !PeerLinked()) return false;
+    uint8_t m[80];
+    WireWriter w(m, sizeof m);
+    w.Put(kMessageTypeField, HM_SIDE_SOLDIER_RECORD);
+    w.Put(hm_side_soldier_record::side, side);
+    w.Put(hm_side_soldier_record::index, index);
+    uint8_t block[68];
+    EncodeRosterSoldierData(*data, block);
+    w.PutBytes(hm_side_soldier_record::data, block, sizeof block);
+    w.Put(hm_side_soldier_record::flag, flag);
+    return SendDirect(m, sizeof m);
+}
+
+void EncodeRosterSoldierData(const RosterSoldierData& data, uint8_t* bytes) {
+    std::memset(bytes, 0, 68);
+    std::memcpy(bytes, data.name, sizeof data.name);
+    bytes[sizeof data.name - 1] = 0;
+    const auto word = [&](size_t at, int16_t v) { WireStore(bytes + at, 2, WireOrder::Little, static_cast<uint16_t>(v)); };
+    word(32, data.soldierType);
+    bytes[34] = data.teamSlot;
+    bytes[35] = data.rank;
+    word(36, data.combinedRating);
+    word(38, data.attributeA);
+    word(40, data.attributeB);
+    word(42, data.experience);
+    word(44, data.morale);
+    word(46, data.role);
+    word(48, data.servicePoints);
+    std::memcpy(bytes + 50, data.awards, sizeof data.awards);
+    bytes[55] = data.wounds;
+    bytes[56] = data.health;
+    std::memcpy(bytes + 57, data.battleCounters, sizeof data.battleCounters);
+    WireStore(bytes + 64, 4, WireOrder::Little, static_cast<uint32_t>(data.roleCode));
+}
+
+RosterSoldierData DecodeRosterSoldierData(const uint8_t* bytes) {
+    RosterSoldierData data{};
+    std::memcpy(data.name, bytes, sizeof data.name);
+    data.name[sizeof data.name - 1] = '\0';
+    const auto word = [&](size_t at) { return static_cast<int16_t>(WireLoad(bytes + at, 2, WireOrder::Little)); };
+    data.soldierType = word(32);
+    data.teamSlot = bytes[34];
+    data.rank = bytes[35];
+    data.combinedRating = word(36);
+    data.attributeA = word(38);
+    data.attributeB = word(40);
+    data.experience = word(42);
+    data.morale = word(44);
+    data.role = word(46);
+    data.servicePoints = word(48);
+    std::memcpy(data.awards, bytes + 50, sizeof data.awards);
+    data.wounds = bytes[55];
+    data.health = bytes[56];
+    std::memcpy(data.battleCounters, bytes + 57, sizeof data.battleCounters);
+    data.roleCode = static_cast<int32_t>(WireLoad(bytes + 64, 4, WireOrder::Little));
+    return data;
 }
 
 // ---- joiner: handlers ----
@@ -938,28 +992,9 @@ void NetRecords::OnSideSoldierRecord(const uint8_t* m, size_t n) {
     if (!ValidSide(sd)) return Refuse(RecordRefusal::Side);
     const int64_t index = r.Get(hm_side_soldier_record::index);
     if (index < 0 || index >= kSideSoldierEntries) return Refuse(RecordRefusal::Index);
-    RosterSoldierData data{};
-    uint8_t bytes[sizeof(RosterSoldierData)] = {};
+    uint8_t bytes[68] = {};
     r.GetBytes(hm_side_soldier_record::data, bytes, sizeof bytes);
-    // Field by field from the 68-byte block, little-endian.
-    std::memcpy(data.name, bytes, sizeof data.name);
-    data.name[sizeof data.name - 1] = '\0';
-    const auto word = [&](size_t at) { return static_cast<int16_t>(WireLoad(bytes + at, 2, WireOrder::Little)); };
-    data.soldierType = word(32);
-    data.teamSlot = bytes[34];
-    data.rank = bytes[35];
-    data.combinedRating = word(36);
-    data.attributeA = word(38);
-    data.attributeB = word(40);
-    data.experience = word(42);
-    data.morale = word(44);
-    data.role = word(46);
-    data.servicePoints = word(48);
-    std::memcpy(data.awards, bytes + 50, sizeof data.awards);
-    data.wounds = bytes[55];
-    data.health = bytes[56];
-    std::memcpy(data.battleCounters, bytes + 57, sizeof data.battleCounters);
-    data.roleCode = static_cast<int32_t>(WireLoad(bytes + 64, 4, WireOrder::Little));
+    const RosterSoldierData data = DecodeRosterSoldierData(bytes);
     StoreSideSoldierRecord(static_cast<int>(sd), static_cast<int>(index), data,
                            static_cast<uint8_t>(r.Get(hm_side_soldier_record::flag)));
     session_.CountRecordApplied();
@@ -969,7 +1004,8 @@ void NetRecords::OnSideSoldierRecord(const uint8_t* m, size_t n) {
 
 size_t WriteOrderNodeMessage(const OrderNode& node, uint32_t type, int32_t deployingFlag, uint8_t* message, size_t capacity) {
     const int count = std::clamp(node.waypointCount, 0, static_cast<int>(kMaxWaypoints));
-    const size_t size = order_node::kWaypointsOffset + 8 * static_cast<size_t>(count);
+    // 100 + 8 per waypoint: the last 8 bytes carry nothing.
+    const size_t size = kOrderNodeBaseSize + 8 * static_cast<size_t>(count);
     if (capacity < size) return 0;
     using namespace order_node;
     WireWriter w(message, size);
@@ -1020,7 +1056,7 @@ bool ReadOrderNodeMessage(const uint8_t* message, size_t length, OrderNode* node
     if (!r.Covers(waypointCount)) return false;
     const int64_t count = r.Get(waypointCount);
     if (count < 0 || count > static_cast<int64_t>(kMaxWaypoints)) return false;
-    if (length < kWaypointsOffset + 8 * static_cast<size_t>(count)) return false;
+    if (length < kOrderNodeBaseSize + 8 * static_cast<size_t>(count)) return false;
     node->kind = static_cast<int32_t>(r.Get(kind));
     node->teamClass = static_cast<int32_t>(r.Get(teamClass));
     node->editedWaypoint = static_cast<int32_t>(r.Get(value12));

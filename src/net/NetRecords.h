@@ -248,8 +248,15 @@ private:
 // to the side's team records; none for -1 or an id out of range). `deploying`
 // is offset 84 (the joiner's form only). False when the message is shorter
 // than its waypoints or counts more than 20.
+inline constexpr size_t kOrderNodeBaseSize = 100;
 size_t WriteOrderNodeMessage(const OrderNode& node, uint32_t type, int32_t deploying, uint8_t* message, size_t capacity);
 bool ReadOrderNodeMessage(const uint8_t* message, size_t length, OrderNode* node);
+
+// The 68-byte soldier data block of HM_SIDE_SOLDIER_RECORD, field by field
+// (little-endian, in record order).
+struct RosterSoldierData;
+void EncodeRosterSoldierData(const RosterSoldierData& data, uint8_t* bytes);
+RosterSoldierData DecodeRosterSoldierData(const uint8_t* bytes);
 
 // Range checks of stored cross-references (none when out of range).
 int16_t CheckedSoldierRef(int side, int64_t index);

@@ -332,6 +332,9 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
         Fail("a transfer start out of range");
         return;
     }
+    // A file that arrived whole and waits for its progress step is unpacked
+    // before the next transfer takes the receive file.
+    if (receiveComplete_) FinishReceive();
     AbortIncoming();
     const std::string path = folders_.temp + kTransferReceiveName;
     incoming_ = std::fopen(path.c_str(), "wb");
@@ -383,16 +386,23 @@ void NetTransfer::OnTransferChunk(const uint8_t* m, size_t n) {
     }
 }
 
+bool NetTransfer::FinishReceive() {
+    receiveComplete_ = false;
+    const bool ok = ReceiveTransferFile();
+    if (ok && kind_ == TRANSFER_BATTLE_SNAPSHOT) {
+        snapshotLoaded_ = LoadBattleSnapshotFile(records_, folders_.temp + kSnapshotReceiveName);
+        if (!snapshotLoaded_) Fail("a damaged battle snapshot");
+        return snapshotLoaded_;
+    }
+    return ok;
+}
+
 void NetTransfer::ProgressStep(int state) {
+    (void)state;
     if (receiveComplete_) {
-        receiveComplete_ = false;
         pump_.Session().joinerTransferState = 0;
         effects_->ShowTransferProgress(100);
-        const bool ok = ReceiveTransferFile();
-        if (state == 4 && ok && kind_ == TRANSFER_BATTLE_SNAPSHOT) {
-            snapshotLoaded_ = LoadBattleSnapshotFile(records_, folders_.temp + kSnapshotReceiveName);
-            if (!snapshotLoaded_) Fail("a damaged battle snapshot");
-        }
+        FinishReceive();
         return;
     }
     if (incoming_ != nullptr && expected_ != 0) {

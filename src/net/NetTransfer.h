@@ -116,7 +116,8 @@ public:
     // ---- joiner ----
     void OnTransferStart(const uint8_t* m, size_t n);
     void OnTransferChunk(const uint8_t* m, size_t n);
-    // The progress step for the joiner's wait state (1, 2 or 4).
+    // The progress step for the joiner's wait state (1, 2 or 4); a file that
+    // arrived whole is unpacked (a snapshot loaded) whatever the state.
     void ProgressStep(int state);
     // Unpacks the received transfer file to its destination; false (and
     // nothing written) for a missing or damaged file or a bad name.
@@ -136,6 +137,9 @@ private:
     bool StartNext();
     void Fail(const std::string& reason);
     void AbortIncoming();
+    // Unpacks the file that arrived whole (and loads it when it is the
+    // battle snapshot).
+    bool FinishReceive();
     void ShowSendBanner();
     void RestoreBanner();
 

@@ -276,9 +276,9 @@ TEST(NetRecords, OrderNodeRoundTripsAndResolvesTeamsOnlyInRange) {
     node.waypointCount = 2;
     node.waypoints[0] = {10, 20};
     node.waypoints[1] = {-30, 40};
-    uint8_t m[order_node::kWaypointsOffset + 8 * kMaxWaypoints];
+    uint8_t m[kOrderNodeBaseSize + 8 * kMaxWaypoints];
     const size_t size = WriteOrderNodeMessage(node, HM_ORDER_NODE, 0, m, sizeof m);
-    EXPECT_EQ(size, 108u);
+    EXPECT_EQ(size, 116u);
     if (!OrderListsExist()) CreateOrderLists();
     ClearOrderLists();
     OrderNodeList* list = GetActiveOrderList();
@@ -295,7 +295,7 @@ TEST(NetRecords, OrderNodeRoundTripsAndResolvesTeamsOnlyInRange) {
         EXPECT_EQ(read.waypointCount, 2);
         EXPECT_EQ(read.waypoints[1].x, -30);
         // 21 waypoints, or fewer bytes than the count needs: refused.
-        uint8_t lying[order_node::kWaypointsOffset + 8 * kMaxWaypoints];
+        uint8_t lying[kOrderNodeBaseSize + 8 * kMaxWaypoints];
         std::memcpy(lying, m, size);
         WireStore(lying + 88, 4, WireOrder::Little, 21);
         EXPECT_FALSE(ReadOrderNodeMessage(lying, sizeof lying, &read));
@@ -358,3 +358,39 @@ TEST(NetRecords, BattleSetupWithoutARecordSendsTheNullForm) {
 }
 
 }  // namespace
+
+#include "battle/units/SoldierRules.h"
+
+TEST(NetRecords, SideSoldierRecordRoundTripsFieldByField) {
+    NetPair p;
+    RosterSoldierData data{};
+    std::snprintf(data.name, sizeof data.name, "Corporal Dane");
+    data.soldierType = 7;
+    data.teamSlot = 3;
+    data.rank = 4;
+    data.experience = -12;
+    data.role = 6;
+    data.awards[4] = 9;
+    data.health = 2;
+    data.battleCounters[6] = 11;
+    data.roleCode = 0x01020304;
+    StoreSideSoldierRecord(1, 209, data, 5);
+    {
+        UnitsScope scope(p.hostUnits);
+        ASSERT_TRUE(p.host.Records().SendSideSoldierRecord(1, 209));
+    }
+    StoreSideSoldierRecord(1, 209, RosterSoldierData{}, 0);
+    p.JoinerReceives();
+    uint8_t flag = 0;
+    const RosterSoldierData* got = SideSoldierRecord(1, 209, &flag);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->name, "Corporal Dane");
+    EXPECT_EQ(got->soldierType, 7);
+    EXPECT_EQ(got->teamSlot, 3);
+    EXPECT_EQ(got->experience, -12);
+    EXPECT_EQ(got->awards[4], 9);
+    EXPECT_EQ(got->battleCounters[6], 11);
+    EXPECT_EQ(got->roleCode, 0x01020304);
+    EXPECT_EQ(flag, 5);
+    EXPECT_EQ(p.joinerSession.RecordsApplied(), 1);
+}

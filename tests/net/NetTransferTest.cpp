@@ -171,8 +171,9 @@ TEST(NetTransfer, PlainBaseNamesOnly) {
 
 TEST(NetTransfer, ASavedGameStreamsIntoSavedGamesAndTheSetupNamesIt) {
     TransferPair t;
+    std::mt19937 rng(3);
     std::vector<uint8_t> game(5000);
-    for (size_t i = 0; i < game.size(); ++i) game[i] = static_cast<uint8_t>(i * 7);
+    for (uint8_t& b : game) b = static_cast<uint8_t>(rng());
     WriteFile(t.folders.root / "host/Saved Games/game.sav", game);
     {
         UnitsScope scope(t.p.hostUnits);
@@ -223,30 +224,27 @@ TEST(NetTransfer, ASavedGameStreamsIntoSavedGamesAndTheSetupNamesIt) {
 TEST(NetTransfer, ASecondRequestWaitsForTheOpenTransfer) {
     TransferPair t;
     t.hostSetup.gameKind = 2;
-    const std::vector<uint8_t> first(3000, 'a'), second(10, 'b');
-    WriteFile(t.folders.root / "host/Saved Games/one.sav", first);
-    WriteFile(t.folders.root / "host/Saved Games/two.sav", second);
+    t.joinerSetup.fileName = "x.sav";
+    std::mt19937 rng(5);
+    std::vector<uint8_t> first(3000), second(10, 'b');
+    for (uint8_t& b : first) b = static_cast<uint8_t>(rng());
+    WriteFile(t.folders.root / "host/Saved Games/x.sav", first);
+    WriteFile(t.folders.root / "host/User Scenarios/x.sav", second);
     {
         UnitsScope scope(t.p.hostUnits);
-        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/Saved Games/one.sav").string(), TRANSFER_SAVED_GAME));
+        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/Saved Games/x.sav").string(), TRANSFER_SAVED_GAME));
         t.p.hostPump.HostReceiveStep();  // one chunk out
-        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/Saved Games/two.sav").string(), TRANSFER_SAVED_GAME));
+        ASSERT_TRUE(t.host.TransferFile("x.sav", TRANSFER_USER_SCENARIO));
         EXPECT_TRUE(t.host.Sending());
     }
-    std::vector<std::vector<uint8_t>> received;
-    t.joinerSetup.fileName = "one.sav";
-    for (int i = 0; i < 50 && received.size() < 2; ++i) {
-        t.Stream(1);
+    t.Stream();
+    {
         UnitsScope scope(t.p.joinerUnits);
-        if (t.joiner.ReceiveComplete()) {
-            t.joiner.ProgressStep(1);
-            received.push_back(ReadFile(t.joiner.LastDestination()));
-            t.joinerSetup.fileName = "two.sav";
-        }
+        t.joiner.ProgressStep(1);
     }
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0], first);
-    EXPECT_EQ(received[1], second);
+    EXPECT_EQ(ReadFile(t.folders.root / "join/Saved Games/x.sav"), first);
+    EXPECT_EQ(ReadFile(t.folders.root / "join/User Scenarios/x.sav"), second);
+    EXPECT_EQ(t.joiner.Failures(), 0u);
 }
 
 TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
