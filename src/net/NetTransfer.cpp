@@ -8,6 +8,7 @@
 #include "net/BattleSnapshot.h"
 #include "net/GameTransport.h"
 #include "net/NetPump.h"
+#include "platform/clock.h"
 
 namespace {
 NetTransferEffects& DefaultTransferEffects() {
@@ -303,6 +304,7 @@ void NetTransfer::CompletionStep(int state) {
 
 bool NetTransfer::WaitTransferSent(int state) {
     NetSession& session = pump_.Session();
+    uint32_t lastDraw = PlatformTicksMs();
     while (session.hostTransferState == state && state != 0) {
         if (pump_.Effects().IsEscapeDown() || pump_.Effects().HasPeerEndedBattle()) {
             pump_.NetDropGameLink();
@@ -310,7 +312,16 @@ bool NetTransfer::WaitTransferSent(int state) {
         }
         pump_.PumpNetworkGame();
         if (session.hostTransferState != state) break;
-        if (GameTransport* t = session.Transport(); t != nullptr && !t->IsGameLinkUp()) return false;
+        GameTransport* t = session.Transport();
+        if (t == nullptr || !t->IsGameLinkUp()) return false;
+        // Each round sends a chunk; with nothing left to send it waits on the
+        // link a few milliseconds, so the loop never spins.
+        if (!Sending()) t->WaitForGameData(NetPump::kWaitRoundMs);
+        const uint32_t now = PlatformTicksMs();
+        if (now - lastDraw >= NetPump::kDrawPeriodMs) {
+            lastDraw = now;
+            pump_.Effects().DrawFrameAndPumpMessages();
+        }
     }
     return session.hostTransferState == 0;
 }

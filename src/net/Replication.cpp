@@ -157,6 +157,8 @@ void NetReplication::BuildCaches() {
     peer.weaponCache.assign(static_cast<size_t>(std::max(0, WeaponInstanceCount())) * kWeaponSize, 0);
     peer.bundle.assign(kBundleCapacity, 0);
     peer.bundleFill = 0;
+    // A new battle's records start without the previous battle's values.
+    records_.Extras().Clear();
     records_.Extras().Resize();
 }
 

@@ -361,6 +361,31 @@ TEST(NetTransfer, SnapshotHoldsTheWeaponListTwiceAndReplaysOnTheJoiner) {
     EXPECT_EQ(p.joinerSession.RecordsApplied(), 7 + 4 + 2 + 6);
 }
 
+TEST(NetTransfer, TheSnapshotTravelsAndTheHostsWaitEndsWithTheAcknowledge) {
+    TransferPair t;
+    t.p.hostSession.SetLastLinkStatus(4);  // linked up already
+    t.p.joinerSession.SetLastLinkStatus(4);
+    {
+        UnitsScope scope(t.p.hostUnits);
+        ASSERT_TRUE(t.host.SendBattleSnapshot());
+        EXPECT_EQ(t.p.hostSession.hostTransferState, 4);
+        EXPECT_TRUE(t.host.WaitTransferSent(4));
+    }
+    EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
+    EXPECT_NE(t.p.hostSession.Peer().flags & kPeerStatePushed, 0u);
+    EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb"));
+    t.p.joinerSession.joinerTransferState = 4;
+    {
+        UnitsScope scope(t.p.joinerUnits);
+        t.p.joinerPump.PumpNetworkGame();
+        EXPECT_TRUE(t.joiner.SnapshotLoaded());
+        EXPECT_EQ(SoldierCount(0), 4);
+        EXPECT_STREQ(SoldierAt(1, 2).data.name, "Soldier 1-2");
+    }
+    EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
+    EXPECT_TRUE(t.p.joinerSession.Acknowledged());
+}
+
 TEST(NetTransfer, DamagedSnapshotsChangeNothing) {
     NetPair p;
     std::vector<uint8_t> good;
