@@ -124,14 +124,6 @@ void NetRecordEffects::SetMoraleBaselines(int16_t side0, int16_t side1) {
     u.sides[0].moraleBaseline = side0;
     u.sides[1].moraleBaseline = side1;
 }
-int NetRecordEffects::BattleStatus() {
-    const GameState* gs = GameStateHolder::Current();
-    return gs != nullptr ? gs->battleStatus : 0;
-}
-int32_t NetRecordEffects::BattleResult() {
-    const GameState* gs = GameStateHolder::Current();
-    return gs != nullptr ? gs->battleResult : 0;
-}
 void NetRecordEffects::UpdateSoldierSprite(int, int, int32_t, int) {}
 void NetRecordEffects::RebuildLimberedVehicleSprite(BattleTeam&) {}
 void NetRecordEffects::RefreshVehicleHeadings(BattleVehicle&) {}

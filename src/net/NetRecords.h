@@ -105,14 +105,12 @@ struct NetRecordEffects {
     virtual int32_t BattleClock();
     virtual int LocalSide();
     // The sides' start morale values (the game state's) and morale
-    // baselines (the battle's), as the snapshot's trailer and HM_BATTLE_STATUS
-    // carry them; their setters on the joiner.
+    // baselines (the battle's), as the snapshot's trailer carries them; their
+    // setters on the joiner.
     virtual std::array<int16_t, 2> StartMorale();
     virtual std::array<int16_t, 2> MoraleBaselines();
     virtual void SetStartMorale(int16_t side0, int16_t side1);
     virtual void SetMoraleBaselines(int16_t side0, int16_t side1);
-    virtual int BattleStatus();
-    virtual int32_t BattleResult();
     // ---- joiner: what the view redraws ----
     virtual void UpdateSoldierSprite(int index, int side, int32_t clock, int slot);
     virtual void RebuildLimberedVehicleSprite(BattleTeam& team);

@@ -140,6 +140,10 @@ void NetTransfer::Fail(const std::string& reason) {
     effects_->TransferFailed(reason);
     NetSession& session = pump_.Session();
     if (session.IsHost()) {
+        // The host's waits end too: the saved-game wait on its done flag
+        // (it reports no success: the failure went to TransferFailed).
+        if (session.hostTransferState == 1) pump_.SetSavedGameSent(true);
+        if (session.hostTransferState != 0) RestoreBanner();
         session.hostTransferState = 0;
     } else {
         // The wait for the file ends.

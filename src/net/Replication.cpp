@@ -636,19 +636,20 @@ void NetReplication::PushFullState() {
         for (int i = 0; i < VehicleCount(side); ++i) SendVehicleRecord(side, i, false);
     }
     for (int i = 0; i < WeaponInstanceCount(); ++i) SendWeaponRecord(i, false);
-    const std::array<int16_t, 2> baselines = records_.Effects().MoraleBaselines();
+    NetPumpEffects& pe = pump_.Effects();
+    const std::array<uint16_t, 2> morale = pe.MoraleValues();
     const std::array<int16_t, 2> start = records_.Effects().StartMorale();
     const auto status = [&](int code, int32_t first, int32_t second) {
         uint8_t m[20];
         WireWriter w(m, sizeof m);
         w.Put(kMessageTypeField, HM_BATTLE_STATUS);
         w.Put(hm_battle_status::status, code);
-        w.Put(hm_battle_status::result, records_.Effects().BattleResult());
+        w.Put(hm_battle_status::result, pe.BattleResult());
         w.Put(hm_battle_status::first, first);
         w.Put(hm_battle_status::second, second);
         SendRecordMessage(m, sizeof m);
     };
-    status(records_.Effects().BattleStatus(), baselines[0], baselines[1]);
+    status(pe.BattleStatus(), morale[0], morale[1]);
     status(16, start[0], start[1]);
     FlushBundle();
     records_.SendAck();

@@ -45,8 +45,6 @@ struct StubRecordEffects : NetRecordEffects {
     std::array<int16_t, 2> MoraleBaselines() override { return baselines; }
     void SetStartMorale(int16_t a, int16_t b) override { startMorale = {a, b}; }
     void SetMoraleBaselines(int16_t a, int16_t b) override { baselines = {a, b}; }
-    int BattleStatus() override { return 1; }
-    int32_t BattleResult() override { return 0; }
     void UpdateSoldierSprite(int index, int side, int32_t, int slot) override { spriteUpdates.push_back({index, side, slot}); }
     void RebuildLimberedVehicleSprite(BattleTeam&) override { ++limberRebuilds; }
     void StampTeamPosition(BattleTeam&) override { ++stamps; }

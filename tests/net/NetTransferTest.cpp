@@ -386,6 +386,25 @@ TEST(NetTransfer, TheSnapshotTravelsAndTheHostsWaitEndsWithTheAcknowledge) {
     EXPECT_TRUE(t.p.joinerSession.Acknowledged());
 }
 
+TEST(NetTransfer, AHostFileThatCannotBeReadFailsAndEndsTheWait) {
+    TransferPair t;
+    {
+        UnitsScope scope(t.p.hostUnits);
+        EXPECT_FALSE(t.host.SendSavedGame());  // no such saved game
+        // Queued behind an open transfer, then failing: the wait ends.
+        WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(3000, 1));
+        ASSERT_TRUE(t.host.SendSavedGame());
+        fs::remove(t.folders.root / "host/Saved Games/game.sav");
+        ASSERT_TRUE(t.host.SendSavedGame());
+        EXPECT_EQ(t.p.hostSession.hostTransferState, 1);
+        t.p.hostSession.SetLastLinkStatus(4);
+        t.p.hostPump.NetWaitSavedGameSent();
+    }
+    EXPECT_EQ(t.host.Failures(), 2u);
+    EXPECT_EQ(t.hostSetup.failures.size(), 2u);
+    EXPECT_FALSE(t.host.Sending());
+}
+
 TEST(NetTransfer, DamagedSnapshotsChangeNothing) {
     NetPair p;
     std::vector<uint8_t> good;
