@@ -4,7 +4,10 @@
 // and a 1 MiB transfer file packed and unpacked.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 #include "../tests/net/NetRecordsFixture.h"
@@ -96,6 +99,48 @@ void BM_TransferFilePackAndUnpack1MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_TransferFilePackAndUnpack1MiB)->Unit(benchmark::kMillisecond);
+
+// A 1 MiB saved game of random bytes from the host's folder into the
+// joiner's: the host's completion wait (pack, every chunk), then the joiner's
+// dispatch and unpacking, over the in-memory pair.
+void BM_SavedGameTransfer1MiB(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("varnok-netbench-" + std::to_string(::getpid()));
+    for (const char* sub : {"h/Temp", "h/Saved Games", "h/User Scenarios", "j/Temp", "j/Saved Games", "j/User Scenarios"}) {
+        fs::create_directories(root / sub);
+    }
+    std::mt19937 rng(9);
+    std::vector<char> game(1 << 20);
+    for (char& b : game) b = static_cast<char>(rng());
+    std::ofstream(root / "h/Saved Games/bench.sav", std::ios::binary).write(game.data(), static_cast<std::streamsize>(game.size()));
+    struct Names : NetTransferEffects {
+        std::string SetupFileName() override { return "bench.sav"; }
+        int SetupGameKind() override { return 2; }
+    } names;
+    const auto folders = [&](const char* who) {
+        const std::string base = (root / who).string() + "/";
+        return TransferFolders{base + "Temp/", base + "Saved Games/", base + "User Scenarios/"};
+    };
+    for (auto _ : state) {
+        NetPair p;
+        NetTransfer host(p.hostPump, p.host.Records(), folders("h"), &names);
+        NetTransfer joiner(p.joinerPump, p.joiner.Records(), folders("j"), &names);
+        host.InstallHandlers();
+        joiner.InstallHandlers();
+        p.hostEffects.transfer = &host;
+        p.joinerEffects.transfer = &joiner;
+        p.hostSession.SetLastLinkStatus(4);
+        p.joinerSession.SetLastLinkStatus(4);
+        host.SendSavedGame();
+        host.WaitTransferSent(1);
+        p.joinerSession.joinerTransferState = 1;
+        p.joinerPump.PumpNetworkGame();
+        if (!fs::exists(root / "j/Saved Games/bench.sav")) state.SkipWithError("the saved game did not arrive");
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+BENCHMARK(BM_SavedGameTransfer1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
