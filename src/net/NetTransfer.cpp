@@ -1,0 +1,465 @@
+#include "net/NetTransfer.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "core/FileLayer.h"
+#include "net/BattleSnapshot.h"
+#include "net/GameTransport.h"
+#include "net/NetPump.h"
+#include "platform/clock.h"
+
+namespace {
+NetTransferEffects& DefaultTransferEffects() {
+    static NetTransferEffects effects;
+    return effects;
+}
+
+std::string FolderPath(GameFolder folder) {
+    std::string path;
+    const DirectoryRef* ref = GetGameFolderRef(folder);
+    if (ref == nullptr || !GetDirectoryRefPath(&path, ref)) return {};
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// Reads a whole file of at most `limit` bytes; false when it cannot be read or is larger.
+bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>* out) {
+    out->clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    uint8_t chunk[16384];
+    size_t got = 0;
+    bool ok = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (out->size() + got > limit) {
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), chunk, chunk + got);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) out->clear();
+    return ok;
+}
+
+// Writes a whole file; on any failure nothing is left behind.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) return true;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+}  // namespace
+
+TransferFolders GameTransferFolders() {
+    return {FolderPath(kGameFolderTemp), FolderPath(kGameFolderSavedGames), FolderPath(kGameFolderUserScenarios)};
+}
+
+void NetTransferEffects::TransferFailed(const std::string& reason) {
+    std::fprintf(stderr, "net: transfer failed: %s\n", reason.c_str());
+}
+
+// ---- the file format ----
+
+bool PackTransferFile(uint8_t kind, const std::vector<uint8_t>& data, std::vector<uint8_t>* out) {
+    out->clear();
+    if (data.size() > kMaxTransferBytes) return false;
+    uLongf bound = compressBound(static_cast<uLong>(data.size()));
+    std::vector<uint8_t> packed(bound);
+    if (compress(packed.data(), &bound, data.empty() ? reinterpret_cast<const Bytef*>("") : data.data(),
+                 static_cast<uLong>(data.size())) != Z_OK) {
+        return false;
+    }
+    out->resize(kTransferHeaderSize + bound);
+    (*out)[0] = kind;
+    WireStore(out->data() + 1, 4, WireOrder::Little, static_cast<uint32_t>(data.size()));
+    WireStore(out->data() + 5, 4, WireOrder::Little, static_cast<uint32_t>(bound));
+    std::copy(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(bound), out->begin() + kTransferHeaderSize);
+    return true;
+}
+
+bool UnpackTransferFile(const std::vector<uint8_t>& file, uint8_t* kind, std::vector<uint8_t>* data) {
+    data->clear();
+    if (file.size() < kTransferHeaderSize) return false;
+    const uint8_t k = file[0];
+    const uint32_t size = static_cast<uint32_t>(WireLoad(file.data() + 1, 4, WireOrder::Little));
+    const uint32_t packed = static_cast<uint32_t>(WireLoad(file.data() + 5, 4, WireOrder::Little));
+    if (k < TRANSFER_SAVED_GAME || k > TRANSFER_BATTLE_SNAPSHOT) return false;
+    if (size > kMaxTransferBytes || packed > file.size() - kTransferHeaderSize) return false;
+    std::vector<uint8_t> out(size);
+    uLongf length = size;
+    uint8_t dummy = 0;
+    if (uncompress(size != 0 ? out.data() : &dummy, &length, file.data() + kTransferHeaderSize, packed) != Z_OK ||
+        length != size) {
+        return false;
+    }
+    *kind = k;
+    *data = std::move(out);
+    return true;
+}
+
+std::string PlainBaseName(const std::string& name) {
+    const size_t cut = name.find_last_of("/\\");
+    std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (base.empty() || base == "." || base == ".." || base.size() > 255 || base.find('\0') != std::string::npos) {
+        return {};
+    }
+    return base;
+}
+
+// ---- NetTransfer ----
+
+NetTransfer::NetTransfer(NetPump& pump, NetRecords& records, TransferFolders folders, NetTransferEffects* effects)
+    : pump_(pump), records_(records), folders_(std::move(folders)),
+      effects_(effects != nullptr ? effects : &DefaultTransferEffects()) {}
+
+NetTransfer::~NetTransfer() {
+    if (outgoing_ != nullptr) std::fclose(outgoing_);
+    if (incoming_ != nullptr) std::fclose(incoming_);
+}
+
+void NetTransfer::InstallHandlers() {
+    pump_.SetHostHandler(HM_TRANSFER_START, [this](const uint8_t* m, size_t n) { OnTransferStart(m, n); });
+    pump_.SetHostHandler(HM_TRANSFER_CHUNK, [this](const uint8_t* m, size_t n) { OnTransferChunk(m, n); });
+}
+
+void NetTransfer::Fail(const std::string& reason) {
+    ++failures_;
+    effects_->TransferFailed(reason);
+    NetSession& session = pump_.Session();
+    if (session.IsHost()) {
+        // The host's waits end too: the saved-game wait on its done flag
+        // (it reports no success: the failure went to TransferFailed).
+        if (session.hostTransferState == 1) pump_.SetSavedGameSent(true);
+        if (session.hostTransferState != 0) RestoreBanner();
+        session.hostTransferState = 0;
+    } else {
+        // The wait for the file ends.
+        session.joinerTransferState = 0;
+    }
+}
+
+// ---- host ----
+
+bool NetTransfer::TransferFile(const std::string& path, uint8_t kind) {
+    if (kind < TRANSFER_SAVED_GAME || kind > TRANSFER_BATTLE_SNAPSHOT) return false;
+    if (!pump_.Session().IsHost() || !pump_.Session().Peer().link) return false;
+    std::string source = path;
+    if (kind == TRANSFER_USER_SCENARIO) {
+        const std::string base = PlainBaseName(path);
+        if (base.empty()) {
+            Fail("no scenario file name");
+            return false;
+        }
+        source = folders_.userScenarios + base;
+    }
+    queued_.push_back({source, kind});
+    if (outgoing_ != nullptr) return true;  // waits for the open transfer
+    return StartNext();
+}
+
+bool NetTransfer::StartNext() {
+    while (!queued_.empty() && outgoing_ == nullptr) {
+        const Request request = queued_.front();
+        queued_.pop_front();
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> packed;
+        if (!ReadWholeFile(request.path, kMaxTransferBytes, &data)) {
+            Fail("cannot read " + request.path);
+            continue;
+        }
+        if (!PackTransferFile(request.kind, data, &packed)) {
+            Fail("cannot pack " + request.path);
+            continue;
+        }
+        const std::string sendPath = folders_.temp + kTransferSendName;
+        if (!WriteWholeFile(sendPath, packed)) {
+            Fail("cannot write " + sendPath);
+            continue;
+        }
+        outgoing_ = std::fopen(sendPath.c_str(), "rb");
+        if (outgoing_ == nullptr) {
+            Fail("cannot open " + sendPath);
+            continue;
+        }
+        outgoingKind_ = request.kind;
+        NetPeer& peer = pump_.Session().Peer();
+        peer.transferOpen = true;
+        peer.chunkCounter = 0;
+        uint8_t m[268];
+        WireWriter w(m, sizeof m);
+        w.Put(kMessageTypeField, HM_TRANSFER_START);
+        w.Put(hm_transfer_start::kind, request.kind);
+        w.Put(hm_transfer_start::size, static_cast<uint32_t>(packed.size()));
+        w.PutText(hm_transfer_start::path, sendPath.c_str());
+        pump_.Session().SendToPeer(m, sizeof m);
+        return true;
+    }
+    return false;
+}
+
+void NetTransfer::StepOutgoing() {
+    if (outgoing_ == nullptr) return;
+    NetPeer& peer = pump_.Session().Peer();
+    uint8_t m[1032];
+    WireWriter w(m, sizeof m);
+    const size_t got = std::fread(m + hm_transfer_chunk::data.offset, 1, kTransferChunkBytes, outgoing_);
+    if (got > 0) {
+        w.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
+        w.Put(hm_transfer_chunk::number, peer.chunkCounter);
+        w.Put(hm_transfer_chunk::length, static_cast<uint16_t>(got));
+        pump_.Session().SendToPeer(m, sizeof m);
+        ++peer.chunkCounter;
+    }
+    // Peek, so a file of whole chunks closes with its last chunk.
+    const int next = std::fgetc(outgoing_);
+    if (next != EOF) {
+        std::ungetc(next, outgoing_);
+        return;
+    }
+    std::fclose(outgoing_);
+    outgoing_ = nullptr;
+    peer.transferOpen = false;
+    if (!queued_.empty()) StartNext();
+}
+
+void NetTransfer::ShowSendBanner() {
+    const std::string current = effects_->BannerText();
+    if (!current.empty() && !bannerSaved_) {
+        savedBanner_ = current;
+        bannerSaved_ = true;
+    }
+    pump_.Effects().ShowBanner(pump_.Effects().Text(31230));
+}
+
+void NetTransfer::RestoreBanner() {
+    if (bannerSaved_) {
+        pump_.Effects().ShowBanner(savedBanner_);
+        bannerSaved_ = false;
+        savedBanner_.clear();
+    } else {
+        pump_.Effects().HideBanner();
+    }
+}
+
+bool NetTransfer::SendSavedGame() {
+    if (!pump_.Effects().IsNetworkGame()) return false;
+    const std::string base = PlainBaseName(effects_->SetupFileName());
+    if (base.empty()) {
+        Fail("no saved game name");
+        return false;
+    }
+    if (!TransferFile(folders_.savedGames + base, TRANSFER_SAVED_GAME)) return false;
+    pump_.Session().hostTransferState = 1;
+    ShowSendBanner();
+    return true;
+}
+
+bool NetTransfer::SendScenarioFile() {
+    if (!pump_.Effects().IsNetworkGame()) return false;
+    const bool user = effects_->SetupIsUserScenario();
+    if (!TransferFile(effects_->SetupFileName(), user ? TRANSFER_USER_SCENARIO : TRANSFER_GAME_FILE)) return false;
+    pump_.Session().hostTransferState = 2;
+    ShowSendBanner();
+    return true;
+}
+
+bool NetTransfer::SendBattleSnapshot() {
+    if (!pump_.Effects().IsNetworkGame()) return false;
+    const std::string path = folders_.temp + kSnapshotSendName;
+    if (!WriteBattleSnapshot(records_, path)) {
+        Fail("cannot write the battle snapshot");
+        return false;
+    }
+    if (!TransferFile(path, TRANSFER_BATTLE_SNAPSHOT)) return false;
+    pump_.Session().hostTransferState = 4;
+    ShowSendBanner();
+    return true;
+}
+
+void NetTransfer::CompletionStep(int state) {
+    if (Sending()) return;
+    NetSession& session = pump_.Session();
+    if (state == 1) pump_.SetSavedGameSent(true);
+    if (state == 4) {
+        records_.SendAck();
+        session.Peer().flags |= kPeerStatePushed;
+    }
+    session.hostTransferState = 0;
+    RestoreBanner();
+    RemoveFile(folders_.temp + kTransferSendName);
+    if (state == 1 && effects_->SetupGameKind() == 1) {
+        const std::string base = PlainBaseName(effects_->SetupFileName());
+        if (!base.empty()) RemoveFile(folders_.savedGames + base);
+    }
+}
+
+bool NetTransfer::WaitTransferSent(int state) {
+    NetSession& session = pump_.Session();
+    uint32_t lastDraw = PlatformTicksMs();
+    while (session.hostTransferState == state && state != 0) {
+        if (pump_.Effects().IsEscapeDown() || pump_.Effects().HasPeerEndedBattle()) {
+            pump_.NetDropGameLink();
+            return false;
+        }
+        pump_.PumpNetworkGame();
+        if (session.hostTransferState != state) break;
+        GameTransport* t = session.Transport();
+        if (t == nullptr || !t->IsGameLinkUp()) return false;
+        // Each round sends a chunk; with nothing left to send it waits on the
+        // link a few milliseconds, so the loop never spins.
+        if (!Sending()) t->WaitForGameData(NetPump::kWaitRoundMs);
+        const uint32_t now = PlatformTicksMs();
+        if (now - lastDraw >= NetPump::kDrawPeriodMs) {
+            lastDraw = now;
+            pump_.Effects().DrawFrameAndPumpMessages();
+        }
+    }
+    return session.hostTransferState == 0;
+}
+
+// ---- joiner ----
+
+void NetTransfer::AbortIncoming() {
+    if (incoming_ != nullptr) std::fclose(incoming_);
+    incoming_ = nullptr;
+    receiveComplete_ = false;
+    RemoveFile(folders_.temp + kTransferReceiveName);
+}
+
+void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
+    const WireReader r(m, n);
+    const int64_t kind = r.Get(hm_transfer_start::kind);
+    const int64_t size = r.Get(hm_transfer_start::size);
+    if (kind < TRANSFER_SAVED_GAME || kind > TRANSFER_BATTLE_SNAPSHOT || size > kMaxTransferBytes) {
+        Fail("a transfer start out of range");
+        return;
+    }
+    // A file that arrived whole and waits for its progress step is unpacked
+    // before the next transfer takes the receive file.
+    if (receiveComplete_) FinishReceive();
+    AbortIncoming();
+    const std::string path = folders_.temp + kTransferReceiveName;
+    incoming_ = std::fopen(path.c_str(), "wb");
+    if (incoming_ == nullptr) {
+        Fail("cannot write " + path);
+        return;
+    }
+    kind_ = static_cast<uint8_t>(kind);
+    expected_ = static_cast<uint32_t>(size);
+    received_ = 0;
+    expectedChunk_ = 0;
+    receiveComplete_ = false;
+    if (expected_ == 0) {
+        std::fclose(incoming_);
+        incoming_ = nullptr;
+        receiveComplete_ = true;
+    }
+}
+
+void NetTransfer::OnTransferChunk(const uint8_t* m, size_t n) {
+    if (incoming_ == nullptr) return;
+    dataArrived_ = true;
+    const WireReader r(m, n);
+    const uint16_t number = static_cast<uint16_t>(r.Get(hm_transfer_chunk::number));
+    if (number != expectedChunk_) return;
+    const uint32_t length = static_cast<uint32_t>(r.Get(hm_transfer_chunk::length));
+    if (length > kTransferChunkBytes || length > expected_ - received_ ||
+        hm_transfer_chunk::data.offset + length > n) {
+        AbortIncoming();
+        Fail("a transfer chunk beyond the file");
+        return;
+    }
+    if (length != 0 && std::fwrite(m + hm_transfer_chunk::data.offset, 1, length, incoming_) != length) {
+        AbortIncoming();
+        Fail("cannot write the received file");
+        return;
+    }
+    ++expectedChunk_;
+    received_ += length;
+    if (received_ == expected_) {
+        const bool closed = std::fclose(incoming_) == 0;
+        incoming_ = nullptr;
+        if (!closed) {
+            RemoveFile(folders_.temp + kTransferReceiveName);
+            Fail("cannot write the received file");
+            return;
+        }
+        receiveComplete_ = true;
+    }
+}
+
+bool NetTransfer::FinishReceive() {
+    receiveComplete_ = false;
+    const bool ok = ReceiveTransferFile();
+    if (ok && kind_ == TRANSFER_BATTLE_SNAPSHOT) {
+        snapshotLoaded_ = LoadBattleSnapshotFile(records_, folders_.temp + kSnapshotReceiveName);
+        if (!snapshotLoaded_) Fail("a damaged battle snapshot");
+        return snapshotLoaded_;
+    }
+    return ok;
+}
+
+void NetTransfer::ProgressStep(int state) {
+    (void)state;
+    if (receiveComplete_) {
+        pump_.Session().joinerTransferState = 0;
+        effects_->ShowTransferProgress(100);
+        FinishReceive();
+        return;
+    }
+    if (incoming_ != nullptr && expected_ != 0) {
+        effects_->ShowTransferProgress(static_cast<int>(uint64_t{received_} * 100 / expected_));
+    }
+}
+
+bool NetTransfer::ReceiveTransferFile() {
+    const std::string path = folders_.temp + kTransferReceiveName;
+    std::vector<uint8_t> file;
+    const bool read = ReadWholeFile(path, kMaxTransferBytes + kTransferHeaderSize, &file);
+    RemoveFile(path);
+    if (!read) {
+        Fail("the received file is missing");
+        return false;
+    }
+    uint8_t kind = 0;
+    std::vector<uint8_t> data;
+    if (!UnpackTransferFile(file, &kind, &data)) {
+        Fail("the received file is damaged");
+        return false;
+    }
+    std::string destination;
+    if (kind == TRANSFER_BATTLE_SNAPSHOT) {
+        destination = folders_.temp + kSnapshotReceiveName;
+    } else {
+        const std::string base = PlainBaseName(effects_->SetupFileName());
+        if (base.empty()) {
+            Fail("the set-up names no plain file");
+            return false;
+        }
+        destination = (kind == TRANSFER_SAVED_GAME      ? folders_.savedGames
+                       : kind == TRANSFER_USER_SCENARIO ? folders_.userScenarios
+                                                        : folders_.temp) +
+                      base;
+    }
+    if (!WriteWholeFile(destination, data)) {
+        Fail("cannot write " + destination);
+        return false;
+    }
+    kind_ = kind;
+    lastDestination_ = destination;
+    if (kind == TRANSFER_SAVED_GAME || kind == TRANSFER_USER_SCENARIO) effects_->SetSetupPath(destination);
+    return true;
+}

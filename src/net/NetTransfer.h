@@ -1,0 +1,171 @@
+#pragma once
+// File transfers from the host to the joiner: a saved game (kind 1), a user
+// scenario (2), another game file (3) or the battle snapshot (4), packed into
+// one transfer file and streamed in chunks of at most 1024 bytes
+// (HM_TRANSFER_START, HM_TRANSFER_CHUNK), one chunk per host receive step.
+//
+// Transfer file (little-endian): kind (1 byte), uncompressed size (4),
+// compressed size (4), then that many bytes of zlib data. The data is
+// compressed into a buffer of compressBound's size, so a file that does not
+// shrink travels too.
+//
+// One transfer at a time: a request made while one streams waits its turn.
+// Peer data never ends the program: a file that cannot be opened or written,
+// a full disk or a damaged transfer is reported, the transfer fails and the
+// wait ends. The joiner writes only into its own Temp, "Saved Games" and
+// "User Scenarios" folders, under a plain base name.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "net/NetRecords.h"
+
+class NetPump;
+
+enum TransferKind : uint8_t {
+    TRANSFER_SAVED_GAME = 1,
+    TRANSFER_USER_SCENARIO = 2,
+    TRANSFER_GAME_FILE = 3,
+    TRANSFER_BATTLE_SNAPSHOT = 4,
+};
+
+inline constexpr size_t kTransferHeaderSize = 9;
+inline constexpr size_t kTransferChunkBytes = 1024;
+// The largest file either side packs or unpacks, and the largest transfer
+// file a joiner accepts.
+inline constexpr uint32_t kMaxTransferBytes = 64u << 20;
+
+inline constexpr const char* kTransferSendName = "netTranSend.adb";
+inline constexpr const char* kTransferReceiveName = "netTranRecv.adb";
+inline constexpr const char* kSnapshotSendName = "netTempSend.tmp";
+inline constexpr const char* kSnapshotReceiveName = "netTempRecv.tmp";
+
+// The folders of the user's game folder (each ending in a separator).
+struct TransferFolders {
+    std::string temp;
+    std::string savedGames;
+    std::string userScenarios;
+};
+// The folders of the game's layout (InitGameFolders must have run).
+TransferFolders GameTransferFolders();
+
+// Packs `data` as a transfer file of `kind`; false when zlib fails or the
+// data is larger than kMaxTransferBytes.
+bool PackTransferFile(uint8_t kind, const std::vector<uint8_t>& data, std::vector<uint8_t>* out);
+// Unpacks a transfer file: kind 1..4, the compressed size within the file,
+// the uncompressed size at most kMaxTransferBytes and zlib's output exactly
+// that size. False (and `data` empty) otherwise.
+bool UnpackTransferFile(const std::vector<uint8_t>& file, uint8_t* kind, std::vector<uint8_t>* data);
+// The last component of `name` when it is a plain file name (not empty, not
+// "." or "..", at most 255 bytes, no NUL); empty otherwise.
+std::string PlainBaseName(const std::string& name);
+
+// What a transfer asks of the program around it.
+struct NetTransferEffects {
+    virtual ~NetTransferEffects() = default;
+    // The game set-up: its file name, whether it marks a user scenario, its
+    // game kind (1 single battle), and the path the joiner stores the
+    // received file under.
+    virtual std::string SetupFileName() { return {}; }
+    virtual bool SetupIsUserScenario() { return false; }
+    virtual int SetupGameKind() { return 0; }
+    virtual void SetSetupPath(const std::string&) {}
+    // The status banner's text while it shows (empty: hidden).
+    virtual std::string BannerText() { return {}; }
+    // The transfer progress box, 0..100.
+    virtual void ShowTransferProgress(int) {}
+    // A transfer failed (the reason for the log and the player).
+    virtual void TransferFailed(const std::string& reason);
+};
+
+class NetTransfer {
+public:
+    NetTransfer(NetPump& pump, NetRecords& records, TransferFolders folders, NetTransferEffects* effects = nullptr);
+    ~NetTransfer();
+    NetTransfer(const NetTransfer&) = delete;
+    NetTransfer& operator=(const NetTransfer&) = delete;
+
+    const TransferFolders& Folders() const { return folders_; }
+    // Joiner: HM_TRANSFER_START and HM_TRANSFER_CHUNK.
+    void InstallHandlers();
+
+    // ---- host ----
+    // Packs the file and starts streaming it, or queues it behind the open
+    // transfer. Kind 2 names a file of the user scenarios folder. False when
+    // the file cannot be read or packed (reported; nothing is sent).
+    bool TransferFile(const std::string& path, uint8_t kind);
+    // Joiner control 6, 7 and the end of the host's load.
+    bool SendSavedGame();
+    bool SendScenarioFile();
+    bool SendBattleSnapshot();
+    // The chunk step of each host receive step.
+    void StepOutgoing();
+    // The completion step for the host transfer state (1, 2 or 4): when the
+    // last chunk is out, the transfer is done (HM_ACK and the pushed bit for
+    // the snapshot), the state 0, the banner restored or hidden and the
+    // transfer file deleted (and a single battle's saved game).
+    void CompletionStep(int state);
+    // Host: until the transfer of `state` has completed; Escape or the peer
+    // ending the battle drops the link. False when it did not complete.
+    bool WaitTransferSent(int state);
+    bool Sending() const { return outgoing_ != nullptr || !queued_.empty(); }
+
+    // ---- joiner ----
+    void OnTransferStart(const uint8_t* m, size_t n);
+    void OnTransferChunk(const uint8_t* m, size_t n);
+    // The progress step for the joiner's wait state (1, 2 or 4); a file that
+    // arrived whole is unpacked (a snapshot loaded) whatever the state.
+    void ProgressStep(int state);
+    // Unpacks the received transfer file to its destination; false (and
+    // nothing written) for a missing or damaged file or a bad name.
+    bool ReceiveTransferFile();
+    bool Receiving() const { return incoming_ != nullptr; }
+    bool ReceiveComplete() const { return receiveComplete_; }
+    bool DataArrived() const { return dataArrived_; }
+    uint32_t ReceivedBytes() const { return received_; }
+    uint32_t ExpectedBytes() const { return expected_; }
+    uint8_t ReceivedKind() const { return kind_; }
+    // Where ReceiveTransferFile wrote the last file.
+    const std::string& LastDestination() const { return lastDestination_; }
+    uint32_t Failures() const { return failures_; }
+    bool SnapshotLoaded() const { return snapshotLoaded_; }
+
+private:
+    bool StartNext();
+    void Fail(const std::string& reason);
+    void AbortIncoming();
+    // Unpacks the file that arrived whole (and loads it when it is the
+    // battle snapshot).
+    bool FinishReceive();
+    void ShowSendBanner();
+    void RestoreBanner();
+
+    NetPump& pump_;
+    NetRecords& records_;
+    TransferFolders folders_;
+    NetTransferEffects* effects_;
+    // Host.
+    struct Request {
+        std::string path;
+        uint8_t kind;
+    };
+    std::deque<Request> queued_;
+    std::FILE* outgoing_ = nullptr;
+    uint8_t outgoingKind_ = 0;
+    std::string savedBanner_;
+    bool bannerSaved_ = false;
+    // Joiner.
+    std::FILE* incoming_ = nullptr;
+    uint8_t kind_ = 0;
+    uint32_t expected_ = 0;
+    uint32_t received_ = 0;
+    uint16_t expectedChunk_ = 0;
+    bool receiveComplete_ = false;
+    bool dataArrived_ = false;
+    bool snapshotLoaded_ = false;
+    std::string lastDestination_;
+    uint32_t failures_ = 0;
+};
