@@ -224,10 +224,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int turns = 1 + in.Next() % 3;
         for (int t = 0; t < turns && !map->IsCampaignOver(); ++t) {
             map->BeginTurn();
+            // Each allowance with what its lists already hold stays within 10,
+            // as the day's allowances are given.
+            auto listed = [](const auto& list, auto none) {
+                return static_cast<int>(std::count_if(std::begin(list), std::end(list), [none](auto v) { return v != none; }));
+            };
             for (int s = 0; s < 2; ++s) {
                 SideOrders& o = map->Orders(s);
-                for (int32_t* a : {&o.airResupplyAllowance, &o.airSupportAllowance, &o.mortarAllowance, &o.navalAllowance})
-                    *a = in.Next() % 12 - 1;
+                const int held[4] = {listed(o.airResupplyMaps, uint8_t{255}),
+                                     listed(o.airSupportBGs, -1) + listed(o.airStrikeMaps, uint8_t{255}),
+                                     listed(o.mortarSupportBGs, -1),
+                                     listed(o.navalSupportBGs, -1) + listed(o.bombardmentMaps, uint8_t{255})};
+                int32_t* allowances[4] = {&o.airResupplyAllowance, &o.airSupportAllowance, &o.mortarAllowance,
+                                          &o.navalAllowance};
+                for (int k = 0; k < 4; ++k) *allowances[k] = std::min(in.Next() % 12 - 1, 10 - held[k]);
             }
             second.TakeTurn(*map);
             CheckOrders(*map, second);
