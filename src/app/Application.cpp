@@ -43,7 +43,6 @@
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
-#include "battle/ai/CellVisibility.h"
 #include "battle/ai/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
@@ -451,7 +450,6 @@ int GameInit() {
     CreateStrategicMap();
     PumpMessages();
     CreateOrderLists();
-    InstallCellVisibilityDecider();
     ResetFrameProfile();
     InitNetworkSession();
     SetBattleFrameRunner(RunBattleFrame);

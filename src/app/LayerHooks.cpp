@@ -6,6 +6,7 @@
 #include "app/Window.h"
 
 #include "battle/ai/AIHooks.h"
+#include "battle/ai/CellVisibility.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/ai/routing/PathPlanner.h"
 
@@ -90,6 +91,10 @@ void InstallLayerHooks() {
     // The battle AI on top of the command layer: the soldiers' choice of
     // their next actions, the cancelling on a new order, rest and flight.
     InstallBattleAI();
+    // The cell-pair decision of the sight cache's build (a missing or stale
+    // cache is built again at battle set-up), for the game and the headless
+    // tools alike.
+    InstallCellVisibilityDecider();
 
     InstallBattleUiHooks();
     // The drawing layer's rotated sprites read the battle view's origin.

@@ -23,7 +23,6 @@
 #include "app/LayerHooks.h"
 #include "app/Window.h"
 #include "battle/ai/AIHooks.h"
-#include "battle/ai/CellVisibility.h"
 #include "battle/ai/CommandLayerHooks.h"
 #include "battle/ai/OrderBinding.h"
 #include "battle/ai/OrderNodes.h"
@@ -72,7 +71,6 @@ protected:
         SetBattleFrameRunner(RunBattleFrame);
         SetFramePainter(PaintScreenMode);
         CreateOrderLists();
-        InstallCellVisibilityDecider();
         units_ = std::make_unique<BattleUnits>();
         previousUnits_ = SetCurrentBattleUnits(units_.get());
     }
