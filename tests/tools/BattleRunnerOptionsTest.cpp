@@ -11,7 +11,6 @@
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "frontend/GameSetup.h"
@@ -90,7 +89,6 @@ TEST(BattleRunnerOptionsTest, EachOptionOfTheBlockSetsItsOwnField) {
 std::string BattleBlock(const std::vector<std::pair<std::string, std::string>>& options, int timeLimit) {
     ToolGameScope game;
     EXPECT_TRUE(game.Open("battle_runner_options_test"));
-    ResetCampaignRules(&gCampaignRules);
     sessionrun::RunOptions o;
     o.scenario = "Data/Battles/Village Skirmish.scn";
     o.seed = 1;
@@ -129,7 +127,6 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
         ToolGameScope game;
         EXPECT_TRUE(game.Open("battle_runner_options_test"));
-        ResetCampaignRules(&gCampaignRules);
         sessionrun::RunOptions o;
         o.scenario = "Data/Camp_Ops/ai-firefight.scn";
         o.seed = 4;

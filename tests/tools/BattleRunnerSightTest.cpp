@@ -20,7 +20,6 @@
 #include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/CampaignRules.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ TEST(BattleRunnerSightTest, EveryDemoMapsBattleReadsItsShippedSightCache) {
         SCOPED_TRACE(map.scenario);
         ToolGameScope game;
         ASSERT_TRUE(game.Open("battle_runner_sight_test"));
-        ResetCampaignRules(&gCampaignRules);
         const std::vector<uint8_t> file = FileBytes(map.cache);
         ASSERT_FALSE(file.empty());
         const auto written = fs::last_write_time(map.cache);

@@ -130,17 +130,18 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // waypoints in order; on the last leg its crew lays the turret toward the
     // rocket team (crew action 18 with status 10) before the enemy has fired,
     // so when the firing cycle picks the target the gun already points at it
-    // and the first FIRE comes without a lay under the firing cycle. After
-    // the tank has turned, the firing cycle's target is off the turret's
-    // facing: the gunner lays the turret onto it (action 18 with status 22,
-    // the turret from 32 to 57 by clock 1730), aims and fires again.
+    // and the first FIRE comes without a lay under the firing cycle. With the
+    // cells' sight sets read the commander sees the map: the tank reaches its
+    // waypoints later than it did without them, and within the run the firing
+    // cycle's target never leaves the turret's facing, so no lay under the
+    // firing cycle (action 18 with status 22) comes at all (-1).
     for (const TankRun& r : seen) {
-        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{571, 886, 1397}));
-        EXPECT_EQ(r.turretTurned, 1289);
-        EXPECT_EQ(r.firstFire, 1592);
-        EXPECT_EQ(r.firer, 4);
-        EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, 1689);
+        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{794, 1155, 1666}));
+        EXPECT_EQ(r.turretTurned, 1540);
+        EXPECT_EQ(r.firstFire, 1656);
+        EXPECT_EQ(r.firer, 2);
+        EXPECT_EQ(r.turretAtFire, 56);
+        EXPECT_EQ(r.firstLay, -1);
     }
 }
 
