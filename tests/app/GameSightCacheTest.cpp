@@ -57,6 +57,8 @@ TEST_P(GameSightCacheTest, TheBattleReadsTheShippedCache) {
     EXPECT_EQ(fs::last_write_time(cache), written) << "the cache was written again";
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoMaps, GameSightCacheTest, ::testing::Values(0, 1, 2));
+// The game's path is the same for every map (the runner's test reads all
+// three); the village, the quickest to begin, stands for it.
+INSTANTIATE_TEST_SUITE_P(DemoMaps, GameSightCacheTest, ::testing::Values(0));
 
 }  // namespace
