@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/PlacedDemoBattle.h"
-#include "battle/ai/PositionEvaluation.h"
-#include "battle/ai/SoldierSteps.h"
+#include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierSteps.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/TileQueries.h"

@@ -27,8 +27,8 @@
 
 namespace {
 
-const char* const kScenarios[] = {"Data/Battles/Village Skirmish.scn", "Data/Battles/Weir Skirmish.scn",
-                                  "Data/Battles/Woodland Skirmish.scn"};
+const char* const kScenarios[] = {"Data/Battles/Village Skirmish", "Data/Battles/Weir Skirmish",
+                                  "Data/Battles/Woodland Skirmish"};
 
 bool GameReady() {
     static const bool ready = [] {

@@ -21,7 +21,7 @@
 #include "battle/units/TeamPlacement.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
-#include "battle/ai/AIHooks.h"
+#include "battle/ai/tick/AIHooks.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/view/BattleScreen.h"

@@ -92,9 +92,9 @@ void Generate(int n) {
     for (int i = 0; i < n; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "Scenario %03d.scn", i);
-        fs::copy_file("DemoUserScenarios/Hill Patrol.scn", gUserScenarios + name, fs::copy_options::overwrite_existing);
+        fs::copy_file("DemoUserScenarios/Hill Patrol", gUserScenarios + name, fs::copy_options::overwrite_existing);
         std::snprintf(name, sizeof name, "Save %03d.sav", i);
-        fs::copy_file("DemoSaves/River Crossing.sav", gSavedGames + name, fs::copy_options::overwrite_existing);
+        fs::copy_file("DemoSaves/River Crossing", gSavedGames + name, fs::copy_options::overwrite_existing);
     }
 }
 

@@ -16,14 +16,14 @@
 
 #include "../tools/battle_tool/SessionRun.h"
 #include "../tools/common/ToolSetup.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/FireAllocation.h"
-#include "battle/ai/SectorGrid.h"
-#include "battle/ai/StartDeployment.h"
-#include "battle/ai/TeamPlans.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/orders/FireAllocation.h"
+#include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/command/StartDeployment.h"
+#include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
@@ -426,7 +426,7 @@ public:
     }
 };
 
-constexpr const char* kScenario = "Data/Battles/Weir Skirmish.scn";
+constexpr const char* kScenario = "Data/Battles/Weir Skirmish";
 
 std::string SavePath() { return (std::filesystem::temp_directory_path() / "commander_bench_b9.sav").string(); }
 

@@ -27,7 +27,7 @@
 #include "../tests/support/ScriptedInput.cpp"
 #include "../tests/support/DemoBattleStart.h"
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/DataTables.h"
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"

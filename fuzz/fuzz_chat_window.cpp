@@ -15,6 +15,7 @@
 #include "core/ResourceLibrary.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/GameSetup.h"
+#include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "net/NetworkSession.h"
 #include "platform/font.h"
@@ -46,6 +47,10 @@ bool Init() {
     if (!loaded) return false;
     SDL_Window* window = SDL_CreateWindow("chat fuzz", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
     if (window == nullptr || !InitDirect3D(window)) return false;
+    // The lines' colours come from the colour table: a grey ramp stands in.
+    uint8_t palette[768];
+    for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i);
+    LoadPaletteFromBytes(palette);
     InitScreenManager();
     ScreenPort();
     CreateGameSetup();
@@ -55,6 +60,7 @@ bool Init() {
     static SDL_Window* gWindow = window;
     std::atexit([] {
         FreeChatWindow();
+        FreePalette();
         FontClearCache();
         ShutdownDirect3D();
         SDL_DestroyWindow(gWindow);

@@ -22,11 +22,11 @@
 #include "../tools/battle_tool/SyntheticForces.h"
 #include "support/BattleSetup.h"
 #include "support/FuzzBytes.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/CommandTick.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int period = 1; period <= 6; ++period) {
         units.battle.clock = period * 101;
         CommandLayer().commandPeriod = CommandPeriodOfClock(units.battle.clock);
-        Commander().Tick();
+        CurrentBattleAI().Tick();
         CheckGroups();
         for (int pass = 0; pass < 4; ++pass) {
             CommandTickInput tick;

@@ -58,7 +58,7 @@ struct Setup {
         GameStateHolder::CreateNew();
         for (int side = 0; side < 2; ++side) {
             const int rifles = synthetic::FindTeamType(side, 0, 2, false);
-            const int mg = synthetic::FindTeamType(side, 3, 3, false);
+            const int mg = synthetic::FindTeamType(side, 11, 11, false);
             const int tank = synthetic::FindTeamType(side, 24, 24, true);
             if (rifles < 0 || mg < 0 || tank < 0) std::abort();
             forces[side] = {{rifles, 6, -1}, {mg, 3, -1}, {tank, 4, TeamTypeAt(side, tank).variant[0]}};

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string_view>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/lesson/LessonRunner.h"

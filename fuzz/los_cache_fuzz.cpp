@@ -1,7 +1,7 @@
 // libFuzzer target: the line-of-sight cache reader and the queries over what it read.
 #include <cstdint>
 
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"

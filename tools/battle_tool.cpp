@@ -387,14 +387,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         o.atFirstPass = [&] { orderoption::SubmitNode(std::move(orderNode)); };
     }
     if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos) {
-        for (const char* folder : {"Data/Battles/", "Data/Ops/", "Data/Campaign/", "Data/Camp_Ops/"}) {
-            const std::string path = data + "/" + folder + o.scenario + ".scn";
-            if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-                std::fclose(f);
-                o.scenario = std::string(folder) + o.scenario + ".scn";
-                break;
-            }
-        }
+        o.scenario = setupdump::ResolveScenario(data, o.scenario);
     }
     if (!SetUpToolGame(data, "battle_tool")) return 1;
     if (!bench) {

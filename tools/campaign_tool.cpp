@@ -74,7 +74,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     {
         DemoScenario& s = list[0];
         s.folder = "Data/Battles";
-        s.file = "Village Skirmish.scn";
+        s.file = "Village Skirmish";
         s.kind = 1;
         ScenarioData& d = s.data;
         Describe(&d, "Village Skirmish", "Two companies meet in the village", "Clear the village of the enemy.",
@@ -95,7 +95,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     {
         DemoScenario& s = list[1];
         s.folder = "Data/Ops";
-        s.file = "River Crossing.scn";
+        s.file = "River Crossing";
         s.kind = 2;
         ScenarioData& d = s.data;
         Describe(&d, "River Crossing", "Two days to take the crossing", "Take the river crossing.",
@@ -117,7 +117,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     {
         DemoScenario& s = list[2];
         s.folder = "Data/Campaign";
-        s.file = "Hollow Crossing.scn";
+        s.file = "Hollow Crossing";
         s.kind = 3;
         ScenarioData& d = s.data;
         Describe(&d, GetStringRef(19461), "The whole front, three days", "Drive through to the forest.",
@@ -148,8 +148,8 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         uint8_t map;
         int32_t rows[2];
     } more[] = {
-        {"Weir Skirmish.scn", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}},
-        {"Woodland Skirmish.scn", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}},
+        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}},
+        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
@@ -196,15 +196,15 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     };
     // The soldier AI's: a six-man rifle squad of side 0 at the river crossing's west track, the
     // enemy's squad at the far east track.
-    demoBattle("ai-bound.scn", "ai-bound", "A rifle squad bounds forward, no enemy near", 6, 7, 1);
+    demoBattle("ai-bound", "ai-bound", "A rifle squad bounds forward, no enemy near", 6, 7, 1);
     // The crew AI's: a Sherman of side 0 whose route bends round the house block by the village's
     // crossroads, the enemy's anti-tank rocket team placed beyond it.
-    demoBattle("ai-tank.scn", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
+    demoBattle("ai-tank", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
     // The firefight: a rifle squad and a machine-gun team a side on the river crossing, side 0 entering
     // at Hill 102 (zone 2), side 1 at West Track (zone 0): the start deployment puts side 0 at the hill
     // wood's south-west corner and side 1 by the west track, all four teams in clear sight of each other
     // across the open fields.
-    demoBattle("ai-firefight.scn", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
+    demoBattle("ai-firefight", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
                0);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
@@ -250,8 +250,8 @@ int MakeScenarios(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
             return 1;
         }
-        std::string save = std::string("DemoSaves/") + s.file;
-        save.replace(save.size() - 4, 4, ".sav");
+        // Scenario and saved-game files are named as the player sees them, no extension.
+        const std::string save = std::string("DemoSaves/") + s.file;
         if (SaveGame(GameStateHolder::Current(), save.c_str()) != 1) {
             std::fprintf(stderr, "campaign_tool: cannot save %s\n", save.c_str());
             return 1;
@@ -262,7 +262,7 @@ int MakeScenarios(const std::string& folder) {
     fs::create_directories("DemoUserScenarios");
     DemoScenario user = MakeDemoScenarios()[0];
     Describe(&user.data, "Hill Patrol", "A patrol meets the enemy on the hill", "Take the hill.", "Hold the hill.");
-    const char* userPath = "DemoUserScenarios/Hill Patrol.scn";
+    const char* userPath = "DemoUserScenarios/Hill Patrol";
     if (WriteScenarioFile(userPath, &user.data) != 1) {
         std::fprintf(stderr, "campaign_tool: cannot write %s\n", userPath);
         return 1;
@@ -451,7 +451,7 @@ int MakeLessons(const std::string& folder) {
         {"Sneaking, hiding and defending", "Take cover and change an order."},
         {"Fire and smoke", "Fire on the enemy and screen him with smoke."},
         {"Mortars and aircraft", "Call in a barrage and an air strike."},
-        {"Victory locations", "Take the crossroads."},
+        {"Victory locations", "Take the West Road."},
     };
     int result = 0;
     for (int n = 0; n < 5 && result == 0; ++n) {

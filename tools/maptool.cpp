@@ -17,7 +17,7 @@
 #include <string>
 
 #include "data/DataTables.h"
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"

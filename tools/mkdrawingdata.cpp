@@ -195,10 +195,12 @@ std::vector<Picture> ImagePictures() {
                 if (std::abs(y - 16) < (x < 18 ? 4 : 32 - x)) c.Set(x, y, Rgb(230, 200, 90));
         pics[36] = As32(c);
     }
-    {  // 8: main menu background
+    {  // 8: main menu background: the landscape under the game's emblem
         Canvas c(1024, 768);
         Landscape(c);
-        Panel(c, 362, 200, 662, 560, Rgb(70, 70, 54), Rgb(40, 40, 30));
+        c.Disc(512, 270, 128, Rgb(140, 120, 60));
+        c.Disc(512, 270, 116, Rgb(60, 70, 40));
+        Star(c, 512, 270, 92, Rgb(220, 200, 120));
         pics[8] = As16(c);
     }
     {  // 9: splash page
@@ -236,19 +238,20 @@ int main(int argc, char** argv) {
 
     // Uniform remaps: per nation twelve sets of 16 shifts (blue, green, red
     // in the low three bytes, each a signed step of the 5-bit channel) of the
-    // soldier set's remap entries 0 tunic, 1 trousers, 2 helmet; the demo's
+    // soldier set's remap entries 1 tunic, 2 trousers, 3 helmet; the demo's
     // two nations (Nations.txt) wear olive (side 0) and field grey (side 1),
     // then the winter block: the same two nations in light winter clothing.
     std::ofstream uni(game + "/Data/Base/Uniforms.txt");
     uni << "# Uniform colour remaps: per nation 12 sets x 16 entries of signed 5-bit steps (00RRGGBB)\n"
-        << "# entries 0 tunic, 1 trousers, 2 helmet; nations 0 and 1, then their winter sets\n";
+        << "# entries 1 tunic, 2 trousers, 3 helmet; nations 0 and 1, then their winter sets\n";
     namespace bvf = battle_view_formats;
     const uint32_t* wear[4] = {bvf::kUniformOlive, bvf::kUniformFieldGrey, bvf::kUniformWinter, bvf::kUniformWinter};
     for (int block = 0; block < 4; ++block) {
         uni << "# " << (block < 2 ? "nation " : "winter, nation ") << (block % 2) << "\n";
         for (int set = 0; set < 12; ++set) {
             for (int k = 0; k < 16; ++k) {
-                const uint32_t shift = k < 3 ? bvf::UniformShift(bvf::kUniformBase[k], wear[block][k]) : 0;
+                const uint32_t shift =
+                    k >= 1 && k <= 3 ? bvf::UniformShift(bvf::kUniformBase[k - 1], wear[block][k - 1]) : 0;
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "0x%08X ", shift);
                 uni << buf;

@@ -12,16 +12,19 @@
 //   16 drawer 100x30, 2 frames            17 picture 64x64
 //   18 press/release 60x24, 6 frames      19 16-bit picture 16x16 (0x7FFF margin)
 //   20 text list 120x20 (the demo layouts' lists)
-//   40/41 and 948/949 popup and dialog strips 392x16; 126..134 the tiled popup frame
+//   40/41 and 948/949 popup and dialog strips 392x16 (no ends: copies side by
+//     side join without a seam); 126..134 the tiled popup frame
 // In the screens bank those sets move to 300 + n (the interface kit's own test
 // screen and tests use them there), and the low numbers hold the front-end
 // screens' sets:
 //   0 push button 151x46 (frames 0 up, 1 pressed, 2 disabled, 3 hover)
 //   1 list tab 209x45 (4 frames)          2 list row 336x30 (0 plain, 3 selected)
-//   3 empty list row 336x30               4/5 list scroll arrows 38x31, 3 frames
-//   6 side picture 528x483, one frame per side
+//   3 empty list row 336x30               4/5 list scroll arrows 38x31 (up,
+//     down), 3 frames                     6 side picture 528x483, one frame per
+//     side (sky, ground, the side's flag, riflemen)
 //   7 button 124x30 (4 frames; also the dialogs' push button)
-//   8 side emblem 55x46, one frame per side  9 balance bar 203x21, 2 frames
+//   8 side emblem 55x46 (frame 0, drawn in both places: the game's star)
+//   9 balance bar 203x21, 2 frames
 //   10 option button 11x11 (frames 0-3 on, 4-7 off)   11 button 169x33 (4 frames)
 //   12 slider track 142x13   13 time-limit button 11x11 (6 frames)
 //   15 slider thumb 10x17    16 time-limit list 95x13   17 its rows 95x65 (5 of 13)
@@ -65,6 +68,7 @@
 //     of set 90 and a 2-pixel rim)            90 order menu row 128x18
 // Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -374,11 +378,12 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
     sets[12] = Frames({Bevel(394, 24, Argb(255, 52, 54, 40), 0, true)});
     sets[13] = Frames({Bevel(150, 26, Argb(255, 62, 62, 46))});
     sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
-    // Morale pictures, best first: 15 text colour 1, 16..18 text colour 255.
-    sets[15] = Frames({Filled(88, 12, Argb(255, 150, 200, 120))});
-    sets[16] = Frames({Filled(88, 12, Argb(255, 60, 120, 60))});
-    sets[17] = Frames({Filled(88, 12, Argb(255, 150, 120, 40))});
-    sets[18] = Frames({Filled(88, 12, Argb(255, 150, 50, 40))});
+    // Morale pictures, best first: 15 is dark under its light text (colour
+    // 1), 16..18 are light under their black text (colour 255).
+    sets[15] = Frames({Filled(88, 12, Argb(255, 30, 90, 40))});
+    sets[16] = Frames({Filled(88, 12, Argb(255, 150, 210, 130))});
+    sets[17] = Frames({Filled(88, 12, Argb(255, 235, 205, 110))});
+    sets[18] = Frames({Filled(88, 12, Argb(255, 240, 150, 130))});
     sets[19] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     sets[20] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     {
@@ -489,6 +494,119 @@ Set OptionFrames(uint32_t w, uint32_t h, uint32_t on, uint32_t down, uint32_t of
                    Bevel(w, h, up), Bevel(w, h, down), Bevel(w, h, off), Bevel(w, h, hover)});
 }
 
+// --- the front-end screens' pictures ------------------------------------------------
+
+uint32_t MixArgb(uint32_t a, uint32_t b, double t) {
+    auto ch = [&](int shift) {
+        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+        return uint32_t(std::min(255.0, std::max(0.0, v + 0.5))) << shift;
+    };
+    return ch(24) | ch(16) | ch(8) | ch(0);
+}
+
+// Whether (x, y) lies in a five-pointed star of outer radius r centred at (cx, cy), point up.
+bool InStar(double x, double y, double cx, double cy, double r) {
+    const double kPi = 3.14159265358979323846;
+    double px[10], py[10];
+    for (int i = 0; i < 10; ++i) {
+        const double a = -kPi / 2 + i * kPi / 5, rr = i % 2 == 0 ? r : r * 0.4;
+        px[i] = cx + rr * std::cos(a);
+        py[i] = cy + rr * std::sin(a);
+    }
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++)
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+    return in;
+}
+
+// A side's flag colours: side 0 blue with a white star, side 1 field grey with a black one.
+uint32_t SideField(int side) { return side == 0 ? Argb(255, 40, 60, 130) : Argb(255, 112, 114, 108); }
+uint32_t SideStar(int side) { return side == 0 ? Argb(255, 240, 240, 236) : Argb(255, 24, 24, 22); }
+
+// An emblem w x h with a dark rim: a field and a star.
+Frame Emblem(uint32_t w, uint32_t h, uint32_t field, uint32_t star) {
+    Frame f = Filled(w, h, Argb(255, 16, 16, 12));
+    FillBox(f, 2, 2, w - 2, h - 2, field);
+    const double r = std::min(w, h) * 0.36;
+    for (uint32_t y = 2; y + 2 < h; ++y)
+        for (uint32_t x = 2; x + 2 < w; ++x)
+            if (InStar(x + 0.5, y + 0.5, w / 2.0, h / 2.0, r)) Put32(f, x, y, star);
+    return f;
+}
+
+// The side picture 528 x 483 of the game setup screen: an evening sky over
+// rolling ground, the side's flag on a pole and a column of riflemen.
+Frame SidePicture(int side) {
+    const uint32_t w = 528, h = 483;
+    Frame f = Filled(w, h, 0);
+    const double kPi = 3.14159265358979323846;
+    auto groundAt = [&](uint32_t x) {
+        return 330 + 18 * std::sin(x * 2 * kPi / 260.0 + side) + 8 * std::sin(x * 2 * kPi / 97.0);
+    };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const double ground = groundAt(x);
+            uint32_t c;
+            if (y < ground)
+                c = MixArgb(Argb(255, 84, 108, 150), Argb(255, 196, 170, 120), double(y) / ground);
+            else
+                c = MixArgb(Argb(255, 86, 100, 52), Argb(255, 40, 46, 28), (y - ground) / double(h - ground));
+            Put32(f, x, y, c);
+        }
+    // The flag: pole, field and star, waving a little.
+    FillBox(f, 96, 60, 102, 360, Argb(255, 60, 50, 36));
+    for (uint32_t y = 0; y < 110; ++y)
+        for (uint32_t x = 0; x < 170; ++x) {
+            const uint32_t fy = 66 + y + uint32_t(6 + 6 * std::sin(x * 2 * kPi / 120.0));
+            const bool star = InStar(x + 0.5, y + 0.5, 85, 55, 40);
+            Put32(f, 102 + x, fy, star ? SideStar(side) : MixArgb(SideField(side), Argb(255, 0, 0, 0), x / 600.0));
+        }
+    // Riflemen walking along the crest, right of the flag and above the
+    // screen's side label, emblems and balance bar (which lie over the lower
+    // part of the picture).
+    const uint32_t dark = Argb(255, 28, 30, 22);
+    for (int m = 0; m < 5; ++m) {
+        const uint32_t x = 300 + uint32_t(m) * 40, base = uint32_t(groundAt(x + 9)) + 2;
+        FillBox(f, x + 4, base - 44, x + 14, base - 36, dark);   // helmet and head
+        FillBox(f, x + 2, base - 36, x + 16, base - 16, dark);   // body
+        FillBox(f, x + 3, base - 16, x + 8, base, dark);         // legs
+        FillBox(f, x + 11, base - 16, x + 16, base - 2, dark);
+        for (uint32_t i = 0; i < 22; ++i) Put32(f, x + 16 + i / 3, base - 40 + i, dark);  // rifle
+    }
+    // A dark rim like the screen's other panels.
+    for (uint32_t x = 0; x < w; ++x) Put32(f, x, 0, Argb(255, 20, 20, 16)), Put32(f, x, h - 1, Argb(255, 20, 20, 16));
+    for (uint32_t y = 0; y < h; ++y) Put32(f, 0, y, Argb(255, 20, 20, 16)), Put32(f, w - 1, y, Argb(255, 20, 20, 16));
+    return f;
+}
+
+// A list scroll button w x h pointing up or down: frames up, pressed, disabled.
+Set ScrollArrowFrames(uint32_t w, uint32_t h, bool up, uint32_t upFill, uint32_t down, uint32_t off) {
+    Set set;
+    for (int i = 0; i < 3; ++i) {
+        Frame f = Bevel(w, h, i == 0 ? upFill : i == 1 ? down : off, 0, i == 1);
+        const uint32_t glyph = i == 2 ? Argb(255, 140, 140, 136) : Argb(255, 235, 225, 180);
+        const uint32_t rows = h / 3, top = (h - rows) / 2;
+        for (uint32_t row = 0; row < rows; ++row) {
+            const uint32_t y = up ? top + row : top + rows - 1 - row, half = row + 1;
+            FillBox(f, w / 2 - half, y, w / 2 + half, y + 1, glyph);
+        }
+        set.push_back(f);
+    }
+    return set;
+}
+
+// A title or bottom strip of the popups and dialogs, 392 x 16: a light top
+// line and a dark bottom line over the fill and no ends, so that the copies a
+// dialog wider than the strip lays side by side join without a seam (a popup
+// box, 400 wide, shows one copy 4 pixels in from each side).
+Frame DialogStrip(uint32_t fill) {
+    const uint32_t w = 392, h = 16;
+    Frame f = Filled(w, h, fill);
+    FillBox(f, 0, 0, w, 2, Argb(255, 230, 225, 200));
+    FillBox(f, 0, h - 2, w, h, Argb(255, 40, 38, 30));
+    return f;
+}
+
 // The front-end screens' sets of the screens bank; the kit's sets move to 300 + n.
 void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover, uint32_t on) {
     for (int n = 0; n <= 20; ++n) sets[300 + n] = sets[n];
@@ -498,10 +616,14 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[1] = PushFrames(209, 45, Argb(255, 96, 90, 60), down, off, hover);
     sets[2] = Frames({Bevel(336, 30, row), Bevel(336, 30, row), Bevel(336, 30, row), Bevel(336, 30, selected, 0, true)});
     sets[3] = Frames({Bevel(336, 30, Argb(255, 44, 44, 34), 0, true)});
-    sets[4] = sets[5] = Frames({Bevel(38, 31, up), Bevel(38, 31, down, 0, true), Bevel(38, 31, off)});
-    sets[6] = Frames({Bevel(528, 483, Argb(255, 46, 62, 96)), Bevel(528, 483, Argb(255, 92, 92, 84))});
+    sets[4] = ScrollArrowFrames(38, 31, true, up, down, off);
+    sets[5] = ScrollArrowFrames(38, 31, false, up, down, off);
+    sets[6] = Frames({SidePicture(0), SidePicture(1)});
     sets[7] = PushFrames(124, 30, up, down, off, hover);
-    sets[8] = Frames({Bevel(55, 46, Argb(255, 40, 60, 130)), Bevel(55, 46, Argb(255, 120, 120, 120))});
+    // The set-up screen draws frame 0 in both emblem places: the game's own
+    // gold star on olive; frame 1 is a spare in the same look.
+    sets[8] = Frames({Emblem(55, 46, Argb(255, 60, 70, 40), Argb(255, 220, 200, 120)),
+                      Emblem(55, 46, Argb(255, 70, 72, 50), Argb(255, 170, 150, 90))});
     sets[9] = Frames({Bevel(203, 21, Argb(255, 50, 80, 150)), Bevel(203, 21, Argb(255, 150, 60, 40))});
     sets[10] = OptionFrames(11, 11, on, down, off, hover, up);
     sets[11] = PushFrames(169, 33, up, down, off, hover);
@@ -546,7 +668,7 @@ std::vector<Set> BuildSets(bool battle) {
     sets[18] = Frames({Bevel(60, 24, on), Bevel(60, 24, up), Bevel(60, 24, hover), Bevel(60, 24, hover),
                        Bevel(60, 24, off), Bevel(60, 24, off)});
     sets[19] = Frames({Picture16(16)});
-    sets[40] = sets[41] = sets[948] = sets[949] = Frames({Bevel(392, 16, Argb(255, 90, 80, 50))});
+    sets[40] = sets[41] = sets[948] = sets[949] = Frames({DialogStrip(Argb(255, 90, 80, 50))});
     sets[126] = Frames({Bevel(32, 32, Argb(255, 70, 65, 50))});
     for (int s : {127, 132}) sets[s] = Frames({Bevel(32, 7, Argb(255, 150, 130, 80))});
     for (int s : {128, 131}) sets[s] = Frames({Bevel(7, 32, Argb(255, 150, 130, 80))});

@@ -63,7 +63,7 @@ ContactDemo& TheDemo() {
         d->units.battle.localSide = 0;
         d->units.battle.setupPhase = false;
         d->units.battle.battlePhase = true;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "sim_bench") < 0) return d;
+        if (demobattle::LoadBattle("DemoSaves/River Crossing", "Mixed", 1944, "sim_bench") < 0) return d;
         const BattleMap& m = CurrentBattleMap();
         int fewest = 1 << 30, most = -1;
         for (int row = 0; row + kWindow <= m.height; row += 4)

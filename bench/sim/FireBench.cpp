@@ -57,7 +57,7 @@ FireDemo& TheDemo() {
         d->units.battle.localSide = 0;
         d->units.battle.setupPhase = false;
         d->units.battle.battlePhase = true;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "sim_bench") < 0) return d;
+        if (demobattle::LoadBattle("DemoSaves/River Crossing", "Mixed", 1944, "sim_bench") < 0) return d;
         std::vector<synthetic::TeamShape> sides[2];
         const int mg = synthetic::FindTeamType(0, 3, 3, false);
         const int rifles = synthetic::FindTeamType(1, 0, 2, false);

@@ -78,7 +78,7 @@ StatusDemo& TheDemo() {
         SetCurrentBattleUnits(&d->units);
         SetCurrentBattleState(&d->state);
         d->units.battle.localSide = 0;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "sim_bench") < 0) return d;
+        if (demobattle::LoadBattle("DemoSaves/River Crossing", "Mixed", 1944, "sim_bench") < 0) return d;
         d->pristine = CurrentBattleMap().tiles;
         d->ok = true;
         return d;

@@ -46,7 +46,7 @@ StepDemo& TheDemo() {
         SetCurrentBattleState(&d->state);
         d->units.battle.setupPhase = false;
         d->units.battle.battlePhase = true;
-        if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, "sim_bench") < 0) return d;
+        if (demobattle::LoadBattle("DemoSaves/River Crossing", "Mixed", 1944, "sim_bench") < 0) return d;
         // One foot team and one tank team of side 0.
         std::vector<synthetic::TeamShape> sides[2];
         const int foot = synthetic::FindTeamType(0, 0, 0, false);

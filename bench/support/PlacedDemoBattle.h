@@ -30,7 +30,7 @@ inline PlacedDemoBattle* BuildPlacedDemoBattle(const char* tool, bool endSetup) 
     SetCurrentBattleUnits(&d->units);
     d->units.battle.localSide = 0;
     d->units.battle.setupPhase = true;
-    if (demobattle::LoadBattle("DemoSaves/River Crossing.sav", "Mixed", 1944, tool) < 0) return d;
+    if (demobattle::LoadBattle("DemoSaves/River Crossing", "Mixed", 1944, tool) < 0) return d;
     GameState* gs = GameStateHolder::Current();
     const BGROUP_data_class* group[2] = {nullptr, nullptr};
     if (!demobattle::ChooseBattleGroups(gs, group)) {

@@ -14,6 +14,7 @@
 #include "core/Archive.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
+#include "gfx/FramePace.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
 #include "gfx/GraphicsPort.h"
@@ -41,9 +42,10 @@
 #include "frontend/OptionsDialog.h"
 #include "ui/Movies.h"
 #include "ui/Popups.h"
+#include "ui/GuiLayoutCheck.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/map/MapGeometry.h"
@@ -67,6 +69,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/wait.h"
 #include "platform/window.h"
 
 namespace {
@@ -442,6 +445,7 @@ int GameInit() {
     ResetGadgetBankPointers();
     LoadGadgetBank(0);
     PumpMessages();
+    CheckGuiLayoutFile();
     InitChatWindow();
     InitMovieTable();
     InitSpriteTextureSet();
@@ -499,9 +503,42 @@ void RunMainLoopIteration() {
     if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
 }
 
+// Between two rounds the loop waits for the window system's next event or the
+// next frame, so it never spins. After an event, or a frame that differed from
+// the one before, the rounds keep the frame pace for a second; then frames are
+// compared (their draw calls), and while the picture stands still (a
+// front-end screen nobody touches) one round in kRestingRoundMs is enough. A battle and a running
+// movie always keep the frame pace. Headless runs (the tests' runs of the
+// built game, which count pumps) go straight on.
+namespace {
+constexpr uint32_t kLivelyMs = 1000;
+constexpr uint32_t kRestingRoundMs = 250;
+uint32_t gLivelyUntil = 0;
+
+void WaitForNextRound() {
+    if (IsHeadlessRun()) return;
+    const uint32_t now = PlatformTicksMs();
+    const bool moving = gLoop.isInBattle() || gLoop.getScreenMode() == kScreenModeBattle || IsMovieRunning();
+    bool resting = false;
+    if (moving || static_cast<int32_t>(gLivelyUntil - now) > 0) {
+        SetFrameComparison(false);
+    } else {
+        SetFrameComparison(true);
+        const FrameComparison last = LastFrameComparison();
+        if (last == FrameComparison::kChanged) gLivelyUntil = now + kLivelyMs;
+        resting = last == FrameComparison::kSame;
+    }
+    if (PlatformWaitForEvent(resting ? kRestingRoundMs : RenderFrameDueInMs()))
+        gLivelyUntil = PlatformTicksMs() + kLivelyMs;
+}
+}  // namespace
+
 void MainLoop() {
     gApp.quit = false;
-    while (!gApp.quit) RunMainLoopIteration();
+    while (!gApp.quit) {
+        RunMainLoopIteration();
+        if (!gApp.quit) WaitForNextRound();
+    }
 }
 
 // --- Shutdown ---------------------------------------------------------------------

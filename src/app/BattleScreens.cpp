@@ -10,6 +10,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/PlaceholderScreen.h"
+#include "platform/process.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiHooks.h"
 
@@ -28,6 +29,10 @@ void BeginChosenBattle() {
 
 void EndBattleToFrontEnd() {
     EndBattle();
+    // The battle view's pools, pictures and caches are gone (and, for an
+    // abandoned battle or a lesson, its data): the heap's free pages go back
+    // to the system, or the freed battle would keep its size for good.
+    ReturnFreeHeapToSystem();
     if (IsQuitFlagRaised() || IsQuitRequested()) return;
     const int mode = GetScreenMode();
     if (mode == 11 || mode == kScreenModeLobby) InitChatWindow();
@@ -39,7 +44,11 @@ void InstallBattleScreens() {
     SetSpecialModeHandlers(special);
     RegisterScreenMaker(11, [] {
         auto* screen = new PlaceholderScreen(11);
-        screen->SetLeaveStep(11, ClearBattleData);
+        // The battle's data stays for the debriefing and goes when it is left.
+        screen->SetLeaveStep(11, [] {
+            ClearBattleData();
+            ReturnFreeHeapToSystem();
+        });
         return static_cast<QVScreen*>(screen);
     });
     UiBattleHooks ui;

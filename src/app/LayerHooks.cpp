@@ -5,9 +5,9 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CellVisibility.h"
-#include "battle/ai/CommandLayerHooks.h"
+#include "battle/ai/orders/CellVisibility.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/routing/PathPlanner.h"
 
 #include "battle/map/BattleMap.h"

@@ -9,6 +9,7 @@
 #include "gfx/Direct3D.h"
 #include "core/Errors.h"
 #include "gfx/GraphicsPort.h"
+#include "core/MessageModifiers.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "core/SystemInfo.h"
@@ -27,6 +28,7 @@
 #include "battle/view/controls/InputEntry.h"
 #include "net/NetworkSession.h"
 #include "platform/clock.h"
+#include "platform/message_modifiers.h"
 
 namespace {
 constexpr const char* kDefaultClassName = "RFX3AppWindow";
@@ -336,7 +338,14 @@ int PumpMessages() {
     // arrives like a posted message.
     RunSoundThreadMainThreadTasks();
     PlatformMessage m;
+    // Each message is offered and handed on with the modifier keys held when
+    // it was made (a Ctrl released within the same frame still counts).
+    struct MessageModifiers {
+        int old = SetMessageModifierBits(-1);
+        ~MessageModifiers() { SetMessageModifierBits(old); }
+    } scope;
     while (PlatformPeekMessage(&m)) {
+        SetMessageModifierBits(PlatformPeekedMessageModifiers());
         if (m.message == WM_QUIT) {
             RaiseQuitFlag();
             return 0;
@@ -373,6 +382,7 @@ void QueueInputMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
     node->message = message;
     node->wParam = wParam;
     node->lParam = lParam;
+    node->modifiers = GetModifierBits();
     if (gQueueTail == nullptr) gQueueHead = node;
     else gQueueTail->next = node;
     gQueueTail = node;
@@ -385,7 +395,10 @@ void DrainInputQueue() {
     // nested pump queues meanwhile are dropped with the rest at the end.
     InputQueueNode* last = gQueueTail;
     for (InputQueueNode* n = gQueueHead; n != nullptr; n = n->next) {
+        // The translation reads the modifier keys of the message's own time.
+        const int old = SetMessageModifierBits(n->modifiers);
         TranslateInputMessage(n->message, n->wParam, n->lParam);
+        SetMessageModifierBits(old);
         if (n == last) break;
     }
     FreeQueueLocked();

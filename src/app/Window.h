@@ -21,6 +21,7 @@ struct InputQueueNode {
     uint32_t message = 0;
     uint32_t wParam = 0;
     uint32_t lParam = 0;
+    uint16_t modifiers = 0;  // the modifier keys when the message was made
     InputQueueNode* next = nullptr;
 };
 

@@ -13,7 +13,7 @@ struct KindName {
     const char* name;
     DialogControlKind kind;
 };
-constexpr KindName kKinds[] = {
+constexpr KindName kKindNames[] = {
     {"static", DialogControlKind::kStatic}, {"button", DialogControlKind::kButton},
     {"check", DialogControlKind::kCheck},   {"radio", DialogControlKind::kRadio},
     {"group", DialogControlKind::kGroup},   {"edit", DialogControlKind::kEdit},
@@ -88,7 +88,7 @@ bool ParseControl(const Json::Value& c, const DialogTemplate& dialog, DialogCont
     if (!c["kind"].isString()) return Fail(error, Where(t, id, true) + ": no kind");
     const std::string kind = c["kind"].asString();
     bool known = false;
-    for (const KindName& k : kKinds) {
+    for (const KindName& k : kKindNames) {
         if (kind == k.name) {
             out->kind = k.kind;
             known = true;
@@ -184,7 +184,7 @@ bool CheckRegistered(const std::map<int, DialogTemplate>& templates, bool requir
 }  // namespace
 
 const char* DialogControlKindName(DialogControlKind kind) {
-    for (const KindName& k : kKinds) {
+    for (const KindName& k : kKindNames) {
         if (k.kind == kind) return k.name;
     }
     return "?";

@@ -96,7 +96,7 @@ int ShowAssertion(const std::string& message, const std::string& sourcePath, int
     std::string name, ext;
     SplitSourcePath(sourcePath, &name, &ext);
     gReport.location = FormatOrFallback(30625, {name, ext, line}, "%s%s line %d") + " VER: " + GetGameVersionString();
-    gReport.message = message.substr(0, 95);
+    gReport.message = message;
     gReport.clipboard = FormatOrFallback(30626, {gReport.message, gReport.location}, "%s\r\n%s");
 
     if (gAssertionDialog != nullptr && !HasMessageBoxAnswerProvider()) {

@@ -77,21 +77,21 @@ struct GameFolders {
 
 GameFolders gFolders;
 
-struct LayoutEntry {
+struct FolderLayoutEntry {
     GameFolder folder;
     const char* name;  // as the design writes it
 };
 
 // Required folders under the home folder, in the order they are checked.
-constexpr LayoutEntry kRequiredEarly[] = {{kGameFolderVideos, "Videos"}};
-constexpr LayoutEntry kRequiredMiddle[] = {
+constexpr FolderLayoutEntry kRequiredEarly[] = {{kGameFolderVideos, "Videos"}};
+constexpr FolderLayoutEntry kRequiredMiddle[] = {
     {kGameFolderGraphics, "Graphics\\"}, {kGameFolderData, "Data"}, {kGameFolderHelp, "\\Data\\HELP\\"}};
-constexpr LayoutEntry kRequiredLate[] = {{kGameFolderBattles, "\\Data\\Battles\\"},
+constexpr FolderLayoutEntry kRequiredLate[] = {{kGameFolderBattles, "\\Data\\Battles\\"},
                                          {kGameFolderOps, "\\Data\\Ops\\"},
                                          {kGameFolderCampaign, "\\Data\\Campaign\\"},
                                          {kGameFolderBootcamp, "\\Data\\Bootcamp\\"}};
 // Folders the override may hold, in the order they are looked for.
-constexpr LayoutEntry kOverrideOptional[] = {
+constexpr FolderLayoutEntry kOverrideOptional[] = {
     {kGameFolderVideos, "Videos"},     {kGameFolderLocalFX, "LocalFX\\"},
     {kGameFolderGraphics, "Graphics\\"}, {kGameFolderData, "Data"},
     {kGameFolderHelp, "\\Data\\HELP\\"}, {kGameFolderBattles, "\\Data\\Battles\\"},
@@ -106,7 +106,7 @@ std::string DisplayName(const char* name) {
     return s;
 }
 
-void OpenRequired(const DirectoryRef* base, const LayoutEntry& entry) {
+void OpenRequired(const DirectoryRef* base, const FolderLayoutEntry& entry) {
     if (OpenDirectoryRef(base, entry.name, &gFolders.refs[entry.folder]) != kFileOk) {
         ReportMissingFolder(DisplayName(entry.name).c_str());
     }
@@ -131,6 +131,28 @@ void CreateRequired(const DirectoryRef* base, GameFolder folder, const char* nam
         std::string path;
         if (BuildRefPath(base, name, &path) == kFileOk) ReportFolderNotMade(path);
         ReportMissingFolder(DisplayName(name).c_str());
+    }
+}
+
+// The player's own folder `name` under the user folder, made on his first
+// start. A folder made now gets copies of the demo files the game ships in
+// its home folder's `demo` folder (never over a file of the same name), so
+// that a new player's lists of saved games and user scenarios are not empty;
+// a folder that exists already is left as the player keeps it.
+void CreatePlayerFolder(const DirectoryRef* user, const DirectoryRef* home, GameFolder folder, const char* name,
+                        const char* demo) {
+    std::string path;
+    const bool isNew = BuildRefPath(user, name, &path) == kFileOk && !DirectoryExists(path);
+    CreateRequired(user, folder, name);
+    if (!isNew || home == nullptr || !ValidSlot(home->slot)) return;
+    std::string from;
+    if (!JoinPath(gSlots[home->slot].path, demo, &from) || !DirectoryExists(from)) return;
+    const std::string to = gSlots[gFolders.refs[folder]->slot].path;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePathCaseInsensitive(from), ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing, ec);
     }
 }
 
@@ -337,8 +359,13 @@ void ReportMissingFolder(const char* name) {
 
 void ReportFileOpenError(const char* text, int mode) {
     if (mode != 1) return;
-    const std::string message = FormatStringRef(30934, {text != nullptr ? text : ""});
-    if (!message.empty()) PlatformMessageBox(message, GetStringRef(30935), kMbIconExclamation);
+    // Before the string table is loaded (or when it is the file that failed)
+    // the built-in texts stand in, so the message still names the file.
+    const std::string name = text != nullptr ? text : "";
+    const std::string message = HasStringRef(30934) ? FormatStringRef(30934, {name})
+                                                    : FormatText("The file %s could not be opened.", {name});
+    const std::string caption = HasStringRef(30935) ? GetStringRef(30935) : "File error";
+    if (!message.empty()) PlatformMessageBox(message, caption, kMbIconExclamation);
 }
 
 void EndOnUnreadableFile(const std::string& path) {
@@ -377,17 +404,17 @@ void SetupGameFolders() {
     }
     DirectoryRef* user = f.refs[kGameFolderUser];
 
-    for (const LayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
+    for (const FolderLayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
     CreateRequired(user, kGameFolderTemp, "Temp\\");
     OpenRequired(home, {kGameFolderLocalFX, "LocalFX\\"});
-    CreateRequired(user, kGameFolderSavedGames, "Saved Games\\");
-    CreateRequired(user, kGameFolderUserScenarios, "User Scenarios\\");
-    for (const LayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
+    CreatePlayerFolder(user, home, kGameFolderSavedGames, "Saved Games\\", "DemoSaves");
+    CreatePlayerFolder(user, home, kGameFolderUserScenarios, "User Scenarios\\", "DemoUserScenarios");
+    for (const FolderLayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
 
     const std::string homePath = GetSlotPath(home->slot);
     f.kindPath[kFolderKindBase] = KindPath(homePath, "Data\\Base\\");
     f.kindPath[kFolderKindCampOps] = KindPath(homePath, "\\Data\\Camp_Ops\\");
-    for (const LayoutEntry& e : kRequiredLate) OpenRequired(home, e);
+    for (const FolderLayoutEntry& e : kRequiredLate) OpenRequired(home, e);
 
     int mapsCode = OpenDirectoryRef(home, "Maps\\", &f.refs[kGameFolderMaps]);
     f.kindPath[kFolderKindMaps] = KindPath(homePath, "Maps\\");
@@ -414,7 +441,7 @@ void SetupGameFolders() {
     }
 
     const std::string overridePath = GetSlotPath(f.overrideRoot->slot);
-    for (const LayoutEntry& e : kOverrideOptional) {
+    for (const FolderLayoutEntry& e : kOverrideOptional) {
         if (e.folder == kGameFolderBattles) {
             f.kindPath[kFolderKindOverrideBase] = KindPath(overridePath, "Data\\Base\\");
             f.kindPath[kFolderKindOverrideCampOps] = KindPath(overridePath, "\\Data\\Camp_Ops\\");

@@ -1,4 +1,5 @@
 #include "core/InputState.h"
+#include "core/MessageModifiers.h"
 
 #include "platform/window.h"
 
@@ -38,7 +39,19 @@ int CursorShapeFor(int index) {
 
 // --- Input events -------------------------------------------------------------
 
-uint16_t GetModifierBits() { return PlatformModifierBits(); }
+namespace {
+int gMessageModifiers = -1;
+}  // namespace
+
+uint16_t GetModifierBits() {
+    return gMessageModifiers >= 0 ? static_cast<uint16_t>(gMessageModifiers) : PlatformModifierBits();
+}
+
+int SetMessageModifierBits(int bits) {
+    const int old = gMessageModifiers;
+    gMessageModifiers = bits;
+    return old;
+}
 
 void FlushInputMessages() {
     PlatformRemoveMessages(WM_KEYDOWN, WM_UNICHAR);

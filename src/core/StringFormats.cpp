@@ -27,6 +27,7 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {28681, "s"},    // map file: too few tile lines (path)
         {28705, "s"},    // map file or names file: size, line or value out of range, or cut short (path)
         {28706, "d"},    // line-of-sight cache build: percent done
+        {28707, "s"},    // map file: empty (path)
         {28777, "ddd"},  // occupancy: removing from an empty element (kind, tile, element)
         {28778, "dd"},   // occupancy: third soldier on an element (tile, element)
         {31481, "s"},    // a saved game refused on load: file name

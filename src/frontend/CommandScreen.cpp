@@ -132,7 +132,7 @@ GameSetup* Record() { return CreateGameSetup(); }
 
 int LeftSide() { return SetupSideLayoutFlag() ? 1 : 0; }
 
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyNameBounded(char* out, size_t size, const char* text) {
     size_t n = 0;
     while (text != nullptr && n + 1 < size && text[n] != '\0') {
         out[n] = text[n];
@@ -651,7 +651,7 @@ bool CommandScreen::AskSaveName() {
             proposal = name;
             continue;
         }
-        CopyBounded(s->fileName, sizeof s->fileName, name.c_str());
+        CopyNameBounded(s->fileName, sizeof s->fileName, name.c_str());
         return true;
     }
 }
@@ -666,7 +666,7 @@ bool CommandScreen::PrepareSelection() {
     if (list == nullptr || gSetup.selected < 0 || gSetup.selected >= list->Count()) return false;
     s->gameKind = list->GetGameKind(gSetup.selected);
     if (s->gameKind == 1 || s->loadSaved != 0) {
-        CopyBounded(s->fileName, sizeof s->fileName, list->GetFileName(gSetup.selected));
+        CopyNameBounded(s->fileName, sizeof s->fileName, list->GetFileName(gSetup.selected));
     } else if (!AskSaveName()) {
         return false;
     }
@@ -781,7 +781,7 @@ void RestoreSetupListSelection() {
             s->userScenario = kind == 3 ? 1 : 0;
             s->gameKind = gSetup.shownList->GetGameKind(gSetup.selected);
             if (s->gameKind == 1 || s->loadSaved != 0)
-                CopyBounded(s->fileName, sizeof s->fileName, gSetup.shownList->GetFileName(gSetup.selected));
+                CopyNameBounded(s->fileName, sizeof s->fileName, gSetup.shownList->GetFileName(gSetup.selected));
             s->ResolveGameFilePath();
         }
     }

@@ -12,6 +12,7 @@
 #include "frontend/CommandScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
+#include "platform/paths.h"
 #include "sound/SoundThread.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
@@ -29,7 +30,7 @@ uint32_t gDoubleClickMs = 500;
 // scenarios, 4 saves, 5 boot camp).
 std::unique_ptr<GameFileList> gLists[kGameFileListCount];
 
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyNameBounded(char* out, size_t size, const char* text) {
     size_t n = 0;
     while (text != nullptr && n + 1 < size && text[n] != '\0') {
         out[n] = text[n];
@@ -98,6 +99,8 @@ uint32_t GetListDoubleClickTime() { return gDoubleClickMs; }
 
 void DirectoryTraverser::Scan() {
     if (folderPath_.empty()) return;
+    // A save or scenario cut off by a kill leaves its temporary beside it.
+    RemoveStaleTemporaries(folderPath_);
     std::error_code ec;
     std::filesystem::directory_iterator it(folderPath_, ec), end;
     // Names in folder order; the list sorts them afterwards.
@@ -106,7 +109,7 @@ void DirectoryTraverser::Scan() {
         std::error_code fileError;
         if (!it->is_regular_file(fileError) || fileError) continue;
         std::string name = it->path().filename().string();
-        if (!MatchFilePattern(pattern_, name.c_str())) continue;
+        if (!MatchFilePattern(pattern_, name.c_str()) || IsAtomicWriteTemporary(name)) continue;
         if (name.size() + folderPath_.size() + 1 > kPathBytes) continue;
         names.push_back(std::move(name));
     }
@@ -128,7 +131,7 @@ GameFileList::GameFileList(GameFolder folder, ItemDrawCallback rowDraw, ItemClic
     } else {
         folderPath_.clear();
     }
-    CopyBounded(pattern_, sizeof pattern_, pattern);
+    CopyNameBounded(pattern_, sizeof pattern_, pattern);
 }
 
 GameFileList::~GameFileList() = default;
@@ -145,7 +148,7 @@ void GameFileList::OnFile(const char* folderPath, const char* fileName) {
     h.name[sizeof h.name - 1] = '\0';
     h.description[sizeof h.description - 1] = '\0';
     if (std::strcmp(h.description, kDefaultDescription) == 0) h.description[0] = '\0';
-    CopyBounded(entry->fileName, sizeof entry->fileName, fileName);
+    CopyNameBounded(entry->fileName, sizeof entry->fileName, fileName);
     entry->oddsClass = OddsClassOf(entry->scenario);
     entry->firstCampaignMap = GameState::FirstCampaignMapOf(entry->scenario);
     entries_.push_back(std::move(entry));
@@ -198,7 +201,7 @@ const char* GameFileList::GetFullPath(int i) {
     const GameFileEntry* e = Entry(i);
     if (e == nullptr) return pathBuffer_;
     const std::string path = folderPath_ + e->fileName;
-    if (path.size() < sizeof pathBuffer_) CopyBounded(pathBuffer_, sizeof pathBuffer_, path.c_str());
+    if (path.size() < sizeof pathBuffer_) CopyNameBounded(pathBuffer_, sizeof pathBuffer_, path.c_str());
     return pathBuffer_;
 }
 

@@ -16,7 +16,7 @@ namespace {
 std::unique_ptr<GameSetup> gSetup;
 
 // Copies at most size - 1 bytes and terminates.
-void CopyBounded(char* out, size_t size, const char* text) {
+void CopyNameBounded(char* out, size_t size, const char* text) {
     size_t n = 0;
     if (text != nullptr)
         while (n + 1 < size && text[n] != '\0') {
@@ -80,7 +80,7 @@ bool JoinPath(char* out, const std::string& folder, const char* name) {
     if (!IsPlainFileName(name)) return false;
     const std::string path = folder + name;
     if (path.size() >= 260) return false;
-    CopyBounded(out, 260, path.c_str());
+    CopyNameBounded(out, 260, path.c_str());
     return true;
 }
 
@@ -104,7 +104,7 @@ GameOptionBlock DefaultSetupOptions(int32_t gameKind) {
     return setup.options;
 }
 
-void GameSetup::SetPlayerName(const char* name) { CopyBounded(playerName, sizeof playerName, name); }
+void GameSetup::SetPlayerName(const char* name) { CopyNameBounded(playerName, sizeof playerName, name); }
 
 void GameSetup::SetDifficulty(int32_t level) {
     difficulty = level;
@@ -176,7 +176,7 @@ int GameSetup::ResolveGameFilePath() {
         if (back != nullptr && (base == nullptr || back > base)) base = back;
         base = base != nullptr ? base + 1 : fileName;
         char plain[260];
-        CopyBounded(plain, sizeof plain, base);
+        CopyNameBounded(plain, sizeof plain, base);
         if (gameKind == 1) {
             JoinPath(fullPath, FolderPath(userScenario ? kGameFolderUserScenarios : kGameFolderBattles), plain);
             return 1;
@@ -189,7 +189,7 @@ int GameSetup::ResolveGameFilePath() {
         if (gameKind == 1 || loadSaved != 0) {
             fullPath[0] = '\0';
             if (list != nullptr && selected >= 0 && selected < list->Count())
-                CopyBounded(fullPath, sizeof fullPath, list->GetFullPath(selected));
+                CopyNameBounded(fullPath, sizeof fullPath, list->GetFullPath(selected));
             return 1;
         }
         JoinPath(fullPath, savedGames, fileName);
@@ -198,7 +198,7 @@ int GameSetup::ResolveGameFilePath() {
     GameFileList* list = SetupShownList();
     const int selected = SetupSelectedEntry();
     if (list != nullptr && selected >= 0 && selected < list->Count())
-        CopyBounded(listPath, sizeof listPath, list->GetFullPath(selected));
+        CopyNameBounded(listPath, sizeof listPath, list->GetFullPath(selected));
     return 1;
 }
 

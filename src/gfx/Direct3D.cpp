@@ -1,4 +1,5 @@
 #include "gfx/Direct3D.h"
+#include "gfx/FramePace.h"
 
 #include <SDL.h>
 
@@ -11,6 +12,7 @@
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "gfx/DrawRecorder.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
 #include "platform/clock.h"
@@ -35,6 +37,7 @@ const DisplayMode* gChosenMode = nullptr;
 bool gDeviceLost = false;
 uint32_t gLastFrameTime = 0;
 bool gFramePending = false;  // no frame drawn yet: the first call always draws
+constexpr uint32_t kFrameSpacingMs = 6;  // at most one frame every 6 ms
 GlueSurface gBackBuffer;
 bool gHelpers = false;
 TTF_Font* gFonts[2][kFontSizes] = {};
@@ -43,6 +46,36 @@ uint32_t gLinePattern = 0xFFFFFFFF;
 D3DTexture* gShared[kSharedTextureCount] = {};
 std::vector<D3DTexture*> gDeferred;
 FramePainter gPainter = nullptr;
+// The frame comparison: the draw calls of the last frame compared, and
+// whether they are held.
+bool gCompareFrames = false;
+bool gFrameHeld = false;
+FrameComparison gComparison = FrameComparison::kNone;
+DrawRecorder gFrameCalls;
+std::vector<std::string> gFrameLines;
+
+// Paints the frame; while frames are compared, with its draw calls recorded
+// (unless somebody else records them) and set against the last frame's.
+void PaintComparedFrame() {
+    const bool compare = gCompareFrames && InstalledDrawRecorder() == nullptr;
+    if (compare) {
+        gFrameCalls.Clear();
+        InstallDrawRecorder(&gFrameCalls);
+    }
+    if (gPainter != nullptr) gPainter();
+    if (!compare) {
+        gFrameHeld = false;
+        gComparison = FrameComparison::kNone;
+        return;
+    }
+    InstallDrawRecorder(nullptr);
+    std::vector<std::string> lines = gFrameCalls.Lines();
+    gComparison = !gFrameHeld ? FrameComparison::kNone
+                  : lines == gFrameLines ? FrameComparison::kSame
+                                         : FrameComparison::kChanged;
+    gFrameLines.swap(lines);
+    gFrameHeld = true;
+}
 
 std::vector<std::pair<uint32_t, uint32_t>> gTestModes;
 uint32_t gTestDesktop[2] = {0, 0};
@@ -418,7 +451,7 @@ int PresentFrame() {
 
 int RenderFrame() {
     const uint32_t now = PlatformTicksMs();
-    if (gFramePending && now - gLastFrameTime < 6) return 1;
+    if (gFramePending && now - gLastFrameTime < kFrameSpacingMs) return 1;
     gFramePending = true;
     gLastFrameTime = now;
     if (!gDevice) return 0;
@@ -426,11 +459,28 @@ int RenderFrame() {
     ReleaseDeferredTextures();
     RenderClearClip();
     RenderClear(0x00000000);
-    if (gPainter != nullptr) gPainter();
+    PaintComparedFrame();
     if (!gDevice) return 0;
-    PresentFrame();
+    // A frame drawn exactly as the one before is already on the window (an
+    // uncovered window sends an event, which ends the comparison).
+    if (gComparison != FrameComparison::kSame) PresentFrame();
     return 0;
 }
+
+uint32_t RenderFrameDueInMs() {
+    const uint32_t since = PlatformTicksMs() - gLastFrameTime;
+    return !gFramePending || since >= kFrameSpacingMs ? 0 : kFrameSpacingMs - since;
+}
+
+void SetFrameComparison(bool on) {
+    gCompareFrames = on;
+    if (!on) {
+        gFrameHeld = false;
+        gComparison = FrameComparison::kNone;
+    }
+}
+
+FrameComparison LastFrameComparison() { return gComparison; }
 
 void SetFramePainter(FramePainter painter) { gPainter = painter; }
 

@@ -223,6 +223,10 @@ void DecodeRleFrame(int rows, int width, const uint8_t* data, size_t size, uint3
     }
 }
 
+// Whether (x, y) of a run-length frame is covered by a drawn run: a literal,
+// remapped (0xC0..0xCF), shadow or fill run of n pixels from column s answers
+// for s..s + n (one column past its right edge). The row ends where
+// BlitRleFrameClipped stops drawing it, so a click tests the picture shown.
 bool GetRleFramePixel(int x, int y, int width, int height, const uint8_t* data, size_t size) {
     if (data == nullptr || x < 0 || y < 0 || x >= width || y >= height) return false;
     size_t p = 0;
@@ -236,8 +240,12 @@ bool GetRleFramePixel(int x, int y, int width, int height, const uint8_t* data, 
             s += n;
             continue;
         }
-        const bool literal = code == kRleLiteral || (code >= 0xC1 && code <= 0xC8);
-        if (!literal && code != kRleShadow && code != kRleShadowOrFill && code != kRleFill) return false;
+        // The row is read as BlitRleFrameClipped draws it: every remapped
+        // code is a run of pixels, and a code the drawing does not know, or a
+        // run cut short by the end of the data, ends the row there too.
+        const bool literal = IsLiteralCode(code);
+        if (!literal && !IsRunCode(code)) return false;
+        if (literal && p + 2 * static_cast<size_t>(n) > size) return false;
         if (s <= x && x <= s + n) return true;
         if (literal) p += 2 * static_cast<size_t>(n);
         s += n;

@@ -1,14 +1,18 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,8 +146,59 @@ std::string RuntimeFolder() {
     return (rt != nullptr && *rt != '\0') ? std::string(rt) : std::string("/tmp");
 }
 
+namespace {
+std::atomic<unsigned> gTemporaryCount{0};
+
+// The process id of a temporary's name ("<target>.<pid>-<n>.tmp"); 0 when the
+// name is not one.
+long TemporaryOwner(const std::string& name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return 0;
+    size_t end = name.size() - kSuffix.size();
+    size_t at = end;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    if (at == end || at == 0 || name[at - 1] != '-') return 0;
+    const size_t dash = at - 1;
+    at = dash;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    if (at == dash || at < 2 || name[at - 1] != '.' || dash - at > 9) return 0;
+    return std::strtol(name.c_str() + at, nullptr, 10);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
+bool IsAtomicWriteTemporary(const std::string& fileName) { return TemporaryOwner(fileName) > 0; }
+
+int RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const long owner = TemporaryOwner(e->d_name);
+        if (owner <= 0) continue;
+        // A process that still runs (or that we may not signal) may be writing it.
+        if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+        stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& data, unsigned mode) {
-    std::string tmp = path + ".tmp";
+    const std::string tmp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(++gTemporaryCount) + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
     size_t done = 0;
@@ -165,5 +220,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, unsig
         ::unlink(tmp.c_str());
         return false;
     }
+    RemoveStaleTemporaries(FolderOf(path));
     return true;
 }

@@ -29,4 +29,14 @@ std::string RuntimeFolder();
 // Writes `data` to `path` through a temporary file in the same folder
 // (write, fsync, rename). A short write or any failure leaves the old file
 // untouched and returns false. `mode` is the new file's permission bits.
+// The temporary's name is the path followed by ".<process id>-<n>.tmp", n
+// counting the process's writes, so that two writers never share one; after
+// a write the folder's stale temporaries are removed.
 bool WriteFileAtomically(const std::string& path, const std::string& data, unsigned mode = 0644);
+
+// Whether a file name is one of WriteFileAtomically's temporaries.
+bool IsAtomicWriteTemporary(const std::string& fileName);
+
+// Removes the temporaries in `folder` that a writer left behind when it died
+// before its rename: those whose process no longer runs. Returns how many.
+int RemoveStaleTemporaries(const std::string& folder);

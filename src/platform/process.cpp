@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 std::function<void(int)>& ExitHook() {
     static std::function<void(int)> hook;
@@ -30,4 +34,10 @@ bool IsHeadlessRun() {
     if (h != nullptr && *h != '\0' && std::strcmp(h, "0") != 0) return true;
     const char* v = std::getenv("SDL_VIDEODRIVER");
     return v != nullptr && std::strcmp(v, "dummy") == 0;
+}
+
+void ReturnFreeHeapToSystem() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

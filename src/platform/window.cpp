@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "platform/wait.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/message_modifiers.h"
 #include "platform/render.h"
 #include "platform/text.h"
 
@@ -18,8 +20,14 @@ bool gVideoUp = false;
 // Messages wait here between translation and the pump. The window belongs to
 // the main thread; the lock only guards a post from another thread.
 std::mutex gQueueLock;
-std::deque<PlatformMessage> gPosted;
-std::deque<PlatformMessage> gPending;
+// Each message keeps the modifier keys held when it was made.
+struct QueuedMessage {
+    PlatformMessage m;
+    uint16_t modifiers = 0;
+};
+std::deque<QueuedMessage> gPosted;
+std::deque<QueuedMessage> gPending;
+uint16_t gPeekedModifiers = 0;
 
 bool gKeyDown[256] = {};
 bool gLeftAltDown = false;
@@ -28,9 +36,12 @@ int gPointerY = 0;
 long gPumpCount = 0;
 long gCloseAfterPumps = -1;
 
+uint16_t ModifierBitsNow();
+
 void Push(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    const uint16_t modifiers = ModifierBitsNow();
     std::lock_guard<std::mutex> lock(gQueueLock);
-    gPending.push_back({message, wParam, lParam});
+    gPending.push_back({{message, wParam, lParam}, modifiers});
 }
 
 uint32_t KeypadVk(SDL_Scancode sc, bool numLock) {
@@ -328,6 +339,14 @@ void PlatformPumpEvents() {
     while (SDL_PollEvent(&e)) PlatformTranslateEvent(e);
 }
 
+bool PlatformWaitForEvent(uint32_t timeoutMs) {
+    if (!gVideoUp) {
+        SDL_Delay(timeoutMs);
+        return false;
+    }
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
+}
+
 void PlatformTranslateEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: Push(WM_SYSCOMMAND, SC_CLOSE, 0); break;
@@ -348,20 +367,25 @@ void PlatformTranslateEvent(const SDL_Event& e) {
 
 bool PlatformPeekMessage(PlatformMessage* out) {
     std::lock_guard<std::mutex> lock(gQueueLock);
-    if (!gPosted.empty()) {
-        *out = gPosted.front();
-        gPosted.pop_front();
+    for (auto* q : {&gPosted, &gPending}) {
+        if (q->empty()) continue;
+        *out = q->front().m;
+        gPeekedModifiers = q->front().modifiers;
+        q->pop_front();
         return true;
     }
-    if (gPending.empty()) return false;
-    *out = gPending.front();
-    gPending.pop_front();
-    return true;
+    return false;
+}
+
+uint16_t PlatformPeekedMessageModifiers() {
+    std::lock_guard<std::mutex> lock(gQueueLock);
+    return gPeekedModifiers;
 }
 
 void PlatformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    const uint16_t modifiers = ModifierBitsNow();
     std::lock_guard<std::mutex> lock(gQueueLock);
-    gPosted.push_back({message, wParam, lParam});
+    gPosted.push_back({{message, wParam, lParam}, modifiers});
 }
 
 void PlatformRemoveMessages(uint32_t first, uint32_t last) {
@@ -371,9 +395,9 @@ void PlatformRemoveMessages(uint32_t first, uint32_t last) {
     }
     std::lock_guard<std::mutex> lock(gQueueLock);
     for (auto* q : {&gPosted, &gPending}) {
-        std::deque<PlatformMessage> kept;
-        for (const PlatformMessage& m : *q) {
-            if (m.message < first || m.message > last) kept.push_back(m);
+        std::deque<QueuedMessage> kept;
+        for (const QueuedMessage& q2 : *q) {
+            if (q2.m.message < first || q2.m.message > last) kept.push_back(q2);
         }
         q->swap(kept);
     }
@@ -383,6 +407,7 @@ void PlatformResetInputState() {
     std::lock_guard<std::mutex> lock(gQueueLock);
     gPosted.clear();
     gPending.clear();
+    gPeekedModifiers = 0;
     for (bool& k : gKeyDown) k = false;
     gLeftAltDown = false;
     gPointerX = gPointerY = 0;
@@ -441,13 +466,17 @@ bool PlatformIsCtrlHeld() {
     return driver != nullptr && std::strcmp(driver, "x11") == 0 && X11CtrlKeyDown();
 }
 
-uint16_t PlatformModifierBits() {
+namespace {
+uint16_t ModifierBitsNow() {
     uint16_t bits = 0;
     if (gKeyDown[VK_SHIFT]) bits |= 0x200;
     if (gKeyDown[VK_MENU]) bits |= 0x100;
     if (gKeyDown[VK_CONTROL]) bits |= 0x1000;
     return bits;
 }
+}  // namespace
+
+uint16_t PlatformModifierBits() { return ModifierBitsNow(); }
 
 void PlatformCursorPos(int* x, int* y) {
     *x = gPointerX;

@@ -78,7 +78,7 @@ std::unique_ptr<SoundBank> OpenSoundBank(int32_t id, const std::string& name) {
         // damaged bank; any other failure names the file on a second line.
         std::error_code sizeError;
         if (std::filesystem::file_size(bank->path, sizeError) == 0 && !sizeError) {
-            RaiseFatal(FormatStringRef(30777, {name}));
+            RaiseFatal(FormatStringRef(30777, {bank->path}));
         } else {
             RaiseFatal(WithFileLine(GetStringRef(30750), bank->path));
         }
@@ -91,7 +91,7 @@ std::unique_ptr<SoundBank> OpenSoundBank(int32_t id, const std::string& name) {
         bank->map.reset();
         bank->view = nullptr;
         bank->viewSize = 0;
-        RaiseFatal(FormatStringRef(30777, {name}));
+        RaiseFatal(FormatStringRef(30777, {bank->path}));
     }
     return bank;
 }

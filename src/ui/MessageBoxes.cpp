@@ -1,10 +1,13 @@
 #include "ui/MessageBoxes.h"
 
+#include <cstdio>
+
 #include "core/AppServices.h"
 #include "core/CheckedFormat.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "ui/ModalDialog.h"
 
 namespace {
@@ -113,6 +116,10 @@ void FatalErrorExit(const std::string& text) {
 }
 
 int RunAssertionDialog(const std::string& message, const std::string& location, void (*copy)()) {
+    // Without a display nobody sees the dialog: the report goes to the error
+    // output whole before the dialog says it was cancelled.
+    if (!CanShowDialogs())
+        std::fprintf(stderr, "[assertion] %s\n%s\n", Cp1252ToUtf8(message).c_str(), Cp1252ToUtf8(location).c_str());
     return RunModalDialog(10000, [&](ModalDialog& d, const DialogMessage& m) {
         switch (m.kind) {
             case DialogMessageKind::kInit:

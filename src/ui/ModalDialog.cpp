@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "gfx/Direct3D.h"
 #include "platform/clock.h"
+#include "platform/message_modifiers.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/render.h"
@@ -85,7 +86,7 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
                 return;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
-                top.Key(m.wParam, (PlatformModifierBits() & 0x200) != 0);
+                top.Key(m.wParam, (PlatformPeekedMessageModifiers() & 0x200) != 0);
                 break;
             case WM_CHAR: top.Char(m.wParam); break;
             case WM_LBUTTONDOWN: top.MouseDown(x, y); break;

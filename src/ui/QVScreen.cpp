@@ -1,12 +1,17 @@
 #include "ui/QVScreen.h"
+#include "ui/GuiLayoutCheck.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/CheckedFormat.h"
 #include "core/Errors.h"
+#include "core/FatalDataError.h"
 #include "core/FileLayer.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/Gadget.h"
@@ -240,6 +245,90 @@ bool QVScreen::LoadLayout(const char* name, ScreenLayout* layout, ScreenTextTabl
     const bool ok = ReadLayoutBlock(file, name, layout, texts);
     std::fclose(file);
     return ok;
+}
+
+std::string GuiLayoutLineProblem(const char* line, int id) {
+    const char* p = line;
+    int32_t v[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            if (*p != ',') return "a layout line needs six numbers: id, image set, x, y, width, height";
+            ++p;
+        }
+        if (!ScanInt(&p, &v[i])) return "a layout line needs six numbers: id, image set, x, y, width, height";
+    }
+    if (v[0] != id) return FormatText("the entry id is %d where %d belongs", {v[0], id});
+    if (*p == ',') {
+        ++p;
+        SkipSpace(&p);
+        while (*p != '\0' && IsLabelChar(*p)) ++p;
+    }
+    SkipSpace(&p);
+    if (*p != '\0') return "the line has characters a label cannot hold";
+    return {};
+}
+
+const GuiBlockShape kScreenGuiBlocks[kScreenGuiBlockCount] = {
+    {"Main", 5, 0},        {"Multiplayer", 37, 7}, {"ScenarioEditor", 51, 0},
+    {"Command", 59, 10},   {"Debrief", 69, 36},    {"Soldier", 24, 0},
+    {"Strategic", 56, 81}, {"BattleGroup", 66, 44}, {"Map", 4, 0},
+};
+
+GuiFileProblem FindGuiLayoutProblem(FILE* file, const GuiBlockShape* blocks, int count) {
+    // Every line with its number in the file, comment lines left out, read in
+    // text mode as the reader reads them.
+    struct Line {
+        int number;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    char buffer[kLineSize];
+    int number = 1;
+    bool continued = false;  // the rest of an over-long line
+    while (ReadTextModeLine(buffer, sizeof buffer, file)) {
+        const bool whole = std::strchr(buffer, '\n') != nullptr;
+        if (continued) {
+            if (!lines.empty() && lines.back().number == number) lines.back().text += buffer;
+        } else if (buffer[0] != '#') {
+            lines.push_back({number, buffer});
+        }
+        continued = !whole;
+        if (whole) ++number;
+    }
+    const size_t end = lines.size();
+    lines.push_back({number, ""});  // the end of the file reads as an empty line
+
+    char word[kLineSize];
+    for (int b = 0; b < count; ++b) {
+        const GuiBlockShape& shape = blocks[b];
+        size_t at = 0;
+        for (;; ++at) {
+            if (at >= end || !FirstWord(lines[at].text.c_str(), word, sizeof word))
+                return {lines[at].number, FormatText("the search for the block of screen '%s' ends here without "
+                                                     "finding it",
+                                                     {shape.name})};
+            if (strcasecmp(word, shape.name) == 0) break;
+        }
+        for (int k = 0; k < shape.entries + shape.texts; ++k) {
+            if (++at >= end)
+                return {lines[end].number, FormatText("the file ends inside the block of screen '%s'", {shape.name})};
+            if (k >= shape.entries) continue;  // a text: any words
+            const std::string problem = GuiLayoutLineProblem(lines[at].text.c_str(), k);
+            if (!problem.empty()) return {lines[at].number, FormatText("screen '%s': %s", {shape.name, problem})};
+        }
+    }
+    return {};
+}
+
+void CheckGuiLayoutFile() {
+    std::string path;
+    FILE* file = nullptr;
+    if (FindGameFile(&path, kFolderKindBase, "GUI.TXT")) file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return;
+    const GuiFileProblem problem = FindGuiLayoutProblem(file, kScreenGuiBlocks, kScreenGuiBlockCount);
+    std::fclose(file);
+    if (!problem.what.empty())
+        FatalDataError(FormatText("The file %s is damaged at line %d: %s.", {path, problem.line, problem.what}));
 }
 
 void QVScreen::BuildGadgets(const ScreenLayout& layout) {

@@ -10,6 +10,14 @@
 // scenario, seed and time limit.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (its header is not installed with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,10 +30,11 @@
 #include "app/BattleScreens.h"
 #include "app/LayerHooks.h"
 #include "app/Window.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleStateHash.h"
@@ -50,6 +59,15 @@ namespace {
 constexpr int32_t kSeed = 11;
 constexpr int32_t kTimeLimit = 300;  // tenths of the battle clock
 constexpr int kIterationCap = 4000;
+
+// The bytes the heap holds for the program now.
+size_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 uint32_t PointParam(int x, int y) {
     return (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
@@ -127,7 +145,7 @@ protected:
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
-        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
         options(&GetGameSetup()->options);
         // The new game's rosters draw from the game generator as battle_tool's do.
         SetRandomSeed(0);
@@ -343,7 +361,7 @@ TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
         previous.view = &ViewHooks();
         InstallUnitHooks(plain);
         sessionrun::RunOptions o;
-        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.scenario = "Data/Battles/Village Skirmish";
         o.seed = kSeed;
         o.timeLimit = kTimeLimit;
         o.untilResult = true;
@@ -383,6 +401,49 @@ TEST_F(BattleRunScriptedTest, PassHashesEqualTheHeadlessRunnersHashLines) {
     for (size_t i = 0; i < std::min(lines.size(), reference.size()); ++i)
         ASSERT_EQ(lines[i], reference[i]) << "pass " << i + 1;
     EXPECT_EQ(lines.size(), reference.size());
+}
+
+// The same battle loaded, deployed, fought a little and abandoned ten times
+// in one process, as a player does from the set-up screen: what the battles
+// allocated goes with them, so the heap back on the set-up screen after the
+// tenth holds no more than a tenth of a battle's size above the first, and
+// the first battle leaves no more than that above the heap before it. (Ten
+// loads are the point, so the test takes several seconds.)
+TEST_F(BattleRunScriptedTest, TenBattlesLeaveTheHeapAsOneDoes) {
+    ToBattleGroups([](GameOptionBlock*) {});
+    if (HasFatalFailure()) return;
+    std::vector<size_t> after;
+    size_t before = 0, peak = 0;
+    for (int n = 0; n < 10; ++n) {
+        SCOPED_TRACE(n);
+        if (n > 0) {
+            // Start again from the set-up screen.
+            auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+            QueueClickOn(setup->Get(kCmdStart));
+            Step();
+            ASSERT_EQ(GetScreenMode(), 18);
+        }
+        if (n == 0) before = HeapBytesInUse();
+        Begin();
+        if (HasFatalFailure()) return;
+        Step();
+        EndDeployment();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 5; ++i) Step(100);
+        peak = std::max(peak, HeapBytesInUse());
+        answers = {kIdYes};
+        WindowProc(WM_COMMAND, 1060, 0);
+        Step();
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        ASSERT_FALSE(IsInBattle());
+        after.push_back(HeapBytesInUse());
+    }
+    ASSERT_GT(peak, before);
+    const size_t battle = peak - before;
+    // The first battle keeps at most a tenth of what it needed.
+    EXPECT_LE(after[0], before + battle / 10);
+    // Nine more leave the heap within a tenth of a battle of the first.
+    EXPECT_LE(after[9], after[0] + battle / 10);
 }
 
 }  // namespace

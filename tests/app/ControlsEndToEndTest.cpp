@@ -4,13 +4,20 @@
 // press on it, a left press on the menu's first row, a click on the map),
 // and the battle runs until the order's outcome reaches the message log with
 // the tank on its target; then Fire by its hot key at an enemy tank the side
-// has spotted, and the crew fires on it.
+// has spotted, and the crew fires on it. A click on the middle of any of the
+// side's soldiers selects his team.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/ScriptedBattle.h"
+#include "battle/view/BattleScreen.h"
+#include "battle/view/InsetMap.h"
 #include "battle/view/Picking.h"
+#include "battle/view/Selection.h"
+#include "battle/view/SoldierSprites.h"
+#include "gfx/SpriteSet.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/Visibility.h"
@@ -79,6 +86,73 @@ protected:
     }
     int expanded_ = 0;
 };
+
+// The screen point of the soldier picture's drawn body pixel (not its
+// shadow) nearest the picture's middle, as the atlas draws it; false when the
+// soldier has no picture.
+bool MiddleOfSoldierPicture(const BattleSoldier& soldier, ViewPoint* out) {
+    const SpriteObject* sprite = GetSoldierSprite(soldier.id, soldier.side);
+    if (sprite == nullptr || sprite->spriteSet < 0) return false;
+    const SpriteSetSlot& set = GetSpriteBank().slots[sprite->spriteSet];
+    if (!set.Loaded() || sprite->frame < 0 || sprite->frame >= set.frameCount) return false;
+    const SpriteFrameHeader& h = set.headers[static_cast<size_t>(sprite->frame)];
+    const Rect& r = set.rects[static_cast<size_t>(sprite->frame)];
+    std::vector<uint32_t> px(static_cast<size_t>(h.width) * h.height, 0);
+    BlitRleFrameClipped(h.width, h.height, 0, 0, set.FrameBytes(sprite->frame),
+                        set.frameDataSize[static_cast<size_t>(sprite->frame)], px.data(), 4 * h.width, h.width, h.height,
+                        kNoFill, nullptr, 0);
+    int best = -1, bx = 0, by = 0;
+    for (int y = 0; y < h.height; ++y)
+        for (int x = 0; x < h.width; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y) * h.width + static_cast<size_t>(x)];
+            if ((p >> 24) != 0xFF) continue;  // nothing or shadow
+            const int d = (2 * x - h.width) * (2 * x - h.width) + (2 * y - h.height) * (2 * y - h.height);
+            if (best < 0 || d < best) best = d, bx = x, by = y;
+        }
+    if (best < 0) return false;
+    MapToScreen(sprite->x + r.left + bx, sprite->y + r.top + by, out);
+    return true;
+}
+
+// Whether a press at the point reaches the view: inside it and on no shown
+// panel that takes presses (HUD bar, roster, message log) or the inset map.
+bool PointReachesTheView(const ViewPoint& p) {
+    if (!RectContains(GetViewState().viewScreen, p.x, p.y)) return false;
+    for (int kind : {kPanelHud, kPanelRoster, kPanelMessages}) {
+        const BattlePanel* panel = GetBattlePanel(kind);
+        if (panel != nullptr && IsBattlePanelShown(kind) && RectContains(panel->outer, p.x, p.y)) return false;
+    }
+    const InsetMapPanel* inset = TheInsetMap();
+    return inset == nullptr || !inset->IsVisible() || !RectContains(inset->PanelRect(), p.x, p.y);
+}
+
+// During deployment a click on the middle of any soldier of the local side
+// (the view centred on his team) selects his team: the body a player sees is
+// the body a click finds, tunic included.
+TEST_F(ControlsEndToEnd, AClickOnAnySoldiersBodySelectsHisTeam) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    const int side = CurrentBattleUnits().battle.localSide;
+    int clicked = 0;
+    for (int i = 0; i < TeamsInUse(side); ++i) {
+        BattleTeam& team = TeamAt(side, i);
+        if (team.status != kTeamInPlay || TeamVehicle(team) != nullptr) continue;
+        CentreViewOnTeam(&team);
+        input->RunFor(20);
+        for (int slot = 0; slot < kMemberSlots; ++slot) {
+            const BattleSoldier* s = MemberAt(team, slot);
+            ViewPoint p;
+            if (s == nullptr || !MiddleOfSoldierPicture(*s, &p) || !PointReachesTheView(p)) continue;
+            GetSelectionGroups().ClearSelection();
+            DeselectTeam();
+            ClickAt(p.x, p.y);
+            EXPECT_EQ(scripted::SelectedTeam(), scripted::RefOf(&team))
+                << team.displayName << " slot " << slot << " at " << At(p.x, p.y);
+            ++clicked;
+        }
+    }
+    EXPECT_GE(clicked, 10);
+}
 
 // The local side's M4A1 Sherman is given a move two tiles south by the order
 // menu, then Fire at the enemy's PzKpfw IV (which the side has spotted) by
@@ -151,8 +225,14 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     PointToTileElement(targetX, targetY, &tile, &element);
     EXPECT_EQ(tank->tile, tile);
 
-    // Fire by its hot key at the spotted enemy tank (the view scrolled to it
-    // as the player would): the enemy is attached (marker 86).
+    // Fire by its hot key at a spotted enemy (the view scrolled to it as the
+    // player would): the enemy tank when it is still in sight, else the first
+    // enemy team the player sees. The enemy is attached (marker 86).
+    TeamRef targetRef = enemyRef;
+    for (int t = 0; !IsTeamShownToPlayer(enemy) && scripted::TeamOf({1, t}) != nullptr; ++t) {
+        targetRef = {1, t};
+        enemy = scripted::TeamOf(targetRef);
+    }
     ASSERT_TRUE(IsTeamShownToPlayer(enemy));
     ASSERT_EQ(scripted::SelectedTeam(), tankRef);
     CentreViewOnTeam(enemy);
@@ -172,7 +252,7 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     fire.side = 0;
     fire.team = 7;
     fire.targetSide = 1;
-    fire.targetTeam = 7;
+    fire.targetTeam = targetRef.team;
     fire.targetX = aimed.x;
     fire.targetY = aimed.y;
     EXPECT_EQ(scripted::Describe(submits->nodes[1]), scripted::Describe(fire));

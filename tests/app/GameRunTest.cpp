@@ -229,11 +229,15 @@ TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
         {"QVResourceDLL.json", "", "[Varnok Error] Unable to access QVResourceDLL Reason: QVResourceDLL.json: "},
         {"Graphics/QVImages.pix", half("Graphics/QVImages.pix"),
          "[Varnok Drummoor Error] The file GAME/Graphics/QVImages.pix is damaged. Please reinstall the game."},
-        {"LocalFX/Sound.sfx", "", "[Varnok Drummoor Error] The sound bank Sound.sfx is damaged. Please reinstall the game."},
+        {"LocalFX/Sound.sfx", "",
+         "[Varnok Drummoor Error] The sound bank GAME/LocalFX/Sound.sfx is damaged. Please reinstall the game."},
         {"LocalFX/Music.sfx", half("LocalFX/Music.sfx"),
-         "[Varnok Drummoor Error] The sound bank Music.sfx is damaged. Please reinstall the game."},
+         "[Varnok Drummoor Error] The sound bank GAME/LocalFX/Music.sfx is damaged. Please reinstall the game."},
         {"Graphics/ScrnGadg.gdg", half("Graphics/ScrnGadg.gdg"),
          "[Varnok Drummoor Error] The file GAME/Graphics/ScrnGadg.gdg is damaged. Please reinstall the game."},
+        {"Data/Base/GUI.TXT", half("Data/Base/GUI.TXT"),
+         "[Varnok Drummoor Error] The file GAME/Data/Base/GUI.TXT is damaged at line 275: the file ends inside the "
+         "block of screen 'Debrief'."},
         {"Data/Base/Campaign.txt", "", "[Varnok Drummoor Error] Invalid number of 0 days in GAME/Data/Base/Campaign.txt."},
         {"Data/Base/Nations.txt", "9\n",
          "[Varnok Drummoor Error] Invalid number of nationalities in file GAME/Data/Base/Nations.txt."},
@@ -249,7 +253,8 @@ TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
          "[Varnok Drummoor Error] Invalid number of BG entries.\nFile: GAME/Data/Base/bgroups.txt"},
         {"Data/Base/staticbgs.txt", "",
          "[Varnok Drummoor Error] Error reading number of static BG entries.\nFile: GAME/Data/Base/staticbgs.txt"},
-        {"Maps/StratMap.txt", "", "[Varnok Drummoor Error] Invalid number of 0 maps in GAME/Maps/StratMap.txt."},
+        {"Maps/StratMap.txt", "",
+         "[Varnok Drummoor Error] The file GAME/Maps/StratMap.txt is empty: it has no line with the number of maps."},
     };
     for (const Case& c : cases) {
         fs::remove_all(home / "game");

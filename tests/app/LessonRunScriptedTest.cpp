@@ -240,6 +240,13 @@ protected:
     void RunWhile(int state, int passes) {
         for (int i = 0; i < passes && State() == state; ++i) RunPasses(1);
     }
+    // The soldiers of the side that are out of the fight (incapacitated or killed).
+    static int SoldiersLost(int side) {
+        int lost = 0;
+        for (const BattleSoldier& m : CurrentBattleUnits().sides[side].soldiers)
+            if (m.kind >= 0 && m.team >= 0 && m.health >= kHealthIncapacitated) ++lost;
+        return lost;
+    }
     int expanded_ = 0;
 };
 
@@ -288,7 +295,7 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     ASSERT_NE(BattleMessageLog(), nullptr);
     ASSERT_NE(BattleMessageLog()->At(0), nullptr);
     EXPECT_EQ(BattleMessageLog()->At(0)->firstText,
-              "Boot camp: read each box and click it to go on; then do what it asks.");
+              "Boot camp: click each box to go on, then do what it asks.");
     ClosePopupByClick();
     ASSERT_EQ(State(), kLessonInstructions);
     // The first instruction popup: corner 0, one pixel inside the view's
@@ -309,6 +316,14 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     ASSERT_EQ(lesson::LessonRun().step->trigger, kLessonTriggerSelectTeam);
     BattleTeam* squad = scripted::TeamOf(TeamRef{0, 0});
     ASSERT_NE(squad, nullptr);
+    // The squad starts in cover and stays where the arrow shows it while a
+    // person reads and looks for it.
+    {
+        const int16_t placed = squad->tile;
+        RunPasses(200);
+        EXPECT_EQ(squad->tile, placed);
+        ASSERT_EQ(State(), kLessonWaiting);
+    }
     int sx = 0, sy = 0;
     CentreViewOnTeam(squad);
     input->RunFor(20);
@@ -366,6 +381,8 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
         CloseSuccess();
     }
 
+    // The enemy kept out of the lesson: the recruits lost nobody.
+    EXPECT_EQ(SoldiersLost(0), 0);
     // The closing text; a click marks the battle over and abandoned, and the
     // teardown puts everything back.
     ASSERT_EQ(State(), kLessonOutroShown);
@@ -385,8 +402,9 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
     EXPECT_EQ(gBGTable.Count(), groups);
     EXPECT_EQ(gUnitStructureTable, structures);
     EXPECT_EQ(popups, 7);
-    // Per move step: the refused order, the accepted one, the second one refused.
-    EXPECT_EQ(submits->nodes.size(), 6u);
+    // The first step's two hide orders (the mortar team and the tank), then
+    // per move step: the refused order, the accepted one, the second one refused.
+    EXPECT_EQ(submits->nodes.size(), 8u);
 }
 
 // Further lessons played step by step to their closing texts by the

@@ -290,4 +290,48 @@ TEST_F(QuitTest, AcceleratorKeysBecomeCommandsAndTypeNothing) {
     DrainInputQueue();
     EXPECT_TRUE(keys.empty());
 }
+
+// A quick Ctrl+key: Ctrl goes up before the next frame pumps the messages.
+// The key still counts as pressed with Ctrl: Ctrl+5 reaches the screens as
+// the key-down of a numbered group with Ctrl, Ctrl+E is the accelerator
+// (roster size) and types nothing; after the frame Ctrl reads as released.
+TEST_F(QuitTest, ACtrlReleasedWithinTheFrameStillHoldsForItsKey) {
+    InitInputAndKeys();
+    std::vector<std::string> keys;
+    InputRoutes r;
+    r.routeKey = [&](InputEvent* e) {
+        keys.push_back(std::to_string(e->kind) + " " + std::to_string(e->key) + " " + std::to_string(e->modifiers));
+    };
+    r.scrollViewByKey = [](uint32_t) {};
+    r.isChatLineOpen = [] { return false; };
+    r.isChatWindowOpen = [] { return false; };
+    SetInputRoutes(r);
+    auto key = [](SDL_Keycode sym, SDL_Scancode code, bool down, Uint16 mod) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.sym = sym;
+        ev.key.keysym.scancode = code;
+        ev.key.keysym.mod = mod;
+        PlatformTranslateEvent(ev);
+    };
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode code;
+        std::vector<std::string> routed;
+    } cases[] = {
+        {SDLK_5, SDL_SCANCODE_5, {"3 53 4096"}},  // kind 3 (key-down), '5', Ctrl
+        {SDLK_e, SDL_SCANCODE_E, {}},             // the accelerator took it
+    };
+    for (const Case& c : cases) {
+        keys.clear();
+        key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+        key(c.sym, c.code, true, KMOD_LCTRL);
+        key(c.sym, c.code, false, KMOD_LCTRL);
+        key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false, KMOD_NONE);
+        PumpMessages();
+        DrainInputQueue();
+        EXPECT_EQ(keys, c.routed) << c.sym;
+        EXPECT_EQ(GetModifierBits(), 0) << c.sym;
+    }
+}
 }  // namespace

@@ -69,14 +69,14 @@ TEST(Errors, AssertionIsSuppressedWhileAnotherBoxIsUp) {
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-TEST(Errors, AssertionReportIsCutCopiedAndContinues) {
+TEST(Errors, AssertionReportIsWholeCopiedAndContinues) {
     BoxRecorder boxes;
     boxes.answers = {10003, 10003, kIdOk};  // copy, copy, ignore
     std::string longMessage(200, 'm');
     const int copiesBefore = AssertionReportCopies();  // the count is the process's
     EXPECT_EQ(ShowAssertion(longMessage, "src/UI/GuiLayout.cpp", 77), 2);
     const AssertionReport& report = LastAssertionReport();
-    EXPECT_EQ(report.message, std::string(95, 'm'));
+    EXPECT_EQ(report.message, longMessage) << "never cut";
     EXPECT_NE(report.location.find("GuiLayout"), std::string::npos);
     EXPECT_NE(report.location.find("77"), std::string::npos);
     EXPECT_NE(report.location.find(" VER: " + GetGameVersionString()), std::string::npos);

@@ -185,6 +185,29 @@ TEST_F(GameTree, LayoutWithoutOverride) {
     EXPECT_EQ(boxes.back(), GetStringRef(31008));
 }
 
+// A new player's Saved Games and User Scenarios folders are made with copies
+// of the demo files beside the game; later starts leave them as the player
+// keeps them (a deleted demo file does not come back, no file is replaced).
+TEST_F(GameTree, AFirstStartCopiesTheDemoFilesIntoThePlayersFolders) {
+    WriteTextFile(home + "/DemoSaves/Village Skirmish", "save");
+    WriteTextFile(home + "/DemoSaves/River Crossing", "op");
+    WriteTextFile(home + "/DemoUserScenarios/Hill Patrol", "scenario");
+    Start();
+    const std::string saves = UserFolder() + "/Saved Games/", scenarios = UserFolder() + "/User Scenarios/";
+    EXPECT_EQ(ReadTextFile(saves + "Village Skirmish"), "save");
+    EXPECT_EQ(ReadTextFile(saves + "River Crossing"), "op");
+    EXPECT_EQ(ReadTextFile(scenarios + "Hill Patrol"), "scenario");
+    EXPECT_FALSE(FileExists(saves + "Hill Patrol"));
+
+    std::filesystem::remove(saves + "Village Skirmish");
+    WriteTextFile(scenarios + "Hill Patrol", "mine");
+    FreeGameFolders();
+    FreeDirectoryPaths();
+    Start();
+    EXPECT_FALSE(FileExists(saves + "Village Skirmish"));
+    EXPECT_EQ(ReadTextFile(scenarios + "Hill Patrol"), "mine");
+}
+
 TEST_F(GameTree, OverrideIsSearchedFirstAndTakesNewFiles) {
     WriteTextFile(home + "/Mod/Maps/a.map", "override");
     WriteTextFile(home + "/Maps/a.map", "home");
@@ -403,4 +426,27 @@ TEST_F(FWriteRetryTest, AFullDiskEndsTheProgramAfterTwoWarnings) {
     EXPECT_TRUE(EndsProgramWithFailure([&] { FWriteRetry(data, 1, sizeof data, f); }));
     EXPECT_EQ(boxes.size(), 2u);
     std::fclose(f);
+}
+
+// A file that cannot be opened before the string table is loaded is still
+// named, in the built-in text; with the table, its own text.
+TEST(FileLayer, AFileOpenErrorNamesTheFileWithOrWithoutTheStringTable) {
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return kIdOk;
+    });
+    UnloadResourceLibrary();
+    EXPECT_TRUE(EndsProgramWithFailure([] { FOpenChecked("/no/such/Campaign.txt", "r", true); }));
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    EXPECT_TRUE(EndsProgramWithFailure([] { FOpenChecked("/no/such/Nations.txt", "r", true); }));
+    SetMessageBoxAnswerProvider(nullptr);
+    ResetErrorStateForTests();
+    SetExitCode(0);
+    UnloadResourceLibrary();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The file /no/such/Campaign.txt could not be opened.");
+    EXPECT_EQ(boxes[0].caption, "File error");
+    EXPECT_EQ(boxes[1].text, "The file /no/such/Nations.txt could not be opened.");
 }

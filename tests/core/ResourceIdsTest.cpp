@@ -99,3 +99,28 @@ TEST(ResourceFile, AnEmptyTextIsAStringNotFound) {
     EXPECT_FALSE(LoadResourceFile(path, &error));
     EXPECT_EQ(error, "String Error \nPlease reinstall.");
 }
+
+// The names a team takes in battle when it loses its gun, is re-formed or
+// bails out of its vehicle: crew names, none of them the "Unknown" of a
+// cleared team record (the roster tidy-up finds them by id and gives the
+// team its type's name back).
+TEST(ResourceFile, TeamsRenamedInBattleTakeCrewNames) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    const struct {
+        int id;
+        const char* name;
+    } names[] = {{28759, "Gunless Crew"}, {28760, "Reformed Team"}, {28805, "Bailed-Out Crew"}};
+    for (const auto& n : names) EXPECT_STREQ(GetStringRef(n.id), n.name) << n.id;
+    UnloadResourceLibrary();
+}
+
+// The caption of the warnings and of the plain Yes/No questions (the quit
+// question, deleting a file, the strategic map's questions, the font
+// warning): the game's name, so that no question carries another's title.
+TEST(ResourceFile, TheGenericCaptionIsTheGamesName) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    EXPECT_STREQ(GetStringRef(30014), "Varnok Drummoor");
+    UnloadResourceLibrary();
+}

@@ -248,13 +248,14 @@ TEST_F(SettingsTest, UnreadableFilesAreSetAsideAndDefaultsUsed) {
 
 TEST_F(SettingsTest, AWriteFailureAtRunTimeIsFatal) {
     StartProgram();
-    // The temporary file's name is taken by a folder: no write can succeed,
-    // whoever runs the test.
-    std::filesystem::create_directories(file + ".tmp");
+    // The settings file's name is taken by a folder: no written file can
+    // replace it, whoever runs the test.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
     EXPECT_TRUE(EndsProgramWithFailure([] { SetSetting(kSetScroll, 0); }));
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), GetStringRef(30239));
-    std::filesystem::remove(file + ".tmp");
+    std::filesystem::remove_all(file);
 }
 
 TEST_F(SettingsTest, UnknownKeysAreFatal) {

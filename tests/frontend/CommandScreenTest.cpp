@@ -213,7 +213,7 @@ TEST_F(SetupScreen, ThePeersFileNameIsReducedToAPlainName) {
         {"a\\b\\c.sav", 3, SavedGames() + "c.sav", 0},
         {"..", 2, "", 0},
         {"dir/", 2, "", 0},
-        {"../Village Skirmish.scn", 1, FolderOf(kGameFolderBattles) + "Village Skirmish.scn", 1},
+        {"../Village Skirmish", 1, FolderOf(kGameFolderBattles) + "Village Skirmish", 1},
     };
     for (const Case& c : cases) {
         std::snprintf(setup->fileName, sizeof setup->fileName, "%s", c.fileName);
@@ -222,10 +222,10 @@ TEST_F(SetupScreen, ThePeersFileNameIsReducedToAPlainName) {
         EXPECT_EQ(std::string(setup->fullPath), c.fullPath) << c.fileName;
     }
     setup->userScenario = 1;
-    std::snprintf(setup->fileName, sizeof setup->fileName, "%s", "Hill Patrol.scn");
+    std::snprintf(setup->fileName, sizeof setup->fileName, "%s", "Hill Patrol");
     setup->gameKind = 1;
     setup->ResolveGameFilePath();
-    EXPECT_EQ(std::string(setup->fullPath), UserScenarios() + "Hill Patrol.scn");
+    EXPECT_EQ(std::string(setup->fullPath), UserScenarios() + "Hill Patrol");
 }
 
 TEST_F(SetupScreen, TheDeleteKeyActsOnlyAsAKeyDownWhileDeleteIsEnabled) {
@@ -254,7 +254,7 @@ TEST_F(SetupScreen, TheDeleteKeyActsOnlyAsAKeyDownWhileDeleteIsEnabled) {
 }
 
 TEST_F(SetupScreen, AnOperationAsksForANameAndIsSavedBeforeTheStrategicMap) {
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "my op");
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "my op");
     CommandScreen* s = Enter();
     ClickGadget(s->Get(kCmdFirstTab + 1));
     EXPECT_EQ(SetupListKind(), 1);
@@ -304,8 +304,8 @@ TEST_F(SetupScreen, SingleBattlesStartOnADoubleClickAndGoToTheBattleGroups) {
 }
 
 TEST_F(SetupScreen, ASecondClickOnTheSelectedSaveLoadsIt) {
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
-    CopyIn(Demo("DemoSaves/Hollow Crossing.sav"), SavedGames() + "Hollow Crossing.sav");
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "River Crossing");
+    CopyIn(Demo("DemoSaves/Hollow Crossing"), SavedGames() + "Hollow Crossing");
     CommandScreen* s = Enter();
     s->SelectListKind(4);
     const Gadget* list = s->Get(kCmdList);
@@ -322,10 +322,10 @@ TEST_F(SetupScreen, ASecondClickOnTheSelectedSaveLoadsIt) {
 
 TEST_F(SetupScreen, AFailedLoadKeepsTheScreenAndTheGameAndHidesTheBanner) {
     const std::string damaged = SavedGames() + "Damaged.sav";
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), damaged);
+    CopyIn(Demo("DemoSaves/River Crossing"), damaged);
     fs::resize_file(damaged, fs::file_size(damaged) - 64);
     GameParams params;
-    ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing.scn").c_str(), 3, &params), 1);
+    ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing").c_str(), 3, &params), 1);
     GameState* before = GameStateHolder::Current();
     CommandScreen* s = Enter();
     s->SelectListKind(4);
@@ -355,7 +355,7 @@ TEST_F(SetupScreen, TheHostsStartGoesToTheLobbyAndTheSelectionIsRestored) {
     EXPECT_EQ(NetworkSeam().gameListResets, 1);
     EXPECT_EQ(NetworkSeam().gameSetupsSent, 1);
     EXPECT_EQ(GetGameSetup()->gameKind, 1);
-    EXPECT_NE(std::string(GetGameSetup()->fullPath).find("Village Skirmish.scn"), std::string::npos);
+    EXPECT_NE(std::string(GetGameSetup()->fullPath).find("Village Skirmish"), std::string::npos);
 }
 
 TEST_F(SetupScreen, AReactivationThatCannotChooseTheKindAgainShowsTheRebuiltList) {

@@ -2,11 +2,18 @@
 // the rows an item list gets, deleting and importing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "platform/paths.h"
 #include "ui/CompoundGadgets.h"
 
 namespace {
@@ -76,9 +83,9 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
 
     // The demo folders: the single battles, one scenario each otherwise; the five lessons in the boot camp.
     EXPECT_EQ(Names(GetGameFileList(0)),
-              (std::vector<std::string>{"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}));
-    EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing.scn"});
-    EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing.scn"});
+              (std::vector<std::string>{"Village Skirmish", "Weir Skirmish", "Woodland Skirmish"}));
+    EXPECT_EQ(Names(GetGameFileList(1)), std::vector<std::string>{"River Crossing"});
+    EXPECT_EQ(Names(GetGameFileList(2)), std::vector<std::string>{"Hollow Crossing"});
     EXPECT_EQ(Names(GetGameFileList(5)),
               (std::vector<std::string>{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}));
     EXPECT_EQ(GetGameFileList(1)->GetHeaderKind(0), 2);
@@ -87,12 +94,12 @@ TEST_F(FileLists, SortedWithACaseFoldBrokenFilesLeftOut) {
 }
 
 TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
-    for (const char* name : {"Village Skirmish.sav", "River Crossing.sav", "Hollow Crossing.sav"})
+    for (const char* name : {"Village Skirmish", "River Crossing", "Hollow Crossing"})
         CopyIn(Demo(std::string("DemoSaves/") + name), SavedGames() + name);
     // An operation whose last turn is its start turn: no division by zero.
     {
         ScenarioData sd;
-        ASSERT_EQ(ReadScenarioFile(Demo("Data/Ops/River Crossing.scn").c_str(), &sd), 1);
+        ASSERT_EQ(ReadScenarioFile(Demo("Data/Ops/River Crossing").c_str(), &sd), 1);
         sd.lastTurn = sd.startTurn;
         RecomputeScenarioDays(&sd);
         const std::string flat = (root_ / "flat.scn");
@@ -103,13 +110,74 @@ TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
     }
     BuildGameFileLists();
     GameFileList* saves = GetGameFileList(4);
-    EXPECT_EQ(Names(saves), (std::vector<std::string>{"flat.sav", "Hollow Crossing.sav", "River Crossing.sav"}));
-    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish.sav")) << "single-battle saves are deleted by the scan";
+    EXPECT_EQ(Names(saves), (std::vector<std::string>{"flat.sav", "Hollow Crossing", "River Crossing"}));
+    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish")) << "single-battle saves are deleted by the scan";
     EXPECT_EQ(saves->GetGameKind(1), 3);
     EXPECT_EQ(saves->GetGameKind(2), 2);
     EXPECT_EQ(saves->GetProgress(0), 0);
     EXPECT_EQ(saves->GetProgress(2), 0);
     EXPECT_EQ(GetGameFileList(0)->GetProgress(0), 0) << "scenario lists answer 0";
+}
+
+// The temporaries in a folder (names WriteFileAtomically gives them).
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (IsAtomicWriteTemporary(e.path().filename().string())) names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(AtomicWriteTemporary, NamesOfTheWriterAndNoOthers) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {"River Crossing.sav.4242-1.tmp", true}, {"a.12-300.tmp", true},  {"a.sav.tmp", false},
+        {"a.12-.tmp", false},                    {"a.-3.tmp", false},      {"12-3.tmp", false},
+        {"a.12-3.tmp.sav", false},               {"a.1x2-3.tmp", false},   {"a.1234567890-1.tmp", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAtomicWriteTemporary(c.name), c.temporary) << c.name;
+}
+
+// A writer killed in the middle of a save leaves its temporary beside the
+// target; the next list of the folder removes it, and no list shows a
+// temporary, not even a whole one of a writer that still runs.
+TEST_F(FileLists, ASaveKilledMidWriteLeavesNothingInTheList) {
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "River Crossing.sav");
+    const std::string big = SavedGames() + "big.sav";
+    const std::string bytes(8 << 20, 'x');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) WriteFileAtomically(big, bytes);
+    }
+    // Freeze the writer while its temporary is there, then kill it.
+    bool caught = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!caught && std::chrono::steady_clock::now() < deadline) {
+        if (Temporaries(SavedGames()).empty()) continue;
+        kill(child, SIGSTOP);
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        caught = !Temporaries(SavedGames()).empty();
+        if (!caught) kill(child, SIGCONT);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the writer was never caught in the middle of a write";
+    ASSERT_EQ(Temporaries(SavedGames()).size(), 1u);
+    if (fs::exists(big)) {
+        EXPECT_EQ(fs::file_size(big), bytes.size()) << "the target is whole or absent";
+    }
+
+    // A whole temporary of a writer that still runs (this process) stays, unlisted.
+    const std::string live = SavedGames() + "River Crossing.sav." + std::to_string(getpid()) + "-999.tmp";
+    CopyIn(Demo("DemoSaves/River Crossing"), live);
+    BuildGameFileLists();
+    EXPECT_EQ(Names(GetGameFileList(4)), std::vector<std::string>{"River Crossing.sav"});
+    EXPECT_EQ(Temporaries(SavedGames()), std::vector<std::string>{fs::path(live).filename().string()})
+        << "the dead writer's temporary is removed, the live one's kept";
+    fs::remove(live);
 }
 
 TEST_F(FileLists, AnEmptyListFromRowZeroGetsEmptyRows) {
@@ -152,24 +220,24 @@ TEST_F(FileLists, DeleteRemovesTheFileAndTheEntry) {
 }
 
 TEST_F(FileLists, ImportUnderItsOwnNameShowsTheMessageAndCopiesNothing) {
-    CopyIn(Demo("DemoSaves/River Crossing.sav"), SavedGames() + "River Crossing.sav");
-    CopyIn(Demo("DemoSaves/Hollow Crossing.sav"), SavedGames() + "Hollow Crossing.sav");
+    CopyIn(Demo("DemoSaves/River Crossing"), SavedGames() + "River Crossing");
+    CopyIn(Demo("DemoSaves/Hollow Crossing"), SavedGames() + "Hollow Crossing");
     BuildGameFileLists();
     GameFileList* saves = GetGameFileList(4);
     ASSERT_EQ(saves->Count(), 2);
-    const auto size = fs::file_size(SavedGames() + "River Crossing.sav");
+    const auto size = fs::file_size(SavedGames() + "River Crossing");
     const auto count = [&] { return std::distance(fs::directory_iterator(SavedGames()), fs::directory_iterator()); };
 
-    AnswerNames({"River Crossing.sav"});
+    AnswerNames({"River Crossing"});
     answers = {kIdYes};  // the overwrite question
     EXPECT_TRUE(saves->ImportEntry(1));
     EXPECT_EQ(boxes.back(), GetStringRef(30816));
-    EXPECT_EQ(fs::file_size(SavedGames() + "River Crossing.sav"), size);
+    EXPECT_EQ(fs::file_size(SavedGames() + "River Crossing"), size);
     EXPECT_EQ(count(), 2);
 
     // Another existing name: No asks again; the new name is copied.
     boxes.clear();
-    AnswerNames({"Hollow Crossing.sav", "Fresh.sav"});
+    AnswerNames({"Hollow Crossing", "Fresh.sav"});
     answers = {kIdNo};
     EXPECT_TRUE(saves->ImportEntry(1));
     EXPECT_EQ(prompts.size(), 3u);

@@ -84,13 +84,15 @@ protected:
         ASSERT_TRUE(ParseDialogTemplatesText(GetResourceSection("dialogs"), true, &templates, &error)) << error;
         SetLoadedDialogTemplates(std::move(templates));
 
-        // The game folder: the built one's parts, the videos only when asked.
+        // The game folder: the built one's parts, the videos only when asked;
+        // without the demo saves and user scenarios, which a first start would
+        // copy into the player's folders (the tests fill those themselves).
         namespace fs = std::filesystem;
         game_ = root_ / "game";
         fs::create_directories(game_ + "/Videos");
         for (const auto& e : fs::directory_iterator(VARNOK_GAME_DIR)) {
             const std::string name = e.path().filename().string();
-            if (name == "Videos") continue;
+            if (name == "Videos" || name == "DemoSaves" || name == "DemoUserScenarios") continue;
             fs::create_symlink(e.path(), game_ + "/" + name);
         }
         if (WithVideos())
@@ -221,7 +223,7 @@ protected:
     // A scenario file: the demo user scenario with another name and description.
     void WriteScenario(const std::string& path, const char* description) const {
         ScenarioData sd;
-        ASSERT_EQ(ReadScenarioFile(Demo("DemoUserScenarios/Hill Patrol.scn").c_str(), &sd), 1);
+        ASSERT_EQ(ReadScenarioFile(Demo("DemoUserScenarios/Hill Patrol").c_str(), &sd), 1);
         std::snprintf(sd.header.description, sizeof sd.header.description, "%s", description);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         ASSERT_EQ(WriteScenarioFile(path.c_str(), &sd), 1);

@@ -25,9 +25,9 @@ Gadget* MenuButton(int id) { return GetGadget(GetCurrentScreen()->Gadgets(), id)
 CommandScreen* SetupScreenObject() { return static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup)); }
 
 TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
-    for (const char* name : {"River Crossing.sav", "Hollow Crossing.sav", "Village Skirmish.sav"})
+    for (const char* name : {"River Crossing", "Hollow Crossing", "Village Skirmish"})
         CopyIn(Demo(std::string("DemoSaves/") + name), SavedGames() + name);
-    CopyIn(Demo("DemoUserScenarios/Hill Patrol.scn"), UserScenarios() + "Hill Patrol.scn");
+    CopyIn(Demo("DemoUserScenarios/Hill Patrol"), UserScenarios() + "Hill Patrol");
     WriteTextFile(UserScenarios() + "Broken.scn", "this is not a scenario");
     WriteScenario(UserScenarios() + "beta.scn", "lower-case b");
     WriteScenario(UserScenarios() + "Alpha.scn", "upper-case A");
@@ -51,11 +51,11 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
         int kind;
         std::vector<std::string> names;
     } kinds[] = {
-        {0, {"Village Skirmish.scn", "Weir Skirmish.scn", "Woodland Skirmish.scn"}},
-        {1, {"River Crossing.scn"}},
-        {2, {"Hollow Crossing.scn"}},
-        {3, {"Alpha.scn", "beta.scn", "Hill Patrol.scn"}},
-        {4, {"Hollow Crossing.sav", "River Crossing.sav"}},
+        {0, {"Village Skirmish", "Weir Skirmish", "Woodland Skirmish"}},
+        {1, {"River Crossing"}},
+        {2, {"Hollow Crossing"}},
+        {3, {"Alpha.scn", "beta.scn", "Hill Patrol"}},
+        {4, {"Hollow Crossing", "River Crossing"}},
         {5, {"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}},
     };
     for (const Kind& k : kinds) {
@@ -80,7 +80,7 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
             if (k.names.size() > 1) EXPECT_TRUE(Near(Pixel(rowX, rowY + 30), BankPixel(kRowImageSet, 0, 4, 15)));
         }
     }
-    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish.sav")) << "the scan deletes single-battle saves";
+    EXPECT_FALSE(fs::exists(SavedGames() + "Village Skirmish")) << "the scan deletes single-battle saves";
     EXPECT_TRUE(fs::exists(UserScenarios() + "Broken.scn"));
 
     // Back, and the setup screen again.
@@ -142,12 +142,12 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
     ClickGadget(s->Get(kCmdDelete));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], GetStringRef(19453));
-    EXPECT_TRUE(fs::exists(SavedGames() + "Hollow Crossing.sav"));
+    EXPECT_TRUE(fs::exists(SavedGames() + "Hollow Crossing"));
     answers = {kIdYes};
     ClickGadget(s->Get(kCmdDelete));
-    EXPECT_FALSE(fs::exists(SavedGames() + "Hollow Crossing.sav"));
+    EXPECT_FALSE(fs::exists(SavedGames() + "Hollow Crossing"));
     EXPECT_EQ(SetupShownList()->Count(), 2);
-    EXPECT_STREQ(SetupShownList()->GetFileName(0), "River Crossing.sav");
+    EXPECT_STREQ(SetupShownList()->GetFileName(0), "River Crossing");
     ClickGadget(s->Get(kCmdBack));
     ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
 

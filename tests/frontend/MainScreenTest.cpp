@@ -105,7 +105,7 @@ TEST_F(MainMenu, PlaceholderLines) {
     for (const Case& c : cases) EXPECT_EQ(PlaceholderLine(c.mode), GetStringRef(c.id)) << "no game yet";
     EXPECT_EQ(PlaceholderLine(5), "");
     GameParams params;
-    ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing.scn").c_str(), 3, &params), 1);
+    ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing").c_str(), 3, &params), 1);
     const std::string name = GameStateHolder::Current()->scenario.header.name;
     EXPECT_EQ(PlaceholderLine(12), std::string(GetStringRef(19572)) + ": " + name + " (" + GetStringRef(19460) + ")");
     EXPECT_EQ(PlaceholderLine(6), GetStringRef(19568)) << "the lobby names no game";

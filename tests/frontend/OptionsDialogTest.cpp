@@ -83,8 +83,11 @@ TEST_F(OptionsTest, CombosListTheirStringsInOrderAndShowTheSettings) {
     SetSetting(kSetSoundVolume, -1200);
     SetSetting(kSetVoiceLang, 0);
     RunOptions([](int, ModalDialog& d) {
-        EXPECT_EQ(Items(d, 1025), (std::vector<std::string>{"Slow", "Normal", "Fast"}));
-        EXPECT_EQ(Items(d, 1036), (std::vector<std::string>{"Fast", "Normal", "Slow"}));
+        // Game speed 0 runs the battle clock at factor 1 (the quickest play),
+        // 2 at factor 4; scroll speed 0 moves the view by 1, 2 by 4: the words
+        // say what each setting does.
+        EXPECT_EQ(Items(d, 1025), (std::vector<std::string>{"Fast", "Normal", "Slow"}));
+        EXPECT_EQ(Items(d, 1036), (std::vector<std::string>{"Slow", "Normal", "Fast"}));
         EXPECT_EQ(d.GetSelection(1025), 1);
         EXPECT_EQ(d.GetSelection(1036), 0);
         ASSERT_EQ(d.ComboCount(1040), 10);

@@ -114,6 +114,43 @@ TEST_F(SpriteSetTest, PixelHitTestAndClippedBlitWithRemap) {
     EXPECT_EQ(out[4], 0xAAAAAAAAu);                     // transparent keeps the pixel
 }
 
+// The hit test reads a row as the clipped blitter draws it. Row: a literal
+// pixel at column 0, then two pixels of the code under test at columns 2..3,
+// then a literal pixel at column 6. A remapped code (0xC0..0xCF, whether or
+// not the remap table has its entry) is a run like any literal one; a code
+// the blitter does not know ends the row for both, so nothing after it
+// answers (the load's trimming stops there as well, so the frame is narrower).
+// Each run answers one column past its right edge.
+TEST_F(SpriteSetTest, PixelHitTestAnswersWhereTheBlitterDraws) {
+    struct Case {
+        uint8_t code;
+        bool drawn;  // the code's two pixels and the literal after them are drawn
+    } cases[] = {{0xC0, true}, {0xC1, true}, {0xC8, true}, {0xC9, true}, {0xCF, true}, {0xFF, true},
+                 {0xF5, true}, {0xF7, true}, {0xF9, true}, {0xBF, false}, {0xD0, false}, {0x42, false}};
+    for (const Case& c : cases) {
+        drawing_formats::Run run{c.code, {}, 2};
+        if (c.code == 0xFF || (c.code >= 0xC0 && c.code <= 0xCF)) run = L({0x7C00, 0x03E0}, c.code);
+        SpriteFrame f;
+        f.width = 7;
+        f.rows = {{L({0x001F}), T(1), run, T(2), L({0x001F})}};
+        SpriteSetSlot s = Load({f}, 2);
+        const auto& h = s.headers[0];
+        const uint8_t* d = s.FrameBytes(0);
+        const size_t n = s.frameDataSize[0];
+        std::vector<uint32_t> out(7, 0xAAAAAAAA);
+        const uint32_t remap[1] = {0x00010000};
+        BlitRleFrameClipped(h.width, h.height, 0, 0, d, n, out.data(), 28, 7, 1, 0xFFFF, remap, 1);
+        const bool hit[7] = {true, true, c.drawn, c.drawn, c.drawn, false, c.drawn};
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(GetRleFramePixel(x, 0, h.width, h.height, d, n), hit[x]) << std::hex << int(c.code) << " x " << x;
+            // Every drawn pixel answers.
+            if (out[static_cast<size_t>(x)] != 0xAAAAAAAAu) EXPECT_TRUE(hit[x]) << std::hex << int(c.code) << " x " << x;
+        }
+        EXPECT_EQ(out[2] != 0xAAAAAAAAu, c.drawn) << std::hex << int(c.code);
+        EXPECT_EQ(out[6] != 0xAAAAAAAAu, c.drawn) << std::hex << int(c.code);
+    }
+}
+
 TEST_F(SpriteSetTest, DamagedSetsLeaveTheSlotEmpty) {
     SpriteFrame f;
     f.width = 4;

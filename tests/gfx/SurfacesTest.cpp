@@ -10,6 +10,7 @@
 #include "DrawingFixture.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
+#include "gfx/FramePace.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/Surfaces.h"
 #include "gfx/TextureSet.h"
@@ -409,11 +410,48 @@ TEST_F(DrawingTest, FramesArePacedAtSixMilliseconds) {
     painted = 0;
     SetFramePainter([] { ++painted; });
     EXPECT_EQ(RenderFrame(), 0);
+    // How long the main loop may wait for the next frame.
+    for (auto [at, due] : std::vector<std::pair<uint32_t, uint32_t>>{{1000, 6}, {1004, 2}, {1005, 1}, {1006, 0}, {1900, 0}}) {
+        now = at;
+        EXPECT_EQ(RenderFrameDueInMs(), due) << at;
+    }
     now = 1005;
     EXPECT_EQ(RenderFrame(), 1);
     now = 1006;
     EXPECT_EQ(RenderFrame(), 0);
     EXPECT_EQ(painted, 2);
+    SetFramePainter(nullptr);
+    SetPlatformClockOverride(nullptr);
+}
+
+// The frame comparison tells a still picture from a moving one by its draw
+// calls: nothing before two compared frames, then same or changed, nothing
+// once turned off.
+TEST_F(DrawingTest, FramesComparedWhileAsked) {
+    uint32_t now = 5000;
+    SetPlatformClockOverride([&] { return now; });
+    static uint32_t colour = 0;
+    colour = 0xFF204060;
+    SetFramePainter([] { DrawLine(10, 10, 40, 30, colour, 2, 0xFFFFFFFF); });
+    SetFrameComparison(true);
+    struct Step {
+        uint32_t colour;
+        FrameComparison after;
+    } steps[] = {{0xFF204060, FrameComparison::kNone},
+                 {0xFF204060, FrameComparison::kSame},
+                 {0xFF204061, FrameComparison::kChanged},
+                 {0xFF204061, FrameComparison::kSame}};
+    for (const Step& step : steps) {
+        colour = step.colour;
+        now += 10;
+        EXPECT_EQ(RenderFrame(), 0);
+        EXPECT_EQ(LastFrameComparison(), step.after) << std::hex << step.colour;
+    }
+    SetFrameComparison(false);
+    EXPECT_EQ(LastFrameComparison(), FrameComparison::kNone);
+    now += 10;
+    RenderFrame();
+    EXPECT_EQ(LastFrameComparison(), FrameComparison::kNone) << "off: nothing compared";
     SetFramePainter(nullptr);
     SetPlatformClockOverride(nullptr);
 }

@@ -20,10 +20,11 @@
 #include "app/BattleScreens.h"
 #include "app/LayerHooks.h"
 #include "app/Window.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleViewHooks.h"
@@ -124,7 +125,7 @@ protected:
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
-        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish.scn");
+        ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
         if (scenarioRow != 0) {
             const Rect list = setup->Get(kCmdList)->rect;
             ClickAt(list.left + 4, list.top + 15 + 30 * scenarioRow);

@@ -44,7 +44,7 @@
 // Before the units' hooks, whose ViewHooks() accessor hides the struct name.
 #include "battle/view/ViewHooks.h"
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "core/Rect.h"
 
 struct BattleTeam;

@@ -23,7 +23,7 @@ constexpr int kPasses = 400;
 
 sessionrun::RunOptions VillageAIBoth() {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 3;
     o.aiBoth = true;
     o.ticks = kPasses;

@@ -90,7 +90,7 @@ std::string BattleBlock(const std::vector<std::pair<std::string, std::string>>& 
     ToolGameScope game;
     EXPECT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 1;
     o.ticks = 0;
     o.timeLimit = timeLimit;
@@ -121,22 +121,22 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders) with the morale end on breaks side 1 at 2:23; with
+// side 0 without orders) with the morale end on breaks side 1 at 8:12; with
 // the set-up's own block (no morale end) the same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
         ToolGameScope game;
         EXPECT_TRUE(game.Open("battle_runner_options_test"));
         sessionrun::RunOptions o;
-        o.scenario = "Data/Camp_Ops/ai-firefight.scn";
-        o.seed = 4;
+        o.scenario = "Data/Camp_Ops/ai-firefight";
+        o.seed = 5;
         o.timeLimit = 18000;
         if (moraleEnd) {
             bool bad = false;
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 1430;
+            o.ticks = 4920;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -152,10 +152,10 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 1430 passes 1430",
-                                                    "first contact 1255"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 1430 passes 1430",
-                                                     "first contact 1255"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4920 passes 4920",
+                                                    "first contact 2660"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4920 passes 4920",
+                                                     "first contact 2660"}));
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ TEST(BattleRunnerSightTest, EveryDemoMapsBattleReadsItsShippedSightCache) {
         const char* cache;
         int cells;
     } kMaps[] = {
-        {"Data/Battles/Village Skirmish.scn", "Maps/Village.los", 10 * 10},
-        {"Data/Battles/Weir Skirmish.scn", "Maps/Mixed.los", 20 * 20},
-        {"Data/Battles/Woodland Skirmish.scn", "Maps/Large.los", 40 * 40},
+        {"Data/Battles/Village Skirmish", "Maps/Village.los", 10 * 10},
+        {"Data/Battles/Weir Skirmish", "Maps/Mixed.los", 20 * 20},
+        {"Data/Battles/Woodland Skirmish", "Maps/Large.los", 40 * 40},
     };
     for (const auto& map : kMaps) {
         SCOPED_TRACE(map.scenario);

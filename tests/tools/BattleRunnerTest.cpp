@@ -95,7 +95,7 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
     const std::string path = ProcessTempPath("battle_runner_autosave.sav");
     std::remove(path.c_str());
     sessionrun::RunOptions o;
-    o.save = "DemoSaves/Hollow Crossing.sav";
+    o.save = "DemoSaves/Hollow Crossing";
     o.seed = 3;
     o.untilResult = true;
     o.timeLimit = 100;
@@ -192,7 +192,7 @@ TEST_F(BattleRunnerTest, ASingleBattleWritesNoAutosave) {
         std::fclose(f);
     }
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 3;
     o.ticks = 20;
     o.autosave = path;
@@ -232,7 +232,7 @@ TEST_F(BattleRunnerTest, AIBothHandsBothSidesToTheComputer) {
     for (int run = 0; run < 3; ++run) {
         Seen& s = seen[run];
         sessionrun::RunOptions o;
-        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.scenario = "Data/Battles/Village Skirmish";
         o.seed = 11;
         o.ticks = 1;
         o.aiBoth = run == 1;
@@ -290,7 +290,7 @@ TEST_F(BattleRunnerTest, AIBothFlagsDoNotCarryIntoTheNextBattle) {
     bool computer[2][2] = {};
     for (int run = 0; run < 2; ++run) {
         sessionrun::RunOptions o;
-        o.scenario = "Data/Battles/Village Skirmish.scn";
+        o.scenario = "Data/Battles/Village Skirmish";
         o.seed = 11;
         o.ticks = 1;
         o.aiBoth = run == 0;
@@ -325,9 +325,9 @@ TEST_F(BattleRunnerTest, ALoadedDemoBattleDoesNotDependOnEarlierDraws) {
         SetRandomSeed(run == 0 ? 1 : 31337);
         for (int k = 0; k < 17 * run; ++k) GameRandom();
         const uint64_t draws = GameRandomDrawCount();
-        ASSERT_EQ(LoadGameIntoHolder("DemoSaves/Village Skirmish.sav", true), 1);
+        ASSERT_EQ(LoadGameIntoHolder("DemoSaves/Village Skirmish", true), 1);
         EXPECT_EQ(GameRandomDrawCount(), draws);
-        ASSERT_GE(demobattle::LoadBattle("DemoSaves/Village Skirmish.sav", "Village", 1944, "battle_runner_test"), 0);
+        ASSERT_GE(demobattle::LoadBattle("DemoSaves/Village Skirmish", "Village", 1944, "battle_runner_test"), 0);
         GameState* gs = GameStateHolder::Current();
         map[run] = BattleMapStateHash(gs);
         seed[run] = GetRandomSeed();

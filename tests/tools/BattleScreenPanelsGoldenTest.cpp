@@ -89,7 +89,7 @@ TEST(BattleScreenPanelsGolden, HudInfoPanelRosterRowsAndInsetMap) {
     ASSERT_TRUE(sessionrun::ParseScript(scriptFile, &entries, &why)) << why;
     ResetCampaignRules(&gCampaignRules);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 7;
     o.script = golden + "village.script";
     o.timeLimit = 600;

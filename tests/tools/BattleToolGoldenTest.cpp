@@ -34,7 +34,7 @@ Output RunBattleTool(const std::string& arguments) {
 }
 
 const std::string kGame = std::string("--data '") + VARNOK_GAME_DIR + "'";
-const std::string kVillage = " --save 'DemoSaves/Village Skirmish.sav' --map Village";
+const std::string kVillage = " --save 'DemoSaves/Village Skirmish' --map Village";
 }  // namespace
 
 TEST(BattleToolGolden, UnitsOnTheVillage) {
@@ -52,7 +52,7 @@ TEST(BattleToolGolden, UnitsOnTheVillage) {
     EXPECT_EQ(out.text, expected.str());
     // An absolute save path reads the same game.
     const Output absolute = RunBattleTool("units " + kGame + " --save '" + std::string(VARNOK_GAME_DIR) +
-                                          "/DemoSaves/Village Skirmish.sav' --map Village --seed 1944");
+                                          "/DemoSaves/Village Skirmish' --map Village --seed 1944");
     ASSERT_EQ(absolute.exitCode, 0);
     EXPECT_EQ(absolute.text.substr(absolute.text.find('\n')), out.text.substr(out.text.find('\n')));
 }

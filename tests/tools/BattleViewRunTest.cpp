@@ -36,7 +36,7 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
     EXPECT_TRUE(sessionrun::ParseScript(scriptFile, &entries, &why)) << why;
     ResetCampaignRules(&gCampaignRules);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 7;
     o.script = golden + "village.script";
     o.timeLimit = 600;
@@ -66,7 +66,7 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
 
 // Soldiers drawn in the last frame of the night run: the battle screen's
 // frame shows what the local side may see of both squads' survivors in view.
-constexpr size_t kSoldiersInLastFrame = 3;
+constexpr size_t kSoldiersInLastFrame = 6;
 
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;

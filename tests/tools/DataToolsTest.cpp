@@ -142,11 +142,10 @@ TEST_F(DataTools, MapAndCampaignToolsPrintTheReadersMessages) {
     WriteAll(root / "Maps/Village.txt", "");
     ToolRun r = Run(Tool("maptool") + " '" + root.string() + "' Village --quiet");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.errors, "maptool: The map file " + (root / "Maps/Village.txt").string() +
-                            " has a version this game cannot read.\n");
+    EXPECT_EQ(r.errors, "maptool: The map file " + (root / "Maps/Village.txt").string() + " is empty.\n");
 
     WriteAll(root / "Data/Base/unitstructure.txt", "\x8f\x02Q\n");
-    const fs::path scenario = root / "Data/Campaign/Hollow Crossing.scn";
+    const fs::path scenario = root / "Data/Campaign/Hollow Crossing";
     r = Run(Tool("campaign_tool") + " run '" + root.string() + "' '" + scenario.string() + "' 1 '" +
             (root / "out.sav").string() + "'");
     EXPECT_EQ(r.exitCode, 1);

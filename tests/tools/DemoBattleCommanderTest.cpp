@@ -27,7 +27,7 @@ TEST(DemoBattleCommander, SideZeroOfEveryDemoBattleCanPlan) {
     ASSERT_TRUE(game.Open("demo_battle_commander"));
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator("Data/Battles"))
-        if (e.path().extension() == ".scn") files.push_back(e.path().string());
+        if (e.is_regular_file()) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 3u);  // Village, Weir and Woodland
 

@@ -54,14 +54,14 @@ const char* kDraws = "--setup 1,0,1,0,0,0,-1,-1,-1,-1,-5,-1,-5,-1,-1,-1,-1,-1,0,
 }  // namespace
 
 TEST(MapToolGolden, ControlOnTheOperationsMixedMap) {
-    const std::string save = "--save 'DemoSaves/River Crossing.sav' --map Mixed";
+    const std::string save = "--save 'DemoSaves/River Crossing' --map Mixed";
     ExpectGolden("control_mixed_seed7", "control " + kGame + " " + save + " --seed 7");
     ExpectGolden("control_mixed_seed7_draws_after9", "control " + kGame + " " + save + " --seed 7 " + kDraws + " --after 9");
     ExpectGolden("control_mixed_seed11_draws_after9", "control " + kGame + " " + save + " --seed 11 " + kDraws + " --after 9");
 }
 
 TEST(MapToolGolden, ControlOnTheCampaignsContestedMap) {
-    const std::string save = "--save 'DemoSaves/Hollow Crossing.sav' --map Large";
+    const std::string save = "--save 'DemoSaves/Hollow Crossing' --map Large";
     ExpectGolden("control_large_seed7_after10", "control " + kGame + " " + save + " --seed 7 --after 10 --strength 60,50");
     ExpectGolden("control_large_seed3_draws_after14", "control " + kGame + " " + save + " --seed 3 " + kDraws + " --after 14");
 }
@@ -75,5 +75,5 @@ TEST(MapToolGolden, BadArgumentsAreRefused) {
     EXPECT_EQ(RunTool("control " + kGame + " --save x --map ../Mixed --seed 7").exitCode, 2);
     EXPECT_EQ(RunTool("control " + kGame + " --save x --map Mixed --seed 7 --setup 1,2,3").exitCode, 2);
     EXPECT_EQ(RunTool("damage " + kGame + " --map Village").exitCode, 2);  // no seed
-    EXPECT_EQ(RunTool("control " + kGame + " --save 'DemoSaves/River Crossing.sav' --map Large --seed 1").exitCode, 1);
+    EXPECT_EQ(RunTool("control " + kGame + " --save 'DemoSaves/River Crossing' --map Large --seed 1").exitCode, 1);
 }

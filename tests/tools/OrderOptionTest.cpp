@@ -10,7 +10,7 @@
 #include "../../tools/battle_tool/OrderOption.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/CampaignRules.h"
@@ -98,7 +98,7 @@ protected:
 // centre element, and the node waits in the active list.
 TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 11;
     o.ticks = 1;
     BattleTeam* team = nullptr;
@@ -155,7 +155,7 @@ TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
 // and a message naming the option.
 TEST_F(OrderOptionRunTest, TeamNotInPlayEndsTheRun) {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 11;
     o.ticks = 1;
     OrderRequest r;

@@ -18,9 +18,10 @@
 
 #include "../../tools/common/ToolSetup.h"
 #include "app/LoadGameData.h"
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/OrderBinding.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/LosCache.h"
 #include "campaign/state/GameState.h"

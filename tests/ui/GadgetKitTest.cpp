@@ -20,6 +20,7 @@
 #include "ui/GadgetSet.h"
 #include "ui/PointerMode.h"
 #include "ui/Popups.h"
+#include "ui/GuiLayoutCheck.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
@@ -35,7 +36,7 @@
 namespace {
 const std::string kBank = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
 
-uint32_t gNow = 1000;
+uint32_t gFakeNow = 1000;
 bool gButtonHeld = true;
 // The effects asked for, in order, while a SoundRecorder lives.
 std::vector<int> gSounds;
@@ -50,8 +51,8 @@ struct SoundRecorder {
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gNow = 1000;
-        SetPlatformClockOverride([] { return gNow; });
+        gFakeNow = 1000;
+        SetPlatformClockOverride([] { return gFakeNow; });
         SetGadgetButtonProbe([] { return gButtonHeld; });
         ASSERT_TRUE(LoadGadgetBankFile(kBank.c_str(), 0));
         set_ = NewGadgetSet(nullptr, 0);
@@ -202,7 +203,7 @@ TEST_F(KitTest, AutoRepeatStepsAtFirstHoldThenEvery200ms) {
         int repeats;
     } steps[] = {{1010, 1}, {1100, 1}, {1210, 1}, {1211, 2}, {1300, 2}, {1412, 3}};
     for (const Step& s : steps) {
-        gNow = s.now;
+        gFakeNow = s.now;
         GadgetSetHover(set_, 50, 10);
         EXPECT_EQ(gRepeats, s.repeats) << "at " << s.now;
     }
@@ -282,7 +283,7 @@ TEST_F(KitTest, ScrollBarRangesDragAndEmptyRange) {
     GadgetSetHandleMouse(set_, 8, 195, kMousePress);
     GadgetSetHover(set_, 8, 195);
     EXPECT_EQ(GetScrollPosition(g), 61);
-    gNow += 50;
+    gFakeNow += 50;
     GadgetSetHover(set_, 8, 195);
     EXPECT_EQ(GetScrollPosition(g), 61);
     GadgetSetHandleMouse(set_, 8, 195, kMouseRelease);
@@ -632,7 +633,7 @@ TEST_F(KitTest, DrawerOpensAfter100msAndRoutesToItsSet) {
     EXPECT_FALSE(IsDrawerOpen(drawer));
     EXPECT_TRUE(Gadget::IsHidden(inside));
     EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 210, kMousePress), drawer->id);
-    gNow += 150;
+    gFakeNow += 150;
     DrawDrawer(drawer);
     EXPECT_TRUE(IsDrawerOpen(drawer));
     EXPECT_FALSE(Gadget::IsHidden(inside));
@@ -672,11 +673,11 @@ TEST_F(KitTest, DrawerCarriesItsGadgetsAtTheLeadingEdge) {
         InitDrawer(drawer, c.kind, 0, c.closed, carried, 0);
         EXPECT_EQ(lead(), c.closedLead) << c.kind;
         EXPECT_EQ(GadgetSetHandleMouse(own, c.closed.left + 5, c.closed.top + 5, kMousePress), drawer->id) << c.kind;
-        gNow += 50;
+        gFakeNow += 50;
         DrawDrawer(drawer);
         EXPECT_EQ(lead(), c.halfLead) << c.kind;
         EXPECT_EQ(vertical ? RectHeight(drawer->rect) : RectWidth(drawer->rect), c.halfSize) << c.kind;
-        gNow += 60;
+        gFakeNow += 60;
         DrawDrawer(drawer);
         EXPECT_TRUE(IsDrawerOpen(drawer)) << c.kind;
         EXPECT_EQ(lead(), vertical ? c.carried.top : c.carried.left) << c.kind;
@@ -904,6 +905,56 @@ TEST(GuiLayout, DemoFileHasEveryScreenBlockWithItsCounts) {
         std::fclose(f);
     }
     EXPECT_TRUE(boxes.messages.empty());
+}
+
+// The start-up check of GUI.TXT: the line and the reason of the first fault,
+// on a file of two blocks ("Main": two layout lines and a text; "Map": one).
+TEST(GuiLayout, StartUpCheckNamesTheLineAndTheFault) {
+    const GuiBlockShape blocks[] = {{"Main", 2, 1}, {"Map", 1, 0}};
+    const std::string good =
+        "# layouts\nMain\n0, 2, 1, 2, 3, 4, Play\n1, -1, 0, 0, 0, 0,\nA text, with anything: 100%\nMap\n"
+        "0, 1, 2, 3, 4, 5, Back\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        return t.replace(t.find(from), from.size(), to);
+    };
+    std::string crlf;
+    for (char ch : good) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* problem;
+    } cases[] = {
+        {"sound", good, 0, ""},
+        {"CR LF line ends", crlf, 0, ""},
+        {"empty", "", 1, "the search for the block of screen 'Main' ends here without finding it"},
+        {"cut inside a block", good.substr(0, good.find("1, -1")), 4, "the file ends inside the block of screen 'Main'"},
+        {"cut before a text", good.substr(0, good.find("A text")), 5, "the file ends inside the block of screen 'Main'"},
+        {"no second block", good.substr(0, good.find("Map")), 6,
+         "the search for the block of screen 'Map' ends here without finding it"},
+        {"blank line before a block", replaced("Map\n", "\nMap\n"), 6,
+         "the search for the block of screen 'Map' ends here without finding it"},
+        {"ids out of order", replaced("1, -1", "7, -1"), 4, "screen 'Main': the entry id is 7 where 1 belongs"},
+        {"a number damaged", replaced("1, 2, 3, 4, Play", "1, 2x, 3, 4, Play"), 3,
+         "screen 'Main': a layout line needs six numbers: id, image set, x, y, width, height"},
+        {"five numbers", replaced("0, 1, 2, 3, 4, 5, Back", "0, 1, 2, 3, 4"), 7,
+         "screen 'Map': a layout line needs six numbers: id, image set, x, y, width, height"},
+        {"a label damaged", replaced("Play", "Pl\x93y"), 3, "screen 'Main': the line has characters a label cannot hold"},
+    };
+    for (const Case& c : cases) {
+        FILE* f = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+        if (c.text.empty()) f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        const GuiFileProblem p = FindGuiLayoutProblem(f, blocks, 2);
+        std::fclose(f);
+        EXPECT_EQ(p.line, c.line) << c.what;
+        EXPECT_EQ(p.what, c.problem) << c.what;
+    }
+    FILE* demo = std::fopen((std::string(VARNOK_GAME_DIR) + "/Data/Base/GUI.TXT").c_str(), "r");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(FindGuiLayoutProblem(demo, kScreenGuiBlocks, kScreenGuiBlockCount).what, "");
+    std::fclose(demo);
 }
 
 // --- popups ---

@@ -143,7 +143,7 @@ TEST_F(DialogTest, AssertionDialogIsTemplate10000WithItsCopyButton) {
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(message, "The check failed");
     EXPECT_EQ(location, "Layout.cpp line 7 VER: 1.0.0.0");
-    // ShowAssertion runs it once installed: the message cut to 95 characters.
+    // ShowAssertion runs it once installed: the message whole.
     SetAssertionDialogHook(RunAssertionDialog);
     const int copiesBefore = AssertionReportCopies();
     SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
@@ -152,7 +152,7 @@ TEST_F(DialogTest, AssertionDialogIsTemplate10000WithItsCopyButton) {
         d.Click(round == 0 ? 10003 : 10002);
     }));
     EXPECT_EQ(ShowAssertion(std::string(200, 'm'), "src/ui/Layout.cpp", 77), 2);
-    EXPECT_EQ(message, std::string(95, 'm'));
+    EXPECT_EQ(message, std::string(200, 'm'));
     EXPECT_EQ(location, "Layout.cpp line 77 VER: 1.0.0.0");
     EXPECT_EQ(AssertionReportCopies(), copiesBefore + 1);
     EXPECT_FALSE(IsMessageBoxShowing());

@@ -16,7 +16,7 @@
 #include "ui/UiButtons.h"
 
 namespace {
-uint32_t gNow = 1000;
+uint32_t gFakeNow = 1000;
 std::vector<int> gSounds;
 std::vector<int> gCalls;  // what the handlers and hooks saw, in order
 
@@ -39,10 +39,10 @@ void MoveTo(int x, int y) {
 class PointerMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gNow = 1000;
+        gFakeNow = 1000;
         gSounds.clear();
         gCalls.clear();
-        SetPlatformClockOverride([] { return gNow; });
+        SetPlatformClockOverride([] { return gFakeNow; });
         SetSoundEffectObserverForTests([](int32_t id) { gSounds.push_back(id); });
         PlatformResetInputState();
         ResetInputStateForTests();
@@ -101,7 +101,7 @@ TEST_F(PointerMachineTest, PushButtonHoldKeepsPressedOutsideAndRepeatsOnlyInside
         {1203, 39, 19, 2, true}, {1204, 40, 10, 2, true},
     };
     for (const auto& f : frames) {
-        gNow = f.now;
+        gFakeNow = f.now;
         MoveTo(f.x, f.y);
         EXPECT_TRUE(TrackPointerMode());
         EXPECT_EQ(gRepeats, f.repeats) << f.now;
@@ -263,7 +263,7 @@ TEST_F(PointerMachineTest, PointerRestsAfterMoreThan300MsOnOnePoint) {
         {1302, 11, 10, false}, {1602, 11, 10, false}, {1603, 11, 10, true}, {1604, 10, 10, false},
     };
     for (const auto& s : steps) {
-        gNow = s.now;
+        gFakeNow = s.now;
         EXPECT_EQ(IsPointerResting(s.x, s.y), s.resting) << s.now;
     }
 }
@@ -286,7 +286,7 @@ TEST_F(PointerMachineTest, PressHeldStillCountsFromTheFirstCallOnThePressPoint) 
     };
     bool down = true;
     for (const auto& s : steps) {
-        gNow = s.now;
+        gFakeNow = s.now;
         if (s.down != down) Button(true, s.down, s.x, s.y);
         down = s.down;
         EXPECT_EQ(IsPressHeldStill(s.x, s.y, 600), s.still) << s.now;

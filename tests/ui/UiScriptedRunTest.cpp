@@ -43,7 +43,7 @@
 #include "platform/window.h"
 
 namespace {
-uint32_t gNow = 1000;
+uint32_t gFakeNow = 1000;
 bool gButtonHeld = false;
 std::vector<int> gSounds;
 
@@ -190,9 +190,9 @@ protected:
             palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
         }
         LoadPaletteFromBytes(palette);
-        gNow = 1000;
+        gFakeNow = 1000;
         gButtonHeld = false;
-        SetPlatformClockOverride([] { return gNow; });
+        SetPlatformClockOverride([] { return gFakeNow; });
         SetGadgetButtonProbe([] { return gButtonHeld; });
         PlatformResetInputState();
         ClearCursorOffset();
@@ -459,7 +459,7 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     const Rect closed = drawer->rect;
     EXPECT_TRUE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(316, 1, 10, 10))) << "closed frame";
     Click(drawer->rect.left + 50, drawer->rect.top + 10);
-    gNow += 150;
+    gFakeNow += 150;
     Frame();
     EXPECT_TRUE(IsDrawerOpen(drawer));
     EXPECT_EQ(drawer->rect.top, s->Entry(kDrawer).y);
@@ -513,7 +513,7 @@ TEST_F(UiScriptedRun, BackgroundPortsAndTheGrowingDrawerPicture) {
     InitDrawer(drawer, 0, 0, Rect{ox, oy, ox + 100, oy + 10}, d->carried, 0);
     Frame();
     Click(ox + 50, oy + 5);
-    gNow += 50;
+    gFakeNow += 50;
     Frame();
     EXPECT_EQ(drawer->rect.top, oy);
     EXPECT_EQ(drawer->rect.bottom, oy + 20);
@@ -521,7 +521,7 @@ TEST_F(UiScriptedRun, BackgroundPortsAndTheGrowingDrawerPicture) {
     GetGadgetFrameRect(316, &frame, 0);
     ASSERT_GE(frame.bottom, 20);
     EXPECT_TRUE(Near(Pixel(ox + 10, oy + 2), BankPixel(316, 0, 10, frame.bottom - 20 + 2)));
-    gNow += 60;
+    gFakeNow += 60;
     Frame();
     EXPECT_TRUE(IsDrawerOpen(drawer));
     EXPECT_EQ(drawer->rect.bottom, oy + 30);

@@ -6,8 +6,8 @@
 // action. Header-only like the rest of the runner.
 #include <string>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/Commander.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/Commander.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/BattleRecords.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/ai/AIHooks.h"
-#include "battle/ai/CommandLayerHooks.h"
-#include "battle/ai/ContactReactions.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/tick/AIHooks.h"
+#include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/team/ContactReactions.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LineOfSight.h"

@@ -14,9 +14,9 @@
 
 #include "../common/ToolSetup.h"
 #include "SessionRun.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/SectorEvaluation.h"
-#include "battle/ai/SectorGrid.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/command/SectorEvaluation.h"
+#include "battle/ai/command/SectorGrid.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapDamage.h"
@@ -44,10 +44,10 @@ inline int Usage() {
 inline std::string ResolveScenario(const std::string& data, const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     for (const char* folder : {"Data/Battles/", "Data/Ops/", "Data/Campaign/", "Data/Camp_Ops/"}) {
-        const std::string path = data + "/" + folder + name + ".scn";
+        const std::string path = data + "/" + folder + name;
         if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
             std::fclose(f);
-            return std::string(folder) + name + ".scn";
+            return std::string(folder) + name;
         }
     }
     return name;

@@ -28,7 +28,9 @@ inline constexpr double kPi = 3.14159265358979323846;
 // --- Sprites -------------------------------------------------------------------------------
 
 // Pixel classes of a sprite picture: 0 transparent, 1 shadow, 2 fill,
-// 3..18 remap entry (class - 3) with a base colour, 19 literal colour.
+// 3..10 a remapped colour (code 0xC1 + class - 3, the codes the hit test and
+// the drawing both read as runs; remap entries 1..8) with a base colour,
+// 19 literal colour.
 struct Cell {
     int cls = 0;
     uint32_t colour = 0;
@@ -62,7 +64,7 @@ inline SpriteFrame FrameFrom(const std::vector<std::vector<Cell>>& g, int hotX, 
                 r.code = 0xF7;
                 r.count = static_cast<uint8_t>(n);
             } else {
-                r.code = c.cls == 19 ? 0xFF : static_cast<uint8_t>(0xC0 + (c.cls - 3));
+                r.code = c.cls == 19 ? 0xFF : static_cast<uint8_t>(0xC1 + (c.cls - 3));
                 for (size_t i = 0; i < n; ++i) r.pixels.push_back(To555(row[x + i].colour));
             }
             runs.push_back(r);
@@ -116,7 +118,7 @@ inline Grid VehicleShadow64(int d, int length, int width) {
 // direction group of 8 frames, one per direction 0..7 clockwise from north),
 // every frame 40 x 48 pixels with its hot spot at the feet (20, 42), inside a
 // 64 x 64 atlas cell. Helmet, tunic and trousers are remap classes (codes
-// 0xC2, 0xC0, 0xC1) in the base colours of the uniform table.
+// 0xC3, 0xC1, 0xC2) in the base colours of the uniform table.
 enum class SoldierPose {
     kStand, kCrouch, kProne, kWalk, kRun, kCrawl, kSneak, kAim, kFire, kFireMG, kFireAT, kThrow, kMortar,
     kWork, kCower, kSurrender, kFall, kLie,

@@ -164,7 +164,7 @@ inline constexpr SoldierHitAnimation kSoldierHitAnimations[] = {
 inline constexpr int kSoldierSetSequences = 96;
 
 // Soldier uniforms. The soldier set draws helmet, tunic and trousers with
-// remap codes 0xC0 (tunic), 0xC1 (trousers) and 0xC2 (helmet) in the base
+// remap codes 0xC1 (tunic), 0xC2 (trousers) and 0xC3 (helmet) in the base
 // colours below; Data/Base/Uniforms.txt shifts them to each nation's colours
 // (side 0 olive, side 1 field grey) and, in its winter block, to light
 // winter clothing. Colours are 0xRRGGBB.

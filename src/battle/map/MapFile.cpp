@@ -114,7 +114,10 @@ MapParseResult ParseMapTileFile(FILE* stream, BattleMap& map) {
         return result;
     };
     long long version = 0;
-    if (!r.Next() || !ParseLineNumber(r.buffer, &version) || (version != 10 && version != 16)) return fail(28573);
+    // No line at all: an empty file; a first line that is no number: a damaged one.
+    if (!r.Next()) return fail(28707);
+    if (!ParseLineNumber(r.buffer, &version)) return fail(28705);
+    if (version != 10 && version != 16) return fail(28573);
     if (!r.Next()) return fail(28705);  // the name line
     map.mapName.assign(r.buffer, strnlen(r.buffer, 49));
     long long width = 0, height = 0;
@@ -180,6 +183,7 @@ int ReadMapFile(const std::string& path) {
         std::string text = path;
         switch (r.errorId) {
             case 28573: text = FormatStringRef(28573, {path}); break;
+            case 28707: text = FormatStringRef(28707, {path}); break;
             case 28680: text = FormatStringRef(28680, {path}); break;
             case 28681: text = FormatStringRef(28681, {path}); break;
             default: text = FormatStringRef(28705, {path}); break;

@@ -15,8 +15,8 @@ struct MapHeader {
 };
 
 // The outcome of parsing a tile file: 0 when it is good, else the string id
-// of the error (28573 version, 28705 size or bad tile line, 28680 too many
-// tile lines, 28681 too few).
+// of the error (28707 empty, 28573 version, 28705 a first line that is no
+// number, a size or bad tile line, 28680 too many tile lines, 28681 too few).
 struct MapParseResult {
     int errorId = 0;
     int line = 0;  // 1-based line of the fault (0 when none)

@@ -51,15 +51,6 @@ bool MapDamageTableHasFreeSlot() {
     return false;
 }
 
-// A soldier a blast strikes: able or surrendered (still on its feet), in a
-// team that is not a vehicle team.
-bool IsBlastTarget(const BattleSoldier& s) {
-    const bool standing = IsSoldierAble(s) || (s.kind == kKindSurrendered && s.health < kHealthIncapacitated);
-    if (!standing) return false;
-    const BattleTeam* team = SoldierTeam(s);
-    return team != nullptr && !IsVehicleTeam(*team);
-}
-
 // The octant from one tile element to another (8 the same element).
 int OctantBetween(int t1, int e1, int t2, int e2) {
     int state = -1;
@@ -224,7 +215,7 @@ int BlastTile(int tile, BlastCentre& centre, int weaponType, int range, int kind
         if (!strikeOccupants) continue;
         for (const BlastUnitRef& ref : centre.soldiers) {
             BattleSoldier& s = SoldierAt(ref.side, ref.index);
-            if (s.tile != tile || s.element != e || !IsBlastTarget(s)) continue;
+            if (s.tile != tile || s.element != e || !CanRoundStrikeSoldier(s)) continue;
             sum += BlastSoldier(s, direction, centre, weaponType, range, kind, shooter);
         }
     }

@@ -48,14 +48,6 @@ bool IsLeaderKind(int kind) { return kind == 1 || kind == 3 || kind == 4 || kind
 
 void RaiseCounter(uint8_t* counter, int by) { *counter = static_cast<uint8_t>(std::clamp(*counter + by, 0, 255)); }
 
-// Soldiers that a stray round can strike: able or surrendered, not riding in
-// a crew-inside vehicle team.
-bool CanBeStruck(const BattleSoldier& s) {
-    if (!(IsSoldierAble(s) || (s.kind == kKindSurrendered && s.health < kHealthIncapacitated))) return false;
-    const BattleTeam* team = SoldierTeam(s);
-    return team == nullptr || !IsVehicleOnlyTeam(*team);
-}
-
 // Shock instead of a wound: the soldier's shock rises by the effect and its
 // suppression is checked without taking the team's stress.
 void ApplyShock(BattleSoldier& soldier, int16_t effect) {
@@ -64,6 +56,12 @@ void ApplyShock(BattleSoldier& soldier, int16_t effect) {
 }
 
 }  // namespace
+
+bool CanRoundStrikeSoldier(const BattleSoldier& s) {
+    if (!(IsSoldierAble(s) || (s.kind == kKindSurrendered && s.health < kHealthIncapacitated))) return false;
+    const BattleTeam* team = SoldierTeam(s);
+    return team != nullptr && !IsVehicleTeam(*team);
+}
 
 // --- grades and wounds -------------------------------------------------------------------
 
@@ -327,7 +325,7 @@ int ResolveImpact(int weapon, int rounds, BattleSoldier* shooter, int tile, int 
             bool done = false;
             for (int side = 0; side < kSides && !done; ++side) {
                 for (BattleSoldier& s : units.sides[side].soldiers) {
-                    if (s.tile != tile || !CanBeStruck(s)) continue;
+                    if (s.tile != tile || !CanRoundStrikeSoldier(s)) continue;
                     if (!sweep && s.element != element) continue;
                     int chance = s.posture == 0 ? 7 : s.posture == 1 ? 13 : 26;
                     if (sweep) chance /= 16;

@@ -27,6 +27,11 @@ enum CasualtyCause : int {
 int ResolveImpact(int weapon, int rounds, BattleSoldier* shooter, int tile, int element, bool sweep,
                   bool* struck = nullptr);
 
+// A soldier that a stray round or a blast on its element may strike: able,
+// or surrendered and still on its feet, in a team without a vehicle (not of
+// classes 1, 2 or 13..38 with one: gun crews stay with their gun).
+bool CanRoundStrikeSoldier(const BattleSoldier& soldier);
+
 // One graded round on the shooter's target soldier; the wound level caused
 // (0 none).
 int HitSoldier(int weapon, int grade, BattleSoldier& shooter);

@@ -134,10 +134,8 @@ void TeamMoraleReaction(BattleTeam& team) {
     if (team.threatenedDirections == 0) threat -= 50;
     if (IsVehicleTeam(team)) threat -= 100;
     if (IsGunTeam(team) && g < 30) threat += 100;
-    // The check takes values of 0..512 only; a threat lowered below 0 is no
-    // threat, one raised past 512 the greatest (out of range the check would
-    // answer a tie without rolling).
-    threat = std::clamp(threat, 0, 512);
+    // The threat goes to the check as it stands: one below 0 (a quiet team)
+    // or above 512 makes the check answer a tie (3) without a draw.
 
     // 3. Courage against the threat.
     const int16_t rosterMorale = team.data.averageAdjustedMorale;

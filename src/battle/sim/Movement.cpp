@@ -360,8 +360,9 @@ void VehicleMoveStep(BattleSoldier& driver, BattleVehicle& v) {
                 if (s == 1) {
                     s = 2;
                     Radio(*team, kBoggedDownText, 3, centreId == kMudElement ? 31 : 30);
-                } else if (s == 0) {
-                    // An immobilised or lost vehicle (3, 4) keeps its state.
+                } else {
+                    // Any other state (free, or an immobilised vehicle's 3)
+                    // starts to bog; damage bit 4 still holds an immobilised one.
                     s = 1;
                 }
             }

@@ -164,7 +164,9 @@ void RefreshContact() {
 
 // n = max(1, count / 4) entries from the rotation index (and below the
 // count); the index advances by n and returns to 0 once it reaches or
-// passes the count (with 9 teams: 0, 2, 4, 6, 8, then 10 back to 0).
+// passes the count (with 9 teams: 0, 2, 4, 6, 8, then 10 back to 0). An
+// index at or past the count (a restored or received state, or a side that
+// lost teams) runs nothing in that pass.
 template <typename F>
 void RunRotation(int16_t* index, int count, F&& each) {
     if (count <= 0) {
@@ -172,7 +174,7 @@ void RunRotation(int16_t* index, int count, F&& each) {
         return;
     }
     const int n = std::max(1, count / 4);
-    if (*index < 0 || *index >= count) *index = 0;
+    if (*index < 0) *index = 0;
     for (int i = *index; i < *index + n && i < count; ++i) each(i);
     const int next = *index + n;
     *index = static_cast<int16_t>(next >= count ? 0 : next);
@@ -549,15 +551,24 @@ void SoldierMoraleStateCheck(BattleSoldier& s) {
     SetMoraleTimer(s, MoraleTimer(s) - 1);
 }
 
-void WeaponJamCheck(BattleSoldier& s) {
+namespace {
+// The team's loader, whoever he is: the soldier himself, or one no longer able.
+const BattleSoldier* JamCheckLoader(const BattleSoldier& s) {
     const BattleTeam* team = SoldierTeam(s);
-    const BattleSoldier* loader = team != nullptr && team->loader != s.id ? FindSoldier(s.side, team->loader) : nullptr;
-    if (loader != nullptr && !IsSoldierAble(*loader)) loader = nullptr;
-    int d = 0;
-    if (s.moraleState <= 3) {
-        if (loader == nullptr) d = 4 - s.moraleState;
-        else d = (loader->moraleState < 4 ? 8 - loader->moraleState : 4) - s.moraleState;
-    }
+    return team != nullptr ? FindSoldier(s.side, team->loader) : nullptr;
+}
+}  // namespace
+
+int WeaponJamStrain(const BattleSoldier& s) {
+    if (s.moraleState > 3) return 0;
+    const BattleSoldier* loader = JamCheckLoader(s);
+    if (loader == nullptr) return 4 - s.moraleState;
+    return (loader->moraleState < 4 ? 8 - loader->moraleState : 4) - s.moraleState;
+}
+
+void WeaponJamCheck(BattleSoldier& s) {
+    const BattleSoldier* loader = JamCheckLoader(s);
+    const int d = WeaponJamStrain(s);
     for (int slot = 0; slot < 3; ++slot) {
         WeaponInstance* w = FindWeaponInstance(s.weapons[slot]);
         if (w == nullptr || w->weaponType < 0 || w->weaponType >= WeaponTypeCount()) continue;

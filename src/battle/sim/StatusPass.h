@@ -57,6 +57,11 @@ void UpdateSoldierMorale(BattleSoldier& soldier);
 void SoldierSuppressionCheck(BattleSoldier& soldier, bool copyTeamStress);
 void SoldierMoraleStateCheck(BattleSoldier& soldier);
 void WeaponJamCheck(BattleSoldier& soldier);
+// The morale term d of the jam check: 0 from morale state 4 up; below it
+// 4 - state without a team loader, else (8 - the loader's state when that is
+// below 4, else 4) - state. The loader himself and a fallen loader count as
+// the team's loader.
+int WeaponJamStrain(const BattleSoldier& soldier);
 void UpdateFatigue(BattleSoldier& soldier);
 
 // The soldier's two state timers (the low and high nibble of its timers byte).

@@ -21,6 +21,14 @@
 
 namespace {
 
+// The height a soldier climbs by: elementHeight + floor level x 12, in full
+// (an upper floor over a high element does not wrap round to low ground, as
+// the 8-bit ElementGroundHeight would).
+int ElementClimbHeight(int tile, int element) {
+    const MapTile& t = MapTileAt(tile);
+    return t.elementHeight[element] + MapElementTypeAt(t.elementId[element]).floorLevel * 12;
+}
+
 inline bool OnMapElement(int tile, int element) { return IsTileOnMap(tile) && element >= 0 && element <= 15; }
 
 // The element type at a tile element, null when the id lies outside the
@@ -214,8 +222,8 @@ int32_t SoldierStepCost(BattleSoldier& s, int moveCode, int tile, int element, i
     if (s.posture == 0 && given != nullptr && HasFlag(*given, kElemFlagHazard)) c *= 4;
     // 8. Climbing (not inside buildings).
     if (!HasFlag(*type, kElemFlagBuilding)) {
-        const int hT = ElementGroundHeight(tile, element);
-        const int hS = ElementGroundHeight(s.tile, s.element);
+        const int hT = ElementClimbHeight(tile, element);
+        const int hS = ElementClimbHeight(s.tile, s.element);
         if (hT > hS) c += FloorDiv(c * (hT - hS), 2);
         else if (hS > hT) c += FloorDiv(c * (hS - hT), 8);
     }

@@ -25,8 +25,8 @@
 
 namespace {
 
-// Element flag 9 (the second flag byte's 0x02): ground that conceals a team.
-constexpr uint32_t kElemFlagConceals = 1u << 9;
+// Element flag 8 (the second flag byte's 0x01): ground that conceals a team.
+constexpr uint32_t kElemFlagConceals = 1u << 8;
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 

@@ -49,11 +49,14 @@ struct VehicleSnapshot {
     }
 };
 
-// Applies damage bits to the mount and logs them; true when anything changed.
-bool ApplyBits(BattleVehicle& v, int mount, int bits) {
+// Applies damage bits to the mount and logs them; true when anything
+// changed. *knockedOut (when given) takes the damage's own answer: whether
+// this call knocked the vehicle out.
+bool ApplyBits(BattleVehicle& v, int mount, int bits, bool* knockedOut = nullptr) {
     const VehicleSnapshot before(v, mount);
     LogVehicleDamageIfWorse(v, bits);
-    ApplyVehicleDamage(v, mount, bits, false);
+    const bool answer = ApplyVehicleDamage(v, mount, bits, false);
+    if (knockedOut != nullptr) *knockedOut = *knockedOut || answer;
     return !(VehicleSnapshot(v, mount) == before);
 }
 
@@ -155,24 +158,24 @@ int DamageVehicle(BattleVehicle& v, BattleSoldier* shooter, int kind, int16_t ef
         effect = Narrow(static_cast<long>(effect) * 4);
     // 10. The damage roll and its bits.
     const int u = WoundRoll(effect, armour, VehicleToughness(*type), true, grade);
-    bool damaged = false;
+    // The result: 1 when a damage of this hit knocked the vehicle out.
+    bool knockedOut = false;
     const bool immobilisable = VehicleCanBeImmobilised(*type);
     switch (u) {
         case 1:
-            if (GameRandom() % 5 == 0) damaged = ApplyBits(v, mount, kDamageGunDestroyed);  // draw: a gun hit
+            if (GameRandom() % 5 == 0) ApplyBits(v, mount, kDamageGunDestroyed, &knockedOut);  // draw: a gun hit
             break;
         case 2:
-            damaged = ApplyBits(v, mount, kDamageGunDestroyed);
-            if (!damaged && mount == 0 && !(v.damage & kDamageImmobilised) && IsVehicleTeam(*team) && immobilisable &&
+            if (!ApplyBits(v, mount, kDamageGunDestroyed, &knockedOut) && mount == 0 && !(v.damage & kDamageImmobilised) && IsVehicleTeam(*team) && immobilisable &&
                 GameRandom() % 2 == 1)  // draw: the odd draw that immobilises
-                damaged = ApplyBits(v, mount, kDamageImmobilised);
+                ApplyBits(v, mount, kDamageImmobilised, &knockedOut);
             SetDamageState(*team, 3);
             break;
         case 3:
-            damaged = ApplyBits(v, mount, kDamageKnockedOut);
+            ApplyBits(v, mount, kDamageKnockedOut, &knockedOut);
             break;
         case 4:
-            damaged = ApplyBits(v, mount, TeamHasVehicle(*team) ? kDamageKnockedOut : kDamageBurning);
+            ApplyBits(v, mount, TeamHasVehicle(*team) ? kDamageKnockedOut : kDamageBurning, &knockedOut);
             break;
         default:
             break;
@@ -195,7 +198,7 @@ int DamageVehicle(BattleVehicle& v, BattleSoldier* shooter, int kind, int16_t ef
                     else
                         takes = GameRandom() % e > 10;  // draw: the small round's luck
                     if (takes) {
-                        damaged = ApplyBits(v, mount, kDamageImmobilised) || damaged;
+                        ApplyBits(v, mount, kDamageImmobilised, &knockedOut);
                         SetDamageState(*team, 3);
                     }
                 }
@@ -203,10 +206,11 @@ int DamageVehicle(BattleVehicle& v, BattleSoldier* shooter, int kind, int16_t ef
                 const bool rare = GameRandom() % 20 == 0;            // draw: the one-in-twenty hit
                 const bool second = rare && GameRandom() % e >= 13;  // draw: its second draw
                 if (rare && second) {
+                    // A damaged gun counts as no result, whatever the damage answers.
                     if (ApplyBits(v, mount, kDamageGunDamaged) && DamageState(*team) < 2) SetDamageState(*team, 2);
                 } else {
                     if (EffectReachesArmour(e, armour) && GameRandom() % 10 == 0) {  // draw: the gun struck
-                        damaged = ApplyBits(v, mount, kDamageGunDestroyed) || damaged;
+                        ApplyBits(v, mount, kDamageGunDestroyed, &knockedOut);
                         SetDamageState(*team, 3);
                     }
                 }
@@ -219,7 +223,7 @@ int DamageVehicle(BattleVehicle& v, BattleSoldier* shooter, int kind, int16_t ef
             if (DamageState(*team) == 0) SetDamageState(*team, 1);
         }
     }
-    const int result = damaged ? std::max(u, 1) : 0;
+    const int result = knockedOut ? 1 : 0;
     // 11. Credit to the shooter of the other side.
     if (shooter != nullptr && shooter->side != v.side && result > 0) {
         const int tally = type->vehicleClass == 4 ? kGunTally : type->vehicleClass == 1 ? kArmourTally : kOtherVehicleTally;

@@ -19,8 +19,9 @@ int HitVehicle(int weapon, int grade, int rounds, int rise, BattleSoldier& shoot
 
 // One hit on a vehicle: mount 0 hull or 1 turret, facet 0..4 turning steps,
 // 5 from above, 6 no direction; height class 0..2; weaponType -1 for none.
-// The shooter may be null (a blast of the map). The result is the wound roll
-// (1..4) when the hit damaged something, else 0.
+// The shooter may be null (a blast of the map). The result is 1 when the
+// hit knocked the vehicle out (the answer of ApplyVehicleDamage), else 0; a
+// destroyed gun or an immobilised vehicle gives 0 and earns no credit.
 int DamageVehicle(BattleVehicle& vehicle, BattleSoldier* shooter, int kind, int16_t effect, int16_t armour,
                   int direction, int grade, int mount, int facet, int heightClass, int weaponType);
 

@@ -30,7 +30,7 @@ bool CountsInAggregates(const BattleSoldier& s) {
     return s.health < kHealthIncapacitated && s.kind != kKindPrisoner;
 }
 
-int TeamDistance(const BattleTeam& a, const BattleTeam& b) {
+int TeamGapBetween(const BattleTeam& a, const BattleTeam& b) {
     if (!IsTileOnMap(a.tile) || !IsTileOnMap(b.tile)) return INT_MAX;
     return GetElementDistance(a.tile, ElementOrCentre(a.element), b.tile, ElementOrCentre(b.element), false);
 }
@@ -150,7 +150,7 @@ void UpdateTeamCommandLink(BattleTeam& t) {
             const bool qualifies = vehicleOnly ? (leader->kind == 4 || leader->kind == 5)
                                                : (leader->kind == 1 || leader->kind == 4);
             if (!qualifies || o.ownCommand <= value) continue;
-            if (TeamDistance(t, o) > CommandRangeByRank(o.ownCommand)) continue;
+            if (TeamGapBetween(t, o) > CommandRangeByRank(o.ownCommand)) continue;
             value = o.ownCommand;
             t.commandingRank = leader->data.rank;
         }

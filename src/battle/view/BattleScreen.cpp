@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/map/MapServiceHooks.h"
@@ -158,7 +158,7 @@ void GiveWarning(int side, int sound, int text) {
 }
 
 // The direction of a letter code or scroll key as unit steps; false for others.
-bool DirectionSteps(int code, int* dx, int* dy) {
+bool ScrollDirectionSteps(int code, int* dx, int* dy) {
     switch (code) {
         case 'a': case 35: *dx = -1; *dy = 1; return true;
         case 'b': case 40: *dx = 0; *dy = 1; return true;
@@ -545,7 +545,7 @@ int GetEdgeScrollDirection() {
 
 void ScrollViewInDirection(int code) {
     int dx = 0, dy = 0;
-    if (!DirectionSteps(code, &dx, &dy)) return;
+    if (!ScrollDirectionSteps(code, &dx, &dy)) return;
     const ViewState& view = GetViewState();
     const Rect& v = view.viewMap;
     if ((dx < 0 && v.left <= 0) || (dx > 0 && v.right >= view.mapWidth)) dx = 0;

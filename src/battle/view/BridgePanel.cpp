@@ -7,6 +7,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/HudLayout.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
 #include "gfx/ColourTable.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kHudBarSet = 9;
 constexpr int kPanelLeftOffset = 852;  // from the screen's left edge
 constexpr int kPanelBelowHudTop = 4;
 constexpr int kTextLeft = 10;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"

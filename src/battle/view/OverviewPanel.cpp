@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleState.h"

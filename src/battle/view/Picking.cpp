@@ -6,7 +6,7 @@
 // First: the units' ViewHooks() accessor (UnitHooks.h) hides the struct's name.
 #include "battle/view/ViewHooks.h"
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"

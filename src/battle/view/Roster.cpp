@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/StatusCodes.h"
 #include "battle/units/BattleRecords.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"

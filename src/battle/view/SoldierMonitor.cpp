@@ -206,7 +206,8 @@ bool IsMonitorRowShown(const BattleSoldier& soldier) {
 
 void DrawSoldierMonitor(bool force) {
     const BattleTeam* team = GetSelectedTeam();
-    if (team == nullptr || team->side != gMonitor.side || !gMonitor.shown) return;
+    // The panel's own flag counts too: F2 hides the panels (ToggleHudPanels).
+    if (team == nullptr || team->side != gMonitor.side || !gMonitor.shown || !IsBattlePanelShown(kPanelMonitor)) return;
     const int x = gMonitor.rect.left + 3;
     int y = gMonitor.rect.top + 3;
     const int top = y;
@@ -230,7 +231,7 @@ void DrawSoldierMonitor(bool force) {
 
 bool OnSoldierMonitorPress(int x, int y, uint16_t modifiers) {
     if ((modifiers & kModRightButton) == 0 || !GetSettingBool(kSetSoldierMon) || GetSelectedTeam() == nullptr) return false;
-    if (!gMonitor.shown || !RectContains(gMonitor.rect, x, y)) return false;
+    if (!gMonitor.shown || !IsBattlePanelShown(kPanelMonitor) || !RectContains(gMonitor.rect, x, y)) return false;
     gMonitor.lastPointer = ViewPoint{x, y};
     return true;
 }

@@ -2,12 +2,12 @@
 #include "battle/map/MapServiceHooks.h"
 
 namespace {
-ViewHooks gHooks;
+struct ViewHooks gHooks;
 ViewNetHooks gLeastNet;
 ViewNetHooks* gNet = nullptr;
 }  // namespace
 
-void InstallViewHooks(const ViewHooks& h) {
+void InstallViewHooks(const struct ViewHooks& h) {
     if (h.isOverviewOpen != nullptr) gHooks.isOverviewOpen = h.isOverviewOpen;
     if (h.overviewMapToScreen != nullptr) gHooks.overviewMapToScreen = h.overviewMapToScreen;
     if (h.overviewScreenToMap != nullptr) gHooks.overviewScreenToMap = h.overviewScreenToMap;
@@ -22,7 +22,7 @@ void InstallViewHooks(const ViewHooks& h) {
     if (h.strategicSelectUnit != nullptr) gHooks.strategicSelectUnit = h.strategicSelectUnit;
 }
 
-void ResetViewHooks() { gHooks = ViewHooks{}; }
+void ResetViewHooks() { gHooks = {}; }
 
 bool ViewOverviewOpen() { return gHooks.isOverviewOpen != nullptr && gHooks.isOverviewOpen(); }
 

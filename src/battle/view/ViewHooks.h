@@ -45,7 +45,7 @@ struct ViewHooks {
     void (*strategicSelectUnit)(int unitId) = nullptr;
 };
 // Installs the members that are set; null members keep their least form.
-void InstallViewHooks(const ViewHooks& hooks);
+void InstallViewHooks(const struct ViewHooks& hooks);
 // Back to every least form (tests).
 void ResetViewHooks();
 

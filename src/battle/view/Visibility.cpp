@@ -189,7 +189,7 @@ void SetPointedLabelCounter(int counter) { gLabelCounter = counter; }
 // --- hooks -------------------------------------------------------------------------------
 
 void InstallVisibilityAndPickingHooks() {
-    ViewHooks view;
+    struct ViewHooks view;
     view.teamUnderPointer = PointedForHooks;
     view.roofCoverPass = RoofCoverForHooks;
     InstallViewHooks(view);

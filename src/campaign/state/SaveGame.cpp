@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/Errors.h"
 #include "core/FileLayer.h"
@@ -12,6 +13,7 @@
 #include "campaign/state/BinaryFields.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignHooks.h"
+#include "campaign/state/CampaignRules.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "platform/paths.h"
 
@@ -62,13 +64,25 @@ bool WalkParams(IO& io, GameParams& p) {
            io.I32(p.turnOfDay) && io.I32(p.turnsElapsed);
 }
 
+// A text field's bytes after its terminator are cleared on reading, so that
+// whatever stood there (a damaged byte among them) is not carried into the
+// next file written.
+template <typename IO>
+void EndText(char* text, size_t size) {
+    text[size - 1] = '\0';
+    if constexpr (std::is_same_v<IO, FieldReader>) {
+        const size_t length = std::strlen(text);
+        std::memset(text + length, 0, size - length);
+    }
+}
+
 // ScenarioHeader: 320 bytes.
 template <typename IO>
 bool WalkHeader(IO& io, ScenarioHeader& h) {
     const bool ok = io.Bytes(h.name, sizeof h.name) && io.Bytes(h.description, sizeof h.description) &&
                     io.I32(h.kind) && io.I32(h.stamp);
-    h.name[sizeof h.name - 1] = '\0';
-    h.description[sizeof h.description - 1] = '\0';
+    EndText<IO>(h.name, sizeof h.name);
+    EndText<IO>(h.description, sizeof h.description);
     return ok;
 }
 
@@ -82,11 +96,50 @@ bool WalkArrival(IO& io, BGArrival& a) {
 template <typename IO>
 bool WalkBriefings(IO& io, ScenarioData& sd) {
     const bool ok = io.Bytes(sd.briefing, sizeof sd.briefing);
-    sd.briefing[0][kBriefingBytes - 1] = sd.briefing[1][kBriefingBytes - 1] = '\0';
+    EndText<IO>(sd.briefing[0], kBriefingBytes);
+    EndText<IO>(sd.briefing[1], kBriefingBytes);
     return ok;
 }
 
 bool StampAccepted(int32_t stamp) { return stamp >= kOldestAcceptedStamp && stamp <= SAVE_VERSION_STAMP; }
+
+// --- the ranges of the fields --------------------------------------------------------
+// A value outside its field's range cannot have been written by a game: the
+// file is refused as damaged, as a bad size or count refuses it.
+
+bool IsSideOrNeutral(uint8_t v) { return v <= 2 || v == 255; }  // 0, 1, 2 neutral, 255 none
+
+bool IsControlGrid(const uint8_t* grid, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (grid[i] > 2) return false;  // 0 or 1 the holding side, 2 neutral
+    return true;
+}
+
+bool ParamsInRange(const GameParams& p) {
+    const GameOptionBlock& o = p.options;
+    return (p.localSide <= 1 || p.localSide == 255) && p.difficulty >= 0 && p.difficulty <= 3 &&
+           o.strength[0] >= 0 && o.strength[0] <= 4 && o.strength[1] >= 0 && o.strength[1] <= 4 &&
+           p.gameKind >= 0 && p.gameKind <= 4 && IsControlGrid(p.battleGrid, sizeof p.battleGrid) &&
+           p.daysElapsed >= 0 && p.dayCount >= 0 && p.dayCount <= kCampaignMaxDays && p.turnOfDay >= 0 &&
+           p.turnsElapsed >= 0;
+}
+
+bool ScenarioFieldsInRange(const ScenarioData& s) {
+    if (s.header.kind < 1 || s.header.kind > 3 || s.weatherSetting < 0 || s.weatherSetting > 3 ||
+        s.campaignMapCount > kMapSlots)
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        if (s.supportFlags[side] < 0 || s.supportFlags[side] > 7) return false;
+        if (s.supplyLevel[side] < 0 || s.supplyLevel[side] > 3) return false;
+        for (const BGArrival& a : s.arrivals[side])
+            if (a.map >= kMapSlots || (a.alternativeMap >= kMapSlots && a.alternativeMap != 255)) return false;
+    }
+    for (int m = 0; m < kMapSlots; ++m) {
+        const uint8_t flag = s.mapFlag[m];
+        if (!IsSideOrNeutral(s.mapOwner[m]) || (flag != 0 && flag != 1 && flag != 3 && flag != 255)) return false;
+    }
+    return true;
+}
 
 bool WriteParams(FILE* f, const GameParams& p) {
     FieldWriter w{f};
@@ -142,7 +195,7 @@ bool ReadSaveScenarioFields(FILE* f, ScenarioData& sd) {
         !r.I32(sd.lastTurn) || !r.I32(sd.supplyLevel[0]) || !r.I32(sd.supplyLevel[1]) || !r.U8(sd.garrisons))
         return false;
     RecomputeScenarioDays(&sd);
-    return true;
+    return ScenarioFieldsInRange(sd);
 }
 
 // A stream over bytes in memory, for whole-file writes.
@@ -213,12 +266,12 @@ bool GameState::Read(FILE* f) {
     if (!f) return false;
     CampaignState& c = campaign;
     FieldReader r{f};
-    if (!WalkParams(r, c.params) || !WalkHeader(r, scenario.header)) return false;
+    if (!WalkParams(r, c.params) || !WalkHeader(r, scenario.header) || !ParamsInRange(c.params)) return false;
     // The stamp decides how the rest is read: checked before anything else.
     if (!StampAccepted(scenario.header.stamp) || scenario.header.kind < 1 || scenario.header.kind > 3) return false;
     if (!ReadSaveScenarioFields(f, scenario)) return false;
     if (!r.Bytes(c.scenarioFileName, sizeof c.scenarioFileName)) return false;
-    c.scenarioFileName[sizeof c.scenarioFileName - 1] = '\0';
+    EndText<FieldReader>(c.scenarioFileName, sizeof c.scenarioFileName);
     for (BattleStatsRecord* pair : {c.statsA, c.statsB})
         for (int side = 0; side < 2; ++side) {
             uint8_t bytes[kBattleStatsBytes];
@@ -263,15 +316,20 @@ bool GameState::Read(FILE* f) {
         if (m >= kMapSlots || c.zoneOwner[m]) return false;
         std::array<uint8_t, kZoneOwnerBytes> block{};
         if (!r.Bytes(block.data(), block.size())) return false;
+        for (uint8_t holder : block)
+            if (!IsSideOrNeutral(holder)) return false;
         c.zoneOwner[m] = block;
     }
     // The lists are read with the second stamp (20121104, checked above), not
     // the header's: a header stamp of 20120101..20121103 is accepted too.
     if (!c.forces.Read(f, c.stamp) || !c.battleGroups.Read(f, c.stamp)) return false;
-    if (!r.I32(c.weather) || !r.Bytes(c.controlGrid, sizeof c.controlGrid)) return false;
+    // The weather is not checked: its day codes come from Campaign.txt unchecked.
+    if (!r.I32(c.weather) || !r.Bytes(c.controlGrid, sizeof c.controlGrid) ||
+        !IsControlGrid(&c.controlGrid[0][0], sizeof c.controlGrid))
+        return false;
     return r.U8(battleStatus) && r.I32(battleResult) && r.U8(endRequest[0]) && r.U8(endRequest[1]) &&
            r.U8(battleFlagA[0]) && r.U8(battleFlagA[1]) && r.U8(battleFlagB) && r.I32(battleValue) &&
-           r.U8(campaignId) && campaignId <= 4;
+           r.U8(campaignId) && campaignId <= 4 && battleStatus <= 15;  // 0 outside a battle, else a result code
 }
 
 // --- saved games -------------------------------------------------------------------------------
@@ -383,6 +441,7 @@ int ReadSaveGameHeaderFrom(FILE* file, GameParams* params, ScenarioData* sd, boo
     GameParams p;
     ScenarioData s;
     if (!WalkParams(r, p) || !WalkHeader(r, s.header) || s.header.stamp != SAVE_VERSION_STAMP) return 0;
+    if (!ParamsInRange(p)) return 0;
     if (p.gameKind == 1) {
         if (isBattleSave) *isBattleSave = true;
         return 0;
@@ -431,6 +490,7 @@ int ReadScenarioFrom(FILE* file, ScenarioData* sd) {
         !r.U8(s.garrisons))
         return 0;
     RecomputeScenarioDays(&s);
+    if (!ScenarioFieldsInRange(s)) return 0;
     *sd = s;
     return 1;
 }

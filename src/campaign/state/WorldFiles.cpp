@@ -20,6 +20,14 @@ bool Fail(const std::string& text) {
     return false;
 }
 
+// Whether the line begins with a number (spaces, a sign, a digit), as the
+// count lines are read.
+bool StartsWithNumber(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    if (*line == '+' || *line == '-') ++line;
+    return *line >= '0' && *line <= '9';
+}
+
 void StripLineEnd(char* line) {
     size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
@@ -83,8 +91,14 @@ bool ReadStratMapFrom(FILE* file, const std::string& path) {
     char line[kLineLength];
     ResetMapTable(&gMaps);
     gStratMapLayout = StratMapLayout{};
-    // A file without a data line is an empty or cut copy: no maps at all.
-    const int count = ReadDataLine(line, sizeof line, file) > 0 ? ParseIntSaturated(line) : 0;
+    // A file without a data line is an empty or cut copy; a count line that is
+    // no number a damaged one: each is said as it is, never as a count of 0.
+    if (ReadDataLine(line, sizeof line, file) <= 0)
+        return Fail(FormatText("The file %s is empty: it has no line with the number of maps.", {path}));
+    if (!StartsWithNumber(line))
+        return Fail(FormatText("The file %s is damaged: its first line should give the number of maps (1 to %d).",
+                               {path, kMaxMaps}));
+    const int count = ParseIntSaturated(line);
     if (count < 1 || count > kMaxMaps) return Fail(FormatText("Invalid number of %d maps in %s.", {count, path}));
     for (int m = 0; m < count; ++m) {
         char name[9] = {};

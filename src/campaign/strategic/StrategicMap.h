@@ -43,7 +43,7 @@ public:
 };
 
 // The one object (null before CreateStrategicMap and after FreeStrategicMap).
-StrategicMap* GetStrategicMap();
+class StrategicMap* GetStrategicMap();
 // Makes the object and installs it as the strategic layer.
 void CreateStrategicMap();
 // Uninstalls, clears and frees the object; tolerates none.

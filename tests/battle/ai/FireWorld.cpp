@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CellFireMarks.h"
-#include "battle/ai/CommandOrders.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosCache.h"
 #include "battle/map/MapPosition.h"

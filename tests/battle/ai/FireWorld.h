@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "../BattleFixture.h"
-#include "battle/ai/CommandLayerServices.h"
+#include "battle/ai/tick/CommandLayerServices.h"
 #include "battle/units/CommandTeams.h"
 
 namespace firetest {

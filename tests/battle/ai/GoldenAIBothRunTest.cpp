@@ -47,7 +47,7 @@ long long ValueAfter(const std::string& line, const std::string& key) {
 
 std::vector<std::string> RunVillageAIBoth() {
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 2;
     o.aiBoth = true;
     o.ticks = kPasses;

@@ -29,7 +29,7 @@
 #include "../../../tools/battle_tool/TraceUnits.h"
 #include "../../tools/ToolGameScope.h"
 #include "support/GoldenRuns.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {
@@ -49,7 +49,7 @@ constexpr int kPasses = 3000;
 std::vector<std::string> RunBound(int* near) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-bound.scn";
+    o.scenario = "Data/Camp_Ops/ai-bound";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;
@@ -81,8 +81,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 99;
-constexpr int kAllInPosition = 1340;
+constexpr int kClocksBounding = 81;
+constexpr int kAllInPosition = 1570;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -128,7 +128,7 @@ TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
         if (bounding[clock] > 0) ++clocksBounding;
         if (allInPosition < 0 && inPosition[clock] == n) allInPosition = clock;
     }
-    EXPECT_EQ(most, 2);  // at most 3 of 6; this run bounds two at a time
+    EXPECT_EQ(most, 3);  // at most 3 of 6, which this run reaches
     EXPECT_EQ(clocksBounding, kClocksBounding);
     EXPECT_EQ(allInPosition, kAllInPosition);
 }

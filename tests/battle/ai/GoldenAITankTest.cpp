@@ -60,7 +60,7 @@ struct TankRun {
 std::vector<std::string> RunTank(TankRun* seen) {
     std::vector<std::string> lines;
     sessionrun::RunOptions o;
-    o.scenario = "Data/Camp_Ops/ai-tank.scn";
+    o.scenario = "Data/Camp_Ops/ai-tank";
     o.seed = 1;
     o.ticks = kPasses;
     o.hashEvery = 10;
@@ -131,17 +131,19 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // rocket team (crew action 18 with status 10) before the enemy has fired,
     // so when the firing cycle picks the target the gun already points at it
     // and the first FIRE comes without a lay under the firing cycle. With the
-    // cells' sight sets read the commander sees the map: the tank reaches its
-    // waypoints later than it did without them, and within the run the firing
-    // cycle's target never leaves the turret's facing, so no lay under the
-    // firing cycle (action 18 with status 22) comes at all (-1).
+    // cells' sight sets read, the tank's route keeps out of cells the enemy
+    // sees: 40 legs in place of 32, so it passes each waypoint later than it
+    // did without them. After the tank has turned, the firing cycle's target
+    // is off the turret's facing: the gunner lays the turret onto it (action
+    // 18 with status 22, the turret from 32 back to 57 by clock 1960), aims
+    // and fires again.
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{794, 1155, 1666}));
-        EXPECT_EQ(r.turretTurned, 1540);
-        EXPECT_EQ(r.firstFire, 1656);
+        EXPECT_EQ(r.turretTurned, 1542);
+        EXPECT_EQ(r.firstFire, 1820);
         EXPECT_EQ(r.firer, 2);
-        EXPECT_EQ(r.turretAtFire, 56);
-        EXPECT_EQ(r.firstLay, -1);
+        EXPECT_EQ(r.turretAtFire, 57);
+        EXPECT_EQ(r.firstLay, 1913);
     }
 }
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "OrderWorld.h"
-#include "battle/ai/CommandTick.h"
-#include "battle/ai/MoveStages.h"
-#include "battle/ai/OrderBinding.h"
-#include "battle/ai/OrderSupervision.h"
+#include "battle/ai/tick/CommandTick.h"
+#include "battle/ai/team/MoveStages.h"
+#include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "OrderWorld.h"
-#include "battle/ai/OrderBinding.h"
+#include "battle/ai/orders/OrderBinding.h"
 #include "battle/units/BattleRecords.h"
 
 using namespace ordertest;

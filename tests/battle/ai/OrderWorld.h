@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../BattleFixture.h"
-#include "battle/ai/BattleAIRecords.h"
-#include "battle/ai/CommandLayerServices.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/ai/tick/CommandLayerServices.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderNodes.h"
 
 namespace ordertest {
 

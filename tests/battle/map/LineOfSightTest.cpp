@@ -6,7 +6,7 @@
 
 #include "../BattleFixture.h"
 #include "MapTestSupport.h"
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/LosCache.h"

@@ -15,7 +15,7 @@
 
 #include "../BattleFixture.h"
 #include "MapTestSupport.h"
-#include "battle/ai/CellVisibility.h"
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosBuildProgress.h"
 #include "battle/map/LosCache.h"

@@ -37,8 +37,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 1, kGoldenIncapacitated0 = 0, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 0;
-constexpr int16_t kGoldenKilled1 = 1, kGoldenIncapacitated1 = 3, kGoldenLeadersKilled1 = 1, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 2, kGoldenIncapacitated0 = 2, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 1;
+constexpr int16_t kGoldenKilled1 = 3, kGoldenIncapacitated1 = 1, kGoldenLeadersKilled1 = 1, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
@@ -59,7 +59,7 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     // tests leave theirs behind).
     ResetCampaignRules(&gCampaignRules);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     o.seed = 7;
     o.script = "village.script";
     o.timeLimit = 600;
@@ -76,8 +76,9 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
             [&](const std::string& text) { error = text; });
         EXPECT_EQ(code, 0) << error;
         // The script's effect, as the conclusion counted it: side 0 kills
-        // one; side 1's fire and its air strike at clock 120 kill one (a
-        // leader) and incapacitate three; the battle ends at its time limit,
+        // two and incapacitates two (one a leader); side 1's fire and its air
+        // strike at clock 120 kill three (one a leader) and incapacitate one;
+        // the battle ends at its time limit,
         // on clock 600. Each record counts what its side
         // inflicted (counters 0 killed, 1 incapacitated, 10 and 11 the same
         // among leaders and crews).
@@ -170,7 +171,7 @@ TEST_F(SetupOnDemoGameTest, TheFirstTickRunsAndTheMoraleMarksAreSet) {
     BattleState state;
     BattleState* previousState = SetCurrentBattleState(&state);
     sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish.scn";
+    o.scenario = "Data/Battles/Village Skirmish";
     ASSERT_TRUE(sessionrun::StartGame(o, [](const std::string& e) { ADD_FAILURE() << e; }));
     GameState* gs = GameStateHolder::Current();
     gs->campaign.params.options.endTimer = 1;
@@ -232,7 +233,7 @@ TEST_F(SetupOnDemoGameTest, ANewGameScoresEveryCampaignMapWithItsOwnZones) {
         }
     } restore{globals, zoneValues};
     sessionrun::RunOptions o;
-    o.scenario = "Data/Campaign/Hollow Crossing.scn";
+    o.scenario = "Data/Campaign/Hollow Crossing";
     ASSERT_TRUE(sessionrun::StartGame(o, [](const std::string& e) { ADD_FAILURE() << e; }));
     GameState* gs = GameStateHolder::Current();
     gs->battle.mapIndex = 255;  // no battle: a new game

@@ -283,3 +283,42 @@ TEST(ImpactsTest, ASnipersCasualtyIsAnnouncedToTheVictimsTeamWhicheverSideFired)
         EXPECT_EQ(s.battleCounters[kInfantryTally], c.credited ? 2 * result : 0);
     }
 }
+
+TEST(ImpactsTest, StrayRoundsPassOverVehicleTeamsAndGunCrews) {
+    // A side-0 rifleman's round (not a sweep) lands on the element where one
+    // member of a side-1 team stands. Members of a team with a vehicle, guns
+    // (class 15) included, are never examined: no draw and no harm; other
+    // teams' members are examined with one draw (here one of 100, a miss).
+    struct Case {
+        const char* name;
+        int teamType;
+        uint64_t draws;
+    } cases[] = {
+        {"rifle squad", kTRifleSquad, 1},
+        {"machine-gun team (class 11, no vehicle)", kTMGTeam, 1},
+        {"gun crew (class 15 with its gun)", kTGun, 0},
+        {"tank crew (class 22)", kTTank, 0},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.AddTeam(0, kTRifleSquad);
+        f.AddTeam(1, c.teamType);
+        f.Build();
+        PrepareBattleState();
+        BattleSoldier& s = f.Member(0, 0, 1);
+        Squads::Put(s, 2, 5, 2);
+        s.weaponState.selectedSlot = 0;
+        s.weaponState.selectedKind = 0;
+        s.weaponState.fireMode = 0;
+        s.weaponState.targetDistance = 40;
+        s.weaponState.targetDirection = 6;
+        s.weaponState.targetSoldier = -1;
+        s.weaponState.targetTeam = 0;
+        s.weaponState.targetSide = 1;
+        BattleSoldier& crewman = f.Member(1, 0, 1);
+        Squads::Put(crewman, 30, 6, 2);
+        SeedWhere([] { return GameRandom() % 128 == 100; });
+        EXPECT_EQ(DrawsOf([&] { ResolveImpact(s.weapons[0], 1, &s, 30, 6, false); }), c.draws) << c.name;
+        EXPECT_EQ(crewman.health, kHealthFit) << c.name;
+    }
+}

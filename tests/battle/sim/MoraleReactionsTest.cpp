@@ -321,3 +321,24 @@ TEST(MoraleReactionsTest, ThreatFacingFromTheMaskAndAimTargets) {
         EXPECT_EQ(v.facingChanged, 1);
     }
 }
+
+TEST(MoraleReactionsTest, AQuietTeamsNegativeThreatTiesWithoutADraw) {
+    // A quiet rifle squad: stress 0, alert 0, experience 256, no contact
+    // target (g 500), no threatened direction, command value 2. Its threat is
+    // 0 + (500 - 500) / 8 - 256 / 4 (nothing to lower) - 100 - 50 = -150; the
+    // check answers a tie (3) for a negative value without rolling, and a tie
+    // takes the command value as the command mark.
+    Forces x;
+    BattleTeam& team = x.f.Team(0, 0);
+    for (int k = 0; k < kMemberSlots; ++k)
+        if (BattleSoldier* s = MemberAt(team, k)) s->data.experience = 256;
+    team.stress = 0;
+    team.spotted = 0;
+    team.threatenedDirections = 0;
+    team.commandInForce = 2;
+    team.commandMark = 0;
+    EXPECT_EQ(DrawsOf([&] { TeamMoraleReaction(team); }), 0u);
+    EXPECT_EQ(team.commandMark, 2);
+    EXPECT_EQ(TeamSuppressionLevel(team), 0);
+    EXPECT_EQ(team.reacting, 0);
+}

@@ -160,7 +160,11 @@ TEST(MovementTest, BoggingDrawsAndStates) {
         {"bogs down, mud", kMud, 1, false, true, 2, 3, "radio 0/0 channel 3 cue 31 #28795"},
         {"stays bogged down", kMarsh, 2, false, true, 2, 3, nullptr},
         {"holds", kMarsh, 1, false, false, 1, 3, nullptr},
-        {"an immobilised vehicle stays so", kMarsh, 3, false, true, 3, 3, nullptr},
+        // The worsening draw takes any state other than 1 or 2 to 1; recovery
+        // only ever takes 2 to 1 and 1 to 0.
+        {"an immobilised vehicle starts to bog", kMarsh, 3, false, true, 1, 3, nullptr},
+        {"state 4 starts to bog", kMarsh, 4, false, true, 1, 3, nullptr},
+        {"an immobilised vehicle does not recover", kMarsh, 3, true, false, 3, 2, nullptr},
     };
     for (const Case& c : cases) {
         Drive d;

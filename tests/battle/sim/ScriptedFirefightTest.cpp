@@ -322,9 +322,9 @@ TEST(ScriptedFirefightTest, TheSameSeedGivesTheSameFirefight) {
     // order shows here first).
     EXPECT_EQ(a.casualties, 1);
     EXPECT_EQ(a.killed, 0);
-    EXPECT_EQ(a.everSuppressed, 6);
-    EXPECT_EQ(a.everPinned, 3);
-    EXPECT_EQ(a.everShaken, 0);
+    EXPECT_EQ(a.everSuppressed, 10);
+    EXPECT_EQ(a.everPinned, 6);
+    EXPECT_EQ(a.everShaken, 1);
     EXPECT_EQ(a.fuelDrumsLeft, 4);
     EXPECT_EQ(a.vehicleDamage, (std::vector<int>{44, 0}));  // the west tank hit, its crew out
 }

@@ -421,3 +421,74 @@ TEST(StatusPassTest, AFailedMoraleCheckIsNoCrisisUnderAnInspiredLeaderOrWithCaus
         EXPECT_TRUE(b.Radio().empty());
     }
 }
+
+TEST(StatusPassTest, ARotationIndexAtOrPastTheCountRunsNoTeamThatPass) {
+    // A restored or received state may carry an index at or past the team
+    // count: that pass runs no team and the index wraps to 0. Below the count
+    // the teams from the index run as usual.
+    struct Case {
+        int teams, index;
+        int first, last;  // the teams that ran their situation update (-1 none)
+        int after;
+    } cases[] = {
+        {1, 1, -1, -1, 0},
+        {3, 3, -1, -1, 0},
+        {3, 5, -1, -1, 0},
+        {3, 2, 2, 2, 0},
+        {9, 8, 8, 8, 0},
+        {9, 6, 6, 7, 8},
+    };
+    for (const Case& c : cases) {
+        StatusBattle b;
+        for (int i = 0; i < c.teams; ++i) b.f.AddTeam(0, kTRifleSquad);
+        b.f.AddTeam(1, kTRifleSquad);
+        b.f.Build();
+        for (int i = 0; i < c.teams; ++i) b.f.Place(0, i, 13 + i, 5);
+        b.f.Place(1, 0, 130, 5);
+        b.Start();
+        b.state.statusPass.teamRotation[0] = static_cast<int16_t>(c.index);
+        b.f.hooks.log.clear();
+        b.Pass(10);
+        for (int i = 0; i < c.teams; ++i)
+            EXPECT_EQ(b.f.hooks.Count("net.team 0/" + std::to_string(i)), i >= c.first && i <= c.last && c.first != -1 ? 1 : 0)
+                << c.teams << " teams from " << c.index << ": team " << i;
+        EXPECT_EQ(b.state.statusPass.teamRotation[0], c.after) << c.teams << " teams from " << c.index;
+    }
+}
+
+TEST(StatusPassTest, TheJamChecksMoraleTermCountsTheTeamsLoaderWhoeverHeIs) {
+    // d = 4 - state without a team loader, else (8 - the loader's state when
+    // below 4, else 4) - state; 0 from state 4 up. The gun team's loader is
+    // slot 2, its gunner slot 1; the rifle squad has no loader.
+    struct Case {
+        const char* name;
+        int teamType, slot, state, loaderState;
+        bool loaderFallen;
+        int d;
+    } cases[] = {
+        {"the loader himself, both at 3", kTGun, 2, 3, 3, false, 2},
+        {"the gunner at 3, loader at 3", kTGun, 1, 3, 3, false, 2},
+        {"the gunner at 2, loader at 4", kTGun, 1, 2, 4, false, 2},
+        {"the gunner at 3, a fallen loader at 2", kTGun, 1, 3, 2, true, 3},
+        {"the gunner at 4", kTGun, 1, 4, 1, false, 0},
+        {"a rifleman at 3 without a loader", kTRifleSquad, 1, 3, 4, false, 1},
+        {"a rifleman at 1 without a loader", kTRifleSquad, 1, 1, 4, false, 3},
+    };
+    for (const Case& c : cases) {
+        StatusBattle b;
+        b.f.AddTeam(0, c.teamType);
+        b.f.Build();
+        BattleTeam& team = b.f.Team(0, 0);
+        BattleSoldier& s = b.f.Member(0, 0, c.slot);
+        if (c.teamType == kTGun) {
+            ASSERT_EQ(team.loader, b.f.Member(0, 0, 2).id) << c.name;
+            BattleSoldier& loader = b.f.Member(0, 0, 2);
+            loader.moraleState = static_cast<uint8_t>(c.loaderState);
+            if (c.loaderFallen) loader.health = kHealthIncapacitated;
+        } else {
+            ASSERT_EQ(team.loader, -1) << c.name;
+        }
+        s.moraleState = static_cast<uint8_t>(c.state);
+        EXPECT_EQ(WeaponJamStrain(s), c.d) << c.name;
+    }
+}

@@ -25,6 +25,7 @@ enum : int {
     kHazard = 27,
     kBuilding = 28,
     kCost13 = 29,
+    kUpperFloor13 = 30,  // cost 13, floor level 1
 };
 
 void Costs(maptest::MapTestSupport& m, int id, int foot, int vehicle, uint32_t flags = 0) {
@@ -45,6 +46,8 @@ void Table(maptest::MapTestSupport& m) {
     Costs(m, kHazard, 10, 10, kElemFlagHazard);
     Costs(m, kBuilding, 10, 0, kElemFlagBuilding);
     Costs(m, kCost13, 13, 13);
+    Costs(m, kUpperFloor13, 13, 13);
+    m.map.elements[kUpperFloor13].floorLevel = 1;
     m.map.elements[309].classCost[3] = 7;
 }
 
@@ -186,6 +189,28 @@ TEST(StepCostsTest, SoldierStepTimesFromTheElementCost) {
         // "here" (8): no team pace minimum.
         EXPECT_EQ(t.Cost(c.x, c.y), (c.c + 5) / 2) << c.name;
         EXPECT_EQ(GameRandomDrawCount() - draws, 1u) << c.name;
+    }
+}
+
+TEST(StepCostsTest, ASoldiersClimbCountsFloorsWithoutAnEightBitWrap) {
+    // The climbing height is the height byte + 12 x the floor level, in full:
+    // height 250 on floor 1 is 262, twelve above height 250 on floor 0.
+    struct Case {
+        const char* name;
+        int sourceId, sourceHeight, targetId, targetHeight;
+        int c;
+    } cases[] = {
+        {"250 to 250 a floor up", kCost13, 250, kUpperFloor13, 250, 91},  // 13 + 13 x 12 / 2
+        {"250 a floor up to 250", kUpperFloor13, 250, kCost13, 250, 32},  // 13 + 13 x 12 / 8
+        {"10 a floor up to 20", kUpperFloor13, 10, kCost13, 20, 16},      // 22 to 20: 13 + 13 x 2 / 8
+        {"20 to 10 a floor up", kCost13, 20, kUpperFloor13, 10, 26},      // 20 to 22: 13 + 13 x 2 / 2
+    };
+    for (const Case& c : cases) {
+        SoldierStep t;
+        t.f.map.SetAt(21, 20, c.targetId, c.targetHeight);
+        t.f.map.SetAt(20, 20, c.sourceId, c.sourceHeight);
+        for (int32_t seed = 1; SoldierStep::NextCoin() != 0; ++seed) SetRandomSeed(seed);
+        EXPECT_EQ(t.Cost(21, 20), (c.c + 5) / 2) << c.name;
     }
 }
 

@@ -263,3 +263,33 @@ TEST(TeamAlertTest, AnIncapacitatedMemberCountsItsMoraleAndSuppressionTerms) {
     // 20 / 5 = 4 -> 29 + 483 x 4 / 512 = 32; x (4 + 1) / 5.
     EXPECT_EQ(t.stress, 32);
 }
+
+TEST(TeamAlertTest, ConcealingGroundIsTheSecondFlagBytesFirstBit) {
+    // At night with no contact target a team loses track when a draw mod 20
+    // is below cover + 20. On concealing ground (the second flag byte's 0x01,
+    // element flag 8) a rifle squad, whose type has no concealment flag, takes
+    // cover -3: a draw of 18 keeps track (state 2). Elsewhere, the second
+    // byte's 0x02 (flag 9) included, cover is 0 and every draw loses track:
+    // the members' alert levels and so the team's state drop to 1.
+    struct Case {
+        uint32_t elementFlags;
+        int state;  // the team's state after the draw of 18
+    } cases[] = {
+        {1u << 8, 2},
+        {1u << 9, 1},
+        {0, 1},
+    };
+    for (const Case& c : cases) {
+        AlertBattle b;
+        CurrentBattleMap().weatherCode = 6;
+        BattleTeam& t = b.f.Team(1, 0);
+        MapElementType& ground = CurrentBattleMap().elements[static_cast<size_t>(MapTileAt(t.tile).elementId[t.element])];
+        ground.flags = c.elementFlags;
+        t.spotted = 2;
+        t.exposure = 90;
+        b.SetMembers(1, 2, 30);
+        SeedWhere([] { return GameRandom() % 20 == 18; });
+        EXPECT_EQ(DrawsOf([&] { UpdateTeamAlert(t); }), 1u) << c.elementFlags;
+        EXPECT_EQ(t.spotted, c.state) << c.elementFlags;
+    }
+}

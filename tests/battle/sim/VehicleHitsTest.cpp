@@ -8,6 +8,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/Impacts.h"
 #include "battle/sim/VehicleHits.h"
+#include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/VehicleRules.h"
 #include "rules/GameRandom.h"
@@ -207,4 +208,43 @@ TEST(VehicleHitsTest, AVehicleOnTheTileTakesAStrayRoundFirst) {
     EXPECT_EQ(s.weaponState.targetVehicle, -1);
     EXPECT_EQ(s.weaponState.targetTeam, 0);
     EXPECT_EQ(s.weaponState.targetSide, 0);
+}
+
+TEST(VehicleHitsTest, TheResultIsWhetherTheHitKnockedTheVehicleOut) {
+    // A side-1 rifleman's high-explosive round on the tank's turret (kind 1,
+    // effect 120, armour 0, direction 2, grade 2, facet 2, height class 0)
+    // against toughness 100. Only a knock-out answers 1 and earns the credit:
+    // a destroyed gun (damage 0 -> 2) answers 0, with no tally, no voice cue
+    // and no draw for the second credit.
+    struct Case {
+        int32_t seed;
+        int result;
+        uint8_t damage;  // the damage bits afterwards (knock-outs keep bit 16)
+        int tally;       // the shooter's armour tally
+        int cues;        // voice cues 20 and 21 played
+        uint64_t draws;
+    } cases[] = {
+        {26, 0, 2, 0, 0, 10},
+        {4, 1, 0, 2, 1, 0},  // the second credit goes to the shooter again (draw mod 3)
+    };
+    for (const Case& c : cases) {
+        TankAndSquad t;
+        t.Type().mount[0].valueS[0] = 100;  // toughness
+        BattleSoldier& s = t.Rifleman();
+        s.weaponState.targetDistance = 200;  // beyond 80: the driver's evasion roll
+        BattleVehicle& v = t.Tank();  // a knock-out hands the vehicle on to a lost-vehicle team
+        t.f.hooks.log.clear();
+        SetRandomSeed(c.seed);
+        int result = -1;
+        const uint64_t draws = DrawsOf([&] { result = DamageVehicle(v, &s, 1, 120, 0, 2, 2, 1, 2, 0, -1); });
+        EXPECT_EQ(result, c.result) << c.seed;
+        if (c.result == 0) {
+            EXPECT_EQ(v.damage, c.damage) << c.seed;
+            EXPECT_EQ(draws, c.draws) << c.seed;
+        } else {
+            EXPECT_TRUE(v.damage & kDamageKnockedOut) << c.seed;
+        }
+        EXPECT_EQ(s.battleCounters[kArmourTally], c.tally) << c.seed;
+        EXPECT_EQ(t.f.hooks.Count("voice 20") + t.f.hooks.Count("voice 21"), c.cues) << c.seed;
+    }
 }

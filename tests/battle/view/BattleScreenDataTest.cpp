@@ -102,7 +102,7 @@ TEST(BattleScreenData, PanelSetsHaveTheirSizesAndFrames) {
         int set, frame;
         uint32_t x, y, argb;
     } probes[] = {
-        {9, 0, 420, 100, 0xFF605A3Eu}, {15, 0, 40, 6, 0xFF96C878u}, {18, 0, 40, 6, 0xFF963228u},
+        {9, 0, 420, 100, 0xFF605A3Eu}, {15, 0, 40, 6, 0xFF1E5A28u}, {18, 0, 40, 6, 0xFFF09682u},
         {21, 0, 20, 12, 0xFF469646u},  {21, 2, 20, 12, 0xFFBE3228u}, {86, 2, 80, 10, 0xFFB43228u},
         {86, 2, 30, 16, 0xFF141410u},  {83, 0, 4, 11, 0xFF8C1E1Eu},  {83, 0, 4, 2, 0u},
         {87, 0, 4, 0, 0xFFE62828u},    {87, 0, 0, 0, 0u},

@@ -75,7 +75,7 @@ protected:
         InitScenePools();
         InitOverlayPool();
         ResetDecorations();
-        ViewHooks hooks;
+        struct ViewHooks hooks;
         hooks.isOverviewOpen = [] { return gOverviewOpen; };
         InstallViewHooks(hooks);
     }

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "../../gfx/DrawingFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
@@ -44,7 +44,7 @@
 
 namespace {
 
-uint32_t gNow = 0;
+uint32_t gFakeNow = 0;
 
 void MovePointer(int x, int y) {
     SDL_Event e{};
@@ -100,9 +100,9 @@ protected:
         SetViewMapSize(1920, 1920);
         GetViewState().screen = Rect{0, 0, 640, 480};
         PlaceView(Rect{0, 0, 640, 480}, 0, 0);
-        gNow = 0;
+        gFakeNow = 0;
         ViewClocks clocks;
-        clocks.systemMs = [] { return gNow; };
+        clocks.systemMs = [] { return gFakeNow; };
         SetViewClocks(clocks);
         SetSetting(kSetScroll, 2);
         PlatformResetInputState();
@@ -157,7 +157,7 @@ TEST_F(BattleScreenTest, EdgeScrollingAcceleratesInTwentyMillisecondStepsAndStar
         {1720, 1, 786},
     };
     for (const auto& c : calls) {
-        gNow = c.now;
+        gFakeNow = c.now;
         ScrollViewAtScreenEdge();
         EXPECT_EQ(GetScrollState().step, c.step) << c.now;
         EXPECT_EQ(GetViewState().viewMap.left, c.left) << c.now;
@@ -165,13 +165,13 @@ TEST_F(BattleScreenTest, EdgeScrollingAcceleratesInTwentyMillisecondStepsAndStar
     // Another edge starts at step 0.
     MovePointer(639, 240);
     EXPECT_EQ(GetEdgeScrollDirection(), 'f');
-    gNow = 1730;
+    gFakeNow = 1730;
     ScrollViewAtScreenEdge();
     EXPECT_EQ(GetScrollState().step, 0);
     EXPECT_EQ(GetViewState().viewMap.left, 787);
     // Nothing while a popup is open.
     OpenPopup(1);
-    gNow = 1750;
+    gFakeNow = 1750;
     ScrollViewAtScreenEdge();
     ClosePopup();
     EXPECT_EQ(GetViewState().viewMap.left, 787);
@@ -597,7 +597,7 @@ TEST_F(BattleScreenTest, AHeldButtonRepeatsOnTheClockItsPressWasTakenOn) {
     repeats = 0;
     uint32_t platformNow = 1000;
     SetPlatformClockOverride([&platformNow] { return platformNow; });
-    gNow = 50000;
+    gFakeNow = 50000;
     Gadget button;
     Gadget::Init(&button, 11, Rect{10, 10, 40, 30}, -1, reinterpret_cast<void*>(+[](Gadget*) { ++repeats; }));
     // Held, with the pointer inside: the callback runs only there.

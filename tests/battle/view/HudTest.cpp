@@ -16,7 +16,7 @@
 
 #include "../../gfx/DrawingFixture.h"
 #include "../BattleFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"

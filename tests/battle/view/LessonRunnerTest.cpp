@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../BattleFixture.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/ControlCells.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"

@@ -446,11 +446,13 @@ struct ScriptWant {
 // 11 BARRAGE_ACTIVE, 12 AIR_STRIKE_ACTIVE, 13 CHANGE_VL_CONTROL,
 // 14 ZOOM_ACTIVE, 15 ZOOM_INACTIVE, 16 ARROW_HIGH.
 const ScriptWant kDemo[] = {
+    // The first lesson's squad and MG team start at the low wall, its mortar
+    // team and tank south of the woods, told to hide there.
     {"boot0.txt",
-     Joined(kSide0, kFarOff),
+     Joined({{0, 0, 488, 5, 0}, {0, 1, 486, 5, 0}, {0, 2, 812, 5, 0}, {0, 3, 844, 5, 0}}, kFarOff),
      "Lesson 1: Moving your men\n",
      {
-         {9, {0, 0, 0, 0}, {5, 2, 3, 6, 2, 3, 6, 2, 3}, {3}, {}},
+         {9, {0, 0, 0, 0}, {10, 10, 5, 2, 3, 6, 2, 3, 6, 2, 3}, {3}, {}},
          {10, {0, 0, 0, 0}, {3}, {5, 3}, {}},
          {11, {0, 0, 0, 0}, {3}, {3}, {}},
          {2, {0, 0, 11, 17}, {4, 1, 3}, {3}, {3}},
@@ -488,7 +490,7 @@ const ScriptWant kDemo[] = {
      "Lesson 5: Victory locations\n",
      {
          {0, {0, 0, 0, 0}, {4, 16, 13, 3}, {}, {}},
-         {2, {0, 0, 13, 15}, {14, 3, 3}, {15, 13, 3}, {3}},
+         {2, {0, 0, 1, 13}, {14, 3, 3}, {15, 13, 3}, {3}},
      },
      "Boot camp complete\n"},
 };

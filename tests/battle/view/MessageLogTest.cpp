@@ -276,7 +276,7 @@ TEST_F(MessageLogTest, OutsideTheBattleScreenTheStrategicScreenSelectsTheUnit) {
     ASSERT_NE(GetScreenMode(), kScreenModeBattle);
     CurrentBattleUnits().battle.localSide = 1;
     gStrategicUnits.clear();
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.strategicSelectUnit = [](int unitId) { gStrategicUnits.push_back(unitId); };
     InstallViewHooks(hooks);
     MessageLog log(0, 0, 200, 72, -1, 64);

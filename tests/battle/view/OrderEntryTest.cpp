@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../BattleFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"

@@ -148,7 +148,7 @@ TEST_F(Overlay, LowerPassStepsInOrder) {
     ASSERT_EQ(TextStyleAt(2).faceBits, 0);
     gGirderLog = &recorder_;
     gGirderAt = -1;
-    ViewHooks girders;
+    struct ViewHooks girders;
     girders.drawBridgeGirders = [] {
         gGirderAt = static_cast<int>(gGirderLog->Records().size());
         return true;
@@ -389,7 +389,7 @@ struct SentColour : ViewNetHooks {
 }  // namespace
 
 TEST_F(OverlayUnits, OutlineRules) {
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.teamUnderPointer = [] { return gPointer; };
     hooks.isTeamSelectedOrGrouped = [](const BattleTeam* t) { return t == gSelected; };
     InstallViewHooks(hooks);
@@ -565,7 +565,7 @@ TEST_F(OverlayUnits, ForceBarsAndTimeLeft) {
 
 TEST_F(Overlay, LessonShowsOnlyItsCaption) {
     ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg").c_str(), 1));
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.isLessonRunning = [] { return true; };
     InstallViewHooks(hooks);
     const int32_t showTimer = GetSetting(kSetShowTimer);

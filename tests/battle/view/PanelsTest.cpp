@@ -630,7 +630,7 @@ TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
 
 // --- scale 0, the overview's orders, the facing markers' pictures, a missing picture ---
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/view/PanelBitmap.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"

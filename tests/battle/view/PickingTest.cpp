@@ -25,7 +25,7 @@
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../BattleFixture.h"
 #include "SolidSoldierSet.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/map/MapStateHash.h"

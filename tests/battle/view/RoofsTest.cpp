@@ -410,7 +410,7 @@ TEST_F(RoofPictureTest, TheSceneStepsDrawThroughTheView) {
     InstallDrawRecorder(&recorder);
     DrawRemovedRoofs();
     DrawShownRoofs();
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.isOverviewOpen = OverviewOpen;
     InstallViewHooks(hooks);
     DrawRemovedRoofs();  // the full overview map is open: nothing
@@ -686,7 +686,7 @@ TEST(RoofStates, FramesOfTheEdgeCases) {
     battle.localSide = 0;
     battle.battlePhase = true;
     battle.seeEnemy[0] = false;
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.roofCoverPass = TestCoverPass;
     InstallViewHooks(hooks);
     struct Frame {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../../gfx/DrawingFixture.h"
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"
@@ -657,6 +657,30 @@ TEST_F(RosterPanels, VehicleHeaderRow) {
 
 // Above the inset map (bottom-left, 176 high): 5 pixels right of the view's
 // left edge, ending at 768 - 176 = 592. A free monitor whose rows reach the
+// F2 hides the panels: the monitor draws nothing and takes no press until
+// F2 shows them again; selecting a team lays the monitor out and shows it.
+TEST_F(RosterPanels, HiddenPanelsHideTheMonitor) {
+    Teams(5);
+    for (int k = 0; k < 5; ++k) records_.Team(0, 1).data.members[k] = static_cast<int16_t>(k);
+    SelectTeam(&records_.Team(0, 1));
+    SetSetting(kSetSoldierMon, 1);
+    LayoutSoldierMonitor();  // 849, 456 .. 1019, 582
+    ASSERT_FALSE(Record(DrawMonitorForced).empty());
+    ASSERT_TRUE(OnSoldierMonitorPress(900, 500, kModRightButton));
+    ToggleHudPanels();
+    EXPECT_EQ(Record(DrawMonitorForced), std::vector<std::string>{});
+    EXPECT_FALSE(OnSoldierMonitorPress(900, 500, kModRightButton));
+    ToggleHudPanels();
+    EXPECT_FALSE(Record(DrawMonitorForced).empty());
+    EXPECT_TRUE(OnSoldierMonitorPress(900, 500, kModRightButton));
+    ToggleHudPanels();
+    SelectTeam(&records_.Team(0, 1));
+    LayoutSoldierMonitor();
+    EXPECT_FALSE(Record(DrawMonitorForced).empty());
+    ToggleHudPanels();
+    ToggleHudPanels();
+}
+
 // view's bottom when drawn docks at the bottom edge; one that stops short
 // stays free.
 TEST_F(RosterPanels, MonitorAboveTheInsetAndDrawnDownToTheBottom) {

@@ -18,7 +18,7 @@
 #include "../../../tools/writers/DrawingFormats.h"
 #include "../../gfx/DrawingFixture.h"
 #include "../BattleFixture.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"
@@ -43,7 +43,7 @@ namespace {
 // Teams per side; each team has one soldier (soldier t in member slot 0).
 constexpr int kTeams = 22;
 constexpr int kMapTiles = 40;  // 2560 x 2560 map pixels
-uint32_t gNow = 1000;
+uint32_t gFakeNow = 1000;
 
 void MoveTo(int x, int y) {
     SDL_Event e{};
@@ -103,8 +103,8 @@ protected:
         ResetViewState();
         SetViewMapSize(kMapTiles * 64, kMapTiles * 64);
         PlaceView(Rect{0, 0, 640, 480}, 0, 0);
-        gNow = 1000;
-        SetPlatformClockOverride([] { return gNow; });
+        gFakeNow = 1000;
+        SetPlatformClockOverride([] { return gFakeNow; });
         PlatformResetInputState();
         ResetInputStateForTests();
         SetWindowFocus(true);
@@ -612,7 +612,7 @@ TEST_F(SelectionGroupsTest, TheBandMode) {
         g.Free();
         MoveTo(100, 100);
         LeftButton(true, 100, 100);
-        BeginPendingPress(100, 100, 0, gNow, nullptr, nullptr);
+        BeginPendingPress(100, 100, 0, gFakeNow, nullptr, nullptr);
         GetPointerState().mode = kPointerNone;
         BeginBandSelect(100, 100);
         ASSERT_EQ(GetPointerMode(), kPointerBand);
@@ -642,7 +642,7 @@ TEST_F(SelectionGroupsTest, TheBandMode) {
 TEST_F(SelectionGroupsTest, ABandHeldStillOnThePressPointTurnsIntoGrabScrolling) {
     MoveTo(100, 100);
     LeftButton(true, 100, 100);
-    BeginPendingPress(100, 100, 0, gNow, nullptr, nullptr);
+    BeginPendingPress(100, 100, 0, gFakeNow, nullptr, nullptr);
     GetPointerState().mode = kPointerNone;
     BeginBandSelect(100, 100);
     // (time from the first frame, mode afterwards)
@@ -650,9 +650,9 @@ TEST_F(SelectionGroupsTest, ABandHeldStillOnThePressPointTurnsIntoGrabScrolling)
         uint32_t at;
         int mode;
     } frames[] = {{0, kPointerBand}, {600, kPointerBand}, {601, kPointerGrabScroll}};
-    const uint32_t start = gNow;
+    const uint32_t start = gFakeNow;
     for (const auto& f : frames) {
-        gNow = start + f.at;
+        gFakeNow = start + f.at;
         TrackPointerMode();
         EXPECT_EQ(GetPointerMode(), f.mode) << f.at;
     }

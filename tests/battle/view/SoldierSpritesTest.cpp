@@ -809,26 +809,28 @@ TEST(SoldierSpritesKit, SoldierSetHoldsEveryAnimation) {
         EXPECT_TRUE(IsMovingSequence(set.listA[static_cast<size_t>(id)])) << id;
         EXPECT_EQ(SequencePlayMode(set.listA[static_cast<size_t>(id)]), 2) << id;
     }
-    // The standing frame facing south holds remapped runs of entries 0..2.
+    // The standing frame facing south holds remapped runs of entries 1..3.
     const int frame = set.ListValue(set.listB[static_cast<size_t>(set.ListValue(set.listA[0], 0))], 4);
     const uint8_t* bytes = set.FrameBytes(frame);
     const size_t size = set.frameDataSize[static_cast<size_t>(frame)];
     bool remap[3] = {false, false, false};
     for (size_t i = 0; i < size; ++i)
-        if (bytes[i] >= 0xC0 && bytes[i] <= 0xC2) remap[bytes[i] - 0xC0] = true;
+        if (bytes[i] >= 0xC1 && bytes[i] <= 0xC3) remap[bytes[i] - 0xC1] = true;
     EXPECT_TRUE(remap[0] && remap[1] && remap[2]);
 }
 
 // Uniforms.txt: two nations (olive, field grey) and their winter block, read
 // with the demo's two nations: the winter offset is 24; the tunic's shift
-// (entry 0 of a set) differs between the three and turns winter light.
+// (entry 1 of a set; entry 0 is not used) differs between the three and
+// turns winter light.
 TEST(SoldierSpritesKit, UniformsOliveFieldGreyAndWinter) {
     const std::vector<uint8_t> bytes = ReadKitFile("Data/Base/Uniforms.txt");
     ParseUniformText(std::string(bytes.begin(), bytes.end()), 2);
     EXPECT_EQ(UniformWinterOffset(), 24);
     const std::vector<uint32_t>& t = UniformRemapTable();
     ASSERT_EQ(t.size(), 2u * 2 * 192);
-    const uint32_t olive = t[0], grey = t[192], winter = t[384];
+    EXPECT_EQ(t[0], 0u);
+    const uint32_t olive = t[1], grey = t[193], winter = t[385];
     EXPECT_NE(olive, grey);
     EXPECT_NE(olive, winter);
     // base tunic 0x787870: olive 0x6E7440 is (-1, 0, -6) steps, field grey
@@ -837,6 +839,58 @@ TEST(SoldierSpritesKit, UniformsOliveFieldGreyAndWinter) {
     EXPECT_EQ(grey, 0x00FF0000u);
     EXPECT_EQ(winter, 0x000E0E0Eu);
     ParseUniformText(std::string(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's soldier frames as a player sees them and as a click tests them:
+// every frame is written with the defined codes only (remapped runs
+// 0xC1..0xC8), and every pixel the atlas blitter draws, with the outline
+// colour given, answers the hit test; the hit test answers nowhere else but
+// one column past the right end of a drawn run.
+TEST(SoldierSpritesKit, EveryDrawnPixelOfEverySoldierFrameAnswersTheHitTest) {
+    SpriteSetSlot set;
+    ASSERT_TRUE(ParseSpriteSet(&set, ReadKitFile("Graphics/Soldier"), 2));
+    ASSERT_EQ(set.frameCount, 480);
+    const uint32_t kUndrawn = 0x00ABCDEFu;  // no drawn pixel has alpha 0
+    int drawn = 0, missed = 0, stray = 0;
+    for (int frame = 0; frame < set.frameCount; ++frame) {
+        const SpriteFrameHeader& h = set.headers[static_cast<size_t>(frame)];
+        const uint8_t* bytes = set.FrameBytes(frame);
+        const size_t size = set.frameDataSize[static_cast<size_t>(frame)];
+        for (int row = 0; row < h.height; ++row) {
+            const uint16_t off = static_cast<uint16_t>(bytes[2 * row] | bytes[2 * row + 1] << 8);
+            if (off == 0xFFFF) continue;
+            for (size_t p = static_cast<size_t>(2 * h.height) + off; p < size && bytes[p] != 0xED;) {
+                const uint8_t code = bytes[p], n = bytes[p + 1];
+                const bool literal = code == 0xFF || (code >= 0xC1 && code <= 0xC8);
+                ASSERT_TRUE(literal || code == 0x00 || code == 0xF5 || code == 0xF7 || code == 0xF9)
+                    << "frame " << frame << " row " << row << " code " << int(code);
+                p += 2 + (literal ? 2 * static_cast<size_t>(n) : 0);
+            }
+        }
+        std::vector<uint32_t> px(static_cast<size_t>(h.width) * h.height, kUndrawn);
+        BlitRleFrameClipped(h.width, h.height, 0, 0, bytes, size, px.data(), 4 * h.width, h.width, h.height, 0x07E0,
+                            nullptr, 0);
+        auto isDrawn = [&](int x, int y) {
+            return x >= 0 && x < h.width && px[static_cast<size_t>(y) * h.width + static_cast<size_t>(x)] != kUndrawn;
+        };
+        for (int y = 0; y < h.height; ++y)
+            for (int x = 0; x < h.width; ++x) {
+                const bool hit = GetRleFramePixel(x, y, h.width, h.height, bytes, size);
+                if (isDrawn(x, y)) {
+                    ++drawn;
+                    if (!hit) ++missed;
+                } else if (hit && !isDrawn(x - 1, y)) {
+                    ++stray;
+                }
+            }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(missed, 0) << "of " << drawn << " drawn pixels";
+    EXPECT_EQ(stray, 0);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(ViewStateTest, MapRectMovesByTheStrategicOriginOutsideTheBattleScreen) {
     EXPECT_EQ(r.right, 64);
     EXPECT_EQ(r.bottom, 64);
 
-    ViewHooks h;
+    struct ViewHooks h;
     h.strategicViewOrigin = [](int32_t* x, int32_t* y) {
         *x = -50;
         *y = 20;
@@ -98,7 +98,7 @@ TEST_F(ViewStateTest, MapRectMovesByTheStrategicOriginOutsideTheBattleScreen) {
 TEST_F(ViewStateTest, OpenOverviewTakesOverTheConversions) {
     PlaceView(Rect{0, 0, 640, 480}, 300, 200);
     static bool open = true;
-    ViewHooks h;
+    struct ViewHooks h;
     h.isOverviewOpen = [] { return open; };
     h.overviewMapToScreen = [](int32_t x, int32_t y, int32_t* ox, int32_t* oy) {
         *ox = x / 4 + 700;
@@ -186,7 +186,7 @@ TEST_F(ViewStateTest, ScrollRefusedDuringAPassAndWhenTheLessonTakesIt) {
 
     static int told = 0;
     static bool completes = true;
-    ViewHooks h;
+    struct ViewHooks h;
     h.isLessonRunning = [] { return true; };
     h.lessonScrollTrigger = [](int32_t, int32_t) {
         ++told;

@@ -247,8 +247,11 @@ TEST(StratMapFile, ConnectionsAreSymmetricAndBadLinesRefused) {
         const char* message;
     } cases[] = {
         {"65\n", "Invalid number of 65 maps in StratMap.txt."},
-        {"", "Invalid number of 0 maps in StratMap.txt."},
-        {"# no data line\n", "Invalid number of 0 maps in StratMap.txt."},
+        {"0\n", "Invalid number of 0 maps in StratMap.txt."},
+        {"", "The file StratMap.txt is empty: it has no line with the number of maps."},
+        {"# no data line\n", "The file StratMap.txt is empty: it has no line with the number of maps."},
+        {"\x8f\x02Q\n", "The file StratMap.txt is damaged: its first line should give the number of maps (1 to 64)."},
+        {" -x\n", "The file StratMap.txt is damaged: its first line should give the number of maps (1 to 64)."},
         {"2\nGood\n../x\n", "Error reading map names in file StratMap.txt."},
         {text("0\n"), "Invalid number of 0 connections in StratMap.txt."},
         {text("2\n3, 7\n3, 8\n"), "Error reading map connection 1 in file StratMap.txt."},

@@ -21,14 +21,15 @@
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "platform/paths.h"
 #include "CampaignTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kBattle = "Data/Battles/Village Skirmish.scn";
-const char* const kOperation = "Data/Ops/River Crossing.scn";
-const char* const kCampaign = "Data/Campaign/Hollow Crossing.scn";
+const char* const kBattle = "Data/Battles/Village Skirmish";
+const char* const kOperation = "Data/Ops/River Crossing";
+const char* const kCampaign = "Data/Campaign/Hollow Crossing";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -97,8 +98,26 @@ TEST_F(GameStateDemo, StartSaveLoadSaveGivesTheSameBytes) {
         const std::string again = Temp("again.sav");
         ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
         EXPECT_EQ(first, ReadFile(again));
-        EXPECT_FALSE(fs::exists(path + ".tmp"));  // the temporary beside the target is gone
+        for (const auto& e : fs::directory_iterator(dir_))  // the temporaries beside the targets are gone
+            EXPECT_FALSE(IsAtomicWriteTemporary(e.path().filename().string())) << e.path();
     }
+}
+
+// What stood after a text's terminator is not carried into the next save.
+TEST_F(GameStateDemo, BytesAfterATextAreNotCarried) {
+    GameState* gs = Start(kOperation);
+    const std::string good = Serialized(gs);
+    const size_t name = 1656, briefing = 1656 + 320 + 4 + 1, fileName = briefing + 8192 + 16 +
+                            20 * (gs->scenario.arrivals[0].size() + gs->scenario.arrivals[1].size()) + 128 + 17;
+    std::string tails = good;
+    for (size_t at : {name + 200, name + 310, briefing + 4000, briefing + 8000, fileName + 250}) {
+        ASSERT_EQ(tails[at], '\0') << at;
+        tails[at] = 'x';
+    }
+    const std::string path = Temp("tails.sav");
+    WriteFile(path, tails);
+    ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+    EXPECT_EQ(Serialized(GameStateHolder::Current()), good);
 }
 
 TEST_F(GameStateDemo, DemoScenariosStartAsTheirKinds) {
@@ -154,7 +173,27 @@ TEST_F(GameStateDemo, DamagedSaveIsRefusedAndTheRunningGameStays) {
         {"change log of map 200", 0, zoneList - 1, 200, true},
         {"force count 100000", 0, forceCount, 100000, false},
         {"first force's tree count huge", 0, forceCount + 6, 0xFFFF, false},
+        // Fields outside their ranges.
+        {"local side 2", 0, 0, 2, true},
+        {"difficulty 4", 0, 8, 4, false},
+        {"strength of side 1 is 5", 0, 16, 5, false},
+        {"game kind 5", 0, 40, 5, false},
+        {"battle grid cell 3", 0, 44 + 7, 3, true},
+        {"days elapsed negative", 0, 1645, 0x80, true},
+        {"day count 26", 0, 1646, 26, true},
+        {"weather setting 4", 0, 1656 + 320, 4, false},
+        {"map count 65", 0, 1656 + 324, 65, true},
+        {"support flags 8", 0, arrivalCounts - 4, 8, false},
+        {"an arrival's map 64", 0, arrivalCounts + 8 + 4, 64, true},
+        {"an arrival's alternative map 70", 0, arrivalCounts + 8 + 12, 70, true},
+        {"map owner 3", 0, arrivalCounts + 8 + arrivals + 5, 3, true},
+        {"map flag 2", 0, arrivalCounts + 8 + arrivals + 64 + 5, 2, true},
+        {"supply level 4", 0, arrivalCounts + 8 + arrivals + 128 + 8, 4, false},
+        {"zone holder 3", 0, zoneList + 1 + 3, 3, true},
+        {"campaign control grid cell 3", 0, good.size() - 15 - 1600 * 50 + 7, 3, true},
+        {"battle status 16", 0, good.size() - 15, 16, true},
     };
+    ASSERT_GT(zoneBlocks, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bad = good;
@@ -190,6 +229,37 @@ TEST_F(GameStateDemo, ScenarioStampsAndIndexesAreChecked) {
         EXPECT_EQ(ReadScenarioFile(path.c_str(), &sd), c.accepted ? 1 : 0) << c.stamp;
         ScenarioHeader h;
         EXPECT_EQ(ReadScenarioHeader(path.c_str(), &h), c.accepted ? 1 : -1) << c.stamp;
+    }
+    // Fields outside their ranges refuse the scenario.
+    const size_t sides = 320 + 4 + 1 + 8192;
+    const int32_t first = I32At(good, sides + 4), second = I32At(good, sides + 8 + 20 * first + 4);
+    const size_t maps = sides + 16 + 20 * static_cast<size_t>(first + second);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(static_cast<uint8_t>(good[maps]), 255u) << "a map takes part";
+    struct Field {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool byte;
+    } fields[] = {
+        {"kind 0", 312, 0, false},
+        {"weather setting 4", 320, 4, false},
+        {"map count 65", 324, 65, true},
+        {"support flags of side 0 are 8", sides, 8, false},
+        {"an arrival's map 64", sides + 8 + 4, 64, true},
+        {"an arrival's alternative map 64", sides + 8 + 12, 64, true},
+        {"owner 3", maps + 1, 3, true},
+        {"flag 2", maps + 2, 2, true},
+        {"supply level of side 1 is -1", good.size() - 5, -1, false},
+    };
+    for (const Field& f : fields) {
+        std::string bytes = good;
+        if (f.byte) bytes[f.at] = static_cast<char>(f.value);
+        else PutI32(&bytes, f.at, f.value);
+        const std::string path = Temp("range.scn");
+        WriteFile(path, bytes);
+        ScenarioData sd;
+        EXPECT_EQ(ReadScenarioFile(path.c_str(), &sd), 0) << f.what;
     }
     // A scenario naming a battle-group row that does not exist starts nothing.
     ScenarioData sd;

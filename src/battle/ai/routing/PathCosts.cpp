@@ -154,7 +154,7 @@ int32_t PathStepCost(int fromTile, int fromElement, int toTile, int toElement, i
         }
     }
     // 5. The diagonal factor.
-    if (!crossing && (direction & 1) != 0) cost = static_cast<int64_t>(static_cast<double>(cost) * 1.4142);
+    if (!crossing && (direction & 1) != 0) cost = PathDiagonalCost(cost);
     // 6. Weights and exposure. A negative step (a bad element table, refused
     // at load) counts as blocked, so that no sum of steps can fall.
     int64_t total = cost * distanceWeight;
@@ -162,6 +162,10 @@ int32_t PathStepCost(int fromTile, int fromElement, int toTile, int toElement, i
     if (total <= 0) return 0;
     return Saturate(total);
 }
+
+// Worked in integers: 5000 x 1.4142 is 7071, where the double product
+// (7070.9999999999995) would truncate to 7070.
+int64_t PathDiagonalCost(int64_t cost) { return cost * 14142 / 10000; }
 
 int64_t StraightWalkCost(int fromTile, int fromElement, int toTile, int toElement, int column, int distanceWeight,
                          int exposureWeight, bool* obstacle, bool bridgeCrossingAllowed) {

@@ -44,6 +44,8 @@ int64_t PathEstimate(int fromTile, int fromElement, int toTile, int toElement, i
 // tile's macro cell has no analysis record (the last columns or rows of a map
 // whose size is not a multiple of 3).
 int32_t ExposurePenalty(int tile, int column, int exposureWeight);
+// A diagonal step's cost: cost x 1.4142, truncated.
+int64_t PathDiagonalCost(int64_t cost);
 
 bool CanColumnEnterElement(int tile, int element, int column, bool approach);
 

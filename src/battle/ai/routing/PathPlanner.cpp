@@ -702,7 +702,7 @@ int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toE
             if (ElementBreakdownValue(target) > 0) cost += 5 * static_cast<int64_t>(ElementBreakdownValue(target));
         }
     }
-    if ((direction & 1) != 0) cost = static_cast<int64_t>(static_cast<double>(cost) * 1.4142);
+    if ((direction & 1) != 0) cost = PathDiagonalCost(cost);
     int64_t total = cost * distanceWeight_;
     if (total > 0) {
         PathTileFacts& t = a.tileFacts[static_cast<size_t>(toTile)];

@@ -3,7 +3,7 @@
 // Before the units' hooks, whose ViewHooks() accessor hides the struct name.
 #include "battle/view/ViewHooks.h"
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamEngagement.h"

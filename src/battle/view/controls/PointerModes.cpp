@@ -4,7 +4,7 @@
 
 // First: the units' hooks declare a function of the same name.
 #include "battle/view/ViewHooks.h"
-#include "battle/ai/TacticalQueries.h"
+#include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"
@@ -12,7 +12,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/TeamRules.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/Hud.h"
 #include "battle/view/InsetMap.h"

@@ -9,7 +9,7 @@
 // same name.
 #include "battle/view/ViewHooks.h"
 
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"

@@ -2,7 +2,7 @@
 // the pictures through the units' view hooks (their installed form draws
 // only while the view is shown), whose accessor shares its name with the
 // view's own hook record.
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"

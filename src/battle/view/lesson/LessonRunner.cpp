@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/ai/CommandOrders.h"
-#include "battle/ai/CommanderSeams.h"
-#include "battle/ai/OrderNodes.h"
+#include "battle/ai/orders/CommandOrders.h"
+#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/sim/BattleOutcome.h"

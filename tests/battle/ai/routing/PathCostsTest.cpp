@@ -56,6 +56,20 @@ TEST(PathCosts, StepCosts) {
     EXPECT_EQ(PathStepCost(9, 4, 9, 5, 2, 255, 1, 1, true, nullptr, nullptr), 0);
 }
 
+TEST(PathCosts, TheDiagonalFactorIsExact) {
+    // cost x 1.4142 truncated, worked exactly: 5000 x 1.4142 is 7071 (a double
+    // product falls just short of it and would truncate to 7070).
+    const int64_t cases[][2] = {{0, 0},         {1, 1},         {10, 14},       {29, 41},
+                                {5000, 7071},   {10000, 14142}, {45000, 63639}, {185000, 261627}};
+    for (const auto& c : cases) EXPECT_EQ(PathDiagonalCost(c[0]), c[1]) << c[0];
+    // Through a step: a diagonal foot step onto foot cost 5000, A = 1, B = 1.
+    RoutingTestMap m(7, 6);
+    m.map.elements[static_cast<size_t>(kHazard)].footCost[1] = 5000;
+    m.Set(7, 5, kHazard);
+    m.Finish();
+    EXPECT_EQ(PathStepCost(7, 0, 7, 5, 3, 255, 1, 1, true, nullptr, nullptr), 7072);
+}
+
 TEST(PathCosts, VehicleNeedsAPassableBlockOfThree) {
     RoutingTestMap m(6, 6);
     const int col = 2;

@@ -1,1 +1,0 @@
-#include "battle/ai/CommandLayerStandIns.h"

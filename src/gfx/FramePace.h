@@ -1,0 +1,16 @@
+#pragma once
+// The pace of RenderFrame (at most one frame every 6 ms), for the main loop's wait.
+#include <cstdint>
+
+// Milliseconds until RenderFrame draws again (0: the next call draws).
+uint32_t RenderFrameDueInMs();
+
+// While on, the draw calls of every frame drawn are recorded and compared
+// with the frame before's (the main loop turns it on when the screen may
+// have come to rest); turning it off forgets the frame held. A change inside
+// a texture that is drawn the same way is not seen.
+void SetFrameComparison(bool on);
+// The last frame drawn against the one before it: kNone while the comparison
+// is off or has held fewer than two frames.
+enum class FrameComparison { kNone, kSame, kChanged };
+FrameComparison LastFrameComparison();
