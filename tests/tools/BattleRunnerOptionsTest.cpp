@@ -158,4 +158,35 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                                                      "first contact 2660"}));
 }
 
+// The short demo battle shipped decided: the firefight's demo save carries
+// its own options (the set-up's block with the end on morale and a 15-minute
+// limit ticked); run as a single-player game runs it (the computer
+// commanding side 1, side 0 without orders), seed 5 ends with side 1's
+// morale broken at clock 4160 (6:56), well inside the limit.
+TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("battle_runner_options_test"));
+    sessionrun::RunOptions o;
+    o.save = "DemoSaves/ai-firefight";
+    o.seed = 5;
+    o.untilResult = true;
+    std::string block;
+    o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
+    std::vector<std::string> picked;
+    auto units = std::make_unique<BattleUnits>();
+    BattleUnits* previous = SetCurrentBattleUnits(units.get());
+    std::string error;
+    const int code = sessionrun::RunBattle(
+        o, {},
+        [&](const std::string& line) {
+            if (line.rfind("result ", 0) == 0 || line.rfind("end clock ", 0) == 0 || line.rfind("first contact", 0) == 0)
+                picked.push_back(line);
+        },
+        [&](const std::string& e) { error = e; });
+    SetCurrentBattleUnits(previous);
+    ASSERT_EQ(code, 0) << error;
+    EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 4160 passes 4160", "first contact 2680"}));
+}
+
 }  // namespace
