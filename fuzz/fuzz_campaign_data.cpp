@@ -4,8 +4,14 @@
 // Whatever a text reader accepted is written again by its writer, and when
 // the writer accepts it the reader must read that text without an error.
 // StratMap.txt's kept lines also build the game setup screen's tile layout.
+// The strategic map's nodes are built from what Campaign.txt and a .btd gave:
+// the maps its bridges and links name (with zones toward their neighbours
+// and link partners) or the .btd's own map with its zones, their bridges with
+// their zone sides, and the bridge and link queries of the battle and the
+// screens asked of every map.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -19,6 +25,8 @@
 #include "campaign/state/Recruits.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/UnitStructure.h"
+#include "campaign/strategic/StrategicLinks.h"
+#include "campaign/strategic/StrategicMap.h"
 #include "frontend/CommandScreen.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -49,6 +57,114 @@ void CheckWrittenReadsBack(Write write, Read read) {
     std::fclose(out);
 }
 
+class FuzzContext : public StrategicContext {
+public:
+    GameState* state = nullptr;
+    GameState* State() const override { return state; }
+    int LocalSide() const override { return 0; }
+    bool IsNetworkGame() const override { return false; }
+    bool IsHost() const override { return false; }
+    bool IsJoiner() const override { return false; }
+};
+
+// Zones of a map that has no .btd here: an edge zone toward the next and the
+// previous map and toward each link partner, then an objective.
+void SyntheticZones(const CampaignRules& rules, int m, MapZone out[kMapZones]) {
+    for (int z = 0; z < kMapZones; ++z) out[z] = MapZone{};
+    int z = 0;
+    auto edge = [&](int lead) {
+        if (z >= kMapZones - 1) return;
+        out[z].value = 50;
+        out[z].column = static_cast<uint8_t>((z * 7 + m) % 20);
+        out[z].row = static_cast<uint8_t>((z * 5 + 3 * m) % 20);
+        out[z].lastValue = static_cast<uint8_t>(lead);
+        ++z;
+    };
+    edge((m + 1) % kMapSlots);
+    edge((m + kMapSlots - 1) % kMapSlots);
+    for (int i = 0; i < rules.conditionalLinkCount && i < kMaxConditionalLinks; ++i) {
+        const ConditionalMapLink& l = rules.conditionalLinks[i];
+        if (l.type != 0 && l.mapA == m) edge(l.mapB);
+        if (l.type != 0 && l.mapB == m) edge(l.mapA);
+    }
+    out[z].value = 200;
+    out[z].column = static_cast<uint8_t>(m % 20);
+    out[z].row = 10;
+}
+
+// Nodes of the maps the rules name (and map btdMap with its zones, when 0..63).
+void BuildNodes(const CampaignRules& rules, int btdMap, const MapZone* btdZones) {
+    auto savedRules = std::make_unique<CampaignRules>(gCampaignRules);
+    auto savedMaps = std::make_unique<MapTable>(gMaps);
+    gCampaignRules = rules;
+    gMaps.count = kMapSlots;
+    auto gs = std::make_unique<GameState>();
+    gs->scenario.header.kind = 3;
+    auto take = [&](int m) {
+        if (m < 0 || m >= kMapSlots || gs->scenario.mapOwner[m] != 255) return;
+        gs->scenario.mapOwner[m] = static_cast<uint8_t>(m % 3);
+        gs->scenario.mapFlag[m] = static_cast<uint8_t>(m % 2);
+        std::array<uint8_t, kZoneOwnerBytes> block;
+        for (int z = 0; z < kZoneOwnerBytes; ++z) block[static_cast<size_t>(z)] = static_cast<uint8_t>((m + z) % 3);
+        gs->campaign.zoneOwner[m] = block;
+    };
+    for (int m = 0; m < kMaxBridges; ++m)
+        if (rules.bridges[m].map == m) take(m);
+    for (int i = 0; i < rules.conditionalLinkCount && i < kMaxConditionalLinks; ++i)
+        if (rules.conditionalLinks[i].type != 0) {
+            take(rules.conditionalLinks[i].mapA);
+            take(rules.conditionalLinks[i].mapB);
+        }
+    take(btdMap);
+    auto context = std::make_shared<FuzzContext>();
+    context->state = gs.get();
+    {
+        StrategicMap map(context);
+        map.SetZoneReader([&](int m, MapZone out[kMapZones]) {
+            if (m == btdMap && btdZones) {
+                for (int z = 0; z < kMapZones; ++z) out[z] = btdZones[z];
+            } else {
+                SyntheticZones(rules, m, out);
+            }
+            return true;
+        });
+        map.SetMapSizeReader([](int m, int* w, int* h) {
+            *w = 30 + (m % 4) * 30;
+            *h = 120 - (m % 3) * 30;
+            return true;
+        });
+        if (map.NewCampaign(gs.get())) {
+            for (int m = -1; m <= kMapSlots; ++m) {
+                map.MapHasBridge(m);
+                for (int z = -1; z <= kMapZones; ++z) map.IsBridgeZone(m, z);
+                map.GetBridgeTimer(m);
+                int holder = 0, timer = 0, zones[3] = {};
+                map.GetMapBridge(m, &holder, &timer, zones);
+                map.ApplyBridgeToMap(m);
+                map.DemolishBridge(m);
+            }
+            for (int i = -1; i <= kMaxConditionalLinks; ++i) map.LinkDisplayState(i);
+            for (const auto& n : map.Nodes()) {
+                if (!n->bridge) continue;
+                StrategicBridge& b = *n->bridge;
+                BridgeImageState(b);
+                for (int side = 0; side < 2; ++side)
+                    for (int a = -1; a <= kMapZones; a += 3)
+                        for (int c = 0; c < kMapZones; ++c) {
+                            BridgeSameSide(b, gs.get(), side, a, c, false);
+                            BridgeCanCross(b, gs.get(), side, c % 6, a, c, side + 1);
+                        }
+                const uint8_t supply[2] = {2, 1};
+                BridgeRefresh(b, gs.get(), supply);
+                BridgeTurnUpdate(b, gs.get(), supply, true, 50);
+                BridgeAdvanceRepair(b, gs.get(), true);
+            }
+        }
+    }
+    gCampaignRules = *savedRules;
+    gMaps = *savedMaps;
+}
+
 void ReadAndRewrite(int reader, FILE* f) {
     switch (reader) {
         case 0: { Roster r(0); r.Read(f); break; }
@@ -56,6 +172,7 @@ void ReadAndRewrite(int reader, FILE* f) {
         case 2: {
             auto c = std::make_unique<CampaignRules>();
             if (!ReadCampaignRulesFrom(f, "fuzz", c.get())) break;
+            BuildNodes(*c, -1, nullptr);
             CheckWrittenReadsBack([&](FILE* o) { return WriteCampaignRules(o, *c); }, [](FILE* i) {
                 auto again = std::make_unique<CampaignRules>();
                 return ReadCampaignRulesFrom(i, "again", again.get());
@@ -90,6 +207,25 @@ void ReadAndRewrite(int reader, FILE* f) {
         case 5: {
             MapBattleData d;
             if (ReadMapBattleDataFrom(f, &d) != 1) break;
+            {
+                // The map's node with a bridge between its first zones across the map.
+                auto rules = std::make_unique<CampaignRules>();
+                ResetCampaignRules(rules.get());
+                rules->days = 1;
+                rules->turnsPerDay = 1;
+                const int m = d.mapIndex % kMapSlots;
+                StrategicBridge& b = rules->bridges[m];
+                b.map = static_cast<uint8_t>(m);
+                b.flags = 3;
+                b.holder = static_cast<uint8_t>(m % 2);
+                b.timer = 300;
+                for (int i = 0; i < 3; ++i) b.zones[i] = static_cast<int16_t>(i);
+                b.tiles[0] = static_cast<int16_t>(m * 7);
+                b.dividingLine[0] = 15;
+                b.dividingLine[1] = static_cast<int16_t>(60 * 40 + 20);
+                b.dividingLine[2] = static_cast<int16_t>(60 * 59 + 15);
+                BuildNodes(*rules, m, d.zones);
+            }
             CheckWrittenReadsBack([&](FILE* o) { return WriteMapBattleData(o, d); }, [](FILE* i) {
                 MapBattleData again;
                 return ReadMapBattleDataFrom(i, &again) == 1;

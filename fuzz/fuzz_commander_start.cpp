@@ -25,7 +25,6 @@
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/tick/CommandTick.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"

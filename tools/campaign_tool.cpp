@@ -11,6 +11,13 @@
 //       bootUnitStructure.txt) and the missions "Lesson 1" .. "Lesson 5" into
 //       Data/Bootcamp, and starts a game from each mission with the lesson
 //       tables in place of the game's.
+//   campaign_tool bigdata <game folder> <output folder>
+//       Writes a copy of the game folder (without the demo maps) whose
+//       strategic map is the big benchmark campaign: 64 maps in an 8 x 8
+//       grid, each joined to its neighbours and diagonals (210 connections)
+//       with an edge zone toward each, rear zones on each side's home row;
+//       32 battle groups a side with their force pools; 25 days of six day
+//       turns and a night turn; the scenario Data/Campaign/Big Campaign.
 //   campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]
 //       Starts a game from the scenario, advances the calendar turn by turn
 //       (battle groups updated, resupplied and refitted; the strategic seam
@@ -49,11 +56,12 @@ namespace fs = std::filesystem;
 namespace {
 bool SetUpGame(const std::string& folder) { return SetUpToolGame(folder, "campaign_tool"); }
 
-BGArrival Arrival(int32_t row, uint8_t map, int32_t turn) {
+BGArrival Arrival(int32_t row, uint8_t map, int32_t turn, uint8_t entry = 0) {
     BGArrival a;
     a.bgIndex = row;
     a.map = map;
     a.turn = turn;
+    a.entry = entry;
     return a;
 }
 
@@ -123,10 +131,11 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.campaignMapCount = 2;
         d.supportFlags[0] = 3;
         d.supportFlags[1] = 1;
-        d.arrivals[0] = {Arrival(0, 0, 0)};
-        d.arrivals[1] = {Arrival(1, 1, 0)};
+        // Each side starts at rest (entry 255) on its own home: map 0 side 0's, map 1 side 1's.
+        d.arrivals[0] = {Arrival(0, 0, 0, 255)};
+        d.arrivals[1] = {Arrival(1, 1, 0, 255)};
         d.mapOwner[0] = 0;
-        d.mapFlag[0] = 1;
+        d.mapFlag[0] = 0;
         d.mapOwner[1] = 1;
         d.mapFlag[1] = 1;
         d.startTurn = 0;
@@ -145,12 +154,16 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.campaignMapCount = 3;
         d.supportFlags[0] = 7;
         d.supportFlags[1] = 3;
-        d.arrivals[0] = {Arrival(0, 0, 0)};
-        d.arrivals[1] = {Arrival(1, 1, 0)};
+        // Three groups a side: infantry (kind 0) and armour (kind 1) at rest on the side's home, and
+        // airborne troops (kind 4) arriving from outside (entry 254) on turn 2.
+        d.arrivals[0] = {Arrival(0, 0, 0, 255), Arrival(12, 0, 0, 255), Arrival(14, 0, 2, 254)};
+        d.arrivals[1] = {Arrival(1, 1, 0, 255), Arrival(13, 1, 0, 255), Arrival(15, 1, 2, 254)};
+        // Homes: map 0 side 0's, map 1 side 1's, map 2 nobody's.
         const uint8_t owners[3] = {0, 1, 2};
+        const uint8_t homes[3] = {0, 1, 255};
         for (int m = 0; m < 3; ++m) {
             d.mapOwner[m] = owners[m];
-            d.mapFlag[m] = 3;
+            d.mapFlag[m] = homes[m];
         }
         d.startTurn = 0;
         d.lastTurn = CampaignTurnCount() - 1;
@@ -274,6 +287,11 @@ int MakeScenarios(const std::string& folder) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);
             return 1;
         }
+        // The strategic map of the new game, as the set-up screen makes it, saved with it.
+        if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+            std::fprintf(stderr, "campaign_tool: cannot build the strategic map of %s\n", s.file);
+            return 1;
+        }
         // Scenario and saved-game files are named as the player sees them, no extension.
         const std::string save = std::string("DemoSaves/") + s.file;
         if (SaveGame(GameStateHolder::Current(), save.c_str()) != 1) {
@@ -315,13 +333,32 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
     GameParams params;
     if (StartNewGameIntoHolder(scenarioPath.c_str(), header.kind, &params) != 1) return 1;
     GameState* gs = GameStateHolder::Current();
+    StrategicMap* map = GetStrategicMap();
+    if (map == nullptr || !map->NewCampaign(gs)) {
+        std::fprintf(stderr, "campaign_tool: cannot set up the strategic map of %s\n", scenarioPath.c_str());
+        return 1;
+    }
     std::string why;
     if (!CheckGameStateInvariants(*gs, &why)) {
         std::fprintf(stderr, "campaign_tool: after the start: %s\n", why.c_str());
         return 1;
     }
+    // The real turn: the order phase opens, ends with no orders given, and
+    // the turn advances. A battle due stops the walk (battles are fought by
+    // the battle runner).
     for (int t = 1; t <= turns; ++t) {
-        AdvanceCalendar(gs, 0);
+        if (map->IsCampaignOver()) {
+            std::printf("turn %2d: the campaign is over\n", t);
+            break;
+        }
+        map->BeginTurn();
+        map->EndTurn();
+        if (map->PendingCount() > 0) {
+            std::printf("turn %2d: a battle is due on map %d (%d due); stopped\n", t, map->PendingMaps()[0],
+                        map->PendingCount());
+            break;
+        }
+        map->AdvanceTurn(gs);
         if (!CheckGameStateInvariants(*gs, &why)) {
             std::fprintf(stderr, "campaign_tool: after turn %d: %s\n", t, why.c_str());
             return 1;
@@ -332,9 +369,10 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
             if (!g->offMap) ++onMap;
             teams += g->roster.TeamCount();
         }
-        std::printf("turn %2d: day %d turn %d weather %d, %d of %d groups on the map, %d teams in groups\n", t,
-                    gs->campaign.params.daysElapsed, gs->campaign.params.turnOfDay, gs->campaign.weather, onMap,
-                    gs->campaign.battleGroups.Count(), teams);
+        std::printf("turn %2d: day %d turn %d weather %d, %d of %d groups on the map, %d teams in groups, hash %016llx\n",
+                    t, gs->campaign.params.daysElapsed, gs->campaign.params.turnOfDay, gs->campaign.weather, onMap,
+                    gs->campaign.battleGroups.Count(), teams,
+                    static_cast<unsigned long long>(StrategicStateHash(*map)));
     }
     // Profiling only: the wall clock times the save and the load.
     auto start = std::chrono::steady_clock::now();
@@ -524,11 +562,258 @@ int MakeLessons(const std::string& folder) {
     gUnitStructureTable = savedStructures;
     return result;
 }
+
+// --- the big campaign for the benchmarks ---------------------------------------------------------
+
+// A file of the output folder written through one of the data writers.
+template <typename Write>
+bool WriteBigFile(const fs::path& path, Write write) {
+    std::error_code ec;
+    fs::remove(path, ec);  // never through a link into the source folder
+    FILE* f = std::fopen(path.string().c_str(), "w");
+    if (f == nullptr) {
+        std::fprintf(stderr, "campaign_tool: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    std::string error;
+    const bool ok = write(f, &error);
+    if (std::fclose(f) != 0 || !ok) {
+        std::fprintf(stderr, "campaign_tool: %s: %s\n", path.string().c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+constexpr int kBigSide = 8;        // an 8 x 8 grid of maps
+constexpr int kBigGroups = 32;     // battle groups a side
+constexpr int kBigDays = 25;
+constexpr int kBigTurnsPerDay = 6;
+
+std::string Coords(int x, int y, int w = -1, int h = -1) {
+    return w < 0 ? std::to_string(x) + "," + std::to_string(y)
+                 : std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+}
+
+// The demo campaign's rules over 25 days of six day turns and a night turn,
+// without bridges, links or high ground; the demo's days repeat.
+CampaignRules BigRules(const CampaignRules& demo) {
+    CampaignRules r = demo;
+    const int demoDays = std::max(1, demo.days), demoTurns = std::max(1, demo.turnsPerDay);
+    r.days = kBigDays;
+    r.turnsPerDay = r.strategicTurnsPerDay = kBigTurnsPerDay;
+    for (int d = 0; d < kBigDays; ++d) {
+        const int s = d % demoDays;
+        r.dayWeather[d] = demo.dayWeather[s];
+        for (int t = 0; t < kCampaignMaxTurnsPerDay; ++t) r.campaignScore[d][t] = demo.campaignScore[s][t % demoTurns];
+        for (int side = 0; side < 2; ++side) {
+            r.mortarSupport[side][d] = demo.mortarSupport[side][s];
+            r.navalSupport[side][d] = demo.navalSupport[side][s];
+            r.airSupport[side][d] = demo.airSupport[side][s];
+            r.airResupply[side][d] = demo.airResupply[side][s];
+            r.redirect[side][d] = demo.redirect[side][s];
+            r.parachute[side][d] = demo.parachute[side][s];
+            for (int l = 0; l < kDifficultyLevels; ++l) {
+                r.mortarByDifficulty[side][l][d] = demo.mortarByDifficulty[side][l][s];
+                r.navalByDifficulty[side][l][d] = demo.navalByDifficulty[side][l][s];
+                r.airByDifficulty[side][l][d] = demo.airByDifficulty[side][l][s];
+                r.airResupplyByDifficulty[side][l][d] = demo.airResupplyByDifficulty[side][l][s];
+            }
+        }
+        r.nightTurn[d] = 1;
+    }
+    for (auto& b : r.bridges) StrategicBridgeInit(&b);
+    r.conditionalLinkCount = 0;
+    for (int i = 0; i < kMaxConditionalLinks; ++i) ConditionalMapLinkReset(&r.conditionalLinks[i]);
+    for (auto& h : r.highGround) h = HighGroundEntry{};
+    return r;
+}
+
+// Map m's battle data: an edge zone (value 50) toward every grid neighbour at
+// the edge facing it, a rear zone on each side's home row, a town in the middle.
+MapBattleData BigMapData(int m) {
+    MapBattleData d;
+    d.mapIndex = static_cast<uint8_t>(m);
+    std::snprintf(d.mapCode, sizeof d.mapCode, "GRID%02d", m);
+    d.text1 = "A map of the big benchmark campaign.";
+    d.text2 = "Generated by campaign_tool bigdata.";
+    const int row = m / kBigSide, column = m % kBigSide;
+    int z = 0;
+    auto zone = [&](const std::string& name, int value, int c, int r, int lead) {
+        MapZone& out = d.zones[z++];
+        std::snprintf(out.name, sizeof out.name, "%s", name.c_str());
+        out.value = value;
+        out.column = static_cast<uint8_t>(c);
+        out.row = static_cast<uint8_t>(r);
+        out.lastValue = static_cast<uint8_t>(lead);
+    };
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+            const int r = row + dr, c = column + dc;
+            if ((dr == 0 && dc == 0) || r < 0 || c < 0 || r >= kBigSide || c >= kBigSide) continue;
+            zone("To Grid" + std::to_string(r * kBigSide + c), 50, std::clamp(19 + 19 * dc, 0, 39),
+                 std::clamp(19 + 19 * dr, 0, 39), r * kBigSide + c);
+        }
+    if (row == 0) zone("Rear", 50, 20, 0, 253);
+    if (row == kBigSide - 1) zone("Rear", 50, 20, 39, 252);
+    zone("Town", 200, 20, 20, 0);
+    return d;
+}
+
+int MakeBigData(const std::string& gameArg, const std::string& outArg) {
+    const fs::path game = fs::absolute(gameArg), out = fs::absolute(outArg);
+    std::error_code ec;
+    if (fs::equivalent(game, out, ec)) {
+        std::fprintf(stderr, "campaign_tool: the output folder must not be the game folder\n");
+        return 1;
+    }
+    // A copy of the game folder, without the demo maps (tile files are not needed).
+    fs::create_directories(out);
+    for (auto it = fs::recursive_directory_iterator(game); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path rel = fs::relative(it->path(), game);
+        if (*rel.begin() == "Maps") {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory()) fs::create_directories(out / rel);
+        else if (it->is_regular_file()) fs::copy_file(it->path(), out / rel, fs::copy_options::overwrite_existing);
+    }
+    fs::create_directories(out / "Maps");
+    if (!SetUpGame(game.string())) return 1;
+
+    // Campaign.txt.
+    const CampaignRules rules = BigRules(gCampaignRules);
+    if (!WriteBigFile(out / "Data/Base/Campaign.txt",
+                      [&](FILE* f, std::string* e) { return WriteCampaignRules(f, rules, e); }))
+        return 1;
+
+    // StratMap.txt: the grid, each map joined to its neighbours and diagonals.
+    MapTable maps;
+    ResetMapTable(&maps);
+    maps.count = kBigSide * kBigSide;
+    StratMapLayout layout;
+    layout.tintColours = gStratMapLayout.tintColours;
+    layout.offsetCoords = gStratMapLayout.offsetCoords;
+    layout.editorAlliedLayout = gStratMapLayout.editorAlliedLayout;
+    for (int m = 0; m < maps.count; ++m) {
+        const int row = m / kBigSide, column = m % kBigSide;
+        std::snprintf(maps.names[m], sizeof maps.names[m], "Grid%02d", m);
+        layout.displayNames.push_back("Sector " + std::string(1, static_cast<char>('A' + row)) + std::to_string(column + 1));
+        layout.centreCoords.push_back(Coords(60 + column * 120, 60 + row * 90));
+        layout.tileCoords.push_back(Coords(20 + column * 120, 25 + row * 90, 80, 70));
+        layout.editorTileCoords.push_back(Coords(20 + column * 120, 25 + row * 90, 80, 70));
+        layout.setupTileCoords.push_back(Coords(10 + column * 40, 10 + row * 40, 36, 36));
+        layout.overviewCoords.push_back(Coords(20 + column * 30, 20 + row * 30));
+        const int next[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+        for (const auto& n : next) {
+            const int r = row + n[0], c = column + n[1];
+            if (r >= kBigSide || c < 0 || c >= kBigSide) continue;
+            const int other = r * kBigSide + c;
+            maps.connections[maps.connectionCount][0] = static_cast<uint8_t>(m);
+            maps.connections[maps.connectionCount][1] = static_cast<uint8_t>(other);
+            maps.connectionOf[m][other] = maps.connectionOf[other][m] = static_cast<int16_t>(maps.connectionCount);
+            ++maps.connectionCount;
+            const int x = 60 + (column + c) * 60, y = 60 + (row + r) * 45;
+            layout.arrowCoords.push_back(Coords(x - 12, y - 12, 24, 24));
+            layout.holderCoords.push_back(Coords(x - 6, y - 6, 12, 12));
+        }
+    }
+    if (!WriteBigFile(out / "Maps/StratMap.txt",
+                      [&](FILE* f, std::string* e) { return WriteStratMap(f, maps, layout, e); }))
+        return 1;
+    for (int m = 0; m < maps.count; ++m) {
+        const MapBattleData d = BigMapData(m);
+        if (!WriteBigFile(out / "Maps" / (std::string(maps.names[m]) + ".btd"),
+                          [&](FILE* f, std::string* e) { return WriteMapBattleData(f, d, e); }))
+            return 1;
+    }
+
+    // bgroups.txt and fpools.txt: 32 groups a side, each with its own pool
+    // (the demo's first pool of its side); kinds 0, 1, 0, 4 in turn.
+    BGTable groups;
+    ForcePoolTable pools = gForcePoolTable;
+    pools.Clear();
+    for (int i = 0; i < 2 * kBigGroups; ++i) {
+        const int side = i / kBigGroups;
+        const BGTableEntry* demoRow = gBGTable.Entry(side);
+        if (demoRow == nullptr) return 1;
+        BGTableEntry e = *demoRow;
+        std::snprintf(e.name, sizeof e.name, "%s %d", side == 0 ? "Task Force" : "Kampfgruppe", i);
+        std::snprintf(e.secondName, sizeof e.secondName, "G%d", i);
+        e.numberA = e.numberB = e.numberC = static_cast<int16_t>(i);
+        e.side = static_cast<uint8_t>(side);
+        e.forcePool = static_cast<int16_t>(i);
+        static constexpr int16_t kKinds[4] = {0, 1, 0, 4};
+        e.kind = kKinds[i % 4];
+        groups.entries.push_back(e);
+        ForcePoolEntry pool = gForcePoolTable.Entry(demoRow->forcePool);
+        std::snprintf(pool.name, sizeof pool.name, "Pool %d", i);
+        pool.id = static_cast<int16_t>(i);
+        const int demoDays = std::max(1, gCampaignRules.days);
+        for (int d = 0; d < kBigDays; ++d) {
+            pool.factorA[d] = gForcePoolTable.Entry(demoRow->forcePool).factorA[d % demoDays];
+            pool.factorB[d] = gForcePoolTable.Entry(demoRow->forcePool).factorB[d % demoDays];
+        }
+        pool.changes.clear();
+        pools.entries.push_back(pool);
+    }
+    if (!WriteBigFile(out / "Data/Base/bgroups.txt", [&](FILE* f, std::string* e) { return WriteBGTable(f, groups, e); }) ||
+        !WriteBigFile(out / "Data/Base/fpools.txt",
+                      [&](FILE* f, std::string* e) { return WriteForcePools(f, pools, kBigDays, e); }))
+        return 1;
+
+    // The campaign: side 0 holds the four northern rows with its groups on
+    // rows 0 and 1, side 1 the southern four with its groups on rows 6 and 7;
+    // the home rows are 0 and 7. Every group starts at rest.
+    DemoScenario big;
+    big.folder = "Data/Campaign";
+    big.file = "Big Campaign";
+    big.kind = 3;
+    ScenarioData& d = big.data;
+    Describe(&d, "Big Campaign", "Sixty-four maps, twenty-five days", "Drive south.", "Drive north.");
+    d.header.kind = 3;
+    d.campaignMapCount = static_cast<uint8_t>(maps.count);
+    d.supportFlags[0] = d.supportFlags[1] = 7;
+    for (int i = 0; i < kBigGroups; ++i) {
+        d.arrivals[0].push_back(Arrival(i, static_cast<uint8_t>(i / 2), 0, 255));
+        d.arrivals[1].push_back(Arrival(kBigGroups + i, static_cast<uint8_t>(maps.count - 1 - i / 2), 0, 255));
+    }
+    for (int m = 0; m < maps.count; ++m) {
+        const int row = m / kBigSide;
+        d.mapOwner[m] = row < kBigSide / 2 ? 0 : 1;
+        d.mapFlag[m] = row == 0 ? 0 : row == kBigSide - 1 ? 1 : 255;
+    }
+    d.startTurn = 0;
+    d.lastTurn = kBigDays * (kBigTurnsPerDay + 1) - 1;
+    d.garrisons = 0;
+    // The scenario is checked against the big campaign's rules and groups.
+    const CampaignRules demoRules = gCampaignRules;
+    const BGTable demoGroups = gBGTable;
+    gCampaignRules = rules;
+    gBGTable = groups;
+    ResetCampaignTurnCount();
+    RecomputeScenarioDays(&d);
+    const bool valid = ScenarioHeader::IsValid(&d);
+    gCampaignRules = demoRules;
+    gBGTable = demoGroups;
+    ResetCampaignTurnCount();
+    const std::string scenario = (out / big.folder / big.file).string();
+    fs::create_directories(out / big.folder);
+    fs::remove(scenario, ec);
+    if (!valid || WriteScenarioFile(scenario.c_str(), &d) != 1) {
+        std::fprintf(stderr, "campaign_tool: cannot write %s\n", scenario.c_str());
+        return 1;
+    }
+    std::printf("%s: %d maps, %d connections, %d groups a side, %d days of %d turns, scenario %s\n",
+                out.string().c_str(), maps.count, maps.connectionCount, kBigGroups, kBigDays, kBigTurnsPerDay + 1,
+                scenario.c_str());
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "scenarios") == 0) return MakeScenarios(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "lessons") == 0) return MakeLessons(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "bigdata") == 0) return MakeBigData(argv[2], argv[3]);
     if (argc >= 6 && std::strcmp(argv[1], "run") == 0) {
         const std::string game = fs::absolute(argv[2]).string();
         return RunCampaign(game, argv[3], std::atoi(argv[4]), argv[5], argc > 6 ? std::atoi(argv[6]) : 1944);
@@ -536,6 +821,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: campaign_tool scenarios <game folder>\n"
                  "       campaign_tool lessons <game folder>\n"
+                 "       campaign_tool bigdata <game folder> <output folder>\n"
                  "       campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]\n");
     return 2;
 }

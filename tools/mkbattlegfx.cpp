@@ -13,7 +13,11 @@
 //   minimap pictures, painted from its tile file (one colour family per
 //   element class);
 //   Graphics/Tanks.azp: the 17-frame hull and turret pictures of every
-//   vehicle type and the fallbacks.
+//   vehicle type and the fallbacks;
+//   Graphics/BRIDGES.AZP: the demo bridge's pictures (BRIDGE00_000.tga the
+//   fallen deck, BRIDGE00_001.tga the repaired one, GIRDER00_000.tga the
+//   fallen girders, GIRDER00_001.tga the standing ones), 32-bit TGA with the
+//   origin at the top left.
 // The art is procedural: directional flashes, explosions of four sizes, a
 // smoke puff (the one member in the 5-bit format 969), a fire that starts and
 // then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
@@ -683,6 +687,68 @@ bool AircraftPictureMembers(const std::string& game, std::vector<Member>* out) {
 
 }  // namespace
 
+// --- Bridge pictures: Graphics/BRIDGES.AZP ------------------------------------------------
+
+// An uncompressed 32-bit TGA with its origin at the top left.
+Bytes TgaMember(const Frame& f) {
+    Bytes out(18, 0);
+    out[2] = 2;  // uncompressed true colour
+    out[12] = static_cast<uint8_t>(f.w & 0xFF);
+    out[13] = static_cast<uint8_t>(f.w >> 8);
+    out[14] = static_cast<uint8_t>(f.h & 0xFF);
+    out[15] = static_cast<uint8_t>(f.h >> 8);
+    out[16] = 32;
+    out[17] = 0x28;  // 8 alpha bits, rows from the top
+    for (uint32_t p : f.px)
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(p >> (8 * k)));  // B, G, R, A
+    return out;
+}
+
+// The deck over the river, 160 x 64 (the bridge with its end elements): a
+// fallen deck shows two broken stubs over the water, a repaired one fresh
+// planks across.
+Frame BridgeDeck(bool repaired) {
+    Frame f(160, 64);
+    for (int y = 0; y < f.h; ++y) {
+        for (int x = 0; x < f.w; ++x) {
+            const int stub = 40 + (y * 7 % 11);
+            const bool broken = !repaired && x >= stub && x < f.w - stub;
+            if (broken) continue;
+            const double grain = (x / 8) % 2 ? 0.92 : 1.0;
+            if (repaired) f.Blend(x, y, 1.0, 176 * grain, 132 * grain, 78 * grain);
+            else f.Blend(x, y, 1.0, 92 * grain, 80 * grain, 70 * grain);
+        }
+    }
+    return f;
+}
+
+// The girders along both sides of the deck, 160 x 80: standing the whole
+// length, fallen only their ends.
+Frame BridgeGirders(bool standing) {
+    Frame f(160, 80);
+    for (int y : {0, 1, 2, 3, 4, 5, 6, 7, 72, 73, 74, 75, 76, 77, 78, 79}) {
+        for (int x = 0; x < f.w; ++x) {
+            if (!standing && x >= 36 && x < f.w - 36) continue;
+            const double shade = (y % 8 == 0 || y % 8 == 7) ? 0.7 : 1.0;
+            f.Blend(x, y, 1.0, 96 * shade, 100 * shade, 108 * shade);
+        }
+    }
+    return f;
+}
+
+// The demo bridge record's pictures (picture number 0, variants 0 and 1).
+bool WriteBridgeArchive(const std::string& game) {
+    const std::vector<Member> members = {
+        {"BRIDGE00_000.tga", TgaMember(BridgeDeck(false))},
+        {"BRIDGE00_001.tga", TgaMember(BridgeDeck(true))},
+        {"GIRDER00_000.tga", TgaMember(BridgeGirders(false))},
+        {"GIRDER00_001.tga", TgaMember(BridgeGirders(true))},
+    };
+    if (WriteFile(game + "/Graphics/BRIDGES.AZP", drawing_formats::WriteArchive(members))) return true;
+    std::fprintf(stderr, "mkbattlegfx: %s/Graphics/BRIDGES.AZP cannot be written\n", game.c_str());
+    return false;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s GAME_FOLDER\n", argv[0]);
@@ -778,5 +844,6 @@ int main(int argc, char** argv) {
     std::vector<Member> aircraft;
     if (!AircraftPictureMembers(game, &aircraft)) return 1;
     if (!WriteTanksArchive(game, aircraft)) return 1;
+    if (!WriteBridgeArchive(game)) return 1;
     return 0;
 }

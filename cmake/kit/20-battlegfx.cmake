@@ -5,7 +5,8 @@
 set(_battlegfx_outputs ${VARNOK_GAME_DIR}/LocalFX/Effects.azp ${VARNOK_GAME_DIR}/LocalFX/FT.azp)
 # The battle's sprite sets (Graphics/Soldier, Graphics/Terrain) and vehicle
 # archives, drawn with the vehicle table.
-foreach(f Soldier Terrain Guns.azp Tanks.azp Shadows.azp Wrecks.azp)
+# Graphics/BRIDGES.AZP holds the demo bridge's state pictures and girders.
+foreach(f Soldier Terrain Guns.azp Tanks.azp Shadows.azp Wrecks.azp BRIDGES.AZP)
   list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Graphics/${f})
 endforeach()
 list(APPEND _battlegfx_outputs ${VARNOK_GAME_DIR}/Data/Base/SolActn.txt)

@@ -45,7 +45,7 @@ struct TextLine {
 };
 
 struct TextLayout {
-    std::vector<TextLine> lines;
+    std::vector<struct TextLine> lines;  // struct: a writer helper of the same name may be in sight in a batch
     // The extent the lines cover (what a measuring call writes back).
     int left = 0, top = 0, right = 0, bottom = 0;
 };

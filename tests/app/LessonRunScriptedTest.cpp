@@ -101,12 +101,8 @@ protected:
     }
     // The order menu's row on the team, then a click on the map point.
     void OrderByMenu(const BattleTeam* team, int row, int x, int y) {
-        int sx = 0, sy = 0;
-        CentreViewOnTeam(team);
-        input->RunFor(20);
-        ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
-        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
-        ASSERT_EQ(scripted::PointerModeNow(), 11);
+        OpenMenuOnTeam(team, false);
+        if (HasFatalFailure()) return;
         const Rect rows = OrderMenuList()->rect;
         input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9 + 18 * row) +
                     "\nat 20 down L\nat 50 up L\nat 80 wait\n");
@@ -117,15 +113,26 @@ protected:
         MapToScreen(x, y, &p);
         input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
     }
+    // A right press on one of the team's men opens its order menu (after a
+    // left click that selects the team, when asked). Men who walk or take
+    // cover can move off the point between the look and the press, so a
+    // player clicks again: at most three tries.
+    void OpenMenuOnTeam(const BattleTeam* team, bool selectFirst) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int sx = 0, sy = 0;
+            CentreViewOnTeam(team);
+            input->RunFor(20);
+            ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
+            if (selectFirst) input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
+            input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
+            if (scripted::PointerModeNow() == 11) return;
+        }
+        FAIL() << "the order menu did not open on the team in three tries";
+    }
     // The order menu's row on the team (the orders without a target end here).
     void MenuRow(const BattleTeam* team, int row) {
-        int sx = 0, sy = 0;
-        CentreViewOnTeam(team);
-        input->RunFor(20);
-        ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
-        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
-        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
-        ASSERT_EQ(scripted::PointerModeNow(), 11);
+        OpenMenuOnTeam(team, true);
+        if (HasFatalFailure()) return;
         const Rect rows = OrderMenuList()->rect;
         input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9 + 18 * row) +
                     "\nat 20 down L\nat 50 up L\nat 80 wait\n");
@@ -182,6 +189,7 @@ protected:
             SCOPED_TRACE(step.trigger);
             met.push_back(step.trigger);
             BattleTeam* team = scripted::TeamOf(TeamRef{a[0], a[1]});
+            RunPasses(thinkPasses_);
             switch (step.trigger) {
             case kLessonTriggerMove:
             case kLessonTriggerMoveFast:
@@ -248,6 +256,7 @@ protected:
         return lost;
     }
     int expanded_ = 0;
+    int thinkPasses_ = 0;
 };
 
 TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
@@ -416,17 +425,27 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         int row;
         std::vector<int> triggers;
         const char* outro;
+        int maxLost;  // soldiers of the player's side out of the fight at the end
     } cases[] = {
-        {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n"},
-        {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
-        {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n"},
-        {4, {kLessonTriggerNone, kLessonTriggerMove}, "Boot camp complete\n"},
+        {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n", 0},
+        {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n", 1},
+        {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n", 0},
+        {4, {kLessonTriggerNone, kLessonTriggerMove}, "Boot camp complete\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         StartLessonRow(c.row);
         if (HasFatalFailure()) return;
+        // Ten seconds of reading and looking before each order.
+        thinkPasses_ = 100;
         EXPECT_EQ(PlaySteps(), c.triggers);
+        // Played at a person's pace, no step's order is refused for want of
+        // a path, and the enemy hurts nobody (one man at most in the fire
+        // lesson, where the target fires back).
+        EXPECT_LE(SoldiersLost(0), c.maxLost);
+        if (const MessageLog* log = BattleMessageLog())
+            for (int i = 0; i < log->Count(); ++i)
+                EXPECT_NE(log->At(i)->secondText, "There is no way through.") << log->At(i)->firstText;
         ASSERT_EQ(State(), kLessonOutroShown);
         EXPECT_STREQ(GetPopupCaption(), c.outro);
         ClosePopupByClick();

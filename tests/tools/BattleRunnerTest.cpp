@@ -25,6 +25,7 @@
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicMap.h"
 #include "rules/GameRandom.h"
 #include "../support/TempPath.h"
 
@@ -100,6 +101,27 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
     o.untilResult = true;
     o.timeLimit = 100;
     o.autosave = path;
+    // The demo save holds no battle due: its turn opens, side 1's first BG
+    // joins side 0's first on its map, and the battle there is listed. The
+    // turn is not ended, so the autosave does not advance it (a save after
+    // a turn's last battle holds the next turn, whose calendar refits the
+    // rosters).
+    o.afterGameStart = [](GameState*) {
+        StrategicMap* map = GetStrategicMap();
+        map->BeginTurn();
+        StrategicNode* held = nullptr;
+        StrategicNode* from = nullptr;
+        for (const auto& n : map->Nodes()) {
+            if (!held && n->bg[0] != -1) held = n.get();
+            if (!from && n->bg[2] != -1) from = n.get();
+        }
+        ASSERT_TRUE(held && from && held != from);
+        const int b = from->bg[2];
+        from->RemoveBG(b);
+        held->PlaceBG(b);
+        map->ListPendingBattles();
+        ASSERT_EQ(map->PendingCount(), 1);
+    };
 
     struct Marked {
         std::string killed, wounded, hero;

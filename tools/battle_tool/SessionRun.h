@@ -37,6 +37,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicMap.h"
 #include "frontend/GameSetup.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
@@ -340,6 +341,9 @@ struct RunOptions {
     // Called once the battle is set up, before the first pass (--view
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
+    // Called once the game is started or loaded, before the battle is chosen
+    // (tests stage the strategic turn here); empty: none.
+    std::function<void(GameState*)> afterGameStart;
 };
 
 struct RunReport {
@@ -385,6 +389,12 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
     params.options = DefaultSetupOptions(header.kind);
     if (StartNewGameIntoHolder(o.scenario.c_str(), header.kind, &params) != 1) {
         err("cannot start " + o.scenario);
+        return false;
+    }
+    // As the set-up screen does for every new game: a single battle's groups
+    // stand on its node, so the strategic answers of the battle are real.
+    if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+        err("cannot set up the strategic map of " + o.scenario);
         return false;
     }
     return true;
@@ -439,6 +449,7 @@ inline int CheckAutosave(const std::string& path, bool written, const int32_t gr
 inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
     if (!StartGame(o, err)) return 1;
     GameState* gs = GameStateHolder::Current();
+    if (o.afterGameStart) o.afterGameStart(gs);
     GameOptionBlock& options = gs->campaign.params.options;
     for (const auto& choose : o.optionChoices) choose(options);
     if (o.timeLimit > 0) {

@@ -259,6 +259,11 @@ inline int RunControl(int argc, char** argv) {
         gs->battle.startStrength[0] = gs->battle.startStrength[1] = 100;
         const int16_t current[2] = {static_cast<int16_t>(o.strength[0]), static_cast<int16_t>(o.strength[1])};
         std::printf("after the battle: status %d, strengths 100,100 -> %d,%d\n", o.after, current[0], current[1]);
+        // A battle has its groups (each side's first here): the strategic
+        // map's zone weights forbid every zone to a battle without one.
+        BattleGroupList& groups = gs->campaign.battleGroups;
+        for (int s = 0; s < 2; ++s)
+            if (groups.battleGroup[s] < 0) groups.battleGroup[s] = groups.FirstOfSide(static_cast<uint8_t>(s));
         ComputeZoneShares(gs, current);
         std::printf("zone shares: losses side 0 %d, side 1 %d; status %d\n", gs->battle.zoneLosses[0],
                     gs->battle.zoneLosses[1], gs->battleStatus);

@@ -74,3 +74,5 @@ void InstallMapServiceHooks(const MapServiceHooks& h) {
 }
 
 void ResetMapServiceHooks() { gHooks = LeastHooks(); }
+
+void ResetStrategicMapServiceHooks() { gHooks.strategic = LeastHooks().strategic; }

@@ -123,3 +123,6 @@ const MapServiceHooks& MapServiceHooksInForce();
 void InstallMapServiceHooks(const MapServiceHooks& hooks);
 // Every member back to its least behaviour (tests).
 void ResetMapServiceHooks();
+// The strategic layer's members back to their least behaviour (when the
+// strategic map goes away).
+void ResetStrategicMapServiceHooks();

@@ -400,7 +400,7 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
     if ((MapControlRuleOn() && (status == 12 || status == 13)) || (ScheduledEndRuleOn() && (status == 14 || status == 15)))
         defeated = (status == 12 || status == 14) ? 0 : 1;
     if (defeated >= 0) {
-        const int code = StrategicMap().ApplyDefeat(gs->battle.battleValues[defeated], gs);
+        const int code = StrategicHooks().ApplyDefeat(gs->battle.battleValues[defeated], gs);
         if (code != 0 && code != 1 && code != 4) gs->battleResult = code;
         if (status != 14 + defeated) gs->battleStatus = static_cast<uint8_t>(4 + defeated);
     }
@@ -432,7 +432,7 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
     if (campaignGame) {
         const BattleSupportState& sup = gs->battle.support;
         for (int side = 0; side < 2; ++side)
-            StrategicMap().DropBGSupport(gs->battle.battleValues[side], sup.b[side] == 0 && sup.a[side] == 0,
+            StrategicHooks().DropBGSupport(gs->battle.battleValues[side], sup.b[side] == 0 && sup.a[side] == 0,
                                          sup.g[side] == 0 && sup.f[side] == 0, sup.k[side] == 0 && sup.j[side] == 0);
     }
     // 8. The defender's fortifications into the change log.
@@ -446,23 +446,23 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
     result.writeBack = WriteBackSideUnits(copy.get());
     // 10. The outcome on the strategic map.
     if (campaignGame) {
-        StrategicMap().ApplyBattleOutcome(copy.get(), defeated, gs->battleResult);
+        StrategicHooks().ApplyBattleOutcome(copy.get(), defeated, gs->battleResult);
         int withdraw = -1;
         if (copy->battleStatus == 2 || SideHoldsNoValuedLocation(copy.get(), 0)) withdraw = 0;
         else if (copy->battleStatus == 3 || SideHoldsNoValuedLocation(copy.get(), 1)) withdraw = 1;
         if (withdraw >= 0) {
-            StrategicMap().RetreatSideFromBattleNode(copy.get(), withdraw);
-            StrategicMap().RetreatSideFromBattleNode(gs, withdraw);
+            StrategicHooks().RetreatSideFromBattleNode(copy.get(), withdraw);
+            StrategicHooks().RetreatSideFromBattleNode(gs, withdraw);
             const int code = withdraw == 0 ? -4 : 4;
             for (GameState* state : {gs, copy.get()})
                 for (int side = 0; side < 2; ++side) state->campaign.statsA[side].scoreCode = code;
         }
     }
     // 11. The campaign's end, the node's control and the autosave.
-    result.campaignEnded = kind == 1 ? true : StrategicMap().CheckCampaignEnd(gs);
-    StrategicMap().UpdateBattleNodeControl(gs);
+    result.campaignEnded = kind == 1 ? true : StrategicHooks().CheckCampaignEnd(gs);
+    StrategicHooks().UpdateBattleNodeControl(gs);
     if (!result.campaignEnded && campaignGame) {
-        StrategicMap().AfterBattle(copy.get());
+        StrategicHooks().AfterBattle(copy.get());
         if (result.writeBack != 1) {
             // A half-written campaign is never saved; the previous save stays.
             result.saved = 0;
@@ -503,7 +503,7 @@ CampaignResultTexts GetCampaignResultTexts(GameState* gs) {
     const int b = objective ? GetObjectiveOutcome(gs) : 0;
     const int c = gs->campaign.statsB[0].scoreCode;
     const int local = gs->campaign.params.localSide;
-    t.campaignEnded = StrategicMap().CheckCampaignEnd(gs);
+    t.campaignEnded = StrategicHooks().CheckCampaignEnd(gs);
     if (t.campaignEnded) {
         ComputeVictoryPoints(gs);
         t.endCode = c == -4 ? 1 : (c == 4 ? 2 : 3);
@@ -524,7 +524,7 @@ CampaignResultTexts GetCampaignResultTexts(GameState* gs) {
     t.daysLeft = gs->scenario.days - gs->campaign.params.daysElapsed;
     t.headlineTail = 28803;
     if (objective) {
-        if (StrategicMap().PendingBattleListHead(gs) > 0) t.verdict = 0;
+        if (StrategicHooks().PendingBattleListHead(gs) > 0) t.verdict = 0;
         else if (local == 0) t.verdict = b > 0 ? 28825 : (b < 0 ? 28826 : 28827);
         else t.verdict = b > 0 ? 28822 : (b < 0 ? 28823 : 28824);
     } else {

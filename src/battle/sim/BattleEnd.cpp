@@ -98,7 +98,7 @@ bool RequestBridgeDemolition(int side) {
     const int map = gs->battle.mapIndex;
     const bool networkGame = CurrentBattleUnits().battle.networkGame;
     const bool host = BattleNet().IsNetworkHost();
-    if (StrategicMap().DemolishBridge(map)) {
+    if (StrategicHooks().DemolishBridge(map)) {
         RadioFirstTeam(0, kTextBridgeBlown);
         RadioFirstTeam(1, kTextBridgeBlown);
         p.active = 0;
@@ -108,7 +108,7 @@ bool RequestBridgeDemolition(int side) {
         EndBattleAfter(100, 14 + p.side);
         return true;
     }
-    const int timer = StrategicMap().GetBridgeTimer(map);
+    const int timer = StrategicHooks().GetBridgeTimer(map);
     if (timer < 0) {
         RadioFirstTeam(p.side, kTextBridgeLost);
         p.active = 0;

@@ -201,7 +201,7 @@ void ChooseEntryZones(GameState* gs, CampaignBattleSetup* record) {
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 2; ++k) record->heldZones[s][k] = record->choices[s][k] = record->extras[s][k] = -1;
     if (!IsSingleBattle(*gs)) {
-        StrategicMap().FillEntryZoneRecord(gs, record);
+        StrategicHooks().FillEntryZoneRecord(gs, record);
         return;
     }
     const int map = gs->battle.mapIndex;
@@ -219,7 +219,7 @@ void ChooseEntryZones(GameState* gs, CampaignBattleSetup* record) {
             record->heldZones[side][k] = static_cast<int8_t>(zone);
         }
     }
-    StrategicMap().StoreBattleSetup(*record);
+    StrategicHooks().StoreBattleSetup(*record);
 }
 
 bool GridHasBothSides(const uint8_t* grid, int columns, int rows) {
@@ -274,10 +274,10 @@ int ChooseNextBattle(GameState* gs) {
         flags = SupportFlagsOfSides(s.mortar, s.air, s.artillery);
         defending = IsLesson(*gs) ? 255 : HolderDefendingSide(*gs, pending.map);
     } else {
-        if (!StrategicMap().NextPendingBattle(gs, &pending)) return 0;
-        const BattleSupportSides s = StrategicMap().GetBattleSupport(gs, pending.map);
+        if (!StrategicHooks().NextPendingBattle(gs, &pending)) return 0;
+        const BattleSupportSides s = StrategicHooks().GetBattleSupport(gs, pending.map);
         flags = SupportFlagsOfSides(s.mortar, s.air, s.artillery);
-        defending = StrategicMap().GetDefendingSide(gs, pending.map);
+        defending = StrategicHooks().GetDefendingSide(gs, pending.map);
     }
     const int count = gs->campaign.battleGroups.Count();
     if (pending.map < 0 || pending.map >= kMapSlots || pending.group[0] < 0 || pending.group[0] >= count ||
@@ -317,7 +317,7 @@ int ChooseNextBattle(GameState* gs) {
     BattleControlStartHooks hooks;
     hooks.checkSideCells = CheckSideCells;
     StartBattleControl(*gs, record, hooks);
-    if (!IsLesson(*gs)) StrategicMap().PrepareBattleNode(gs);
+    if (!IsLesson(*gs)) StrategicHooks().PrepareBattleNode(gs);
     const int zone0 = record.choices[0][0] >= 0 ? record.choices[0][0] : -1;
     const int zone1 = record.choices[1][0] >= 0 ? record.choices[1][0] : -1;
     ChooseEntryPoints(gs, zone0, zone1);
@@ -434,7 +434,7 @@ int ApplyCampaignMapChanges(GameState* gs) {
     if (gs == nullptr) return 0;
     const int map = gs->battle.mapIndex;
     if (map >= kMapSlots) return 0;
-    StrategicMap().ApplyBridgeToMap(map);
+    StrategicHooks().ApplyBridgeToMap(map);
     const std::vector<MapChangeEntry>& log = gs->campaign.changeLog[map];
     const int count = std::min<int>(gs->campaign.changeCount[map], static_cast<int>(log.size()));
     const int vehicleTypes = VehicleTypeCount();

@@ -43,23 +43,23 @@ public:
     // --- events and radio ---
 
     // Hands a command order's event (25 waypoint reached, 32 released, ...)
-    // to its order node. Pending (orders): nothing.
+    // to its order node. Least: nothing.
     virtual void NotifyOrderEvent(CommandOrder& /*order*/, int /*event*/) {}
-    // Clears the battle team's link to its current command order. Pending
-    // (orders): nothing.
+    // Clears the battle team's link to its current command order. Least:
+    // nothing.
     virtual void UnlinkTeamCurrentOrder(CommandTeam& /*commandTeam*/) {}
 
     // --- actions ---
 
     // Whether the command layer counts the team member as in place at its
-    // spot (the team's last waypoint is done when all are). Pending: the
-    // member's move state is 5 (in position).
+    // spot (the team's last waypoint is done when all are). The command
+    // layer keeps this answer: the member's move state is 5 (in position).
     virtual bool IsMemberInPlace(const BattleTeam& /*team*/, const BattleSoldier& soldier);
 
     // --- step costs and movement ---
 
     // Sets or clears the team's moving flag (a straggler rejoining clears
-    // its origin team's). Pending: nothing.
+    // its origin team's). Least: nothing.
     virtual void SetTeamMovingFlag(BattleTeam& /*team*/, bool /*moving*/) {}
 
     // --- shots and impacts ---

@@ -8,7 +8,7 @@ BattleStrategicHooks* gInstalled = nullptr;
 }  // namespace
 
 void InstallStrategicMapHooks(BattleStrategicHooks* hooks) { gInstalled = hooks; }
-BattleStrategicHooks& StrategicMap() { return gInstalled ? *gInstalled : gLeast; }
+BattleStrategicHooks& StrategicHooks() { return gInstalled ? *gInstalled : gLeast; }
 
 bool FirstPendingBattle(const GameState& gs, PendingBattle* out) {
     const int map = GameState::FirstCampaignMap(&gs);
@@ -50,6 +50,10 @@ bool BattleStrategicHooks::NextPendingBattle(GameState* gs, PendingBattle* out) 
         if (g != nullptr && !g->IsStatic() && g->roster.TeamCount() == 0) g->Refresh(gs);
     }
     return true;
+}
+
+bool BattleStrategicHooks::PeekPendingBattle(GameState* gs, PendingBattle* out) {
+    return gs != nullptr && out != nullptr && FirstPendingBattle(*gs, out);
 }
 
 BattleSupportSides BattleStrategicHooks::GetBattleSupport(GameState* gs, int map) {

@@ -31,6 +31,9 @@ public:
     // single battle (an empty mobile group is refreshed); false when there is
     // no such map or group.
     virtual bool NextPendingBattle(GameState* gs, PendingBattle* out);
+    // The same answer, changing nothing (display callers). Least: the single
+    // battle's answer without refreshing a group.
+    virtual bool PeekPendingBattle(GameState* gs, PendingBattle* out);
     // Per kind the side with support. Least: from the scenario's support
     // words (bit 1 air, bit 2 mortar, bit 4 artillery; artillery only on the
     // side's naval maps), as in a single battle.
@@ -71,7 +74,8 @@ public:
 // Installs the hooks (the caller keeps them alive); null puts the least
 // behaviour back.
 void InstallStrategicMapHooks(BattleStrategicHooks* hooks);
-BattleStrategicHooks& StrategicMap();
+// The hooks in force (named apart from the strategic map's class).
+BattleStrategicHooks& StrategicHooks();
 
 // The single-battle answers the least forms give (also the set-up's own for
 // single battles).

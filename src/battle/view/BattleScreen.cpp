@@ -457,7 +457,7 @@ void DrawScene() {
         DrawRemovedRoofs();
         DrawShownRoofs();
         DecorationsToOverlay();
-        ViewDrawBridgeGirders();
+        ViewDrawBridgeStates();
         DrawOverlayLowerPass(kLayer);
         if (EffectManager* effects = BattleEffects()) effects->DrawAll(ViewBattleClock());
         const ViewState& view = GetViewState();

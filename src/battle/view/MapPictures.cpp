@@ -345,7 +345,7 @@ std::string MapAboutToBeFought(GameState* gs) {
         map = gs->battle.mapIndex;
     } else {
         PendingBattle pending;
-        if (!StrategicMap().NextPendingBattle(gs, &pending)) return {};
+        if (!StrategicHooks().PeekPendingBattle(gs, &pending)) return {};
         map = pending.map;
     }
     const char* name = CampaignMapName(map);

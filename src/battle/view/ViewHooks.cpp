@@ -15,6 +15,7 @@ void InstallViewHooks(const struct ViewHooks& h) {
     if (h.isLessonRunning != nullptr) gHooks.isLessonRunning = h.isLessonRunning;
     if (h.lessonScrollTrigger != nullptr) gHooks.lessonScrollTrigger = h.lessonScrollTrigger;
     if (h.strategicViewOrigin != nullptr) gHooks.strategicViewOrigin = h.strategicViewOrigin;
+    if (h.drawBridgeStates != nullptr) gHooks.drawBridgeStates = h.drawBridgeStates;
     if (h.drawBridgeGirders != nullptr) gHooks.drawBridgeGirders = h.drawBridgeGirders;
     if (h.teamUnderPointer != nullptr) gHooks.teamUnderPointer = h.teamUnderPointer;
     if (h.isTeamSelectedOrGrouped != nullptr) gHooks.isTeamSelectedOrGrouped = h.isTeamSelectedOrGrouped;
@@ -56,6 +57,8 @@ void ViewStrategicOrigin(int32_t* x, int32_t* y) {
     if (x != nullptr) *x = ox;
     if (y != nullptr) *y = oy;
 }
+
+bool ViewDrawBridgeStates() { return gHooks.drawBridgeStates != nullptr && gHooks.drawBridgeStates(); }
 
 bool ViewDrawBridgeGirders() { return gHooks.drawBridgeGirders != nullptr && gHooks.drawBridgeGirders(); }
 

@@ -28,7 +28,11 @@ struct ViewHooks {
     // --- the strategic screen ---
     // Its view origin, by which MapRectToScreen moves outside the battle.
     void (*strategicViewOrigin)(int32_t* x, int32_t* y) = nullptr;
-    // Draws the bridge girders of the current map; false when nothing drawn.
+    // Draws the bridge's state pictures of the current map (after the ground
+    // layers); false when nothing drawn.
+    bool (*drawBridgeStates)() = nullptr;
+    // Draws the bridge girders of the current map (in the overlay); false
+    // when nothing drawn.
     bool (*drawBridgeGirders)() = nullptr;
 
     // --- the battle controls: pointer, selection and groups ---
@@ -57,6 +61,7 @@ bool ViewOverviewMapRectToScreen(Rect* rect);
 bool ViewLessonRunning();
 bool ViewLessonScrollTrigger(int32_t dx, int32_t dy);
 void ViewStrategicOrigin(int32_t* x, int32_t* y);
+bool ViewDrawBridgeStates();
 bool ViewDrawBridgeGirders();
 const BattleTeam* ViewTeamUnderPointer();
 bool ViewIsTeamSelectedOrGrouped(const BattleTeam* team);

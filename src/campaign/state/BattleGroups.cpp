@@ -701,7 +701,9 @@ bool BattleGroupList::Read(FILE* file, int32_t) {
         std::unique_ptr<BGROUP_data_class> g;
         if (isStatic) {
             auto s = std::make_unique<BGROUP_static_data_class>();
-            if (!s->ReadBody(file) || !ReadI16(file, &s->active) || s->active < 0 || s->active > 1) return fail();
+            // 0 withdrawn, 1 active, 2 engaged (the strategic map's tidy-up
+            // marks a garrison so at a turn's end: a save mid-turn holds it).
+            if (!s->ReadBody(file) || !ReadI16(file, &s->active) || s->active < 0 || s->active > 2) return fail();
             const StaticBGEntry* e = gStaticBGTable.Entry(s->tableIndex);
             if (!e || e->side != s->side || s->forceIndex != -1) return fail();
             g = std::move(s);

@@ -8,12 +8,15 @@
 #include "campaign/state/GameState.h"
 
 void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay) {
+    AdvanceCalendar(gs, keepTurnOfDay, InstalledStrategicLayer());
+}
+
+void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay, StrategicLayer* map) {
     if (!gs) return;
     GameParams& p = gs->campaign.params;
     if (!keepTurnOfDay) p.turnOfDay += 1;
     p.turnsElapsed += 1;
     const bool joiner = CampaignStateHooks().isNetworkJoiner();
-    StrategicLayer* map = InstalledStrategicLayer();
     bool dayChanged = false;
     if (p.turnOfDay >= gCampaignRules.turnsPerDay) {
         p.daysElapsed = static_cast<int16_t>(p.daysElapsed + 1);

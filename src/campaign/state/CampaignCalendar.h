@@ -25,3 +25,7 @@ class GameState;
 // day and runs the battle groups' turn updates in random class order (the
 // network joiner gets those from the host and stops after the counters).
 void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay);
+class StrategicLayer;
+// The same with the strategic layer of gs's game given (a map that is not the
+// installed one: tests, the scenario editor); null for none.
+void AdvanceCalendar(GameState* gs, uint8_t keepTurnOfDay, StrategicLayer* map);

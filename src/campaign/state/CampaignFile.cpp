@@ -256,6 +256,19 @@ bool ReadCampaignRulesFrom(FILE* file, const std::string& path, CampaignRules* r
         for (int i = 0; i < links; ++i)
             if (!ConditionalMapLinkRead(&r->conditionalLinks[i], i, file))
                 return Fail(FormatText("Invalid conditional map connection data for entry %d.", {i}));
+        // A map has at most one conditional connection.
+        for (int i = 0; i < links; ++i) {
+            const ConditionalMapLink& a = r->conditionalLinks[i];
+            if (a.type == 0) continue;
+            for (int j = 0; j < i; ++j) {
+                const ConditionalMapLink& b = r->conditionalLinks[j];
+                if (b.type == 0) continue;
+                for (const int m : {a.mapA, a.mapB})
+                    if (m == b.mapA || m == b.mapB)
+                        return Fail(FormatText("Conditional map connection %d names map %d, which entry %d names already.",
+                                               {i, m, j}));
+            }
+        }
     }
 
     // 38: battle outcome.

@@ -377,7 +377,7 @@ bool IsUnusedZone(const MapZone& z) {
 }
 
 // A text as the reader keeps it (with or without its line end) as one line.
-bool TextLine(TextOut& out, std::string text, const char* what) {
+bool WriteOneTextLine(TextOut& out, std::string text, const char* what) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (!IsDataLine(text)) return out.Refuse(Text("The %s cannot be written as one line.", {what}));
@@ -409,8 +409,8 @@ bool WriteMapBattleData(FILE* file, const MapBattleData& d, std::string* error) 
         out.Refuse(Text("The map code \"%s\" cannot be written.", {code}));
     // The code is scanned past leading blanks: a blank keeps a '#' from making a comment.
     out.Line(!code.empty() && code[0] == '#' ? " " + code : code);
-    if (!d.text1.empty() || !d.text2.empty()) TextLine(out, d.text1, "first text");
-    if (!d.text2.empty()) TextLine(out, d.text2, "second text");
+    if (!d.text1.empty() || !d.text2.empty()) WriteOneTextLine(out, d.text1, "first text");
+    if (!d.text2.empty()) WriteOneTextLine(out, d.text2, "second text");
     return out.WriteTo(file, error);
 }
 

@@ -37,6 +37,17 @@ public:
     // The supply step over the groups on the map; mode 4 after a saved game
     // was loaded without rebuilding the strategic layer. Least: nothing.
     virtual void UpdateSupply(GameState* /*gs*/, int /*mode*/) {}
+    // A load's all-or-nothing read: the strategic part is read for gs into a
+    // layer of its own, which replaces this one's game only when gs becomes
+    // the current game (GameStateHolder::Adopt calls AdoptStaged) and is
+    // dropped otherwise (DiscardStaged: for gs, or any when null; a game
+    // state's end drops the one read for it). One staged part at a time.
+    // Least: rebuilt and read in place.
+    virtual bool ReadStaged(FILE* file, int32_t stamp, GameState* gs) {
+        return NewCampaign(gs) && Read(file, stamp, gs);
+    }
+    virtual void AdoptStaged(GameState* /*gs*/) {}
+    virtual void DiscardStaged(const GameState* /*gs*/) {}
 };
 
 // Null (the least) uninstalls.

@@ -8,6 +8,10 @@
 
 namespace {
 constexpr int kLineLength = 4096;
+// Bridge tiles and dividing-line points lie on a map of at most 120 x 120
+// tiles; the strategic layer checks them again against the map's own size.
+constexpr int kLargestMapTiles = 120 * 120;
+constexpr int kZonesPerMap = 16;
 
 // The comma-separated values of a line as leading integers; text that is no
 // number reads 0. Returns how many fields the line has.
@@ -41,13 +45,19 @@ bool StrategicBridgeRead(StrategicBridge* b, int /*entryIndex*/, FILE* file) {
     if (v[0] < 0 || v[0] > 63) return false;
     const int pictures = v[9];
     if (pictures < 0 || pictures > kBridgePictureSlots) return false;
+    // Zones 0..15, or negative for the end of the list.
+    for (int i = 0; i < 3; ++i)
+        if (v[6 + i] >= kZonesPerMap) return false;
+    // Tiles and points: -1 ends a list, anything else is a tile index.
+    for (int i = 10; i < 10 + 2 * kBridgeTiles; ++i)
+        if (v[i] < -1 || v[i] >= kLargestMapTiles) return false;
     b->map = static_cast<uint8_t>(v[0]);
     b->kind = static_cast<int16_t>(v[1]);
     b->flags = static_cast<int16_t>(v[2]);
     b->holder = static_cast<uint8_t>(v[3]);
     b->timer = v[4];
     b->repairTime = static_cast<int16_t>(v[5]);
-    for (int i = 0; i < 3; ++i) b->zones[i] = static_cast<int16_t>(v[6 + i]);
+    for (int i = 0; i < 3; ++i) b->zones[i] = static_cast<int16_t>(v[6 + i] < 0 ? -1 : v[6 + i]);
     b->pictureCount = static_cast<int16_t>(pictures);
     for (int i = 0; i < kBridgeTiles; ++i) {
         b->tiles[i] = static_cast<int16_t>(v[10 + i]);

@@ -101,7 +101,11 @@ CampaignState& CampaignState::operator=(const CampaignState& o) {
 
 GameState::GameState() { campaign.battleGroups.owner = this; }
 
-GameState::~GameState() { FreeOwnedArrays(); }
+GameState::~GameState() {
+    // A strategic part read for this state and never adopted goes with it.
+    if (StrategicLayer* layer = InstalledStrategicLayer()) layer->DiscardStaged(this);
+    FreeOwnedArrays();
+}
 
 GameState& GameState::operator=(const GameState& o) {
     if (&o == this) return *this;
@@ -345,7 +349,11 @@ GameState* GameStateHolder::CreateNew() {
 
 void GameStateHolder::Free() { gCurrent.reset(); }
 
-void GameStateHolder::Adopt(std::unique_ptr<GameState> state) { gCurrent = std::move(state); }
+void GameStateHolder::Adopt(std::unique_ptr<GameState> state) {
+    gCurrent = std::move(state);
+    // A loaded game's strategic part, read aside for this state, becomes the map's.
+    if (StrategicLayer* layer = InstalledStrategicLayer(); layer && gCurrent) layer->AdoptStaged(gCurrent.get());
+}
 
 void GameStateHolder::SetBattleStatus(uint8_t status) {
     if (gCurrent) gCurrent->battleStatus = status;

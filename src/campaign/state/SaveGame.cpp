@@ -345,6 +345,14 @@ bool SerializeSaveGame(GameState* gs, std::string* out) {
     return stream.Finish(out) && ok;
 }
 
+bool SerializeGameStatePart(const GameState& gs, std::string* out) {
+    if (!out) return false;
+    MemoryStream stream;
+    if (!stream.f) return false;
+    const bool ok = gs.Write(stream.f);
+    return stream.Finish(out) && ok;
+}
+
 int SaveGame(GameState* gs, const char* fileName) {
     if (!gs || !fileName || !fileName[0]) return -1;
     std::string bytes;
@@ -357,12 +365,20 @@ int SaveGame(GameState* gs, const char* fileName) {
 }
 
 int LoadGameFrom(GameState* gs, FILE* file, bool full) {
+    StrategicLayer* layer = InstalledStrategicLayer();
+    if (layer && gs) layer->DiscardStaged(gs);  // an earlier read into the same state
     if (!gs || !file || !gs->Read(file)) return -1;
     if (gs->scenario.header.kind != 1) {
-        if (StrategicLayer* map = InstalledStrategicLayer()) {
+        if (StrategicLayer* map = layer) {
             if (full) {
-                map->NewCampaign(gs);
-                map->Read(file, gs->scenario.header.stamp, gs);
+                // All or nothing: the strategic part goes into a layer of its
+                // own, taken when gs is adopted; a refused part, or bytes after
+                // it, refuse the load.
+                if (!map->ReadStaged(file, gs->scenario.header.stamp, gs)) return -1;
+                if (std::fgetc(file) != EOF) {
+                    map->DiscardStaged(gs);
+                    return -1;
+                }
             } else if (map->HasNodes()) {
                 map->UpdateSupply(gs, 4);  // the supply of the loaded groups on the map as it stands
             }

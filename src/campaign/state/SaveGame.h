@@ -55,3 +55,5 @@ int ReadScenarioHeader(const char* fileName, ScenarioHeader* h);
 // The bytes of a saved game of gs (items 1 to 24 and the strategic part), as
 // SaveGame writes them; false on a failed write.
 bool SerializeSaveGame(GameState* gs, std::string* out);
+// The game-state part alone (items 1 to 24), with no advance of the turn.
+bool SerializeGameStatePart(const GameState& gs, std::string* out);

@@ -28,7 +28,7 @@ struct StrategicBridge {
     int16_t zones[3];
     int16_t tiles[kBridgeTiles];
     int16_t dividingLine[kBridgeTiles];
-    uint8_t zoneSides[3];
+    uint8_t zoneSides[16];  // per zone of the map: its side of the dividing line
     uint8_t sidesComputed = 0;
     int16_t pictureCount = 0;
     BridgePicture pictures[kBridgePictureSlots];

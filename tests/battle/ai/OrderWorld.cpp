@@ -1,5 +1,7 @@
 #include "OrderWorld.h"
 
+#include "battle/sim/BattleState.h"
+#include "battle/sim/ContactGrid.h"
 #include "battle/units/CommandTeams.h"
 
 using namespace battletest;
@@ -43,6 +45,15 @@ CommandTeam* OrderWorld::MakeCommandTeam(int side, int team, int commandClass) {
     MapPosition p;
     p.SetTile(t.tile, t.element, nullptr);
     return CreateCommandTeam(t.data.name, side, &p, &t, 1, commandClass, 0);
+}
+
+void OrderWorld::SightEnemy(const CommandTeam* shooter) {
+    ResetContactGrid();
+    enemy->flagsA |= kCmdPlaced;
+    enemy->battleTeam->spotted = 1;
+    SideContacts& row = CurrentBattleState().contact.sides[shooter->side];
+    row.entries[static_cast<size_t>(shooter->battleTeam->id) * static_cast<size_t>(row.columns) + enemy->battleTeam->id]
+        .lineOfSight = 1;
 }
 
 }  // namespace ordertest

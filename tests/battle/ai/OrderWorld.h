@@ -56,6 +56,10 @@ struct OrderWorld {
     OrderWorld();
     ~OrderWorld();
     CommandTeam* MakeCommandTeam(int side, int team, int commandClass);
+    // The enemy placed and in the line of sight of the shooter's battle team
+    // (the contact grid reset first; the enemy's battle team spotted): with
+    // a fire effect of 7 or more on it, it is the shooter's fire target.
+    void SightEnemy(const CommandTeam* shooter);
 };
 
 }  // namespace ordertest

@@ -238,7 +238,9 @@ TEST_F(SetupOnDemoGameTest, ANewGameScoresEveryCampaignMapWithItsOwnZones) {
     GameState* gs = GameStateHolder::Current();
     gs->battle.mapIndex = 255;  // no battle: a new game
     // Village (0) held by side 0, Mixed (1) by side 1, Large (2) by side 0;
-    // no other map takes part. Each demo map has six valued zones on the grid.
+    // no other map takes part. The demo maps have eight (Village, Mixed) and
+    // nine (Large) valued zones on the grid: six and their edge zones toward
+    // the neighbouring maps.
     const uint8_t holder[3] = {0, 1, 0};
     for (int m = 0; m < kMapSlots; ++m) gs->scenario.mapOwner[m] = 255;
     for (int m = 0; m < 3; ++m) {
@@ -249,18 +251,18 @@ TEST_F(SetupOnDemoGameTest, ANewGameScoresEveryCampaignMapWithItsOwnZones) {
     }
     gs->campaign.statsA[0].currentPoints = 7;
     ResetBattleStats(gs, &gs->campaign.statsB[0], &gs->campaign.statsB[1]);
-    // 10 a held location: side 0 Village 60 + Large 60, side 1 Mixed 60.
-    EXPECT_EQ(gs->campaign.statsB[0].startPoints, 120);
-    EXPECT_EQ(gs->campaign.statsB[0].currentPoints, 120);
-    EXPECT_EQ(gs->campaign.statsB[1].startPoints, 60);
-    EXPECT_EQ(gs->campaign.statsB[1].currentPoints, 60);
+    // 10 a held location: side 0 Village 80 + Large 90, side 1 Mixed 80.
+    EXPECT_EQ(gs->campaign.statsB[0].startPoints, 170);
+    EXPECT_EQ(gs->campaign.statsB[0].currentPoints, 170);
+    EXPECT_EQ(gs->campaign.statsB[1].startPoints, 80);
+    EXPECT_EQ(gs->campaign.statsB[1].currentPoints, 80);
     for (int m = 0; m < 3; ++m)
         for (int z = 0; z < 6; ++z) EXPECT_EQ((*gs->campaign.zoneOwner[m])[z], holder[m]) << m << "/" << z;
     // The campaign victory points by value (200: 3, 100: 2, 50: 1): Village
-    // 50 50 200 100 100 50 = 10 and Large 50 50 200 100 100 100 = 11 for
-    // side 0, Mixed 10 for side 1; shares 67 and 32 give code 2.
-    EXPECT_EQ(gs->campaign.statsB[0].victoryValuePoints, 21);
-    EXPECT_EQ(gs->campaign.statsB[1].victoryValuePoints, 10);
+    // 50 50 200 100 100 50 50 50 = 12 and Large 50 50 200 100 100 100 50 50 50
+    // = 14 for side 0, Mixed 12 for side 1; shares 68 and 31 give code 2.
+    EXPECT_EQ(gs->campaign.statsB[0].victoryValuePoints, 26);
+    EXPECT_EQ(gs->campaign.statsB[1].victoryValuePoints, 12);
     EXPECT_EQ(gs->campaign.statsB[0].scoreCode, 2);
     // The battle records' current points are the battle's, not the new game's.
     EXPECT_EQ(gs->campaign.statsA[0].currentPoints, 7);

@@ -12,7 +12,6 @@
 
 #include "../BattleFixture.h"
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/ControlCells.h"
 #include "battle/units/BattleRecords.h"
@@ -156,7 +155,6 @@ protected:
         lesson::CloseLessonScript();
         InstallLessonRunner(nullptr);
         InstallLessonOrderServices(nullptr);
-        InstallCommanderServices(nullptr);
         ResetLessonHooks();
     }
     void Open(const std::string& script) {
@@ -661,7 +659,6 @@ protected:
     void TearDown() override {
         lesson::CloseLessonScript();
         InstallLessonOrderServices(nullptr);
-        InstallCommanderServices(nullptr);
         ResetLessonHooks();
     }
     battletest::BattleFixture f;

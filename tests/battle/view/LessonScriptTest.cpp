@@ -459,11 +459,13 @@ const ScriptWant kDemo[] = {
          {1, {0, 0, 12, 15}, {1, 3}, {3}, {3}},
      },
      "Lesson 1 complete\n"},
+    // The second lesson's squad and MG team start in the north edge of the
+    // woods and sneak to the wall; its tank is told to hide first.
     {"boot1.txt",
-     Joined(kSide0, kFarOff),
+     Joined({{0, 0, 638, 5, 0}, {0, 1, 636, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}, kFarOff),
      "Lesson 2: Taking cover\n",
      {
-         {3, {0, 0, 8, 16}, {4, 16, 3}, {3}, {3}},
+         {3, {0, 0, 8, 17}, {10, 4, 16, 3}, {3}, {3}},
          {8, {0, 1, 0, 0}, {5, 2, 3}, {3}, {}},
          {7, {0, 0, 0, 0}, {5, 2, 3}, {3}, {}},
          {5, {0, 3, 12, 19}, {10, 3, 5, 8, 16, 3}, {3}, {3}},
@@ -474,14 +476,14 @@ const ScriptWant kDemo[] = {
      "Lesson 3: Fire and smoke\n",
      {
          {4, {0, 1, 13, 19}, {4, 16, 3, 7, 5, 3}, {3}, {3}},
-         {6, {0, 2, 12, 17}, {4, 9, 3, 16, 3}, {3}, {3}},
+         {6, {0, 2, 12, 17}, {4, 16, 3}, {3}, {3}},
      },
      "Lesson 3 complete\n"},
     {"boot3.txt",
      Joined(kSide0, {{1, 0, 285, 5, 4}, {1, 1, 380, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
      "Lesson 4: Support\n",
      {
-         {12, {15, 9, 0, 0}, {11, 4, 16, 3}, {3}, {3}},
+         {12, {15, 9, 0, 0}, {4, 9, 3, 11, 16, 3}, {3}, {3}},
          {13, {20, 12, 0, 0}, {12, 4, 16, 3}, {3}, {3}},
      },
      "Lesson 4 complete\n"},

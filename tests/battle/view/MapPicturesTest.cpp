@@ -387,10 +387,15 @@ TEST_F(MapPicturesTest, OverviewAndMinimapPictures) {
     DisposePort(inset);
 }
 
-// The map about to be fought, found through a strategic map of the test's own.
+// The map about to be fought, found through a strategic map of the test's own:
+// the display only peeks, it never takes the next battle.
 class PendingMapHooks : public BattleStrategicHooks {
 public:
-    bool NextPendingBattle(GameState*, PendingBattle* out) override {
+    bool NextPendingBattle(GameState*, PendingBattle*) override {
+        ADD_FAILURE() << "the display took the next battle";
+        return false;
+    }
+    bool PeekPendingBattle(GameState*, PendingBattle* out) override {
         ++calls;
         if (map < 0) return false;
         out->map = map;

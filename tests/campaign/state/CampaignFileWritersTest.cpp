@@ -341,11 +341,13 @@ TEST_F(CampaignFileWriters, CampaignAtItsLimitsAndWithDefaultTail) {
         for (auto& p : b.pictures) p.picture = static_cast<int16_t>(slot);
         b.pictures[2].placement[3][3] = 32767;
     }
+    // Eight links, each map named by one link only (63 with 0, 62 with 1, ...).
     r.conditionalLinkCount = kMaxConditionalLinks;
-    for (auto& l : r.conditionalLinks) {
+    for (int i = 0; i < kMaxConditionalLinks; ++i) {
+        ConditionalMapLink& l = r.conditionalLinks[i];
         l.type = 2;
-        l.mapA = 63;
-        l.mapB = 0;
+        l.mapA = static_cast<uint8_t>(63 - i);
+        l.mapB = static_cast<uint8_t>(i);
     }
     // An unused entry before the last used one is written as it stands.
     r.highGround[3].map = 9;

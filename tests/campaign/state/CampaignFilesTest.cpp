@@ -174,6 +174,15 @@ TEST(CampaignFile, BrokenFilesStopWithTheirMessage) {
         {"1\n70,0,1\n", "Invalid bridge data for entry 0."},
         {"0\n9\n", "Invalid number of conditional map connections: 9."},
         {"0\n1\n3,0,1\n", "Invalid conditional map connection data for entry 0."},
+        // A map has one conditional connection at most.
+        {"0\n2\n1,0,2\n2,3,2\n", "Conditional map connection 1 names map 2, which entry 0 names already."},
+        {"0\n3\n1,0,2\n2,3,4\n1,4,5\n", "Conditional map connection 2 names map 4, which entry 1 names already."},
+        {"1\n1,0,1,255,0,4,2,16,-1,0" + [] {
+             std::string s;
+             for (int i = 0; i < 32; ++i) s += ",-1";
+             return s;
+         }() + "\n",
+         "Invalid bridge data for entry 0."},  // zone 16
         {"0\n0\n1\n5\n", "Invalid number of strategic high ground entries: 5."},
         {"0\n0\n1\n2\n1,0,0,0,5,5\n3\n", "Not enough entries for strategic high ground 1."},
         {"0\n0\n1\n1\n1,0,0,0\n", "Not enough entries for high ground X offset."},
@@ -498,9 +507,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     EXPECT_EQ(gMaps.count, 3);
     EXPECT_GE(gMaps.connectionOf[1][2], 0);
     EXPECT_EQ(gCampaignRules.bridges[1].map, 1);
-    EXPECT_EQ(gBGTable.Count(), 12);
+    EXPECT_EQ(gBGTable.Count(), 16);
     EXPECT_EQ(gStaticBGTable.Count(), 2);
-    EXPECT_EQ(gForcePoolTable.Count(), 12);
+    EXPECT_EQ(gForcePoolTable.Count(), 16);
     ASSERT_NE(gUnitStructureTable, nullptr);
     EXPECT_EQ(SupplyAmmoLevels[2], 103);
     EXPECT_EQ(LoadGameData(), 1);  // a second call does nothing
@@ -514,7 +523,9 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
     // level-2 formation under it. Rows 4 and 5 are the Weir battle's groups,
     // whose companies are the pool's own lines; rows 6 and 7 the soldier AI's
     // bounding demo, 8 and 9 the tank demo, 10 and 11 the firefight demo (one
-    // or two teams a side, no class-6 formation).
+    // or two teams a side, no class-6 formation); rows 12 and 13 the campaign's
+    // armour (kind 1, class-6 formations), 14 and 15 its airborne troops
+    // (kind 4, a company).
     for (size_t row = 0; row < gBGTable.entries.size(); ++row) {
         const BGTableEntry& bg = gBGTable.entries[row];
         const ForcePoolEntry& pool = gForcePoolTable.Entry(bg.forcePool);
@@ -530,5 +541,13 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
         }
         if (row < 4) EXPECT_TRUE(company) << bg.name;
         if (row < 6) EXPECT_TRUE(extra) << bg.name;
+        if (row == 12 || row == 13) {
+            EXPECT_TRUE(extra) << bg.name;
+            EXPECT_EQ(bg.kind, 1) << bg.name;
+        }
+        if (row == 14 || row == 15) {
+            EXPECT_TRUE(company) << bg.name;
+            EXPECT_EQ(bg.kind, 4) << bg.name;
+        }
     }
 }

@@ -76,7 +76,20 @@ protected:
         EXPECT_EQ(ReadScenarioHeader(scenario, &h), 1) << scenario;
         GameParams params;
         EXPECT_EQ(StartNewGameIntoHolder(scenario, h.kind, &params), 1) << scenario;
+        // As the set-up screen does for every new game.
+        EXPECT_TRUE(GetStrategicMap()->NewCampaign(GameStateHolder::Current())) << scenario;
         return GameStateHolder::Current();
+    }
+    // The turns as the game plays them: the order phase opens (as the game
+    // screen opens it after a start or a load), ends with no orders given,
+    // and the turn advances with the calendar.
+    static void PlayTurns(GameState* gs, int turns) {
+        StrategicMap* map = GetStrategicMap();
+        for (int t = 0; t < turns; ++t) {
+            map->BeginTurn();
+            map->EndTurn();
+            map->AdvanceTurn(gs);
+        }
     }
     fs::path dir_;
 };
@@ -124,7 +137,7 @@ TEST_F(GameStateDemo, DemoScenariosStartAsTheirKinds) {
     GameState* gs = Start(kCampaign);
     EXPECT_EQ(gs->campaignId, 1);  // its name is the first built-in campaign's
     EXPECT_EQ(gs->campaign.params.gameKind, 3);
-    EXPECT_EQ(gs->campaign.forces.Count(), 2);
+    EXPECT_EQ(gs->campaign.forces.Count(), 6);  // three groups a side, each with its pool
     EXPECT_EQ(gs->campaign.battleGroups.staticCount, 2);
     EXPECT_EQ(gs->campaign.controlGrid[1][0], 1);  // map 1 is owned by side 1
     gs = Start(kBattle);
@@ -318,11 +331,11 @@ TEST_F(GameStateDemo, SecondGameInOneRunStartsLikeTheFirst) {
     SetRandomSeed(7);
     const std::string first = Serialized(Start(kCampaign));
     GameState* gs = GameStateHolder::Current();
-    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);  // the late armour arrives at turn 2
+    PlayTurns(gs, 6);  // the late armour arrives at turn 2
     SetRandomSeed(7);
     EXPECT_EQ(Serialized(Start(kCampaign)), first);  // formation ids start again from 256
     gs = GameStateHolder::Current();
-    for (int t = 0; t < 6; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 6);
     int lateArmour = 0;  // the first game's done flag must not skip it
     for (const auto& f : gs->campaign.forces.items)
         for (const auto& t : f->trees) lateArmour += std::strcmp(t->name, "Late Armour") == 0;
@@ -331,7 +344,7 @@ TEST_F(GameStateDemo, SecondGameInOneRunStartsLikeTheFirst) {
 
 TEST_F(GameStateDemo, LoadedSaveDoesNotApplyChangesAgain) {
     GameState* gs = Start(kCampaign);
-    for (int t = 0; t < 4; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 4);
     auto lateArmour = [](const GameState* state) {
         int n = 0;
         for (const auto& f : state->campaign.forces.items)
@@ -347,7 +360,7 @@ TEST_F(GameStateDemo, LoadedSaveDoesNotApplyChangesAgain) {
     ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
     gs = GameStateHolder::Current();
     EXPECT_GT(gUnitStructureTable->nextFormationId, largest);
-    for (int t = 0; t < 3; ++t) AdvanceCalendar(gs, 0);
+    PlayTurns(gs, 3);
     EXPECT_EQ(lateArmour(gs), 1);
     std::string why;
     EXPECT_TRUE(CheckGameStateInvariants(*gs, &why)) << why;
@@ -385,7 +398,7 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
     EXPECT_EQ(empty.AverageLevel(), 2);  // levels 3, 1 and 1 of its three trees: 5 / 3 + 1
 
     // A renamed team is reported as renamed.
-    CampaignForce* b = gs->campaign.forces.At(1);
+    CampaignForce* b = gs->campaign.forces.At(gs->campaign.forces.IndexOfPool(1));
     const FormationNode* node = b->trees[0].get();
     ASSERT_TRUE(node->roster && node->roster->TeamCount() > 0);
     const int32_t id = node->roster->TeamFormationId(0);
@@ -445,17 +458,22 @@ TEST_F(GameStateDemo, AdjustedForceLevelFollowsFatigueAndStrength) {
 }
 
 // The force and group lists are read with the second stamp: a header stamp
-// from 20120101 to 20121103 is accepted and the save reads whole.
+// from 20120101 to 20121103 is accepted and a single battle's save reads
+// whole. The strategic part of an operation or campaign refuses such a stamp,
+// and with it the load.
 TEST_F(GameStateDemo, OlderHeaderStampsLoadWhole) {
-    const std::string good = Serialized(Start(kCampaign));
-    for (int32_t stamp : {20120101, 20121103}) {
-        SCOPED_TRACE(stamp);
-        std::string older = good;
-        PutI32(&older, 1656 + 316, stamp);
-        const std::string path = Temp("older.sav");
-        WriteFile(path, older);
-        ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
-        EXPECT_EQ(Serialized(GameStateHolder::Current()), good);  // written back with 20121104
+    for (const char* scenario : {kBattle, kCampaign}) {
+        const bool battle = scenario == kBattle;
+        const std::string good = Serialized(Start(scenario));
+        for (int32_t stamp : {20120101, 20121103}) {
+            SCOPED_TRACE(std::string(scenario) + " " + std::to_string(stamp));
+            std::string older = good;
+            PutI32(&older, 1656 + 316, stamp);
+            const std::string path = Temp("older.sav");
+            WriteFile(path, older);
+            ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), battle ? 1 : -1);
+            if (battle) EXPECT_EQ(Serialized(GameStateHolder::Current()), good);  // written back with 20121104
+        }
     }
 }
 
@@ -466,7 +484,11 @@ struct CountingStrategicLayer : StrategicLayer {
     int newCampaigns = 0, reads = 0, supplyMode = -1, supplies = 0;
     bool NewCampaign(GameState*) override { return ++newCampaigns > 0; }
     bool Write(FILE*) override { return true; }
-    bool Read(FILE*, int32_t, GameState*) override { return ++reads > 0; }
+    bool Read(FILE* f, int32_t, GameState*) override {
+        while (std::fgetc(f) != EOF) {
+        }
+        return ++reads > 0;
+    }
     void AdvanceIfBattlesDone(GameState*) override {}
     void UpdateForcesForTurn(GameState*) override {}
     int32_t WeatherForDay(int32_t) const override { return 0; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSession.h"
@@ -192,6 +192,13 @@ int BendStanceByStrategicStance(int c, int strategic) {
     }
 }
 
+namespace {
+unsigned (*gStrategicStance)() = nullptr;
+}  // namespace
+
+void InstallStrategicStanceHook(unsigned (*stance)()) { gStrategicStance = stance; }
+unsigned StrategicStance() { return gStrategicStance ? gStrategicStance() : 2; }
+
 int BaseStanceFor(int side) {
     if (!IsSide(side)) return 3;
     const BattleAI& ai = CurrentBattleAI();
@@ -201,9 +208,9 @@ int BaseStanceFor(int side) {
         return gs != nullptr ? gs->campaign.battleGroups.KindOf(ai.sides[s].commander.battleGroupIndex) : 0;
     };
     int c = StanceTableValue(side, kindOf(side), kindOf(1 - side));
-    // The AI side's stance is bent by the strategic computer opponent's;
-    // while none is there to give one it counts as 2 (no change).
-    if (side == static_cast<uint8_t>(ai.aiSide)) c = BendStanceByStrategicStance(c, 2);
+    // The AI side's stance is bent by the strategic computer opponent's
+    // (2, no change, while there is none).
+    if (side == static_cast<uint8_t>(ai.aiSide)) c = BendStanceByStrategicStance(c, static_cast<int>(StrategicStance()));
     return c;
 }
 
@@ -457,12 +464,11 @@ CommanderSummary CommanderSummaryOf(int side) {
     return out;
 }
 
-// --- the command tick's entries ----------------------------------------------------------
+// --- the hooks of the orders and the teams ----------------------------------------------
 
-bool CommanderServices::StepSide(int side) { return CurrentBattleAI().StepSide(side); }
-void CommanderServices::FlagGroupsForReplan() { CurrentBattleAI().FlagGroupsForReplan(); }
-void CommanderServices::CallAirStrike() { CurrentBattleAI().CallAirStrike(); }
-void CommanderServices::CallMortarBarrage() { CurrentBattleAI().CallMortarBarrage(); }
-void CommanderServices::CallArtilleryBarrage() { CurrentBattleAI().CallArtilleryBarrage(); }
-void CommanderServices::BridgeDemolitionPlan() { CurrentBattleAI().BridgeDemolitionPlan(); }
-void CommanderServices::CheckGroupMissions() { CurrentBattleAI().UpdateGroupStepsDone(); }
+void InstallCommanderHooks() {
+    CommanderHooks hooks;
+    hooks.checkGroupMissions = [] { CurrentBattleAI().UpdateGroupStepsDone(); };
+    hooks.flagGroupsForReplan = [] { CurrentBattleAI().FlagGroupsForReplan(); };
+    SetCommanderHooks(hooks);
+}

@@ -21,6 +21,10 @@ int StanceTableValue(int side, int ownKind, int enemyKind);
 // The AI side's table stance c bent by the strategic opponent's stance:
 // 0 at least 3; 1 c + 1 below 2; 3 c - 1 above 2; 4 2 above 2; else c.
 int BendStanceByStrategicStance(int c, int strategic);
+// The strategic computer opponent's stance (0..4), which bends the AI side's
+// base stance. Least (and after InstallStrategicStanceHook(nullptr)): 2, no change.
+void InstallStrategicStanceHook(unsigned (*stance)());
+unsigned StrategicStance();
 // BaseStanceFor: the side's base stance; 3 for a side other than 0 or 1.
 int BaseStanceFor(int side);
 
@@ -45,3 +49,9 @@ struct CommanderSummary {
     int endState = -1;
 };
 CommanderSummary CommanderSummaryOf(int side);
+
+// Puts the commander's answers in the orders' and teams' commander hooks
+// (orders/CommanderHooks.h): the groups' mission check after the order
+// supervision and the re-plan requests after the first contact. Called by
+// InstallCommandLayer.
+void InstallCommanderHooks();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderSupervision.h"
@@ -985,7 +985,7 @@ std::unique_ptr<CommandOrderRecord> BattleAI::GroupOrderForTeam(CommandTeam* t) 
     if (t == nullptr || t->side != aiSide || !ValidSide(aiSide) || t->aiGroup > 4) return nullptr;
     AIGroup& g = sides[aiSide].groups[t->aiGroup];
     // 1.
-    if (CommandTeam* target = Commander().GetFireTarget(t)) {
+    if (CommandTeam* target = GetFireTarget(t)) {
         if (auto made = ChooseOrderAgainstTeam(t, target)) {
             CancelCommandTeamOrder(t, 7);
             return made;

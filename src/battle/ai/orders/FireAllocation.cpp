@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/routing/TileLists.h"
@@ -256,8 +255,6 @@ CommandTeam* GetFireTarget(CommandTeam* team) {
     if (team == nullptr) return nullptr;
     return RunFireAllocation(team, team->side, false, true, false);
 }
-
-CommandTeam* CommanderServices::GetFireTarget(CommandTeam* team) { return ::GetFireTarget(team); }
 
 int32_t TargetedStrength(int side) {
     if (side != 0 && side != 1) return 0;

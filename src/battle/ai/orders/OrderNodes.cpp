@@ -107,6 +107,7 @@ LessonOrderServices* gLessonServices = &gNoLesson;
 void InstallLessonOrderServices(LessonOrderServices* services) {
     gLessonServices = services != nullptr ? services : &gNoLesson;
 }
+LessonOrderServices& LessonServices() { return *gLessonServices; }
 
 // --- lists ---------------------------------------------------------------------------------
 

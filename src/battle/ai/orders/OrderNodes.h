@@ -15,6 +15,7 @@
 #include "battle/ai/orders/OrderConstructors.h"
 
 struct BattleTeam;
+class CommandTeam;
 
 struct OrderNode {
     int32_t kind = -1;
@@ -96,7 +97,7 @@ OrderNodeServices& NodeServices();
 
 // What the order layer asks of a boot-camp lesson (game kind 4), which the
 // lesson runner above installs. The base is the least form: no lesson, every
-// order accepted.
+// order accepted, no team held.
 class LessonOrderServices {
 public:
     virtual ~LessonOrderServices() = default;
@@ -105,9 +106,13 @@ public:
     virtual bool LessonCheckOrder(const OrderNode&) { return true; }
     // A node ended with an event other than 2 (and not 25, 27, 28, 31, 32).
     virtual void CompleteLessonStepForTeam(const OrderNode&) {}
+    // The order supervision in a lesson: whether the lesson holds the team
+    // (its order is then cancelled).
+    virtual bool LessonHoldsCommandTeam(const CommandTeam&) { return false; }
 };
 // The caller keeps them alive; null puts the least form back.
 void InstallLessonOrderServices(LessonOrderServices* services);
+LessonOrderServices& LessonServices();
 
 // --- the four lists -----------------------------------------------------------------------
 

@@ -4,7 +4,8 @@
 
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/orders/CellVisibility.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/RoutePool.h"
@@ -83,7 +84,7 @@ bool WorthEngaging(const CommandTeam* team, bool heavy) {
 // Rules 9 and 10: the chain gives way to the fire target or to cover.
 void ReactToArmour(CommandTeam* team) {
     FinishAndClearOrderChain(team, 17);
-    CommandTeam* target = Commander().GetFireTarget(team);
+    CommandTeam* target = GetFireTarget(team);
     std::unique_ptr<CommandOrderRecord> made =
         target != nullptr ? ChooseOrderAgainstTeam(team, target) : TakeCoverOrder(team);
     if (!made) return;
@@ -93,7 +94,7 @@ void ReactToArmour(CommandTeam* team) {
 
 void SuperviseTeam(CommandTeam* t, int gameKind) {
     // 1.
-    if (gameKind == 4 && Commander().LessonHoldsCommandTeam(*t)) {
+    if (gameKind == 4 && LessonServices().LessonHoldsCommandTeam(*t)) {
         CancelCommandTeamOrder(t, 0);
         return;
     }
@@ -180,7 +181,7 @@ void SuperviseTeam(CommandTeam* t, int gameKind) {
         const int mission = ai.GroupMissionOf(t->side, slot);
         if ((mission == 4 && GroupRecentlyEngaged(t->side, slot)) ||
             (mission == 6 && GroupHasKnownMember(t->side, slot))) {
-            if (CommandTeam* target = Commander().GetFireTarget(t)) {
+            if (CommandTeam* target = GetFireTarget(t)) {
                 if (auto made = ChooseOrderAgainstTeam(t, target)) {
                     made->next = std::move(t->queuedOrder);
                     t->queuedOrder = std::move(made);
@@ -207,7 +208,7 @@ void SuperviseTeamOrders(int gameKind) {
         CommandTeam* t = FindCommandTeamById(serial);
         if (t != nullptr && t->real != 0) SuperviseTeam(t, gameKind);
     }
-    Commander().CheckGroupMissions();
+    CommanderCheckGroupMissions();
 }
 
 std::unique_ptr<CommandOrderRecord> ChooseOrderAgainstTeam(CommandTeam* team, CommandTeam* target) {
@@ -280,7 +281,7 @@ void RetargetEngagements() {
         if (t == nullptr || t->real == 0 || !IsComputerManaged(t)) continue;
         const CommandOrderRecord* head = AsRecord(t->queuedOrder.get());
         if (head == nullptr || (head->type != 6 && head->type != 7) || head->variant == 1) continue;
-        const CommandTeam* target = Commander().GetFireTarget(t);
+        const CommandTeam* target = GetFireTarget(t);
         if (target == nullptr) continue;
         if (head->type == 6 && head->targetTeam == target) continue;
         if (head->type == 7 && SameCell(head->goal, target->position)) continue;

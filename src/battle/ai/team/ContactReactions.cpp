@@ -7,7 +7,7 @@
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/team/Spotting.h"
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderSupervision.h"
 #include "battle/map/CellAnalysis.h"
@@ -239,7 +239,7 @@ void RefreshTeamOrders() {
                                                             !SameCell(cur->goal, t->position))
             CancelCommandTeamOrder(t, 8);
     }
-    Commander().FlagGroupsForReplan();
+    CommanderFlagGroupsForReplan();
 }
 
 // --- entries ----------------------------------------------------------------------------------

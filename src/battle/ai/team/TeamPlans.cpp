@@ -6,7 +6,6 @@
 
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/team/CellFireMarks.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/team/MoveStages.h"
@@ -469,7 +468,7 @@ std::unique_ptr<CommandOrderRecord> ProcessPlanStage(CommandTeam* team) {
         SetCommandTeamHandledFlag(team, 1);
         return made;
     }
-    if (CommandTeam* target = Commander().GetFireTarget(team)) made = ChooseOrderAgainstTeam(team, target);
+    if (CommandTeam* target = GetFireTarget(team)) made = ChooseOrderAgainstTeam(team, target);
     if (made && team->commandClass == 4) {
         const bool aimed = made->type == 7 || (made->type == 6 && made->targetTeam != nullptr &&
                                                MobilityOf(made->targetTeam) == 0);
@@ -962,7 +961,7 @@ std::unique_ptr<CommandOrderRecord> ComputerTeamOrderFromPlan(CommandTeam* team)
     const int r = RandomNumber() % 100;
     const int16_t period = CommandLayer().commandPeriod;
     auto againstTarget = [&](bool takeCover) -> std::unique_ptr<CommandOrderRecord> {
-        CommandTeam* target = Commander().GetFireTarget(team);
+        CommandTeam* target = GetFireTarget(team);
         if (target != nullptr) return ChooseOrderAgainstTeam(team, target);
         return takeCover ? TakeCoverOrder(team) : nullptr;
     };
@@ -970,7 +969,7 @@ std::unique_ptr<CommandOrderRecord> ComputerTeamOrderFromPlan(CommandTeam* team)
     if (period <= 5) return againstTarget(true);
     // 2.
     if (team->lastContactPeriod == period && PositionGivesCover(team)) {
-        if (CommandTeam* target = Commander().GetFireTarget(team)) return ChooseOrderAgainstTeam(team, target);
+        if (CommandTeam* target = GetFireTarget(team)) return ChooseOrderAgainstTeam(team, target);
     }
     // 3.
     const BattleAI& ai = CurrentBattleAI();

@@ -3,6 +3,7 @@
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/command/Commander.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/team/MoveStages.h"
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/command/SupportCalls.h"
@@ -84,6 +85,7 @@ void InstallCommandLayer() {
     units.orders = &TheCommandLayerOrderServices();
     InstallUnitHooks(units);
     InstallOrdersHashWalk(HashCommandOrders);
+    InstallCommanderHooks();
 }
 
 void UninstallCommandLayer() {
@@ -94,4 +96,5 @@ void UninstallCommandLayer() {
     gPreviousOrders = nullptr;
     InstallUnitHooks(units);
     InstallOrdersHashWalk(nullptr);
+    SetCommanderHooks(CommanderHooks());
 }

@@ -40,9 +40,10 @@ public:
 CommandLayerSimHooks& TheCommandLayerSimHooks();
 CommandLayerOrderServices& TheCommandLayerOrderServices();
 
-// Installs the command layer's simulation hooks, order services and hash
-// group (the game at start-up, the headless runner for an unscripted
-// battle); Uninstall puts the least forms back. The routing clock is the
+// Installs the command layer's simulation hooks, order services, hash
+// group and the commander's answers to the orders and teams
+// (InstallCommanderHooks) (the game at start-up, the headless runner for an
+// unscripted battle); Uninstall puts the least forms back. The routing clock is the
 // caller's: it never moves unless one is installed (SetRoutingClock).
 // Uninstall gives the units back the order services they had before.
 void InstallCommandLayer();

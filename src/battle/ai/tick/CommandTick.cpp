@@ -4,7 +4,6 @@
 
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/team/CellFireMarks.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/team/MoveStages.h"
 #include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/routing/RoutePool.h"
@@ -81,7 +80,6 @@ int IsEndPhaseNear() { return CommandLayer().latchA != 0 ? 1 : 0; }
 
 void CommandTick(int steps, const CommandTickInput& in) {
     CommandLayerState& layer = CommandLayer();
-    CommanderServices& commander = Commander();
     // 1. The command period.
     const int16_t previous = layer.commandPeriod;
     layer.commandPeriod = CommandPeriodOfClock(in.clock);
@@ -91,7 +89,7 @@ void CommandTick(int steps, const CommandTickInput& in) {
     if (end != 0 && end - in.clock <= 1200) {
         if (layer.latchB == 0) {
             CancelComputerTeams();
-            commander.FlagGroupsForReplan();
+            CurrentBattleAI().FlagGroupsForReplan();
             layer.latchB = 1;
         }
     } else {
@@ -100,7 +98,7 @@ void CommandTick(int steps, const CommandTickInput& in) {
     if (end != 0 && end - in.clock <= 3000) {
         if (layer.latchA == 0) {
             if (layer.latchB == 0) CancelComputerTeams();
-            commander.FlagGroupsForReplan();
+            CurrentBattleAI().FlagGroupsForReplan();
             layer.latchA = 1;
         }
     } else {
@@ -116,23 +114,23 @@ void CommandTick(int steps, const CommandTickInput& in) {
             air = RandomNumber() % 100 < 10;
         }
         if (air) {
-            commander.CallAirStrike();
+            CurrentBattleAI().CallAirStrike();
         } else if (ai.mortarReady != 0) {
             // draw: the mortar barrage's chance
-            if (RandomNumber() % 100 < 10) commander.CallMortarBarrage();
+            if (RandomNumber() % 100 < 10) CurrentBattleAI().CallMortarBarrage();
         }
         if (ai.artilleryReady != 0) {
             // draw: the artillery barrage's chance
-            if (RandomNumber() % 100 < 50) commander.CallArtilleryBarrage();
+            if (RandomNumber() % 100 < 50) CurrentBattleAI().CallArtilleryBarrage();
         }
-        if (ai.demolitionReady != 0) commander.BridgeDemolitionPlan();
+        if (ai.demolitionReady != 0) CurrentBattleAI().BridgeDemolitionPlan();
     }
     // 4., 5.
     SuperviseTeamOrders(in.gameKind);
     TimedYield();
     // 6. The steps.
     for (int i = 0; i < steps; ++i) {
-        if (in.gameKind != 4 && commander.StepSide(layer.turnSide)) {
+        if (in.gameKind != 4 && CurrentBattleAI().StepSide(layer.turnSide)) {
             FlipTurn();
             break;
         }

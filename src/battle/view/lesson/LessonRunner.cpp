@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "battle/ai/orders/CommandOrders.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
@@ -681,14 +680,9 @@ public:
     bool InBootCampLesson() override { return lesson::LessonRun().running; }
     bool LessonCheckOrder(const OrderNode& node) override { return lesson::LessonCheckOrder(node); }
     void CompleteLessonStepForTeam(const OrderNode& node) override { lesson::CompleteLessonStepForTeam(node); }
-};
-RunnerOrderServices gOrderServices;
-
-class RunnerCommanderServices final : public CommanderServices {
-public:
     bool LessonHoldsCommandTeam(const CommandTeam& team) override { return lesson::LessonHoldsCommandTeam(team); }
 };
-RunnerCommanderServices gCommanderServices;
+RunnerOrderServices gOrderServices;
 
 }  // namespace
 
@@ -704,7 +698,6 @@ void Install(LessonWorld* world) {
     hooks.isMarkerStep = &lesson::IsLessonMarkerStep;
     InstallLessonHooks(hooks);
     InstallLessonOrderServices(&gOrderServices);
-    InstallCommanderServices(&gCommanderServices);
     // The view asks whether a lesson runs (its caption and highlights) and
     // tells every scroll.
     struct ViewHooks view;

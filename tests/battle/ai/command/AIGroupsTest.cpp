@@ -8,8 +8,9 @@
 
 #include "../GroupWorld.h"
 #include "battle/ai/command/AIGroups.h"
+#include "battle/ai/command/Commander.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/tick/OrdersHash.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/CommandTeams.h"
 #include "rules/GameRandom.h"
@@ -502,9 +503,11 @@ TEST(AIGroupsTest, SideQueriesAndStepsDone) {
     g.phase = -1;
     ai.UpdateGroupStepsDone();
     EXPECT_EQ(g.stepDone, 0);
-    // The seam's check runs it.
+    // The commander's hook of the order supervision runs it.
     g.phase = 4;
-    Commander().CheckGroupMissions();
+    InstallCommanderHooks();
+    CommanderCheckGroupMissions();
+    SetCommanderHooks(CommanderHooks());
     EXPECT_EQ(g.stepDone, 1);
     ExpectInvariants(ai);
     ai.Reset();

@@ -7,7 +7,6 @@
 
 #include "../OrderWorld.h"
 #include "battle/ai/command/Commander.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/units/CommandTeams.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../GroupWorld.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/command/GroupMissions.h"
 #include "battle/ai/command/SectorEvaluation.h"
 #include "battle/ai/command/SectorGrid.h"
@@ -447,16 +447,9 @@ TEST(GroupMissionsTest, MissionChoiceByCurrentMission) {
     }
 }
 
-namespace {
-// No fire target for anyone, so the member orders follow the group's phase.
-class NoFireTargets : public CommanderServices {
-public:
-    CommandTeam* GetFireTarget(CommandTeam*) override { return nullptr; }
-};
-}  // namespace
-
+// The enemy is not placed: no fire target for anyone, so the member orders
+// follow the group's phase.
 TEST(GroupMissionsTest, MemberOrdersByPhase) {
-    NoFireTargets services;
     struct Case {
         int phase;
         bool vehicle;   // the tank (class 8) instead of the rifle squad (class 1)
@@ -480,7 +473,6 @@ TEST(GroupMissionsTest, MemberOrdersByPhase) {
     };
     for (const Case& c : cases) {
         GroupWorld w;
-        InstallCommanderServices(&services);
         BattleAI& ai = CurrentBattleAI();
         ai.aiSide = 0;
         ai.sides[0].plan = 9;
@@ -488,6 +480,7 @@ TEST(GroupMissionsTest, MemberOrdersByPhase) {
         AIGroup& g = ai.sides[0].groups[1];
         g.index = 1;
         CommandTeam* t = c.vehicle ? w.tank : w.rifle;
+        ASSERT_EQ(GetFireTarget(t), nullptr);
         g.AddTeam(t);
         g.mission = 4;
         g.phase = static_cast<int8_t>(c.phase);
@@ -502,17 +495,15 @@ TEST(GroupMissionsTest, MemberOrdersByPhase) {
         }
         // Not a member of the AI side's groups: none.
         EXPECT_EQ(ai.GroupOrderForTeam(w.enemy), nullptr);
-        InstallCommanderServices(nullptr);
         ai.Reset();
     }
 }
 
 // Phase 3: a vehicle past period 30 stays put on a draw below 50; one draw.
 TEST(GroupMissionsTest, StaticGroupVehicleHeldBackByTheDraw) {
-    NoFireTargets services;
     for (int seed : {1, 2, 3, 4, 5, 6}) {
         GroupWorld w;
-        InstallCommanderServices(&services);
+        ASSERT_EQ(GetFireTarget(w.tank), nullptr);  // the enemy is not placed
         BattleAI& ai = CurrentBattleAI();
         ai.aiSide = 0;
         CommandLayer().commandPeriod = 31;
@@ -528,7 +519,6 @@ TEST(GroupMissionsTest, StaticGroupVehicleHeldBackByTheDraw) {
         auto made = ai.GroupOrderForTeam(w.tank);
         EXPECT_EQ(GameRandomDrawCount() - before, 1u);
         EXPECT_EQ(made == nullptr, x < 50) << seed;
-        InstallCommanderServices(nullptr);
         ai.Reset();
     }
 }

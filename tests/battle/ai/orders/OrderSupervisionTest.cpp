@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../OrderWorld.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/routing/RoutePool.h"
@@ -25,11 +25,6 @@ struct FireEffectServices : RecordingOrderServices {
                        const MapPosition&) override {
         return effect;
     }
-};
-
-struct TargetCommander : CommanderServices {
-    CommandTeam* target = nullptr;
-    CommandTeam* GetFireTarget(CommandTeam*) override { return target; }
 };
 
 CommandOrderRecord* Head(CommandTeam* t) { return AsRecord(t->queuedOrder.get()); }
@@ -111,9 +106,8 @@ TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
         UnitHookSet set;
         set.orders = &services;
         InstallUnitHooks(set);
-        TargetCommander commander;
-        InstallCommanderServices(&commander);
         ASSERT_EQ(ResetContactGrid(), 1);
+        w.SightEnemy(w.rifle);
         services.effect = c.effect;
         SetCommandTeamClass(w.rifle, 4);
         w.rifle->controller = 0;
@@ -122,7 +116,8 @@ TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
         w.f.Team(1, 0).spotted = 1;
         SideContacts& row = CurrentBattleState().contact.sides[0];
         row.entries[static_cast<size_t>(w.f.Team(0, 0).id) * row.columns + w.f.Team(1, 0).id].spotted = c.known ? 1 : 0;
-        commander.target = w.enemy;
+        // The enemy in the squad's sight, its fire reaching it, is its fire target.
+        EXPECT_EQ(GetFireTarget(w.rifle), w.enemy);
         SetChainHead(w.rifle, RouteStepOrder(w.rifle, w.rifle->position, 2, 3, 3, 0));
         SuperviseTeamOrders(1);
         ASSERT_NE(Head(w.rifle), nullptr);
@@ -134,7 +129,6 @@ TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
         } else {
             EXPECT_EQ(Head(w.rifle)->type, 1);
         }
-        InstallCommanderServices(nullptr);
         set.orders = &w.services;
         InstallUnitHooks(set);
     }
@@ -444,19 +438,26 @@ TEST(OrderSupervisionTest, RetargetEngagements) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 1000 + c.smoke * 100 + c.atTarget * 10 + c.controller);
         OrderWorld w;
-        TargetCommander commander;
-        InstallCommanderServices(&commander);
-        commander.target = w.enemy;
+        // The squad's fire target: the enemy in its sight, its fire reaching it.
+        FireEffectServices services;
+        services.effect = 30;
+        UnitHookSet set;
+        set.orders = &services;
+        InstallUnitHooks(set);
+        w.SightEnemy(w.rifle);
+        EXPECT_EQ(GetFireTarget(w.rifle), w.enemy);
         w.rifle->controller = c.controller;
         CommandTeam* aim = c.atTarget ? w.enemy : w.tank;
         if (c.type == 6) SetChainHead(w.rifle, EngageTeamOrder(w.rifle, aim));
         else SetChainHead(w.rifle, EngagePositionOrder(w.rifle, aim->position, c.smoke ? 1 : 0));
         RetargetEngagements();
         EXPECT_EQ(w.rifle->queuedOrder != nullptr, c.stays);
-        InstallCommanderServices(nullptr);
+        set.orders = &w.services;
+        InstallUnitHooks(set);
     }
-    // Without a fire target nothing changes.
+    // Without a fire target (the enemy not placed) nothing changes.
     OrderWorld w;
+    ASSERT_EQ(GetFireTarget(w.rifle), nullptr);
     w.rifle->controller = 0;
     SetChainHead(w.rifle, EngagePositionOrder(w.rifle, w.tank->position, 0));
     RetargetEngagements();
@@ -487,25 +488,21 @@ TEST(OrderSupervisionTest, ApproachSubPositionOfATeamInSight) {
 // with code 0, and the lesson hears that order's end; in other games the
 // lesson is not asked.
 TEST(OrderSupervisionTest, ATeamTheLessonHoldsHasItsOrderCancelled) {
-    struct Holding : CommanderServices {
+    struct Lesson : LessonOrderServices {
         const CommandTeam* held = nullptr;
         int asked = 0;
+        std::vector<int> ended;
+        bool InBootCampLesson() override { return true; }
+        void CompleteLessonStepForTeam(const OrderNode& n) override { ended.push_back(n.teamId); }
         bool LessonHoldsCommandTeam(const CommandTeam& t) override {
             ++asked;
             return &t == held;
         }
     };
-    struct Lesson : LessonOrderServices {
-        std::vector<int> ended;
-        bool InBootCampLesson() override { return true; }
-        void CompleteLessonStepForTeam(const OrderNode& n) override { ended.push_back(n.teamId); }
-    };
     for (int gameKind : {1, 4}) {
         OrderWorld w;
-        Holding commander;
-        commander.held = w.rifle;
         Lesson lesson;
-        InstallCommanderServices(&commander);
+        lesson.held = w.rifle;
         InstallLessonOrderServices(&lesson);
         w.f.units.battle.battlePhase = true;
         auto node = NewOrderNode();
@@ -523,11 +520,10 @@ TEST(OrderSupervisionTest, ATeamTheLessonHoldsHasItsOrderCancelled) {
             EXPECT_EQ(lesson.ended, std::vector<int>{team});
             EXPECT_EQ(FirstActiveOrderNode(), nullptr);
         } else {
-            EXPECT_EQ(commander.asked, 0);
+            EXPECT_EQ(lesson.asked, 0);
             EXPECT_NE(w.rifle->currentOrder, nullptr);
             EXPECT_TRUE(lesson.ended.empty());
         }
         InstallLessonOrderServices(nullptr);
-        InstallCommanderServices(nullptr);
     }
 }

@@ -8,7 +8,7 @@
 
 #include "../OrderWorld.h"
 #include "battle/ai/tick/AIHooks.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/tick/CommandTick.h"
@@ -42,24 +42,24 @@ ContactGridEntry& Entry(const CommandTeam* a, const CommandTeam* b) {
     return row.entries[static_cast<size_t>(a->battleTeam->id) * static_cast<size_t>(row.columns) + b->battleTeam->id];
 }
 
-struct CountingCommander : CommanderServices {
-    int replans = 0;
-    void FlagGroupsForReplan() override { ++replans; }
-};
+// The re-plan requests that reached the commander's hook.
+int gReplans = 0;
 
 // An order world with the cell analysis allocated and the command layer's
-// services recording; the commander counts its re-plan steps.
+// services recording; the commander's hook counts the re-plan requests.
 struct ContactWorld {
     OrderWorld w;
-    CountingCommander commander;
     ContactWorld() {
         EXPECT_TRUE(AllocateCellAnalysis());
         EXPECT_EQ(ResetContactGrid(), 1);
-        InstallCommanderServices(&commander);
+        gReplans = 0;
+        CommanderHooks hooks;
+        hooks.flagGroupsForReplan = [] { ++gReplans; };
+        SetCommanderHooks(hooks);
         ClearContactMade();
     }
     ~ContactWorld() {
-        InstallCommanderServices(nullptr);
+        SetCommanderHooks(CommanderHooks());
         FreeCellAnalysis();
     }
     bool Released(int type, int code) const {
@@ -138,7 +138,7 @@ TEST(ContactReactionsTest, OnlyTheFirstContactRefreshesOrders) {
 
     ReportTeamContact(w.f.Team(1, 0), &w.f.Team(0, 0), w.f.Team(0, 0).tile, true);
     EXPECT_TRUE(HasContactBeenMade());
-    EXPECT_EQ(cw.commander.replans, 1);
+    EXPECT_EQ(gReplans, 1);
     EXPECT_EQ(w.tank->queuedOrder, nullptr);
     EXPECT_EQ(w.rifle->currentOrder, nullptr);
     EXPECT_TRUE(cw.Released(8, 8));
@@ -149,7 +149,7 @@ TEST(ContactReactionsTest, OnlyTheFirstContactRefreshesOrders) {
     ReportTeamContact(w.f.Team(1, 0), &w.f.Team(0, 0), w.f.Team(0, 0).tile, true);
     CurrentBattleAI().aiSide = 0;
     WakeAIOnContact(0);
-    EXPECT_EQ(cw.commander.replans, 1);
+    EXPECT_EQ(gReplans, 1);
     ASSERT_NE(w.tank->queuedOrder, nullptr);
     EXPECT_EQ(w.tank->queuedOrder->type, 5);
 
@@ -172,11 +172,11 @@ TEST(ContactReactionsTest, WakeRefreshesOnlyTheAISideBeforeContact) {
     WakeAIOnContact(0);
     WakeAIOnContact(7);
     EXPECT_FALSE(HasContactBeenMade());
-    EXPECT_EQ(cw.commander.replans, 0);
+    EXPECT_EQ(gReplans, 0);
     WakeAIOnContact(1);
     EXPECT_TRUE(HasContactBeenMade());
     WakeAIOnContact(1);
-    EXPECT_EQ(cw.commander.replans, 1);
+    EXPECT_EQ(gReplans, 1);
 }
 
 // The enemy (cell 0,3) fires at the rifles (cell 0,0): step distance 3. The

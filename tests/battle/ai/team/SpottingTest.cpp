@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "../FireWorld.h"
-#include "battle/ai/orders/CommanderSeams.h"
 #include "battle/ai/orders/CommandOrders.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/team/Spotting.h"
@@ -19,22 +18,6 @@
 using namespace firetest;
 
 namespace {
-
-// Counts the fire-target requests (the re-targeting pass asks one for each
-// computer team with a queued engagement).
-struct CountingCommander : CommanderServices {
-    int requests = 0;
-    CommandTeam* GetFireTarget(CommandTeam*) override {
-        ++requests;
-        return nullptr;
-    }
-};
-
-struct CommanderScope {
-    CountingCommander commander;
-    CommanderScope() { InstallCommanderServices(&commander); }
-    ~CommanderScope() { InstallCommanderServices(nullptr); }
-};
 
 int MarkersIn(const MapPosition& cell, int side) {
     int n = 0;
@@ -69,26 +52,35 @@ void SmokeRange(CommandTeam* t, int range) {
 }  // namespace
 
 // A team the enemy sees for the first time runs one re-targeting pass;
-// staying in sight runs none; out of sight and seen again, one more.
+// staying in sight runs none; out of sight and seen again, one more. The
+// pass shows in the computer team's queued engagement of no team: once the
+// seen team is its fire target, the pass clears it (each check queues it
+// anew).
 TEST(SpottingTest, OneRetargetingPassOnFirstSight) {
     FireWorld w;
-    CommanderScope scope;
     CommandTeam* engaged = w.Team(0, 1, 2, 2);  // a computer team with a queued engagement
-    Queue(engaged, 6);
     CommandTeam* seen = w.Team(1, 1, 7, 7);
+    w.fire.byTeam[{engaged->serial, seen->serial}] = 30;
+    auto passRan = [&] {
+        const bool cleared = engaged->queuedOrder == nullptr;
+        Queue(engaged, 6);
+        return cleared;
+    };
+    Queue(engaged, 6);
     w.sim.seen.insert(seen->serial);
     UpdateSpottedTeams();
-    EXPECT_EQ(scope.commander.requests, 1);
+    EXPECT_TRUE(passRan());
     EXPECT_TRUE(seen->flagsA & kCmdPlaced);
     EXPECT_TRUE(seen->flagsC & 0x80u);  // seen now
     UpdateSpottedTeams();
-    EXPECT_EQ(scope.commander.requests, 1);
+    EXPECT_FALSE(passRan());
     w.sim.seen.clear();
     UpdateSpottedTeams();
+    EXPECT_FALSE(passRan());
     EXPECT_FALSE(seen->flagsA & kCmdPlaced);
     w.sim.seen.insert(seen->serial);
     UpdateSpottedTeams();
-    EXPECT_EQ(scope.commander.requests, 2);
+    EXPECT_TRUE(passRan());
 }
 
 // A placed team that drops out of sight leaves one ghost marker in its cell;

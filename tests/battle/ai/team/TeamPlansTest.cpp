@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../OrderWorld.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/team/MoveStages.h"
 #include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/orders/OrderConstructors.h"
@@ -400,11 +400,29 @@ TEST(TeamPlans, ACarriedTeamStopsItsCarrierAndDefends) {
     CommandLayer() = CommandLayerState();
 }
 
-// Fire allocation that always names the given team.
-class FixedTargetServices : public CommanderServices {
-public:
-    CommandTeam* target = nullptr;
-    CommandTeam* GetFireTarget(CommandTeam*) override { return target; }
+// The fire allocation's state for the plan tests: every team's fire reaches
+// every other (effect 30), so the enemy is the rifle squad's fire target once
+// it is placed in the squad's sight, and no team has one while it is not.
+struct FireReach : ordertest::RecordingOrderServices {
+    int TeamFireEffect(const CommandTeam*, int, const MapPosition&, const CommandTeam*, int,
+                       const MapPosition&) override {
+        return 30;
+    }
+};
+struct FireReachScope {
+    PlanWorld& w;
+    FireReach services;
+    FireReachScope(PlanWorld& world, bool enemyPlaced) : w(world) {
+        UnitHookSet set;
+        set.orders = &services;
+        InstallUnitHooks(set);
+        if (enemyPlaced) w.SightEnemy(w.rifle);
+    }
+    ~FireReachScope() {
+        UnitHookSet set;
+        set.orders = &w.services;
+        InstallUnitHooks(set);
+    }
 };
 
 // An arrived team engages its fire-allocation target; a class-4 team whose
@@ -419,10 +437,9 @@ TEST(TeamPlans, AnArrivedClassFourTeamAimingFarWaits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandClass);
         PlanWorld w;
-        FixedTargetServices services;
-        services.target = w.enemy;
-        InstallCommanderServices(&services);
+        FireReachScope fire(w, true);
         SetCommandTeamClass(w.rifle, c.commandClass);
+        EXPECT_EQ(GetFireTarget(w.rifle), w.enemy);
         CommandOrderRecord* plan = w.GivePlan(w.rifle, 2);
         ASSERT_NE(plan, nullptr);
         plan->planStage = kPlanStageArrived;
@@ -431,7 +448,6 @@ TEST(TeamPlans, AnArrivedClassFourTeamAimingFarWaits) {
         const int engageType = engage->type;
         EXPECT_FALSE(engage->aimPoint.IsWithinCells(w.rifle->position, 1));  // (0, 3) from (0, 0)
         auto made = ProcessPlanStage(w.rifle);
-        InstallCommanderServices(nullptr);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->type, c.wantType < 0 ? engageType : c.wantType);
         if (c.wantType == 13) EXPECT_EQ(made->duration, 1);
@@ -458,19 +474,17 @@ TEST(TeamPlans, SupportClassPlanStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.commandClass << " period " << c.period << " target " << c.target);
         PlanWorld w;
-        FixedTargetServices services;
-        services.target = c.target ? w.enemy : nullptr;
-        InstallCommanderServices(&services);
+        FireReachScope fire(w, c.target);
         SetCommandTeamClass(w.rifle, c.commandClass);
         // The tank, the side's only other team, is made a support team too:
         // there is no team to move toward.
         SetCommandTeamClass(w.tank, 17);
+        EXPECT_EQ(GetFireTarget(w.rifle), c.target ? w.enemy : nullptr);
         CommandLayer().commandPeriod = static_cast<int16_t>(c.period);
         const int wantAgainst = ChooseOrderAgainstTeam(w.rifle, w.enemy)->type;
         const uint64_t draws = GameRandomDrawCount();
         auto o = ComputerTeamOrderFromPlan(w.rifle);
         EXPECT_EQ(static_cast<int>(GameRandomDrawCount() - draws), c.draws);
-        InstallCommanderServices(nullptr);
         if (c.wantType < 0) {
             EXPECT_EQ(o, nullptr);
         } else {

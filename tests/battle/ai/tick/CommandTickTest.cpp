@@ -8,7 +8,7 @@
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/team/TeamPlans.h"
 #include "battle/ai/tick/CommandTick.h"
-#include "battle/ai/orders/CommanderSeams.h"
+#include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/units/BattleRecords.h"
 #include "campaign/state/GameState.h"
@@ -19,31 +19,37 @@
 using namespace ordertest;
 
 namespace {
-struct RecordingCommander : CommanderServices {
-    int flags = 0, air = 0, mortar = 0, artillery = 0, demolition = 0, steps = 0, missions = 0;
-    bool stepWorks = false;
-    bool StepSide(int) override {
-        ++steps;
-        return stepWorks;
-    }
-    void FlagGroupsForReplan() override { ++flags; }
-    void CallAirStrike() override { ++air; }
-    void CallMortarBarrage() override { ++mortar; }
-    void CallArtilleryBarrage() override { ++artillery; }
-    void BridgeDemolitionPlan() override { ++demolition; }
-    void CheckGroupMissions() override { ++missions; }
-};
+// The groups' mission checks that reached the commander's hook of the order
+// supervision.
+int gMissionChecks = 0;
 
 struct TickWorld : OrderWorld {
-    RecordingCommander commander;
     TickWorld() {
-        InstallCommanderServices(&commander);
+        gMissionChecks = 0;
+        CommanderHooks hooks;
+        hooks.checkGroupMissions = [] { ++gMissionChecks; };
+        SetCommanderHooks(hooks);
         SetCellThreatRefreshFlag(false);
     }
     ~TickWorld() {
-        InstallCommanderServices(nullptr);
+        SetCommanderHooks(CommanderHooks());
         CurrentBattleAI().Reset();
         SetCellThreatRefreshFlag(false);
+    }
+    // The computer commander plays the side of `member` with one group, the
+    // team (steady) its member, on mission 2 in `phase`: the commander's
+    // step steps a group in a phase above 8 (it takes the mission's first
+    // phase, 2, without a draw) and has nothing to do for one in phase 2.
+    AIGroup& CommanderGroup(CommandTeam* member, int phase) {
+        BattleAI& ai = CurrentBattleAI();
+        ai.aiSide = static_cast<int8_t>(member->side);
+        AIGroup& g = ai.sides[member->side].groups[0];
+        g.index = 0;
+        member->steady = 1;
+        g.AddTeam(member);
+        g.mission = 2;
+        g.phase = static_cast<int8_t>(phase);
+        return g;
     }
     void Tick(int clock, int end = 0, int kind = 1, int steps = 1) {
         CommandTickInput in;
@@ -71,23 +77,28 @@ TEST(CommandTickTest, PeriodIsTheClockOverAHundred) {
     EXPECT_EQ(CommandLayer().commandPeriod, 2);
 }
 
-// (end time, clock) one call after another -> the latches, the groups
-// flagged and the computer teams' orders cancelled in that call.
+// (end time, clock) one call after another -> the latches, the commander's
+// groups flagged for a re-plan and the computer teams' orders cancelled in
+// that call. In the call 800 ahead both actions flag the groups; the request
+// is one flag a group.
 TEST(CommandTickTest, EndTimeLatches) {
     struct Call {
         int clock, end;
-        int latch3000, latch1200, flagged, cancelled;
+        int latch3000, latch1200;
+        bool flagged;
+        int cancelled;
     };
     const Call calls[] = {
-        {0, 0, 0, 0, 0, 0},        // no end scheduled
-        {100, 2100, 1, 0, 1, 1},   // 2000 ahead: only the 3000 action
-        {200, 2100, 1, 0, 0, 0},   // latched
-        {1000, 2100, 1, 1, 1, 1},  // 1100 ahead: the 1200 action
-        {1100, 9000, 0, 0, 0, 0},  // moved away: both cleared
-        {1200, 2000, 1, 1, 2, 1},  // 800 ahead: both in one call, one cancellation
-        {1300, 0, 0, 0, 0, 0},     // removed
+        {0, 0, 0, 0, false, 0},        // no end scheduled
+        {100, 2100, 1, 0, true, 1},    // 2000 ahead: only the 3000 action
+        {200, 2100, 1, 0, false, 0},   // latched
+        {1000, 2100, 1, 1, true, 1},   // 1100 ahead: the 1200 action
+        {1100, 9000, 0, 0, false, 0},  // moved away: both cleared
+        {1200, 2000, 1, 1, true, 1},   // 800 ahead: both in one call, one cancellation
+        {1300, 0, 0, 0, false, 0},     // removed
     };
     TickWorld w;
+    AIGroup& group = w.CommanderGroup(w.enemy, 2);
     for (const Call& c : calls) {
         SCOPED_TRACE(c.clock);
         w.rifle->controller = 0;
@@ -95,25 +106,36 @@ TEST(CommandTickTest, EndTimeLatches) {
         w.Defend(w.rifle);
         w.Defend(w.enemy);
         w.services.released.clear();
-        const int flagsBefore = w.commander.flags;
+        group.replanRequest = 0;
         w.Tick(c.clock, c.end, 1, 0);
         EXPECT_EQ(IsEndPhaseNear(), c.latch3000);
         EXPECT_EQ(CommandLayer().latchB, c.latch1200);
-        EXPECT_EQ(w.commander.flags - flagsBefore, c.flagged);
+        EXPECT_EQ(group.replanRequest != 0, c.flagged);
         EXPECT_EQ(w.rifle->currentOrder == nullptr, c.cancelled == 1);
         EXPECT_NE(w.enemy->currentOrder, nullptr);
     }
 }
 
 // The support rolls: only in the first call of a period, the mortar's roll
-// only when the air strike was not called, the artillery's own roll.
+// only when the air strike was not called, the artillery's own roll. The
+// commander (side 1) finds no target for any call (no team of side 0 is
+// placed), so a call draws nothing and shows as its readiness cleared and
+// its stamp set to the period; the bridge demolition plan of a weak side
+// after the first contact draws its one roll after the support rolls.
 TEST(CommandTickTest, SupportCallsOncePerPeriodWithTheirDraws) {
     TickWorld w;
     BattleAI& ai = CurrentBattleAI();
-    ai.airReady = 1;
-    ai.mortarReady = 1;
-    ai.artilleryReady = 1;
-    ai.demolitionReady = 1;
+    ai.aiSide = 1;
+    ai.sides[1].baseStance = 4;
+    CommandLayer().firstContact = true;
+    auto ready = [&ai] {
+        ai.airReady = 1;
+        ai.mortarReady = 1;
+        ai.artilleryReady = 1;
+        ai.demolitionReady = 1;
+        ai.airStamp = ai.mortarStamp = ai.artilleryStamp = -1;
+    };
+    auto called = [](uint8_t readyNow, int16_t stamp, int period) { return readyNow == 0 && stamp == period; };
     int airCalls = 0, mortarCalls = 0, artilleryCalls = 0;
     for (int seed = 1; seed <= 60; ++seed) {
         SetRandomSeed(seed);
@@ -123,22 +145,24 @@ TEST(CommandTickTest, SupportCallsOncePerPeriodWithTheirDraws) {
         const bool air = first < 10;
         const bool mortar = !air && second < 10;
         const bool artillery = (air ? second : third) < 50;
-        const RecordingCommander before = w.commander;
+        ready();
         SetRandomSeed(seed);
         const uint64_t draws = GameRandomDrawCount();
         w.Tick(100 * seed, 0, 1, 0);  // a new period
-        EXPECT_EQ(GameRandomDrawCount() - draws, air ? 2u : 3u) << seed;
-        EXPECT_EQ(w.commander.air - before.air, air ? 1 : 0) << seed;
-        EXPECT_EQ(w.commander.mortar - before.mortar, mortar ? 1 : 0) << seed;
-        EXPECT_EQ(w.commander.artillery - before.artillery, artillery ? 1 : 0) << seed;
-        EXPECT_EQ(w.commander.demolition - before.demolition, 1);
+        // The support rolls, then the demolition plan's roll.
+        EXPECT_EQ(GameRandomDrawCount() - draws, (air ? 2u : 3u) + 1u) << seed;
+        EXPECT_EQ(called(ai.airReady, ai.airStamp, seed), air) << seed;
+        EXPECT_EQ(called(ai.mortarReady, ai.mortarStamp, seed), mortar) << seed;
+        EXPECT_EQ(called(ai.artilleryReady, ai.artilleryStamp, seed), artillery) << seed;
         airCalls += air;
         mortarCalls += mortar;
         artilleryCalls += artillery;
         // The same period again: no roll, no call.
+        ready();
         const uint64_t again = GameRandomDrawCount();
         w.Tick(100 * seed + 50, 0, 1, 0);
         EXPECT_EQ(GameRandomDrawCount(), again);
+        EXPECT_EQ(ai.airReady + ai.mortarReady + ai.artilleryReady, 3) << seed;
     }
     // The seeds reach both branches of each call.
     EXPECT_GT(airCalls, 0);
@@ -146,42 +170,55 @@ TEST(CommandTickTest, SupportCallsOncePerPeriodWithTheirDraws) {
     EXPECT_GT(artilleryCalls, 0);
     EXPECT_LT(artilleryCalls, 60);
     // Only the mortar ready: one roll.
+    ready();
     ai.airReady = 0;
     ai.artilleryReady = 0;
+    ai.demolitionReady = 0;
     const uint64_t draws = GameRandomDrawCount();
     w.Tick(100000, 0, 1, 0);
     EXPECT_EQ(GameRandomDrawCount() - draws, 1u);
 }
 
+// The commander's step for the turn side steps its group once (the group
+// takes phase 2), the turn passes and the steps end; the groups' missions
+// were checked once, after the supervision walk.
 TEST(CommandTickTest, CommanderStepFlipsTheTurnAndEndsTheSteps) {
     TickWorld w;
-    w.commander.stepWorks = true;
+    AIGroup& group = w.CommanderGroup(w.tank, 9);
     CommandLayer().turnSide = 0;
     w.Tick(0, 0, 1, 3);
-    EXPECT_EQ(w.commander.steps, 1);
+    EXPECT_EQ(group.phase, 2);
     EXPECT_EQ(CommandLayer().turnSide, 1);
-    EXPECT_EQ(w.commander.missions, 1);  // after the supervision walk
+    EXPECT_EQ(gMissionChecks, 1);  // after the supervision walk
 }
 
+// (the group's phase) -> the turn side after the step: with no work for the
+// commander and no team awaiting an order the turn stays; the same group in
+// a phase above 8 gives the commander work and the turn passes.
 TEST(CommandTickTest, NoWorkAndNoTeamAwaitingKeepsTheTurn) {
-    TickWorld w;
-    for (CommandTeam* t : CommandTeamsOf().real) SetCommandTeamAvailable(t, 0);
-    CommandLayer().turnSide = 1;
-    w.Tick(0, 0, 1, 1);
-    EXPECT_EQ(w.commander.steps, 1);
-    EXPECT_EQ(CommandLayer().turnSide, 1);
+    for (int phase : {2, 9}) {
+        SCOPED_TRACE(phase);
+        TickWorld w;
+        for (CommandTeam* t : CommandTeamsOf().real) SetCommandTeamAvailable(t, 0);
+        AIGroup& group = w.CommanderGroup(w.enemy, phase);
+        CommandLayer().turnSide = 1;
+        w.Tick(0, 0, 1, 1);
+        EXPECT_EQ(group.phase, 2);
+        EXPECT_EQ(group.replanRequest, 0);
+        EXPECT_EQ(CommandLayer().turnSide, phase == 2 ? 1 : 0);
+    }
 }
 
 TEST(CommandTickTest, LessonNeverStepsTheCommanderButStartsIdleTeams) {
     TickWorld w;
-    w.commander.stepWorks = true;
+    AIGroup& group = w.CommanderGroup(w.tank, 9);  // work the commander would step
     for (CommandTeam* t : CommandTeamsOf().real) SetCommandTeamAvailable(t, 0);
     w.rifle->controller = 1;
     w.rifle->mobilityClass = 0;
     SetCommandTeamAvailable(w.rifle, 1);
     CommandLayer().turnSide = 0;
     w.Tick(0, 0, 4, 1);
-    EXPECT_EQ(w.commander.steps, 0);
+    EXPECT_EQ(group.phase, 9);
     // The rifle squad got its default wait order and a step of it.
     ASSERT_NE(w.rifle->currentOrder, nullptr);
     EXPECT_EQ(w.rifle->currentOrder->type, 13);

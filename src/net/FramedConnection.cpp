@@ -1,0 +1,258 @@
+#include "net/FramedConnection.h"
+
+#include <poll.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/NetFrames.h"
+#include "platform/tcp.h"
+
+namespace {
+constexpr auto kLockWait = std::chrono::milliseconds(30000);
+constexpr uint32_t kSendTimeoutMs = 30000;
+constexpr int kReceivePollMs = 20;
+constexpr uint32_t kRetryPauseMs = 20;
+// How long Close and the destructor wait for the receive thread to end. It
+// ends within one poll round once told; the bound only guards a stuck thread,
+// which then keeps the shared state alive by itself.
+constexpr auto kJoinWait = std::chrono::milliseconds(5000);
+}  // namespace
+
+struct FramedConnection::Shared {
+    std::timed_mutex lock;
+    std::condition_variable_any changed;  // a frame was queued, or the connection closed
+    TcpSocket socket;
+    FrameAssembly partial;
+    std::deque<std::vector<uint8_t>> frames;
+    std::array<uint8_t, kFrameBufferSize> receiveBuffer{};
+    std::thread thread;
+    bool stop = false;
+    bool threadEnded = true;
+    std::condition_variable_any threadEndedSignal;
+    bool closedByReceiver = false;
+    int readError = 0;
+    std::atomic<uint16_t> listeningPort{0};
+};
+
+namespace {
+using FramedLock = std::unique_lock<std::timed_mutex>;
+
+// The deadline is on the system clock: that wait is pthread_mutex_timedlock,
+// which ThreadSanitizer follows (the steady-clock form is not intercepted, and
+// every lock would look unheld to it). A clock step only stretches or shortens
+// a wait that is a safety bound anyway.
+bool FramedTakeLock(FramedLock& lock) { return lock.try_lock_until(std::chrono::system_clock::now() + kLockWait); }
+
+// `fd` is the connection's socket; only this thread closes it while it runs
+// (Close joins the thread before it closes the socket itself).
+void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int fd) {
+    for (;;) {
+        {
+            // Wait for bytes without the lock, so the main thread is never kept waiting.
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, kReceivePollMs);
+        }
+        FramedLock lock(s->lock, std::defer_lock);
+        if (!FramedTakeLock(lock)) continue;
+        if (s->stop) break;
+        const long n = s->socket.Receive(s->receiveBuffer.data(), s->receiveBuffer.size());
+        if (n == 0) continue;
+        if (n > 0) {
+            const size_t before = s->frames.size();
+            const FrameError error = AssembleFrames(s->partial, s->receiveBuffer.data(), static_cast<size_t>(n),
+                                                    [&](const uint8_t* frame, size_t size) {
+                                                        s->frames.emplace_back(frame, frame + size);
+                                                    });
+            if (s->frames.size() != before) s->changed.notify_all();
+            if (error == FrameError::None) continue;
+            s->readError = error == FrameError::BadMagic ? -1 : -2;
+            std::fprintf(stderr, "Socket read error %d. Closing connection.\n", s->readError);
+        } else {
+            s->readError = s->socket.LastError();
+            if (s->readError != 0) std::fprintf(stderr, "Socket read error %d. Closing connection.\n", s->readError);
+        }
+        // The peer closed, the socket failed or the stream is garbled: close.
+        s->socket.Close();
+        s->partial = FrameAssembly{};
+        s->closedByReceiver = true;
+        s->changed.notify_all();
+        break;
+    }
+    {
+        // The end is reported under the lock, so a waiter never misses it.
+        std::lock_guard<std::timed_mutex> lock(s->lock);
+        s->threadEnded = true;
+    }
+    s->threadEndedSignal.notify_all();
+}
+}  // namespace
+
+FramedConnection::FramedConnection() : s_(std::make_shared<Shared>()) {}
+
+FramedConnection::~FramedConnection() { StopReceiver(); }
+
+void FramedConnection::StopReceiver() {
+    std::thread thread;
+    {
+        FramedLock lock(s_->lock, std::defer_lock);
+        // Without the lock the thread may still be told to stop: the flag is
+        // read under the lock by a thread that holds it.
+        const bool locked = FramedTakeLock(lock);
+        s_->stop = true;
+        if (locked) {
+            s_->socket.Shutdown();
+            const bool ended = s_->threadEndedSignal.wait_for(lock, kJoinWait, [&] { return s_->threadEnded; });
+            thread = std::move(s_->thread);
+            if (!ended && thread.joinable()) thread.detach();
+        }
+    }
+    if (thread.joinable()) thread.join();
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (FramedTakeLock(lock)) {
+        s_->socket.Close();
+        s_->partial = FrameAssembly{};
+        s_->changed.notify_all();
+    }
+}
+
+bool FramedConnection::StartReceiverLocked() {
+    // A thread that ended by itself (the peer closed) is joined before a new one starts.
+    if (s_->thread.joinable()) {
+        if (!s_->threadEnded) return true;
+        s_->thread.join();
+    }
+    s_->stop = false;
+    s_->threadEnded = false;
+    s_->closedByReceiver = false;
+    s_->readError = 0;
+    s_->partial = FrameAssembly{};
+    s_->thread = std::thread(FramedReceiveLoop, s_, s_->socket.Handle());
+    return true;
+}
+
+bool FramedConnection::Connect(const char* host, uint16_t port) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return false;
+    const uint32_t timeout = s_->socket.Timeout() != 0 ? s_->socket.Timeout() : 60000;
+    if (!s_->socket.Connect(host, port, timeout)) return false;
+    return StartReceiverLocked();
+}
+
+bool FramedConnection::ConnectWithRetry(const char* host, uint16_t port, uint32_t timeoutMs) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return false;
+    const uint64_t start = TcpSteadyMs();
+    for (;;) {
+        const uint64_t spent = TcpSteadyMs() - start;
+        const uint32_t left = spent >= timeoutMs ? 1 : static_cast<uint32_t>(timeoutMs - spent);
+        if (s_->socket.Connect(host, port, left)) return StartReceiverLocked();
+        // An unknown name stays unknown: no point in asking again.
+        if (s_->socket.LastError() < 0) return false;
+        if (TcpSteadyMs() - start + kRetryPauseMs > timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+    }
+}
+
+bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress) {
+    bool accepted = false;
+    {
+        FramedLock lock(s_->lock, std::defer_lock);
+        if (!FramedTakeLock(lock)) return false;
+        if (!s_->socket.IsConnected() && s_->socket.Listen(port, timeoutMs, bindAddress)) {
+            s_->listeningPort = s_->socket.LocalPort();
+            const uint64_t start = TcpSteadyMs();
+            for (;;) {
+                if (s_->socket.Accept()) {
+                    accepted = true;
+                    break;
+                }
+                if (s_->socket.LastError() != 0) break;
+                const uint64_t spent = TcpSteadyMs() - start;
+                if (timeoutMs > 0 && spent > timeoutMs) break;
+                // Wait for the peer on the listening socket itself, at most one 20 ms round.
+                pollfd p{s_->socket.Handle(), POLLIN, 0};
+                ::poll(&p, 1, static_cast<int>(kRetryPauseMs));
+            }
+            s_->listeningPort = 0;
+        }
+        if (accepted) return StartReceiverLocked();
+    }
+    Close();
+    return false;
+}
+
+uint16_t FramedConnection::ListeningPort() const { return s_->listeningPort.load(); }
+
+bool FramedConnection::Send(const void* bytes, size_t length) {
+    if (length > kFrameBufferSize || bytes == nullptr) return false;
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return false;
+    return s_->socket.SendAll(bytes, length, kSendTimeoutMs);
+}
+
+bool FramedConnection::SendFrame(uint8_t type, uint32_t parameter, const void* payload, size_t payloadSize) {
+    std::array<uint8_t, kFrameBufferSize> frame;
+    const size_t size = BuildFrame(frame, type, parameter, payload, payloadSize);
+    return size != 0 && Send(frame.data(), size);
+}
+
+bool FramedConnection::Pop(uint8_t* buffer, size_t& capacity) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock) || s_->frames.empty()) return false;
+    const std::vector<uint8_t>& frame = s_->frames.front();
+    if (buffer == nullptr || frame.size() > capacity) {
+        capacity = frame.size();
+        return false;
+    }
+    std::memcpy(buffer, frame.data(), frame.size());
+    capacity = frame.size();
+    s_->frames.pop_front();
+    return true;
+}
+
+bool FramedConnection::WaitForFrame(uint32_t timeoutMs) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return false;
+    return s_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !s_->frames.empty() || !s_->socket.IsConnected();
+    }) && !s_->frames.empty();
+}
+
+bool FramedConnection::Close() {
+    StopReceiver();
+    return false;
+}
+
+bool FramedConnection::IsConnected() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) && s_->socket.IsConnected();
+}
+
+size_t FramedConnection::QueuedFrames() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->frames.size() : 0;
+}
+
+bool FramedConnection::ClosedByReceiver() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) && s_->closedByReceiver;
+}
+
+int FramedConnection::ReadError() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->readError : 0;
+}
+
+int FramedConnection::LastError() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->socket.LastError() : 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One framed TCP connection: a socket, a receive thread that turns the stream
+// into whole frames, and the queue of received frames that the main thread
+// pops. Every operation takes the connection's lock with one wait of at most
+// 30 s and gives up (false) when it cannot.
+//
+// The receive thread waits for bytes without the lock (about 20 ms a round),
+// then takes one recv of at most 2048 bytes and its append under it. The
+// peer's close, a hard error or a garbled frame header closes the connection
+// and ends the thread. Close and the destructor stop and join the thread
+// (a bounded wait), so a reconnect never runs two threads on one queue; the
+// state the thread touches is shared with it and outlives it in any case.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class FramedConnection {
+public:
+    FramedConnection();
+    ~FramedConnection();
+    FramedConnection(const FramedConnection&) = delete;
+    FramedConnection& operator=(const FramedConnection&) = delete;
+
+    // One connect to `host` (dotted address or name) that waits up to the
+    // socket's timeout (the last listen's, else 60 s).
+    bool Connect(const char* host, uint16_t port);
+    // Connect attempts 20 ms apart (each on a fresh socket) until one succeeds
+    // or `timeoutMs` has passed since the first: "retry until the host listens".
+    bool ConnectWithRetry(const char* host, uint16_t port, uint32_t timeoutMs);
+    // Listens on `port` (0: any free port, see ListeningPort) at `bindAddress`
+    // (null: every interface) and polls for the peer every 20 ms up to
+    // `timeoutMs` (0: without end). Fails, and closes, when already connected.
+    bool ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress = nullptr);
+    // The port being listened on while ListenAndAccept waits (another thread
+    // may read it), 0 otherwise.
+    uint16_t ListeningPort() const;
+
+    // Sends one whole frame of at most 2048 bytes. True only when all of it left.
+    bool Send(const void* bytes, size_t length);
+    // Builds and sends a frame (header with the magic, then the payload).
+    bool SendFrame(uint8_t type, uint32_t parameter, const void* payload, size_t payloadSize);
+    // Takes the oldest received frame when it fits `capacity` (set to its
+    // size). When it does not fit, `capacity` is set to the size needed, the
+    // frame stays queued and the answer is false. False when none is queued.
+    bool Pop(uint8_t* buffer, size_t& capacity);
+    // Waits up to `timeoutMs` until a frame is queued; false at the timeout or
+    // at once when none is queued and the connection is down.
+    bool WaitForFrame(uint32_t timeoutMs);
+    // Closes the socket and ends the receive thread. Frames already queued stay
+    // for Pop. Always answers false.
+    bool Close();
+
+    bool IsConnected() const;
+    // Frames queued and complete.
+    size_t QueuedFrames() const;
+    // The receive thread closed the connection: the peer's close, a read
+    // error or a garbled frame header (ReadError answers the error, 0 for an
+    // orderly close).
+    bool ClosedByReceiver() const;
+    int ReadError() const;
+    int LastError() const;
+
+    struct Shared;
+
+private:
+    bool StartReceiverLocked();
+    void StopReceiver();
+    std::shared_ptr<Shared> s_;
+};
