@@ -162,7 +162,9 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
 // commanding side 1, side 0 without orders), seed 5 ends with side 1's
-// morale broken at clock 4160 (6:56), well inside the limit.
+// morale broken at clock 5980 (9:58), inside the limit. (The save carries
+// its strategic part, so its battle differs from the scenario's with the
+// same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
@@ -186,7 +188,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 4160 passes 4160", "first contact 2680"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 5980 passes 5980", "first contact 3213"}));
 }
 
 }  // namespace
