@@ -33,6 +33,7 @@
 #include "battle/units/WriteBack.h"
 #include "campaign/state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
+#include "battle_tool/OptionChoices.h"
 #include "battle_tool/OrderOption.h"
 #include "battle_tool/PathRun.h"
 #include "battle_tool/SessionRun.h"
@@ -50,6 +51,9 @@ int Usage() {
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
                  "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night]\n"
+                 "           [--end-death 0|1] [--morale-end 0|1] [--sudden-death 0|1] [--sudden-death-warn 0|1]\n"
+                 "           [--strength S0,S1] [--see-enemy A,B] [--full-info A,B] [--obey A,B] [--fear A,B]\n"
+                 "           [--initiative A,B]\n"
                  "           [--view [--view-at X,Y] [--shot FILE.png] [--draw-log FILE]]\n");
     return 2;
 }
@@ -316,6 +320,10 @@ std::string OutputPath(const std::string& name) {
 
 // run --data DIR (--scenario NAME | --save PATH) --seed N [--ticks N | --until-result [--max-ticks N]]
 //     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE]
+//     [the option block: --end-death, --morale-end, --sudden-death, --sudden-death-warn, --strength, ...]
+// A scenario starts with the option block the set-up screen gives a new
+// player, a saved game with its own; the options given replace its values
+// (--time-limit 0: no time limit).
 int RunSession(int argc, char** argv, bool bench = false) {
     sessionrun::RunOptions o;
     std::string data;
@@ -334,7 +342,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--ticks") o.ticks = std::atoi(next().c_str());
         else if (a == "--until-result") o.untilResult = true;
         else if (a == "--max-ticks") o.maxTicks = std::atoi(next().c_str());
-        else if (a == "--time-limit") o.timeLimit = std::atoi(next().c_str());
+        else if (a == "--time-limit") o.timeLimit = std::max(0, std::atoi(next().c_str()));
         else if (a == "--script") o.script = next();
         else if (a == "--ai-both") o.aiBoth = true;
         else if (a == "--hash-every") o.hashEvery = std::atoi(next().c_str());
@@ -350,7 +358,10 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--view-at" && !bench) {
             if (!viewrun::ParseViewAt(next(), &view.centreX, &view.centreY)) return Usage();
             view.centreGiven = true;
-        } else return Usage();
+        } else {
+            bool bad = false;
+            if (!optionchoices::TakeOptionChoice(a, next(), &o, &bad) || bad) return Usage();
+        }
     }
     if (!view.view && (!view.shot.empty() || !view.drawLog.empty() || view.centreGiven)) return Usage();
     if (data.empty() || o.scenario.empty() == o.save.empty() || (!o.script.empty() && o.aiBoth)) return Usage();

@@ -31,11 +31,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/ToolSetup.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
+#include "frontend/GameSetup.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "app/LayerHooks.h"
@@ -68,6 +70,11 @@ struct DemoScenario {
     const char* file;
     int32_t kind;
     ScenarioData data;
+    // The option block of the scenario's demo saved game. A scenario file
+    // holds no options (a new game takes the set-up screen's); the demo
+    // save is where the shipped battle carries its own end options and time
+    // limit. Unset: the block a game state starts with.
+    std::optional<GameOptionBlock> options;
 };
 
 void Describe(ScenarioData* sd, const char* name, const char* description, const char* allied, const char* axis) {
@@ -75,6 +82,17 @@ void Describe(ScenarioData* sd, const char* name, const char* description, const
     std::snprintf(sd->header.description, sizeof sd->header.description, "%s", description);
     std::snprintf(sd->briefing[0], sizeof sd->briefing[0], "%s", allied);
     std::snprintf(sd->briefing[1], sizeof sd->briefing[1], "%s", axis);
+}
+
+// A demo single battle's own options: the block the set-up screen gives a
+// new player, with the end on morale and the time limit (minutes) ticked, so
+// that the battle shipped with the game is decided within its limit.
+GameOptionBlock DemoBattleOptions(int minutes) {
+    GameOptionBlock o = DefaultSetupOptions(1);
+    o.endMorale = 1;
+    o.endTimer = 1;
+    o.timerValue = minutes * 600;
+    return o;
 }
 
 std::vector<DemoScenario> MakeDemoScenarios() {
@@ -99,6 +117,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.mapFlag[0] = 0;
         d.startTurn = 0;
         d.lastTurn = 0;
+        s.options = DemoBattleOptions(60);
     }
     {
         DemoScenario& s = list[1];
@@ -160,9 +179,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         const char* description;
         uint8_t map;
         int32_t rows[2];
+        int minutes;  // the demo save's time limit
     } more[] = {
-        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}},
-        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}},
+        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 60},
+        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 60},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
@@ -182,6 +202,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.mapFlag[m.map] = 0;
         d.startTurn = 0;
         d.lastTurn = 0;
+        s.options = DemoBattleOptions(m.minutes);
     }
     // The AI's demo battles, kept out of the players' scenario lists in Data/Camp_Ops (battle_tool
     // finds them there): one battle group a side on one map, both entering at set-up.
@@ -219,6 +240,8 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // across the open fields.
     demoBattle("ai-firefight", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
                0);
+    // Its demo save is the short battle decided within its limit: end on morale, 15 minutes.
+    list.back().options = DemoBattleOptions(15);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }
@@ -258,6 +281,7 @@ int MakeScenarios(const std::string& folder) {
             return 1;
         }
         GameParams params;
+        if (s.options) params.options = *s.options;
         if (StartNewGameIntoHolder(path.c_str(), s.kind, &params) != 1) return 1;
         if (s.kind == 3 && !SplitContestedMap(GameStateHolder::Current(), 2)) {
             std::fprintf(stderr, "campaign_tool: cannot split the third map of %s\n", s.file);

@@ -45,7 +45,6 @@
 #include "ui/GuiLayoutCheck.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
-#include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
@@ -455,7 +454,6 @@ int GameInit() {
     CreateStrategicMap();
     PumpMessages();
     CreateOrderLists();
-    InstallCellVisibilityDecider();
     ResetFrameProfile();
     InitNetworkSession();
     SetBattleFrameRunner(RunBattleFrame);

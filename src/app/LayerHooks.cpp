@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Window.h"
 
+#include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/routing/PathPlanner.h"
@@ -92,6 +93,10 @@ void InstallLayerHooks() {
     // The battle AI on top of the command layer: the soldiers' choice of
     // their next actions, the cancelling on a new order, rest and flight.
     InstallBattleAI();
+    // The cell-pair decision of the sight cache's build (a missing or stale
+    // cache is built again at battle set-up), for the game and the headless
+    // tools alike.
+    InstallCellVisibilityDecider();
 
     InstallBattleUiHooks();
     // The drawing layer's rotated sprites read the battle view's origin.

@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "core/SettingDefaults.h"
 
 #include <json/json.h>
 #include <sys/stat.h>
@@ -501,6 +502,16 @@ int32_t GetSetting(int key) {
 }
 
 int32_t FindSettingValue(int key) { return GetSetting(key); }
+
+int32_t DefaultSetting(int key) {
+    const SettingEntry& e = kTable[IndexOrFatal(key)];
+    return e.type == kSettingText ? 0 : e.defaultNumber;
+}
+
+const char* DefaultSettingText(int key) {
+    const SettingEntry& e = kTable[IndexOrFatal(key)];
+    return e.type == kSettingText && e.defaultText != nullptr ? e.defaultText : "";
+}
 
 bool GetSettingBool(int key) { return GetSetting(key) != 0; }
 

@@ -7,6 +7,7 @@
 
 #include "core/FileLayer.h"
 #include "core/Settings.h"
+#include "core/SettingDefaults.h"
 #include "frontend/CommandScreen.h"
 #include "frontend/FileLists.h"
 #include "net/NetworkSession.h"
@@ -25,20 +26,27 @@ void CopyNameBounded(char* out, size_t size, const char* text) {
     out[n] = '\0';
 }
 
-uint8_t Flag(int key) { return GetSetting(key) != 0 ? 1 : 0; }
+// Where the fill reads the settings: their current values, or their defaults.
+struct SettingSource {
+    int32_t (*number)(int key);
+    const char* (*text)(int key);
+};
+constexpr SettingSource kCurrentSettings{GetSetting, GetSettingText};
+constexpr SettingSource kDefaultSettings{DefaultSetting, DefaultSettingText};
 
 // Steps 1 to 5 of the start-up fill; `keep` leaves the network flag, the
 // opponent, the view flags and the file name as they are.
-void FillFromSettings(GameSetup* s, bool keep) {
+void FillFromSettings(GameSetup* s, bool keep, const SettingSource& from = kCurrentSettings) {
+    const auto Flag = [&from](int key) -> uint8_t { return from.number(key) != 0 ? 1 : 0; };
     if (!keep) s->networkGame = 0;
-    s->SetPlayerName(GetSettingText(kSetPlayerName));
-    const int8_t side = static_cast<int8_t>(GetSetting(kSetPlayerSide));
+    s->SetPlayerName(from.text(kSetPlayerName));
+    const int8_t side = static_cast<int8_t>(from.number(kSetPlayerSide));
     if (side != -1) s->side = static_cast<uint8_t>(std::abs(side));
     if (!keep) s->opponentName[0] = '\0';
     GameOptionBlock& o = s->options;
     o.endDeath = Flag(kSetEndDeath);
     o.endTimer = Flag(kSetEndTimer);
-    o.timerValue = GetSetting(kSetTimerVal);
+    o.timerValue = from.number(kSetTimerVal);
     o.endSuddenDeath = Flag(kSetEndSDeath);
     o.endSuddenDeathWarn = Flag(kSetEndSDWarn);
     o.endMorale = Flag(s->gameKind == 1 ? kSetEndBatMor : kSetEndCampMor);
@@ -46,9 +54,9 @@ void FillFromSettings(GameSetup* s, bool keep) {
         s->zoomFlag = 0;
         s->phaseFlag = 1;
     }
-    s->SetDifficulty(GetSetting(kSetDiffLevel));
-    o.strength[0] = GetSetting(kSetStrengthO);
-    o.strength[1] = GetSetting(kSetStrengthP);
+    s->SetDifficulty(from.number(kSetDiffLevel));
+    o.strength[0] = from.number(kSetStrengthO);
+    o.strength[1] = from.number(kSetStrengthP);
     o.seeEnemy[0] = Flag(kSetSeeEnemyO);
     o.seeEnemy[1] = Flag(kSetSeeEnemyP);
     o.fullInfo[0] = Flag(kSetFullInfoO);
@@ -88,6 +96,13 @@ std::string FolderPath(GameFolder folder) {
 void GameSetup::InitFromSettings() { FillFromSettings(this, false); }
 
 void GameSetup::ReloadOptions() { FillFromSettings(this, true); }
+
+GameOptionBlock DefaultSetupOptions(int32_t gameKind) {
+    GameSetup setup;
+    setup.gameKind = gameKind;
+    FillFromSettings(&setup, false, kDefaultSettings);
+    return setup.options;
+}
 
 void GameSetup::SetPlayerName(const char* name) { CopyNameBounded(playerName, sizeof playerName, name); }
 

@@ -67,6 +67,12 @@ struct GameSetup {
     int ResolveGameFilePath();
 };
 
+// The option block (strengths, the sides' options, the end options and the
+// time limit) a new game of the kind starts with when the player leaves the
+// set-up screen as a first start fills it: the record filled from the
+// settings' defaults. The headless runner starts scenarios with it.
+GameOptionBlock DefaultSetupOptions(int32_t gameKind);
+
 // Makes the zero-filled record (a second call keeps the first); null before.
 GameSetup* CreateGameSetup();
 GameSetup* GetGameSetup();

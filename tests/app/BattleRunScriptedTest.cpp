@@ -31,7 +31,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "app/LayerHooks.h"
 #include "app/Window.h"
 #include "battle/ai/tick/AIHooks.h"
-#include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/tick/CommandTick.h"
@@ -90,7 +89,6 @@ protected:
         SetBattleFrameRunner(RunBattleFrame);
         SetFramePainter(PaintScreenMode);
         CreateOrderLists();
-        InstallCellVisibilityDecider();
         units_ = std::make_unique<BattleUnits>();
         previousUnits_ = SetCurrentBattleUnits(units_.get());
     }
@@ -271,7 +269,7 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     ViewTeamsCentre(1 - local, &ex, &ey);
     CentreViewOn(ex, ey);
     const FrameCounts enemy = PaintedFrame();
-    // Over the local side: 4 x 4 background tiles, its 19 soldiers in view
+    // Over the local side: 4 x 4 background tiles, its 20 soldiers in view
     // and a vehicle's two part pictures; over the other side: 5 x 4 tiles
     // (the map's edge), its 7 soldiers in view and its vehicle. Each frame
     // draws the HUD bar, the roster's 9 rows (one a team), the message
@@ -280,7 +278,7 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
         const char* over;
         FrameCounts got;
         int tiles, own, other, vehicles;
-    } frames[] = {{"own", own, 16, 19, 0, 2}, {"enemy", enemy, 20, 0, 7, 2}};
+    } frames[] = {{"own", own, 16, 20, 0, 2}, {"enemy", enemy, 20, 0, 7, 2}};
     for (const Expected& f : frames) {
         EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
         EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;

@@ -172,7 +172,12 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_STREQ(tank->displayName, "M4A1 Sherman");
     ASSERT_STREQ(enemy->displayName, "PzKpfw IV Ausf H");
 
-    // A click on the tank selects it.
+    // A click on the tank selects it. The Sherman starts in the map's
+    // north-west corner (tile 31), above the first view: the view is
+    // scrolled to it as the player would.
+    ASSERT_EQ(tank->tile, 31);
+    CentreViewOnTeam(tank);
+    input->RunFor(20);
     int sx = 0, sy = 0;
     ASSERT_TRUE(ScreenPointOnTeam(tank, &sx, &sy));
     input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
@@ -188,11 +193,13 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_EQ(RectHeight(rows), 8 * 18 + 2);
 
     // A left press on its first row ("Move") starts the move's target choice
-    // (mode 13); a click on the map gives the target: tile (1, 12), element 5.
+    // (mode 13); a click on the map gives the target: tile (5, 5), element 5,
+    // south-east of the tank in the open, inside the view (the column below
+    // the tank is closed to it past row 3).
     input->Play("at 0 move " + At((rows.left + rows.right) / 2, rows.top + 9) +
                 "\nat 20 down L\nat 50 up L\nat 80 wait\n");
     ASSERT_EQ(scripted::PointerModeNow(), 13);
-    const int targetX = 1 * 64 + 16 + 8, targetY = 12 * 64 + 16 + 8;
+    const int targetX = 5 * 64 + 16 + 8, targetY = 5 * 64 + 16 + 8;
     ViewPoint target;
     MapToScreen(targetX, targetY, &target);
     input->Play("at 0 move " + At(target.x, target.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");

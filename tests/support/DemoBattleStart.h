@@ -26,7 +26,6 @@
 #include "app/LoadGameData.h"
 #include "app/Window.h"
 #include "battle/ai/tick/AIHooks.h"
-#include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/sim/BattleSession.h"
@@ -164,7 +163,6 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     SetBattleFrameRunner(RunBattleFrame);
     SetFramePainter(PaintScreenMode);
     CreateOrderLists();
-    InstallCellVisibilityDecider();
     static BattleUnits units;
     SetCurrentBattleUnits(&units);
     SetGadgetButtonProbe(nullptr);

@@ -21,7 +21,6 @@
 #include "app/LayerHooks.h"
 #include "app/Window.h"
 #include "battle/ai/tick/AIHooks.h"
-#include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/tick/CommandTick.h"
@@ -59,7 +58,6 @@ protected:
         SetBattleFrameRunner(RunBattleFrame);
         SetFramePainter(PaintScreenMode);
         CreateOrderLists();
-        InstallCellVisibilityDecider();
         units_ = std::make_unique<BattleUnits>();
         previousUnits_ = SetCurrentBattleUnits(units_.get());
         // The gadgets read the polled button state the driver keeps.
@@ -115,8 +113,9 @@ protected:
 
     // From the start-up page to the battle screen of the demo single battle
     // during deployment (the begin popup closed). `options` may change the
-    // set-up's options before Start.
-    void StartDemoBattle(void (*options)(GameOptionBlock*) = nullptr, int32_t seed = kDemoSeed) {
+    // set-up's options before Start; `scenarioRow` picks the set-up list's
+    // single battle (0 Village, 1 Weir, 2 Woodland).
+    void StartDemoBattle(void (*options)(GameOptionBlock*) = nullptr, int32_t seed = kDemoSeed, int scenarioRow = 0) {
         SetScreenMode(kScreenModeStartup);
         input->RunFor(10);
         AdvanceScreenMode();
@@ -127,6 +126,11 @@ protected:
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
         ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
+        if (scenarioRow != 0) {
+            const Rect list = setup->Get(kCmdList)->rect;
+            ClickAt(list.left + 4, list.top + 15 + 30 * scenarioRow);
+            ASSERT_EQ(SetupSelectedEntry(), scenarioRow);
+        }
         if (options != nullptr) options(&GetGameSetup()->options);
         SetRandomSeed(0);
         ClickOn(setup->Get(kCmdStart));

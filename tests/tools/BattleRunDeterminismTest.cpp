@@ -46,7 +46,9 @@ TEST(BattleRunDeterminismTest, TheSameSeedGivesTheSameLinesInOneProcessAndInTwoP
     const sessionrun::RunOptions o = VillageAIBoth();
 
     const std::vector<std::string> first = goldenruns::RunInProcess(o);
-    ASSERT_EQ(first.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 2 + 1));
+    // Hash lines, result, end clock, draws, final hash, two summary lines,
+    // the first contact, two statistics lines and the score.
+    ASSERT_EQ(first.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 1 + 2 + 1));
 
     // The second battle follows the first without the game set up again,
     // and the process has a route clock that moves 40 ms on every read

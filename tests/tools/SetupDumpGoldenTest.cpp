@@ -1,8 +1,8 @@
 // battle_tool setup --dump-setup on the built demo game: the village
 // skirmish set up with both sides the computer's, seed 1. The whole dump
 // (the commander's start deployment with it: reference positions,
-// directions, every team's cell and sub-position and the 15 markers a side)
-// must match tests/tools/golden/setup_village_seed1.txt (set
+// directions, every team's cell and sub-position and the markers still
+// standing) must match tests/tools/golden/setup_village_seed1.txt (set
 // VARNOK_UPDATE_GOLDEN=1 to write it after a deliberate change).
 #include <gtest/gtest.h>
 
@@ -93,6 +93,10 @@ TEST(SetupDumpGolden, VillageDeploymentWithBothSidesComputer) {
         }
     }
     EXPECT_EQ(checked, 18);
-    EXPECT_EQ(markers[0], 15);
-    EXPECT_EQ(markers[1], 15);
+    // The deployment makes 15 markers a side (StartDeploymentTest), but the
+    // set-up's first tick already frees them: with the cells' sight sets read
+    // the commanders find targets at once, and an order chosen against a
+    // marker frees every marker of another cell.
+    EXPECT_EQ(markers[0], 0);
+    EXPECT_EQ(markers[1], 0);
 }

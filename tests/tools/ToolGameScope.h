@@ -3,8 +3,8 @@
 // and put away again when the test ends. Whatever an earlier test left set up is
 // freed first, and everything the set-up changes in the process goes back at the
 // end: the tables, folders, resource file and strategic map are freed, the
-// command layer's values reset, the battle AI, the command layer and the
-// routing clock uninstalled, a fatal
+// command layer's values reset, the battle AI, the command layer, the sight
+// cache's cell-pair decision and the routing clock uninstalled, a fatal
 // end throws again instead of leaving the process, the message boxes have no
 // answerer, the campaign's per-game values and zone values are as before and
 // the working folder is the one the test started in. The tests of the demo game
@@ -23,6 +23,7 @@
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/routing/PathPlanner.h"
+#include "battle/map/LosCache.h"
 #include "campaign/state/GameState.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "core/Errors.h"
@@ -65,6 +66,7 @@ private:
         ResetCommandLayer();
         UninstallBattleAI();
         UninstallCommandLayer();
+        SetCellVisibilityDecider(nullptr);
         SetRoutingClock({});
         FreeStrategicMap();
         FreeBattleTables();

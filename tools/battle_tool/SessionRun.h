@@ -15,6 +15,7 @@
 
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
+#include "battle/ai/team/ContactReactions.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/map/BattleMap.h"
@@ -37,6 +38,7 @@
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "frontend/GameSetup.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 
@@ -314,7 +316,11 @@ struct RunOptions {
     int ticks = 600;
     bool untilResult = false;
     int maxTicks = 36000;
-    int timeLimit = -1;
+    int timeLimit = -1;        // above 0: the time limit on, in clock units; 0: off; below 0: as started
+    // The option block's values given on the command line (--strength,
+    // --morale-end, --sudden-death, ...), each put over the value the game
+    // started with; empty: none.
+    std::vector<std::function<void(GameOptionBlock&)>> optionChoices;
     std::string script;        // a script file
     bool aiBoth = false;
     int hashEvery = 0;
@@ -361,7 +367,10 @@ inline std::string Hex(uint64_t v) {
 // Starts the game from the scenario or the save (the game folder current).
 // A new game's rosters draw from the game generator before the battle's seed
 // is set, so the generator is first put back where a process starts it (0):
-// the game comes out the same whatever ran earlier in the process.
+// the game comes out the same whatever ran earlier in the process. A saved
+// game keeps its own option block; a scenario starts with the block the
+// set-up screen gives a new player (DefaultSetupOptions): the battle a
+// single-player game of it is.
 inline bool StartGame(const RunOptions& o, const Out& err) {
     SetRandomSeed(0);
     if (!o.save.empty()) {
@@ -377,6 +386,7 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
         return false;
     }
     GameParams params;
+    params.options = DefaultSetupOptions(header.kind);
     if (StartNewGameIntoHolder(o.scenario.c_str(), header.kind, &params) != 1) {
         err("cannot start " + o.scenario);
         return false;
@@ -440,9 +450,13 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     if (!StartGame(o, err)) return 1;
     GameState* gs = GameStateHolder::Current();
     if (o.afterGameStart) o.afterGameStart(gs);
-    if (o.timeLimit >= 0) {
-        gs->campaign.params.options.endTimer = 1;
-        gs->campaign.params.options.timerValue = o.timeLimit;
+    GameOptionBlock& options = gs->campaign.params.options;
+    for (const auto& choose : o.optionChoices) choose(options);
+    if (o.timeLimit > 0) {
+        options.endTimer = 1;
+        options.timerValue = o.timeLimit;
+    } else if (o.timeLimit == 0) {
+        options.endTimer = 0;
     }
     SupportRequests requests;
     // The player's calls: each request spends the side's availability with it.
@@ -492,6 +506,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     if (o.afterStart) o.afterStart();
     uint32_t passes = 0;
     bool capped = false;
+    int32_t firstContact = -1;  // the clock of the pass in which the first shot was reported
     while (true) {
         if (!o.untilResult && static_cast<int>(passes) >= o.ticks) break;
         if (o.untilResult && static_cast<int>(passes) >= o.maxTicks) { capped = true; break; }
@@ -499,6 +514,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         if (o.beforePass) o.beforePass(before);
         if (passes == 0 && o.script.empty() && o.atFirstPass) o.atFirstPass();
         RunBattlePass(gs);
+        if (firstContact < 0 && HasContactBeenMade()) firstContact = CurrentBattleUnits().battle.clock;
         if (o.afterPass) o.afterPass(before);
         ++passes;
         if (o.hashEvery > 0 && passes % static_cast<uint32_t>(o.hashEvery) == 0)
@@ -521,8 +537,10 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
         std::to_string(SightTraceCount() - traces0));
     out("final hash " + Hex(hash));
     // A battle without a script ends with the commander's per-side summary.
-    if (o.script.empty())
+    if (o.script.empty()) {
         for (const std::string& line : CommanderSummaryLines(roundsAtStart)) out(line);
+        out(firstContact >= 0 ? "first contact " + std::to_string(firstContact) : std::string("no contact"));
+    }
     if (o.beforeEnd) o.beforeEnd(gs);
     hooksInForce.Restore();
     SetPlatformClockOverride({});

@@ -23,8 +23,13 @@ inline const char*& ToolName() {
     return name;
 }
 
+// Once per process: a later call while the folders stand (a benchmark's
+// repetitions, a second benchmark of the same program) finds the game set
+// up and changes nothing. A test that wants a fresh set-up puts the last one
+// away first (tests/tools/ToolGameScope.h).
 inline bool SetUpToolGame(const std::string& folder, const char* tool) {
     ToolName() = tool;
+    if (AreGameFoldersReady()) return true;
     SetProcessExitHook([](int code) { std::exit(code == 0 ? 1 : code); });
     SetMessageBoxAnswerProvider([](const MessageBoxRequest& r) {
         std::fprintf(stderr, "%s: %s\n", ToolName(), r.text.c_str());

@@ -301,11 +301,12 @@ int ChooseNextBattle(GameState* gs) {
 
     const int map = pending.map;
     if (LoadBattleMap(gMaps.names[map]) != 1) return 0;
-    std::string file = std::string(gMaps.names[map]) + ".txt";
-    if (InitBattleMapAnalysis(gs, file.c_str()) != 1) {
-        AllocateCellAnalysis();
-        BuildCellAnalysis();
-    }
+    // The cells and their sight cache from beside the tile file the file
+    // layer found. Without a cache the cells stay without sight sets and the
+    // battle goes on: the analysis is made once, inside this call.
+    std::string file;
+    GetMapFilePath(gMaps.names[map], &file);
+    InitBattleMapAnalysis(gs, file.c_str());
     ResetFireTable();
     ResetMapDamageTable();
     ClearVictoryLocations();

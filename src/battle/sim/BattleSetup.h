@@ -112,8 +112,10 @@ void SplitControlGrid(uint8_t* grid, int columns, int rows);
 // The set-up's check: a grid lacking either side's cells is split in thirds.
 void CheckSideCells(GameState* gs);
 
-// The macro-cell analysis of the map named by the file name (its last four
-// characters dropped). 1, or -1.
+// The macro-cell analysis of the map whose tile file is at mapFileName (the
+// path the file layer found; its last four characters, the extension, are
+// dropped, and the sight cache is read from beside it). 1, or -1 when no
+// sight sets could be had (the cells are made all the same).
 int InitBattleMapAnalysis(GameState* gs, const char* mapFileName);
 
 // --- beginning the battle -------------------------------------------------------------

@@ -60,8 +60,8 @@ TEST(GoldenAIBothRunTest, VillageComputerAgainstComputerKeepsItsLines) {
     const std::string path = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/village-ai-both.run";
     const std::vector<std::string> expected = goldenruns::ReadLines(path);
     // 40 hash lines, result, end clock, draws, final hash, two summary
-    // lines, two statistics lines and the score.
-    ASSERT_EQ(expected.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 2 + 1)) << path;
+    // lines, the first contact, two statistics lines and the score.
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 1 + 2 + 1)) << path;
 
     // The golden itself still shows the commander at work, so it is never
     // regenerated from a run where the computer stands idle: side 0 is the

@@ -87,15 +87,18 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 
 // The checked-in run's values: side 1's squad, sent forward by its
 // commander, comes within reach of side 0's standing teams (which hold fire
-// beyond 50); side 0 opens fire at clock 1432 and side 1 at 1470; at the end
-// most of side 0's squad holds fire (14) and side 1's machine-gun loader
-// serves (3).
-constexpr std::array<int, 2> kFirstFire{1432, 1470};
-constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 2, 3}, {0, 6, 7}}};
+// beyond 50). With the cells' sight sets read, the commander's first move
+// takes the squad to tile 2135 by a 19-leg route, away from the open ground
+// the defenders' wood overlooks, and it is sent at the wood (tile 1708) only
+// at clock 2420: side 1 opens fire at 2480 and side 0 at 2690, so by the end
+// only side 0 has lost a soldier, most of side 0's squad waits (8) and
+// side 1's machine-gun loader serves (3).
+constexpr std::array<int, 2> kFirstFire{2690, 2480};
+constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 1}, {0, 0, 0}}};
 const std::vector<std::string> kStatusAtEnd{
-    "0/0/0 8",  "0/0/1 14", "0/0/2 14", "0/0/3 14", "0/0/4 14",  "0/0/5 14", "0/0/6 14", "0/0/7 14", "0/0/8 14",
-    "0/0/9 10", "0/1/10 4", "0/1/11 4", "0/1/12 1", "0/1/13 5",  "1/0/0 11", "1/0/1 29", "1/0/2 10", "1/0/3 4",
-    "1/0/4 11", "1/0/5 11", "1/0/6 11", "1/0/7 29", "1/0/8 11",  "1/1/9 8",  "1/1/10 10", "1/1/11 3", "1/1/12 2"};
+    "0/0/0 8",  "0/0/1 8",   "0/0/2 8",   "0/0/3 8",  "0/0/4 2",   "0/0/5 8",   "0/0/6 8",  "0/0/7 8",  "0/0/8 8",
+    "0/0/9 8",  "0/1/10 14", "0/1/11 10", "0/1/12 10", "0/1/13 14", "1/0/0 11", "1/0/1 11", "1/0/2 11", "1/0/3 11",
+    "1/0/4 11", "1/0/5 11",  "1/0/6 2",   "1/0/7 11", "1/0/8 11",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -147,9 +150,13 @@ TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
         EXPECT_TRUE(weapon[side].count({11, 1})) << "side " << side << " aims";
         EXPECT_TRUE(weapon[side].count({12, 4})) << "side " << side << " fires";
         EXPECT_TRUE(weapon[side].count({15, 2})) << "side " << side << " reloads";
-        EXPECT_TRUE(weapon[side].count({7, 3})) << "side " << side << "'s loader serves";
-        EXPECT_NE(kCasualties[side][2], 0) << "side " << side << " loses soldiers";
+        // A loader stands by his gun (status 3); side 1's serves a load (7).
+        EXPECT_TRUE(status[side].count(3)) << "side " << side << "'s loader stands by";
+        if (side == 1) EXPECT_TRUE(weapon[side].count({7, 3})) << "side 1's loader serves";
     }
+    // The fight costs soldiers (with the squad's late approach only side 0's
+    // by the end of the run).
+    EXPECT_NE(kCasualties[0][2] + kCasualties[1][2], 0);
     EXPECT_TRUE(body[0].count(2) || body[1].count(2) || status[0].count(13) || status[1].count(13));
 }
 

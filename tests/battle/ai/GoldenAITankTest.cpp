@@ -130,17 +130,20 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // waypoints in order; on the last leg its crew lays the turret toward the
     // rocket team (crew action 18 with status 10) before the enemy has fired,
     // so when the firing cycle picks the target the gun already points at it
-    // and the first FIRE comes without a lay under the firing cycle. After
-    // the tank has turned, the firing cycle's target is off the turret's
-    // facing: the gunner lays the turret onto it (action 18 with status 22,
-    // the turret from 32 to 57 by clock 1660), aims and fires again.
+    // and the first FIRE comes without a lay under the firing cycle. With the
+    // cells' sight sets read, the tank's route keeps out of cells the enemy
+    // sees: 40 legs in place of 32, so it passes each waypoint later than it
+    // did without them. After the tank has turned, the firing cycle's target
+    // is off the turret's facing: the gunner lays the turret onto it (action
+    // 18 with status 22, the turret from 32 back to 57 by clock 1960), aims
+    // and fires again.
     for (const TankRun& r : seen) {
-        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{571, 886, 1397}));
-        EXPECT_EQ(r.turretTurned, 1296);
-        EXPECT_EQ(r.firstFire, 1520);
+        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{794, 1155, 1666}));
+        EXPECT_EQ(r.turretTurned, 1542);
+        EXPECT_EQ(r.firstFire, 1820);
         EXPECT_EQ(r.firer, 2);
         EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, 1619);
+        EXPECT_EQ(r.firstLay, 1913);
     }
 }
 

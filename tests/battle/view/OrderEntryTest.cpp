@@ -640,6 +640,14 @@ protected:
 // ride on it (kind 7, command 3, the carrier as target team) whose target is
 // the chosen point, not the carrier's own.
 TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
+    // The roster folded away (the Expanded setting off): the half-track
+    // stands by the view's left edge, which the roster would cover.
+    const int expanded = GetSetting(kSetExpanded);
+    SetSetting(kSetExpanded, 0);
+    struct Restore {
+        int value;
+        ~Restore() { SetSetting(kSetExpanded, value); }
+    } restore{expanded};
     StartDemoBattle();
     if (HasFatalFailure()) return;
     EndDeployment();
@@ -653,10 +661,10 @@ TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
     ASSERT_NE(hull, nullptr);
     int tx = 0, ty = 0;
     TileElementToPoint(carrier->tile, carrier->element, &tx, &ty);
-    // The half-track stands at its tile element's point (280, 88); the
+    // The half-track stands at its tile element's point (88, 280); the
     // target is chosen 3 pixels right of and 2 below it, on its hull.
-    ASSERT_EQ((std::vector<int>{hull->x, hull->y, tx, ty}), (std::vector<int>{280, 88, 280, 88}));
-    const int mx = 283, my = 90;
+    ASSERT_EQ((std::vector<int>{hull->x, hull->y, tx, ty}), (std::vector<int>{88, 280, 88, 280}));
+    const int mx = 91, my = 282;
     ViewPoint s;
     MapToScreen(mx, my, &s);
     ASSERT_TRUE(input->Play("at 0 move " + std::to_string(s.x) + " " + std::to_string(s.y)));
@@ -679,8 +687,8 @@ TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
     expected.team = 1;
     expected.targetSide = 0;
     expected.targetTeam = 6;
-    expected.targetX = 283;
-    expected.targetY = 90;
+    expected.targetX = 91;
+    expected.targetY = 282;
     EXPECT_EQ(scripted::Describe(submits->nodes[0]), scripted::Describe(expected));
 }
 

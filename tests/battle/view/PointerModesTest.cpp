@@ -226,11 +226,17 @@ TEST_F(PointerModesDemoTest, EscapeClosesARightButtonMenuAndALeftButtonMenuIgnor
     input->RunFor(30);
     EXPECT_EQ(GetPointerMode(), 0);
     EXPECT_EQ(scripted::SubmittedOrders().size(), before);
-    // A menu opened by a held left button ends on the release only.
-    Play("at 0 down L\n");
+    // A menu opened by a held left button ends on the release only. The
+    // left press on the team pends (a click or, held, a band); the menu takes
+    // its place as a held press's handler opens one: the pending press
+    // cleared, then the menu begun with the left button down.
+    const ViewPoint q = PointOnTeam(team);
+    Play("at 0 move " + std::to_string(q.x) + " " + std::to_string(q.y) + "\nat 0 down L\n");
     input->RunFor(10);
+    ASSERT_EQ(GetPointerMode(), kPointerPendingPress);
+    ClearPointerMode();
     SetTeamPressLeft(true);
-    BeginOrderMenu(team, p.x, p.y, 0, nullptr);
+    BeginOrderMenu(team, q.x, q.y, 0, nullptr);
     SetTeamPressLeft(false);
     ASSERT_EQ(GetPointerMode(), kPointerOrderMenu);
     EXPECT_EQ(GetPointerState().menuRightButton, 0);
@@ -531,6 +537,15 @@ namespace {
 // The dragged vehicle's hull is drawn around the pointer on a scrolled view
 // (its pictures take the pointer's map point).
 TEST_F(PointerModesDemoTest, TheDraggedVehicleIsDrawnAtThePointerOnAScrolledView) {
+    // The roster folded away (the Expanded setting off): the side's vehicles
+    // start by the map's west edge (the half-track at (88, 280), the Sherman
+    // in the corner at (88, 88)), which the roster would cover.
+    const int expanded = GetSetting(kSetExpanded);
+    SetSetting(kSetExpanded, 0);
+    struct Restore {
+        int value;
+        ~Restore() { SetSetting(kSetExpanded, value); }
+    } restore{expanded};
     StartDemoBattle();
     if (HasFatalFailure()) return;
     BattleTeam* team = nullptr;

@@ -37,7 +37,7 @@ protected:
 
 // The leader (team 2) is dropped one element lower; where its placement puts
 // it is the placement's business. The other selected team (team 4, at
-// (456, 392) on tile 187) is asked to move by the leader's displacement and
+// (856, 264) on tile 133) is asked to move by the leader's displacement and
 // lands on the tile of that point.
 TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     StartDemoBattle();
@@ -46,7 +46,7 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     BattleTeam* other = Own(4);
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->tile, 187);
+    ASSERT_EQ(other->tile, 133);
     SelectionList both;
     both.teams[both.count++] = leader;
     both.teams[both.count++] = other;
@@ -54,15 +54,15 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     const int oldTile = leader->tile, oldElement = leader->element;
     const ViewPoint from = PointOf(*leader);
     const ViewPoint otherFrom = PointOf(*other);
-    ASSERT_EQ(otherFrom.x, 456);
-    ASSERT_EQ(otherFrom.y, 392);
+    ASSERT_EQ(otherFrom.x, 856);
+    ASSERT_EQ(otherFrom.y, 264);
     ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
     const ViewPoint to = PointOf(*leader);
     ASSERT_FALSE(to.x == from.x && to.y == from.y);
     GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
     const int x = otherFrom.x + to.x - from.x, y = otherFrom.y + to.y - from.y;
     EXPECT_EQ(other->tile, (y / 64) * 30 + x / 64) << x << "," << y;  // the demo map is 30 tiles wide
-    EXPECT_NE(other->tile, 187);
+    EXPECT_NE(other->tile, 133);
     // The leader alone moves nobody.
     const int placed = other->tile;
     GetSelectionGroups().SetSelection(both);

@@ -16,7 +16,9 @@ bool BattleAI::StepSide(int side) {
         if (g.replanRequest != 0 || g.mission > 8) {
             const uint8_t before = g.mission;
             if (ChooseGroupMission(side, i)) worked = true;
-            if (g.mission != before && g.mission <= 8) ++s.commander.missionsGiven;
+            // A mission is given whenever the choice sets one (it clears the
+            // replan request), the same code again with its new target too.
+            if (g.mission <= 8 && (before > 8 || g.replanRequest == 0)) ++s.commander.missionsGiven;
         }
     }
     return worked;
