@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AppServices.h"
 #include "gfx/Drawing.h"
@@ -28,6 +29,8 @@ struct GadgetBankState {
     GadgetBankView view;
     TextureSet* textures = nullptr;
     int loaded = -1;
+    // Sets whose pixels were whitened since the bank was mapped.
+    std::vector<bool> whitened;
 };
 GadgetBankState gBank;
 
@@ -116,7 +119,9 @@ void UnloadGadgetBank() {
 bool LoadGadgetBankFile(const char* path, int bankNumber) {
     UnloadGadgetBank();
     try {
-        gBank.map = std::make_unique<AutoMemoryMap>(path, 0);
+        // Copy-on-write: the pixels may be changed in memory (WhitenGadgetSet),
+        // never in the file.
+        gBank.map = std::make_unique<AutoMemoryMap>(path, 1);
     } catch (const QVException&) {
         gBank.map.reset();
         return false;
@@ -128,6 +133,7 @@ bool LoadGadgetBankFile(const char* path, int bankNumber) {
         return false;
     }
     gBank.loaded = bankNumber;
+    gBank.whitened.assign(gBank.view.setCount, false);
     gBank.textures = NewTextureSet(static_cast<int>(gBank.view.setCount), kFmtX1R5G5B5, BankFrameCount,
                                    GetGadgetBankFramePixels, nullptr);
     return true;
@@ -148,6 +154,36 @@ bool LoadGadgetBank(int bank) {
     // A bank that cannot be opened, or whose tables or pixels reach past its
     // end, ends the program (exit code 1).
     if (!LoadGadgetBankFile(path.c_str(), bank)) EndOnUnreadableFile(path);
+    return true;
+}
+
+bool WhitenGadgetSet(int set) {
+    if (gBank.view.data == nullptr || set < 0 || static_cast<uint32_t>(set) >= gBank.view.setCount) return false;
+    if (gBank.whitened[static_cast<size_t>(set)]) return true;
+    gBank.whitened[static_cast<size_t>(set)] = true;
+    uint32_t count = 0;
+    if (!GadgetBankSetFrames(gBank.view, static_cast<uint32_t>(set), &count)) return false;
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        GadgetFrameInfo f;
+        if (!GadgetBankFrame(gBank.view, static_cast<uint32_t>(set), frame, &f) || f.pixels == nullptr || !f.is32)
+            continue;
+        // The bank's own private copy of the file (mapped copy-on-write).
+        auto* pixels = const_cast<uint8_t*>(f.pixels);
+        const size_t n = static_cast<size_t>(f.width) * f.height;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t* p = pixels + i * 4;
+            if ((p[0] | p[1] | p[2] | p[3]) != 0) p[0] = p[1] = p[2] = p[3] = 0xFF;
+        }
+    }
+    // Textures made from the old pixels are made again on the next draw.
+    if (gBank.textures != nullptr && set < gBank.textures->groupCount) {
+        TextureGroup*& group = gBank.textures->groups[static_cast<size_t>(set)];
+        if (group != nullptr) {
+            group->Release();
+            delete group;
+            group = nullptr;
+        }
+    }
     return true;
 }
 
