@@ -79,6 +79,11 @@
 //   932 + link the conditional-link pictures 40 x 20, frames 0..4 (the link's
 //     display states: open, by permission, closed, type 2 open, type 2 closed)
 //   941 + entry the high-ground markers 30 x 30 (a hill)
+// and the icons the map view places: 833 + BG-table row the BG icons 32 x 32
+// (the row's number in dots), 897/898 the garrisons of side 0/1, 241/243/244
+// the owner flags 24 x 24 (side 0, side 1, contested), 245 the home flags (4
+// frames), 247 the battle markers 32 x 32 (0 due next, 1 pending, 2 fought),
+// 906 the bridge icon 32 x 32 (8 frames), 921..925 the BG state badges 12 x 12.
 // Usage: mkgadgets OUT.gdg [screens|battle] [StratMap.txt]   (default screens)
 #include <algorithm>
 #include <cmath>
@@ -720,6 +725,71 @@ void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrat
         }
         sets[kLinkImageBase + i] = link;
     }
+    // The icons the map view places on the maps (sizes of the demo offsets).
+    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50), ink = Argb(255, 240, 235, 200);
+    for (int row = 0; row < 64; ++row) {  // 833 + BG-table row: a unit symbol with the row's number in dots
+        Frame f = Bevel(32, 32, row % 2 == 0 ? Argb(255, 96, 104, 70) : Argb(255, 110, 100, 80));
+        FillBox(f, 6, 8, 26, 22, Argb(255, 40, 40, 30));
+        FillBox(f, 8, 10, 24, 20, Argb(255, 150, 150, 120));
+        for (uint32_t i = 0; i < 8; ++i)
+            if (row & (1 << (i % 6))) FillBox(f, 5 + i * 3, 25, 7 + i * 3, 28, ink);
+        sets[kBGIconBaseSet + row] = Frames({f});
+    }
+    for (int side = 0; side < 2; ++side) {  // 897 / 898 garrisons: a fort
+        Frame f = Bevel(32, 32, side == 0 ? blue : red);
+        FillBox(f, 7, 12, 25, 26, ink);
+        for (uint32_t x = 7; x < 25; x += 6) FillBox(f, x, 8, x + 3, 12, ink);
+        sets[897 + side] = Frames({f});
+    }
+    auto flag = [&](uint32_t a, uint32_t b) {  // a 24 x 24 flag on a staff, two colours
+        Frame f = Filled(24, 24, 0);
+        FillBox(f, 3, 2, 5, 23, rim);
+        FillBox(f, 5, 3, 21, 9, a);
+        FillBox(f, 5, 9, 21, 14, b);
+        return f;
+    };
+    sets[241] = Frames({flag(blue, blue)});
+    sets[243] = Frames({flag(red, red)});
+    sets[244] = Frames({flag(blue, red)});
+    // 245 home flags: frame 0 side 0, 1 side 1, 2 and 3 the shared homes (4 and 3).
+    sets[245] = Frames({flag(blue, ink), flag(red, ink), flag(blue, red), flag(red, blue)});
+    {  // 247 battle markers: 0 the battle due next, 1 a battle pending, 2 fought
+        Set marks;
+        for (uint32_t c : {Argb(255, 220, 50, 40), Argb(255, 220, 190, 60), Argb(255, 130, 130, 120)}) {
+            Frame f = Filled(32, 32, 0);
+            for (uint32_t i = 4; i < 28; ++i) {
+                FillBox(f, i - 1, i - 1, i + 2, i + 2, c);
+                FillBox(f, 31 - i - 1, i - 1, 31 - i + 2, i + 2, c);
+            }
+            marks.push_back(f);
+        }
+        sets[247] = marks;
+    }
+    {  // 906 the bridge icon, frames 0..7 (standing, charge laid, down, under repair; + 4 kind 2)
+        Set bridge;
+        for (int frame = 0; frame < 8; ++frame) {
+            Frame f = Filled(32, 32, 0);
+            const uint32_t deck = frame >= 4 ? Argb(255, 120, 110, 90) : Argb(255, 150, 120, 80);
+            const int state = frame % 4;
+            if (state == 2) {
+                FillBox(f, 2, 14, 12, 18, deck);
+                FillBox(f, 20, 14, 30, 18, deck);
+            } else {
+                FillBox(f, 2, 14, 30, 18, deck);
+            }
+            FillBox(f, 6, 18, 9, 26, deck);
+            FillBox(f, 23, 18, 26, 26, deck);
+            if (state == 1) FillBox(f, 14, 8, 18, 13, Argb(255, 220, 50, 40));
+            if (state == 3) FillBox(f, 12, 8, 20, 12, Argb(255, 230, 200, 60));
+            bridge.push_back(f);
+        }
+        sets[906] = bridge;
+    }
+    // 921..925 state badges 12 x 12: move (two kinds), hold, withdraw, merge.
+    const uint32_t badges[5] = {Argb(255, 60, 170, 70), Argb(255, 60, 140, 200), Argb(255, 200, 180, 60),
+                                Argb(255, 200, 70, 60), Argb(255, 170, 90, 190)};
+    for (int i = 0; i < 5; ++i) sets[921 + i] = Frames({Bevel(12, 12, badges[i])});
+
     for (int i = 0; i < 4; ++i) {
         Frame f = Filled(30, 30, 0);
         for (uint32_t y = 4; y < 27; ++y) {

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/view/BattleView.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/PointerModes.h"
 #include "campaign/state/GameState.h"
 #include "campaign/strategic/StrategicLinks.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/StrategicNode.h"
+#include "core/InputState.h"
 #include "core/Settings.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/clock.h"
@@ -19,6 +21,9 @@
 #include "ui/GadgetSet.h"
 #include "ui/LineDrawing.h"
 #include "ui/PointerMode.h"
+#include "ui/Popups.h"
+#include "ui/StatusBanner.h"
+#include "ui/UiHooks.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -249,10 +254,7 @@ void StrategicMapView::RebuildIcons(StrategicMap* map, const StrategicViewTurn& 
         t.frame = kTileFrameDisabled;
         t.enabled = false;
     }
-    for (MapViewItem& i : icons) {
-        i.enabled = false;
-        i.shown = false;
-    }
+    // The icons are made again from the nodes (the list holds nothing else).
     icons.clear();
     if (map != nullptr)
         for (const auto& node : map->Nodes()) {
@@ -427,7 +429,15 @@ void StrategicMapView::Draw(const StrategicMap* map, int localSide, GraphicsPort
     }
 }
 
+bool SpaceHeldArrowsWanted() {
+    const auto& frontEnd = UiFrontEnd();
+    const bool chatWindow = frontEnd.isChatWindowOpen != nullptr && frontEnd.isChatWindowOpen();
+    return IsSpaceDown() && HasWindowFocus() && !chatWindow && !IsChatInputOpen() && !IsPopupOpen() &&
+           !IsStatusBannerVisible();
+}
+
 void StrategicMapView::DrawSpaceHeldArrows(int localSide, GraphicsPort* port) const {
+    if (!SpaceHeldArrowsWanted()) return;
     const int c = localSide == 1 ? 5 : 1;
     const ArrowDraw d = ArrowDrawOf(c, 0, false, tints_);
     for (int i = 0; i < connections_ && i < static_cast<int>(arrows.size()); ++i) {

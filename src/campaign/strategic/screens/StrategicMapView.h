@@ -109,6 +109,11 @@ private:
     int dy_ = 0;
 };
 
+// Whether the arrows are shown whole: the space bar is held, the window has
+// the focus, and no chat window, chat line or popup is open and the status
+// banner is hidden (the window layer's queries).
+bool SpaceHeldArrowsWanted();
+
 // What the icons are built for.
 struct StrategicViewTurn {
     int turnState = 0;         // 0 orders, 1 events, 2 battles
@@ -144,8 +149,7 @@ public:
     // Steps 1 to 5 of the screen's drawing: the picture, the tiles, the
     // high-ground markers, the holder marks, the arrows and links, the icons.
     void Draw(const StrategicMap* map, int localSide, GraphicsPort* port) const;
-    // Every arrow of copy 0 in the local side's colour (space bar held; the
-    // caller checks focus, chat and popups).
+    // Every arrow of copy 0 in the local side's colour, while SpaceHeldArrowsWanted.
     void DrawSpaceHeldArrows(int localSide, GraphicsPort* port) const;
 
     // Centring and scrolling (map-picture pixels).

@@ -179,6 +179,18 @@ TEST(StrategicLayout, OneMapReadsOneNameCentreAndTileLine) {
     EXPECT_EQ(layout->tints[3], 4u);
 }
 
+TEST(StrategicLayout, AMissingLineIsTheOnlyErrorAndNamesItsIndex) {
+    StratMapTables keep;
+    // Six maps, the sixth tile line missing: the message counts from 0.
+    std::string t = "6\n";
+    for (int i = 0; i < 6; ++i) t += "M" + std::to_string(i) + "\n";
+    for (int i = 0; i < 6; ++i) t += "Name " + std::to_string(i) + "\n";
+    t += "1\n2\n3\n4\n";
+    for (int i = 0; i < 6; ++i) t += "# centre\nnot numbers\n";  // lines that do not scan are no error
+    for (int i = 0; i < 5; ++i) t += "1,2,3,4\n";
+    EXPECT_EQ(FatalTextOf([&] { ReadStratMapText(t); }), "Error reading strat map tile coords 5");
+}
+
 TEST(StrategicLayout, CommentLinesBetweenValuesAreSkippedWithoutCounting) {
     StratMapTables keep;
     const std::string tints = "0x00FFFFFF\n1\n2\n3\n";

@@ -94,6 +94,11 @@ TEST(StrategicMapView, ArrowFramesAndColours) {
 class MapViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Settings of their own, in a folder of the test's, with the Scroll
+        // setting at 0 (steps x 1; its default 2 would make them x 4).
+        CheckRegistryKeyIn(settings_ / "config");
+        ResetSettingsForTests();
+        SetSetting(kSetScroll, 0);
         f.Node(0, 0, 0).Node(1, 1, 1).Node(2, 2, 4);
         f.Connect(0, 1).Connect(1, 2).Connect(0, 2);
         own = f.BG(0, 1);
@@ -115,10 +120,12 @@ protected:
                               "-12,30,24,24", "-16,-84,32,32", "-48,30,24,24", "-40,-40,32,32"};
         BuildStrategicLayout(lines, gMaps, gCampaignRules, nullptr, &layout);
     }
+    void TearDown() override { ResetSettingsForTests(); }
     void BuildView(const StrategicViewTurn& turn, int width = 1400, int height = 840) {
         view.BuildWithPictureSize(layout, f.map.get(), turn, 0, 0, width, height);
     }
 
+    ScopedTempDir settings_;
     StrategicFixture f;
     int own = -1, other = -1, garrison = -1;
     StrategicScreenLayout layout;
@@ -241,10 +248,6 @@ TEST_F(MapViewFixture, CentringKeepsTheViewInsideThePicture) {
 }
 
 TEST_F(MapViewFixture, ScrollingStaysInsideThePicture) {
-    // Settings of their own, in a folder of the test's.
-    ScopedTempDir settings;
-    CheckRegistryKeyIn(settings / "config");
-    ResetSettingsForTests();
     const struct Case {
         int width, height, fromX, fromY, dx, dy, scrollSetting, pointerMode, left, top;
     } cases[] = {
@@ -268,7 +271,6 @@ TEST_F(MapViewFixture, ScrollingStaysInsideThePicture) {
         EXPECT_EQ(view.ViewRect().left, c.left) << c.dx << "," << c.dy << " setting " << c.scrollSetting;
         EXPECT_EQ(view.ViewRect().top, c.top) << c.dx << "," << c.dy << " setting " << c.scrollSetting;
     }
-    ResetSettingsForTests();
 }
 
 TEST_F(MapViewFixture, ScreenPointsBecomeMapPoints) {
@@ -328,7 +330,10 @@ protected:
         SetPlatformClockOverride([this] { return now; });
         BuildView(StrategicViewTurn{0, true, 0});
     }
-    void TearDown() override { SetPlatformClockOverride({}); }
+    void TearDown() override {
+        SetPlatformClockOverride({});
+        MapViewFixture::TearDown();
+    }
     uint32_t now = 1000;
 };
 
