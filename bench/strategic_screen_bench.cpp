@@ -20,6 +20,7 @@
 #include "../tools/common/ToolSetup.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/SaveGame.h"
 #include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/screens/StrategicLayout.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/Settings.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "ui/GadgetBank.h"
 #include "ui/ScreenManager.h"
 #include "ui/PointerMode.h"
 
@@ -319,6 +321,35 @@ TEST_F(MapViewFixture, KeysScrollTheActiveViewInModeSeventeenOnly) {
     EXPECT_EQ(y, 100);
     SetActiveStrategicView(nullptr);
     ResetScreenManagerForTests();
+}
+
+TEST(StrategicMapViewBank, TileSetsAreWhitenedInTheBanksOwnCopy) {
+    const std::string path = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+    ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+    auto pixel = [](int set, int frame, uint32_t x, uint32_t y) {
+        GadgetFrameInfo f;
+        if (!GetGadgetFrame(set, frame, &f) || f.pixels == nullptr || !f.is32) return 0xDEADBEEFu;
+        uint32_t v = 0;
+        std::memcpy(&v, f.pixels + (static_cast<size_t>(y) * f.width + x) * 4, 4);
+        return v;
+    };
+    // Map 1's tile (320 x 300): its middle in the map's shape, its corner clear.
+    const uint32_t middle = pixel(770, 2, 160, 150), arrow = pixel(257, 0, 70, 30);
+    ASSERT_NE(middle, 0u);
+    ASSERT_NE(middle, 0xFFFFFFFFu);
+    ASSERT_TRUE(WhitenGadgetSet(770));
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(pixel(770, frame, 160, 150), 0xFFFFFFFFu) << frame;
+        EXPECT_EQ(pixel(770, frame, 0, 0), 0u) << frame;
+    }
+    EXPECT_TRUE(WhitenGadgetSet(770));  // once: nothing more to do
+    EXPECT_EQ(pixel(257, 0, 70, 30), arrow) << "other sets keep their pixels";
+    EXPECT_FALSE(WhitenGadgetSet(100000));
+    // The file is untouched: loaded again, the tile has its colours.
+    ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+    EXPECT_EQ(pixel(770, 2, 160, 150), middle);
+    UnloadGadgetBank();
+    EXPECT_FALSE(WhitenGadgetSet(770));
 }
 
 // --- edge scrolling on a fake clock ------------------------------------------------------------
