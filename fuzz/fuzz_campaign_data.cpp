@@ -3,7 +3,8 @@
 // process through the exit hook, which throws here so the run goes on.
 // Whatever a text reader accepted is written again by its writer, and when
 // the writer accepts it the reader must read that text without an error.
-// StratMap.txt's kept lines also build the game setup screen's tile layout.
+// StratMap.txt's kept lines also build the game setup screen's tile layout
+// and the strategic screen's layout groups and map view.
 // The strategic map's nodes are built from what Campaign.txt and a .btd gave:
 // the maps its bridges and links name (with zones toward their neighbours
 // and link partners) or the .btd's own map with its zones, their bridges with
@@ -27,6 +28,8 @@
 #include "campaign/state/UnitStructure.h"
 #include "campaign/strategic/StrategicLinks.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
+#include "campaign/strategic/screens/StrategicMapView.h"
 #include "frontend/CommandScreen.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -165,6 +168,39 @@ void BuildNodes(const CampaignRules& rules, int btdMap, const MapZone* btdZones)
     gMaps = *savedMaps;
 }
 
+// The strategic screen's layout groups from the kept lines: counts bounded
+// by the maps and connections, every picture where it belongs, the view
+// centred on every map inside its picture.
+void CheckStrategicLayout() {
+    auto layout = std::make_unique<StrategicScreenLayout>();
+    BuildStrategicLayout(gStratMapLayout, gMaps, gCampaignRules, [](int) { return Rect{0, 0, 24, 16}; },
+                         layout.get());
+    if (layout->tileCount != gMaps.count || layout->tileCount > kStrategicTileEntries) __builtin_trap();
+    if (layout->arrowCount != gMaps.connectionCount || layout->arrowCount > kMaxConnections) __builtin_trap();
+    for (int i = 0; i < kStrategicTileEntries; ++i)
+        if (layout->tiles[i].imageSet != (i < layout->tileCount ? kTileImageBase + i : -1)) __builtin_trap();
+    for (int i = 0; i < kStrategicLinkEntries; ++i) {
+        const LayoutEntry& l = layout->links[i];
+        if (l.imageSet != -1 && l.imageSet != kLinkImageBase + i) __builtin_trap();
+    }
+    for (int k = 0; k < kStrategicOffsetEntries; ++k)
+        for (int m = -1; m <= kStrategicTileEntries; ++m)
+            for (int slot = 0; slot < 2; ++slot) StrategicIconRect(*layout, k, m, slot);
+    for (int side = 0; side < 2; ++side) {
+        StrategicMapView view;
+        view.BuildWithPictureSize(*layout, nullptr, StrategicViewTurn{0, true, side}, 0, 0, 1400 - side * 600, 840);
+        if (view.arrows.size() != static_cast<size_t>(2 * layout->arrowCount)) __builtin_trap();
+        for (int m = -1; m <= layout->tileCount; ++m) {
+            view.CentreOnMap(m);
+            const Rect& r = view.ViewRect();
+            if (r.left < 0 || r.top < 0 || (view.PictureWidth() >= 1000 && r.right > view.PictureWidth()) ||
+                (view.PictureHeight() >= 612 && r.bottom > view.PictureHeight()))
+                __builtin_trap();
+            view.Scroll(-5000, 5000);
+        }
+    }
+}
+
 void ReadAndRewrite(int reader, FILE* f) {
     switch (reader) {
         case 0: { Roster r(0); r.Read(f); break; }
@@ -198,6 +234,7 @@ void ReadAndRewrite(int reader, FILE* f) {
             int bad = -1;
             if (!BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
             if (tiles.size() != static_cast<size_t>(gMaps.count) || tiles.size() > kMapSlots) __builtin_trap();
+            CheckStrategicLayout();
             auto maps = std::make_unique<MapTable>(gMaps);
             const StratMapLayout layout = gStratMapLayout;
             CheckWrittenReadsBack([&](FILE* o) { return WriteStratMap(o, *maps, layout); },

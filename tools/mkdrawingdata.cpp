@@ -2,7 +2,10 @@
 // pictures and the uniform remaps. The battle's sprite sets and vehicle
 // archives come from tools/mkbattlegfx.
 //
-//   mkdrawingdata GAME_FOLDER
+//   mkdrawingdata GAME_FOLDER STRATMAP_TXT
+//
+// The strategic map picture (14) is drawn where the demo StratMap.txt puts
+// the maps' tiles, centres and connections.
 //
 // Everything is procedural art: gradients, shapes, outlines and shading.
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "writers/BattleViewFormats.h"
 #include "writers/DrawingFormats.h"
 #include "writers/ProceduralArt.h"
+#include "writers/StrategicMapArt.h"
 
 using namespace drawing_formats;
 using namespace procedural_art;
@@ -124,14 +128,63 @@ Canvas WaypointMarkers() {
     return c;
 }
 
+// The strategic map (picture 14), 1400 x 840: open country, a track along
+// every connection from centre to centre, each battle map's ground in its
+// tile's shape (the same shape as the screens bank's tile pictures) with a
+// dark rim, and a village mark at its centre.
+Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
+    namespace sma = strategic_map_art;
+    Canvas c(sma::kPictureWidth, sma::kPictureHeight);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double n = 0.5 + 0.25 * std::sin(x / 37.0) * std::cos(y / 29.0) + 0.25 * std::sin((x + y) / 71.0);
+            c.Set(x, y, Mix(Rgb(120, 132, 80), Rgb(150, 150, 98), n));
+        }
+    // A river down the picture.
+    for (int y = 0; y < c.h; ++y) {
+        const int x = static_cast<int>(900 + 60 * std::sin(y / 90.0));
+        c.Fill(x, y, x + 14, y + 1, Rgb(70, 100, 150));
+    }
+    const StrategicScreenLayout& layout = *map.layout;
+    for (int k = 0; k < map.connections; ++k) {
+        const int a = map.ends[k][0], b = map.ends[k][1];
+        const double x0 = layout.centres[a][0], y0 = layout.centres[a][1];
+        const double x1 = layout.centres[b][0], y1 = layout.centres[b][1];
+        const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = i / double(steps);
+            c.Disc(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 3, Rgb(170, 140, 90));
+        }
+    }
+    const uint32_t grounds[4] = {Rgb(104, 118, 70), Rgb(96, 110, 84), Rgb(84, 104, 60), Rgb(110, 112, 76)};
+    for (int m = 0; m < map.maps; ++m) {
+        const LayoutEntry& e = layout.tiles[m];
+        for (int y = 0; y < e.height; ++y)
+            for (int x = 0; x < e.width; ++x) {
+                if (!sma::InMapShape(m, x, y, e.width, e.height)) continue;
+                const bool edge = !sma::InMapShape(m, x - 2, y, e.width, e.height) ||
+                                  !sma::InMapShape(m, x + 2, y, e.width, e.height) ||
+                                  !sma::InMapShape(m, x, y - 2, e.width, e.height) ||
+                                  !sma::InMapShape(m, x, y + 2, e.width, e.height);
+                const uint32_t under = c.Get(std::min(c.w - 1, std::max(0, e.x + x)), std::min(c.h - 1, std::max(0, e.y + y)));
+                c.Set(e.x + x, e.y + y, edge ? Rgb(48, 44, 30) : Mix(under, grounds[m % 4], 0.6));
+            }
+        const int cx = layout.centres[m][0], cy = layout.centres[m][1];
+        c.Disc(cx, cy, 9, Rgb(48, 44, 30));
+        c.Disc(cx, cy, 7, Rgb(190, 170, 130));
+        c.Fill(cx - 3, cy - 3, cx + 3, cy + 3, Rgb(120, 60, 40));
+    }
+    return c;
+}
+
 // The pictures by id. The screens' pictures keep the ids they are loaded by
 // (0 the frame around the design rectangle, 2 the game setup screen, 8 the
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
-// markers) are 16-bit with white transparent; ids the later screens will use
-// (1, 3, 10, 13, 20, 21, 23) and the others up to 29 hold a small
+// markers) are 16-bit with white transparent; 14 is the strategic map; ids
+// the later screens will use (1, 3, 10, 13, 20, 21, 23) and the others up to 29 hold a small
 // placeholder, and the drawing tests' pictures lie from 30 on.
-std::vector<Picture> ImagePictures() {
+std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
     {
         Canvas c(8, 8);
@@ -145,6 +198,7 @@ std::vector<Picture> ImagePictures() {
     pics[12] = As16(TileMarkers());
     pics[17] = As16(OrderMarkers());
     pics[19] = As16(WaypointMarkers());
+    pics[14] = As16(StrategicMapPicture(map));
     {  // 0: the frame around the design rectangle (design corner at 308, 128)
         Canvas c(1640, 1024);
         Panel(c, 0, 0, c.w, c.h, Rgb(70, 72, 50), Rgb(34, 34, 26));
@@ -229,12 +283,17 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s GAME_FOLDER\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s GAME_FOLDER STRATMAP_TXT\n", argv[0]);
         return 2;
     }
     const std::string game = argv[1];
-    bool ok = WriteFile(game + "/Graphics/QVImages.pix", WriteImageArchive(ImagePictures()));
+    strategic_map_art::DemoStrategicMap map;
+    if (!strategic_map_art::LoadDemoStrategicMap(argv[2], &map)) {
+        std::fprintf(stderr, "mkdrawingdata: cannot read the strategic map %s\n", argv[2]);
+        return 1;
+    }
+    bool ok = WriteFile(game + "/Graphics/QVImages.pix", WriteImageArchive(ImagePictures(map)));
 
     // Uniform remaps: per nation twelve sets of 16 shifts (blue, green, red
     // in the low three bytes, each a signed step of the 5-bit channel) of the

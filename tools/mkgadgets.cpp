@@ -14,9 +14,9 @@
 //   20 text list 120x20 (the demo layouts' lists)
 //   40/41 and 948/949 popup and dialog strips 392x16 (no ends: copies side by
 //     side join without a seam); 126..134 the tiled popup frame
-// In the screens bank those sets move to 300 + n (the interface kit's own test
-// screen and tests use them there), and the low numbers hold the front-end
-// screens' sets:
+// In the screens bank those sets move to 160 + n (the interface kit's own test
+// screen and tests use them there; 257 on are the strategic map's), and the low
+// numbers hold the front-end screens' sets:
 //   0 push button 151x46 (frames 0 up, 1 pressed, 2 disabled, 3 hover)
 //   1 list tab 209x45 (4 frames)          2 list row 336x30 (0 plain, 3 selected)
 //   3 empty list row 336x30               4/5 list scroll arrows 38x31 (up,
@@ -66,7 +66,25 @@
 //     2 ready (clock in the left 66 pixels)   87 preset-target mark 9x9
 //   37 order menu place 128x122 (24 pixels are added to its height: 8 rows
 //     of set 90 and a 2-pixel rim)            90 order menu row 128x18
-// Usage: mkgadgets OUT.gdg [screens|battle]   (default screens)
+// The strategic screen's map sets in the screens bank, drawn from the demo
+// StratMap.txt (given as the third argument) where it places them:
+//   257 + connection the arrows, the connection's own rectangle, frames 0
+//     (head toward the higher-numbered map) and 1 (toward the lower); white,
+//     the screen tints them
+//   513 + connection the holder marks 24 x 24, frames 0 (the first map of the
+//     connection held) and 1 (the second): a pennant leaning that way; white
+//   769 + map the tiles, the map's tile rectangle, frames 0..4 (none,
+//     contested, side 1, side 0, disabled) in the map's shape, clear outside
+//     (the screen whitens them and draws them tinted)
+//   932 + link the conditional-link pictures 40 x 20, frames 0..4 (the link's
+//     display states: open, by permission, closed, type 2 open, type 2 closed)
+//   941 + entry the high-ground markers 30 x 30 (a hill)
+// and the icons the map view places: 833 + BG-table row the BG icons 32 x 32
+// (the row's number in dots), 897/898 the garrisons of side 0/1, 241/243/244
+// the owner flags 24 x 24 (side 0, side 1, contested), 245 the home flags (4
+// frames), 247 the battle markers 32 x 32 (0 due next, 1 pending, 2 fought),
+// 906 the bridge icon 32 x 32 (8 frames), 921..925 the BG state badges 12 x 12.
+// Usage: mkgadgets OUT.gdg [screens|battle] [StratMap.txt]   (default screens)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,7 +94,11 @@
 #include <utility>
 #include <vector>
 
+#include "writers/StrategicMapArt.h"
+
 namespace {
+constexpr int kBGIconBaseSet = 833;  // the BG icons follow the tiles
+
 struct Frame {
     uint32_t w = 0, h = 0;
     bool is16 = false;
@@ -607,10 +629,11 @@ Frame DialogStrip(uint32_t fill) {
     return f;
 }
 
-// The front-end screens' sets of the screens bank; the kit's sets move to 300 + n.
+// The front-end screens' sets of the screens bank; the kit's sets move to
+// 160 + n (from 257 on lie the strategic map's arrows, holder marks and tiles).
 void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover, uint32_t on) {
-    for (int n = 0; n <= 20; ++n) sets[300 + n] = sets[n];
-    sets[314] = Frames({Bevel(120, 20, up)});
+    for (int n = 0; n <= 20; ++n) sets[160 + n] = sets[n];
+    sets[174] = Frames({Bevel(120, 20, up)});
     const uint32_t panel = Argb(255, 52, 54, 40), row = Argb(255, 74, 70, 50), selected = Argb(255, 120, 104, 56);
     sets[0] = PushFrames(151, 46, up, down, off, hover);
     sets[1] = PushFrames(209, 45, Argb(255, 96, 90, 60), down, off, hover);
@@ -637,6 +660,145 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[121] = sets[122] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off)});
     sets[123] = Frames({Bevel(16, 24, hover)});
     sets[124] = OptionFrames(40, 24, on, down, off, hover, up);
+}
+
+// The strategic map's arrows, holder marks, tiles, link pictures and
+// high-ground markers (see the head of the file).
+void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrategicMap& map) {
+    namespace sma = strategic_map_art;
+    const StrategicScreenLayout& layout = *map.layout;
+    const uint32_t white = Argb(255, 255, 255, 255), rim = Argb(255, 60, 60, 60);
+    for (int c = 0; c < map.connections && kArrowImageBase + c < kHolderImageBase; ++c) {
+        const LayoutEntry& e = layout.arrows[c];
+        const uint32_t w = uint32_t(std::max(1, std::min(e.width, 1024))), h = uint32_t(std::max(1, std::min(e.height, 1024)));
+        const sma::ArrowShape shape(map, c, int(w), int(h));
+        Set arrow;
+        for (int frame = 0; frame < 2; ++frame) {
+            Frame f = Filled(w, h, 0);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    if (const int part = shape.At(int(x), int(y), frame)) Put32(f, x, y, part == 2 ? white : Argb(255, 235, 235, 235));
+            arrow.push_back(f);
+        }
+        sets[kArrowImageBase + c] = arrow;
+        Set holder;
+        for (int frame = 0; frame < 2; ++frame) {
+            Frame f = Filled(24, 24, 0);
+            // A staff with a pennant flying toward the held map's side.
+            FillBox(f, 11, 3, 13, 22, rim);
+            const int a = map.ends[c][frame];
+            const int other = map.ends[c][1 - frame];
+            const bool left = layout.centres[a][0] < layout.centres[other][0];
+            for (uint32_t y = 3; y < 13; ++y) {
+                const uint32_t reach = 10 - (y > 8 ? y - 8 : 8 - y) - 1;
+                if (left) FillBox(f, 11 - reach, y, 11, y + 1, white);
+                else FillBox(f, 13, y, 13 + reach, y + 1, white);
+            }
+            holder.push_back(f);
+        }
+        sets[kHolderImageBase + c] = holder;
+    }
+    const uint32_t faces[5] = {Argb(255, 150, 150, 140), Argb(255, 200, 180, 80), Argb(255, 180, 70, 60),
+                               Argb(255, 70, 100, 180), Argb(255, 60, 60, 60)};
+    for (int m = 0; m < map.maps && kTileImageBase + m < kBGIconBaseSet; ++m) {
+        const LayoutEntry& e = layout.tiles[m];
+        const uint32_t w = uint32_t(std::max(1, std::min(e.width, 2048))), h = uint32_t(std::max(1, std::min(e.height, 2048)));
+        Set tile;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frame f = Filled(w, h, 0);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    if (sma::InMapShape(m, int(x), int(y), int(w), int(h))) Put32(f, x, y, faces[frame]);
+            tile.push_back(f);
+        }
+        sets[kTileImageBase + m] = tile;
+    }
+    const uint32_t linkColours[5] = {Argb(255, 60, 160, 70), Argb(255, 210, 190, 60), Argb(255, 180, 50, 40),
+                                     Argb(255, 60, 110, 190), Argb(255, 90, 90, 90)};
+    for (int i = 0; i < 8; ++i) {
+        Set link;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frame f = Bevel(40, 20, Argb(255, 70, 64, 44));
+            FillBox(f, 6, 6, 34, 14, linkColours[frame]);
+            if (frame == 2 || frame == 4) FillBox(f, 18, 3, 22, 17, Argb(255, 20, 20, 16));  // a bar across: closed
+            link.push_back(f);
+        }
+        sets[kLinkImageBase + i] = link;
+    }
+    // The icons the map view places on the maps (sizes of the demo offsets).
+    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50), ink = Argb(255, 240, 235, 200);
+    for (int row = 0; row < 64; ++row) {  // 833 + BG-table row: a unit symbol with the row's number in dots
+        Frame f = Bevel(32, 32, row % 2 == 0 ? Argb(255, 96, 104, 70) : Argb(255, 110, 100, 80));
+        FillBox(f, 6, 8, 26, 22, Argb(255, 40, 40, 30));
+        FillBox(f, 8, 10, 24, 20, Argb(255, 150, 150, 120));
+        for (uint32_t i = 0; i < 8; ++i)
+            if (row & (1 << (i % 6))) FillBox(f, 5 + i * 3, 25, 7 + i * 3, 28, ink);
+        sets[kBGIconBaseSet + row] = Frames({f});
+    }
+    for (int side = 0; side < 2; ++side) {  // 897 / 898 garrisons: a fort
+        Frame f = Bevel(32, 32, side == 0 ? blue : red);
+        FillBox(f, 7, 12, 25, 26, ink);
+        for (uint32_t x = 7; x < 25; x += 6) FillBox(f, x, 8, x + 3, 12, ink);
+        sets[897 + side] = Frames({f});
+    }
+    auto flag = [&](uint32_t a, uint32_t b) {  // a 24 x 24 flag on a staff, two colours
+        Frame f = Filled(24, 24, 0);
+        FillBox(f, 3, 2, 5, 23, rim);
+        FillBox(f, 5, 3, 21, 9, a);
+        FillBox(f, 5, 9, 21, 14, b);
+        return f;
+    };
+    sets[241] = Frames({flag(blue, blue)});
+    sets[243] = Frames({flag(red, red)});
+    sets[244] = Frames({flag(blue, red)});
+    // 245 home flags: frame 0 side 0, 1 side 1, 2 and 3 the shared homes (4 and 3).
+    sets[245] = Frames({flag(blue, ink), flag(red, ink), flag(blue, red), flag(red, blue)});
+    {  // 247 battle markers: 0 the battle due next, 1 a battle pending, 2 fought
+        Set marks;
+        for (uint32_t c : {Argb(255, 220, 50, 40), Argb(255, 220, 190, 60), Argb(255, 130, 130, 120)}) {
+            Frame f = Filled(32, 32, 0);
+            for (uint32_t i = 4; i < 28; ++i) {
+                FillBox(f, i - 1, i - 1, i + 2, i + 2, c);
+                FillBox(f, 31 - i - 1, i - 1, 31 - i + 2, i + 2, c);
+            }
+            marks.push_back(f);
+        }
+        sets[247] = marks;
+    }
+    {  // 906 the bridge icon, frames 0..7 (standing, charge laid, down, under repair; + 4 kind 2)
+        Set bridge;
+        for (int frame = 0; frame < 8; ++frame) {
+            Frame f = Filled(32, 32, 0);
+            const uint32_t deck = frame >= 4 ? Argb(255, 120, 110, 90) : Argb(255, 150, 120, 80);
+            const int state = frame % 4;
+            if (state == 2) {
+                FillBox(f, 2, 14, 12, 18, deck);
+                FillBox(f, 20, 14, 30, 18, deck);
+            } else {
+                FillBox(f, 2, 14, 30, 18, deck);
+            }
+            FillBox(f, 6, 18, 9, 26, deck);
+            FillBox(f, 23, 18, 26, 26, deck);
+            if (state == 1) FillBox(f, 14, 8, 18, 13, Argb(255, 220, 50, 40));
+            if (state == 3) FillBox(f, 12, 8, 20, 12, Argb(255, 230, 200, 60));
+            bridge.push_back(f);
+        }
+        sets[906] = bridge;
+    }
+    // 921..925 state badges 12 x 12: move (two kinds), hold, withdraw, merge.
+    const uint32_t badges[5] = {Argb(255, 60, 170, 70), Argb(255, 60, 140, 200), Argb(255, 200, 180, 60),
+                                Argb(255, 200, 70, 60), Argb(255, 170, 90, 190)};
+    for (int i = 0; i < 5; ++i) sets[921 + i] = Frames({Bevel(12, 12, badges[i])});
+
+    for (int i = 0; i < 4; ++i) {
+        Frame f = Filled(30, 30, 0);
+        for (uint32_t y = 4; y < 27; ++y) {
+            const uint32_t half = (y - 4) * 14 / 23;
+            FillBox(f, 15 - half, y, 15 + half + 1, y + 1, y < 10 ? Argb(255, 230, 230, 220) : Argb(255, 120, 100, 60));
+        }
+        FillBox(f, 2, 26, 28, 28, Argb(255, 40, 36, 24));
+        sets[kHighGroundImageBase + i] = Frames({f});
+    }
 }
 
 std::vector<Set> BuildSets(bool battle) {
@@ -694,8 +856,8 @@ void U32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: mkgadgets OUT.gdg [screens|battle]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: mkgadgets OUT.gdg [screens|battle] [StratMap.txt]\n");
         return 2;
     }
     const std::string kind = argc == 3 ? argv[2] : "screens";
@@ -703,7 +865,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkgadgets: unknown bank kind %s\n", kind.c_str());
         return 2;
     }
-    const std::vector<Set> sets = BuildSets(kind == "battle");
+    std::vector<Set> sets = BuildSets(kind == "battle");
+    if (kind == "screens" && argc == 4) {
+        strategic_map_art::DemoStrategicMap map;
+        if (!strategic_map_art::LoadDemoStrategicMap(argv[3], &map)) {
+            std::fprintf(stderr, "mkgadgets: cannot read the strategic map %s\n", argv[3]);
+            return 1;
+        }
+        StrategicMapSets(sets, map);
+    }
     std::vector<uint8_t> out(12 + 44 * sets.size(), 0);
     const char magic[8] = {'G', 'D', 'G', 'B', 'A', 'N', 'K', '1'};
     for (int i = 0; i < 8; ++i) out[i] = uint8_t(magic[i]);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AppServices.h"
 #include "gfx/Drawing.h"
@@ -28,7 +29,16 @@ struct GadgetBankState {
     GadgetBankView view;
     TextureSet* textures = nullptr;
     int loaded = -1;
+    // The bank's own copies of the sets whose pixels were whitened since it
+    // was mapped (null: the file's pixels): every frame's pixels one after
+    // the other, and each frame's start (kNoCopy: the file's pixels).
+    struct PixelCopy {
+        std::unique_ptr<uint8_t[]> pixels;
+        std::vector<size_t> starts;
+    };
+    std::vector<std::unique_ptr<PixelCopy>> copies;
 };
+constexpr size_t kNoCopy = static_cast<size_t>(-1);
 GadgetBankState gBank;
 
 const char* BankFileName(int bank) { return bank == 0 ? "ScrnGadg.gdg" : "GameGadg.gdg"; }
@@ -99,6 +109,7 @@ bool IsGadgetBankWhole(const GadgetBankView& bank) {
 void ResetGadgetBankPointers() {
     // The texture set belongs to the texture-set registry, which may already
     // have freed it; only the mapping is ours.
+    gBank.copies.clear();
     gBank.map.reset();
     gBank.view = GadgetBankView{};
     gBank.textures = nullptr;
@@ -108,6 +119,7 @@ void ResetGadgetBankPointers() {
 void UnloadGadgetBank() {
     if (gBank.textures != nullptr) DeleteTextureSet(gBank.textures);
     gBank.textures = nullptr;
+    gBank.copies.clear();
     gBank.map.reset();
     gBank.view = GadgetBankView{};
     gBank.loaded = -1;
@@ -128,6 +140,8 @@ bool LoadGadgetBankFile(const char* path, int bankNumber) {
         return false;
     }
     gBank.loaded = bankNumber;
+    gBank.copies.clear();
+    gBank.copies.resize(gBank.view.setCount);
     gBank.textures = NewTextureSet(static_cast<int>(gBank.view.setCount), kFmtX1R5G5B5, BankFrameCount,
                                    GetGadgetBankFramePixels, nullptr);
     return true;
@@ -151,6 +165,50 @@ bool LoadGadgetBank(int bank) {
     return true;
 }
 
+bool WhitenGadgetSet(int set) {
+    if (gBank.view.data == nullptr || set < 0 || static_cast<uint32_t>(set) >= gBank.view.setCount) return false;
+    std::unique_ptr<GadgetBankState::PixelCopy>& copy = gBank.copies[static_cast<size_t>(set)];
+    if (copy != nullptr) return true;
+    uint32_t count = 0;
+    if (!GadgetBankSetFrames(gBank.view, static_cast<uint32_t>(set), &count)) return false;
+    // The 32-bit frames' pixels are copied whitened; the others stay the file's.
+    auto made = std::make_unique<GadgetBankState::PixelCopy>();
+    size_t total = 0;
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        GadgetFrameInfo f;
+        const bool copied = GadgetBankFrame(gBank.view, static_cast<uint32_t>(set), frame, &f) &&
+                            f.pixels != nullptr && f.is32;
+        made->starts.push_back(copied ? total : kNoCopy);
+        if (copied) total += static_cast<size_t>(f.width) * f.height * 4;
+    }
+    made->pixels.reset(new uint8_t[total > 0 ? total : 1]);
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        if (made->starts[frame] == kNoCopy) continue;
+        GadgetFrameInfo f;
+        GadgetBankFrame(gBank.view, static_cast<uint32_t>(set), frame, &f);
+        const uint8_t* from = f.pixels;
+        uint8_t* to = made->pixels.get() + made->starts[frame];
+        const size_t n = static_cast<size_t>(f.width) * f.height;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + i * 4, 4);
+            v = v != 0 ? 0xFFFFFFFFu : 0u;
+            std::memcpy(to + i * 4, &v, 4);
+        }
+    }
+    copy = std::move(made);
+    // Textures made from the file's pixels are made again on the next draw.
+    if (gBank.textures != nullptr && set < gBank.textures->groupCount) {
+        TextureGroup*& group = gBank.textures->groups[static_cast<size_t>(set)];
+        if (group != nullptr) {
+            group->Release();
+            delete group;
+            group = nullptr;
+        }
+    }
+    return true;
+}
+
 bool IsGadgetBankLoaded() { return gBank.textures != nullptr; }
 int GetLoadedGadgetBank() { return gBank.loaded; }
 const GadgetBankView* GetGadgetBankView() { return gBank.view.data != nullptr ? &gBank.view : nullptr; }
@@ -158,7 +216,15 @@ const GadgetBankView* GetGadgetBankView() { return gBank.view.data != nullptr ? 
 bool GetGadgetFrame(int set, int frame, GadgetFrameInfo* out) {
     *out = GadgetFrameInfo{};
     if (gBank.view.data == nullptr || set < 0 || frame < 0) return false;
-    return GadgetBankFrame(gBank.view, static_cast<uint32_t>(set), static_cast<uint32_t>(frame), out);
+    if (!GadgetBankFrame(gBank.view, static_cast<uint32_t>(set), static_cast<uint32_t>(frame), out)) return false;
+    // A whitened set's frames come from the bank's own copy.
+    if (static_cast<size_t>(set) < gBank.copies.size()) {
+        const auto& copy = gBank.copies[static_cast<size_t>(set)];
+        if (copy != nullptr && static_cast<size_t>(frame) < copy->starts.size() &&
+            copy->starts[static_cast<size_t>(frame)] != kNoCopy)
+            out->pixels = copy->pixels.get() + copy->starts[static_cast<size_t>(frame)];
+    }
+    return true;
 }
 
 bool GetGadgetBankFrameFormat(int set, int* outFrameCount, int* outBits, bool* outIs16) {

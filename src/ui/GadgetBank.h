@@ -55,6 +55,13 @@ bool LoadGadgetBank(int bank);
 // or is not whole.
 bool LoadGadgetBankFile(const char* path, int bankNumber);
 void UnloadGadgetBank();
+// Makes every non-zero pixel of the set's 32-bit frames 0xFFFFFFFF, so that
+// a tinted draw shows the tint in the picture's shape: the loaded bank keeps
+// its own copy of the set's pixels (the file's mapping is untouched), which
+// the frame queries and the textures read from then on. Once per set while
+// the bank stays loaded (a later call does nothing). Textures already made of
+// the set are made again. False when no bank is loaded or the set does not exist.
+bool WhitenGadgetSet(int set);
 bool IsGadgetBankLoaded();
 int GetLoadedGadgetBank();
 const GadgetBankView* GetGadgetBankView();

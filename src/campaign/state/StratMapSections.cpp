@@ -116,21 +116,23 @@ bool ReadStratMapTileLayout(FILE* file) {
     return true;
 }
 
-bool ParseTileCoords(const std::string& line, int32_t out[4]) {
-    const char* p = line.c_str();
-    for (int k = 0; k < 4; ++k) {
+bool ParseTileCoords(const std::string& line, int32_t out[4]) { return ScanCommaInts(line.c_str(), 4, out) == 4; }
+
+int ScanCommaInts(const char* line, int count, int32_t* out) {
+    const char* p = line;
+    for (int k = 0; k < count; ++k) {
         if (k > 0) {
-            if (*p != ',') return false;
+            if (*p != ',') return k;
             ++p;
         }
-        while (*p == ' ' || *p == '\t') ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
         char* end = nullptr;
         const long long v = std::strtoll(p, &end, 10);
-        if (end == p) return false;
+        if (end == p) return k;
         out[k] = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
         p = end;
     }
-    return true;
+    return count;
 }
 
 bool ReadMapScreenCoords(FILE* file) {

@@ -44,6 +44,12 @@ bool ReadStratMapTileLayout(FILE* file);
 // The four numbers "x,y,w,h" at the head of a tile line (blanks before each
 // number allowed, values saturated to 32 bits); false when they are not there.
 bool ParseTileCoords(const std::string& line, int32_t out[4]);
+// Scans up to `count` comma-separated decimal numbers at the head of a line
+// as "%d,%d,..." does: blanks before each number, the comma right after the
+// number before it, values saturated to 32 bits. The numbers scanned are
+// stored in order; the fields after the first that fails are left as they
+// were. Returns how many were scanned.
+int ScanCommaInts(const char* line, int count, int32_t* out);
 bool ReadMapScreenCoords(FILE* file);
 
 // The display name of map i from the strategic screen's text section ("" when unknown).

@@ -128,6 +128,17 @@ public:
     bool MarkIncomingBGs(int bgIndex);
     int ListEntryOptions(int side, int slot, int maps[kMaxNeighbours], bool strict) const;
 
+    // --- the strategic screen's arrows (StrategicNodeArrows.cpp)
+    // The arrow of the slot's move: slot x the connection count + the
+    // connection between this map and the target; -1 without a move target
+    // or connection.
+    int EntryPointPosition(int side, int slot) const;
+    // The arrow kind of the slot's move: 0 without a move target or its node;
+    // else (side 1: 0, side 0: -3) + 6 when the target's BG of the same side
+    // and slot moves toward this map, else + 4 when this map's index is below
+    // the target's and + 5 when above; + 6 more when the slot's link state is set.
+    int EntryArrowKind(int side, int slot) const;
+
     // --- control, supply and sight
     uint8_t UpdateControl(GameState* gs);
     bool HasBattle() const;

@@ -129,6 +129,7 @@ public:
         if (gMaps.connectionCount < kMaxConnections) {
             gMaps.connections[gMaps.connectionCount][0] = static_cast<uint8_t>(a);
             gMaps.connections[gMaps.connectionCount][1] = static_cast<uint8_t>(b);
+            gMaps.connectionOf[a][b] = gMaps.connectionOf[b][a] = static_cast<int16_t>(gMaps.connectionCount);
             ++gMaps.connectionCount;
         }
         return *this;
