@@ -45,18 +45,7 @@ void NetPump::SetJoinerHandler(uint32_t type, JoinerHandler handler) {
 void NetPump::InstallOwnHandlers() {
     // Joiner: the host's tick sets the clock and both morale values, and is
     // answered with the same clock.
-    hostHandlers_[HM_TICK] = [this](const uint8_t* m, size_t n) {
-        const WireReader r(m, n);
-        const int32_t clock = static_cast<int32_t>(r.Get(hm_tick::clock));
-        effects_->SetBattleClock(clock);
-        effects_->SetMoraleValues(static_cast<uint16_t>(r.Get(hm_tick::morale0)),
-                                  static_cast<uint16_t>(r.Get(hm_tick::morale1)));
-        uint8_t ack[8];
-        WireWriter w(ack, sizeof ack);
-        w.Put(kMessageTypeField, JM_TICK_ACK);
-        w.Put(jm_tick_ack::clock, clock);
-        session_.SendToPeer(ack, sizeof ack);
-    };
+    hostHandlers_[HM_TICK] = [this](const uint8_t* m, size_t n) { OnHostTick(m, n); };
     hostHandlers_[HM_VERSION] = [this](const uint8_t* m, size_t n) { session_.OnPeerVersion(m, n); };
     hostHandlers_[HM_PAUSE] = [this](const uint8_t* m, size_t n) {
         session_.ApplyPeerPauseCode(static_cast<int>(WireReader(m, n).Get(pause_message::code)));
@@ -86,6 +75,19 @@ void NetPump::InstallOwnHandlers() {
         peer.pauseCode = static_cast<uint8_t>(WireReader(m, n).Get(pause_message::code));
         session_.ApplyPeerPauseCode(peer.pauseCode);
     };
+}
+
+void NetPump::OnHostTick(const uint8_t* m, size_t n) {
+    const WireReader r(m, n);
+    const int32_t clock = static_cast<int32_t>(r.Get(hm_tick::clock));
+    effects_->SetBattleClock(clock);
+    effects_->SetMoraleValues(static_cast<uint16_t>(r.Get(hm_tick::morale0)),
+                              static_cast<uint16_t>(r.Get(hm_tick::morale1)));
+    uint8_t ack[8];
+    WireWriter w(ack, sizeof ack);
+    w.Put(kMessageTypeField, JM_TICK_ACK);
+    w.Put(jm_tick_ack::clock, clock);
+    session_.SendToPeer(ack, sizeof ack);
 }
 
 bool NetPump::GameLinkUp() const {
