@@ -450,3 +450,115 @@ TEST(JoinerMessages, JoinerSenders) {
     EXPECT_FALSE(NetClearTrackedTeams(session));
     EXPECT_TRUE(sent().empty());
 }
+
+// JM_SCREEN_MODE on the host: the opponent has left to the menu from the
+// debrief, strategic and battle-group screens, and from the screens 14, 15,
+// 22 and 23 only while the lobby's game-room flag is clear; the peer's
+// debrief and strategic flags follow modes 11, 12 and 17.
+TEST(JoinerMessages, HostScreenModeRule) {
+    struct Screens : NetScreenHooks {
+        bool gameRoom = false;
+        std::vector<std::string> log;
+        bool GameRoomFlag() override { return gameRoom; }
+        void SwitchScreen(int mode) override { log.push_back("screen " + std::to_string(mode)); }
+        void SetPeerScreenFlags(bool debrief, bool strategic) override {
+            log.push_back(std::string("flags ") + (debrief ? "debrief" : "-") + (strategic ? " strategic" : " -"));
+        }
+        void ChatNoteOpponentScreen(int mode) override { log.push_back("opponent on " + std::to_string(mode)); }
+    };
+    struct Effects : NetPumpEffects {
+        int local = 0;
+        bool IsNetworkGame() override { return true; }
+        int ScreenMode() override { return local; }
+    };
+    struct Case {
+        int local;
+        bool gameRoom;
+        int mode;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {17, false, 5, {"screen 5", "opponent on 5"}},
+        {16, true, 6, {"screen 6", "opponent on 6"}},
+        {14, false, 6, {"screen 6", "opponent on 6"}},
+        {14, true, 6, {"opponent on 6"}},
+        {23, true, 5, {"opponent on 5"}},
+        {10, false, 5, {"opponent on 5"}},
+        {18, false, 11, {"flags debrief -", "opponent on 11"}},
+        {18, false, 17, {"flags - strategic", "opponent on 17"}},
+    };
+    for (const Case& c : cases) {
+        Effects effects;
+        effects.local = c.local;
+        Screens screens;
+        screens.gameRoom = c.gameRoom;
+        NetSession session;
+        NetPump pump(session, &effects);
+        NetControl control(pump, &screens);
+        control.HostScreenMode(c.mode);
+        EXPECT_EQ(session.PeerScreenMode(), c.mode);
+        EXPECT_EQ(screens.log, c.log) << c.local << " " << c.gameRoom << " " << c.mode;
+    }
+}
+
+// An order node written for the wire and read back gives the same fields;
+// the reader keeps ids and never a record pointer, and refuses a waypoint
+// count outside 0..20 or one the bytes do not hold.
+TEST(JoinerMessages, OrderNodeWireRoundTrip) {
+    OrderNode n;
+    n.kind = 3;
+    n.teamClass = 22;
+    n.editedWaypoint = -7;
+    n.editingWaypoint = 9;
+    n.targetX = 700;
+    n.targetY = -3;
+    n.markerPicture = 0xBEEF;
+    n.facingArc = 12;
+    n.teamId = 4;
+    n.side = 1;
+    n.targetTeamId = 2;
+    n.targetSide = 0;
+    n.reservedA = -2;
+    n.reservedB = 200;
+    n.element = 11;
+    n.direction = 6;
+    n.commandType = 4;
+    n.cellColumn = 5;
+    n.cellRow = 6;
+    n.cellSub = 7;
+    n.relayA = 31;
+    n.relayB = -31;
+    n.routeKind = 4;
+    n.modeA = 1;
+    n.modeB = 2;
+    n.duration = 77;
+    n.relayFlag = 3;
+    n.waypointCount = 2;
+    n.waypoints[0] = {100, 200};
+    n.waypoints[1] = {-1, 70000};
+    uint8_t message[kMaxOrderNodeMessage];
+    ASSERT_EQ(WriteOrderNodeMessage(JM_ORDER_NODE, n, true, message, sizeof message), 116u);
+    EXPECT_EQ(OrderNodeMessageDeploying(message, 116), 1);
+    EXPECT_EQ(JoinerMessageLength(message, 116), 116u);
+    OrderNode r;
+    r.team = r.targetTeam = reinterpret_cast<BattleTeam*>(&r);  // must be cleared
+    ASSERT_TRUE(ReadOrderNodeMessage(message, 116, r));
+    EXPECT_EQ(r.team, nullptr);
+    EXPECT_EQ(r.targetTeam, nullptr);
+    const auto fields = [](const OrderNode& o) {
+        return std::vector<int64_t>{o.kind, o.teamClass, o.editedWaypoint, o.editingWaypoint, o.targetX, o.targetY,
+                                    o.markerPicture, o.facingArc, o.teamId, o.side, o.targetTeamId, o.targetSide,
+                                    o.reservedA, o.reservedB, o.element, o.direction, o.commandType, o.cellColumn,
+                                    o.cellRow, o.cellSub, o.relayA, o.relayB, o.routeKind, o.modeA, o.modeB,
+                                    o.duration, o.relayFlag, o.waypointCount, o.waypoints[0].x, o.waypoints[0].y,
+                                    o.waypoints[1].x, o.waypoints[1].y};
+    };
+    EXPECT_EQ(fields(r), fields(n));
+    // No owner team: offset 18 is -1 and its side 255.
+    EXPECT_EQ(WireReader(message, 116).Get(order_node::waypointOwner), -1);
+    EXPECT_EQ(WireReader(message, 116).Get(order_node::waypointOwnerSide), 255);
+    OrderNode bad;
+    EXPECT_FALSE(ReadOrderNodeMessage(message, 115, bad));
+    WireStore(message + order_node::waypointCount.offset, 4, WireOrder::Little, 21);
+    EXPECT_FALSE(ReadOrderNodeMessage(message, sizeof message, bad));
+}
