@@ -18,6 +18,7 @@ const char* NetDropReasonName(NetDropReason reason) {
     switch (reason) {
         case NetDropReason::Oversize: return "oversize";
         case NetDropReason::Short: return "short";
+        case NetDropReason::BadCount: return "count out of range";
         case NetDropReason::UnknownType: return "unknown type";
         case NetDropReason::EmptyType: return "empty type";
         case NetDropReason::Count: break;
@@ -236,7 +237,9 @@ bool NetPump::DispatchHostMessages() {
         }
         const size_t need = HostMessageLength(buffer_.data(), got.size);
         if (need == 0 || got.size < need) {
-            Drop(NetDropReason::Short);
+            // The rule's fields were there, but its count is out of range.
+            const bool badCount = need == 0 && got.size >= HostMessageTable()[type].size;
+            Drop(badCount ? NetDropReason::BadCount : NetDropReason::Short);
             continue;
         }
         DispatchHostMessage(buffer_.data(), got.size);
@@ -287,7 +290,8 @@ void NetPump::HostReceiveStep() {
         }
         const size_t need = JoinerMessageLength(buffer_.data(), got.size);
         if (need == 0 || got.size < need) {
-            Drop(NetDropReason::Short);
+            const bool badCount = need == 0 && got.size >= JoinerMessageTable()[type].size;
+            Drop(badCount ? NetDropReason::BadCount : NetDropReason::Short);
             continue;
         }
         DispatchJoinerMessage(session_.Peer(), buffer_.data(), got.size);

@@ -85,6 +85,7 @@ struct NetPumpEffects : NetSessionEffects {
 enum class NetDropReason : uint8_t {
     Oversize,     // longer than the receive buffer
     Short,        // shorter than its type's length
+    BadCount,     // a count the length rule reads out of range (waypoints over 20)
     UnknownType,  // type 0 or beyond the table
     EmptyType,    // a type whose table size is 0
     Count

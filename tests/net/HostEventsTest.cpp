@@ -288,7 +288,9 @@ TEST(HostEvents, ScreenModeTable) {
         EXPECT_EQ(j.session.PeerScreenMode(), c.mode);
         const bool warned = !j.effects.log.empty() && j.effects.log[0].rfind("warning #19574", 0) == 0;
         EXPECT_EQ(warned, c.left) << c.local << " " << c.previous << " " << c.mode;
-        if (c.left) EXPECT_EQ(j.screens.log[0], "screen " + std::to_string(c.mode));
+        if (c.left) {
+            EXPECT_EQ(j.screens.log[0], "screen " + std::to_string(c.mode));
+        }
     }
 }
 

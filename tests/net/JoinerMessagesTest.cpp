@@ -194,7 +194,7 @@ TEST(JoinerMessages, HostileMessagesAreRefusedByReason) {
     struct Case {
         const char* what;
         std::vector<uint8_t> message;
-        int reason;   // JoinerRefusal, or -1 for the pump's short drop
+        int reason;   // JoinerRefusal, or the pump's drops: -1 short, -2 a count out of range
     };
     const Case cases[] = {
         {"order for a host team", MoveOrder(1, 0), static_cast<int>(JoinerRefusal::WrongSide)},
@@ -226,14 +226,16 @@ TEST(JoinerMessages, HostileMessagesAreRefusedByReason) {
          static_cast<int>(JoinerRefusal::BadBattleGroup)},
         {"team name off its screen", Message(36, JM_BG_TEAM_NAME), static_cast<int>(JoinerRefusal::NotOnScreen)},
         {"truncated placement", Truncated(Place(0, 0, 10, 5), 8), -1},
-        {"order node with 30 waypoints", thirtyWaypoints, -1},
+        {"order node with 30 waypoints", thirtyWaypoints, -2},
     };
     uint32_t expected[static_cast<size_t>(JoinerRefusal::Count)] = {};
-    uint32_t shortDrops = 0;
+    uint32_t shortDrops = 0, countDrops = 0;
     for (const Case& c : cases) {
         h.Deliver(c.message);
-        if (c.reason < 0) {
+        if (c.reason == -1) {
             ++shortDrops;
+        } else if (c.reason == -2) {
+            ++countDrops;
         } else {
             ++expected[c.reason];
         }
@@ -241,6 +243,7 @@ TEST(JoinerMessages, HostileMessagesAreRefusedByReason) {
             ASSERT_EQ(h.handlers.Refused(static_cast<JoinerRefusal>(r)), expected[r])
                 << c.what << ": " << JoinerRefusalName(static_cast<JoinerRefusal>(r));
         ASSERT_EQ(h.pump.Dropped(NetDropReason::Short), shortDrops) << c.what;
+        ASSERT_EQ(h.pump.Dropped(NetDropReason::BadCount), countDrops) << c.what;
         EXPECT_EQ(hostTeam.tile, hostTile) << c.what;
         EXPECT_EQ(h.world.f.Team(0, 0).tile, rifleTile) << c.what;
         EXPECT_EQ(SubmittedCount(), 0) << c.what;
