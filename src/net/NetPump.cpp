@@ -18,6 +18,7 @@ const char* NetDropReasonName(NetDropReason reason) {
     switch (reason) {
         case NetDropReason::Oversize: return "oversize";
         case NetDropReason::Short: return "short";
+        case NetDropReason::BadCount: return "count out of range";
         case NetDropReason::UnknownType: return "unknown type";
         case NetDropReason::EmptyType: return "empty type";
         case NetDropReason::Count: break;
@@ -45,18 +46,7 @@ void NetPump::SetJoinerHandler(uint32_t type, JoinerHandler handler) {
 void NetPump::InstallOwnHandlers() {
     // Joiner: the host's tick sets the clock and both morale values, and is
     // answered with the same clock.
-    hostHandlers_[HM_TICK] = [this](const uint8_t* m, size_t n) {
-        const WireReader r(m, n);
-        const int32_t clock = static_cast<int32_t>(r.Get(hm_tick::clock));
-        effects_->SetBattleClock(clock);
-        effects_->SetMoraleValues(static_cast<uint16_t>(r.Get(hm_tick::morale0)),
-                                  static_cast<uint16_t>(r.Get(hm_tick::morale1)));
-        uint8_t ack[8];
-        WireWriter w(ack, sizeof ack);
-        w.Put(kMessageTypeField, JM_TICK_ACK);
-        w.Put(jm_tick_ack::clock, clock);
-        session_.SendToPeer(ack, sizeof ack);
-    };
+    hostHandlers_[HM_TICK] = [this](const uint8_t* m, size_t n) { OnHostTick(m, n); };
     hostHandlers_[HM_VERSION] = [this](const uint8_t* m, size_t n) { session_.OnPeerVersion(m, n); };
     hostHandlers_[HM_PAUSE] = [this](const uint8_t* m, size_t n) {
         session_.ApplyPeerPauseCode(static_cast<int>(WireReader(m, n).Get(pause_message::code)));
@@ -86,6 +76,19 @@ void NetPump::InstallOwnHandlers() {
         peer.pauseCode = static_cast<uint8_t>(WireReader(m, n).Get(pause_message::code));
         session_.ApplyPeerPauseCode(peer.pauseCode);
     };
+}
+
+void NetPump::OnHostTick(const uint8_t* m, size_t n) {
+    const WireReader r(m, n);
+    const int32_t clock = static_cast<int32_t>(r.Get(hm_tick::clock));
+    effects_->SetBattleClock(clock);
+    effects_->SetMoraleValues(static_cast<uint16_t>(r.Get(hm_tick::morale0)),
+                              static_cast<uint16_t>(r.Get(hm_tick::morale1)));
+    uint8_t ack[8];
+    WireWriter w(ack, sizeof ack);
+    w.Put(kMessageTypeField, JM_TICK_ACK);
+    w.Put(jm_tick_ack::clock, clock);
+    session_.SendToPeer(ack, sizeof ack);
 }
 
 bool NetPump::GameLinkUp() const {
@@ -234,7 +237,9 @@ bool NetPump::DispatchHostMessages() {
         }
         const size_t need = HostMessageLength(buffer_.data(), got.size);
         if (need == 0 || got.size < need) {
-            Drop(NetDropReason::Short);
+            // The rule's fields were there, but its count is out of range.
+            const bool badCount = need == 0 && got.size >= HostMessageTable()[type].size;
+            Drop(badCount ? NetDropReason::BadCount : NetDropReason::Short);
             continue;
         }
         DispatchHostMessage(buffer_.data(), got.size);
@@ -285,7 +290,8 @@ void NetPump::HostReceiveStep() {
         }
         const size_t need = JoinerMessageLength(buffer_.data(), got.size);
         if (need == 0 || got.size < need) {
-            Drop(NetDropReason::Short);
+            const bool badCount = need == 0 && got.size >= JoinerMessageTable()[type].size;
+            Drop(badCount ? NetDropReason::BadCount : NetDropReason::Short);
             continue;
         }
         DispatchJoinerMessage(session_.Peer(), buffer_.data(), got.size);

@@ -85,6 +85,7 @@ struct NetPumpEffects : NetSessionEffects {
 enum class NetDropReason : uint8_t {
     Oversize,     // longer than the receive buffer
     Short,        // shorter than its type's length
+    BadCount,     // a count the length rule reads out of range (waypoints over 20)
     UnknownType,  // type 0 or beyond the table
     EmptyType,    // a type whose table size is 0
     Count
@@ -113,6 +114,11 @@ public:
     void SetJoinerHandler(uint32_t type, JoinerHandler handler);
     // The bundle rule; by default a message is sent at once.
     void SetQueueToJoiner(QueueToJoiner queue) { queue_ = std::move(queue); }
+    // A host message through the bundle rule.
+    bool Queue(const uint8_t* message, size_t length) { return queue_(message, length); }
+    // Joiner: the pump's own handling of HM_TICK (the clock, both morale
+    // values and the answer), for a handler that does more.
+    void OnHostTick(const uint8_t* message, size_t length);
 
     // ---- the pump ----
     // 1 normally; 0 on the host when the battle must not step (more than 10

@@ -215,6 +215,11 @@ void FreeBattleMapTiles();
 void InitEmptyMap(BattleMap& map, int width, int height);
 
 inline bool IsTileOnMap(int tile) { return tile >= 0 && tile < CurrentBattleMap().tileCount; }
+// A point in map pixels that lies on the current map.
+inline bool IsPointOnMap(int64_t x, int64_t y) {
+    const BattleMap& m = CurrentBattleMap();
+    return x >= 0 && y >= 0 && x < int64_t{m.width} * kTilePixels && y < int64_t{m.height} * kTilePixels;
+}
 
 inline MapTile& MapTileAt(int tile) {
     BattleMap& m = CurrentBattleMap();

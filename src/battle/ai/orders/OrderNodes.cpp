@@ -537,9 +537,13 @@ int DropTeamAt(BattleTeam* team, int x, int y) {
     }
     const int tile = (y / 64) * CurrentBattleMap().width + x / 64;
     const int element = ((y % 64) / 16) * 4 + (x % 64) / 16;
-    const uint8_t facing = team->facing;
-    const int result = ViewHooks().UpdateTeamAfterMove(*team, tile, element);
-    team->facing = facing;
+    return MoveDroppedTeam(*team, tile, element);
+}
+
+int MoveDroppedTeam(BattleTeam& team, int tile, int element) {
+    const uint8_t facing = team.facing;
+    const int result = ViewHooks().UpdateTeamAfterMove(team, tile, element);
+    team.facing = facing;
     return result;
 }
 

@@ -189,6 +189,10 @@ void DismountOrderNodeTeam(OrderNode* node);
 // --- deployment and load -----------------------------------------------------------------
 
 int DropTeamAt(BattleTeam* team, int x, int y);
+// The move of a drop without the boarding: the team goes to the tile element
+// and keeps its facing (a network peer's placement, which asks to board
+// with a request of its own).
+int MoveDroppedTeam(BattleTeam& team, int tile, int element);
 int RequestTeamPlacement(BattleTeam* team, int x, int y);
 void AssignTeamControllers();
 
