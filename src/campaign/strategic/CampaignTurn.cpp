@@ -145,7 +145,11 @@ CampaignStep CampaignTurn::ContinueAfterBattle() {
     step.state = state_;
     StrategicMap* map = Map();
     if (map == nullptr) return step;
-    if (map->PendingCount() <= 0 && map->IsCampaignOver()) {
+    // A campaign that the battle ended leaves first: its conclusion skips the
+    // after-battle step, so the battle is still listed as pending, and
+    // reloading for it would bring back the last save of a campaign that
+    // is over.
+    if (map->IsCampaignOver()) {
         step.kind = CampaignStep::kLeft;
         step.nextMode = kModeSetup;
         return step;

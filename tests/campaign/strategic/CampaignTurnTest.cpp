@@ -144,7 +144,8 @@ TEST(CampaignTurn, TurnButtonSteps) {
 // Continue after the turn's battle: another pending reloads and stays in
 // state 2; the last one reloads, advances and begins (at once when the
 // autosave advanced: the calendar moves exactly once); an ended campaign
-// leaves for the set-up without a reload; a failed reload changes nothing.
+// leaves for the set-up without a reload, also when its last battle is still
+// listed; a failed reload changes nothing.
 TEST(CampaignTurn, ContinueAfterBattle) {
     struct Case {
         const char* what;
@@ -162,6 +163,9 @@ TEST(CampaignTurn, ContinueAfterBattle) {
         {"the last battle, autosave advanced", false, true, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
         {"the last battle, not advanced", false, false, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
         {"campaign over", false, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
+        // The battle ended the campaign: its conclusion marked nothing
+        // fought, yet Continue leaves instead of reloading an old save.
+        {"campaign over, its battle still listed", true, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
         {"reload fails", false, true, false, false, CampaignStep::kReloadFailed, 1, 2, 0, 1},
     };
     for (const Case& c : cases) {
