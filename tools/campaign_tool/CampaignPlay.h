@@ -556,7 +556,7 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
             sessionrun::FightBattle(gs, r, {}, [&](const std::string& line) { lines.push_back(line); }, err_);
         if (b.exitCode == 1) return Fail("the battle failed");
         for (const std::string& line : lines)
-            if (o_.battleHashEvery > 0 && !line.empty() && line[0] >= '0' && line[0] <= '9') out_("  " + line);
+            if (o_.battleHashEvery > 0 && !line.empty() && line[0] >= '0' && line[0] <= '9') out_(line);
         status = b.status;
         clock = b.endClock;
     }
