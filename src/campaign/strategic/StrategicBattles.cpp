@@ -324,8 +324,10 @@ int StrategicMap::ZoneBridgeWeight(int zone, int bgIndex) const {
 }
 
 int StrategicMap::AIObjectiveZone(int bgIndex) {
-    // The computer opponent's target map of the BG; none while there is no opponent.
-    const int target = -1;
+    // The target map that the opponent of the BG's own side gave it; none
+    // without such an opponent.
+    const StrategicAI* ai = OpponentOfSide(SideOfBGIndex(bgIndex));
+    const int target = ai ? ai->TargetOfBG(bgIndex) : -1;
     return ObjectiveZoneToward(bgIndex, target);
 }
 
@@ -439,7 +441,10 @@ void StrategicMap::AfterBattle(GameState* gs) {
     RunSupply(gs, kSupplyAfterBattle, n);
     UpdateAllControl(gs);
     n->TidyUp(gs);
-    // The computer opponent's after-battle update comes here (not in a network game).
+    if (!IsNetworkGame()) {
+        if (opponent_) opponent_->ForgetStale(*this);
+        if (second_) second_->ForgetStale(*this);
+    }
 }
 
 void StrategicMap::UpdateBattleNodeControl(GameState* gs) {

@@ -54,6 +54,8 @@ bool StrategicContext::IsNetworkGame() const {
     return gs && gs->campaign.params.network != 0;
 }
 
+void StrategicContext::DiagnosticLine(const std::string& text) const { std::fprintf(stderr, "%s", text.c_str()); }
+
 bool StrategicContext::IsHost() const { return MapServiceHooksInForce().net.isNetworkHost(); }
 bool StrategicContext::IsJoiner() const { return MapServiceHooksInForce().net.isNetworkJoiner(); }
 
@@ -105,6 +107,14 @@ int StrategicMap::LocalSide() const {
 bool StrategicMap::ReadZones(int map, MapZone zones[kMapZones]) const {
     if (zoneReader_) return zoneReader_(map, zones);
     return HasMapBattleData(zones, static_cast<int8_t>(map));
+}
+
+int StrategicMap::TerrainClass(int map) const {
+    if (terrainReader_) return terrainReader_(map);
+    // Zones given from memory (a test's map): no battle data file to read.
+    if (zoneReader_) return -1;
+    int32_t value = -1;
+    return ReadMapBattleData(map, &value, nullptr, nullptr, nullptr, nullptr, nullptr) == 1 ? value : -1;
 }
 
 int StrategicMap::MapCount() const { return std::clamp(gMaps.count, 0, kMaxMapsOnStrategicMap); }
@@ -222,6 +232,7 @@ bool StrategicMap::NewCampaign(GameState* gs) {
         SetDailyAllowances();
         RunSupply(gs, kSupplyNewCampaign, nullptr);
     }
+    if (opponent_) opponent_->FillTerrainWeights(*this);
     return true;
 }
 
@@ -362,6 +373,19 @@ void StrategicMap::ClearGroundedWeather() {
 }
 
 // --- queries ------------------------------------------------------------------------------------
+
+unsigned StrategicMap::GetAIStance() const { return opponent_ ? static_cast<unsigned>(opponent_->Stance()) : 2u; }
+
+void StrategicMap::SetSecondOpponent(StrategicAI* second) {
+    second_ = second;
+    if (second_) second_->FillTerrainWeights(*this);
+}
+
+StrategicAI* StrategicMap::OpponentOfSide(int side) const {
+    if (opponent_ && opponent_->Side() == side) return opponent_.get();
+    if (second_ && second_->Side() == side) return second_;
+    return nullptr;
+}
 
 int32_t StrategicMap::WeatherForDay(int32_t day) const {
     if (day == -1) day = day_;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/map/MapControl.h"
@@ -60,6 +61,9 @@ public:
     // The same context reading the given game state (a load's fresh state,
     // before it becomes current).
     virtual std::shared_ptr<StrategicContext> ForState(GameState* gs) const;
+    // A diagnostic line of the strategic layer (the computer opponent's); the
+    // default writes it to stderr, never to stdout.
+    virtual void DiagnosticLine(const std::string& text) const;
 };
 
 // The strategic screen's view of the turn. The least form drops everything.
@@ -85,6 +89,9 @@ public:
 
 // The source of a map's zones (its battle data). Default: the map's .btd file.
 using MapZoneReader = std::function<bool(int map, MapZone zones[kMapZones])>;
+// The source of a map's terrain class (the first value of its battle data);
+// -1 when it cannot be read. Default: the map's .btd file.
+using MapTerrainReader = std::function<int(int map)>;
 // The source of a map's size in tiles. Default: the header of the map's tile file.
 using MapSizeReader = std::function<bool(int map, int* width, int* height)>;
 
@@ -105,6 +112,11 @@ public:
     bool IsNetworkGame() const { return context_->IsNetworkGame(); }
     void SetZoneReader(MapZoneReader reader) { zoneReader_ = std::move(reader); }
     bool ReadZones(int map, MapZone zones[kMapZones]) const;
+    // The terrain class of a campaign map; the reader is kept like the zone
+    // reader. Without one it is read from the map's battle data, unless the
+    // zones come from a zone reader (then -1).
+    void SetTerrainReader(MapTerrainReader reader) { terrainReader_ = std::move(reader); }
+    int TerrainClass(int map) const;
     void SetObserver(StrategicObserver* observer) { observer_ = observer; }
     StrategicObserver* Observer() const { return observer_; }
     // The number of campaign maps (StratMap.txt), at most 64.
@@ -131,7 +143,8 @@ public:
 
     // --- queries
     bool IsNightTurn() const { return nightTurn_ != 0; }
-    unsigned GetAIStance() const { return 2; }
+    // The built-in opponent's stance, 2 without one.
+    unsigned GetAIStance() const;
     uint8_t GetNodeSideByte(int map, int side) const;
     int GetBGSlotByte(int bgIndex) const;
     int ConnectionHolder(int connection, int side) const;
@@ -304,6 +317,16 @@ public:
     bool HasStagedPart() const { return staged_ != nullptr; }
     // The computer opponent (single play), null in a network game.
     StrategicAI* Opponent() const { return opponent_.get(); }
+    // A second opponent for the local side, for tests and the headless
+    // runner only (computer against computer): not owned, not saved; no
+    // setting, scenario or file sets it, and NewCampaign neither makes nor
+    // drops it. Attaching fills its terrain weights. A load's adopt keeps it
+    // and clears its targets (Reset), as the built-in one comes back
+    // without targets. Null detaches.
+    void SetSecondOpponent(StrategicAI* second);
+    StrategicAI* SecondOpponent() const { return second_; }
+    // The opponent that plays the side (the built-in one first), or null.
+    StrategicAI* OpponentOfSide(int side) const;
 
     // --- the order block (OrderBlock.cpp)
     // The network part of EndTurn: false when no block came or the peer's
@@ -377,6 +400,7 @@ private:
 
     std::shared_ptr<StrategicContext> context_;
     MapZoneReader zoneReader_;
+    MapTerrainReader terrainReader_;
     StrategicObserver* observer_ = nullptr;
 
     SideOrders orders_[2];
@@ -424,6 +448,7 @@ private:
     // The computer opponent (single play); the load's staged map and the
     // game state it was read for; this map's network, null for the installed.
     std::unique_ptr<StrategicAI> opponent_;
+    StrategicAI* second_ = nullptr;
     std::unique_ptr<StrategicMap> staged_;
     const GameState* stagedFor_ = nullptr;
     StrategicNetwork* network_ = nullptr;

@@ -379,6 +379,7 @@ bool StrategicMap::ReadStaged(FILE* file, int32_t stamp, GameState* gs) {
     const int32_t seed = GetRandomSeed();
     auto fresh = std::make_unique<StrategicMap>(context_->ForState(gs));
     fresh->zoneReader_ = zoneReader_;
+    fresh->terrainReader_ = terrainReader_;
     fresh->network_ = network_;
     if (!fresh->NewCampaign(gs) || !fresh->Read(file, stamp, gs)) {
         SetRandomSeed(seed);
@@ -393,16 +394,24 @@ void StrategicMap::AdoptStaged(GameState* gs) {
     if (!staged_ || !gs || stagedFor_ != gs) return;
     std::unique_ptr<StrategicMap> fresh = std::move(staged_);
     stagedFor_ = nullptr;
-    // Kept: what makes this the game's map (context, zone reader, network,
-    // observer) and the two turn flags, which outlive a load.
+    // Kept: what makes this the game's map (context, zone and terrain
+    // readers, network, observer, second opponent) and the two turn flags,
+    // which outlive a load.
     std::shared_ptr<StrategicContext> context = context_;
     MapZoneReader reader = zoneReader_;
+    MapTerrainReader terrainReader = terrainReader_;
+    StrategicAI* second = second_;
     StrategicNetwork* network = network_;
     StrategicObserver* observer = observer_;
     const bool endOfTurn = endOfTurnFlag_, advanced = advancedFlag_;
     *this = std::move(*fresh);
     context_ = std::move(context);
     zoneReader_ = std::move(reader);
+    terrainReader_ = std::move(terrainReader);
+    // The second opponent stays attached, without targets, as the built-in
+    // one comes back from the load.
+    second_ = second;
+    if (second_) second_->Reset();
     network_ = network;
     observer_ = observer;
     endOfTurnFlag_ = endOfTurn;

@@ -165,9 +165,14 @@ bool StrategicMap::EndTurn() {
     endOfTurnFlag_ = true;
     GameState* gs = State();
     // A network game swaps the order blocks; without the peer's block (none
-    // came, or it was refused) the turn goes no further. The computer
-    // opponent's turn comes here in single play.
-    if (IsNetworkGame() && !ExchangeOrders()) return false;
+    // came, or it was refused) the turn goes no further. In single play the
+    // computer opponent gives its orders here (a second opponent of the local
+    // side has given its orders before, in the order phase).
+    if (IsNetworkGame()) {
+        if (!ExchangeOrders()) return false;
+    } else if (opponent_) {
+        opponent_->TakeTurn(*this);
+    }
     std::fill(turnValues_, turnValues_ + kPerBGEntries, -1);
     const int r0 = day_ >= 0 && day_ < kCampaignMaxDays ? gCampaignRules.redirect[0][day_] : 0;
     const int r1 = day_ >= 0 && day_ < kCampaignMaxDays ? gCampaignRules.redirect[1][day_] : 0;
@@ -198,6 +203,10 @@ bool StrategicMap::EndTurn() {
     ListPendingBattles();
     currentBattleMap_ = 255;
     turnDone_ = pendingCount_ == 0;
+    if (!IsNetworkGame()) {
+        if (opponent_) opponent_->NoteEnemies(*this);
+        if (second_) second_->NoteEnemies(*this);
+    }
     return true;
 }
 

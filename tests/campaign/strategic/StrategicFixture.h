@@ -84,6 +84,10 @@ public:
             for (int z = 0; z < kMapZones; ++z) out[z] = z < static_cast<int>(it->second.size()) ? it->second[z] : MapZone{};
             return true;
         });
+        map->SetTerrainReader([this](int m) {
+            auto it = terrain_.find(m);
+            return it == terrain_.end() ? -1 : it->second;
+        });
         SetRandomSeed(1);
     }
     ~StrategicFixture() {
@@ -102,6 +106,11 @@ public:
         gs->scenario.mapOwner[m] = static_cast<uint8_t>(owner);
         gs->scenario.mapFlag[m] = static_cast<uint8_t>(home);
         gMaps.count = std::max(gMaps.count, m + 1);
+        return *this;
+    }
+    // The terrain class of map m's battle data (none: -1).
+    StrategicFixture& Terrain(int m, int terrainClass) {
+        terrain_[m] = terrainClass;
         return *this;
     }
     // A zone of map m (value 50 with a map lead: an edge zone toward it).
@@ -196,6 +205,7 @@ public:
 
 private:
     std::map<int, std::vector<MapZone>> zones_;
+    std::map<int, int> terrain_;
     CampaignRules savedRules_;
     MapTable savedMaps_;
     BGTable savedBG_;
