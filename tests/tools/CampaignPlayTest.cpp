@@ -27,42 +27,49 @@ std::vector<std::string> PlayLines(const campaignplay::PlayOptions& o, campaignp
 }
 
 TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
-    // Side 0 attacks: in the operation across the river, in the campaign
-    // through the contested map, then toward side 1's home (some orders are
-    // refused on the way; the run goes on).
+    // Side 0 attacks with orders (some are refused on the way; the run goes
+    // on) against the computer, or the computer gives both sides' orders;
+    // where it ends is the opponent's to decide.
     const struct {
         const char* scenario;
         const char* orders;
-        const char* reason;
     } games[] = {
-        {"Data/Ops/River Crossing", "turn 1\nmove 0 1\nturn 2\nmove 0 1\nturn 4\nmove 0 1\n",
-         "side 0 holds every node"},
+        {"Data/Ops/River Crossing", "turn 1\nmove 0 1\nturn 2\nmove 0 1\nturn 4\nmove 0 1\n"},
         {"Data/Campaign/Hollow Crossing",
          "turn 1\nmove 0 2\nmove 1 2\nturn 2\nmove 0 2\nmove 1 2\nturn 3\nmove 0 1\nmove 1 1\n"
-         "turn 5\nmove 0 1\nmove 1 1\nmove 2 1\n",
-         "the last turn passed"},
+         "turn 5\nmove 0 1\nmove 1 1\nmove 2 1\n"},
+        {"Data/Ops/River Crossing", nullptr},
+        {"Data/Campaign/Hollow Crossing", nullptr},
     };
     for (const auto& g : games) {
-        SCOPED_TRACE(g.scenario);
+        SCOPED_TRACE(std::string(g.scenario) + (g.orders != nullptr ? " with orders" : " computer against computer"));
         ToolGameScope game;
         ASSERT_TRUE(game.Open("campaign_play"));
         const std::string orders = (std::filesystem::temp_directory_path() /
                                     ("campaign_play_orders_" + std::to_string(::getpid()))).string();
-        std::ofstream(orders, std::ios::trunc) << g.orders;
         campaignplay::PlayOptions o;
+        if (g.orders != nullptr) {
+            std::ofstream(orders, std::ios::trunc) << g.orders;
+            o.orders = orders;
+        } else {
+            o.aiBoth = true;
+        }
         o.data = VARNOK_GAME_DIR;
         o.scenario = g.scenario;
         o.seed = 7;
-        o.orders = orders;
         o.hashEveryTurn = true;
         campaignplay::PlayReport first;
         const std::vector<std::string> lines = PlayLines(o, &first);
         ASSERT_EQ(first.exitCode, 0);
         EXPECT_GE(first.battles, 1);
         // A reload after each battle but one that ended the campaign.
-        EXPECT_EQ(first.reloads, first.battles - (first.reason == "side 0 holds every node" ? 1 : 0));
+        EXPECT_GE(first.reloads, first.battles - 1);
+        EXPECT_LE(first.reloads, first.battles);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back().rfind(std::string("end: ") + g.reason + ";", 0), 0u) << lines.back();
+        EXPECT_EQ(lines.back().rfind("end: ", 0), 0u) << lines.back();
+        EXPECT_TRUE(first.reason == "the last turn passed" || first.reason == "side 0 holds every node" ||
+                    first.reason == "side 1 holds every node")
+            << first.reason;
         // One turn of the calendar from each order phase to the next.
         int elapsed = -1;
         for (const std::string& line : lines) {

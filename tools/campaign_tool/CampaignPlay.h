@@ -368,7 +368,10 @@ class PlayRun {
 public:
     PlayRun(const PlayOptions& o, Out out, Out err) : o_(o), out_(std::move(out)), err_(std::move(err)) {}
     ~PlayRun() {
-        if (StrategicMap* map = GetStrategicMap(); map != nullptr && map->Observer() == &events_) map->SetObserver(nullptr);
+        if (StrategicMap* map = GetStrategicMap(); map != nullptr) {
+            if (map->Observer() == &events_) map->SetObserver(nullptr);
+            if (second_ && map->SecondOpponent() == second_.get()) map->SetSecondOpponent(nullptr);
+        }
         if (ownsGameFile_ && !gameFile_.empty()) {
             std::error_code ec;
             std::filesystem::remove(gameFile_, ec);
@@ -423,6 +426,9 @@ private:
     CampaignTurn turn_;
     EventLines events_;
     int battleOfTurn_ = 0;
+    // --ai-both: the local side's opponent, owned here, attached to the map
+    // again after each reload (the map's load keeps it and clears its targets).
+    std::unique_ptr<StrategicAI> second_;
 };
 
 inline bool PlayRun::Start() {
@@ -468,6 +474,10 @@ inline bool PlayRun::Start() {
             gs->campaign.params.options.seeEnemy[side] = o_.seeEnemy == 2 || (o_.seeEnemy == 1 && side == local) ? 1 : 0;
     }
     if (o_.events) map_->SetObserver(&events_);
+    if (o_.aiBoth) {
+        second_ = std::make_unique<StrategicAI>(map_->LocalSide() & 1);
+        map_->SetSecondOpponent(second_.get());
+    }
     turn_ = CampaignTurn(map_);
     turn_.SetGameFile(gameFile_);
     return true;
@@ -498,6 +508,12 @@ inline bool PlayRun::BattleChecks() {
 }
 
 inline bool PlayRun::GiveOrders() {
+    // Computer against computer: the local side's opponent gives its orders
+    // in the order phase; the built-in one gives the other side's in EndTurn.
+    if (second_) {
+        second_->TakeTurn(*map_);
+        return true;
+    }
     while (nextOrder_ < orders_.size() && orders_[nextOrder_].turn < report_.turns) ++nextOrder_;
     for (; nextOrder_ < orders_.size() && orders_[nextOrder_].turn == report_.turns; ++nextOrder_) {
         const OrderLine& o = orders_[nextOrder_];
@@ -627,6 +643,7 @@ inline PlayReport PlayRun::Run() {
                 step = turn_.ContinueAfterBattle();
                 if (step.reloaded) {
                     ++report_.reloads;
+                    if (second_) map_->SetSecondOpponent(second_.get());
                     KeepGameFile(Label() + "-battle" + std::to_string(battleOfTurn_) + "-reload.sav");
                 }
                 if (step.kind == CampaignStep::kReloadFailed) {
