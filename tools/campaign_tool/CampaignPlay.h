@@ -156,6 +156,8 @@ struct PlayOptions {
     std::string saveEveryTurn;    // a folder keeping the checked files and the reloaded game files
     bool events = false;
     std::string gameFile;         // the game file; empty: a temporary of the process
+    // Called around each battle (the tool's closing timing); empty: none.
+    std::function<void()> beforeBattle, afterBattle;
 };
 
 // Parses play's arguments (argv[first] on); false with the bad option named.
@@ -250,8 +252,10 @@ struct MemoryFile {
 
 // The game file as the save's writer makes it (without the advance of a
 // finished turn), loaded into a state and a map of their own as a load into
-// the game does (the after-load rules, then the turn's start) and written
-// again: the same bytes. The generator, the per-game values and the running
+// the game does (the staged read, its after-load rules and the adopt) and
+// written again: the same bytes. (The load's BeginTurn is not run: a BG whose
+// arrival is due but cannot be placed has its roster rebuilt by every
+// BeginTurn, so a second one draws new recruits.) The generator, the per-game values and the running
 // game stay as they were.
 inline bool CheckWholeRoundTrip(StrategicMap& map, std::string* bytes, std::string* why) {
     GameState* gs = map.State();
@@ -269,7 +273,6 @@ inline bool CheckWholeRoundTrip(StrategicMap& map, std::string* bytes, std::stri
         return false;
     }
     copy.AdoptStaged(fresh.get());
-    copy.BeginTurn();
     std::string again;
     if (!SerializeSaveGameAsIs(fresh.get(), &copy, &again) || again != *bytes) {
         size_t at = 0;
@@ -552,6 +555,15 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
     GameState* gs = map_->State();
     int status = 0;
     int32_t clock = 0;
+    struct Timing {
+        const PlayOptions& o;
+        explicit Timing(const PlayOptions& options) : o(options) {
+            if (o.beforeBattle) o.beforeBattle();
+        }
+        ~Timing() {
+            if (o.afterBattle) o.afterBattle();
+        }
+    } timing(o_);
     if (!o_.realBattles) {
         StubBattle b;
         if (!FightStubBattle(gs, gameFile_.c_str(), &b)) return Fail("the due battle cannot be set up");
