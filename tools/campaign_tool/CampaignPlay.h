@@ -393,6 +393,7 @@ private:
         report_.exitCode = 1;
         return false;
     }
+    void SetSeeEnemy();
     bool TurnStartChecks();
     bool BattleChecks();
     bool GiveOrders();
@@ -461,6 +462,7 @@ inline bool PlayRun::Start() {
         GameParams params;
         if (StartNewGameIntoHolder(o_.scenario.c_str(), header.kind, &params) != 1) return Fail("cannot start " + o_.scenario);
         if (!map_->NewCampaign(GameStateHolder::Current())) return Fail("cannot set up the strategic map of " + o_.scenario);
+        SetSeeEnemy();
         if (SaveGame(GameStateHolder::Current(), gameFile_.c_str()) != 1) return Fail("cannot write the game file " + gameFile_);
     } else {
         std::error_code ec;
@@ -469,12 +471,7 @@ inline bool PlayRun::Start() {
         if (LoadGameIntoHolder(gameFile_.c_str(), true) != 1) return Fail("cannot load the saved game " + o_.save);
         const int kind = GameStateHolder::Current()->scenario.header.kind;
         if (kind != 2 && kind != 3) return Fail(o_.save + " is not an operation or a campaign");
-    }
-    GameState* gs = GameStateHolder::Current();
-    if (o_.seeEnemy >= 0) {
-        const int local = map_->LocalSide() & 1;
-        for (int side = 0; side < 2; ++side)
-            gs->campaign.params.options.seeEnemy[side] = o_.seeEnemy == 2 || (o_.seeEnemy == 1 && side == local) ? 1 : 0;
+        SetSeeEnemy();
     }
     if (o_.events) map_->SetObserver(&events_);
     if (o_.aiBoth) {
@@ -484,6 +481,16 @@ inline bool PlayRun::Start() {
     turn_ = CampaignTurn(map_);
     turn_.SetGameFile(gameFile_);
     return true;
+}
+
+// --see-enemy: the game's see-enemy options (the set-up's, as the game
+// state carries them), which the reconnaissance reads.
+inline void PlayRun::SetSeeEnemy() {
+    GameState* gs = GameStateHolder::Current();
+    if (o_.seeEnemy < 0 || gs == nullptr) return;
+    const int local = map_->LocalSide() & 1;
+    for (int side = 0; side < 2; ++side)
+        gs->campaign.params.options.seeEnemy[side] = o_.seeEnemy == 2 || (o_.seeEnemy == 1 && side == local) ? 1 : 0;
 }
 
 inline bool PlayRun::TurnStartChecks() {
