@@ -7,7 +7,10 @@
 //     the game state's calendar);
 //   - the strategic part written to memory and read back, and a whole save
 //     and reload with the game-state part;
-//   - the route-distance tables a new campaign builds.
+//   - the route-distance tables a new campaign builds;
+//   - the computer opponent's turn (TakeTurn) for side 1's 32 groups on the
+//     64 maps, on the first day turn (the day's allowances to spend).
+// EndTurn includes the computer opponent's turn.
 //   campaign_tool bigdata <build>/game /tmp/big
 //   VARNOK_BIG_DIR=/tmp/big <build>/bench/strategic_bench
 #include <benchmark/benchmark.h>
@@ -229,5 +232,33 @@ void BM_RouteTablesAtNewCampaign(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteTablesAtNewCampaign)->Unit(benchmark::kMicrosecond)->Iterations(200);
 }  // namespace
+
+void BM_OpponentTakeTurn(benchmark::State& state) {
+    if (!SetUp()) {
+        state.SkipWithError("no big campaign: run campaign_tool bigdata and set VARNOK_BIG_DIR");
+        return;
+    }
+    int groups = 0, rounds = 0, nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StrategicMap* map = StartBigCampaign(true);
+        if (!map || !map->Opponent()) {
+            state.SkipWithError("the big campaign does not start");
+            return;
+        }
+        StrategicAI& ai = *map->Opponent();
+        state.ResumeTiming();
+        ai.TakeTurn(*map);
+        state.PauseTiming();
+        groups = ai.OwnCount();
+        rounds = ai.ConflictRounds();
+        nodes = static_cast<int>(map->Nodes().size());
+        state.ResumeTiming();
+    }
+    state.counters["groups"] = groups;
+    state.counters["nodes"] = nodes;
+    state.counters["conflicts"] = rounds;
+}
+BENCHMARK(BM_OpponentTakeTurn)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 BENCHMARK_MAIN();

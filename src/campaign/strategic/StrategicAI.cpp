@@ -382,6 +382,13 @@ void StrategicAI::AssignTargets(StrategicMap& map) {
         std::stable_sort(list, list + count, [](const AICandidate& x, const AICandidate& y) { return x.score > y.score; });
     SetNextHops(map);
 
+    ResolveCrowding(map);
+    for (int i = 0; i < ownCount_; ++i) targets_[own_[i]] = candidates_[own_[i]][0].firstStep;
+    AvoidOwnMaps(map);
+    YieldToStronger(map);
+}
+
+void StrategicAI::ResolveCrowding(const StrategicMap& map) {
     for (auto& row : crowding_) std::fill(row, row + kAIBGs, uint8_t{0});
     conflictRounds_ = 0;
     while (conflictRounds_ < kAIConflictRounds) {
@@ -390,9 +397,9 @@ void StrategicAI::AssignTargets(StrategicMap& map) {
         ResolveConflict(map, a);
         ++conflictRounds_;
     }
+}
 
-    for (int i = 0; i < ownCount_; ++i) targets_[own_[i]] = candidates_[own_[i]][0].firstStep;
-
+void StrategicAI::AvoidOwnMaps(const StrategicMap& map) {
     for (int i = 0; i < ownCount_; ++i) {
         const int b = own_[i];
         if (targets_[b] != 255 && OwnerOfMap(map, targets_[b]) != side_) continue;
@@ -409,7 +416,9 @@ void StrategicAI::AssignTargets(StrategicMap& map) {
             }
         }
     }
+}
 
+void StrategicAI::YieldToStronger(const StrategicMap& map) {
     for (int i = 0; i < ownCount_; ++i) {
         const int b = own_[i];
         const StrategicNode* n = targets_[b] != 255 ? map.FindNodeOfMap(targets_[b]) : nullptr;

@@ -113,7 +113,14 @@ public:
     static float KindWeight(int kind);
 
 private:
+    friend struct StrategicAITestAccess;  // the tests' fixtures of the inner tables
     static bool ValidIndex(int i) { return i >= 0 && i < kAIBGs; }
+    // The crowding loop (at most kAIConflictRounds resolutions).
+    void ResolveCrowding(const StrategicMap& map);
+    // A BG's target moved off its own maps when it can be (the diagnostic line when not).
+    void AvoidOwnMaps(const StrategicMap& map);
+    // The weaker of two own BGs on a target node stays for a much stronger one.
+    void YieldToStronger(const StrategicMap& map);
     float StanceBonus(const StrategicMap& map, int b, int k, const StrategicNode& n) const;
     // n null: the BG's need wherever it stands.
     float BGNeed(const StrategicMap& map, int b, const StrategicNode* n) const;

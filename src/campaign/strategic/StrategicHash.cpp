@@ -149,9 +149,12 @@ public:
         {
             StateHasher h;
             h.Bool(m.opponent_ != nullptr);
-            if (m.opponent_) {
-                h.I32(m.opponent_->Side());
-                for (const EnemyMemory& e : m.opponent_->memory) {
+            // The second opponent (a test's or the runner's) only while attached,
+            // so a game without one hashes as before.
+            for (const StrategicAI* ai : {m.opponent_.get(), m.second_}) {
+                if (!ai) continue;
+                h.I32(ai->Side());
+                for (const EnemyMemory& e : ai->memory) {
                     h.I32(e.turnOfDay);
                     h.I32(e.day);
                     h.I32(e.kind);

@@ -54,7 +54,7 @@ bool StrategicContext::IsNetworkGame() const {
     return gs && gs->campaign.params.network != 0;
 }
 
-void StrategicContext::DiagnosticLine(const std::string& text) const { std::fprintf(stderr, "%s", text.c_str()); }
+void StrategicContext::DiagnosticLine(const std::string&) const {}
 
 bool StrategicContext::IsHost() const { return MapServiceHooksInForce().net.isNetworkHost(); }
 bool StrategicContext::IsJoiner() const { return MapServiceHooksInForce().net.isNetworkJoiner(); }

@@ -61,8 +61,8 @@ public:
     // The same context reading the given game state (a load's fresh state,
     // before it becomes current).
     virtual std::shared_ptr<StrategicContext> ForState(GameState* gs) const;
-    // A diagnostic line of the strategic layer (the computer opponent's); the
-    // default writes it to stderr, never to stdout.
+    // A diagnostic line of the strategic layer (the computer opponent's). The
+    // default drops it (there is no log); a test or a tool may keep it.
     virtual void DiagnosticLine(const std::string& text) const;
 };
 

@@ -32,6 +32,9 @@ public:
     bool IsNetworkGame() const override { return network; }
     bool IsHost() const override { return host; }
     bool IsJoiner() const override { return joiner; }
+    // The diagnostic lines of the map (the opponent's).
+    mutable std::vector<std::string> diagnostics;
+    void DiagnosticLine(const std::string& text) const override { diagnostics.push_back(text); }
     std::shared_ptr<StrategicContext> ForState(GameState* gs) const override {
         auto bound = std::make_shared<FixedStrategicContext>(*this);
         bound->state = gs;
