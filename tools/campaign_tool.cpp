@@ -19,11 +19,20 @@
 //       32 battle groups a side with their force pools; 25 days of six day
 //       turns and a night turn; the scenario Data/Campaign/Big Campaign.
 //   campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]
-//       Starts a game from the scenario, advances the calendar turn by turn
-//       (battle groups updated, resupplied and refitted; the strategic seam
-//       chooses no battles), checks the game state's invariants after every
-//       turn, saves, loads the save back and prints the save and load times
-//       and the save's size. Exit code 0 when every check held.
+//       `play` of the scenario with no orders and stub battles for at most
+//       <turns> turns, then saves, loads the save back and prints the save
+//       and load times, the save's size and whether the save written again
+//       is identical. Exit code 0 when every check held.
+//   campaign_tool play --data DIR (--scenario NAME | --save PATH) --seed N
+//           [--battles stub|real] [--ai-both] [--orders FILE]
+//           [--see-enemy none|local|both] [--max-turns N] [--time-limit N]
+//           [--hash-every-turn] [--battle-hash-every N] [--save-every-turn DIR]
+//           [--events]
+//       Plays an operation or a campaign through the turn sequence of the
+//       strategic screen and the debriefing (tools/campaign_tool/CampaignPlay.h):
+//       a line per turn and per battle, the end's reason, score code and
+//       victory points, the counts and the time. Exit code 0 at the
+//       campaign's end, 2 at the --max-turns cap (default 200), 1 on an error.
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +43,8 @@
 #include <optional>
 #include <string>
 
+#include "campaign_tool/CampaignPlay.h"
+#include "battle_tool/SetupDump.h"
 #include "common/ToolSetup.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
@@ -314,66 +325,28 @@ int MakeScenarios(const std::string& folder) {
     return 0;
 }
 
+void PrintLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
+void PrintError(const std::string& line) { std::fprintf(stderr, "campaign_tool: %s\n", line.c_str()); }
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// `run`: play with no orders and stub battles, then the closing check: the
+// game saved, loaded back and written again byte for byte.
 int RunCampaign(const std::string& folder, const std::string& scenario, int turns, const std::string& saveFile,
                 int32_t seed) {
     // Paths given relative to where the tool was started.
-    const std::string scenarioPath = fs::absolute(scenario).string();
+    campaignplay::PlayOptions o;
+    o.data = folder;
+    o.scenario = fs::absolute(scenario).string();
+    o.seed = seed;
+    o.maxTurns = std::max(turns, 1);
     const std::string savePath = fs::absolute(saveFile).string();
     if (!SetUpGame(folder)) return 1;
-    SetRandomSeed(seed);
-    ScenarioHeader header;
-    if (ReadScenarioHeader(scenarioPath.c_str(), &header) != 1) {
-        std::fprintf(stderr, "campaign_tool: %s is not a scenario\n", scenarioPath.c_str());
-        return 1;
-    }
-    GameParams params;
-    if (StartNewGameIntoHolder(scenarioPath.c_str(), header.kind, &params) != 1) return 1;
+    const campaignplay::PlayReport report = campaignplay::Play(o, PrintLine, PrintError);
+    if (report.exitCode == 1) return 1;
     GameState* gs = GameStateHolder::Current();
-    StrategicMap* map = GetStrategicMap();
-    if (map == nullptr || !map->NewCampaign(gs)) {
-        std::fprintf(stderr, "campaign_tool: cannot set up the strategic map of %s\n", scenarioPath.c_str());
-        return 1;
-    }
-    std::string why;
-    if (!CheckGameStateInvariants(*gs, &why)) {
-        std::fprintf(stderr, "campaign_tool: after the start: %s\n", why.c_str());
-        return 1;
-    }
-    // The real turn: the order phase opens, ends with no orders given, and
-    // the turn advances. A battle due stops the walk (battles are fought by
-    // the battle runner).
-    for (int t = 1; t <= turns; ++t) {
-        if (map->IsCampaignOver()) {
-            std::printf("turn %2d: the campaign is over\n", t);
-            break;
-        }
-        map->BeginTurn();
-        map->EndTurn();
-        if (map->PendingCount() > 0) {
-            std::printf("turn %2d: a battle is due on map %d (%d due); stopped\n", t, map->PendingMaps()[0],
-                        map->PendingCount());
-            break;
-        }
-        map->AdvanceTurn(gs);
-        if (!CheckGameStateInvariants(*gs, &why)) {
-            std::fprintf(stderr, "campaign_tool: after turn %d: %s\n", t, why.c_str());
-            return 1;
-        }
-        int onMap = 0, teams = 0;
-        for (int i = 0; i < gs->campaign.battleGroups.Count(); ++i) {
-            const BGROUP_data_class* g = gs->campaign.battleGroups.At(i);
-            if (!g->offMap) ++onMap;
-            teams += g->roster.TeamCount();
-        }
-        std::printf("turn %2d: day %d turn %d weather %d, %d of %d groups on the map, %d teams in groups, hash %016llx\n",
-                    t, gs->campaign.params.daysElapsed, gs->campaign.params.turnOfDay, gs->campaign.weather, onMap,
-                    gs->campaign.battleGroups.Count(), teams,
-                    static_cast<unsigned long long>(StrategicStateHash(*map)));
-    }
     // Profiling only: the wall clock times the save and the load.
     auto start = std::chrono::steady_clock::now();
     if (SaveGame(gs, savePath.c_str()) != 1) {
@@ -399,6 +372,42 @@ int RunCampaign(const std::string& folder, const std::string& scenario, int turn
                 static_cast<unsigned long long>(size), first == again ? "identical" : "DIFFERS");
     GameStateHolder::Free();
     return first == again ? 0 : 1;
+}
+
+// `play`: see CampaignPlay.h. The closing line times the run (the only wall clock read).
+int PlayCampaign(int argc, char** argv) {
+    campaignplay::PlayOptions o;
+    std::string why;
+    if (!campaignplay::ParsePlayOptions(argc, argv, 2, &o, &why)) {
+        std::fprintf(stderr, "campaign_tool: %s\n", why.c_str());
+        return 1;
+    }
+    o.data = fs::absolute(o.data).string();
+    // Paths relative to the game folder; a scenario name alone is looked up in the scenario folders.
+    if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos)
+        o.scenario = setupdump::ResolveScenario(o.data, o.scenario);
+    // The scenario files carry no extension: a name given with ".scn" that names no file is taken without it.
+    const std::string suffix = ".scn";
+    if (o.scenario.size() > suffix.size() && o.scenario.compare(o.scenario.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        !fs::exists(fs::path(o.data) / o.scenario) && fs::exists(fs::path(o.data) / o.scenario.substr(0, o.scenario.size() - suffix.size())))
+        o.scenario.resize(o.scenario.size() - suffix.size());
+    if (!o.orders.empty()) o.orders = fs::absolute(o.orders).string();
+    if (!o.saveEveryTurn.empty()) o.saveEveryTurn = fs::absolute(o.saveEveryTurn).string();
+    if (!SetUpGame(o.data)) return 1;
+    // The battles' share of the time (the conclusion and its autosave included).
+    std::chrono::steady_clock::time_point battleStart;
+    double battleMs = 0;
+    o.beforeBattle = [&] { battleStart = std::chrono::steady_clock::now(); };
+    o.afterBattle = [&] { battleMs += MillisecondsSince(battleStart); };
+    const auto start = std::chrono::steady_clock::now();
+    const campaignplay::PlayReport report = campaignplay::Play(o, PrintLine, PrintError);
+    const double seconds = MillisecondsSince(start) / 1000.0;
+    if (report.exitCode != 1)
+        std::printf("time %.3f s, %.1f turns/s, %.1f reloads/s, battles %.3f s, the rest %.1f %%\n", seconds,
+                    seconds > 0 ? report.turns / seconds : 0.0, seconds > 0 ? report.reloads / seconds : 0.0,
+                    battleMs / 1000.0, seconds > 0 ? 100.0 * (seconds - battleMs / 1000.0) / seconds : 0.0);
+    GameStateHolder::Free();
+    return report.exitCode;
 }
 
 // --- the boot-camp lessons ---------------------------------------------------------------------------
@@ -814,6 +823,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "scenarios") == 0) return MakeScenarios(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "lessons") == 0) return MakeLessons(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "bigdata") == 0) return MakeBigData(argv[2], argv[3]);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return PlayCampaign(argc, argv);
     if (argc >= 6 && std::strcmp(argv[1], "run") == 0) {
         const std::string game = fs::absolute(argv[2]).string();
         return RunCampaign(game, argv[3], std::atoi(argv[4]), argv[5], argc > 6 ? std::atoi(argv[6]) : 1944);
@@ -822,6 +832,10 @@ int main(int argc, char** argv) {
                  "usage: campaign_tool scenarios <game folder>\n"
                  "       campaign_tool lessons <game folder>\n"
                  "       campaign_tool bigdata <game folder> <output folder>\n"
-                 "       campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]\n");
+                 "       campaign_tool run <game folder> <scenario file> <turns> <save file> [seed]\n"
+                 "       campaign_tool play --data DIR (--scenario NAME | --save PATH) --seed N [--battles stub|real]\n"
+                 "                [--ai-both] [--orders FILE] [--see-enemy none|local|both] [--max-turns N]\n"
+                 "                [--time-limit N] [--hash-every-turn] [--battle-hash-every N]\n"
+                 "                [--save-every-turn DIR] [--events]\n");
     return 2;
 }

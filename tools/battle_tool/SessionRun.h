@@ -313,6 +313,9 @@ struct RunOptions {
     std::string scenario;      // a scenario file (resolved by the caller) ...
     std::string save;          // ... or a saved game
     int32_t seed = 1;
+    // The caller has seeded the generator already (campaign_tool play seeds
+    // before the strategic turn chooses the battle); `seed` is then not set.
+    bool seeded = false;
     int ticks = 600;
     bool untilResult = false;
     int maxTicks = 36000;
@@ -441,15 +444,21 @@ inline int CheckAutosave(const std::string& path, bool written, const int32_t gr
     return 1;
 }
 
-// Runs the battle of options `o` on the game folder already made current
-// (SetUpToolGame): starts the scenario or loads the save, seeds, chooses and
-// begins the battle, skips deployment, runs the passes and prints through
-// `out`. The exit code: 0 a result (or the passes asked for), 2 the cap
-// reached with --until-result, 1 an error.
-inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
-    if (!StartGame(o, err)) return 1;
-    GameState* gs = GameStateHolder::Current();
-    if (o.afterGameStart) o.afterGameStart(gs);
+// What a fought battle ended with.
+struct BattleReport {
+    int exitCode = 1;      // as RunBattle's
+    int status = 0;        // the battle status (the result)
+    int32_t endClock = 0;  // the battle clock at the end
+};
+
+// Fights the next battle of the live game `gs` (the game folder current and
+// the game started or loaded): seeds, chooses and begins the battle, skips
+// deployment, runs the passes, concludes it (the autosave with
+// `o.autosave`) and prints through `out`. campaign_tool play fights each
+// battle of a campaign through it.
+inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::vector<ScriptEntry>& entries,
+                                const Out& out, const Out& err) {
+    BattleReport report;
     GameOptionBlock& options = gs->campaign.params.options;
     for (const auto& choose : o.optionChoices) choose(options);
     if (o.timeLimit > 0) {
@@ -481,12 +490,12 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     SetSetupAIBoth(o.aiBoth);
     uint32_t now = 1000;
     SetPlatformClockOverride([&now] { return now; });
-    SetRandomSeed(o.seed);
+    if (!o.seeded) SetRandomSeed(o.seed);
     const uint64_t draws0 = GameRandomDrawCount();
     const uint64_t traces0 = SightTraceCount();
     if (ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
-        return 1;
+        return report;
     }
     if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
@@ -499,7 +508,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
             err(why);
             SetPlatformClockOverride({});
             SetSetupAIBoth(false);
-            return 1;
+            return report;
         }
     }
     if (!o.script.empty()) script.afterEntries = o.atFirstPass;
@@ -556,7 +565,7 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     if (ended != 1) {
         err("the conclusion failed (the write-back or the autosave, code " + std::to_string(ended) +
             "); no save was written");
-        return 1;
+        return report;
     }
     // The statistics and the score as the conclusion counted them.
     for (int side = 0; side < 2; ++side) {
@@ -570,9 +579,23 @@ inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entrie
     out("score " + std::to_string(gs->campaign.statsA[0].scoreCode) + " k " + std::to_string(gs->battleResult));
     if (!o.autosave.empty()) {
         const bool written = fs::exists(o.autosave, ec) && (!existed || fs::last_write_time(o.autosave, ec) != stamp);
-        if (CheckAutosave(o.autosave, written, gs->battle.battleValues, out, err) < 0) return 1;
+        if (CheckAutosave(o.autosave, written, gs->battle.battleValues, out, err) < 0) return report;
     }
-    return capped ? 2 : (status != 1 ? 0 : (o.untilResult ? 2 : 0));
+    report.status = status;
+    report.endClock = clock;
+    report.exitCode = capped ? 2 : (status != 1 ? 0 : (o.untilResult ? 2 : 0));
+    return report;
+}
+
+// Runs the battle of options `o` on the game folder already made current
+// (SetUpToolGame): starts the scenario or loads the save, then fights it
+// (FightBattle). The exit code: 0 a result (or the passes asked for), 2 the
+// cap reached with --until-result, 1 an error.
+inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
+    if (!StartGame(o, err)) return 1;
+    GameState* gs = GameStateHolder::Current();
+    if (o.afterGameStart) o.afterGameStart(gs);
+    return FightBattle(gs, o, entries, out, err).exitCode;
 }
 
 }  // namespace sessionrun

@@ -383,16 +383,58 @@ int WriteBackSideUnits(GameState* target) {
 
 // --- the conclusion --------------------------------------------------------------------------
 
-ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
+int ConclusionBattleSteps::MakeCopy(GameState* gs, GameState* copy) {
+    *copy = *gs;
+    return 1;
+}
+
+namespace {
+// The steps a fought battle runs between the strategic calls.
+class FoughtBattleSteps : public ConclusionBattleSteps {
+public:
+    // 4-6. Map control, twice; the statistics and the score; awards and battles fought.
+    void AfterDefeat(GameState* gs) override {
+        UpdateControlAfterBattle(gs);
+        UpdateControlAfterBattle(gs);
+        CountBattleStats(gs, true, true);
+        const int score = ComputeBattleScore(gs);
+        int bonus[2] = {0, 0};
+        if (score >= 2) {
+            bonus[0] = score - 1;
+            bonus[1] = -(score - 1);
+        } else if (score <= -2) {
+            bonus[1] = -score - 1;
+            bonus[0] = score + 1;
+        }
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < SoldierCount(side); ++i) {
+                BattleSoldier& s = SoldierAt(side, i);
+                if (s.data.soldierType >= 0) AwardSoldierBattleResults(gs, s, bonus[side]);
+            }
+            for (int t = 0; t < TeamSlotCount(side); ++t) {
+                BattleTeam& team = TeamAt(side, t);
+                if (team.data.teamType >= 0) team.data.value += 1;  // battles fought
+            }
+        }
+    }
+    // 8-9. The defender's fortifications into the change log; the working
+    // copy and the write-back.
+    int MakeCopy(GameState* gs, GameState* copy) override {
+        if (FortificationList* list = CurrentFortificationList()) {
+            list->RegisterMapChanges(gs->battle.mapIndex, gs);
+            gs->battle.fortifications.reset();
+        }
+        *copy = *gs;
+        return WriteBackSideUnits(copy);
+    }
+};
+}  // namespace
+
+ConclusionResult ConcludeStrategicStep(GameState* gs, int gameKind, ConclusionBattleSteps& steps,
+                                       const char* saveFileName) {
     ConclusionResult result;
     if (gs == nullptr) return result;
-    const int kind = CurrentBattleState().gameKind;
-    const bool campaignGame = kind == 2 || kind == 3;
-    // 1-2. Map control after a strength decision; the strength loss.
-    const int16_t strength[2] = {CurrentBattleUnits().sides[0].moraleBaseline,
-                                 CurrentBattleUnits().sides[1].moraleBaseline};
-    ComputeZoneShares(gs, strength);
-    ApplyBattleStrengthLoss(gs);
+    const bool campaignGame = gameKind == 2 || gameKind == 3;
     gs->battleResult = 0;
     // 3. Strategic defeat.
     const int status = gs->battleStatus;
@@ -404,30 +446,8 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
         if (code != 0 && code != 1 && code != 4) gs->battleResult = code;
         if (status != 14 + defeated) gs->battleStatus = static_cast<uint8_t>(4 + defeated);
     }
-    // 4. Map control, twice; the statistics and the score.
-    UpdateControlAfterBattle(gs);
-    UpdateControlAfterBattle(gs);
-    CountBattleStats(gs, true, true);
-    const int score = ComputeBattleScore(gs);
-    // 5-6. Awards and battles fought.
-    int bonus[2] = {0, 0};
-    if (score >= 2) {
-        bonus[0] = score - 1;
-        bonus[1] = -(score - 1);
-    } else if (score <= -2) {
-        bonus[1] = -score - 1;
-        bonus[0] = score + 1;
-    }
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < SoldierCount(side); ++i) {
-            BattleSoldier& s = SoldierAt(side, i);
-            if (s.data.soldierType >= 0) AwardSoldierBattleResults(gs, s, bonus[side]);
-        }
-        for (int t = 0; t < TeamSlotCount(side); ++t) {
-            BattleTeam& team = TeamAt(side, t);
-            if (team.data.teamType >= 0) team.data.value += 1;  // battles fought
-        }
-    }
+    // 4-6. The battle's own.
+    steps.AfterDefeat(gs);
     // 7. Support lists.
     if (campaignGame) {
         const BattleSupportState& sup = gs->battle.support;
@@ -435,15 +455,9 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
             StrategicHooks().DropBGSupport(gs->battle.battleValues[side], sup.b[side] == 0 && sup.a[side] == 0,
                                          sup.g[side] == 0 && sup.f[side] == 0, sup.k[side] == 0 && sup.j[side] == 0);
     }
-    // 8. The defender's fortifications into the change log.
-    if (FortificationList* list = CurrentFortificationList()) {
-        list->RegisterMapChanges(gs->battle.mapIndex, gs);
-        gs->battle.fortifications.reset();
-    }
-    // 9. The working copy and the write-back.
+    // 8-9. The working copy.
     auto copy = std::make_unique<GameState>();
-    *copy = *gs;
-    result.writeBack = WriteBackSideUnits(copy.get());
+    result.writeBack = steps.MakeCopy(gs, copy.get());
     // 10. The outcome on the strategic map.
     if (campaignGame) {
         StrategicHooks().ApplyBattleOutcome(copy.get(), defeated, gs->battleResult);
@@ -459,7 +473,7 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
         }
     }
     // 11. The campaign's end, the node's control and the autosave.
-    result.campaignEnded = kind == 1 ? true : StrategicHooks().CheckCampaignEnd(gs);
+    result.campaignEnded = gameKind == 1 ? true : StrategicHooks().CheckCampaignEnd(gs);
     StrategicHooks().UpdateBattleNodeControl(gs);
     if (!result.campaignEnded && campaignGame) {
         StrategicHooks().AfterBattle(copy.get());
@@ -472,6 +486,17 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
     }
     // 12. The copy is freed here.
     return result;
+}
+
+ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
+    if (gs == nullptr) return ConclusionResult{};
+    // 1-2. Map control after a strength decision; the strength loss.
+    const int16_t strength[2] = {CurrentBattleUnits().sides[0].moraleBaseline,
+                                 CurrentBattleUnits().sides[1].moraleBaseline};
+    ComputeZoneShares(gs, strength);
+    ApplyBattleStrengthLoss(gs);
+    FoughtBattleSteps steps;
+    return ConcludeStrategicStep(gs, CurrentBattleState().gameKind, steps, saveFileName);
 }
 
 // --- the debriefing of an operation or a campaign ---------------------------------------

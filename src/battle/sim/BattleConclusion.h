@@ -133,4 +133,41 @@ struct ConclusionResult {
     int saved = 0;                // 1 saved, -1 the save failed, 0 no save due
 };
 // Concludes the battle (see above). saveFileName may be null (no autosave).
+// Map control after a strength decision and the strength loss, then
+// ConcludeStrategicStep with the fought battle's own steps.
 ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName);
+
+// The battle's own steps of a conclusion, which the strategic step runs
+// between its calls. The base is a battle with nothing of its own to count:
+// the working copy is the live state as it stands (campaign_tool's stub
+// battle, which sets the result, clock, strengths and zone holders itself).
+class ConclusionBattleSteps {
+public:
+    virtual ~ConclusionBattleSteps() = default;
+    // After the strategic defeat: map control, the statistics, the score and
+    // the awards (a fought battle).
+    virtual void AfterDefeat(GameState* /*gs*/) {}
+    // After the support lists: `copy` made from gs (a fought battle first
+    // records the defender's fortifications and then writes the rosters back
+    // in the copy); the write-back's code, 1 when whole.
+    virtual int MakeCopy(GameState* gs, GameState* copy);
+};
+
+// The strategic step of a conclusion, one sequence for every battle of an
+// operation or a campaign (gameKind 2 or 3; 1 a single battle, where only the
+// defeat, the campaign-end answer and the node's control are asked). What it
+// takes from the battle is in the game state: the status (gs->battleStatus),
+// each side's group (battle.battleValues), the per-kind spent-support flags
+// (battle.support: a kind is spent when its time is 0 and it has not
+// arrived), and, through the copy, whether each side holds a valued location
+// of the battle map (the owner bytes). In order: the score code k cleared;
+// the strategic defeat (ApplyDefeat; status 4 + side unless 14 + side);
+// steps.AfterDefeat; DropBGSupport per side; steps.MakeCopy;
+// ApplyBattleOutcome on the copy; a side with status 2/3 or without a valued
+// location withdraws (RetreatSideFromBattleNode on the copy, then on gs; both
+// score codes of both states -4 or 4); CheckCampaignEnd;
+// UpdateBattleNodeControl; while the campaign goes on, AfterBattle on the
+// copy and the autosave of the copy (not on a joiner, not after a failed
+// write-back).
+ConclusionResult ConcludeStrategicStep(GameState* gs, int gameKind, ConclusionBattleSteps& steps,
+                                       const char* saveFileName);

@@ -335,11 +335,16 @@ bool GameState::Read(FILE* f) {
 // --- saved games -------------------------------------------------------------------------------
 
 bool SerializeSaveGame(GameState* gs, std::string* out) {
+    StrategicLayer* map = gs && gs->scenario.header.kind != 1 ? InstalledStrategicLayer() : nullptr;
+    if (map) map->AdvanceIfBattlesDone(gs);
+    return SerializeSaveGameAsIs(gs, map, out);
+}
+
+bool SerializeSaveGameAsIs(GameState* gs, StrategicLayer* layer, std::string* out) {
     if (!gs || !out) return false;
     MemoryStream stream;
     if (!stream.f) return false;
-    StrategicLayer* map = gs->scenario.header.kind != 1 ? InstalledStrategicLayer() : nullptr;
-    if (map) map->AdvanceIfBattlesDone(gs);
+    StrategicLayer* map = gs->scenario.header.kind != 1 ? layer : nullptr;
     bool ok = gs->Write(stream.f);
     if (map) ok = ok && map->Write(stream.f);
     return stream.Finish(out) && ok;
@@ -365,7 +370,10 @@ int SaveGame(GameState* gs, const char* fileName) {
 }
 
 int LoadGameFrom(GameState* gs, FILE* file, bool full) {
-    StrategicLayer* layer = InstalledStrategicLayer();
+    return LoadGameFromWithLayer(gs, file, full, InstalledStrategicLayer());
+}
+
+int LoadGameFromWithLayer(GameState* gs, FILE* file, bool full, StrategicLayer* layer) {
     if (layer && gs) layer->DiscardStaged(gs);  // an earlier read into the same state
     if (!gs || !file || !gs->Read(file)) return -1;
     if (gs->scenario.header.kind != 1) {

@@ -9,6 +9,8 @@
 
 #include "campaign/state/GameState.h"
 
+class StrategicLayer;
+
 // Writes a saved game: the bytes go to a temporary file beside fileName,
 // are synced and renamed over it, so a failed save leaves the previous file
 // whole and concurrent saves to different files share nothing. 1, or -1.
@@ -20,6 +22,10 @@ int SaveGame(GameState* gs, const char* fileName);
 int LoadGame(GameState* gs, const char* fileName, bool full);
 // The same over an open stream (fuzzing, tests).
 int LoadGameFrom(GameState* gs, FILE* file, bool full);
+// The same with `layer` in place of the installed strategic layer (a check
+// that reads a save into a state and a map of its own; the part is staged
+// in `layer` for gs).
+int LoadGameFromWithLayer(GameState* gs, FILE* file, bool full, StrategicLayer* layer);
 
 // Reads the save into a fresh game state and makes it current only when the
 // whole file was read and checked; otherwise the player is told (string
@@ -55,5 +61,9 @@ int ReadScenarioHeader(const char* fileName, ScenarioHeader* h);
 // The bytes of a saved game of gs (items 1 to 24 and the strategic part), as
 // SaveGame writes them; false on a failed write.
 bool SerializeSaveGame(GameState* gs, std::string* out);
+// The same bytes without the advance of a finished turn, with `layer`'s
+// strategic part (none when null or for a single battle): the writer alone,
+// for the checks that read a save back and write it again.
+bool SerializeSaveGameAsIs(GameState* gs, StrategicLayer* layer, std::string* out);
 // The game-state part alone (items 1 to 24), with no advance of the turn.
 bool SerializeGameStatePart(const GameState& gs, std::string* out);

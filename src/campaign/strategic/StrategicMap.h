@@ -81,6 +81,8 @@ class StrategicObserver {
 public:
     virtual ~StrategicObserver() = default;
     virtual void NewDay(int /*day*/) {}
+    // The end of the order phase empties the screen's event list first.
+    virtual void ClearEvents() {}
     virtual void Event(const StrategicEvent& /*event*/) {}
     virtual void WithdrawalLine(int /*side*/, int /*bg*/, int /*stringId*/) {}
 };

@@ -1,0 +1,178 @@
+// The turn sequence without drawing (see CampaignTurn.h).
+#include "campaign/strategic/CampaignTurn.h"
+
+#include "battle/sim/BattleConclusion.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicMap.h"
+
+namespace {
+constexpr int kTextFirstTurn = 32413;
+constexpr int kTextCampaignEnded = 32414;
+constexpr int kTextTurnStart = 32415;
+constexpr int kTextOrdersEnded = 32419;
+constexpr int kTextBattlePhase = 32420;
+constexpr int kModeBattleGroups = 18;
+constexpr int kModeDebrief = 11;
+constexpr int kModeStrategic = 17;
+constexpr int kModeSetup = 8;
+}  // namespace
+
+CampaignTurn::CampaignTurn(StrategicMap* map) : map_(map) {}
+
+StrategicMap* CampaignTurn::Map() const { return map_ != nullptr ? map_ : GetStrategicMap(); }
+
+bool CampaignTurn::Reload() {
+    if (reload_) return reload_();
+    return !gameFile_.empty() && LoadGameIntoHolder(gameFile_.c_str(), true) == 1;
+}
+
+CampaignStep CampaignTurn::Enter(int previousMode) {
+    CampaignStep step;
+    step.state = state_;
+    StrategicMap* map = Map();
+    if (map == nullptr) return step;
+    step.kind = CampaignStep::kEntered;
+    const bool started = previousMode == 6 || previousMode == 8;
+    if (started) {
+        const GameState* gs = map->State();
+        step.logTexts.push_back(gs != nullptr && gs->campaign.params.turnsElapsed == 0 ? kTextFirstTurn : kTextTurnStart);
+    }
+    if (started || previousMode == 11 || previousMode == 12 || previousMode == 24) {
+        if (map->TurnDone()) {
+            state_ = kTurnOrders;
+        } else {
+            state_ = kTurnBattles;
+            step.logTexts.push_back(kTextBattlePhase);
+        }
+        step.clearSelections = true;
+    }
+    if (previousMode == 18) step.clearSelections = true;
+    step.state = state_;
+    return step;
+}
+
+CampaignStep CampaignTurn::EndOrderPhase() {
+    CampaignStep step;
+    step.state = state_;
+    StrategicMap* map = Map();
+    if (map == nullptr) return step;
+    if (StrategicObserver* observer = map->Observer()) observer->ClearEvents();
+    step.endTurnAnswer = map->EndTurn();
+    state_ = kTurnEvents;
+    step.kind = CampaignStep::kOrdersEnded;
+    step.state = state_;
+    step.logTexts.push_back(kTextOrdersEnded);
+    step.clearSelections = true;
+    return step;
+}
+
+CampaignStep CampaignTurn::TurnButton() {
+    switch (state_) {
+        case kTurnOrders: return EndOrderPhase();
+        case kTurnEvents: return OpenBattles();
+        case kTurnBattles: return NextBattleOrAdvance();
+        default: {
+            CampaignStep step;
+            step.state = state_;
+            return step;
+        }
+    }
+}
+
+CampaignStep CampaignTurn::OpenBattles() {
+    CampaignStep step;
+    state_ = kTurnBattles;
+    step.kind = CampaignStep::kBattlesOpened;
+    step.state = state_;
+    step.logTexts.push_back(kTextBattlePhase);
+    step.clearSelections = true;
+    return step;
+}
+
+CampaignStep CampaignTurn::NextBattleOrAdvance() {
+    CampaignStep step;
+    step.state = state_;
+    StrategicMap* map = Map();
+    GameState* gs = map != nullptr ? map->State() : nullptr;
+    if (gs == nullptr) return step;
+    gs->campaign.weather = map->WeatherForDay(-1);
+    int battleMap = -1, own = -1, other = -1;
+    if (map->NextPendingBattle(&battleMap, &own, &other, 0)) {
+        const int local = map->LocalSide();
+        step.kind = CampaignStep::kBattleDue;
+        step.map = battleMap;
+        step.group[local] = own;
+        step.group[1 - local] = other;
+        step.nextMode = kModeBattleGroups;
+        return step;
+    }
+    if (beforeAdvance_) beforeAdvance_();
+    return AdvanceAndBegin(step);
+}
+
+// AdvanceTurn (nothing more when it answers false), the campaign's end test,
+// then the end or the next turn's start.
+CampaignStep CampaignTurn::AdvanceAndBegin(CampaignStep step) {
+    StrategicMap* map = Map();
+    GameState* gs = map->State();
+    step.advancedAtOnce = map->AdvancedFlag();
+    if (!map->AdvanceTurn(gs)) {
+        step.kind = CampaignStep::kAdvanceRefused;
+        step.state = state_;
+        return step;
+    }
+    map->CheckCampaignEnd(gs);
+    if (map->IsCampaignOver()) {
+        step.kind = CampaignStep::kCampaignEnded;
+        step.scoreCode = ComputeVictoryPoints(gs);
+        step.logTexts.push_back(kTextCampaignEnded);
+        step.nextMode = kModeDebrief;
+        step.state = state_;
+        return step;
+    }
+    step.clearLog = true;
+    map->BeginTurn();
+    state_ = kTurnOrders;
+    step.kind = CampaignStep::kTurnBegun;
+    step.state = state_;
+    step.logTexts.push_back(kTextTurnStart);
+    return step;
+}
+
+CampaignStep CampaignTurn::ContinueAfterBattle() {
+    CampaignStep step;
+    step.state = state_;
+    StrategicMap* map = Map();
+    if (map == nullptr) return step;
+    // A campaign that the battle ended leaves first: its conclusion skips the
+    // after-battle step, so the battle is still listed as pending, and
+    // reloading for it would bring back the last save of a campaign that
+    // is over.
+    if (map->IsCampaignOver()) {
+        step.kind = CampaignStep::kLeft;
+        step.nextMode = kModeSetup;
+        return step;
+    }
+    const bool another = map->PendingCount() > 0;
+    if (!Reload()) {
+        step.kind = CampaignStep::kReloadFailed;
+        return step;
+    }
+    step.reloaded = true;
+    step.nextMode = kModeStrategic;
+    if (another) {
+        state_ = kTurnBattles;
+        step.kind = CampaignStep::kBattlesOpened;
+        step.state = state_;
+        return step;
+    }
+    // The turn's last battle: the autosave normally advanced the turn already
+    // (the save lets a finished turn advance first), so AdvanceTurn answers at
+    // once. A turn advanced past the campaign's last ends it here, as the turn
+    // button does, rather than opening an order phase of a turn that is not
+    // the campaign's.
+    step = AdvanceAndBegin(step);
+    if (step.kind != CampaignStep::kCampaignEnded) step.nextMode = kModeStrategic;
+    return step;
+}
