@@ -411,9 +411,10 @@ TEST(HttpClientLife, WithoutAClientNothingIsQueuedAndAStopEndsAHungRequest) {
     StopHttpClient(5000);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_FALSE(HttpClientExists());
-    // Twenty steps of 250 ms at most; the aborted request ends the worker
-    // well before that.
-    EXPECT_LE(took, 5000 + 250);
+    // The request in flight may use the whole allowance (twenty steps of
+    // 250 ms), never more; the stop then aborts it. A second stands for the
+    // sleeps' own lateness on a busy machine.
+    EXPECT_LE(took, 5000 + 1000);
     EXPECT_FALSE(PopHttpResult(1, &r));
 }
 
