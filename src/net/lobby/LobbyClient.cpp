@@ -79,6 +79,14 @@ void CopyBounded(char* out, size_t size, std::string_view text) {
     out[n] = 0;
 }
 
+// A host name or address: visible characters only (no blank, no control
+// byte, nothing beyond ASCII).
+bool IsVisibleWord(std::string_view word) {
+    for (unsigned char c : word)
+        if (c <= 0x20 || c >= 0x7F) return false;
+    return !word.empty();
+}
+
 // A positive decimal that fills the whole field, or false.
 bool ParseDecimal(std::string_view field, int32_t* out) {
     if (field.empty()) return false;
@@ -268,13 +276,14 @@ void LobbyClient::ParseUserList(std::string_view text) {
     for (std::string_view line : Lines(text)) {
         // address, a blank, "name", a blank, the id
         const size_t blank = line.find(' ');
-        bool ok = blank != std::string_view::npos && blank > 0 && blank < kLobbyAddressBytes;
+        bool ok = blank != std::string_view::npos && blank > 0 && blank < kLobbyAddressBytes &&
+                  IsVisibleWord(line.substr(0, blank));
         size_t open = blank + 1, close = std::string_view::npos;
         if (ok) ok = open < line.size() && line[open] == '"';
         if (ok) {
             close = line.find('"', open + 1);
             ok = close != std::string_view::npos && close - open - 1 < kLobbyNameBytes && close + 1 < line.size() &&
-                 line[close + 1] == ' ';
+                 line[close + 1] == ' ' && line.substr(open + 1, close - open - 1).find('\0') == std::string_view::npos;
         }
         int32_t id = 0;
         if (ok) ok = ParseDecimal(line.substr(close + 2), &id) && id > 0;
@@ -302,9 +311,11 @@ bool LobbyClient::ParseServerList(std::string_view text) {
     auto [end, ec] = std::from_chars(lines[1].data(), lines[1].data() + lines[1].size(), count);
     if (ec != std::errc() || end == lines[1].data() || count < 2) return false;
     auto parse = [](std::string_view line, ServerEntry* out) {
-        // "%15[^;];%d": an address of 1 to 15 characters up to ";", then a port.
+        // "%15[^;];%d": an address of 1 to 15 characters up to ";" (a host
+        // name or dotted address: visible characters only), then a port.
         const size_t semi = line.find(';');
         if (semi == std::string_view::npos || semi == 0 || semi >= kLobbyAddressBytes) return false;
+        if (!IsVisibleWord(line.substr(0, semi))) return false;
         int32_t port = 0;
         std::string_view rest = line.substr(semi + 1);
         auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), port);

@@ -127,7 +127,8 @@ TEST_F(LobbyClientTest, ServerListNeedsTwoServersAndHoldsTheRoutingOnesInReverse
     EXPECT_EQ(c.ChatServer(), nullptr);
     HttpResult r;
     r.kind = LOBBY_REQ_SERVER_LIST;
-    r.text = "0\n3\n127.0.0.1;100\n10.0.0.1;200\nbad line\n10.0.0.9;70000\n10.0.0.2;300\n";
+    r.text = std::string("0\n3\n127.0.0.1;100\n10.0.0.1;200\nbad line\n10.0.0.9;70000\n10.0.0.2;300\n") +
+             std::string("\0\0\x01\0.0.1;20\n10 0.0.3;1\n", 23);  // control bytes or a blank in an address
     c.OnHttpResult(r);
     ASSERT_NE(c.ChatServer(), nullptr);
     EXPECT_STREQ(c.ChatServer()->address, "127.0.0.1");
