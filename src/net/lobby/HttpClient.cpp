@@ -1,6 +1,7 @@
 #include "net/lobby/HttpClient.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <atomic>
 #include <chrono>
@@ -140,14 +141,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     const size_t p = std::strlen(prefix);
-    if (length < p) return false;
-    for (size_t i = 0; i < p; ++i) {
-        char a = text[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
+    return length >= p && strncasecmp(text, prefix, p) == 0;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -344,25 +338,26 @@ void StopHttpClient(uint32_t waitMs) {
 
 bool HttpClientExists() { return gClient != nullptr; }
 
-int HttpGet(int32_t channel, const std::string& url, int32_t kind, int32_t userValue, uint32_t flags) {
+namespace {
+int QueueGet(int32_t channel, const std::string& url, int32_t kind, int32_t userValue, uint32_t flags,
+             bool keepHeaders) {
     HttpRequest r;
     r.url = url;
     r.kind = kind;
     r.channel = channel;
     r.userValue = userValue;
     r.flags = flags;
+    r.keepHeaders = keepHeaders;
     return Queue(std::move(r));
+}
+}  // namespace
+
+int HttpGet(int32_t channel, const std::string& url, int32_t kind, int32_t userValue, uint32_t flags) {
+    return QueueGet(channel, url, kind, userValue, flags, false);
 }
 
 int HttpGetKeepingHeaders(int32_t channel, const std::string& url, int32_t kind, int32_t userValue, uint32_t flags) {
-    HttpRequest r;
-    r.url = url;
-    r.kind = kind;
-    r.channel = channel;
-    r.userValue = userValue;
-    r.flags = flags;
-    r.keepHeaders = true;
-    return Queue(std::move(r));
+    return QueueGet(channel, url, kind, userValue, flags, true);
 }
 
 void HttpPost(const void* body, uint32_t length, int32_t channel, const std::string& host, const std::string& path,

@@ -1,5 +1,7 @@
 #include "net/lobby/LobbyClient.h"
 
+#include <strings.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -62,16 +64,6 @@ LobbyScreenHooks gLeastScreen;
 LobbyScreenHooks* gScreen = nullptr;
 LobbyClientHooks gClientHooks;
 std::unique_ptr<LobbyClient> gLobby;
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
 
 void CopyBounded(char* out, size_t size, std::string_view text) {
     const size_t n = std::min(text.size(), size - 1);
@@ -293,7 +285,7 @@ void LobbyClient::ParseUserList(std::string_view text) {
         CopyBounded(u.name, sizeof u.name, line.substr(open + 1, close - open - 1));
         u.userId = id;
         u.runningIndex = static_cast<int32_t>(userCount_++);
-        if (stored != nullptr && stored[0] != 0 && EqualNoCase(u.name, stored)) {
+        if (stored != nullptr && stored[0] != 0 && strcasecmp(u.name, stored) == 0) {
             if (std::strcmp(u.name, stored) != 0) SetSettingText(kSetSUser, u.name);
             stored = GetSettingText(kSetSUser);
             if (gClientHooks.setPlayerName != nullptr) gClientHooks.setPlayerName(u.name);
