@@ -10,6 +10,7 @@
 #include "battle/units/TeamAggregates.h"
 #include "battle/units/TeamEngagement.h"
 #include "battle/units/TeamPlacement.h"
+#include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "data/DataTables.h"
 
@@ -136,7 +137,7 @@ void EndTeamCurrentOrder(BattleTeam& team, int reason) {
         } else {
             const BattleVehicle* v = TeamVehicle(*target);
             const bool still = v != nullptr && v->speed == 0;
-            reason = NodeServices().IsTeamActive(*target) && still ? 16 : 15;
+            reason = ::IsTeamActive(*target) && still ? 16 : 15;
         }
     }
     const int code = EndReasonCode(reason, team);

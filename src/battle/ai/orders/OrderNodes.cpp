@@ -7,6 +7,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/TeamEngagement.h"
+#include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "data/DataTables.h"
 
@@ -375,7 +376,7 @@ void OrderNodeToCommandOrder(std::unique_ptr<OrderNode> node) {
         n.waypointCount = 0;
         BattleTeam* target = NodeTargetTeam(n);
         CommandTeam* other = nullptr;
-        if (target != nullptr && gServices->IsTeamActive(*target) && target->status != 1) other = target->commandTeam;
+        if (target != nullptr && ::IsTeamActive(*target) && target->status != 1) other = target->commandTeam;
         order = FireAtPositionOrder(ct, n.cellColumn, n.cellRow, n.cellSub, other, n.element);
         break;
     }
@@ -482,7 +483,7 @@ void ShowOrderOutcomeMessage(int teamId, int side, int orderType, int code, int 
 }
 
 int OrderOutcomeSound(int type, int code, const BattleTeam* team) {
-    const int fired = team != nullptr && gServices->IsVehicleOnlyTeam(*team) ? 46 : 43;
+    const int fired = team != nullptr && ::IsVehicleOnlyTeam(*team) ? 46 : 43;
     if (type == 1 || type == 2) {
         if (code == 0) return 37;
         if (code == 10) return 53;

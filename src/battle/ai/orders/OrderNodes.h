@@ -75,8 +75,6 @@ public:
     // View and controls.
     virtual BattleTeam* GetPointedTeam() { return nullptr; }
     virtual OrderNode* GetTargetedOrder() { return nullptr; }
-    virtual bool IsTeamActive(const BattleTeam&) { return true; }
-    virtual bool IsVehicleOnlyTeam(const BattleTeam&) { return false; }
     virtual void PlaySoundEffect(char /*sound*/) {}
     // A team's message line (string id, the order name or none, style).
     virtual void AddTeamLogMessage(int side, int teamId, int stringId, const std::string* orderName, int style);

@@ -4,6 +4,7 @@
 
 #include "battle/ai/soldier/CrewAI.h"
 #include "battle/ai/orders/OrderBinding.h"
+#include "battle/ai/soldier/SoldierAI.h"
 #include "battle/ai/soldier/SoldierSteps.h"
 #include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/ai/soldier/WeaponChoice.h"
@@ -52,7 +53,7 @@ void BeginWeaponAction(BattleSoldier& s, int code, int duration, int status) {
 }
 
 // Rest through the units' AI services (the soldier AI's rest once it is installed).
-void RestWeaponSlot(BattleSoldier& s) { AIServices().StartRestAction(s, kWeaponActionSlot); }
+void RestWeaponSlot(BattleSoldier& s) { ::StartRestAction(s, kWeaponActionSlot); }
 
 bool BodyResting(const BattleSoldier& s) { return s.slots[kBodySlot].code == SOL_ACT_REST; }
 

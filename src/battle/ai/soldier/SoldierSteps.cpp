@@ -4,6 +4,7 @@
 
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/soldier/PositionEvaluation.h"
+#include "battle/ai/soldier/SoldierAI.h"
 #include "battle/ai/soldier/SoldierMovement.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
@@ -319,7 +320,7 @@ bool StartMoveStep(BattleSoldier& s, int moveCode) {
         if (StartPostureChange(s, ChooseSoldierPosture(*team, s, kPostureHoldCode, s.tile, s.element))) return true;
         if (StartTurn(s, 255)) return true;
         if (s.waypointIndex < team->waypointCount) ++s.waypointIndex;
-        AIServices().StartRestAction(s, kBodySlot);
+        ::StartRestAction(s, kBodySlot);
         return true;
     }
     if (!IsTileOnMap(s.stepTargetTile) || s.stepTargetElement > 15) return false;
@@ -471,7 +472,7 @@ bool StartMoveStep(BattleSoldier& s, int moveCode) {
         const int weaponCode = s.slots[kWeaponActionSlot].code;
         if ((weaponCode == SOL_ACT_AIM || weaponCode == SOL_ACT_FIRE || weaponCode == SOL_ACT_LOAD) &&
             s.posture == kPostureProne && team->orderedCommand.kind == 14) {
-            AIServices().StartRestAction(s, kBodySlot);
+            ::StartRestAction(s, kBodySlot);
             started = true;
         } else {
             if (body.code == SOL_ACT_REST || body.targetTile != stepTile || body.targetElement != stepElement) {

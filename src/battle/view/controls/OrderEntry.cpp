@@ -512,8 +512,6 @@ class ViewOrderNodeServices : public OrderNodeServices {
 public:
     BattleTeam* GetPointedTeam() override { return ::GetPointedTeam(); }
     OrderNode* GetTargetedOrder() override { return ::GetTargetedOrder(); }
-    bool IsTeamActive(const BattleTeam& team) override { return ::IsTeamActive(team); }
-    bool IsVehicleOnlyTeam(const BattleTeam& team) override { return ::IsVehicleOnlyTeam(team); }
     void PlaySoundEffect(char sound) override { ::PlaySoundEffect(static_cast<unsigned char>(sound)); }
 };
 ViewOrderNodeServices gServices;
