@@ -612,7 +612,7 @@ int BeginBattleSimulation(GameState* gs) {
 
 void StartOfBattleEvents(GameState* gs) {
     for (int side = 0; side < 2; ++side) {
-        const BGROUP_data_class* group = BattleGroupOf(*gs, side);
+        const BGROUP_data_class* group = gs != nullptr ? BattleGroupOf(*gs, side) : nullptr;
         const int level = group != nullptr ? group->supplyB : 2;
         for (int i = 0; i < TeamsInUse(side); ++i) {
             BattleTeam& t = TeamAt(side, i);
@@ -631,7 +631,7 @@ void StartOfBattleEvents(GameState* gs) {
             TeamRadioMessage(t, BattleText{28781, {}}, 1, cue);
         }
     }
-    const int defending = gs->battle.firstSide;
+    const int defending = gs != nullptr ? gs->battle.firstSide : -1;
     if (defending == 0 || defending == 1) {
         auto list = std::make_unique<FortificationList>(defending);
         FortificationList* f = list.get();
