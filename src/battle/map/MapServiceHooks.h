@@ -17,7 +17,7 @@ struct MapBridgeInfo {
 };
 
 struct StrategicMapHooks {
-    // Whether the map's node carries an intact bridge. Least: no bridge.
+    // Whether the map has a bridge that is down (not standing). Least: no bridge.
     std::function<bool(int map)> mapHasBridge;
     // The bridge of the battle's map. Least: none (side -1).
     std::function<MapBridgeInfo(int map)> getMapBridge;

@@ -500,6 +500,9 @@ public:
         map->DropBGSupport(group, air, mortar, artillery);
     }
     void PrepareBattleNode(GameState* gs) override { map->PrepareBattleNode(gs); }
+    bool DemolishBridge(int m) override { return map->DemolishBridge(m); }
+    int GetBridgeTimer(int m) override { return map->GetBridgeTimer(m); }
+    void ApplyBridgeToMap(int m) override { map->ApplyBridgeToMap(m); }
     void UpdateBattleNodeControl(GameState* gs) override { map->UpdateBattleNodeControl(gs); }
     void AfterBattle(GameState* gs) override { map->AfterBattle(gs); }
     int PendingBattleListHead(GameState*) override { return map->PendingCount(); }
@@ -527,8 +530,17 @@ void InstallStrategicBattleHooks(StrategicMap* map) {
     gBattleHooks.map = map;
     InstallStrategicMapHooks(&gBattleHooks);
     MapServiceHooks h;
-    // The bridge members (mapHasBridge, getMapBridge, isBridgeZone) are the
-    // bridge operations' own and keep their least forms here.
+    h.strategic.mapHasBridge = [map](int m) { return map->MapHasBridge(m); };
+    h.strategic.getMapBridge = [map](int m) {
+        MapBridgeInfo info;
+        int holder = 255, timer = -1;
+        if (map->GetMapBridge(m, &holder, &timer, info.zones)) {
+            info.side = holder <= 1 ? holder : -1;
+            info.timer = timer;
+        }
+        return info;
+    };
+    h.strategic.isBridgeZone = [map](int m, int zone) { return map->IsBridgeZone(m, zone); };
     h.strategic.isDeployCellAllowed = [map](int column, int row, int group, int teamType) {
         return map->IsDeployCellAllowed(column, row, group, teamType);
     };

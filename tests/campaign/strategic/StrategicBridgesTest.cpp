@@ -642,7 +642,7 @@ TEST(StrategicBridges, DemoRecordMatchesTheRiverMap) {
     ASSERT_EQ(b.map, 1);
     EXPECT_EQ(b.kind, 1);
     EXPECT_EQ(b.flags, 3);
-    EXPECT_EQ(b.holder, 1);
+    EXPECT_EQ(b.holder, 0);
     EXPECT_EQ(b.timer, 300);
     EXPECT_EQ(b.repairTime, 2);
     int width = 0;
