@@ -306,9 +306,11 @@ void BattleGroupScreen::Enter() {
     const int previous = GetScreenModeHistory(1);
     GameState* gs = GameStateHolder::Current();
     const bool keep = previous == 15 || previous == 22;
-    if (!keep) PlayMusicEntryFrom2(2 + SetupSide());
+    if (!keep) PlayMusicEntryFrom2(SetupSide());
     UiFrontEnd().createChatButton(20, 740);
+    // The design rectangle is centred by the background's size: the picture first.
     background_ = LoadPicture(kBattleGroupPicture);
+    if (background_ != nullptr) SetScreenBackground(background_, PictureOf(background_)->bounds);
     Rect design{};
     GetScreenDesignRect(&design);
     if (background_ != nullptr) SetScreenBackground(background_, design);
@@ -450,11 +452,11 @@ void BattleGroupScreen::OnCommand(int32_t id, uint32_t) {
         case kBGBack:
             if (ScreensNet().IsNetworkGame()) {
                 if (IsPeerReadyToBegin()) return;
-                StopMusicEntryFrom2(2 + model_.localSide);
+                StopMusicEntryFrom2(model_.localSide);
                 SetScreenMode(kScreenModeLobby);
                 return;
             }
-            StopMusicEntryFrom2(2 + model_.localSide);
+            StopMusicEntryFrom2(model_.localSide);
             if (model_.gs != nullptr && model_.gs->campaign.params.gameKind == 1) SetScreenMode(kScreenModeGameSetup);
             else SetScreenMode(kScreenModeStrategic);
             return;

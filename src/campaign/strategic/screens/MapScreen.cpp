@@ -143,7 +143,9 @@ void MapScreen::Enter() {
     map_ = -1;
     name_[0] = '\0';
     UiFrontEnd().createChatButton(20, 740);
+    // The design rectangle is centred by the background's size: the picture first.
     background_ = LoadPicture(kMapScreenPicture);
+    if (background_ != nullptr) SetScreenBackground(background_, PictureOf(background_)->bounds);
     Rect design{};
     GetScreenDesignRect(&design);
     if (background_ != nullptr) SetScreenBackground(background_, design);

@@ -5,6 +5,7 @@
 
 #include "battle/map/ControlCells.h"
 #include "campaign/strategic/screens/MapOverview.h"
+#include "campaign/strategic/screens/SoldierCards.h"
 
 namespace {
 struct Grid {
@@ -168,4 +169,39 @@ TEST(MapOverview, TheMapFollowsTheModeItWasEnteredFrom) {
     EXPECT_EQ(ChooseMapScreenMap(18, s), -1);
     s.setupSelectedMap = 8;
     EXPECT_EQ(ChooseMapScreenMap(8, s), -1);
+}
+
+TEST(SoldierCards, AttributeLevelsAtTheirBounds) {
+    struct Case {
+        int value, level;
+    } cases[] = {{-5, 0}, {0, 0},   {113, 0}, {114, 1}, {161, 1}, {162, 2}, {197, 2}, {198, 3}, {228, 3},
+                 {229, 4}, {255, 4}, {256, 5}, {282, 5}, {283, 6}, {313, 6}, {314, 7}, {349, 7}, {350, 8},
+                 {397, 8}, {398, 9}, {511, 9}};
+    for (const Case& c : cases) EXPECT_EQ(SoldierAttributeLevel(c.value), c.level) << c.value;
+}
+
+TEST(SoldierCards, StatusCodesWithTheAfterBattleFlag) {
+    struct Case {
+        int status;
+        bool after;
+        int flag, code;
+    } cases[] = {{1, false, 1, 4}, {2, false, 1, 3}, {3, false, 0, 2}, {4, false, 0, 0}, {0, false, 0, -1},
+                 {5, false, 0, -1}, {1, true, 0, 4},  {1, true, 2, 1},  {2, true, 1, 1},  {3, true, 1, 2},
+                 {255, true, 1, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SoldierStatusCode(c.status, c.after, static_cast<uint8_t>(c.flag)), c.code)
+            << c.status << " " << c.after << " " << c.flag;
+}
+
+TEST(SoldierCards, DeedsShowHalfTheirValueAndRolesTheirStrings) {
+    EXPECT_EQ(SoldierDeedText(3), "1.5");
+    EXPECT_EQ(SoldierDeedText(1), "0.5");
+    EXPECT_EQ(SoldierDeedText(4), "2");
+    EXPECT_EQ(SoldierDeedText(0), "");
+    EXPECT_EQ(SoldierDeedText(-2), "");
+    struct Case {
+        int role, side, id;
+    } cases[] = {{0, 0, 31026}, {0, 1, 31027}, {1, 0, 31030}, {2, 1, 31029}, {3, 0, 30565}, {4, 0, 31023},
+                 {6, 0, 31024}, {7, 1, 31024}, {10, 0, 31022}, {5, 0, 31028}, {-1, 0, 31028}, {99, 1, 31028}};
+    for (const Case& c : cases) EXPECT_EQ(SoldierRoleString(c.role, c.side), c.id) << c.role;
 }
