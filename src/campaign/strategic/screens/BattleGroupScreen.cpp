@@ -179,7 +179,7 @@ void DrawSoldierIcons(const Roster& roster, int team, int x, int bottom) {
 }
 
 void DrawTextAt(const char* text, const Rect& r, uint32_t colour, int size) {
-    DrawTextInRect(text, &r, colour, size, 0, false, 0, nullptr);
+    DrawTextInRect(text, &r, colour, size, 0, false, 1, nullptr);
 }
 
 // The item list's rows: only the rows of the shown window, moved up by the scroll.
@@ -613,7 +613,7 @@ void BattleGroupScreen::DrawSlots() {
         const Rect r = g->rect;
         DrawGadgetImageStretched(port, kEmptySlotSet, Rect{r.left, r.top, r.left + 48, r.top + 42}, 0);
         const Rect caption{r.left + 50, r.top, r.right, r.bottom};
-        DrawTextShadowed(Text(s >= 14 ? 38 : 39), &caption, kTeamNameColour, 10, 0, false, 0, nullptr);
+        DrawTextShadowed(Text(s >= 14 ? 38 : 39), &caption, kTeamNameColour, 10, 0, false, 1, nullptr);
     }
 }
 
@@ -629,11 +629,11 @@ void BattleGroupScreen::DrawWarnings() {
     };
     if (b->supplyB < 2) {
         const Rect r = rectOf(kBGSupplyWarning0);
-        DrawTextShadowed(Text(b->supplyB <= 0 ? 41 : 40), &r, colour, 10, 0, false, 0, nullptr);
+        DrawTextShadowed(Text(b->supplyB <= 0 ? 41 : 40), &r, colour, 10, 0, false, 1, nullptr);
     }
     if (b->supplyA < 2) {
         const Rect r = rectOf(kBGSupplyWarning1);
-        DrawTextShadowed(Text(b->supplyA <= 0 || b->supplyB <= 0 ? 43 : 42), &r, colour, 10, 0, false, 0, nullptr);
+        DrawTextShadowed(Text(b->supplyA <= 0 || b->supplyB <= 0 ? 43 : 42), &r, colour, 10, 0, false, 1, nullptr);
     }
 }
 
@@ -662,7 +662,7 @@ void BattleGroupScreen::DrawTooltip() {
         }
         const Rect box = above ? Rect{g->rect.left, g->rect.top - 14, g->rect.left + 260, g->rect.top - 2}
                                : Rect{g->rect.left, g->rect.bottom + 2, g->rect.left + 260, g->rect.bottom + 14};
-        DrawTextInRect(text.c_str(), &box, GetPaletteColor(0, 192), 10, 0, false, 0, nullptr);
+        DrawTextInRect(text.c_str(), &box, GetPaletteColor(0, 192), 10, 0, false, 1, nullptr);
         return;
     }
 }
