@@ -4,7 +4,8 @@
 // Whatever a text reader accepted is written again by its writer, and when
 // the writer accepts it the reader must read that text without an error.
 // StratMap.txt's kept lines also build the game setup screen's tile layout
-// and the strategic screen's layout groups and map view.
+// and the strategic screen's layout groups and map view, and the map
+// screen's inset points.
 // The strategic map's nodes are built from what Campaign.txt and a .btd gave:
 // the maps its bridges and links name (with zones toward their neighbours
 // and link partners) or the .btd's own map with its zones, their bridges with
@@ -30,6 +31,7 @@
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/screens/StrategicLayout.h"
 #include "campaign/strategic/screens/StrategicMapView.h"
+#include "campaign/strategic/screens/MapScreen.h"
 #include "frontend/CommandScreen.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -235,6 +237,12 @@ void ReadAndRewrite(int reader, FILE* f) {
             if (!BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
             if (tiles.size() != static_cast<size_t>(gMaps.count) || tiles.size() > kMapSlots) __builtin_trap();
             CheckStrategicLayout();
+            // The map screen's inset points of every map (and of maps outside the table).
+            for (int map = -1; map <= gMaps.count; ++map) {
+                int x = 0, y = 0;
+                MapScreenInsetPoint(map, &x, &y);
+                if ((map < 0 || map >= gMaps.count) && (x != 0 || y != 0)) __builtin_trap();
+            }
             auto maps = std::make_unique<MapTable>(gMaps);
             const StratMapLayout layout = gStratMapLayout;
             CheckWrittenReadsBack([&](FILE* o) { return WriteStratMap(o, *maps, layout); },

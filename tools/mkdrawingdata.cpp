@@ -181,8 +181,9 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // (0 the frame around the design rectangle, 2 the game setup screen, 8 the
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
-// markers) are 16-bit with white transparent; 14 is the strategic map; ids
-// the later screens will use (1, 3, 10, 13, 20, 21, 23) and the others up to 29 hold a small
+// markers) are 16-bit with white transparent; 14 is the strategic map; 1 the
+// battle-group screen and 10 the map screen; ids the later screens will use
+// (3, 13, 20, 21, 23) and the others up to 29 hold a small
 // placeholder, and the drawing tests' pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
@@ -214,6 +215,25 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         Panel(c, 590, 330, 1010, 690, Rgb(58, 60, 44), Rgb(30, 30, 24));
         c.Frame(243, 133, 583, 647, Rgb(170, 150, 90));
         pics[2] = As16(c);
+    }
+    {  // 1: the battle-group screen: three group panels, the candidate list, the details strip
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(62, 64, 46), Rgb(32, 32, 24));
+        Panel(c, 24, 88, 712, 616, Rgb(72, 74, 54), Rgb(44, 46, 34));
+        for (int g = 0; g < 3; ++g) c.Frame(30, 93 + g * 175, 706, 261 + g * 175 - (g == 2 ? 1 : 0), Rgb(150, 140, 100));
+        Panel(c, 720, 40, 1014, 652, Rgb(58, 60, 44), Rgb(30, 30, 24));
+        c.Frame(726, 83, 1008, 623, Rgb(170, 150, 90));
+        Panel(c, 24, 622, 712, 682, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        Panel(c, 24, 2, 400, 88, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        pics[1] = As16(c);
+    }
+    {  // 10: the map screen: a dark table under the overview frame and the title
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(58, 60, 44), Rgb(28, 28, 22));
+        Panel(c, 36, 70, 992, 676, Rgb(30, 32, 24), Rgb(20, 20, 16));
+        c.Frame(40, 74, 988, 672, Rgb(170, 150, 90));
+        Panel(c, 424, 6, 640, 50, Rgb(80, 76, 52), Rgb(50, 48, 34));
+        pics[10] = As16(c);
     }
     for (int pressed = 0; pressed < 2; ++pressed) {  // 30, 31: button up and down
         Canvas c(160, 40);

@@ -662,6 +662,107 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[124] = OptionFrames(40, 24, on, down, off, hover, up);
 }
 
+// Copies `from` into `to` at (x, y), its clear pixels left out.
+void Blit(Frame& to, const Frame& from, uint32_t x, uint32_t y) {
+    for (uint32_t j = 0; j < from.h && y + j < to.h; ++j)
+        for (uint32_t i = 0; i < from.w && x + i < to.w; ++i) {
+            const size_t s = (size_t(j) * from.w + i) * 4;
+            if (from.bytes[s + 3] != 0)
+                Put32(to, x + i, y + j,
+                      uint32_t(from.bytes[s + 3]) << 24 | uint32_t(from.bytes[s + 2]) << 16 |
+                          uint32_t(from.bytes[s + 1]) << 8 | from.bytes[s]);
+        }
+}
+
+// The battle-group and map screens' sets of the screens bank:
+//   29 group panel 676 x 168 (a dark veil over a group the list does not serve)
+//   30 caption button 210 x 45, 31 group buttons 209 x 43 (push frames)
+//   32 team icon box 48 x 42 and 110 small team-type icons 37 x 25, one frame
+//     per team-type icon 0..39 (the battle bank's team-type pictures)
+//   33 empty slot 48 x 42      136 / 138 grenade and smoke icons 15 x 12
+//   139 weapon icons 41 x 12, one frame per weapon icon 0..31
+//   249 insignia 63 x 65, one frame per bgroups.txt insignia number 0..15
+//   34 / 35 / 36 victory locations 16 x 16 (side 0, side 1, neither)
+//   118 the inset's map marker 12 x 12, 119 the strategic inset 200 x 120
+//   899..904 the soldier figures 8 x 14 of the team rows and slots
+void CampaignScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
+    {
+        Frame veil = Filled(676, 168, Argb(150, 16, 18, 12));
+        for (uint32_t x = 0; x < 676; ++x) Put32(veil, x, 0, Argb(255, 90, 84, 60)), Put32(veil, x, 167, Argb(255, 90, 84, 60));
+        for (uint32_t y = 0; y < 168; ++y) Put32(veil, 0, y, Argb(255, 90, 84, 60)), Put32(veil, 675, y, Argb(255, 90, 84, 60));
+        sets[29] = Frames({veil});
+    }
+    sets[30] = PushFrames(210, 45, Argb(255, 96, 90, 60), down, off, hover);
+    sets[31] = PushFrames(209, 43, up, down, off, hover);
+    Set box, small;
+    for (int icon = 0; icon < 40; ++icon) {
+        const Frame picture = TeamTypePicture(icon);
+        Frame b = Bevel(48, 42, Argb(255, 60, 62, 46), 0, true);
+        Blit(b, picture, 6, 10);
+        box.push_back(b);
+        Frame s2 = Filled(37, 25, 0);
+        Blit(s2, picture, 0, 1);
+        small.push_back(s2);
+    }
+    sets[32] = box;
+    sets[110] = small;
+    {
+        Frame empty = Bevel(48, 42, Argb(255, 44, 44, 34), 0, true);
+        for (uint32_t i = 8; i < 34; ++i) Put32(empty, 4 + i, i, Argb(255, 90, 88, 70)), Put32(empty, 43 - i, i, Argb(255, 90, 88, 70));
+        sets[33] = Frames({empty});
+    }
+    {
+        Frame grenade = Filled(15, 12, 0);
+        FillBox(grenade, 4, 3, 11, 11, Argb(255, 70, 90, 50));
+        FillBox(grenade, 6, 0, 9, 3, Argb(255, 150, 150, 140));
+        sets[136] = Frames({grenade});
+        Frame smoke = Filled(15, 12, 0);
+        FillBox(smoke, 5, 2, 10, 12, Argb(255, 150, 150, 150));
+        FillBox(smoke, 2, 0, 13, 3, Argb(255, 220, 220, 220));
+        sets[138] = Frames({smoke});
+    }
+    Set weapons;
+    for (int n = 0; n < 32; ++n) {
+        Frame w = Filled(41, 12, 0);
+        Blit(w, WeaponPicture(n), 1, 1);
+        weapons.push_back(w);
+    }
+    sets[139] = weapons;
+    Set insignia;
+    for (int n = 0; n < 16; ++n) {
+        const int side = n % 2;
+        Frame f = Emblem(63, 65, SideField(side), SideStar(side));
+        for (int d = 0; d <= n / 2; ++d) FillBox(f, 8 + uint32_t(d) * 6, 56, 12 + uint32_t(d) * 6, 60, Argb(255, 230, 200, 90));
+        insignia.push_back(f);
+    }
+    sets[249] = insignia;
+    const uint32_t holders[3] = {Argb(255, 60, 100, 200), Argb(255, 200, 60, 50), Argb(255, 200, 200, 190)};
+    for (int k = 0; k < 3; ++k) {
+        Frame f = Filled(16, 16, 0);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+                if (InStar(x + 0.5, y + 0.5, 8, 8.5, 8)) Put32(f, x, y, Argb(255, 20, 20, 16));
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+                if (InStar(x + 0.5, y + 0.5, 8, 8.5, 6.5)) Put32(f, x, y, holders[k]);
+        sets[34 + k] = Frames({f});
+    }
+    {
+        Frame marker = Filled(12, 12, 0);
+        for (uint32_t i = 0; i < 12; ++i) {
+            FillBox(marker, i, i, i + 1 < 12 ? i + 1 : 12, i + 1, Argb(255, 230, 40, 30));
+            FillBox(marker, 11 - i, i, 12 - i, i + 1, Argb(255, 230, 40, 30));
+        }
+        sets[118] = Frames({marker});
+        Frame inset = Bevel(200, 120, Argb(255, 86, 100, 60));
+        for (uint32_t y = 10; y < 110; y += 20) FillBox(inset, 6, y, 194, y + 1, Argb(255, 110, 124, 80));
+        sets[119] = Frames({inset});
+    }
+    const uint32_t figures[6] = {Argb(255, 210, 200, 150), Argb(255, 200, 170, 90), Argb(255, 170, 200, 120),
+                                 Argb(255, 150, 170, 200), Argb(255, 190, 150, 130), Argb(255, 200, 120, 110)};
+    for (int k = 0; k < 6; ++k) sets[899 + k] = Frames({Figure(figures[k], 0)});
+}
+
 // The strategic map's arrows, holder marks, tiles, link pictures and
 // high-ground markers (see the head of the file).
 void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrategicMap& map) {
@@ -837,6 +938,7 @@ std::vector<Set> BuildSets(bool battle) {
     for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     if (!battle) ScreenSets(sets, up, down, off, hover, on);
+    if (!battle) CampaignScreenSets(sets, up, down, off, hover);
     if (battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});

@@ -39,6 +39,7 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/PlaceholderScreen.h"
+#include "app/CampaignScreens.h"
 #include "frontend/OptionsDialog.h"
 #include "ui/Movies.h"
 #include "ui/Popups.h"
@@ -433,6 +434,8 @@ int GameInit() {
     // the debriefing's stand-in (mode 11) and the battle screen's frames.
     InstallBattleScreens();
     SetListDoubleClickTime(GetDoubleClickTime());
+    // The battle groups and the map overview replace their stand-ins.
+    RegisterCampaignScreens(GetDoubleClickTime());
     SetScreenMode(kScreenModeStartup);
     PumpMessages();
     RenderFrame();

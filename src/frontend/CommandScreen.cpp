@@ -116,6 +116,7 @@ struct SetupState {
     int rowCount = 0;
     int wheelRest = 0;
     bool pendingLoad = false;
+    int overviewMap = -1;  // the map the last press on the preview opened
     struct Remembered {
         bool valid = false;
         int listKind = 0;
@@ -232,6 +233,7 @@ void SetSetupSelectedEntry(int entry) { gSetup.selected = static_cast<int16_t>(e
 int SetupFirstRow() { return gSetup.firstRow; }
 GameFileList* SetupShownList() { return gSetup.shownList; }
 void UseSelectedSave() { gSetup.pendingLoad = true; }
+int SetupOverviewMap() { return gSetup.overviewMap; }
 
 // --- the screen ---
 
@@ -468,6 +470,16 @@ void CommandScreen::OnCommand(int32_t id, uint32_t) {
             UpdateSelection();
             return;
         case kCmdPanelSwitch: ShowPreviewPanel(!Gadget::IsEnabled(Get(kCmdPreview))); return;
+        case kCmdPreview:
+            // A press on the shown map preview opens the map screen on that map.
+            // (The lists are freed when the screen is left: the map is taken first.)
+            if (gSetup.listKind != 5 && gSetup.shownList != nullptr && gSetup.selected >= 0 &&
+                gSetup.selected < gSetup.shownList->Count() && Gadget::IsEnabled(Get(kCmdPreview)) &&
+                !Gadget::IsHidden(Get(kCmdPreview))) {
+                gSetup.overviewMap = gSetup.shownList->GetFirstCampaignMap(gSetup.selected);
+                SetScreenMode(22);
+            }
+            return;
         case kCmdLeftSlider:
         case kCmdRightSlider: {
             const int side = id == kCmdLeftSlider ? left : right;

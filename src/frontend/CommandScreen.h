@@ -145,6 +145,9 @@ GameFileList* SetupShownList();
 // The saved-games row's second click: the screen loads the selected save
 // once the click has been handled.
 void UseSelectedSave();
+// The map of the scenario whose preview was pressed last (the map screen's
+// map when entered from here); -1 before any.
+int SetupOverviewMap();
 
 // Makes mode 8 build a CommandScreen on its first entry.
 void RegisterCommandScreen();

@@ -1,6 +1,5 @@
 #include "frontend/PlaceholderScreen.h"
 
-#include "battle/sim/BattleSetup.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 
@@ -22,23 +21,17 @@ int ModeNameString(int mode) {
         case 7: return 19563;
         case 11: case 12: return 19572;
         case 17: return 19560;
-        case 18: return 19562;
         default: return 0;
     }
 }
 
-// The release of the begin button: the screen that made it is current.
-void BeginButtonReleased(Gadget*, int inside) {
-    if (inside == 0) return;
-    if (auto* screen = dynamic_cast<PlaceholderScreen*>(GetCurrentScreen())) screen->Begin();
-}
 }  // namespace
 
 std::string PlaceholderLine(int mode) {
     const int id = ModeNameString(mode);
     if (id == 0) return {};
     std::string line = GetStringRef(id);
-    if (mode == 11 || mode == 12 || mode == 17 || mode == 18) {
+    if (mode == 11 || mode == 12 || mode == 17) {
         if (const GameState* gs = GameStateHolder::Current()) {
             const char* name = gs->scenario.header.name;
             line += ": ";
@@ -66,19 +59,6 @@ void PlaceholderScreen::Enter() {
     if ((mode_ == 11 || mode_ == 12) && (entered == 11 || entered == 12)) mode_ = entered;
     entered_ = true;
     FreeGadgets();
-    if (mode_ == 18 && !IsNetworkGameSetup()) {
-        gadgets = NewGadgetSet(GetScreenPort(), kBeginButtonId + 1);
-        int ox = 0, oy = 0;
-        GetDesignOrigin(&ox, &oy);
-        const Rect r{ox + kBeginButtonX, oy + kBeginButtonY, ox + kBeginButtonX + kBeginButtonWidth,
-                     oy + kBeginButtonY + kBeginButtonHeight};
-        Gadget* g = NewGadget(kGadgetPush, r, kBeginButtonImageSet, nullptr);
-        if (GadgetSet::Put(g, gadgets, kBeginButtonId) == kBeginButtonId) {
-            SetGadgetLabel(g, kBeginButtonCaption);
-            SetGadgetLink(g, reinterpret_cast<void*>(&BeginButtonReleased));
-        }
-        SetRenderContext(GetScreenPort());
-    }
 }
 
 void PlaceholderScreen::Leave() {
@@ -89,18 +69,9 @@ void PlaceholderScreen::Leave() {
     if (leaveStep_ && mode_ == leaveMode_) leaveStep_();
 }
 
-Gadget* PlaceholderScreen::BeginButton() const { return GetGadget(gadgets, kBeginButtonId); }
-
 void PlaceholderScreen::SetLeaveStep(int mode, std::function<void()> step) {
     leaveMode_ = mode;
     leaveStep_ = std::move(step);
-}
-
-void PlaceholderScreen::Begin() {
-    if (!entered_ || mode_ != 18 || BeginButton() == nullptr) return;
-    GameState* gs = GameStateHolder::Current();
-    if (gs == nullptr || ChooseNextBattle(gs) != 1) return;
-    SetScreenMode(kScreenModeBeginBattle);
 }
 
 void PlaceholderScreen::Draw() {
@@ -109,29 +80,19 @@ void PlaceholderScreen::Draw() {
     if (port == nullptr) return;
     const std::string line = PlaceholderLine(mode_);
     DrawTextShadowed(line.c_str(), &port->portRect, GetPaletteColor(249, 255), 14, 1, false, 0, nullptr);
-    if (gadgets != nullptr) DrawGadgetSet(gadgets);
 }
 
 void PlaceholderScreen::OnKey(InputEvent* event) {
     if (event == nullptr || (event->kind != kInputChar && event->kind != kInputKeyDown)) return;
-    if (event->key == 27) {
-        SetScreenMode(kScreenModeMainMenu);
-    } else if (event->key == 13 && BeginButton() != nullptr) {
-        Begin();
-    }
+    if (event->key == 27) SetScreenMode(kScreenModeMainMenu);
 }
 
 void PlaceholderScreen::OnMouseDown(InputEvent* event) {
     if (event == nullptr) return;
-    // A press on the begin button holds it; its release begins.
-    if (Gadget* begin = BeginButton(); begin != nullptr && GadgetHit(begin, event->x, event->y)) {
-        GadgetSetHandleMouse(gadgets, event->x, event->y, event->modifiers);
-        return;
-    }
     SetScreenMode(kScreenModeMainMenu);
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {6, 7, 12, 17, 18})
+    for (int mode : {6, 7, 12, 17})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

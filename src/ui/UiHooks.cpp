@@ -25,6 +25,7 @@ void IgnoreShow(bool) {}
 bool NoGameSetup(UiGameSetupValues*) { return false; }
 void IgnorePauseCode(int, int) {}
 void IgnoreMode(int) {}
+void IgnorePlace(int, int) {}
 
 // Constant-initialised, so that the defaults hold before any code runs.
 UiBattleHooks gBattle{
@@ -50,6 +51,8 @@ UiFrontEndHooks gFrontEnd{
     .chatWindowMouse = IgnoreEvent,
     .clickChatButton = IgnoreEvent,
     .freeChatButton = Nothing,
+    .createChatButton = IgnorePlace,
+    .blinkChatButton = Nothing,
     .readGameSetup = NoGameSetup,
     .drawChatWindow = Nothing,
     .screenModeEntered = IgnoreMode,
@@ -86,6 +89,8 @@ void InstallUiFrontEndHooks(const UiFrontEndHooks& h) {
     Pick(gFrontEnd.chatWindowMouse, h.chatWindowMouse);
     Pick(gFrontEnd.clickChatButton, h.clickChatButton);
     Pick(gFrontEnd.freeChatButton, h.freeChatButton);
+    Pick(gFrontEnd.createChatButton, h.createChatButton);
+    Pick(gFrontEnd.blinkChatButton, h.blinkChatButton);
     Pick(gFrontEnd.readGameSetup, h.readGameSetup);
     Pick(gFrontEnd.drawChatWindow, h.drawChatWindow);
     Pick(gFrontEnd.screenModeEntered, h.screenModeEntered);

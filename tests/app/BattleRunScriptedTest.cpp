@@ -154,15 +154,14 @@ protected:
         ASSERT_EQ(GetScreenMode(), 18);
     }
 
-    // Begin on the battle groups' stand-in: the battle is chosen with the
+    // Begin on the battle-group screen: the battle is chosen with the
     // run's seed, loaded, and the battle screen opens on its begin popup.
-    void Begin(bool byEnter = false) {
-        auto* groups = static_cast<PlaceholderScreen*>(GetScreenObject(18));
+    void Begin() {
+        auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
         ASSERT_NE(groups, nullptr);
-        ASSERT_NE(groups->BeginButton(), nullptr);
+        ASSERT_NE(groups->Get(kBGBegin), nullptr);
         SetRandomSeed(kSeed);
-        if (byEnter) QueueChar(13);
-        else QueueClickOn(groups->BeginButton());
+        QueueClickOn(groups->Get(kBGBegin));
         Step();
         ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
         ASSERT_TRUE(IsInBattle());
@@ -319,11 +318,10 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     EXPECT_EQ(entered, expected);
 }
 
-// Begun with Enter on the battle groups' stand-in.
 TEST_F(BattleRunScriptedTest, TheAbortCommandReturnsToTheSetUpScreen) {
     ToBattleGroups([](GameOptionBlock*) {});
     if (HasFatalFailure()) return;
-    Begin(true);
+    Begin();
     if (HasFatalFailure()) return;
     Step();
     // No keeps the battle; Yes abandons it.

@@ -298,9 +298,7 @@ TEST_F(SetupScreen, SingleBattlesStartOnADoubleClickAndGoToTheBattleGroups) {
     frontend_test::gNow += 500;
     Click(x, y);
     EXPECT_EQ(GetScreenMode(), 18) << "within the double-click time";
-    EXPECT_EQ(PlaceholderLine(18), std::string(GetStringRef(19562)) + ": Village Skirmish (" + GetStringRef(19458) + ")");
-    Key(kInputChar, 27);
-    EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "Village Skirmish");
 }
 
 TEST_F(SetupScreen, ASecondClickOnTheSelectedSaveLoadsIt) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../core/FilesTestSupport.h"
+#include "app/CampaignScreens.h"
 #include "app/LoadGameData.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
@@ -39,6 +40,8 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/PlaceholderScreen.h"
+#include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/MapScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
@@ -166,6 +169,7 @@ protected:
         RegisterMainScreen();
         RegisterCommandScreen();
         RegisterPlaceholderScreens();
+        RegisterCampaignScreens(500);
         InstallIntroPages();
         SetListDoubleClickTime(500);
         SetDialogDriver(nullptr);

@@ -90,13 +90,19 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
     ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
     EXPECT_EQ(SetupListKind(), 0);
 
-    // A single battle: the battle groups' placeholder names it; Escape.
+    // A single battle: the battle-group screen shows both sides' groups; back
+    // to the set-up and on to the main menu.
     ClickGadget(s->Get(kCmdStart));
     ASSERT_EQ(GetScreenMode(), 18);
     EXPECT_EQ(GetGameSetup()->gameKind, 1);
-    EXPECT_EQ(PlaceholderLine(18), std::string(GetStringRef(19562)) + ": Village Skirmish (" + GetStringRef(19458) + ")");
+    auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_NE(groups->Model().bg[0], nullptr);
+    EXPECT_NE(groups->Model().bg[1], nullptr);
     Frame();
-    Key(kInputChar, 27);
+    ClickGadget(groups->Get(kBGBack));
+    ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    ClickGadget(s->Get(kCmdBack));
     ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
 
     // An operation: the name entry, the save under that name, the strategic map.

@@ -101,7 +101,7 @@ TEST_F(MainMenu, PlaceholderLines) {
     struct Case {
         int mode;
         int id;
-    } cases[] = {{6, 19568}, {7, 19563}, {12, 19572}, {17, 19560}, {18, 19562}};
+    } cases[] = {{6, 19568}, {7, 19563}, {12, 19572}, {17, 19560}};
     for (const Case& c : cases) EXPECT_EQ(PlaceholderLine(c.mode), GetStringRef(c.id)) << "no game yet";
     EXPECT_EQ(PlaceholderLine(5), "");
     GameParams params;

@@ -22,6 +22,7 @@
 #include "ScriptedInput.h"
 #include "app/Application.h"
 #include "app/BattleScreens.h"
+#include "app/CampaignScreens.h"
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
 #include "app/Window.h"
@@ -50,6 +51,7 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/PlaceholderScreen.h"
+#include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
@@ -152,6 +154,7 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     RegisterMainScreen();
     RegisterCommandScreen();
     RegisterPlaceholderScreens();
+    RegisterCampaignScreens(500);
     InstallIntroPages();
     SetListDoubleClickTime(500);
     SetDialogDriver(nullptr);
@@ -194,10 +197,10 @@ inline bool EnterBattle(scripted::ScriptedInput& input, int scenarioRow, int32_t
     GetGameSetup()->options.seeEnemy[0] = GetGameSetup()->options.seeEnemy[1] = 1;
     SetRandomSeed(0);
     if (!ClickOn(input, setup->Get(kCmdStart))) return Refuse(error, "no Start button");
-    auto* groups = static_cast<PlaceholderScreen*>(GetScreenObject(18));
+    auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
     if (GetScreenMode() != 18 || groups == nullptr) return Refuse(error, "no battle groups");
     SetRandomSeed(seed);
-    if (!ClickOn(input, groups->BeginButton())) return Refuse(error, "no Begin button");
+    if (!ClickOn(input, groups->Get(kBGBegin))) return Refuse(error, "no Begin button");
     if (GetScreenMode() != kScreenModeBattle || !IsInBattle()) return Refuse(error, "the battle did not begin");
     ClickAt(input, 400, 300);
     if (IsPopupOpen()) return Refuse(error, "the begin popup stayed open");

@@ -135,11 +135,11 @@ protected:
         SetRandomSeed(0);
         ClickOn(setup->Get(kCmdStart));
         ASSERT_EQ(GetScreenMode(), 18);
-        auto* groups = static_cast<PlaceholderScreen*>(GetScreenObject(18));
+        auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
         ASSERT_NE(groups, nullptr);
-        ASSERT_NE(groups->BeginButton(), nullptr);
+        ASSERT_NE(groups->Get(kBGBegin), nullptr);
         SetRandomSeed(seed);
-        ClickOn(groups->BeginButton());
+        ClickOn(groups->Get(kBGBegin));
         ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
         ASSERT_TRUE(IsInBattle());
         ASSERT_EQ(GetOpenPopupKind(), 1);

@@ -431,6 +431,29 @@ bool BGROUP_data_class::FillMissingTeams(int32_t formationId) {
     return false;
 }
 
+bool BGROUP_data_class::CopyKind3Formations(std::vector<FormationNode*>* list) const {
+    const CampaignForce* f = Force();
+    if (!f || !list) return false;
+    std::vector<FormationNode*> kind3;
+    f->CollectAvailableOfKind(&kind3, 3);
+    for (FormationNode* n : kind3) {
+        list->push_back(n);
+        for (const auto& child : n->children)
+            if (child && child->Kind() == 2 && child->Class() != 6) list->push_back(child.get());
+    }
+    return !list->empty();
+}
+
+void BGROUP_data_class::AppendKind8Formations(std::vector<FormationNode*>* list) const {
+    if (const CampaignForce* f = Force(); f && list) f->CollectDetachedUpToKind(list, 8);
+}
+
+bool BGROUP_data_class::SyncTeamWithForce(int row) {
+    CampaignForce* f = Force();
+    if (!f || row < 0 || row >= roster.TeamCount()) return false;
+    return f->ReturnTeam(roster, row);
+}
+
 bool BGROUP_data_class::SelectMainFormation(int n, GameState* gs) {
     CampaignForce* f = Force();
     if (!f) return false;

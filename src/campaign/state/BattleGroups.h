@@ -116,7 +116,17 @@ public:
     bool AssignSlotTeams(int slot);
     bool AssignExtraTeams(const int32_t ids[7]);
     bool TopUpExtraFormations(int32_t ids[7]);
+    // Also the battle-group screen's attach: one team of the force into the
+    // first free place of formation slot 2's range.
     bool FillMissingTeams(int32_t formationId);
+    // The force's formations of kind 3, each followed by its direct children
+    // of kind 2 whose class is not 6; true when the list is not empty.
+    bool CopyKind3Formations(std::vector<FormationNode*>* list) const;
+    // The force's detached formations of kind 8 or below.
+    void AppendKind8Formations(std::vector<FormationNode*>* list) const;
+    // Roster team `row` back to its formation in the force; false for -1, a
+    // bad row or without a force.
+    bool SyncTeamWithForce(int row);
     bool SelectMainFormation(int n, GameState* gs);
     bool MergeForceFrom(BGROUP_data_class* other, GameState* gs);
     void ExportSlotChoice(BGSlotChoice* record) const;

@@ -7,6 +7,8 @@
 // fields to play a host or a joiner.
 //
 // Each screen keeps its own calls in a section of its own below.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class StrategicScreensNet {
@@ -23,11 +25,42 @@ public:
     // The strategic screen.
 
     // The battle-group screen and the debriefing.
+    // The joiner's main BG of its side to the host (joiner message 30).
+    virtual void SendBattleGroupUpdate(int bgIndex) { sentBattleGroups.push_back(bgIndex); }
+    // The joiner asks the host to forget the teams it tracks (joiner message 29).
+    virtual void ClearTrackedTeams() { ++trackedTeamClears; }
+    // A team's new name to the host (joiner message 32).
+    virtual void SendTeamName(int32_t forceId, const std::string& name) { sentTeamNames.push_back({forceId, name}); }
+    // This machine is ready to begin the battle.
+    virtual void SendReadyToBegin() { ++readySent; }
+    // The host pumps the network game until the peer's signal arrives.
+    virtual void WaitForPeerSignal() { ++peerSignalWaits; }
+    // Marks network peer `peer` ready.
+    virtual void MarkPeerReady(int peer) { peersMarkedReady.push_back(peer); }
+    // The lobby screen's game-room flag (set while it holds a game-room record).
+    virtual bool GetGameRoomFlag() const { return gameRoomFlag; }
+    // The debriefing's Continue in a network game.
+    virtual void ContinueCampaign() { ++campaignContinues; }
+    // The screen mode the joiner last reported (0 none).
+    virtual int PeerScreenMode() const { return peerScreenMode; }
 
     // Plain values of the least form, set and read by tests.
     bool networkGame = false;
     bool host = false;
     std::vector<int> sent;
+    struct TeamName {
+        int32_t forceId;
+        std::string name;
+    };
+    std::vector<int> sentBattleGroups;
+    int trackedTeamClears = 0;
+    std::vector<TeamName> sentTeamNames;
+    int readySent = 0;
+    int peerSignalWaits = 0;
+    std::vector<int> peersMarkedReady;
+    bool gameRoomFlag = false;
+    int campaignContinues = 0;
+    int peerScreenMode = 0;
 };
 
 // The installed interface, or the least form when none is installed.

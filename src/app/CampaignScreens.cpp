@@ -1,0 +1,15 @@
+#include "app/CampaignScreens.h"
+
+#include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/MapScreen.h"
+#include "frontend/CommandScreen.h"
+#include "ui/ScreenManager.h"
+
+void RegisterCampaignScreens(uint32_t doubleClickMs) {
+    RegisterScreenMaker(kBattleGroupMode, [] { return static_cast<QVScreen*>(new BattleGroupScreen()); });
+    RegisterScreenMaker(kMapScreenMode, [] { return static_cast<QVScreen*>(new MapScreen()); });
+    MapScreenHooks hooks = GetMapScreenHooks();
+    hooks.setupSelectedMap = SetupOverviewMap;
+    InstallMapScreenHooks(hooks);
+    SetBattleGroupDoubleClickTime(doubleClickMs);
+}
