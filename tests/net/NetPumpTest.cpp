@@ -535,7 +535,7 @@ TEST(NetPump, CampaignSaveCarriesTheSharedRandomTable) {
     host.effects.table.readIndex = 3;
     int draws = 0;
     host.effects.onDraw = [&] {
-        if (++draws == 2) host.pump.SetSavedGameSent(true);
+        if (++draws == 2) host.pump.SetSavedGameDone(true);
     };
     EXPECT_TRUE(host.pump.NetSyncCampaignSave());
     EXPECT_FALSE(host.pump.SavedGameSent());
