@@ -36,6 +36,17 @@ struct Running {
         p.joinerEffects.battlePhase = battlePhase;
         p.hostSession.SetLocalBegan(true);
         p.hostSession.SetPeerBegan(true);
+        // Once the peer has begun, the teams' order values come from the
+        // command layer: one comparison of every team brings the joiner up to
+        // date with them.
+        {
+            UnitsScope scope(p.hostUnits);
+            for (int side = 0; side < 2; ++side) {
+                for (int i = 0; i < TeamSlotCount(side); ++i) p.host.Replication().SendTeamChange(side, i);
+            }
+            p.host.Replication().FlushBundle();
+        }
+        p.JoinerReceives();
     }
     NetPair p;
 };
