@@ -395,6 +395,29 @@ bool NetTransfer::WaitTransferSent(int state) {
     return state >= 1 && state <= 4 && outcome_[static_cast<size_t>(state)] == Outcome::Done;
 }
 
+void NetTransfer::Reset() {
+    NetSession& session = pump_.Session();
+    const bool busy = session.hostTransferState != 0 || outgoing_ != nullptr || !queued_.empty() || !sent_.empty();
+    for (int state = 1; state <= 4; ++state) {
+        if (!Pending(state)) continue;
+        outcome_[static_cast<size_t>(state)] = Outcome::Failed;
+        if (state == 1) pump_.SetSavedGameDone(false);
+    }
+    if (outgoing_ != nullptr) {
+        std::fclose(outgoing_);
+        outgoing_ = nullptr;
+        RemoveFile(folders_.temp + kTransferSendName);
+    }
+    session.Peer().transferOpen = false;
+    queued_.clear();
+    sent_.clear();
+    current_ = Request{};
+    session.hostTransferState = 0;
+    if (busy) RestoreBanner();
+    AbortIncoming();
+    session.joinerTransferState = 0;
+}
+
 // ---- joiner ----
 
 void NetTransfer::AbortIncoming() {

@@ -133,6 +133,11 @@ public:
     // Requests dropped because the same file was queued or streaming.
     uint32_t DroppedRequests() const { return droppedRequests_; }
 
+    // The network battle session's reset (a battle's teardown): every open,
+    // queued or unfinished transfer ends without its completion, as failed,
+    // and the transfer files are deleted; the transfer states become 0.
+    void Reset();
+
     // ---- joiner ----
     void OnTransferStart(const uint8_t* m, size_t n);
     void OnTransferChunk(const uint8_t* m, size_t n);

@@ -471,6 +471,40 @@ TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
     }
 }
 
+// A battle's teardown lets go of the transfers: nothing streams on without
+// its completion, the waits end without success and no transfer file stays.
+TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
+    TransferPair t;
+    t.hostSetup.gameKind = 2;
+    t.p.hostSession.SetLastLinkStatus(4);
+    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+    {
+        UnitsScope scope(t.p.hostUnits);
+        ASSERT_TRUE(t.host.SendBattleSnapshot());
+        ASSERT_TRUE(t.host.SendSavedGame());
+        t.p.hostPump.HostReceiveStep();  // one chunk out
+    }
+    {
+        UnitsScope scope(t.p.joinerUnits);
+        t.p.joinerPump.DispatchHostMessages();
+    }
+    ASSERT_TRUE(t.joiner.Receiving());
+    t.p.joinerSession.joinerTransferState = 4;
+    t.host.Reset();
+    t.joiner.Reset();
+    EXPECT_FALSE(t.host.Sending());
+    EXPECT_FALSE(t.host.Pending(4));
+    EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
+    EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
+    EXPECT_FALSE(t.joiner.Receiving());
+    UnitsScope scope(t.p.hostUnits);
+    EXPECT_FALSE(t.host.WaitTransferSent(4));
+    EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
+    EXPECT_EQ(t.p.hostSession.Peer().flags & kPeerStatePushed, 0u);
+    EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb"));
+    EXPECT_FALSE(fs::exists(t.folders.root / "join/Temp/netTranRecv.adb"));
+}
+
 // A joiner repeating control 6 makes the host read, pack and stream the saved
 // game once; a request for another file still queues.
 TEST(NetTransfer, ARequestForAFileAlreadyOnItsWayIsDropped) {
