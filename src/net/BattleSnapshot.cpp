@@ -93,10 +93,7 @@ bool LoadBattleSnapshot(NetRecords& records, const uint8_t* data, size_t size) {
     }
     if (size < need) return false;
 
-    records.Effects().BeforeTablesResized();
-    ResizeBattleTables(s);
-    records.Extras().Clear();
-    records.Extras().Resize();
+    records.ResizeTables(s);
     size_t at = kSnapshotHeaderSize;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < s.soldiers[side]; ++i, at += kSoldierSize) records.OnSoldier(data + at, kSoldierSize);

@@ -232,11 +232,11 @@ inline constexpr WireField averageMorale = WireS("average morale", 102, 2, "aver
 inline constexpr WireField postureClass = WireU("posture class", 104, 1, "0 prone, 1 crouching, 2 standing");
 inline constexpr WireField morale = WireS("morale", 106, 2, "team morale 0..512");
 inline constexpr WireField kept108 = WireU("kept 108", 108, 1, "as kept");
-inline constexpr WireField positionState = WireU("position state", 109, 1, "position state code 0..4");
+inline constexpr WireField positionState = WireU("position state", 109, 1, "position state code 0..4 (the team's alert state; 0 in deployment)");
 inline constexpr WireField syncWords = WireS("sync words", 110, 2, "the first 16 words of the synchronised block", 16);
 inline constexpr WireField syncWords2 = WireS("sync words 2", 142, 2, "the 12 words after two unsent words", 12);
 inline constexpr WireField syncByte = WireU("sync byte", 166, 1, "the synchronised byte after those words");
-inline constexpr WireField orderType = WireS("order type", 168, 4, "current order type");
+inline constexpr WireField orderType = WireS("order type", 168, 4, "current order type (an engage order of the variant: 15; -1 none)");
 inline constexpr WireField orderFlag = WireS("order flag", 172, 4, "current order flag (1 none)");
 inline constexpr WireField orderMode = WireS("order mode", 176, 4, "current order mode (3 none)");
 inline constexpr WireField statusCode = WireS("status code", 180, 2, "display status or order icon");
@@ -247,7 +247,7 @@ inline constexpr WireField rangeClass = WireU("range class", 186, 1, "weapon ran
 inline constexpr WireField known = WireU("known", 187, 1, "1: the team's contact row is in use");
 inline constexpr WireField markerTiles = WireS("marker tiles", 188, 2, "the three marker tiles (-1 none)", 3);
 inline constexpr WireField kept196 = WireS("kept 196", 196, 4, "as kept");
-inline constexpr WireField limber = WireU("limber", 200, 1, "limber state of the team's gun");
+inline constexpr WireField limber = WireU("limber", 200, 1, "limber state of the team's gun (the team carried: 1)");
 inline constexpr WireField fields[] = {
     kMessageTypeField, id, side, name, teamType, members, vehicle, rosterValue, teamClass, status, memberCount, kept86,
     crew, facing, tile, element, experience, averageMorale, postureClass, morale, kept108, positionState, syncWords,

@@ -198,23 +198,12 @@ bool NetSendTeamPlaced(NetPump& pump, int side, int team) {
     return Direct(pump, message, sizeof message);
 }
 
-namespace {
-void WriteBattleStatus(uint8_t (&message)[20], int status, int32_t result, int32_t first, int32_t second) {
-    WireWriter w(message, sizeof message);
-    w.Put(kMessageTypeField, HM_BATTLE_STATUS);
-    w.Put(hm_battle_status::status, status);
-    w.Put(hm_battle_status::result, result);
-    w.Put(hm_battle_status::first, first);
-    w.Put(hm_battle_status::second, second);
-}
-}  // namespace
-
 bool NetSendBattleStatus(NetPump& pump) {
     if (!HostReady(pump)) return false;
     NetPumpEffects& e = pump.Effects();
     const std::array<uint16_t, 2> morale = e.MoraleValues();
-    uint8_t message[20];
-    WriteBattleStatus(message, e.BattleStatus(), e.BattleResult(), morale[0], morale[1]);
+    uint8_t message[kBattleStatusSize];
+    WriteBattleStatusMessage(message, e.BattleStatus(), e.BattleResult(), morale[0], morale[1]);
     return pump.Queue(message, sizeof message);
 }
 
@@ -222,8 +211,8 @@ bool NetSendStartMorale(NetPump& pump) {
     if (!HostReady(pump)) return false;
     GameState* gs = GameStateHolder::Current();
     if (gs == nullptr) return false;
-    uint8_t message[20];
-    WriteBattleStatus(message, 16, 0, battlefields::StartMoraleBaseline(*gs, 0), battlefields::StartMoraleBaseline(*gs, 1));
+    uint8_t message[kBattleStatusSize];
+    WriteBattleStatusMessage(message, 16, 0, battlefields::StartMoraleBaseline(*gs, 0), battlefields::StartMoraleBaseline(*gs, 1));
     return Direct(pump, message, sizeof message);
 }
 

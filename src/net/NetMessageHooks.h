@@ -65,6 +65,9 @@ struct NetScreenHooks {
     virtual void DemolishBattleBridge() {}
     // The battle-group screen: current, and a team name shown for a side.
     virtual bool IsBattleGroupScreenCurrent() { return false; }
+    // `id` is the joiner's team force id, checked only as not negative: the
+    // screen looks the team up by it and never indexes with it. The name is
+    // bounded (27 characters) and terminated.
     virtual void SetShownBGTeamName(int /*side*/, int /*id*/, const std::string& /*name*/) {}
 };
 
@@ -77,7 +80,8 @@ struct NetReplicationHooks {
     virtual void SendTeamChange(const BattleTeam&) {}
     // A placement's records: the team by the deployment rule, its vehicle,
     // each member by the deployment rule (HM_TEAM_PLACED is sent after them
-    // by the caller).
+    // by the caller): NetReplication::SendPlacementRecords, never
+    // SendTeamPlacement, which sends HM_TEAM_PLACED too.
     virtual void SendPlacementRecords(const BattleTeam&) {}
     // Every team and then every soldier of a side again by comparison.
     virtual void SendSideByComparison(int /*side*/) {}

@@ -26,6 +26,16 @@ const char* NetDropReasonName(NetDropReason reason) {
     return "?";
 }
 
+void WriteBattleStatusMessage(uint8_t (&message)[kBattleStatusSize], int status, int32_t result, int32_t first,
+                              int32_t second) {
+    WireWriter w(message, sizeof message);
+    w.Put(kMessageTypeField, HM_BATTLE_STATUS);
+    w.Put(hm_battle_status::status, status);
+    w.Put(hm_battle_status::result, result);
+    w.Put(hm_battle_status::first, first);
+    w.Put(hm_battle_status::second, second);
+}
+
 NetPump::NetPump(NetSession& session, NetPumpEffects* effects)
     : session_(session), effects_(effects != nullptr ? effects : &HeadlessEffects()) {
     session_.SetEffects(effects_);
@@ -255,13 +265,8 @@ void NetPump::HostReceiveStep() {
             sent = morale;
             NetPeer& peer = session_.Peer();
             if (session_.IsHost() && peer.link && (peer.flags & kPeerReady) != 0 && effects_->IsInBattle()) {
-                uint8_t message[20];
-                WireWriter w(message, sizeof message);
-                w.Put(kMessageTypeField, HM_BATTLE_STATUS);
-                w.Put(hm_battle_status::status, effects_->BattleStatus());
-                w.Put(hm_battle_status::result, effects_->BattleResult());
-                w.Put(hm_battle_status::first, morale[0]);
-                w.Put(hm_battle_status::second, morale[1]);
+                uint8_t message[kBattleStatusSize];
+                WriteBattleStatusMessage(message, effects_->BattleStatus(), effects_->BattleResult(), morale[0], morale[1]);
                 queue_(message, sizeof message);
             }
         }
@@ -382,6 +387,7 @@ bool NetPump::NetExchangeTurnOrders(std::array<uint8_t, 1000>& block) {
 
 bool NetPump::FileWait(int transferState, int stringId) {
     session_.joinerTransferState = transferState;
+    transferFailed_ = false;
     effects_->HideChatWindow();
     effects_->BeginTransferProgress(stringId, 100);
     while (session_.joinerTransferState != 0 && InNetworkGame() && GameLinkUp()) {
@@ -394,7 +400,10 @@ bool NetPump::FileWait(int transferState, int stringId) {
         WaitRound(WaitStyle::DrawFrames);
     }
     effects_->EndTransferProgress();
-    return InNetworkGame();
+    // Ended by the file's arrival, not by a failure, Escape or the link.
+    const bool arrived = session_.joinerTransferState == 0 && !transferFailed_;
+    transferFailed_ = false;
+    return InNetworkGame() && arrived;
 }
 
 bool NetPump::NetWaitForBattleSnapshot() { return FileWait(4, 31418); }
@@ -408,10 +417,10 @@ bool NetPump::NetRequestScenarioFile() {
     return FileWait(1, 19533);
 }
 
-void NetPump::NetWaitSavedGameSent() {
-    while (!savedGameSent_) {
+bool NetPump::NetWaitSavedGameSent() {
+    while (!savedGameDone_) {
         PumpNetworkGame();
-        if (savedGameSent_) break;
+        if (savedGameDone_) break;
         if (effects_->IsEscapeDown()) {
             NetDropGameLink();
             break;
@@ -419,7 +428,10 @@ void NetPump::NetWaitSavedGameSent() {
         if (!InNetworkGame() || !GameLinkUp()) break;
         WaitRound(WaitStyle::DrawFrames);
     }
+    const bool sent = SavedGameSent();
+    savedGameDone_ = false;
     savedGameSent_ = false;
+    return sent;
 }
 
 bool NetPump::NetSyncCampaignSave() {
@@ -431,8 +443,7 @@ bool NetPump::NetSyncCampaignSave() {
         w.Put(kMessageTypeField, HM_CONTROL);
         w.Put(control_message::code, 6);
         session_.SendToPeer(message, sizeof message);
-        NetWaitSavedGameSent();
-        return true;
+        return NetWaitSavedGameSent();
     }
     constexpr int kLobbyScreen = 6;
     effects_->ShowBanner(effects_->Text(19531));

@@ -92,6 +92,13 @@ enum class NetDropReason : uint8_t {
 };
 const char* NetDropReasonName(NetDropReason reason);
 
+// HM_BATTLE_STATUS: a status code (16: the start-morale form), the battle's
+// result and two values (both sides' current morale, or their start morale).
+// The one builder of the message; each sender chooses its path.
+inline constexpr size_t kBattleStatusSize = 20;
+void WriteBattleStatusMessage(uint8_t (&message)[kBattleStatusSize], int status, int32_t result, int32_t first,
+                              int32_t second);
+
 class NetPump {
 public:
     using HostHandler = std::function<void(const uint8_t* message, size_t length)>;
@@ -164,14 +171,18 @@ public:
     // only when it arrived; the block is untouched otherwise.
     bool NetExchangeTurnOrders(std::array<uint8_t, 1000>& block);
     // Joiner: waits for the battle snapshot the host sends after its load
-    // (transfer state 4); true while still in a network game.
+    // (transfer state 4). True only when it arrived and was loaded: a failed
+    // transfer, Escape, the link going down or leaving the game end the wait
+    // with false.
     bool NetWaitForBattleSnapshot();
     // Joiner: asks for the set-up's scenario or saved game (control 6) and
-    // waits for it (transfer state 1).
+    // waits for it (transfer state 1); true only when the file arrived and
+    // was written.
     bool NetRequestScenarioFile();
-    // Host: until the saved game's transfer has completed; Escape drops the
-    // game link. The completion flag is set by the transfer step.
-    void NetWaitSavedGameSent();
+    // Host: until the saved game's transfer has ended; Escape drops the game
+    // link. True only when the file went out whole (the transfer step reports
+    // the end, SetSavedGameDone).
+    bool NetWaitSavedGameSent();
     // Both, after the battles of a campaign turn. Host: saves the game, sends
     // its shared random table and control 6, and waits until the saved game
     // has gone out. Joiner: waits for the host's control 6 (the save is
@@ -187,8 +198,16 @@ public:
     // Joiner: sets the last table received, once; false when none waits.
     bool ApplyReceivedSharedRandomTable();
     bool HasReceivedSharedRandomTable() const { return hasSharedTable_; }
-    void SetSavedGameSent(bool sent) { savedGameSent_ = sent; }
-    bool SavedGameSent() const { return savedGameSent_; }
+    // The saved game's transfer ended: sent whole, or failed.
+    void SetSavedGameDone(bool sent) {
+        savedGameDone_ = true;
+        savedGameSent_ = sent;
+    }
+    bool SavedGameSent() const { return savedGameDone_ && savedGameSent_; }
+    // A new transfer of the saved game is on its way.
+    void ClearSavedGameDone() { savedGameDone_ = savedGameSent_ = false; }
+    // Joiner: the transfer a file wait watches failed (NetTransfer reports it).
+    void NoteTransferFailed() { transferFailed_ = true; }
 
     // ---- counts ----
     uint32_t Dropped(NetDropReason reason) const { return dropped_[static_cast<size_t>(reason)]; }
@@ -219,7 +238,9 @@ private:
     std::array<uint8_t, kJoinerReceiveCapacity> buffer_{};
     uint32_t lastDraw_ = 0;
     uint32_t linkUps_ = 0;
+    bool savedGameDone_ = false;
     bool savedGameSent_ = false;
+    bool transferFailed_ = false;
     bool hostSaveReady_ = false;
     SharedRandomTable sharedTable_;
     bool hasSharedTable_ = false;

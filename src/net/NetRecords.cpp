@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
@@ -25,6 +26,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "gfx/ColourTable.h"
 #include "net/NetPump.h"
+#include "net/OrderNodeWire.h"
 
 namespace {
 NetRecordEffects& BattleRecordEffects() {
@@ -76,13 +78,23 @@ int NetRecordEffects::SoldierStatusCode(const BattleSoldier& soldier) { return S
 int NetRecordEffects::SoldierRoundsLeft(const BattleSoldier& soldier) { return GetSoldierRoundsLeft(soldier); }
 int NetRecordEffects::SoldierDisplayState(const BattleSoldier& soldier) { return GetSoldierDisplayState(soldier); }
 int NetRecordEffects::SoldierColourIndex(const BattleSoldier& soldier, int) { return soldier.team < 0 ? 255 : 0; }
-bool NetRecordEffects::TeamCurrentOrder(const BattleTeam& team, int32_t* type, int32_t* flag, int32_t* mode) {
-    const CommandOrder* order = GetCommandTeamCurrentOrder(team.commandTeam);
-    if (order == nullptr) return false;
-    *type = order->type;
-    *flag = team.currentOrder.flag;
-    *mode = 3;
+bool TeamOrderWireValues(const CommandOrder* order, int32_t* type, int32_t* flag, int32_t* mode) {
+    if (order == nullptr) {
+        *type = -1;
+        *flag = 1;
+        *mode = 3;
+        return false;
+    }
+    // An engage order of the variant travels as its own type, 15, as the
+    // host's own order icon tells them apart.
+    *type = order->type == 7 && GetOrderVariant(order) != 0 ? 15 : order->type;
+    *flag = GetOrderAutoFlag(order);
+    *mode = GetOrderModeB(order);
     return true;
+}
+
+bool NetRecordEffects::TeamCurrentOrder(const BattleTeam& team, int32_t* type, int32_t* flag, int32_t* mode) {
+    return TeamOrderWireValues(GetCommandTeamCurrentOrder(team.commandTeam), type, flag, mode);
 }
 int NetRecordEffects::TeamStatusCode(const BattleTeam& team, bool battlePhase) {
     return battlePhase ? TeamDisplayStatus(team) : GetTeamOrderIcon(team);
@@ -243,6 +255,10 @@ void NetRecords::RefreshTeamDisplay(int side, int index) {
     BattleTeam* t = FindTeam(side, index);
     TeamExtras* x = extras_.Team(side, index);
     if (t == nullptr || x == nullptr) return;
+    // The current order: the command layer's once the peer has begun, else
+    // the values stored with the team (a joiner's deployment orders). Either
+    // way the team's shown order fields hold what is sent: the joiner's
+    // roster reads the same fields.
     if (session_.PeerBegan()) {
         int32_t type = -1, flag = 1, mode = 3;
         if (!effects_->TeamCurrentOrder(*t, &type, &flag, &mode)) {
@@ -250,18 +266,21 @@ void NetRecords::RefreshTeamDisplay(int side, int index) {
             flag = 1;
             mode = 3;
         }
-        x->orderType = type;
-        x->orderFlag = flag;
-        x->orderMode = mode;
+        t->shownOrderCommand = static_cast<int16_t>(type);
+        t->shownOrderFlag = static_cast<uint8_t>(flag);
+        t->shownOrderMove = static_cast<int16_t>(mode);
     }
     const bool battlePhase = sessionEffects_.IsBattlePhase();
+    // The team's alert state (0..4) is its position state; 0 in deployment.
+    x->positionState = battlePhase ? static_cast<uint8_t>(std::min<int>(t->spotted, 4)) : 0;
+    // The gun team's limber state: limbered while it is carried.
+    x->limber = t->carried;
     t->shownStatus = static_cast<int16_t>(effects_->TeamStatusCode(*t, battlePhase));
     t->canFireCopy = static_cast<uint8_t>(effects_->TeamCanFire(*t));
     const int bar = session_.Peer().barType;
     if (bar != 0) x->barColour = static_cast<uint16_t>(effects_->TeamBarColour(*t, bar));
     x->rangeClass = static_cast<uint8_t>(effects_->TeamRangeClass(*t));
     x->known = static_cast<uint8_t>(effects_->TeamKnown(*t));
-    if (!battlePhase) x->positionState = 0;
 }
 
 // ---- images ----
@@ -354,9 +373,9 @@ bool NetRecords::WriteTeamImage(int side, int index, uint8_t* image) const {
     for (size_t i = 0; i < x.syncWords.size(); ++i) w.Put(syncWords, x.syncWords[i], i);
     for (size_t i = 0; i < x.syncWords2.size(); ++i) w.Put(syncWords2, x.syncWords2[i], i);
     w.Put(syncByte, x.syncByte);
-    w.Put(orderType, x.orderType);
-    w.Put(orderFlag, x.orderFlag);
-    w.Put(orderMode, x.orderMode);
+    w.Put(orderType, t->shownOrderCommand);
+    w.Put(orderFlag, t->shownOrderFlag);
+    w.Put(orderMode, t->shownOrderMove);
     w.Put(statusCode, t->shownStatus);
     w.Put(canFire, t->canFireCopy);
     w.Put(flag, t->lostVehicleFlag);
@@ -485,11 +504,10 @@ bool NetRecords::BuildWeaponRecord(int index, uint8_t* message) { return WriteWe
 
 // ---- host: direct senders ----
 
-bool NetRecords::SendMapDamage(int slot) {
+bool NetRecords::BuildMapDamage(int slot, uint8_t* m) {
     const MapDamageSlot* d = GetMapDamageSlot(slot);
-    if (d == nullptr || !PeerLinked()) return false;
-    uint8_t m[20];
-    WireWriter w(m, sizeof m);
+    if (d == nullptr) return false;
+    WireWriter w(m, HostMessageTable()[HM_MAP_DAMAGE].size);
     w.Put(kMessageTypeField, HM_MAP_DAMAGE);
     w.Put(hm_map_damage::tile, d->tile);
     w.Put(hm_map_damage::element, d->element);
@@ -499,13 +517,13 @@ bool NetRecords::SendMapDamage(int slot) {
     w.Put(hm_map_damage::bytes, d->blast, 2);
     w.Put(hm_map_damage::bytes, d->crush, 3);
     w.Put(hm_map_damage::value2, d->value);
-    return SendDirect(m, sizeof m);
+    return true;
 }
 
 bool NetRecords::SendOrderNode(const OrderNode& node) {
     if (!PeerLinked()) return false;
-    uint8_t m[kOrderNodeBaseSize + 8 * kMaxWaypoints];
-    const size_t size = WriteOrderNodeMessage(node, HM_ORDER_NODE, 0, m, sizeof m);
+    uint8_t m[kMaxOrderNodeMessage];
+    const size_t size = WriteOrderNodeMessage(HM_ORDER_NODE, node, false, m, sizeof m);
     return size != 0 && SendDirect(m, size);
 }
 
@@ -525,16 +543,6 @@ bool NetRecords::SendWorldReset() {
     const bool sent = SendDirect(m, sizeof m);
     if (sent) session_.SetWorldResetSent(true);
     return sent;
-}
-
-bool NetRecords::SendTeamCount(int side) {
-    if (!ValidSide(side) || !PeerLinked()) return false;
-    uint8_t m[8];
-    WireWriter w(m, sizeof m);
-    w.Put(kMessageTypeField, HM_TEAM_COUNT);
-    w.Put(hm_team_count::side, side);
-    w.Put(hm_team_count::teamsInUse, TeamsInUse(side));
-    return SendDirect(m, sizeof m);
 }
 
 bool NetRecords::SendAck() {
@@ -773,12 +781,13 @@ void NetRecords::StoreTeamImage(int s, int index, const uint8_t* image, bool pos
     t->teamMorale = static_cast<int16_t>(r.Get(morale));
     x.kept108 = static_cast<uint8_t>(r.Get(kept108));
     x.positionState = static_cast<uint8_t>(r.Get(positionState));
+    t->spotted = static_cast<uint8_t>(std::min<int64_t>(x.positionState, 4));
     for (size_t k = 0; k < x.syncWords.size(); ++k) x.syncWords[k] = static_cast<int16_t>(r.Get(syncWords, k));
     for (size_t k = 0; k < x.syncWords2.size(); ++k) x.syncWords2[k] = static_cast<int16_t>(r.Get(syncWords2, k));
     x.syncByte = static_cast<uint8_t>(r.Get(syncByte));
-    x.orderType = static_cast<int32_t>(r.Get(orderType));
-    x.orderFlag = static_cast<int32_t>(r.Get(orderFlag));
-    x.orderMode = static_cast<int32_t>(r.Get(orderMode));
+    t->shownOrderCommand = static_cast<int16_t>(r.Get(orderType));
+    t->shownOrderFlag = static_cast<uint8_t>(r.Get(orderFlag));
+    t->shownOrderMove = static_cast<int16_t>(r.Get(orderMode));
     t->shownStatus = static_cast<int16_t>(r.Get(statusCode));
     t->canFireCopy = static_cast<uint8_t>(r.Get(canFire));
     t->lostVehicleFlag = static_cast<uint8_t>(r.Get(flag));
@@ -788,6 +797,7 @@ void NetRecords::StoreTeamImage(int s, int index, const uint8_t* image, bool pos
     for (size_t k = 0; k < 3; ++k) t->markerTiles[k] = CheckedTileRef(r.Get(markerTiles, k));
     x.kept196 = static_cast<int32_t>(r.Get(kept196));
     x.limber = static_cast<uint8_t>(r.Get(limber));
+    t->carried = x.limber;
     AfterTeamStored(*t, previousPosition, previousLimber, positionPresent, limberPresent);
 }
 
@@ -931,8 +941,30 @@ void NetRecords::OnMapDamage(const uint8_t* m, size_t n) {
 
 void NetRecords::OnOrderNode(const uint8_t* m, size_t n) {
     std::unique_ptr<OrderNode> node = NewOrderNode();
-    if (!ReadOrderNodeMessage(m, n, node.get())) return Refuse(RecordRefusal::Index);
-    AppendOrderNode(GetActiveOrderList(), std::move(node));
+    if (!ReadOrderNodeMessage(m, n, *node)) return Refuse(RecordRefusal::Index);
+    OrderNode& o = *node;
+    // A host relays nodes of its sides' teams in play, or of a side (team
+    // -1): nothing else is kept, so the list stays within the tables.
+    if (!ValidSide(o.side)) return Refuse(RecordRefusal::Side);
+    if (o.teamId != -1 && FindTeam(o.side, o.teamId) == nullptr) return Refuse(RecordRefusal::Index);
+    // A team's new node waits beside the order it replaces until that
+    // order's event removes it; past a few, the oldest of the team goes.
+    OrderNodeList* list = GetActiveOrderList();
+    int ofTeam = 0;
+    for (const OrderNode* k = list != nullptr ? list->first : nullptr; k != nullptr; k = k->next) {
+        if (k->side == o.side && k->teamId == o.teamId) ++ofTeam;
+    }
+    if (ofTeam >= kMaxOrderNodesPerTeam) DeleteOrderNodeOfTeam(list, o.side, o.teamId);
+    // The team ids resolved to this side's records (none for -1 or an id out
+    // of range); the element kept on the tile.
+    o.team = FindTeam(o.side, o.teamId);
+    o.targetTeam = ValidSide(o.targetSide) ? FindTeam(o.targetSide, o.targetTeamId) : nullptr;
+    const WireReader r(m, n);
+    const int64_t ownerSide = r.Get(order_node::waypointOwnerSide);
+    o.waypointTeam =
+        ValidSide(ownerSide) ? FindTeam(static_cast<int>(ownerSide), static_cast<int>(r.Get(order_node::waypointOwner))) : nullptr;
+    o.element = CheckedElementRef(o.element);
+    AppendOrderNode(list, std::move(node));
 }
 
 void NetRecords::OnResetWorld(const uint8_t* m, size_t n) {
@@ -946,11 +978,62 @@ void NetRecords::OnResetWorld(const uint8_t* m, size_t n) {
     }
     s.weapons = static_cast<int32_t>(r.Get(hm_reset_world::weapons));
     if (!BattleTableSizesAllowed(s)) return Refuse(RecordRefusal::Counts);
+    ResizeTables(s);
+    effects_->AfterTablesResized();
+}
+
+namespace {
+// Where a team pointer points in the current tables, found by address alone
+// (the record is never read): side -1 when it is not a slot of them.
+struct TeamSlotRef {
+    int side = -1;
+    int index = -1;
+};
+TeamSlotRef LocateTeamSlot(const BattleTeam* team) {
+    if (team == nullptr) return {};
+    const BattleUnits& units = CurrentBattleUnits();
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<BattleTeam>& teams = units.sides[side].teams;
+        for (size_t i = 0; i < teams.size(); ++i) {
+            if (&teams[i] == team) return {side, static_cast<int>(i)};
+        }
+    }
+    return {};
+}
+BattleTeam* FindTeamSlot(const TeamSlotRef& ref) { return ref.side < 0 ? nullptr : FindTeam(ref.side, ref.index); }
+
+struct OrderNodeTeams {
+    OrderNode* node;
+    TeamSlotRef team;
+    TeamSlotRef waypointTeam;
+    TeamSlotRef targetTeam;
+};
+std::vector<OrderNodeTeams> NoteOrderNodeTeams() {
+    std::vector<OrderNodeTeams> out;
+    for (OrderNodeList* list : {SubmittedOrderList(), GetActiveOrderList()}) {
+        if (list == nullptr) continue;
+        for (OrderNode* n = list->first; n != nullptr; n = n->next) {
+            out.push_back({n, LocateTeamSlot(n->team), LocateTeamSlot(n->waypointTeam), LocateTeamSlot(n->targetTeam)});
+        }
+    }
+    return out;
+}
+void ResolveOrderNodeTeams(const std::vector<OrderNodeTeams>& noted) {
+    for (const OrderNodeTeams& t : noted) {
+        t.node->team = FindTeamSlot(t.team);
+        t.node->waypointTeam = FindTeamSlot(t.waypointTeam);
+        t.node->targetTeam = FindTeamSlot(t.targetTeam);
+    }
+}
+}  // namespace
+
+void NetRecords::ResizeTables(const BattleTableSizes& s) {
     effects_->BeforeTablesResized();
+    const std::vector<OrderNodeTeams> nodes = NoteOrderNodeTeams();
     ResizeBattleTables(s);
+    ResolveOrderNodeTeams(nodes);
     extras_.Clear();
     extras_.Resize();
-    effects_->AfterTablesResized();
 }
 
 void NetRecords::OnTeamCount(const uint8_t* m, size_t n) {
@@ -990,103 +1073,4 @@ void NetRecords::OnSideSoldierRecord(const uint8_t* m, size_t n) {
     StoreSideSoldierRecord(static_cast<int>(sd), static_cast<int>(index), data,
                            static_cast<uint8_t>(r.Get(hm_side_soldier_record::flag)));
     session_.CountRecordApplied();
-}
-
-// ---- order nodes ----
-
-size_t WriteOrderNodeMessage(const OrderNode& node, uint32_t type, int32_t deployingFlag, uint8_t* message, size_t capacity) {
-    const int count = std::clamp(node.waypointCount, 0, static_cast<int>(kMaxWaypoints));
-    // 100 + 8 per waypoint: the last 8 bytes carry nothing.
-    const size_t size = kOrderNodeBaseSize + 8 * static_cast<size_t>(count);
-    if (capacity < size) return 0;
-    using namespace order_node;
-    WireWriter w(message, size);
-    w.Put(kMessageTypeField, type);
-    w.Put(kind, node.kind);
-    w.Put(teamClass, node.teamClass);
-    w.Put(value12, node.editedWaypoint);
-    w.Put(byte16, node.editingWaypoint);
-    const bool owner = count > 0 && node.waypointTeam != nullptr;
-    w.Put(waypointOwner, owner ? node.waypointTeam->id : -1);
-    w.Put(waypointOwnerSide, owner ? node.waypointTeam->side : 255);
-    w.Put(targetX, node.targetX);
-    w.Put(targetY, node.targetY);
-    w.Put(marker, node.markerPicture);
-    w.Put(word34, node.facingArc);
-    w.Put(team, node.teamId);
-    w.Put(teamSide, node.side);
-    w.Put(targetTeam, node.targetTeamId);
-    w.Put(targetTeamSide, node.targetSide);
-    w.Put(kept44, node.reservedA);
-    w.Put(kept46, node.reservedB);
-    w.Put(targetElement, node.element);
-    w.Put(kept48, node.direction);
-    w.Put(commandType, node.commandType);
-    w.Put(targetTileX, node.cellColumn);
-    w.Put(targetTileY, node.cellRow);
-    w.Put(targetFacing, node.cellSub);
-    w.Put(kept66, node.relayA, 0);
-    w.Put(kept66, node.relayB, 1);
-    w.Put(kept66, node.routeKind, 2);
-    w.Put(move1, node.modeA);
-    w.Put(move2, node.modeB);
-    w.Put(kept80, node.duration);
-    w.Put(kept82, node.relayFlag);
-    w.Put(deploying, deployingFlag);
-    w.Put(waypointCount, count);
-    for (int k = 0; k < count; ++k) {
-        uint8_t* at = message + kWaypointsOffset + 8 * static_cast<size_t>(k);
-        WireStore(at, 4, WireOrder::Little, static_cast<uint32_t>(node.waypoints[k].x));
-        WireStore(at + 4, 4, WireOrder::Little, static_cast<uint32_t>(node.waypoints[k].y));
-    }
-    return size;
-}
-
-bool ReadOrderNodeMessage(const uint8_t* message, size_t length, OrderNode* node) {
-    using namespace order_node;
-    const WireReader r(message, length);
-    if (!r.Covers(waypointCount)) return false;
-    const int64_t count = r.Get(waypointCount);
-    if (count < 0 || count > static_cast<int64_t>(kMaxWaypoints)) return false;
-    if (length < kOrderNodeBaseSize + 8 * static_cast<size_t>(count)) return false;
-    node->kind = static_cast<int32_t>(r.Get(kind));
-    node->teamClass = static_cast<int32_t>(r.Get(teamClass));
-    node->editedWaypoint = static_cast<int32_t>(r.Get(value12));
-    node->editingWaypoint = static_cast<uint8_t>(r.Get(byte16));
-    const int64_t ownerSide = r.Get(waypointOwnerSide);
-    node->waypointTeam = ValidSide(ownerSide) ? FindTeam(static_cast<int>(ownerSide), static_cast<int>(r.Get(waypointOwner))) : nullptr;
-    node->targetX = static_cast<int32_t>(r.Get(targetX));
-    node->targetY = static_cast<int32_t>(r.Get(targetY));
-    node->markerPicture = static_cast<uint16_t>(r.Get(marker));
-    node->facingArc = static_cast<uint16_t>(r.Get(word34));
-    const int64_t side = r.Get(teamSide);
-    node->teamId = static_cast<int16_t>(r.Get(team));
-    node->side = static_cast<uint8_t>(side);
-    node->team = ValidSide(side) ? FindTeam(static_cast<int>(side), node->teamId) : nullptr;
-    const int64_t targetSide = r.Get(targetTeamSide);
-    node->targetTeamId = static_cast<int16_t>(r.Get(targetTeam));
-    node->targetSide = static_cast<uint8_t>(targetSide);
-    node->targetTeam = ValidSide(targetSide) ? FindTeam(static_cast<int>(targetSide), node->targetTeamId) : nullptr;
-    node->reservedA = static_cast<int16_t>(r.Get(kept44));
-    node->reservedB = static_cast<uint8_t>(r.Get(kept46));
-    node->element = CheckedElementRef(r.Get(targetElement));
-    node->direction = static_cast<uint8_t>(r.Get(kept48));
-    node->commandType = static_cast<int32_t>(r.Get(commandType));
-    node->cellColumn = static_cast<int32_t>(r.Get(targetTileX));
-    node->cellRow = static_cast<int32_t>(r.Get(targetTileY));
-    node->cellSub = static_cast<uint8_t>(r.Get(targetFacing));
-    node->relayA = static_cast<int16_t>(r.Get(kept66, 0));
-    node->relayB = static_cast<int16_t>(r.Get(kept66, 1));
-    node->routeKind = static_cast<int16_t>(r.Get(kept66, 2));
-    node->modeA = static_cast<int32_t>(r.Get(move1));
-    node->modeB = static_cast<int32_t>(r.Get(move2));
-    node->duration = static_cast<int16_t>(r.Get(kept80));
-    node->relayFlag = static_cast<uint8_t>(r.Get(kept82));
-    node->waypointCount = static_cast<int32_t>(count);
-    for (int64_t k = 0; k < count; ++k) {
-        const uint8_t* at = message + kWaypointsOffset + 8 * static_cast<size_t>(k);
-        node->waypoints[k].x = static_cast<int32_t>(WireLoad(at, 4, WireOrder::Little));
-        node->waypoints[k].y = static_cast<int32_t>(WireLoad(at + 4, 4, WireOrder::Little));
-    }
-    return true;
 }

@@ -44,7 +44,11 @@ struct SoldierExtras {
 };
 
 // The values of a team's HM_TEAM that no battle record holds: bytes kept,
-// the synchronised block and the computed values the host sent last.
+// the synchronised block and the computed values the host sent last. The
+// position state is the team's alert state (0 in deployment) and the limber
+// state its carried flag; the joiner stores both into the team as well. The
+// current order's type, flag and mode travel in the team's shown order
+// fields.
 struct TeamExtras {
     uint8_t kept86 = 0;
     uint8_t kept108 = 0;
@@ -52,9 +56,6 @@ struct TeamExtras {
     std::array<int16_t, 16> syncWords{};
     std::array<int16_t, 12> syncWords2{};
     uint8_t syncByte = 0;
-    int32_t orderType = -1;
-    int32_t orderFlag = 1;
-    int32_t orderMode = 3;
     uint8_t rangeClass = 0;
     uint8_t known = 0;
     uint16_t barColour = 0;
@@ -124,6 +125,12 @@ struct NetRecordEffects {
     virtual void AfterTablesResized() {}
 };
 
+class CommandOrder;
+// HM_TEAM's current order values of a command order: its type (an engage
+// order, type 7, of the variant as 15), its automatic flag and its second
+// mode; -1, 1 and 3 (and false) without an order.
+bool TeamOrderWireValues(const CommandOrder* order, int32_t* type, int32_t* flag, int32_t* mode);
+
 // Limits on the table sizes a host may ask a joiner for.
 struct BattleTableSizes {
     std::array<int32_t, 2> soldiers{};
@@ -142,6 +149,10 @@ BattleTableSizes CurrentBattleTableSizes();
 // Resizes the current battle's tables to zeroed records (every team slot an
 // empty team) and resets the contact grid. The sizes must be allowed.
 void ResizeBattleTables(const BattleTableSizes& sizes);
+
+// The most HM_ORDER_NODE markers the joiner keeps for one team (or one
+// side's team -1): an honest host has a team's order and its replacement.
+inline constexpr int kMaxOrderNodesPerTeam = 4;
 
 // Why a record message was refused on the joiner.
 enum class RecordRefusal : uint8_t {
@@ -177,6 +188,9 @@ public:
     bool BuildVehicleRecord(int side, int index, uint8_t* message);
     bool BuildVehiclePartial(int side, int index, uint8_t* message);
     bool BuildWeaponRecord(int index, uint8_t* message);
+    // HM_MAP_DAMAGE of a slot of the map-damage table (NetReplication sends
+    // it by the bundle rule).
+    bool BuildMapDamage(int slot, uint8_t* message);
     // Computes the display values and writes them back (BuildSoldierRecord and
     // the comparisons call it).
     void RefreshSoldierDisplay(int side, int index);
@@ -190,10 +204,8 @@ public:
     bool WriteWeaponImage(int index, uint8_t* image) const;
 
     // ---- host: direct senders ----
-    bool SendMapDamage(int slot);
     bool SendOrderNode(const OrderNode& node);
     bool SendWorldReset();
-    bool SendTeamCount(int side);
     bool SendAck();
     // The null form when `record` is null.
     bool SendCampaignBattleSetup(const uint8_t* record18);
@@ -214,6 +226,13 @@ public:
     void OnBattleSetup(const uint8_t* m, size_t n);
     void OnTurnOrders(const uint8_t* m, size_t n);
     void OnSideSoldierRecord(const uint8_t* m, size_t n);
+
+    // Joiner: resizes the battle tables (HM_RESET_WORLD, the snapshot) and
+    // empties the extras. The view lets go of its records first
+    // (BeforeTablesResized); the order nodes of the submitted and active lists
+    // keep theirs: each team they point at is looked up again by side and
+    // index in the new tables (none when the new tables have no such slot).
+    void ResizeTables(const BattleTableSizes& sizes);
 
     // Refused messages by reason (joiner).
     uint32_t Refused(RecordRefusal reason) const { return refused_[static_cast<size_t>(reason)]; }
@@ -240,15 +259,6 @@ private:
     ReplicaExtras extras_;
     std::array<uint32_t, static_cast<size_t>(RecordRefusal::Count)> refused_{};
 };
-
-// Order nodes on the wire (HM_ORDER_NODE, JM_ORDER_NODE): the message size
-// for the node's waypoints, and the node from a message (team ids resolved
-// to the side's team records; none for -1 or an id out of range). `deploying`
-// is offset 84 (the joiner's form only). False when the message is shorter
-// than its waypoints or counts more than 20.
-inline constexpr size_t kOrderNodeBaseSize = 100;
-size_t WriteOrderNodeMessage(const OrderNode& node, uint32_t type, int32_t deploying, uint8_t* message, size_t capacity);
-bool ReadOrderNodeMessage(const uint8_t* message, size_t length, OrderNode* node);
 
 // The 68-byte soldier data block of HM_SIDE_SOLDIER_RECORD, field by field
 // (little-endian, in record order).

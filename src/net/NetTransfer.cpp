@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/FileLayer.h"
@@ -138,36 +139,86 @@ void NetTransfer::InstallHandlers() {
 void NetTransfer::Fail(const std::string& reason) {
     ++failures_;
     effects_->TransferFailed(reason);
-    NetSession& session = pump_.Session();
-    if (session.IsHost()) {
-        // The host's waits end too: the saved-game wait on its done flag
-        // (it reports no success: the failure went to TransferFailed).
-        if (session.hostTransferState == 1) pump_.SetSavedGameSent(true);
-        if (session.hostTransferState != 0) RestoreBanner();
-        session.hostTransferState = 0;
-    } else {
-        // The wait for the file ends.
-        session.joinerTransferState = 0;
-    }
+    // The joiner's wait for the file ends, and knows it failed.
+    pump_.Session().joinerTransferState = 0;
+    pump_.NoteTransferFailed();
+}
+
+void NetTransfer::FailRequest(int state, const std::string& reason) {
+    ++failures_;
+    effects_->TransferFailed(reason);
+    if (state < 1 || state > 4) return;
+    // Its waits end, without success: the saved-game wait on its done mark,
+    // WaitTransferSent on the outcome.
+    outcome_[static_cast<size_t>(state)] = Pending(state) ? Outcome::Pending : Outcome::Failed;
+    if (state == 1 && !Pending(1)) pump_.SetSavedGameDone(false);
+    const bool wasBusy = pump_.Session().hostTransferState != 0;
+    UpdateHostState();
+    if (wasBusy && pump_.Session().hostTransferState == 0) RestoreBanner();
 }
 
 // ---- host ----
 
-bool NetTransfer::TransferFile(const std::string& path, uint8_t kind) {
+bool NetTransfer::Pending(int state) const {
+    if (state == 0) return false;
+    if (outgoing_ != nullptr && current_.state == state) return true;
+    for (const Request& r : queued_) {
+        if (r.state == state) return true;
+    }
+    for (const int s : sent_) {
+        if (s == state) return true;
+    }
+    return false;
+}
+
+void NetTransfer::UpdateHostState() {
+    int state = 0;
+    if (!sent_.empty()) {
+        state = sent_.front();
+    } else if (outgoing_ != nullptr && current_.state != 0) {
+        state = current_.state;
+    } else {
+        for (const Request& r : queued_) {
+            if (r.state != 0) {
+                state = r.state;
+                break;
+            }
+        }
+    }
+    pump_.Session().hostTransferState = state;
+}
+
+bool NetTransfer::TransferFile(const std::string& path, uint8_t kind, int state) {
     if (kind < TRANSFER_SAVED_GAME || kind > TRANSFER_BATTLE_SNAPSHOT) return false;
-    if (!pump_.Session().IsHost() || !pump_.Session().Peer().link) return false;
+    if (!pump_.Session().IsHost() || !pump_.Session().Peer().link) {
+        FailRequest(state, "no game link");
+        return false;
+    }
     std::string source = path;
     if (kind == TRANSFER_USER_SCENARIO) {
         const std::string base = PlainBaseName(path);
         if (base.empty()) {
-            Fail("no scenario file name");
+            FailRequest(state, "no scenario file name");
             return false;
         }
         source = folders_.userScenarios + base;
     }
-    queued_.push_back({source, kind});
-    if (outgoing_ != nullptr) return true;  // waits for the open transfer
-    return StartNext();
+    // The same file already on its way: the request adds nothing.
+    const auto same = [&](const Request& r) { return r.kind == kind && r.path == source; };
+    if ((outgoing_ != nullptr && same(current_)) || std::any_of(queued_.begin(), queued_.end(), same)) {
+        ++droppedRequests_;
+        return true;
+    }
+    queued_.push_back({source, kind, state});
+    if (state >= 1 && state <= 4) outcome_[static_cast<size_t>(state)] = Outcome::Pending;
+    if (state == 1) pump_.ClearSavedGameDone();
+    if (outgoing_ != nullptr) {
+        UpdateHostState();
+        return true;  // waits for the open transfer
+    }
+    const bool started = StartNext();
+    UpdateHostState();
+    return started;
 }
 
 bool NetTransfer::StartNext() {
@@ -177,24 +228,25 @@ bool NetTransfer::StartNext() {
         std::vector<uint8_t> data;
         std::vector<uint8_t> packed;
         if (!ReadWholeFile(request.path, kMaxTransferBytes, &data)) {
-            Fail("cannot read " + request.path);
+            FailRequest(request.state, "cannot read " + request.path);
             continue;
         }
         if (!PackTransferFile(request.kind, data, &packed)) {
-            Fail("cannot pack " + request.path);
+            FailRequest(request.state, "cannot pack " + request.path);
             continue;
         }
         const std::string sendPath = folders_.temp + kTransferSendName;
         if (!WriteWholeFile(sendPath, packed)) {
-            Fail("cannot write " + sendPath);
+            FailRequest(request.state, "cannot write " + sendPath);
             continue;
         }
         outgoing_ = std::fopen(sendPath.c_str(), "rb");
         if (outgoing_ == nullptr) {
-            Fail("cannot open " + sendPath);
+            RemoveFile(sendPath);
+            FailRequest(request.state, "cannot open " + sendPath);
             continue;
         }
-        outgoingKind_ = request.kind;
+        current_ = request;
         NetPeer& peer = pump_.Session().Peer();
         peer.transferOpen = true;
         peer.chunkCounter = 0;
@@ -232,7 +284,12 @@ void NetTransfer::StepOutgoing() {
     std::fclose(outgoing_);
     outgoing_ = nullptr;
     peer.transferOpen = false;
+    // The transfer file has done its work; the next request writes its own.
+    RemoveFile(folders_.temp + kTransferSendName);
+    if (current_.state != 0) sent_.push_back(current_.state);
+    current_ = Request{};
     if (!queued_.empty()) StartNext();
+    UpdateHostState();
 }
 
 void NetTransfer::ShowSendBanner() {
@@ -258,11 +315,10 @@ bool NetTransfer::SendSavedGame() {
     if (!pump_.Effects().IsNetworkGame()) return false;
     const std::string base = PlainBaseName(effects_->SetupFileName());
     if (base.empty()) {
-        Fail("no saved game name");
+        FailRequest(1, "no saved game name");
         return false;
     }
-    if (!TransferFile(folders_.savedGames + base, TRANSFER_SAVED_GAME)) return false;
-    pump_.Session().hostTransferState = 1;
+    if (!TransferFile(folders_.savedGames + base, TRANSFER_SAVED_GAME, 1)) return false;
     ShowSendBanner();
     return true;
 }
@@ -270,8 +326,7 @@ bool NetTransfer::SendSavedGame() {
 bool NetTransfer::SendScenarioFile() {
     if (!pump_.Effects().IsNetworkGame()) return false;
     const bool user = effects_->SetupIsUserScenario();
-    if (!TransferFile(effects_->SetupFileName(), user ? TRANSFER_USER_SCENARIO : TRANSFER_GAME_FILE)) return false;
-    pump_.Session().hostTransferState = 2;
+    if (!TransferFile(effects_->SetupFileName(), user ? TRANSFER_USER_SCENARIO : TRANSFER_GAME_FILE, 2)) return false;
     ShowSendBanner();
     return true;
 }
@@ -280,42 +335,52 @@ bool NetTransfer::SendBattleSnapshot() {
     if (!pump_.Effects().IsNetworkGame()) return false;
     const std::string path = folders_.temp + kSnapshotSendName;
     if (!WriteBattleSnapshot(records_, path)) {
-        Fail("cannot write the battle snapshot");
+        FailRequest(4, "cannot write the battle snapshot");
         return false;
     }
-    if (!TransferFile(path, TRANSFER_BATTLE_SNAPSHOT)) return false;
-    pump_.Session().hostTransferState = 4;
+    if (!TransferFile(path, TRANSFER_BATTLE_SNAPSHOT, 4)) return false;
     ShowSendBanner();
     return true;
 }
 
-void NetTransfer::CompletionStep(int state) {
-    if (Sending()) return;
-    NetSession& session = pump_.Session();
-    if (state == 1) pump_.SetSavedGameSent(true);
+void NetTransfer::Complete(int state) {
+    if (state == 1) {
+        pump_.SetSavedGameDone(true);
+        if (effects_->SetupGameKind() == 1) {
+            const std::string base = PlainBaseName(effects_->SetupFileName());
+            if (!base.empty()) RemoveFile(folders_.savedGames + base);
+        }
+    }
     if (state == 4) {
         records_.SendAck();
-        session.Peer().flags |= kPeerStatePushed;
+        pump_.Session().Peer().flags |= kPeerStatePushed;
     }
-    session.hostTransferState = 0;
-    RestoreBanner();
-    RemoveFile(folders_.temp + kTransferSendName);
-    if (state == 1 && effects_->SetupGameKind() == 1) {
-        const std::string base = PlainBaseName(effects_->SetupFileName());
-        if (!base.empty()) RemoveFile(folders_.savedGames + base);
+    // A later request of the same state may still be on its way.
+    outcome_[static_cast<size_t>(state)] = Pending(state) ? Outcome::Pending : Outcome::Done;
+}
+
+void NetTransfer::CompletionStep(int state) {
+    bool completed = false;
+    while (!sent_.empty() && sent_.front() == state) {
+        sent_.pop_front();
+        Complete(state);
+        completed = true;
     }
+    if (!completed) return;
+    UpdateHostState();
+    if (pump_.Session().hostTransferState == 0) RestoreBanner();
 }
 
 bool NetTransfer::WaitTransferSent(int state) {
     NetSession& session = pump_.Session();
     uint32_t lastDraw = PlatformTicksMs();
-    while (session.hostTransferState == state && state != 0) {
+    while (Pending(state)) {
         if (pump_.Effects().IsEscapeDown() || pump_.Effects().HasPeerEndedBattle()) {
             pump_.NetDropGameLink();
             return false;
         }
         pump_.PumpNetworkGame();
-        if (session.hostTransferState != state) break;
+        if (!Pending(state)) break;
         GameTransport* t = session.Transport();
         if (t == nullptr || !t->IsGameLinkUp()) return false;
         // Each round sends a chunk; with nothing left to send it waits on the
@@ -327,7 +392,30 @@ bool NetTransfer::WaitTransferSent(int state) {
             pump_.Effects().DrawFrameAndPumpMessages();
         }
     }
-    return session.hostTransferState == 0;
+    return state >= 1 && state <= 4 && outcome_[static_cast<size_t>(state)] == Outcome::Done;
+}
+
+void NetTransfer::Reset() {
+    NetSession& session = pump_.Session();
+    const bool busy = session.hostTransferState != 0 || outgoing_ != nullptr || !queued_.empty() || !sent_.empty();
+    for (int state = 1; state <= 4; ++state) {
+        if (!Pending(state)) continue;
+        outcome_[static_cast<size_t>(state)] = Outcome::Failed;
+        if (state == 1) pump_.SetSavedGameDone(false);
+    }
+    if (outgoing_ != nullptr) {
+        std::fclose(outgoing_);
+        outgoing_ = nullptr;
+        RemoveFile(folders_.temp + kTransferSendName);
+    }
+    session.Peer().transferOpen = false;
+    queued_.clear();
+    sent_.clear();
+    current_ = Request{};
+    session.hostTransferState = 0;
+    if (busy) RestoreBanner();
+    AbortIncoming();
+    session.joinerTransferState = 0;
 }
 
 // ---- joiner ----
@@ -343,7 +431,7 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
     const WireReader r(m, n);
     const int64_t kind = r.Get(hm_transfer_start::kind);
     const int64_t size = r.Get(hm_transfer_start::size);
-    if (kind < TRANSFER_SAVED_GAME || kind > TRANSFER_BATTLE_SNAPSHOT || size > kMaxTransferBytes) {
+    if (kind < TRANSFER_SAVED_GAME || kind > TRANSFER_BATTLE_SNAPSHOT || size > kMaxTransferFileBytes) {
         Fail("a transfer start out of range");
         return;
     }
@@ -428,7 +516,7 @@ void NetTransfer::ProgressStep(int state) {
 bool NetTransfer::ReceiveTransferFile() {
     const std::string path = folders_.temp + kTransferReceiveName;
     std::vector<uint8_t> file;
-    const bool read = ReadWholeFile(path, kMaxTransferBytes + kTransferHeaderSize, &file);
+    const bool read = ReadWholeFile(path, kMaxTransferFileBytes, &file);
     RemoveFile(path);
     if (!read) {
         Fail("the received file is missing");

@@ -9,11 +9,16 @@
 // compressed into a buffer of compressBound's size, so a file that does not
 // shrink travels too.
 //
-// One transfer at a time: a request made while one streams waits its turn.
+// One transfer at a time: a request made while one streams waits its turn,
+// and each request keeps its own completion (the saved game's done mark, the
+// snapshot's acknowledge), run when its own last chunk is out. A request for
+// a file that is already queued or streaming is dropped and counted, so a
+// joiner repeating control 6 makes the host read and pack the file once.
 // Peer data never ends the program: a file that cannot be opened or written,
 // a full disk or a damaged transfer is reported, the transfer fails and the
 // wait ends. The joiner writes only into its own Temp, "Saved Games" and
 // "User Scenarios" folders, under a plain base name.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,9 +39,13 @@ enum TransferKind : uint8_t {
 
 inline constexpr size_t kTransferHeaderSize = 9;
 inline constexpr size_t kTransferChunkBytes = 1024;
-// The largest file either side packs or unpacks, and the largest transfer
-// file a joiner accepts.
+// The largest file either side packs or unpacks.
 inline constexpr uint32_t kMaxTransferBytes = 64u << 20;
+// The largest transfer file: the largest file packed, which may not shrink
+// (the header and zlib's compressBound of kMaxTransferBytes).
+inline constexpr uint32_t kMaxTransferFileBytes =
+    kTransferHeaderSize + kMaxTransferBytes + (kMaxTransferBytes >> 12) + (kMaxTransferBytes >> 14) +
+    (kMaxTransferBytes >> 25) + 13;
 
 inline constexpr const char* kTransferSendName = "netTranSend.adb";
 inline constexpr const char* kTransferReceiveName = "netTranRecv.adb";
@@ -94,24 +103,40 @@ public:
 
     // ---- host ----
     // Packs the file and starts streaming it, or queues it behind the open
-    // transfer. Kind 2 names a file of the user scenarios folder. False when
-    // the file cannot be read or packed (reported; nothing is sent).
-    bool TransferFile(const std::string& path, uint8_t kind);
+    // transfer. Kind 2 names a file of the user scenarios folder. `state` is
+    // the host transfer state whose completion step finishes it (1, 2, 4; 0
+    // none). False when the file cannot be read or packed (reported; nothing
+    // is sent). True without a second copy when the same file of the same
+    // kind is already queued or streaming (counted, DroppedRequests).
+    bool TransferFile(const std::string& path, uint8_t kind, int state = 0);
     // Joiner control 6, 7 and the end of the host's load.
     bool SendSavedGame();
     bool SendScenarioFile();
     bool SendBattleSnapshot();
     // The chunk step of each host receive step.
     void StepOutgoing();
-    // The completion step for the host transfer state (1, 2 or 4): when the
-    // last chunk is out, the transfer is done (HM_ACK and the pushed bit for
-    // the snapshot), the state 0, the banner restored or hidden and the
-    // transfer file deleted (and a single battle's saved game).
+    // The completion step for the host transfer state (1, 2 or 4): each
+    // transfer of that state whose last chunk is out is done (the saved
+    // game's done mark and, for a single battle, the saved game deleted;
+    // HM_ACK and the pushed bit for the snapshot). The host transfer state is
+    // then the oldest unfinished transfer's (0 when none), and with none left
+    // the banner is restored or hidden.
     void CompletionStep(int state);
-    // Host: until the transfer of `state` has completed; Escape or the peer
-    // ending the battle drops the link. False when it did not complete.
+    // Host: until every transfer of `state` has completed or failed; Escape
+    // or the peer ending the battle drops the link. True only when the last
+    // one completed.
     bool WaitTransferSent(int state);
     bool Sending() const { return outgoing_ != nullptr || !queued_.empty(); }
+    // Whether a transfer of `state` is queued, streaming or waits for its
+    // completion step.
+    bool Pending(int state) const;
+    // Requests dropped because the same file was queued or streaming.
+    uint32_t DroppedRequests() const { return droppedRequests_; }
+
+    // The network battle session's reset (a battle's teardown): every open,
+    // queued or unfinished transfer ends without its completion, as failed,
+    // and the transfer files are deleted; the transfer states become 0.
+    void Reset();
 
     // ---- joiner ----
     void OnTransferStart(const uint8_t* m, size_t n);
@@ -134,8 +159,18 @@ public:
     bool SnapshotLoaded() const { return snapshotLoaded_; }
 
 private:
+    struct Request {
+        std::string path;
+        uint8_t kind = 0;
+        int state = 0;
+    };
     bool StartNext();
+    // A host transfer of `state` failed (0: none waits for it).
+    void FailRequest(int state, const std::string& reason);
+    // The joiner's transfer failed.
     void Fail(const std::string& reason);
+    void Complete(int state);
+    void UpdateHostState();
     void AbortIncoming();
     // Unpacks the file that arrived whole (and loads it when it is the
     // battle snapshot).
@@ -147,14 +182,15 @@ private:
     NetRecords& records_;
     TransferFolders folders_;
     NetTransferEffects* effects_;
-    // Host.
-    struct Request {
-        std::string path;
-        uint8_t kind;
-    };
+    // Host: the queue, the request streaming, and the states of requests
+    // whose last chunk is out, oldest first, waiting for their completion.
     std::deque<Request> queued_;
     std::FILE* outgoing_ = nullptr;
-    uint8_t outgoingKind_ = 0;
+    Request current_;
+    std::deque<int> sent_;
+    enum class Outcome : uint8_t { None, Pending, Done, Failed };
+    std::array<Outcome, 5> outcome_{};
+    uint32_t droppedRequests_ = 0;
     std::string savedBanner_;
     bool bannerSaved_ = false;
     // Joiner.

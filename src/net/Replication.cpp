@@ -5,6 +5,7 @@
 
 #include "battle/units/BattleRecords.h"
 #include "core/StateHasher.h"
+#include "net/HostEvents.h"
 #include "net/NetPump.h"
 
 namespace {
@@ -486,18 +487,30 @@ void NetReplication::SendTeamFull(int side, int index) {
     if (!Active()) return;
     const BattleTeam* t = FindTeam(side, index);
     if (t == nullptr) return;
-    // The count goes by the bundle rule, so it keeps its place before the team.
-    uint8_t m[8];
-    WireWriter w(m, sizeof m);
-    w.Put(kMessageTypeField, HM_TEAM_COUNT);
-    w.Put(hm_team_count::side, side);
-    w.Put(hm_team_count::teamsInUse, TeamsInUse(side));
-    SendRecordMessage(m, sizeof m);
+    SendTeamCount(side);
     SendTeamByComparison(side, index);
     for (int k = 0; k < kMemberSlots; ++k) {
         if (FindSoldier(side, t->data.members[k]) != nullptr) SendSoldierByComparison(side, t->data.members[k], 255);
     }
     if (TeamVehicle(*t) != nullptr) SendVehicleRecord(side, TeamVehicleIndex(*t), false);
+}
+
+bool NetReplication::SendMapDamage(int slot) {
+    if (!CanBuild()) return false;
+    uint8_t m[20];
+    if (!records_.BuildMapDamage(slot, m)) return false;
+    return SendRecordMessage(m, sizeof m);
+}
+
+bool NetReplication::SendTeamCount(int side) {
+    if (!ValidSide(side)) return false;
+    // By the bundle rule, so it keeps its place before the team behind it.
+    uint8_t m[8];
+    WireWriter w(m, sizeof m);
+    w.Put(kMessageTypeField, HM_TEAM_COUNT);
+    w.Put(hm_team_count::side, side);
+    w.Put(hm_team_count::teamsInUse, TeamsInUse(side));
+    return SendRecordMessage(m, sizeof m);
 }
 
 void NetReplication::SendTeamMembers(int side, int index) {
@@ -536,7 +549,7 @@ void NetReplication::SendWeaponState(int index) {
     if (WeaponDiffers(index)) SendWeaponRecord(index, false);
 }
 
-void NetReplication::SendTeamPlacement(int side, int index) {
+void NetReplication::SendPlacementRecords(int side, int index) {
     if (!Active()) return;
     const BattleTeam* t = FindTeam(side, index);
     if (t == nullptr) return;
@@ -545,12 +558,14 @@ void NetReplication::SendTeamPlacement(int side, int index) {
     for (int k = 0; k < kMemberSlots; ++k) {
         if (FindSoldier(side, t->data.members[k]) != nullptr) SendSoldierUpdate(side, t->data.members[k]);
     }
-    uint8_t m[8];
-    WireWriter w(m, sizeof m);
-    w.Put(kMessageTypeField, HM_TEAM_PLACED);
-    w.Put(hm_team_placed::side, side);
-    w.Put(hm_team_placed::team, index);
-    SendRecordMessage(m, sizeof m);
+}
+
+void NetReplication::SendTeamPlacement(int side, int index) {
+    if (!Active() || FindTeam(side, index) == nullptr) return;
+    SendPlacementRecords(side, index);
+    // HM_TEAM_PLACED goes at once: the records ahead of it leave first.
+    FlushBundle();
+    NetSendTeamPlaced(pump_, side, index);
 }
 
 // ---- the bundle ----
@@ -624,6 +639,9 @@ void NetReplication::PushFullState() {
     NetSession& session = pump_.Session();
     if (!session.IsHost() || !session.Peer().link || !records_.Effects().IsInBattle()) return;
     NetPeer& peer = session.Peer();
+    // What the bundle holds was built before the push: it goes first, so
+    // nothing of it lands after the reset on zeroed records.
+    FlushBundle();
     if ((peer.flags & kPeerKeepWorld) == 0) records_.SendWorldReset();
     BuildCaches();
     for (int side = 0; side < 2; ++side) {
@@ -640,13 +658,8 @@ void NetReplication::PushFullState() {
     const std::array<uint16_t, 2> morale = pe.MoraleValues();
     const std::array<int16_t, 2> start = records_.Effects().StartMorale();
     const auto status = [&](int code, int32_t first, int32_t second) {
-        uint8_t m[20];
-        WireWriter w(m, sizeof m);
-        w.Put(kMessageTypeField, HM_BATTLE_STATUS);
-        w.Put(hm_battle_status::status, code);
-        w.Put(hm_battle_status::result, pe.BattleResult());
-        w.Put(hm_battle_status::first, first);
-        w.Put(hm_battle_status::second, second);
+        uint8_t m[kBattleStatusSize];
+        WriteBattleStatusMessage(m, code, pe.BattleResult(), first, second);
         SendRecordMessage(m, sizeof m);
     };
     status(pe.BattleStatus(), morale[0], morale[1]);

@@ -90,8 +90,16 @@ public:
     void SendTeamVehicleFull(int side, int index);
     void SendVehicleState(int side, int index);
     void SendWeaponState(int index);
+    // HM_MAP_DAMAGE of a slot, by the bundle rule, once the world reset went.
+    bool SendMapDamage(int slot);
+    // HM_TEAM_COUNT of a side, by the bundle rule (it keeps its place before
+    // the team record behind it).
+    bool SendTeamCount(int side);
     // The host's placement: the team by the deployment rule, its vehicle,
-    // each member by the deployment rule, then HM_TEAM_PLACED.
+    // each member by the deployment rule (SendPlacementRecords), then
+    // HM_TEAM_PLACED at once (NetSendTeamPlaced). A caller that sends
+    // HM_TEAM_PLACED itself takes the records only.
+    void SendPlacementRecords(int side, int index);
     void SendTeamPlacement(int side, int index);
     // A soldier or team by comparison: full, nothing or a delta.
     void SendSoldierByComparison(int side, int index, int slot);

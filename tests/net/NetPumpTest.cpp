@@ -455,7 +455,8 @@ TEST(NetPump, WaitForPeerSignal) {
 
 // The joiner's file waits: the snapshot wait (state 4) and the scenario
 // request (control 6 first, state 1) run until the transfer step sets the
-// state to 0; Escape drops the game link and ends them.
+// state to 0; Escape drops the game link and ends them without success, and
+// so does a failed transfer.
 TEST(NetPump, JoinerFileWaits) {
     SteppingClock clock(10);
     PumpFixture joiner(false);
@@ -464,9 +465,16 @@ TEST(NetPump, JoinerFileWaits) {
     EXPECT_TRUE(joiner.Sent().empty());
     EXPECT_TRUE(joiner.pump.NetRequestScenarioFile());
     EXPECT_EQ(joiner.Sent(), (std::vector<std::vector<uint8_t>>{{3, 0, 0, 0, 6, 0, 0, 0}}));
+    joiner.effects.onDraw = [&] {
+        joiner.pump.NoteTransferFailed();
+        joiner.session.joinerTransferState = 0;
+    };
+    EXPECT_FALSE(joiner.pump.NetWaitForBattleSnapshot());
+    EXPECT_FALSE(joiner.pump.NetRequestScenarioFile());
+    joiner.Sent();
     joiner.effects.onDraw = nullptr;
     joiner.effects.escape = true;
-    EXPECT_TRUE(joiner.pump.NetWaitForBattleSnapshot());
+    EXPECT_FALSE(joiner.pump.NetWaitForBattleSnapshot());
     EXPECT_FALSE(joiner.transport.IsGameLinkUp());
     EXPECT_EQ(joiner.effects.log, (std::vector<std::string>{"sound R", "peer ended"}));
 }
@@ -535,7 +543,7 @@ TEST(NetPump, CampaignSaveCarriesTheSharedRandomTable) {
     host.effects.table.readIndex = 3;
     int draws = 0;
     host.effects.onDraw = [&] {
-        if (++draws == 2) host.pump.SetSavedGameSent(true);
+        if (++draws == 2) host.pump.SetSavedGameDone(true);
     };
     EXPECT_TRUE(host.pump.NetSyncCampaignSave());
     EXPECT_FALSE(host.pump.SavedGameSent());

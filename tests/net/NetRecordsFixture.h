@@ -31,7 +31,16 @@ struct StubRecordEffects : NetRecordEffects {
     int SoldierRoundsLeft(const BattleSoldier& s) override { return s.stock[0][0]; }
     int SoldierDisplayState(const BattleSoldier& s) override { return 100 + s.posture; }
     int SoldierColourIndex(const BattleSoldier&, int) override { return 7; }
-    bool TeamCurrentOrder(const BattleTeam&, int32_t*, int32_t*, int32_t*) override { return false; }
+    // The current order every team reports (none when hasOrder is false).
+    bool hasOrder = false;
+    std::array<int32_t, 3> order{};
+    bool TeamCurrentOrder(const BattleTeam&, int32_t* type, int32_t* flag, int32_t* mode) override {
+        if (!hasOrder) return false;
+        *type = order[0];
+        *flag = order[1];
+        *mode = order[2];
+        return true;
+    }
     int TeamStatusCode(const BattleTeam& t, bool) override { return 20 + t.facing; }
     int TeamCanFire(const BattleTeam& t) override { return t.memberCount > 0 ? 1 : 0; }
     int TeamBarColour(const BattleTeam&, int) override { return 9; }

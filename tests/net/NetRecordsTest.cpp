@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/MapDamage.h"
+#include "net/BattleSnapshot.h"
+#include "net/OrderNodeWire.h"
 #include "NetRecordsFixture.h"
 
 using netfixture::NetPair;
@@ -276,36 +280,284 @@ TEST(NetRecords, OrderNodeRoundTripsAndResolvesTeamsOnlyInRange) {
     node.waypointCount = 2;
     node.waypoints[0] = {10, 20};
     node.waypoints[1] = {-30, 40};
-    uint8_t m[kOrderNodeBaseSize + 8 * kMaxWaypoints];
-    const size_t size = WriteOrderNodeMessage(node, HM_ORDER_NODE, 0, m, sizeof m);
+    uint8_t m[kMaxOrderNodeMessage];
+    const size_t size = WriteOrderNodeMessage(HM_ORDER_NODE, node, false, m, sizeof m);
     EXPECT_EQ(size, 116u);
     if (!OrderListsExist()) CreateOrderLists();
     ClearOrderLists();
-    OrderNodeList* list = GetActiveOrderList();
-    const int16_t before = list->count;
-    {
-        UnitsScope scope(p.joinerUnits);
-        OrderNode read;
-        ASSERT_TRUE(ReadOrderNodeMessage(m, size, &read));
-        EXPECT_EQ(read.kind, 12);
-        EXPECT_EQ(read.targetY, -8);
-        EXPECT_EQ(read.team, &TeamAt(1, 1));
-        EXPECT_EQ(read.targetTeam, nullptr);
-        EXPECT_EQ(read.targetTeamId, 5);
-        EXPECT_EQ(read.waypointCount, 2);
-        EXPECT_EQ(read.waypoints[1].x, -30);
-        // 21 waypoints, or fewer bytes than the count needs: refused.
-        uint8_t lying[kOrderNodeBaseSize + 8 * kMaxWaypoints];
-        std::memcpy(lying, m, size);
-        WireStore(lying + 88, 4, WireOrder::Little, 21);
-        EXPECT_FALSE(ReadOrderNodeMessage(lying, sizeof lying, &read));
-        EXPECT_FALSE(ReadOrderNodeMessage(m, size - 1, &read));
-    }
+    // 21 waypoints, or fewer bytes than the count needs: refused.
+    uint8_t lying[kMaxOrderNodeMessage + 8];
+    std::memcpy(lying, m, size);
+    WireStore(lying + 88, 4, WireOrder::Little, 21);
+    p.joiner.Records().OnOrderNode(lying, sizeof lying);
+    p.joiner.Records().OnOrderNode(m, size - 1);
+    EXPECT_EQ(p.joiner.Records().Refused(RecordRefusal::Index), 2u);
+    EXPECT_EQ(GetActiveOrderList()->count, 0);
     Deliver(p, m, size);
-    list = GetActiveOrderList();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count, before + 1);
+    const OrderNodeList* list = GetActiveOrderList();
+    ASSERT_EQ(list->count, 1);
+    const OrderNode& read = *list->first;
+    UnitsScope scope(p.joinerUnits);
+    EXPECT_EQ(read.kind, 12);
+    EXPECT_EQ(read.targetY, -8);
+    EXPECT_EQ(read.team, &TeamAt(1, 1));
+    EXPECT_EQ(read.targetTeam, nullptr);
+    EXPECT_EQ(read.targetTeamId, 5);
+    EXPECT_EQ(read.element, 7);
+    EXPECT_EQ(read.waypointCount, 2);
+    EXPECT_EQ(read.waypoints[1].x, -30);
     ClearOrderLists();
+}
+
+// A host cannot grow the joiner's markers without bound: nodes of no team of
+// the tables are refused, and a team keeps its newest few.
+TEST(NetRecords, OrderNodeMarkersStayBoundedPerTeam) {
+    NetPair p;
+    p.Push();
+    p.JoinerReceives();
+    if (!OrderListsExist()) CreateOrderLists();
+    ClearOrderLists();
+    struct Case {
+        const char* name;
+        uint8_t side;
+        int16_t team;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"side 7", 7, 0, false},
+        {"team 2 of side 1 (2 slots)", 1, 2, false},
+        {"team 3000", 0, 3000, false},
+        {"side 0's own node (team -1)", 0, -1, true},
+        {"team (1, 1)", 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        OrderNode node;
+        node.kind = 12;
+        node.side = c.side;
+        node.teamId = c.team;
+        uint8_t m[kMaxOrderNodeMessage];
+        const size_t size = WriteOrderNodeMessage(HM_ORDER_NODE, node, false, m, sizeof m);
+        const int16_t before = GetActiveOrderList()->count;
+        Deliver(p, m, size);
+        EXPECT_EQ(GetActiveOrderList()->count, before + (c.kept ? 1 : 0)) << c.name;
+    }
+    EXPECT_EQ(p.joiner.Records().Refused(RecordRefusal::Side), 1u);
+    EXPECT_EQ(p.joiner.Records().Refused(RecordRefusal::Index), 2u);
+    // Ten nodes of team (1, 0): the last four stay, oldest first.
+    for (int k = 0; k < 10; ++k) {
+        OrderNode node;
+        node.kind = 2;
+        node.side = 1;
+        node.teamId = 0;
+        node.targetX = 100 + k;
+        uint8_t m[kMaxOrderNodeMessage];
+        Deliver(p, m, WriteOrderNodeMessage(HM_ORDER_NODE, node, false, m, sizeof m));
+    }
+    std::vector<int32_t> kept;
+    for (const OrderNode* n = GetActiveOrderList()->first; n != nullptr; n = n->next) {
+        if (n->side == 1 && n->teamId == 0) kept.push_back(n->targetX);
+    }
+    EXPECT_EQ(kept, (std::vector<int32_t>{106, 107, 108, 109}));
+    EXPECT_EQ(GetActiveOrderList()->count, 2 + 4);
+    ClearOrderLists();
+}
+
+TEST(NetRecords, TeamOrderValuesOfACommandOrder) {
+    struct Case {
+        const char* name;
+        bool order;
+        int32_t type;
+        uint8_t variant;
+        uint32_t autoFlag;
+        int32_t modeB;
+        std::array<int32_t, 3> wire;  // type, flag, mode
+    };
+    const Case cases[] = {
+        {"no order", false, 0, 0, 0, 0, {-1, 1, 3}},
+        {"engage of the variant", true, 7, 1, 0, 2, {15, 0, 2}},
+        {"plain engage", true, 7, 0, 1, 3, {7, 1, 3}},
+        {"move, careful", true, 2, 0, 0, 1, {2, 0, 1}},
+        {"defend", true, 11, 1, 1, 3, {11, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        CommandOrderRecord order;
+        order.type = c.type;
+        order.variant = c.variant;
+        order.newOrderFlags = c.autoFlag;
+        order.modeB = c.modeB;
+        std::array<int32_t, 3> got{};
+        EXPECT_EQ(TeamOrderWireValues(c.order ? &order : nullptr, &got[0], &got[1], &got[2]), c.order) << c.name;
+        EXPECT_EQ(got, c.wire) << c.name;
+    }
+}
+
+// The order values travel in HM_TEAM at 168, 172 and 176 and land in the
+// joiner's shown order fields, which its roster reads.
+TEST(NetRecords, TeamOrderValuesReachTheJoinersShownOrder) {
+    struct Case {
+        const char* name;
+        bool peerBegan;
+        bool hasOrder;
+        std::array<int32_t, 3> hostOrder;    // the command layer's
+        std::array<int32_t, 3> stored;       // stored with the team
+        std::array<int32_t, 3> expected;
+    };
+    const Case cases[] = {
+        {"begun, an order", true, true, {15, 0, 2}, {13, 1, 0}, {15, 0, 2}},
+        {"begun, no order", true, false, {0, 0, 0}, {13, 1, 0}, {-1, 1, 3}},
+        {"deployment: the stored values", false, true, {15, 0, 2}, {13, 1, 0}, {13, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        NetPair p;
+        p.hostSession.SetPeerBegan(c.peerBegan);
+        p.hostRecordEffects.hasOrder = c.hasOrder;
+        p.hostRecordEffects.order = c.hostOrder;
+        {
+            UnitsScope scope(p.hostUnits);
+            BattleTeam& t = TeamAt(1, 0);
+            t.shownOrderCommand = static_cast<int16_t>(c.stored[0]);
+            t.shownOrderFlag = static_cast<uint8_t>(c.stored[1]);
+            t.shownOrderMove = static_cast<int16_t>(c.stored[2]);
+        }
+        p.Push();
+        p.JoinerReceives();
+        const std::vector<uint8_t> image = Image(p, false, 1, 1, 0);
+        EXPECT_EQ(static_cast<int32_t>(WireLoad(image.data() + 168, 4, WireOrder::Little)), c.expected[0]) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(WireLoad(image.data() + 172, 4, WireOrder::Little)), c.expected[1]) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(WireLoad(image.data() + 176, 4, WireOrder::Little)), c.expected[2]) << c.name;
+        UnitsScope scope(p.joinerUnits);
+        const BattleTeam& t = TeamAt(1, 0);
+        EXPECT_EQ(t.shownOrderCommand, c.expected[0]) << c.name;
+        EXPECT_EQ(t.shownOrderFlag, c.expected[1]) << c.name;
+        EXPECT_EQ(t.shownOrderMove, c.expected[2]) << c.name;
+    }
+}
+
+// The position state is the team's alert state in battle (0 in deployment)
+// and the limber state its carried flag: the joiner stores both, stamps an
+// enemy team's last seen position when its state drops to 0 and rebuilds a
+// gun's picture when the limber state changes.
+TEST(NetRecords, PositionAndLimberStatesTravelAndActOnTheJoiner) {
+    NetPair p;
+    p.Push();
+    p.JoinerReceives();
+    p.hostEffects.battlePhase = true;
+    p.hostSession.SetLocalBegan(true);
+    p.hostSession.SetPeerBegan(true);
+    struct Step {
+        const char* name;
+        uint8_t alert;     // host team (0, 1): side 0, the joiner's enemy
+        uint8_t carried;
+        uint8_t position;  // the joiner's stored state
+        int stamps;
+        int rebuilds;
+    };
+    const Step steps[] = {
+        {"alert 3", 3, 0, 3, 0, 0},
+        {"alert 5 is kept to 4", 5, 0, 4, 0, 0},
+        {"limbered", 4, 1, 4, 0, 1},
+        {"alert down to 0", 0, 1, 0, 1, 1},
+        {"unlimbered", 0, 0, 0, 1, 2},
+    };
+    for (const Step& st : steps) {
+        {
+            UnitsScope scope(p.hostUnits);
+            TeamAt(0, 1).spotted = st.alert;
+            TeamAt(0, 1).carried = st.carried;
+            p.host.Replication().SendTeamChange(0, 1);
+            p.host.Replication().FlushBundle();
+        }
+        p.JoinerReceives();
+        UnitsScope scope(p.joinerUnits);
+        EXPECT_EQ(p.joiner.Records().Extras().Team(0, 1)->positionState, st.position) << st.name;
+        EXPECT_EQ(TeamAt(0, 1).spotted, st.position) << st.name;
+        EXPECT_EQ(TeamAt(0, 1).carried, st.carried) << st.name;
+        EXPECT_EQ(p.joinerRecordEffects.stamps, st.stamps) << st.name;
+        EXPECT_EQ(p.joinerRecordEffects.limberRebuilds, st.rebuilds) << st.name;
+    }
+    EXPECT_EQ(p.HostHash(), p.JoinerHash());
+    // In deployment the position state is 0 whatever the alert.
+    p.hostEffects.battlePhase = false;
+    {
+        UnitsScope scope(p.hostUnits);
+        TeamAt(0, 1).spotted = 2;
+        p.host.Replication().SendTeamChange(0, 1);
+    }
+    p.JoinerReceives();
+    EXPECT_EQ(p.joiner.Records().Extras().Team(0, 1)->positionState, 0);
+}
+
+// HM_RESET_WORLD and the snapshot reallocate the team tables: the joiner's
+// order markers must point into the new tables, never into the freed ones.
+TEST(NetRecords, OrderNodesFollowTheirTeamsIntoResizedTables) {
+    struct Case {
+        const char* name;
+        bool snapshot;
+        int16_t slots0, slots1;  // the new team slots (soldiers as many)
+        bool teamStays, targetStays, waypointStays;
+    };
+    const Case cases[] = {
+        {"reset world, 60 slots a side", false, 60, 60, true, true, true},
+        {"reset world, side 1 down to 1 slot", false, 60, 1, false, true, true},
+        {"reset world, side 0 down to 2 slots", false, 2, 60, true, false, true},
+        {"snapshot, 40 slots a side", true, 40, 40, true, true, true},
+    };
+    for (const Case& c : cases) {
+        NetPair p;
+        p.Push();
+        p.JoinerReceives();
+        if (!OrderListsExist()) CreateOrderLists();
+        ClearOrderLists();
+        // A node of team (1, 1) that follows waypoints of team (1, 0) towards
+        // team (0, 2).
+        OrderNode node;
+        node.kind = 2;
+        node.teamId = 1;
+        node.side = 1;
+        node.targetTeamId = 2;
+        node.targetSide = 0;
+        node.waypointCount = 1;
+        node.waypoints[0] = {10, 20};
+        {
+            UnitsScope scope(p.joinerUnits);
+            node.waypointTeam = &TeamAt(1, 0);
+        }
+        uint8_t m[kMaxOrderNodeMessage];
+        const size_t size = WriteOrderNodeMessage(HM_ORDER_NODE, node, false, m, sizeof m);
+        Deliver(p, m, size);
+        ASSERT_EQ(GetActiveOrderList()->count, 1) << c.name;
+        const BattleTableSizes sizes{{c.slots0, c.slots1}, {1, 1}, {c.slots0, c.slots1}, {0, 0}, 3};
+        if (c.snapshot) {
+            std::vector<uint8_t> snapshot;
+            {
+                UnitsScope scope(p.hostUnits);
+                ResizeBattleTables(sizes);
+                snapshot = BuildBattleSnapshot(p.host.Records());
+            }
+            UnitsScope scope(p.joinerUnits);
+            ASSERT_TRUE(LoadBattleSnapshot(p.joiner.Records(), snapshot.data(), snapshot.size())) << c.name;
+        } else {
+            uint8_t reset[24];
+            WireWriter w(reset, sizeof reset);
+            w.Put(kMessageTypeField, HM_RESET_WORLD);
+            for (size_t side = 0; side < 2; ++side) {
+                w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
+                w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
+                w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
+            }
+            w.Put(hm_reset_world::weapons, sizes.weapons);
+            Deliver(p, reset, sizeof reset);
+        }
+        UnitsScope scope(p.joinerUnits);
+        ASSERT_EQ(TeamSlotCount(1), c.slots1) << c.name;
+        const OrderNode* held = GetActiveOrderList()->first;
+        ASSERT_NE(held, nullptr) << c.name;
+        EXPECT_EQ(held->team, c.teamStays ? &TeamAt(1, 1) : nullptr) << c.name;
+        EXPECT_EQ(held->targetTeam, c.targetStays ? &TeamAt(0, 2) : nullptr) << c.name;
+        EXPECT_EQ(held->waypointTeam, c.waypointStays ? &TeamAt(1, 0) : nullptr) << c.name;
+        EXPECT_EQ(held->teamId, 1) << c.name;
+        ClearOrderLists();
+    }
 }
 
 TEST(NetRecords, SoldierWithRefreshSlotRedrawsOnlyThatSlot) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "net/BattleSnapshot.h"
+#include <zlib.h>
 #include "NetRecordsFixture.h"
 
 using netfixture::NetPair;
@@ -257,7 +259,8 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
     const Case cases[] = {
         {"kind 0", 0, 100, 10},
         {"kind 5", 5, 100, 10},
-        {"above 64 MiB", 1, (64u << 20) + 1, 10},
+        // 64 MiB that did not shrink: 9 + compressBound(64 MiB) is the largest.
+        {"above the largest transfer file", 1, 67129369, 10},
         {"chunk above 1024", 1, 5000, 1025},
         {"chunk beyond the expected size", 1, 100, 101},
     };
@@ -282,6 +285,24 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
         EXPECT_FALSE(t.joiner.Receiving()) << c.name;
         EXPECT_EQ(FileCount(t.folders.root / "join"), 0u) << c.name;
     }
+}
+
+// The host packs files of up to 64 MiB, and one that does not shrink grows
+// by zlib's bound: the joiner takes every transfer file the host can make.
+TEST(NetTransfer, TheJoinerTakesTheLargestFileTheHostPacks) {
+    EXPECT_EQ(kMaxTransferFileBytes, 9u + compressBound(64u << 20));
+    EXPECT_EQ(kMaxTransferFileBytes, 67129368u);
+    TransferPair t;
+    uint8_t start[268];
+    WireWriter w(start, sizeof start);
+    w.Put(kMessageTypeField, HM_TRANSFER_START);
+    w.Put(hm_transfer_start::kind, 1);
+    w.Put(hm_transfer_start::size, 67129368u);
+    UnitsScope scope(t.p.joinerUnits);
+    t.joiner.OnTransferStart(start, sizeof start);
+    EXPECT_TRUE(t.joiner.Receiving());
+    EXPECT_EQ(t.joiner.ExpectedBytes(), 67129368u);
+    EXPECT_EQ(t.joiner.Failures(), 0u);
 }
 
 TEST(NetTransfer, ChunksOutOfOrderAreIgnored) {
@@ -386,23 +407,163 @@ TEST(NetTransfer, TheSnapshotTravelsAndTheHostsWaitEndsWithTheAcknowledge) {
     EXPECT_TRUE(t.p.joinerSession.Acknowledged());
 }
 
-TEST(NetTransfer, AHostFileThatCannotBeReadFailsAndEndsTheWait) {
+TEST(NetTransfer, AHostFileThatCannotBeReadFailsAndEndsTheWaitWithoutSuccess) {
     TransferPair t;
-    {
-        UnitsScope scope(t.p.hostUnits);
-        EXPECT_FALSE(t.host.SendSavedGame());  // no such saved game
-        // Queued behind an open transfer, then failing: the wait ends.
-        WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(3000, 1));
-        ASSERT_TRUE(t.host.SendSavedGame());
-        fs::remove(t.folders.root / "host/Saved Games/game.sav");
-        ASSERT_TRUE(t.host.SendSavedGame());
-        EXPECT_EQ(t.p.hostSession.hostTransferState, 1);
-        t.p.hostSession.SetLastLinkStatus(4);
-        t.p.hostPump.NetWaitSavedGameSent();
-    }
+    t.p.hostSession.SetLastLinkStatus(4);
+    UnitsScope scope(t.p.hostUnits);
+    EXPECT_FALSE(t.host.SendSavedGame());  // no such saved game
+    EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
+    // Queued behind the open snapshot, then failing when its turn comes.
+    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(3000, 1));
+    ASSERT_TRUE(t.host.SendBattleSnapshot());
+    ASSERT_TRUE(t.host.SendSavedGame());
+    fs::remove(t.folders.root / "host/Saved Games/game.sav");
+    EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
     EXPECT_EQ(t.host.Failures(), 2u);
     EXPECT_EQ(t.hostSetup.failures.size(), 2u);
     EXPECT_FALSE(t.host.Sending());
+}
+
+// Each queued request keeps its own completion: a saved game asked for while
+// the snapshot streams (or the other way round) must not take the snapshot's
+// acknowledge, nor the saved game's done mark, and a queued request that fails
+// must not cut the open one's completion short.
+TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
+    struct Case {
+        const char* name;
+        bool snapshotFirst;
+        bool savedGameMissing;  // the saved game is gone when its turn comes
+        bool savedGameSent;
+    };
+    const Case cases[] = {
+        {"saved game behind the snapshot", true, false, true},
+        {"snapshot behind the saved game", false, false, true},
+        {"a failing saved game behind the snapshot", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TransferPair t;
+        t.hostSetup.gameKind = 2;  // keeps the saved game after sending
+        t.p.hostSession.SetLastLinkStatus(4);
+        t.p.joinerSession.SetLastLinkStatus(4);
+        WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+        {
+            UnitsScope scope(t.p.hostUnits);
+            if (c.snapshotFirst) {
+                ASSERT_TRUE(t.host.SendBattleSnapshot()) << c.name;
+                ASSERT_TRUE(t.host.SendSavedGame()) << c.name;
+            } else {
+                ASSERT_TRUE(t.host.SendSavedGame()) << c.name;
+                ASSERT_TRUE(t.host.SendBattleSnapshot()) << c.name;
+            }
+            EXPECT_EQ(t.p.hostSession.hostTransferState, c.snapshotFirst ? 4 : 1) << c.name;
+            if (c.savedGameMissing) fs::remove(t.folders.root / "host/Saved Games/game.sav");
+            EXPECT_TRUE(t.host.WaitTransferSent(4)) << c.name;
+            EXPECT_EQ(t.p.hostPump.NetWaitSavedGameSent(), c.savedGameSent) << c.name;
+        }
+        EXPECT_EQ(t.p.hostSession.hostTransferState, 0) << c.name;
+        EXPECT_NE(t.p.hostSession.Peer().flags & kPeerStatePushed, 0u) << c.name;
+        EXPECT_EQ(t.host.Failures(), c.savedGameMissing ? 1u : 0u) << c.name;
+        EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb")) << c.name;
+        const std::vector<uint32_t> types = t.p.PendingTypes();
+        EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{HM_TRANSFER_START}), c.savedGameMissing ? 1 : 2)
+            << c.name;
+        EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{HM_ACK}), 1) << c.name;
+    }
+}
+
+// A battle's teardown lets go of the transfers: nothing streams on without
+// its completion, the waits end without success and no transfer file stays.
+TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
+    TransferPair t;
+    t.hostSetup.gameKind = 2;
+    t.p.hostSession.SetLastLinkStatus(4);
+    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+    {
+        UnitsScope scope(t.p.hostUnits);
+        ASSERT_TRUE(t.host.SendBattleSnapshot());
+        ASSERT_TRUE(t.host.SendSavedGame());
+        t.p.hostPump.HostReceiveStep();  // one chunk out
+    }
+    {
+        UnitsScope scope(t.p.joinerUnits);
+        t.p.joinerPump.DispatchHostMessages();
+    }
+    ASSERT_TRUE(t.joiner.Receiving());
+    t.p.joinerSession.joinerTransferState = 4;
+    t.host.Reset();
+    t.joiner.Reset();
+    EXPECT_FALSE(t.host.Sending());
+    EXPECT_FALSE(t.host.Pending(4));
+    EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
+    EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
+    EXPECT_FALSE(t.joiner.Receiving());
+    UnitsScope scope(t.p.hostUnits);
+    EXPECT_FALSE(t.host.WaitTransferSent(4));
+    EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
+    EXPECT_EQ(t.p.hostSession.Peer().flags & kPeerStatePushed, 0u);
+    EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb"));
+    EXPECT_FALSE(fs::exists(t.folders.root / "join/Temp/netTranRecv.adb"));
+}
+
+// A joiner repeating control 6 makes the host read, pack and stream the saved
+// game once; a request for another file still queues.
+TEST(NetTransfer, ARequestForAFileAlreadyOnItsWayIsDropped) {
+    TransferPair t;
+    t.hostSetup.gameKind = 2;
+    t.p.hostSession.SetLastLinkStatus(4);
+    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+    UnitsScope scope(t.p.hostUnits);
+    ASSERT_TRUE(t.host.SendBattleSnapshot());
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(t.host.SendSavedGame());  // the first queues
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.host.SendBattleSnapshot());  // streaming already
+    EXPECT_EQ(t.host.DroppedRequests(), 999u + 3u);
+    EXPECT_TRUE(t.host.WaitTransferSent(4));
+    EXPECT_TRUE(t.p.hostPump.NetWaitSavedGameSent());
+    const std::vector<uint32_t> types = t.p.PendingTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{HM_TRANSFER_START}), 2);
+}
+
+// The joiner's file waits end true only when the file arrived and was
+// written (and the snapshot loaded), never after a failed transfer.
+TEST(NetTransfer, TheJoinersWaitsTellAFailedTransferFromADoneOne) {
+    struct Case {
+        const char* name;
+        bool snapshot;          // else the saved game through NetRequestScenarioFile
+        bool damaged;           // a snapshot that does not load / a set-up with no plain name
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the snapshot", true, false, true},
+        {"a damaged snapshot", true, true, false},
+        {"the saved game", false, false, true},
+        {"a saved game the set-up cannot name", false, true, false},
+    };
+    for (const Case& c : cases) {
+        TransferPair t;
+        t.p.hostSession.SetLastLinkStatus(4);
+        t.p.joinerSession.SetLastLinkStatus(4);
+        const fs::path source = t.folders.root / "host/Temp/source.bin";
+        if (c.snapshot) {
+            UnitsScope scope(t.p.hostUnits);
+            std::vector<uint8_t> snapshot = BuildBattleSnapshot(t.p.host.Records());
+            if (c.damaged) snapshot.resize(snapshot.size() - 1);
+            WriteFile(source, snapshot);
+        } else {
+            WriteFile(source, std::vector<uint8_t>(3000, 5));
+            if (c.damaged) t.joinerSetup.fileName = "..";
+        }
+        {
+            // The whole file waits in the joiner's queue before its wait runs.
+            UnitsScope scope(t.p.hostUnits);
+            ASSERT_TRUE(t.host.TransferFile(source.string(), c.snapshot ? TRANSFER_BATTLE_SNAPSHOT : TRANSFER_SAVED_GAME))
+                << c.name;
+            while (t.host.Sending()) t.host.StepOutgoing();
+        }
+        UnitsScope scope(t.p.joinerUnits);
+        const bool done = c.snapshot ? t.p.joinerPump.NetWaitForBattleSnapshot() : t.p.joinerPump.NetRequestScenarioFile();
+        EXPECT_EQ(done, c.expected) << c.name;
+        EXPECT_EQ(t.joiner.Failures(), c.expected ? 0u : 1u) << c.name;
+    }
 }
 
 TEST(NetTransfer, DamagedSnapshotsChangeNothing) {

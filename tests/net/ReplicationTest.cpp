@@ -36,6 +36,17 @@ struct Running {
         p.joinerEffects.battlePhase = battlePhase;
         p.hostSession.SetLocalBegan(true);
         p.hostSession.SetPeerBegan(true);
+        // Once the peer has begun, the teams' order values come from the
+        // command layer: one comparison of every team brings the joiner up to
+        // date with them.
+        {
+            UnitsScope scope(p.hostUnits);
+            for (int side = 0; side < 2; ++side) {
+                for (int i = 0; i < TeamSlotCount(side); ++i) p.host.Replication().SendTeamChange(side, i);
+            }
+            p.host.Replication().FlushBundle();
+        }
+        p.JoinerReceives();
     }
     NetPair p;
 };
@@ -236,6 +247,62 @@ TEST(Replication, AMessageThatDoesNotFitFlushesTheBundleFirst) {
     EXPECT_EQ(blocks[1].size(), 2008u);
     EXPECT_EQ(TypeOf(blocks[2]), static_cast<uint32_t>(HM_LOG_MESSAGE));
     EXPECT_EQ(blocks[2].size(), 2030u);
+}
+
+// Each message's path in a running battle and in deployment, as sent types
+// in order: map damage by the bundle rule (only after the world reset), a
+// push with deltas waiting (the bundle leaves before the reset), and a
+// placement (records by the rule, then HM_TEAM_PLACED at once, after them).
+TEST(Replication, MessagesKeepTheirOrderAroundTheBundle) {
+    struct Case {
+        const char* name;
+        bool battlePhase;
+        int what;  // 0 map damage, 1 push with a delta waiting, 2 placement
+        std::vector<uint32_t> types;
+    };
+    const Case cases[] = {
+        {"map damage in battle: bundled", true, 0, {HM_BUNDLE}},
+        {"map damage in deployment: at once", false, 0, {HM_MAP_DAMAGE}},
+        {"push with a delta waiting", true, 1,
+         {HM_BUNDLE, HM_RESET_WORLD, HM_BUNDLE, HM_ACK}},
+        {"placement in battle", true, 2, {HM_BUNDLE, HM_TEAM_PLACED}},
+        {"placement in deployment", false, 2, {HM_TEAM, HM_VEHICLE, HM_SOLDIER, HM_SOLDIER, HM_TEAM_PLACED}},
+    };
+    for (const Case& c : cases) {
+        Running r(c.battlePhase);
+        NetPair& p = r.p;
+        {
+            UnitsScope scope(p.hostUnits);
+            NetReplication& rep = p.host.Replication();
+            switch (c.what) {
+                case 0:
+                    p.map.records.damage[0].tile = 21;
+                    EXPECT_TRUE(rep.SendMapDamage(0)) << c.name;
+                    break;
+                case 1:
+                    SoldierAt(0, 1).tile = 77;
+                    rep.SendSoldierState(0, 1);
+                    rep.PushFullState();
+                    break;
+                default:
+                    TeamAt(0, 0).tile = 90;
+                    rep.SendTeamPlacement(0, 0);
+                    break;
+            }
+            rep.FlushBundle();
+        }
+        std::vector<uint32_t> types;
+        for (const auto& b : TakeBlocks(p)) {
+            // The push's records fill more than one bundle: one entry for a run.
+            if (c.what == 1 && !types.empty() && types.back() == TypeOf(b)) continue;
+            types.push_back(TypeOf(b));
+        }
+        EXPECT_EQ(types, c.types) << c.name;
+    }
+    // Before the world reset no record message is built.
+    NetPair fresh;
+    UnitsScope scope(fresh.hostUnits);
+    EXPECT_FALSE(fresh.host.Replication().SendMapDamage(0));
 }
 
 TEST(Replication, EventMessagesUpdateTheHostsImages) {
