@@ -52,15 +52,16 @@ private:
 
 PathSliceObserver SetPathSliceObserver(PathSliceObserver observer) { return std::exchange(gSliceObserver, observer); }
 
+// f is always g + h, so it is not kept.
 struct PathSearchNode {
+    int64_t g, h;
     int32_t keyTile;  // the element the node was made for (its index entry)
+    int32_t tile;
     int8_t keyElement;
     int8_t element;
     uint8_t waypoint;
     uint8_t list;
-    int32_t tile;
-    int64_t g, h, f;
-    int64_t measure;
+    uint32_t measure;
     uint32_t sequence;
     int32_t parent;
     int32_t childCount;
@@ -71,20 +72,33 @@ struct PathSearchNode {
 // sequence and the node. A map has fewer than 32768 tiles (a path entry's
 // tile is 16-bit), so a leg has fewer than 2^19 nodes and sequences, and the
 // measure |N.x S.y - N.y S.x| stays below 2 x width x height < 2^16.
+// The entry is one 128-bit key, f (its sign bit flipped, so that unsigned
+// order is signed order) above the tie word, compared in one step.
 struct PathHeapEntry {
-    int64_t f;
-    uint64_t tie;  // measure << 40 | sequence << 20 | node
+    unsigned __int128 key;
+    PathHeapEntry() = default;
+    PathHeapEntry(int64_t f, uint64_t tie)  // tie: measure << 40 | sequence << 20 | node
+        : key((static_cast<unsigned __int128>(static_cast<uint64_t>(f) ^ (uint64_t{1} << 63)) << 64) | tie) {}
+    int64_t F() const { return static_cast<int64_t>(static_cast<uint64_t>(key >> 64) ^ (uint64_t{1} << 63)); }
+    uint64_t Tie() const { return static_cast<uint64_t>(key); }
 };
 constexpr int kHeapNodeBits = 20;
 constexpr uint64_t kHeapNodeMask = (uint64_t{1} << kHeapNodeBits) - 1;
 
 // What a search reads of an element and a tile, filled on first use within
 // one Step (a slice): the map may change between slices, never inside one.
+// The facts of a tile's 16 elements are filled together, on the first use
+// of one of them in the slice; the tile's stamp tells they are current.
 struct PathElementFacts {
     int32_t node = -1;      // the element's node in this leg (the per-element index), -1 none
-    uint32_t stamp = 0;
+    // A foot step onto the element that touches no bridge, straight and
+    // diagonal: the step cost with weights and exposure (0 blocked).
+    int32_t footStraight = 0;
+    int32_t footDiagonal = 0;
     uint8_t enterable = 0;  // CanColumnEnterElement for the search's column, no approach flag
     uint8_t bridgeEnd = 0;  // the element is a bridge approach or has the bridge flag
+    uint8_t height = 0;     // ElementGroundHeight (a known element)
+    const MapElementType* type = nullptr;  // null: the id lies outside the element table
 };
 struct PathTileFacts {
     uint32_t stamp = 0;
@@ -124,9 +138,7 @@ ArenaPool& Pool() {
 // Heap order: the smallest (f, measure, sequence) on top. Keys are unique
 // (a sequence belongs to one node, and a node's entries differ in f), so any
 // heap pops the entries in the one order a linear scan would take them.
-inline bool HeapBefore(const PathHeapEntry& a, const PathHeapEntry& b) {
-    return a.f < b.f || (a.f == b.f && a.tie < b.tie);
-}
+inline bool HeapBefore(const PathHeapEntry& a, const PathHeapEntry& b) { return a.key < b.key; }
 
 void HeapPush(std::vector<PathHeapEntry>& heap, const PathHeapEntry& e);
 
@@ -148,19 +160,27 @@ PathHeapEntry HeapPop(std::vector<PathHeapEntry>& heap) {
     heap.pop_back();
     const size_t n = heap.size();
     if (n == 0) return top;
+    // The hole goes down to the smallest child (chosen without branches)
+    // while that child comes before the last entry.
+    PathHeapEntry* h = heap.data();
     size_t i = 0;
     for (;;) {
         const size_t first = 4 * i + 1;
         if (first >= n) break;
         size_t best = first;
+        unsigned __int128 bestKey = h[first].key;
         const size_t end = std::min(first + 4, n);
-        for (size_t c = first + 1; c < end; ++c)
-            if (HeapBefore(heap[c], heap[best])) best = c;
-        if (!HeapBefore(heap[best], last)) break;
-        heap[i] = heap[best];
+        for (size_t c = first + 1; c < end; ++c) {
+            const unsigned __int128 k = h[c].key;
+            const bool less = k < bestKey;
+            best = less ? c : best;
+            bestKey = less ? k : bestKey;
+        }
+        if (!(bestKey < last.key)) break;
+        h[i].key = bestKey;
         i = best;
     }
-    heap[i] = last;
+    h[i] = last;
     return top;
 }
 
@@ -172,6 +192,10 @@ void PushCounted(std::vector<T>& v, const T& value) {
 
 int TileXOf(int tile) { return tile % CurrentBattleMap().width; }
 int TileYOf(int tile) { return tile / CurrentBattleMap().width; }
+
+// One element step in each direction: the element grid offsets.
+constexpr int kStepDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kStepDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 void HeapPush(std::vector<PathHeapEntry>& heap, const PathHeapEntry& e) {
     PushCounted(heap, e);
@@ -249,7 +273,9 @@ void PathPlanner::Reset() {
 }
 
 int PathPlanner::AddNode(int tile, int element, int parent, int64_t g, int64_t h, uint8_t waypoint) {
-    PathSearchNode n{};
+    std::vector<PathSearchNode>& nodes = arena_->nodes;
+    if (nodes.size() == nodes.capacity()) ++Pool().growths;
+    PathSearchNode& n = nodes.emplace_back();
     n.keyTile = tile;
     n.keyElement = static_cast<int8_t>(element);
     n.tile = tile;
@@ -258,24 +284,27 @@ int PathPlanner::AddNode(int tile, int element, int parent, int64_t g, int64_t h
     n.list = kListNone;
     n.g = g;
     n.h = h;
-    n.f = g + h;
     n.parent = parent;
     n.childCount = 0;
-    PushCounted(arena_->nodes, n);
-    const int id = static_cast<int>(arena_->nodes.size()) - 1;
+    const int id = static_cast<int>(nodes.size()) - 1;
     arena_->elementFacts[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)].node = id;
     return id;
 }
 
 void PathPlanner::AddOpen(int id) {
+    const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
+    AddOpenAt(id, TileXOf(n.tile), TileYOf(n.tile));
+}
+
+void PathPlanner::AddOpenAt(int id, int tileX, int tileY) {
     PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
     n.list = kListOpen;
     n.sequence = sequence_++;
-    const int64_t nx = TileXOf(n.tile) - TileXOf(legGoal_.tile);
-    const int64_t ny = TileYOf(n.tile) - TileYOf(legGoal_.tile);
-    n.measure = std::llabs(nx * lineSy_ - ny * lineSx_);
+    const int64_t nx = tileX - goalX_;
+    const int64_t ny = tileY - goalY_;
+    n.measure = static_cast<uint32_t>(std::llabs(nx * lineSy_ - ny * lineSx_));
     arena_->openBits[static_cast<size_t>(n.tile)] |= static_cast<uint16_t>(1u << n.element);
-    HeapPush(arena_->heap, PathHeapEntry{n.f, TieOf(n, id)});
+    HeapPush(arena_->heap, PathHeapEntry{n.g + n.h, TieOf(n, id)});
 }
 
 void PathPlanner::AddClosed(int id) {
@@ -289,9 +318,9 @@ int PathPlanner::PopBestOpen() {
     std::vector<PathHeapEntry>& heap = arena_->heap;
     while (!heap.empty()) {
         const PathHeapEntry e = HeapPop(heap);
-        const int id = static_cast<int>(e.tie & kHeapNodeMask);
+        const int id = static_cast<int>(e.Tie() & kHeapNodeMask);
         PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
-        if (n.list != kListOpen || n.f != e.f) continue;  // stale entry
+        if (n.list != kListOpen || n.g + n.h != e.F()) continue;  // stale entry
         arena_->openBits[static_cast<size_t>(n.keyTile)] &= static_cast<uint16_t>(~(1u << n.keyElement));
         AddClosed(id);
         return id;
@@ -315,8 +344,12 @@ void PathPlanner::BeginLeg(LegPoint from, LegPoint to) {
     legGoal_ = to;
     goalTile_ = to.tile;
     goalElement_ = to.element;
-    lineSx_ = TileXOf(from.tile) - TileXOf(to.tile);
-    lineSy_ = TileYOf(from.tile) - TileYOf(to.tile);
+    goalX_ = TileXOf(to.tile);
+    goalY_ = TileYOf(to.tile);
+    goalElementX_ = goalX_ * 4 + to.element % 4;
+    goalElementY_ = goalY_ * 4 + to.element / 4;
+    lineSx_ = TileXOf(from.tile) - goalX_;
+    lineSy_ = TileYOf(from.tile) - goalY_;
     const int64_t h = PathEstimate(from.tile, from.element, to.tile, to.element, column_, distanceWeight_,
                                    exposureWeight_);
     AddOpen(AddNode(from.tile, from.element, -1, 0, h, 1));
@@ -387,8 +420,6 @@ bool PathPlanner::Start(RouteRecord* record, bool boarding) {
 void PathPlanner::ExpandNode(int id) {
     const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
     const int tile = n.tile, element = n.element;
-    // The direction toward the leg goal, as GetDirectionBetween gives it in
-    // octant mode for this offset, kept for the next node with the same one.
     PathSearchArena& a = *arena_;
     const int w = mapWidth_, h = mapHeight_;
     if (a.directionsWidth != w || a.directionsHeight != h) {
@@ -396,8 +427,14 @@ void PathPlanner::ExpandNode(int id) {
         a.directionsWidth = w;
         a.directionsHeight = h;
     }
-    const int dx = (legGoal_.tile % w - tile % w) * 4 + legGoal_.element % 4 - element % 4;
-    const int dy = (legGoal_.tile / w - tile / w) * 4 + legGoal_.element / 4 - element / 4;
+    // The node's place on the element grid (the only division of the expansion).
+    const int tileX = tile % w, tileY = tile / w;
+    const int ex = tileX * 4 + element % 4;
+    const int ey = tileY * 4 + element / 4;
+    // The direction toward the leg goal, as GetDirectionBetween gives it in
+    // octant mode for this offset, kept for the next node with the same one.
+    const int dx = goalElementX_ - ex;
+    const int dy = goalElementY_ - ey;
     uint8_t& known = a.directions[static_cast<size_t>(dy + 4 * h) * static_cast<size_t>(8 * w + 1) +
                                   static_cast<size_t>(dx + 4 * w)];
     if (known == 255) {
@@ -405,57 +442,76 @@ void PathPlanner::ExpandNode(int id) {
         known = static_cast<uint8_t>(GetDirectionBetween(tile, element, legGoal_.tile, legGoal_.element, &octant));
     }
     const int d = known;
+    const PathElementFacts& from = Facts(tile, element);
+    const int gridW = 4 * w, gridH = 4 * h;
     static const int kOrder[8] = {0, -1, 1, -2, 2, -3, 3, -4};
     for (int k : kOrder) {
-        const int dir = ((d + k) % 8 + 8) % 8;
-        int nt = tile, ne = element;
-        if (!StepElement(dir, &nt, &ne)) continue;
-        RelaxNeighbour(id, nt, ne, dir);
+        const int dir = (d + k) & 7;  // (d + k) mod 8
+        const int nx = ex + kStepDx[dir];
+        const int ny = ey + kStepDy[dir];
+        if (nx < 0 || ny < 0 || nx >= gridW || ny >= gridH) continue;
+        const int ntx = nx / 4, nty = ny / 4;
+        RelaxNeighbour(id, nty * w + ntx, (ny % 4) * 4 + nx % 4, dir, ntx, nty, ex, ey, from);
     }
 }
 
-void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction) {
+void PathPlanner::RelaxNeighbour(int id, int tile, int element, int direction, int tileX, int tileY, int fromX,
+                                 int fromY, const PathElementFacts& from) {
     const PathSearchNode& n = arena_->nodes[static_cast<size_t>(id)];
     const int64_t ng = n.g;
-    int ft = -1, fe = -1;
-    const int32_t c = StepCost(n.tile, n.element, tile, element, direction, &ft, &fe);
-    const int64_t g = c != 0 ? ng + c : (ng >= kPathBlockedCost ? ng + 1 : kPathBlockedCost);
-    if (ft != -1 && (ft != tile || fe != element)) {
-        tile = ft;
-        if (fe >= 0 && fe <= 15) element = fe;
+    int32_t c;
+    // A step that touches no bridge is priced from the facts (a foot step
+    // reads its cost from the target's); a bridge step by the full rules.
+    const PathElementFacts& to = Facts(tile, element);
+    if (!to.enterable) {
+        c = 0;
+    } else if (!from.bridgeEnd && !to.bridgeEnd) {
+        c = column_ == kPathFootColumn ? ((direction & 1) != 0 ? to.footDiagonal : to.footStraight)
+                                       : VehicleStepCost(fromX, fromY, direction, from, to, tile);
+    } else {
+        int ft = -1, fe = -1;
+        c = StepCost(n.tile, n.element, tile, element, direction, &ft, &fe);
+        if (ft != -1 && (ft != tile || fe != element)) {
+            tile = ft;
+            if (fe >= 0 && fe <= 15) element = fe;
+            if (tile >= 0 && tile < mapTileCount_) {
+                tileX = tile % mapWidth_;
+                tileY = tile / mapWidth_;
+            }
+        }
     }
-    if (!IsTileOnMap(tile)) return;
+    const int64_t g = c != 0 ? ng + c : (ng >= kPathBlockedCost ? ng + 1 : kPathBlockedCost);
+    if (tile < 0 || tile >= mapTileCount_) return;
+    PathSearchArena& a = *arena_;
     const uint16_t bit = static_cast<uint16_t>(1u << element);
     const size_t key = static_cast<size_t>(tile) * 16 + static_cast<size_t>(element);
-    if (arena_->openBits[static_cast<size_t>(tile)] & bit) {
-        const int other = arena_->elementFacts[key].node;
+    if (a.openBits[static_cast<size_t>(tile)] & bit) {
+        const int other = a.elementFacts[key].node;
         AddChild(id, other);
-        PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
+        PathSearchNode& o = a.nodes[static_cast<size_t>(other)];
         if (g < o.g) {
             o.parent = id;
             o.g = g;
-            o.f = g + o.h;
-            HeapPush(arena_->heap, PathHeapEntry{o.f, TieOf(o, other)});
+            HeapPush(a.heap, PathHeapEntry{g + o.h, TieOf(o, other)});
         }
         return;
     }
-    if (arena_->closedBits[static_cast<size_t>(tile)] & bit) {
-        const int other = arena_->elementFacts[key].node;
+    if (a.closedBits[static_cast<size_t>(tile)] & bit) {
+        const int other = a.elementFacts[key].node;
         AddChild(id, other);
-        PathSearchNode& o = arena_->nodes[static_cast<size_t>(other)];
+        PathSearchNode& o = a.nodes[static_cast<size_t>(other)];
         if (g < o.g) {
             o.parent = id;
             o.g = g;
-            o.f = g + o.h;
             PropagateCost(other);
         }
         return;
     }
     // The estimate is needed only by a new node (a known node keeps its own).
-    const int64_t h = Estimate(tile, element);
+    const int64_t h = Estimate(tileX, tileY, element);
     const int made = AddNode(tile, element, id, g, h, 0);
     AddChild(id, made);
-    if (c != 0) AddOpen(made);
+    if (c != 0) AddOpenAt(made, tileX, tileY);
     else AddClosed(made);
 }
 
@@ -476,10 +532,9 @@ void PathPlanner::PropagateCost(int id) {
             const int64_t ng = parent.g + add;
             if (ng < s.g) {
                 s.g = ng;
-                s.f = ng + s.h;
                 s.parent = current;
                 if (s.list == kListOpen) {
-                    HeapPush(arena_->heap, PathHeapEntry{s.f, TieOf(s, child)});
+                    HeapPush(arena_->heap, PathHeapEntry{ng + s.h, TieOf(s, child)});
                 }
                 PushCounted(stack, child);
             }
@@ -497,7 +552,6 @@ int PathPlanner::SmoothPath() {
     const int64_t bound = static_cast<int64_t>(nodes.size());
     if (straightCost_ > 0 && r.parent >= 0 && straightCost_ < r.g) {
         r.g = straightCost_;
-        r.f = straightCost_ + r.h;
         PathSearchNode& p = nodes[static_cast<size_t>(r.parent)];
         p.tile = legStart_.tile;
         p.element = static_cast<int8_t>(legStart_.element);
@@ -519,7 +573,6 @@ int PathPlanner::SmoothPath() {
             if (t > 0 && !obstacle && t <= pn.g - rn.g) {
                 pn.parent = rr;
                 pn.g = rn.g + t;
-                pn.f = pn.h + pn.g;
                 qn.parent = -1;
             } else {
                 p = q;
@@ -632,6 +685,7 @@ void PathPlanner::BeginSlice() {
     map_ = &m;
     mapWidth_ = m.width;
     mapHeight_ = m.height;
+    mapTileCount_ = m.tileCount;
     // The estimate's unit as PathEstimate takes it.
     const int64_t open = m.elements.size() > static_cast<size_t>(kOpenGroundElement)
                              ? (column_ >= 0 && column_ <= 4
@@ -642,23 +696,125 @@ void PathPlanner::BeginSlice() {
     if (arena_ == nullptr) return;
     // A new stamp: the facts of the last slice are stale.
     if (++arena_->stamp == 0) {
-        for (PathElementFacts& f : arena_->elementFacts) f.stamp = 0;
         for (PathTileFacts& f : arena_->tileFacts) f.stamp = 0;
         arena_->stamp = 1;
     }
 }
 
-bool PathPlanner::StepElement(int direction, int* tile, int* element) const {
-    static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static const int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    const int w = mapWidth_;
-    if (w <= 0) return false;
-    const int ex = (*tile % w) * 4 + *element % 4 + kDx[direction];
-    const int ey = (*tile / w) * 4 + *element / 4 + kDy[direction];
-    if (ex < 0 || ey < 0 || ex >= 4 * w || ey >= 4 * mapHeight_) return false;
-    *tile = (ey / 4) * w + ex / 4;
-    *element = (ey % 4) * 4 + ex % 4;
-    return true;
+const PathElementFacts& PathPlanner::Facts(int tile, int element) {
+    PathSearchArena& a = *arena_;
+    if (a.tileFacts[static_cast<size_t>(tile)].stamp != a.stamp) FillTileFacts(tile);
+    return a.elementFacts[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)];
+}
+
+void PathPlanner::FillTileFacts(int tile) {
+    PathSearchArena& a = *arena_;
+    const BattleMap& m = *map_;
+    PathTileFacts& tf = a.tileFacts[static_cast<size_t>(tile)];
+    tf.stamp = a.stamp;
+    tf.exposure = ExposurePenalty(tile, column_, exposureWeight_);
+    const MapTile& t = m.tiles[static_cast<size_t>(tile)];
+    const bool foot = column_ == kPathFootColumn;
+    // A vehicle may enter an element of non-zero cost whose eight neighbours
+    // lie on the map and have non-zero costs (CanColumnEnterElement): the
+    // tile's elements and the ring round them, 6 x 6 on the element grid.
+    bool passable[6][6] = {};
+    if (!foot) {
+        const int w = m.width, h = m.height;
+        const int ex0 = (tile % w) * 4 - 1, ey0 = (tile / w) * 4 - 1;
+        for (int r = 0; r < 6; ++r) {
+            const int ey = ey0 + r;
+            if (ey < 0 || ey >= 4 * h) continue;
+            for (int c = 0; c < 6; ++c) {
+                const int ex = ex0 + c;
+                if (ex < 0 || ex >= 4 * w) continue;
+                const int id = m.tiles[static_cast<size_t>((ey / 4) * w + ex / 4)].elementId[(ey % 4) * 4 + ex % 4];
+                passable[r][c] = id >= 0 && static_cast<size_t>(id) < m.elements.size() &&
+                                 m.elements[static_cast<size_t>(id)].classCost[column_] != 0;
+            }
+        }
+    }
+    PathElementFacts* facts = &a.elementFacts[static_cast<size_t>(tile) * 16];
+    for (int element = 0; element < 16; ++element) {
+        PathElementFacts& f = facts[element];
+        const int id = t.elementId[element];
+        const bool known = id >= 0 && static_cast<size_t>(id) < m.elements.size();
+        const MapElementType* type = known ? &m.elements[static_cast<size_t>(id)] : nullptr;
+        f.type = type;
+        f.bridgeEnd = id == kElementBridgeEnd || !known || HasFlag(*type, kElemFlagBridge) ? 1 : 0;
+        f.height = known ? static_cast<uint8_t>(t.elementHeight[element] + type->floorLevel * 12) : 0;
+        f.footStraight = 0;
+        f.footDiagonal = 0;
+        if (foot) {
+            f.enterable = known && type->footCost[1] != 0;
+            if (f.enterable && !f.bridgeEnd) {
+                const int64_t cost = type->footCost[1];
+                f.footStraight = WeighStep(tile, cost);
+                f.footDiagonal = WeighStep(tile, PathDiagonalCost(cost));
+            }
+        } else {
+            const int r = element / 4 + 1, c = element % 4 + 1;
+            bool enter = passable[r][c];
+            for (int dr = -1; dr <= 1 && enter; ++dr)
+                for (int dc = -1; dc <= 1 && enter; ++dc) enter = passable[r + dr][c + dc];
+            f.enterable = enter ? 1 : 0;
+        }
+    }
+}
+
+int32_t PathPlanner::WeighStep(int toTile, int64_t cost) {
+    int64_t total = cost * distanceWeight_;
+    if (total > 0) total += arena_->tileFacts[static_cast<size_t>(toTile)].exposure;
+    if (total <= 0) return 0;
+    return SaturateStep(total);
+}
+
+int32_t PathPlanner::VehicleStepCost(int fromX, int fromY, int direction, const PathElementFacts& from,
+                                     const PathElementFacts& to, int toTile) {
+    // ElementStepCost for a step that touches no bridge element, from the
+    // facts: the element beyond the target and both flanks must lie on the
+    // map; a closed flank closes the step unless it is a bridge.
+    const int gridW = 4 * mapWidth_, gridH = 4 * mapHeight_;
+    auto at = [&](int dir, int x, int y, const PathElementFacts** out) {
+        x += kStepDx[dir];
+        y += kStepDy[dir];
+        if (x < 0 || y < 0 || x >= gridW || y >= gridH) return false;
+        *out = &Facts((y / 4) * mapWidth_ + x / 4, (y % 4) * 4 + x % 4);
+        return true;
+    };
+    const PathElementFacts *left = nullptr, *right = nullptr;
+    const int beyondX = fromX + 2 * kStepDx[direction], beyondY = fromY + 2 * kStepDy[direction];
+    if (beyondX < 0 || beyondY < 0 || beyondX >= gridW || beyondY >= gridH) return 0;
+    if (!at((direction + 7) & 7, fromX, fromY, &left)) return 0;
+    if (!at((direction + 1) & 7, fromX, fromY, &right)) return 0;
+    const MapElementType* target = to.type;
+    if (target == nullptr || left->type == nullptr || right->type == nullptr) return 0;
+    int64_t m = target->classCost[column_];
+    const int64_t u = left->type->classCost[column_];
+    const int64_t v = right->type->classCost[column_];
+    if (m == 0) return 0;
+    if (u == 0 || v == 0) {
+        if ((u == 0 && !HasFlag(*left->type, kElemFlagBridge)) || (v == 0 && !HasFlag(*right->type, kElemFlagBridge)))
+            return 0;
+        const BattleMap& map = *map_;
+        if (static_cast<size_t>(kElementBridgeEnd) >= map.elements.size()) return 0;
+        m = map.elements[static_cast<size_t>(kElementBridgeEnd)].classCost[column_];
+    }
+    const double r = static_cast<double>(u + 2 * m + v) / 4.0 + 0.5;
+    int64_t cost;
+    if (r >= static_cast<double>(INT32_MAX)) cost = INT32_MAX;
+    else if (r <= static_cast<double>(INT32_MIN)) cost = INT32_MIN;
+    else cost = static_cast<int64_t>(r);
+    if (to.height > from.height && !HasFlag(*target, kElemFlagNoClimbCost)) cost += to.height - from.height;
+    if (cost > INT32_MAX) cost = INT32_MAX;
+    if (cost < INT32_MIN) cost = INT32_MIN;
+    // The drive's extras, the diagonal factor, weights and exposure (StepCost).
+    if (cost > 0) {
+        if (ElementBogValue(*target) > 0) cost += ElementBogValue(*target);
+        if (ElementBreakdownValue(*target) > 0) cost += 5 * static_cast<int64_t>(ElementBreakdownValue(*target));
+    }
+    if ((direction & 1) != 0) cost = PathDiagonalCost(cost);
+    return WeighStep(toTile, cost);
 }
 
 int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toElement, int direction, int* farTile,
@@ -667,26 +823,11 @@ int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toE
     if (farElement != nullptr) *farElement = -1;
     const BattleMap& m = *map_;
     if (toTile < 0 || toTile >= m.tileCount || toElement < 0 || toElement > 15) return 0;
-    PathSearchArena& a = *arena_;
-    auto facts = [&](int tile, int element) -> const PathElementFacts& {
-        PathElementFacts& f = a.elementFacts[static_cast<size_t>(tile) * 16 + static_cast<size_t>(element)];
-        if (f.stamp != a.stamp) {
-            f.stamp = a.stamp;
-            f.enterable = CanColumnEnterElement(tile, element, column_, false) ? 1 : 0;
-            const int id = m.tiles[static_cast<size_t>(tile)].elementId[element];
-            const bool known = id >= 0 && static_cast<size_t>(id) < m.elements.size();
-            f.bridgeEnd = id == kElementBridgeEnd || !known ||
-                                  (known && HasFlag(m.elements[static_cast<size_t>(id)], kElemFlagBridge))
-                              ? 1
-                              : 0;
-        }
-        return f;
-    };
-    if (!facts(toTile, toElement).enterable) return 0;
+    if (!Facts(toTile, toElement).enterable) return 0;
     // Steps that touch a bridge (and an unknown from element) are priced by
     // the full rules.
     if (fromTile < 0 || fromTile >= m.tileCount || fromElement < 0 || fromElement > 15 ||
-        facts(fromTile, fromElement).bridgeEnd || facts(toTile, toElement).bridgeEnd) {
+        Facts(fromTile, fromElement).bridgeEnd || Facts(toTile, toElement).bridgeEnd) {
         return PathStepCost(fromTile, fromElement, toTile, toElement, direction, column_, distanceWeight_,
                             exposureWeight_, bridgeAllowed_, farTile, farElement);
     }
@@ -703,26 +844,15 @@ int32_t PathPlanner::StepCost(int fromTile, int fromElement, int toTile, int toE
         }
     }
     if ((direction & 1) != 0) cost = PathDiagonalCost(cost);
-    int64_t total = cost * distanceWeight_;
-    if (total > 0) {
-        PathTileFacts& t = a.tileFacts[static_cast<size_t>(toTile)];
-        if (t.stamp != a.stamp) {
-            t.stamp = a.stamp;
-            t.exposure = ExposurePenalty(toTile, column_, exposureWeight_);
-        }
-        total += t.exposure;
-    }
-    if (total <= 0) return 0;
-    return SaturateStep(total);
+    return WeighStep(toTile, cost);
 }
 
-int64_t PathPlanner::Estimate(int tile, int element) const {
+int64_t PathPlanner::Estimate(int tileX, int tileY, int element) const {
     // PathEstimate between element centres: the distance in single
     // precision (the squares are exact in a float on any map), then
     // (d x 0.5) x 0.5 x v truncated, or v within 2 units.
-    const int w = mapWidth_;
-    const int dx = ((tile % w) * 8 + (element % 4) * 2) - ((legGoal_.tile % w) * 8 + (legGoal_.element % 4) * 2);
-    const int dy = ((tile / w) * 8 + (element / 4) * 2) - ((legGoal_.tile / w) * 8 + (legGoal_.element / 4) * 2);
+    const int dx = (tileX * 4 + element % 4 - goalElementX_) * 2;
+    const int dy = (tileY * 4 + element / 4 - goalElementY_) * 2;
     const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
     const int64_t v = estimateUnit_;
     if (d > 2.0f) return static_cast<int64_t>((d * 0.5f) * 0.5f * static_cast<float>(v));

@@ -49,6 +49,7 @@ struct PathStepEntry {
 };
 
 struct PathSearchArena;
+struct PathElementFacts;
 
 class PathPlanner : public PathPlannerRecord {
 public:
@@ -95,10 +96,12 @@ private:
     void OfferStraightPath();
     int AddNode(int tile, int element, int parent, int64_t g, int64_t h, uint8_t waypoint);
     void AddOpen(int node);
+    void AddOpenAt(int node, int tileX, int tileY);
     void AddClosed(int node);
     int PopBestOpen();
     void ExpandNode(int node);
-    void RelaxNeighbour(int node, int tile, int element, int direction);
+    void RelaxNeighbour(int node, int tile, int element, int direction, int tileX, int tileY, int fromX, int fromY,
+                        const PathElementFacts& from);
     void PropagateCost(int node);
     void AddChild(int node, int child);
     void FinishPath();
@@ -107,15 +110,21 @@ private:
     void AcquireArena();
     void ReleaseArena();
     bool AdvanceWaypoint(RouteRecord* record, LegPoint* from, LegPoint* to);
-    // The search's own forms of the map's element step, the step cost and
-    // the estimate, with the facts of the elements and tiles it reads kept
-    // for the slice; each gives exactly what StepInDirection (element mode),
-    // PathStepCost and PathEstimate give.
+    // The search's own forms of the step cost and the estimate, with the
+    // facts of the elements and tiles it reads kept for the slice; each gives
+    // exactly what PathStepCost and PathEstimate give. Facts fills an
+    // tile's element facts on the first use of one in the slice; WeighStep
+    // applies the distance weight and the tile's exposure to a step's cost;
+    // VehicleStepCost prices a vehicle step that touches no bridge.
     void BeginSlice();
-    bool StepElement(int direction, int* tile, int* element) const;
+    const PathElementFacts& Facts(int tile, int element);
+    void FillTileFacts(int tile);
+    int32_t WeighStep(int toTile, int64_t cost);
+    int32_t VehicleStepCost(int fromX, int fromY, int direction, const PathElementFacts& from,
+                            const PathElementFacts& to, int toTile);
     int32_t StepCost(int fromTile, int fromElement, int toTile, int toElement, int direction, int* farTile,
                      int* farElement);
-    int64_t Estimate(int tile, int element) const;
+    int64_t Estimate(int tileX, int tileY, int element) const;
 
     int16_t state_ = 0;
     uint8_t legDirection_ = 255;
@@ -135,6 +144,10 @@ private:
     int64_t nodesTaken_ = 0;
     uint32_t sequence_ = 0;
     int64_t lineSx_ = 0, lineSy_ = 0;
+    // The leg goal's tile column and row and its element's place on the
+    // element grid (4 elements a tile each way).
+    int goalX_ = 0, goalY_ = 0;
+    int goalElementX_ = 0, goalElementY_ = 0;
     std::vector<PathStepEntry> path_;
     PathSearchArena* arena_ = nullptr;
     RoutingClock clock_;
@@ -142,6 +155,7 @@ private:
     const BattleMap* map_ = nullptr;
     int mapWidth_ = 0;
     int mapHeight_ = 0;
+    int mapTileCount_ = 0;
     int64_t estimateUnit_ = 0;  // the estimate's v: A x open ground's cost + B
 };
 
