@@ -21,8 +21,10 @@ int ModeNameString(int mode) {
         case 6: return 19568;
         case 7: return 19563;
         case 11: case 12: return 19572;
+        case 15: return 19556;
         case 17: return 19560;
         case 18: return 19562;
+        case 22: return 19569;
         default: return 0;
     }
 }
@@ -115,7 +117,7 @@ void PlaceholderScreen::Draw() {
 void PlaceholderScreen::OnKey(InputEvent* event) {
     if (event == nullptr || (event->kind != kInputChar && event->kind != kInputKeyDown)) return;
     if (event->key == 27) {
-        SetScreenMode(kScreenModeMainMenu);
+        Dismiss();
     } else if (event->key == 13 && BeginButton() != nullptr) {
         Begin();
     }
@@ -128,10 +130,16 @@ void PlaceholderScreen::OnMouseDown(InputEvent* event) {
         GadgetSetHandleMouse(gadgets, event->x, event->y, event->modifiers);
         return;
     }
-    SetScreenMode(kScreenModeMainMenu);
+    Dismiss();
+}
+
+void PlaceholderScreen::Dismiss() {
+    // The soldier cards and the map overview return to the screen that opened them.
+    if (mode_ == 15 || mode_ == 22) ReturnToPreviousScreen();
+    else SetScreenMode(kScreenModeMainMenu);
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {6, 7, 12, 17, 18})
+    for (int mode : {6, 7, 12, 15, 18, 22})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

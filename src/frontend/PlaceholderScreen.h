@@ -1,10 +1,12 @@
 #pragma once
 // One screen that stands in for the screens later subsystems bring: the lobby
 // (mode 6), the scenario editor (7), the debriefing (11 and 12, one screen
-// object), the strategic map (17) and the battle-group screen (18). It clears
+// object), the soldier cards (15), the strategic map (17, before its own
+// screen is registered), the battle-group screen (18) and the map overview
+// (22). It clears
 // the screen and shows one centred line naming the screen and, for 11, 12, 17
 // and 18, the scenario and game kind that was started. Escape or a mouse press
-// returns to the main menu. Each real screen's registration replaces it for
+// returns to the main menu (from 15 and 22 to the screen that opened them). Each real screen's registration replaces it for
 // its mode.
 //
 // The battle groups' stand-in has the battle-group screen's begin step
@@ -39,6 +41,8 @@ public:
     // The battle-group screen's begin step: the battle chosen, then mode 13.
     // Nothing happens when no battle can be chosen.
     void Begin();
+    // Escape or a press: back to the opening screen (15, 22) or the main menu.
+    void Dismiss();
 
 private:
     int mode_;
@@ -60,5 +64,6 @@ inline constexpr int kBeginButtonHeight = 46;
 inline constexpr int kBeginButtonImageSet = 0;
 inline constexpr const char* kBeginButtonCaption = "Begin";
 
-// Registers the placeholder for modes 6, 7, 12, 17 and 18.
+// Registers the placeholder for modes 6, 7, 12, 15, 18 and 22 (the strategic
+// map, 17, has its own screen).
 void RegisterPlaceholderScreens();

@@ -25,6 +25,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "core/DialogTemplates.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
@@ -166,6 +167,7 @@ protected:
         RegisterMainScreen();
         RegisterCommandScreen();
         RegisterPlaceholderScreens();
+        RegisterStrategicScreen();
         InstallIntroPages();
         SetListDoubleClickTime(500);
         SetDialogDriver(nullptr);
