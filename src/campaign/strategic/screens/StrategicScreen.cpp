@@ -1,6 +1,7 @@
 #include "campaign/strategic/screens/StrategicScreen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "campaign/strategic/StrategicNode.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "campaign/strategic/screens/StrategicPanels.h"
+#include "campaign/strategic/screens/StrategicReplay.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/ColourTable.h"
@@ -91,13 +93,12 @@ void StratSelectUnit(int unit) {
 }
 }  // namespace
 
-// The model's observer while the screen is shown: the withdrawal lines go to
-// the log; the events are kept for the replay.
-class StrategicScreenObserver : public StrategicObserver {
+// The model's observer while the screen is shown: the turn's events queue
+// for the replay; the withdrawal lines go to the log.
+class StrategicScreenObserver : public StrategicEventList {
 public:
-    explicit StrategicScreenObserver(StrategicScreen* screen) : screen_(screen) {}
-    void ClearEvents() override { events.clear(); }
-    void Event(const StrategicEvent& e) override { events.push_back(e); }
+    explicit StrategicScreenObserver(StrategicScreen* screen, StrategicReplayHost* host)
+        : StrategicEventList(host), screen_(screen) {}
     void WithdrawalLine(int side, int bg, int stringId) override {
         if (screen_->Log() == nullptr) return;
         std::string name;
@@ -105,10 +106,83 @@ public:
             if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
         screen_->Log()->AddMessage(side, bg, name.c_str(), GetStringRef(stringId));
     }
-    std::vector<StrategicEvent> events;
 
 private:
     StrategicScreen* screen_;
+};
+
+// What the replay asks of the screen.
+class StrategicScreenReplayHost : public StrategicReplayHost {
+public:
+    explicit StrategicScreenReplayHost(StrategicScreen* screen) : s_(screen) {}
+    void CentreOnMap(int map) override { s_->View().CentreOnMap(map); }
+    void CentreOnBG(int bg) override { s_->View().CentreOnBG(GetStrategicMap(), bg); }
+    void CentreOnPoint(int32_t x, int32_t y) override {
+        s_->View().MoveOrigin(x - kStrategicViewWidth / 2, y - kStrategicViewHeight / 2);
+    }
+    void Announce(int side, int bg, const char* name, int textId) override {
+        if (s_->Log() != nullptr) s_->Log()->AddMessage(side, bg, name, GetStringRef(textId));
+    }
+    void MoveBGIcon(int bg, int32_t x, int32_t y) override {
+        const int icon = s_->IconOfBG(bg);
+        if (icon < 0) return;
+        const Rect r = s_->View().icons[static_cast<size_t>(icon)].rect;
+        const int dx = x - (r.left + r.right) / 2, dy = y - (r.top + r.bottom) / 2;
+        // The icon takes its markers and badge with it.
+        for (MapViewItem& i : s_->View().icons)
+            if (i.value == bg || (&i - s_->View().icons.data() == icon)) i.rect = MovedRect(i.rect, dx, dy);
+    }
+    void PlayEffect(int32_t x, int32_t y) override { effects.push_back({x, y}); }
+    void PlaySound(int id) override { PlaySoundEffect(id); }
+    bool IconPlace(int side, int map, int slot, int32_t* x, int32_t* y) const override {
+        if (map < 0 || map >= kStrategicTileEntries) return false;
+        const Rect r = StrategicIconRect(s_->Layout(), side == 1 ? kOffsetBGSide1 : kOffsetBGSide0, map, slot);
+        *x = (r.left + r.right) / 2;
+        *y = (r.top + r.bottom) / 2;
+        return true;
+    }
+    bool ArrowCentre(int map, int toMap, int32_t* x, int32_t* y) const override {
+        if (map < 0 || toMap < 0 || map >= kMaxMaps || toMap >= kMaxMaps) return false;
+        const int c = gMaps.connectionOf[map][toMap];
+        if (c < 0 || c >= static_cast<int>(s_->View().arrows.size())) return false;
+        const Rect& r = s_->View().arrows[static_cast<size_t>(c)].rect;
+        *x = (r.left + r.right) / 2;
+        *y = (r.top + r.bottom) / 2;
+        return true;
+    }
+    bool TileRect(int map, Rect* r) const override {
+        if (map < 0 || map >= static_cast<int>(s_->View().tiles.size())) return false;
+        *r = s_->View().tiles[static_cast<size_t>(map)].rect;
+        return true;
+    }
+    bool IconRect(int bg, Rect* r) const override {
+        const int icon = s_->IconOfBG(bg);
+        if (icon < 0) return false;
+        *r = s_->View().icons[static_cast<size_t>(icon)].rect;
+        return true;
+    }
+    const char* MapName(int map) const override { return GetStrategicScreenText(map); }
+    const char* BGName(int bg) const override {
+        static std::string name;
+        name.clear();
+        if (const GameState* gs = GameStateHolder::Current())
+            if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
+        return name.c_str();
+    }
+    int SideOfBG(int bg) const override {
+        const GameState* gs = GameStateHolder::Current();
+        const BGROUP_data_class* g = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+        return g != nullptr ? g->side : -1;
+    }
+    void ReplayDone() override {
+        s_->RefreshStrategicTurnView(false);
+        s_->RebuildStrategicIcons();
+    }
+    // The effects' points (map-picture pixels), for the effects' drawing.
+    std::vector<std::array<int32_t, 2>> effects;
+
+private:
+    StrategicScreen* s_;
 };
 
 StrategicScreen* GetStrategicScreen() { return gStrategic; }
@@ -215,9 +289,12 @@ void StrategicScreen::Enter() {
     if (UiFrontEnd().createChatButton) UiFrontEnd().createChatButton(20, 740);
     if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
     background_ = LoadPicture(kBackgroundPicture);
+    // The design rectangle is the 1024 x 768 frame centred on the screen,
+    // with picture 23 drawn in it.
+    SetScreenBackground(static_cast<ResourceHandle>(background_), Rect{0, 0, kDesignWidth, kDesignHeight});
     Rect design{};
     GetScreenDesignRect(&design);
-    if (background_ != nullptr) SetScreenBackground(static_cast<ResourceHandle>(background_), design);
+    SetScreenBackground(static_cast<ResourceHandle>(background_), design);
     BuildMainGadgets();
     bgMenuOpen_ = mapMenuOpen_ = false;
     supportDrag_ = dragBG_ = -1;
@@ -235,7 +312,8 @@ void StrategicScreen::Enter() {
         log_ = std::make_unique<MessageLog>(design.left + d.x + (d.width - width) / 2, design.top + d.y + 8, width,
                                             d.height - 16, kLogRows, kLogLimit);
     }
-    if (!observer_) observer_ = std::make_unique<StrategicScreenObserver>(this);
+    if (!replayHost_) replayHost_ = std::make_unique<StrategicScreenReplayHost>(this);
+    if (!observer_) observer_ = std::make_unique<StrategicScreenObserver>(this, replayHost_.get());
     if (map != nullptr) map->SetObserver(observer_.get());
 
     UiGameSetupValues setup;
@@ -280,6 +358,7 @@ void StrategicScreen::Leave() {
     if (StrategicMap* map = GetStrategicMap())
         if (map->Observer() == observer_.get()) map->SetObserver(nullptr);
     observer_.reset();
+    replayHost_.reset();
     orders_.reset();
     bgMenuOpen_ = mapMenuOpen_ = false;
     supportDrag_ = dragBG_ = -1;
@@ -332,6 +411,7 @@ void StrategicScreen::OnTurnButton() {
         case kTurnEvents: {
             shownDay_ = currentDay_;
             shownTurn_ = currentTurn_;
+            FinishReplay();
             const CampaignStep step = turn_.TurnButton();
             ApplyStep(step);
             ClearSelection();
@@ -374,9 +454,23 @@ void StrategicScreen::EndTurn() {
     shownTurn_ = currentTurn_;
     ClearSelection();
     UpdateInfoPanel(false);
+    // The icons before the moves stay until the replay's end rebuilds them.
     RefreshStrategicTurnView(false);
-    RebuildStrategicIcons();
+    if (observer_) {
+        view_.RebuildIcons(GetStrategicMap(), ViewTurn());
+        observer_->Start();
+    } else {
+        RebuildStrategicIcons();
+    }
 }
+
+bool StrategicScreen::ReplayRunning() const { return observer_ && !observer_->Done(); }
+
+void StrategicScreen::FinishReplay() {
+    if (ReplayRunning()) observer_->Finish();
+}
+
+StrategicEventList* StrategicScreen::Replay() { return observer_.get(); }
 
 int StrategicScreen::ChooseFocusMap() const {
     const StrategicMap* map = GetStrategicMap();
@@ -761,6 +855,10 @@ void StrategicScreen::OnKey(InputEvent* event) {
         return;
     }
     if (event->key == 27) {
+        if (ReplayRunning()) {
+            FinishReplay();
+            return;
+        }
         if (bgMenuOpen_ || mapMenuOpen_) {
             bgMenuOpen_ = mapMenuOpen_ = false;
             return;
@@ -926,6 +1024,7 @@ void StrategicScreen::Idle() {
     SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
     SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
     const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
+    if (ReplayRunning() && (waitingForPeer || chat || IsBriefingPopupOpen())) observer_->Step();
     if (waitingForPeer || chat || IsBriefingPopupOpen()) return;
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
@@ -953,6 +1052,7 @@ void StrategicScreen::Idle() {
         }
     }
     if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
+    if (ReplayRunning()) observer_->Step();
     if (ScreensNet().IsHost())
         if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
             SetGadgetEnabled(b, hostButtonEnable);

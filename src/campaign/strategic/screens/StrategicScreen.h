@@ -18,8 +18,11 @@
 #include "ui/QVScreen.h"
 
 class MessageLog;
+struct Gadget;
 class StrategicMap;
 class StrategicScreenObserver;
+class StrategicScreenReplayHost;
+class StrategicEventList;
 
 // Built-in gadget ids by role.
 enum StrategicGadget : int {
@@ -69,6 +72,11 @@ public:
     // network code's call when the peer's readiness arrives).
     void OnTurnButton();
     void EndTurn();
+    // The turn's event replay: running, finished at once (Escape, the turn
+    // button), and the list itself (null while the screen is not shown).
+    bool ReplayRunning() const;
+    void FinishReplay();
+    StrategicEventList* Replay();
     void GetViewOrigin(int32_t* x, int32_t* y) const;
 
     // --- what tests and the network code read and set
@@ -155,6 +163,7 @@ private:
     StrategicMapView view_;
     std::unique_ptr<StrategicOrders> orders_;
     std::unique_ptr<MessageLog> log_;
+    std::unique_ptr<StrategicScreenReplayHost> replayHost_;
     std::unique_ptr<StrategicScreenObserver> observer_;
     CampaignTurn turn_;
     bool entered_ = false;
