@@ -32,6 +32,7 @@
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/LineDrawing.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PointerMode.h"
 #include "ui/Popups.h"
@@ -758,6 +759,7 @@ void StrategicScreen::ChooseMenuRow(int row) {
             dragBG_ = menuTarget_;
             dragX_ = menuRect_.left;
             dragY_ = menuRect_.top;
+            pressX_ = pressY_ = -1;
         }
     } else {
         orders_->ChooseMapMenuRow(menuTarget_, row);
@@ -941,8 +943,8 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
             // A drag of the BG's icon: selected now, ordered on the release.
             SelectBG(item.value, true);
             dragBG_ = item.value;
-            dragX_ = x;
-            dragY_ = y;
+            dragX_ = pressX_ = x;
+            dragY_ = pressY_ = y;
             if (orders_) orders_->moveAltFlag = false;
             for (int m : orders_ ? orders_->MoveTargets(item.value) : std::vector<int>{})
                 if (m >= 0 && m < static_cast<int>(view_.tiles.size())) view_.tiles[static_cast<size_t>(m)].highlighted = true;
@@ -969,7 +971,7 @@ void StrategicScreen::OnMouseUp(InputEvent* event) {
     }
     if (dragBG_ != -1) {
         // A press and release in place leaves the icon selected, not dragged.
-        if (std::abs(x - dragX_) + std::abs(y - dragY_) > 2) EndBGDrag(x, y);
+        if (pressX_ < 0 || std::abs(x - pressX_) + std::abs(y - pressY_) > 2) EndBGDrag(x, y);
         else {
             dragBG_ = -1;
             for (MapViewItem& t : view_.tiles) t.highlighted = false;
@@ -1183,14 +1185,13 @@ void StrategicScreen::DrawBGInfo() {
         const Gadget* at = Get(id);
         if (at == nullptr || Gadget::IsHidden(at)) return;
         Rect r = at->rect;
-        SetForeColorIndex(3);
-        FrameRect(r);
+        DrawRectOutline(r, 3, GetScreenPort());
         r = Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         const int colour = GaugeColourIndex(value, maximum);
-        if (colour >= 0) {
-            SetForeColorIndex(colour);
-            PaintRect(Rect{r.left, r.top, r.left + GaugeFillWidth(value, maximum, RectWidth(r)), r.bottom});
-        }
+        const int fill = GaugeFillWidth(value, maximum, RectWidth(r));
+        if (colour >= 0 && fill > 0)
+            FillSurfaceRectPaletteColor(Rect{r.left, r.top, r.left + fill, r.bottom}, static_cast<uint8_t>(colour),
+                                        GetScreenPort());
         DrawTextShadowed(GetStringRef(textId), &r, static_cast<uint32_t>(kGaugeTextColour), 10, 0, false, 0, nullptr);
     };
     gauge(46, g->supplyB, 3, g->supplyB == 0 ? 2231 : 2230);

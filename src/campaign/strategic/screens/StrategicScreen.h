@@ -180,6 +180,7 @@ private:
     int supportDrag_ = -1;
     int dragBG_ = -1;
     int dragX_ = 0, dragY_ = 0;
+    int pressX_ = -1, pressY_ = -1;  // where the drag's press was; -1 a drag from the menu
     int32_t arrivals_[128];
     int scoreCode_ = 0;
 };

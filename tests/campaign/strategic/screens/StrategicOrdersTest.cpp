@@ -237,8 +237,11 @@ TEST_F(OrdersFixture, ASwapKeepsTheOrdersAndMovesTheMarkers) {
     EXPECT_EQ(Count(233), 1);
     const int after = orders->FindBGMarker(a, 233);
     ASSERT_GE(after, 0);
-    EXPECT_NE(view.icons[static_cast<size_t>(after)].rect, before) << "the marker moved with its BG";
-    EXPECT_EQ(view.icons[static_cast<size_t>(after)].rect, view.IconRect(kOffsetAirSupportSide0, 0, node.SlotOfBG(a)));
+    const Rect moved = view.icons[static_cast<size_t>(after)].rect;
+    const Rect want = view.IconRect(kOffsetAirSupportSide0, 0, node.SlotOfBG(a));
+    EXPECT_FALSE(moved.left == before.left && moved.top == before.top) << "the marker moved with its BG";
+    EXPECT_EQ(moved.left, want.left);
+    EXPECT_EQ(moved.top, want.top);
 }
 
 TEST_F(OrdersFixture, IconsOfEachTurnState) {

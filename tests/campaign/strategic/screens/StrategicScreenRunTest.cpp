@@ -106,8 +106,13 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     CentreOf(bgRect, &x0, &y0);
     x1 = 0;
     s->ScreenPointOfMapPoint(s->Layout().centres[target][0], s->Layout().centres[target][1] + 40, &x1, &y1);
-    Drag(x0, y0, x1, y1);
+    Press(x0, y0);
+    EXPECT_EQ(s->DraggedBG(), bg) << "the press on the icon starts its drag";
+    MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
+    Frame();
+    Release(x1, y1);
     EXPECT_EQ(s->DraggedBG(), -1);
+    EXPECT_EQ(map->LastError(), -1);
     const StrategicNode* node = map->FindNodeOfBG(bg);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->moveTarget[local * 2 + node->SlotOfBG(bg)], target);
