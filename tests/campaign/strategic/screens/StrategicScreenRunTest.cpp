@@ -16,6 +16,7 @@
 #include "../../../frontend/FrontEndFixture.h"
 #include "battle/view/MessageLog.h"
 #include "campaign/strategic/ScreensNet.h"
+#include "campaign/strategic/screens/StrategicReplay.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
@@ -184,7 +185,11 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     ClickGadget(s->Get(kStratTurnButton));
     EXPECT_EQ(s->TurnState(), 1);
     EXPECT_STREQ(s->Get(kStratTurnButton)->label, "Continue");
-    EXPECT_EQ(s->Log()->At(0)->firstText, GetStringRef(32419));
+    // The line of the end of the orders, then the replay's first event's line.
+    bool ended = false;
+    for (int i = 0; i < s->Log()->Count(); ++i) ended = ended || s->Log()->At(i)->firstText == GetStringRef(32419);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(s->ReplayRunning() || s->Replay()->Done());
     for (const MapViewItem& i : s->View().icons) EXPECT_FALSE(i.movable);
     Frame();
     ClickGadget(s->Get(kStratTurnButton));
