@@ -182,9 +182,9 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
 // markers) are 16-bit with white transparent; 14 is the strategic map; 1 the
-// battle-group screen and 10 the map screen; ids the later screens will use
-// (3, 13, 20, 21, 23) and the others up to 29 hold a small
-// placeholder, and the drawing tests' pictures lie from 30 on.
+// battle-group screen, 10 the map screen and 23 the strategic screen's
+// background; ids the later screens will use (3, 13, 20, 21) and the others up
+// to 29 hold a small placeholder, and the drawing tests' pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
     {
@@ -207,6 +207,15 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         c.Frame(304, 124, 1344, 900, Rgb(20, 20, 16));
         for (int x = 40; x < c.w; x += 160) c.Disc(x, 40, 6, Rgb(150, 140, 110)), c.Disc(x, c.h - 40, 6, Rgb(150, 140, 110));
         pics[0] = As16(c);
+    }
+    {  // 23: the strategic screen's background: a frame round the 1000 x 612 map view
+        // (12, 70), the title strip above it and the button strip below
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, c.w, c.h, Rgb(62, 60, 44), Rgb(30, 30, 24));
+        Panel(c, 262, 4, 772, 66, Rgb(74, 70, 50), Rgb(44, 42, 32));
+        c.Frame(9, 67, 1015, 685, Rgb(170, 150, 90));
+        c.Frame(10, 68, 1014, 684, Rgb(20, 20, 16));
+        pics[23] = As16(c);
     }
     {  // 2: the game setup screen: the list panel on the left, the options on the right
         Canvas c(1024, 768);

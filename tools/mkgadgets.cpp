@@ -902,6 +902,139 @@ void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrat
     }
 }
 
+// The strategic screen's panels, buttons, markers and badges (sizes of its
+// built-in layout and of the demo StratMap.txt's offsets).
+void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
+    const uint32_t ink = Argb(255, 240, 235, 200), dark = Argb(255, 30, 30, 24);
+    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50);
+    auto button = [&](uint32_t w, uint32_t h, auto&& mark) {
+        Set set;
+        for (int i = 0; i < 4; ++i) {
+            Frame f = Bevel(w, h, i == 0 ? up : i == 1 ? down : i == 2 ? off : hover, 0, i == 1);
+            mark(f);
+            set.push_back(f);
+        }
+        return set;
+    };
+    // 26 and 27: the browser's previous and next arrows 15 x 14.
+    for (int s = 26; s <= 27; ++s)
+        sets[s] = button(15, 14, [&](Frame& f) {
+            for (uint32_t col = 0; col < 5; ++col) {
+                const uint32_t x = s == 26 ? 5 + col : 9 - col;
+                FillBox(f, x, 7 - col, x + 1, 7 + col + 1, ink);
+            }
+        });
+    // 207..212 the support buttons 46 x 41: air re-supply, air support,
+    // mortar, naval/artillery, air strike, bombardment (a glyph each).
+    for (int k = 0; k < 6; ++k)
+        sets[207 + k] = button(46, 41, [&](Frame& f) {
+            switch (k) {
+                case 0: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink), FillBox(f, 16, 30, 30, 34, blue); break;
+                case 1: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink); break;
+                case 2: FillBox(f, 14, 10, 18, 32, ink), FillBox(f, 12, 30, 34, 34, ink); break;
+                case 3: FillBox(f, 8, 24, 38, 30, ink), FillBox(f, 16, 14, 30, 24, ink), FillBox(f, 28, 10, 40, 13, ink); break;
+                case 4: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink), FillBox(f, 30, 28, 38, 36, red); break;
+                default: FillBox(f, 8, 24, 38, 30, ink), FillBox(f, 30, 12, 38, 20, red); break;
+            }
+        });
+    sets[213] = Frames({Bevel(72, 33, Argb(255, 70, 64, 44))});
+    // 214..217: the drag items and the map markers (24 x 24): air re-supply,
+    // air strike, mortar, bombardment.
+    const uint32_t markerColours[4] = {Argb(255, 70, 150, 220), Argb(255, 220, 200, 60), Argb(255, 150, 150, 140),
+                                       Argb(255, 220, 90, 50)};
+    for (int k = 0; k < 4; ++k) {
+        Frame f = Round(24, markerColours[k]);
+        FillBox(f, 8, 11, 16, 13, dark);
+        FillBox(f, 11, 8, 13, 16, dark);
+        sets[214 + k] = Frames({f});
+    }
+    for (int s = 218; s <= 219; ++s) sets[s] = Frames({Round(16, s == 218 ? Argb(255, 40, 40, 34) : Argb(255, 200, 60, 40))});
+    {  // 220 weather 58 x 49, frames 0..7
+        const uint32_t sky[8] = {Argb(255, 90, 150, 220), Argb(255, 120, 150, 190), Argb(255, 120, 120, 130),
+                                 Argb(255, 30, 30, 60),   Argb(255, 80, 90, 120),   Argb(255, 20, 20, 40),
+                                 Argb(255, 20, 20, 40),   Argb(255, 20, 20, 40)};
+        Set w;
+        for (int i = 0; i < 8; ++i) {
+            Frame f = Bevel(58, 49, sky[i], 0, true);
+            if (i == 0) FillBox(f, 22, 14, 36, 28, Argb(255, 240, 210, 60));
+            if (i == 1 || i == 2 || i == 4) FillBox(f, 12, 18, 46, 30, Argb(255, 220, 220, 220));
+            if (i == 4) for (uint32_t x = 14; x < 44; x += 6) FillBox(f, x, 33, x + 1, 42, Argb(255, 140, 170, 230));
+            if (i == 3) FillBox(f, 26, 30, 30, 44, Argb(255, 240, 210, 60));
+            if (i >= 5) FillBox(f, 30, 10, 40, 20, Argb(255, 230, 230, 200));
+            w.push_back(f);
+        }
+        sets[220] = w;
+    }
+    sets[221] = Frames({Bevel(226, 96, Argb(255, 70, 90, 60), 0, true)});
+    {  // 222 the overview's view marker: an outline
+        Frame f = Filled(161, 70, 0);
+        FillBox(f, 0, 0, 161, 2, ink), FillBox(f, 0, 68, 161, 70, ink);
+        FillBox(f, 0, 0, 2, 70, ink), FillBox(f, 159, 0, 161, 70, ink);
+        sets[222] = Frames({f});
+    }
+    sets[223] = Frames({Round(6, blue)});
+    sets[224] = Frames({Round(6, red)});
+    sets[227] = Frames({Bevel(18, 98, Argb(255, 50, 50, 45), 0, true)});
+    // 228..231 the gauges' pictures 90 x 14 (supply 0..3, cohesion and fatigue 0..9).
+    for (int s = 228; s <= 231; ++s) {
+        Set g;
+        const int frames = s <= 229 ? 4 : 10;
+        for (int i = 0; i < frames; ++i) {
+            Frame f = Bevel(90, 14, Argb(255, 50, 50, 44), 0, true);
+            const uint32_t w = uint32_t(2 + i * 86 / (frames - 1));
+            FillBox(f, 2, 3, w, 11, MixArgb(Argb(255, 200, 60, 40), Argb(255, 60, 180, 60), double(i) / (frames - 1)));
+            g.push_back(f);
+        }
+        sets[s] = g;
+    }
+    // 233..238 the BG markers 16 x 16: air support, mortar (side 0), naval/artillery, -, air support, mortar (side 1).
+    const uint32_t bgMarkers[6] = {Argb(255, 220, 200, 60), Argb(255, 150, 150, 140), Argb(255, 220, 90, 50), 0,
+                                   Argb(255, 220, 200, 60), Argb(255, 150, 150, 140)};
+    for (int k = 0; k < 6; ++k) {
+        if (k == 3) continue;
+        Frame f = Round(16, bgMarkers[k]);
+        FillBox(f, 5, 7, 11, 9, k >= 4 ? red : blue);
+        sets[233 + k] = Frames({f});
+    }
+    // 240 and 242 the firepower badges 20 x 10 (side 0, side 1), frames 0..4: bars.
+    for (int s : {240, 242}) {
+        Set b;
+        for (int i = 0; i < 5; ++i) {
+            Frame f = Bevel(20, 10, s == 240 ? blue : red);
+            for (int k = 0; k <= i; ++k) FillBox(f, 2 + uint32_t(k) * 3, 3, 4 + uint32_t(k) * 3, 7, ink);
+            b.push_back(f);
+        }
+        sets[s] = b;
+    }
+    {  // 246 the per-BG result markers 32 x 32: 0 won, 1 held, 2 lost
+        Set r;
+        for (uint32_t c : {Argb(255, 60, 180, 60), Argb(255, 220, 200, 60), Argb(255, 200, 50, 40)}) {
+            Frame f = Filled(32, 32, 0);
+            FillBox(f, 4, 4, 28, 8, c), FillBox(f, 4, 24, 28, 28, c), FillBox(f, 4, 4, 8, 28, c), FillBox(f, 24, 4, 28, 28, c);
+            r.push_back(f);
+        }
+        sets[246] = r;
+    }
+    sets[251] = Frames({Bevel(124, 36, Argb(255, 66, 64, 46))});
+    sets[252] = Frames({Bevel(260, 106, Argb(235, 56, 54, 40))});
+    sets[253] = Frames({Bevel(239, 111, Argb(235, 56, 54, 40))});
+    sets[254] = Frames({Bevel(881, 115, Argb(235, 56, 54, 40))});
+    sets[255] = button(20, 20, [&](Frame& f) { FillBox(f, 6, 9, 14, 11, ink); });
+    // 899..904 the member kinds 6 x 10.
+    const uint32_t members[6] = {Argb(255, 120, 140, 80), Argb(255, 150, 150, 140), Argb(255, 200, 60, 40),
+                                 Argb(255, 90, 110, 60),  Argb(255, 110, 90, 60),   Argb(255, 160, 130, 60)};
+    for (int k = 0; k < 6; ++k) sets[899 + k] = Frames({Bevel(6, 10, members[k])});
+    sets[908] = Frames({Bevel(170, 166, Argb(245, 50, 48, 36))});
+    sets[945] = Frames({Bevel(690, 24, Argb(200, 40, 40, 32))});
+    sets[947] = Frames({Bevel(166, 18, Argb(255, 66, 62, 44)), Bevel(166, 18, hover)});
+    // 110 the team pictures (by the team type's picture number) and 112..117 experience.
+    sets[110].clear();
+    for (int icon = 0; icon < 40; ++icon) sets[110].push_back(TeamTypePicture(icon));
+    const uint32_t levels[6] = {Argb(255, 120, 120, 110), Argb(255, 200, 180, 60), Argb(255, 90, 160, 60),
+                                Argb(255, 60, 120, 200), Argb(255, 200, 90, 60), Argb(255, 220, 220, 220)};
+    for (int k = 0; k < 6; ++k) sets[112 + k] = Frames({Round(10, levels[k])});
+}
+
 std::vector<Set> BuildSets(bool battle) {
     std::vector<Set> sets(951);
     const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
@@ -938,6 +1071,9 @@ std::vector<Set> BuildSets(bool battle) {
     for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
     if (!battle) ScreenSets(sets, up, down, off, hover, on);
+    // The strategic screen's sets first: the battle-group screen's team-type
+    // icons (110) and soldier figures (899..904) are the ones both screens draw.
+    if (!battle) StrategicScreenSets(sets, up, down, off, hover);
     if (!battle) CampaignScreenSets(sets, up, down, off, hover);
     if (battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});

@@ -40,6 +40,7 @@
 #include "frontend/MainScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "app/CampaignScreens.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "frontend/OptionsDialog.h"
 #include "ui/Movies.h"
 #include "ui/Popups.h"
@@ -429,6 +430,7 @@ int GameInit() {
     RegisterCommandScreen();
     // Until the lobby, the editor and the campaign screens exist.
     RegisterPlaceholderScreens();
+    RegisterStrategicScreen();
     InstallIntroPages();
     // After the intro pages' special modes: the battle's begin step (mode 13),
     // the debriefing's stand-in (mode 11) and the battle screen's frames.

@@ -1,5 +1,7 @@
 #include "app/Window.h"
 
+#include "campaign/strategic/screens/StrategicMapView.h"
+
 #include <mutex>
 #include <new>
 #include <string>
@@ -68,7 +70,11 @@ InputRoutes DefaultRoutes() {
     InputRoutes r;
     r.routeKey = RouteKeyEvent;
     r.routeMouse = RouteMouseEvent;
-    r.scrollViewByKey = ScrollViewByKey;
+    // The battle's keys act in mode 10, the strategic map's in mode 17.
+    r.scrollViewByKey = [](uint32_t key) {
+        if (GetScreenMode() == kScreenModeStrategic) ScrollStrategicViewByKey(key);
+        else ScrollViewByKey(key);
+    };
     r.isChatLineOpen = IsChatInputOpen;
     r.chatLineKey = ChatLineKey;
     r.isChatWindowOpen = IsChatWindowOpen;

@@ -9,6 +9,10 @@
 
 const std::map<int, std::string>& RegisteredFormatSignatures() {
     static const std::map<int, std::string> table = {
+        {32412, "ss"},   // strategic screen: the turn caption: day name, turn name
+        {32413, "s"},    // strategic screen: the campaign's first turn: the turn caption
+        {32414, "s"},    // strategic screen: the campaign's end: the turn caption
+        {32415, "s"},    // strategic screen: a new turn: the turn caption
         {2142, "s"},     // lobby: a host challenge: the challenger's name
         {2143, "s"},     // lobby: a join challenge: the challenger's name
         {2144, "s"},     // lobby: a host challenge declined: the user's name

@@ -11,6 +11,8 @@ bool ReadGameSetup(UiGameSetupValues* out) {
     out->networkGame = setup->networkGame != 0;
     out->gameKind = setup->gameKind;
     out->side = setup->side;
+    out->fileName = setup->fileName;
+    out->fullPath = setup->fullPath;
     return true;
 }
 
@@ -37,6 +39,10 @@ void InstallFrontEndUiHooks() {
     h.readGameSetup = ReadGameSetup;
     h.drawChatWindow = DrawChatWindow;
     h.screenModeEntered = ScreenModeEntered;
+    h.createChatButton = CreateChatButton;
+    h.setChatButtonBlink = SetChatButtonBlink;
+    h.blinkChatButton = BlinkChatButton;
+    h.setChatWindowRect = SetChatWindowRect;
     InstallUiFrontEndHooks(h);
 }
 

@@ -20,6 +20,7 @@ int ModeNameString(int mode) {
         case 6: return 19568;
         case 7: return 19563;
         case 11: case 12: return 19572;
+        case 15: return 19556;
         case 17: return 19560;
         default: return 0;
     }
@@ -84,15 +85,21 @@ void PlaceholderScreen::Draw() {
 
 void PlaceholderScreen::OnKey(InputEvent* event) {
     if (event == nullptr || (event->kind != kInputChar && event->kind != kInputKeyDown)) return;
-    if (event->key == 27) SetScreenMode(kScreenModeMainMenu);
+    if (event->key == 27) Dismiss();
 }
 
 void PlaceholderScreen::OnMouseDown(InputEvent* event) {
     if (event == nullptr) return;
-    SetScreenMode(kScreenModeMainMenu);
+    Dismiss();
+}
+
+void PlaceholderScreen::Dismiss() {
+    // The soldier cards return to the screen that opened them.
+    if (mode_ == 15) ReturnToPreviousScreen();
+    else SetScreenMode(kScreenModeMainMenu);
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {6, 7, 12, 17})
+    for (int mode : {6, 7, 12, 15})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

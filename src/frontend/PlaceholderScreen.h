@@ -1,10 +1,11 @@
 #pragma once
 // One screen that stands in for the screens later subsystems bring: the lobby
 // (mode 6), the scenario editor (7), the debriefing (11 and 12, one screen
-// object) and the strategic map (17). It clears the screen and shows one
-// centred line naming the screen and, for 11, 12 and 17, the scenario and
-// game kind that was started. Escape or a mouse press returns to the main
-// menu. Each real screen's registration replaces it for its mode.
+// object) and the soldier cards (15). It clears the screen and shows one
+// centred line naming the screen and, for 11 and 12, the scenario and game
+// kind that was started. Escape or a mouse press returns to the main menu
+// (from 15 to the screen that opened it). Each real screen's registration
+// replaces it for its mode.
 #include <functional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     // Run when the screen is left after being entered for `mode`.
     void SetLeaveStep(int mode, std::function<void()> step);
 
+    // Escape or a press: back to the opening screen (15) or the main menu.
+    void Dismiss();
+
 private:
     int mode_;
     bool entered_ = false;
@@ -38,5 +42,5 @@ private:
 // The line the placeholder of a mode shows ("" for a mode it does not stand for).
 std::string PlaceholderLine(int mode);
 
-// Registers the placeholder for modes 6, 7, 12 and 17.
+// Registers the placeholder for modes 6, 7, 12 and 15.
 void RegisterPlaceholderScreens();

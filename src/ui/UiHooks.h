@@ -6,6 +6,7 @@
 // replaces it); the owning layer installs its own at start-up. Main thread
 // only.
 #include <cstdint>
+#include <string>
 
 #include "core/Rect.h"
 
@@ -60,6 +61,8 @@ struct UiGameSetupValues {
     bool networkGame = false;
     int32_t gameKind = 0;  // 4: a boot-camp lesson
     uint8_t side = 0;
+    std::string fileName;  // the game file's name in the saved-games folder
+    std::string fullPath;  // and its full path
 };
 
 struct UiFrontEndHooks {
@@ -83,6 +86,12 @@ struct UiFrontEndHooks {
     // The chat window's picture, drawn in every painted frame over the screen
     // and under the popup and the status banner. Least: nothing.
     void (*drawChatWindow)() = nullptr;
+    // The screens' chat button at (x, y), its blinking, and the chat window's
+    // place. Least: nothing.
+    void (*createChatButton)(int x, int y) = nullptr;
+    void (*setChatButtonBlink)(bool on) = nullptr;
+    void (*blinkChatButton)() = nullptr;
+    void (*setChatWindowRect)(const Rect* rect) = nullptr;
     // Called once at the end of every switch into a screen mode (entering the
     // same mode again included), with the mode entered; the front end tells
     // the network peer. Least: nothing.

@@ -26,6 +26,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "core/DialogTemplates.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
@@ -170,6 +171,7 @@ protected:
         RegisterCommandScreen();
         RegisterPlaceholderScreens();
         RegisterCampaignScreens(500);
+        RegisterStrategicScreen();
         InstallIntroPages();
         SetListDoubleClickTime(500);
         SetDialogDriver(nullptr);

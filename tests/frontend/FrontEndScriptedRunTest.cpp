@@ -45,6 +45,13 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
     ClickGadget(MenuButton(0));
     ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
     CommandScreen* s = SetupScreenObject();
+    // The strategic map's Back goes to the set-up, whose Back goes to the menu.
+    auto LeaveStrategicMap = [](CommandScreen* setup) {
+        ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        ClickGadget(setup->Get(kCmdBack));
+        ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    };
     const Rect listRect = s->Get(kCmdList)->rect;  // the same at every entry
     const int rowX = listRect.left + 4, rowY = listRect.top + 15;
     struct Kind {
@@ -121,7 +128,7 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
     EXPECT_EQ(GetSetting(kSetStrengthP), record->options.strength[1]);
     EXPECT_EQ(GetSetting(kSetTimerVal), record->options.timerValue);
     EXPECT_TRUE(IsSettingStored(kSetEndCampMor));
-    Key(kInputChar, 27);
+    LeaveStrategicMap(s);
 
     // The new save is listed; a second click on it loads it.
     ClickGadget(MenuButton(0));
@@ -138,7 +145,7 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
     ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "River Crossing");
-    Key(kInputChar, 27);
+    LeaveStrategicMap(s);
 
     // Delete a save: No keeps it, Yes deletes it.
     ClickGadget(MenuButton(0));

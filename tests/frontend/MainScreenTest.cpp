@@ -101,7 +101,7 @@ TEST_F(MainMenu, PlaceholderLines) {
     struct Case {
         int mode;
         int id;
-    } cases[] = {{6, 19568}, {7, 19563}, {12, 19572}, {17, 19560}};
+    } cases[] = {{6, 19568}, {7, 19563}, {12, 19572}, {15, 19556}, {17, 19560}};
     for (const Case& c : cases) EXPECT_EQ(PlaceholderLine(c.mode), GetStringRef(c.id)) << "no game yet";
     EXPECT_EQ(PlaceholderLine(5), "");
     GameParams params;
@@ -111,8 +111,8 @@ TEST_F(MainMenu, PlaceholderLines) {
     EXPECT_EQ(PlaceholderLine(6), GetStringRef(19568)) << "the lobby names no game";
     GameStateHolder::Current()->campaign.params.gameKind = 7;
     EXPECT_EQ(PlaceholderLine(17), std::string(GetStringRef(19560)) + ": " + name) << "no text for another kind";
-    // The placeholder is drawn: a cleared screen with its line.
-    SetScreenMode(17);
+    // The placeholder is drawn: a cleared screen with its line (mode 17 has its own screen now).
+    SetScreenMode(7);
     Frame();
     EXPECT_TRUE(Near(Pixel(5, 5), Palette(255)));
     Key(kInputKeyDown, 27);

@@ -23,6 +23,15 @@ public:
     virtual void SendControl(int code) { sent.push_back(code); }
 
     // The strategic screen.
+    // The other machine's end-of-turn order block has arrived and waits.
+    virtual bool PeerOrdersWaiting() const { return peerOrdersWaiting; }
+    // Both machines bring the campaign's save into step before the advance.
+    virtual void SyncCampaignSave() { ++campaignSyncs; }
+    // The host's wish for the turn button's enabled state.
+    virtual bool HostTurnButtonEnabled() const { return hostTurnButton; }
+    bool peerOrdersWaiting = false;
+    int campaignSyncs = 0;
+    bool hostTurnButton = true;
 
     // The battle-group screen and the debriefing.
     // The joiner's main BG of its side to the host (joiner message 30).

@@ -37,6 +37,7 @@ constexpr int kGarrisonSide0 = 897;
 constexpr int kGarrisonSide1 = 898;
 constexpr int kBridgeIcon = 906;
 constexpr int kBattleMarker = 247;
+constexpr int kResultMarker = 246;
 constexpr int kHomeFlag = 245;
 
 // The colours of a move arrow seen from outside the local side's moves.
@@ -301,11 +302,12 @@ void StrategicMapView::AddNodeIcons(const StrategicNode& node, const StrategicVi
     if (node.bridge && node.bridge->kind != 0)
         AddIcon(kOffsetBridge, kBridgeIcon, BridgeImageState(*node.bridge), m, 0, false, -1);
 
-    // The BGs of the current turn: slot 1, then slot 0; side 1, then side 0.
-    if (turn.currentShown)
-        for (int slot = 1; slot >= 0; --slot)
-            for (int side = 1; side >= 0; --side) {
-                const int bg = node.bg[side * 2 + slot];
+    // The BGs shown for the shown turn: slot 1, then slot 0; side 1, then side 0.
+    for (int slot = 1; slot >= 0; --slot) {
+        int shown[2] = {-1, -1};
+        ListNodeBGsForShownTurn(node, turn, slot, shown);
+        for (int side = 1; side >= 0; --side) {
+                const int bg = shown[side];
                 if (bg == -1) continue;
                 const bool garrison = slot == 0 && bg == node.GarrisonOfSide(side);
                 int image = garrison ? (side == 1 ? kGarrisonSide1 : kGarrisonSide0) : -1;
@@ -319,10 +321,14 @@ void StrategicMapView::AddNodeIcons(const StrategicNode& node, const StrategicVi
                     image = kBGIconBase + group->tableIndex;
                 }
                 const int entry = side == 1 ? kOffsetBGSide1 : kOffsetBGSide0;
-                const bool still = turn.turnState != 0 || side != turn.localSide || garrison;
-                AddIcon(entry, image, 0, m, slot, true, bg);
+                const bool still = turn.turnState != 0 || !turn.currentShown || side != turn.localSide || garrison;
+                AddIcon(entry, image, 0, m, slot, turn.currentShown, bg);
                 icons.back().movable = !still;
-            }
+        }
+    }
+
+    // The orders' markers and the firepower badges of each side's slot-0 BG.
+    if (turn.currentShown) AddOrderMarkers(node, turn);
 
     // The battle markers of the battle phase.
     if (turn.turnState == 2 && turn.currentShown) {
@@ -355,6 +361,124 @@ void StrategicMapView::AddNodeIcons(const StrategicNode& node, const StrategicVi
         default: break;
     }
     if (flag >= 0) AddIcon(kOffsetHomeFlag, kHomeFlag, flag, m, 0, false, -1);
+}
+
+void ListNodeBGsForShownTurn(const StrategicNode& node, const StrategicViewTurn& turn, int slot, int out[2]) {
+    out[0] = out[1] = -1;
+    if (slot < 0 || slot > 1) return;
+    const int local = turn.localSide & 1;
+    if (turn.currentShown) {
+        out[local] = node.bg[local * 2 + slot];
+        out[1 - local] = node.GetOpponentBGIfKnown(local, slot);
+        if (slot == 0)
+            for (int side = 0; side < 2; ++side)
+                if (out[side] == -1) out[side] = node.GarrisonOfSide(side);
+        return;
+    }
+    if (turn.arrivals == nullptr) return;
+    const int bg = turn.arrivals[(node.mapIndex & 63) * 2 + slot];
+    if (bg < 0) return;
+    const GameState* gs = node.Map().State();
+    const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+    out[group != nullptr && group->side == 1 ? 1 : 0] = bg;
+}
+
+void StrategicMapView::AddOrderMarkers(const StrategicNode& node, const StrategicViewTurn& turn) {
+    const int m = node.mapIndex;
+    StrategicMap& map = node.Map();
+    const GameState* gs = map.State();
+    const bool open = turn.turnState == 0;
+    // The map's orders of the local side, recorded with the map: air
+    // re-supply, and air strike and bombardment too, so that an order in
+    // force can be seen and cancelled after every rebuild.
+    {
+        const int side = turn.localSide & 1;
+        const SideOrders& o = map.Orders(side);
+        for (int kind = kOrderAirStrike; kind <= kOrderAirResupply; ++kind) {
+            const uint8_t* list = kind == kOrderAirStrike ? o.airStrikeMaps
+                                  : kind == kOrderBombard ? o.bombardmentMaps : o.airResupplyMaps;
+            const int32_t allowance = kind == kOrderAirStrike ? o.airSupportAllowance
+                                      : kind == kOrderBombard ? o.navalAllowance : o.airResupplyAllowance;
+            if (allowance == -1 || !ListHolds(list, m)) continue;
+            AddIcon(MapMarkerEntry(kind, side), MapMarkerImage(kind), 0, m, 0, open, m);
+        }
+    }
+    int shown[2] = {-1, -1};
+    ListNodeBGsForShownTurn(node, turn, 0, shown);
+    for (int side = 1; side >= 0; --side) {
+        const int bg = shown[side];
+        if (bg == -1) continue;
+        if (side == turn.localSide) {
+            const SideOrders& o = map.Orders(side);
+            bool result = false;
+            if (turn.turnState == 1) {
+                const int value = map.TurnValue(bg);
+                if (value >= 0 && value <= 2) {
+                    AddIcon(kOffsetBridge, kResultMarker, value, m, 0, false, bg);
+                    result = true;
+                }
+            }
+            for (int kind = kOrderAirSupport; kind <= kOrderNaval; ++kind) {
+                const int32_t* list = kind == kOrderAirSupport      ? o.airSupportBGs
+                                      : kind == kOrderMortar ? o.mortarSupportBGs
+                                                               : o.navalSupportBGs;
+                const int32_t allowance = kind == kOrderAirSupport      ? o.airSupportAllowance
+                                          : kind == kOrderMortar ? o.mortarAllowance
+                                                                   : o.navalAllowance;
+                if (allowance == -1 || !ListHolds(list, bg)) continue;
+                if (kind == kOrderNaval && result && !IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(m)))
+                    continue;
+                AddIcon(BGMarkerEntry(kind, side), BGMarkerImage(kind, side), 0, m, 0, open, bg);
+            }
+        }
+        // The firepower badge of both sides' BGs: the band halved, 5 shown as 4.
+        const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+        if (group != nullptr) {
+            const int band = std::clamp<int>(group->roster.FirepowerBand(), 0, 10) / 2;
+            AddIcon(side == 1 ? kOffsetFirepowerSide1 : kOffsetFirepowerSide0, side == 1 ? 242 : 240,
+                    std::min(band, 4), m, 0, false, -1);
+        }
+    }
+}
+
+bool ListHolds(const int32_t* list, int bg) {
+    for (int i = 0; i < kSupportEntries; ++i)
+        if (list[i] == bg) return true;
+    return false;
+}
+bool ListHolds(const uint8_t* list, int map) {
+    for (int i = 0; i < kSupportEntries; ++i)
+        if (list[i] != 0xFF && list[i] == map) return true;
+    return false;
+}
+
+int BGMarkerEntry(int kind, int side) {
+    switch (kind) {
+        case kOrderAirSupport: return side == 1 ? kOffsetAirSupportSide1 : kOffsetAirSupportSide0;
+        case kOrderMortar: return side == 1 ? kOffsetMortarSide1 : kOffsetMortarSide0;
+        default: return side == 1 ? kOffsetNavalSide1 : kOffsetNavalSide0;
+    }
+}
+int BGMarkerImage(int kind, int side) {
+    switch (kind) {
+        case kOrderAirSupport: return side == 1 ? 237 : 233;
+        case kOrderMortar: return side == 1 ? 238 : 234;
+        default: return 235;
+    }
+}
+int MapMarkerEntry(int kind, int side) {
+    switch (kind) {
+        case kOrderAirStrike: return side == 1 ? kOffsetAirStrikeSide1 : kOffsetAirStrikeSide0;
+        case kOrderBombard: return side == 1 ? kOffsetBombardSide1 : kOffsetBombardSide0;
+        default: return side == 1 ? kOffsetAirResupplySide1 : kOffsetAirResupplySide0;
+    }
+}
+int MapMarkerImage(int kind) {
+    switch (kind) {
+        case kOrderAirStrike: return 215;
+        case kOrderBombard: return 217;
+        default: return 214;
+    }
 }
 
 // --- drawing --------------------------------------------------------------------------------

@@ -114,12 +114,34 @@ private:
 // banner is hidden (the window layer's queries).
 bool SpaceHeldArrowsWanted();
 
+// The kinds of the support orders on a BG (6 air support, 7 mortar, 8
+// naval/artillery) and on a map (0 air strike, 1 bombardment, 2 air re-supply).
+enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrderNaval = 8 };
+enum StrategicStrikeKind : int { kOrderAirStrike = 0, kOrderBombard = 1, kOrderAirResupply = 2 };
+// The offset entry and image of a marker of the kind for the side.
+int BGMarkerEntry(int kind, int side);
+int BGMarkerImage(int kind, int side);
+int MapMarkerEntry(int kind, int side);
+int MapMarkerImage(int kind);
+// Whether an order list (ten BGs, or ten maps with 0xFF free) holds the value.
+bool ListHolds(const int32_t* list, int bg);
+bool ListHolds(const uint8_t* list, int map);
+
 // What the icons are built for.
 struct StrategicViewTurn {
     int turnState = 0;         // 0 orders, 1 events, 2 battles
     bool currentShown = true;  // the current day and turn are shown
     int localSide = 0;
+    // Another turn shown: its arrivals by map x 2 + slot (128 entries, -1
+    // none; StrategicMap::PreviewArrivals), or null for none.
+    const int32_t* arrivals = nullptr;
 };
+
+// The BGs of a node's slot for the shown turn, by side (-1 none): while the
+// current turn is shown the local side's own and the opponent's when the
+// node lets the local side see it, in slot 0 a missing one replaced by the
+// side's garrison; for another turn the arrival in the slot, under its side.
+void ListNodeBGsForShownTurn(const StrategicNode& node, const StrategicViewTurn& turn, int slot, int out[2]);
 
 class StrategicMapView {
 public:
@@ -190,7 +212,16 @@ private:
     void BuildItems(const StrategicScreenLayout& layout, StrategicMap* map, const StrategicViewTurn& turn,
                     int designLeft, int designTop);
     void AddNodeIcons(const StrategicNode& node, const StrategicViewTurn& turn);
+    void AddOrderMarkers(const StrategicNode& node, const StrategicViewTurn& turn);
+public:
+    // An icon of offset entry `offsetEntry` for the map and slot, appended.
     void AddIcon(int offsetEntry, int image, int frame, int map, int slot, bool enabled, int value);
+    // The rectangle of such an icon (an empty one before the view is built).
+    Rect IconRect(int offsetEntry, int map, int slot) const {
+        return layout_ != nullptr ? StrategicIconRect(*layout_, offsetEntry, map, slot) : Rect{};
+    }
+    const StrategicScreenLayout* Layout() const { return layout_; }
+private:
     void KeepInside();
     void DrawItem(GraphicsPort* port, const MapViewItem& item, int frame, uint32_t colour) const;
 

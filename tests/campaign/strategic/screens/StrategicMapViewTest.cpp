@@ -161,6 +161,8 @@ void ExpectIcons(const std::vector<MapViewItem>& icons, const std::vector<IconRo
 }
 
 TEST_F(MapViewFixture, TilesArrowsAndIconsOfTheOrderPhase) {
+    // Side 1's BG on map 1 is known to side 0; its garrison on map 2 always shows.
+    f.NodeOf(1).known[2] = 1;
     BuildView(StrategicViewTurn{0, true, 0});
     ASSERT_EQ(view.tiles.size(), 3u);
     const int frames[3] = {3, 2, 1};
@@ -190,12 +192,16 @@ TEST_F(MapViewFixture, TilesArrowsAndIconsOfTheOrderPhase) {
 
     ExpectIcons(view.icons, {
                                 {833, 0, {270, 390, 302, 422}, true, true, own},
+                                // the firepower badges (entry 12 is empty here, entry 4 given)
+                                {240, 0, {310, 430, 310, 430}, false, false, -1},
                                 {241, 0, {298, 460, 322, 484}, false, false, -1},
                                 {245, 0, {262, 460, 286, 484}, false, false, -1},
                                 {834, 0, {728, 270, 760, 302}, true, false, other},
+                                {242, 0, {728, 304, 748, 314}, false, false, -1},
                                 {243, 0, {708, 340, 732, 364}, false, false, -1},
                                 {245, 1, {672, 340, 696, 364}, false, false, -1},
                                 {898, 0, {1138, 480, 1170, 512}, true, false, garrison},
+                                {242, 0, {1138, 514, 1158, 524}, false, false, -1},
                                 {244, 0, {1118, 550, 1142, 574}, false, false, -1},
                                 {245, 2, {1082, 550, 1106, 574}, false, false, -1},
                             });

@@ -1,0 +1,1237 @@
+#include "campaign/strategic/screens/StrategicScreen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/view/MessageLog.h"
+#include "battle/view/OverviewPanel.h"
+#include "battle/view/ViewHooks.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/BattleGroups.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/GameState.h"
+#include "campaign/state/GameStateHolder.h"
+#include "campaign/state/StratMapSections.h"
+#include "campaign/strategic/ScreensNet.h"
+#include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/StrategicNode.h"
+#include "campaign/strategic/screens/SaveGameAs.h"
+#include "campaign/strategic/screens/StrategicPanels.h"
+#include "campaign/strategic/screens/StrategicReplay.h"
+#include "core/InputState.h"
+#include "core/ResourceLibrary.h"
+#include "gfx/ColourTable.h"
+#include "gfx/GraphicsPort.h"
+#include "gfx/ResourceArchive.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "sound/SoundThread.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetBank.h"
+#include "ui/GadgetSet.h"
+#include "ui/LineDrawing.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PointerMode.h"
+#include "ui/Popups.h"
+#include "ui/ScreenManager.h"
+#include "ui/StatusBanner.h"
+#include "ui/TextStyles.h"
+#include "ui/UiHooks.h"
+
+namespace {
+constexpr int kBackgroundPicture = 23;
+constexpr int kLogRows = 945;
+constexpr unsigned kLogLimit = 64;
+constexpr int kMenuFrame = 908;
+constexpr int kMenuRowSet = 947;
+constexpr int kBGMenuText = 2200;
+constexpr int kMapMenuText = 2220;
+constexpr int kTextWaiting = 19456;
+constexpr int kCaptionQuestion = 30014;
+constexpr int kErrorPopupWidth = 128;
+constexpr int kModeGameSetup = 8;
+constexpr int kModeLobby = 6;
+constexpr int kModeBattleGroups = 18;
+constexpr int kModeDebrief = 11;
+constexpr int kModeSoldiers = 15;
+constexpr int kModeMapScreen = 22;
+constexpr int kControlTurnReady = 17;
+constexpr int kControlBattleReady = 18;
+constexpr int kTextTurnLabel = 80;   // the turn button in the order phase
+constexpr int kTextNextLabel = 79;   // and in the events and battles
+constexpr int kTextStateTitle = 8;   // 8 + turn state: the title without a hovered map
+constexpr int kGaugeTextColour = static_cast<int>(0xFFBFD5BD);
+
+StrategicScreen* gStrategic = nullptr;
+
+void StratGadgetReleased(Gadget* g, int released) {
+    if (released && g != nullptr && gStrategic != nullptr && gStrategic->IsEntered())
+        gStrategic->OnCommand(g->id, GetGadgetModifiers(g));
+}
+
+bool StratRectHolds(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+void StratViewOrigin(int32_t* x, int32_t* y) { GetMapViewOrigin(x, y); }
+
+// A BG's name: its bgroups.txt row's (static groups show none).
+std::string StratBGName(const BGROUP_data_class& g) {
+    if (g.IsStatic()) return {};
+    const BGTableEntry* e = gBGTable.Entry(g.tableIndex);
+    return e != nullptr ? std::string(e->name, strnlen(e->name, sizeof e->name)) : std::string();
+}
+
+// StratMap.txt's side-layout flag (the scenario editor's Allied layout line).
+bool StratSideLayoutFlag() {
+    const std::string& line = gStratMapLayout.editorAlliedLayout;
+    return !line.empty() && std::atoi(line.c_str()) != 0;
+}
+
+void StratSelectUnit(int unit) {
+    if (gStrategic != nullptr && gStrategic->IsEntered()) gStrategic->SelectBG(unit, true);
+}
+}  // namespace
+
+// The model's observer while the screen is shown: the turn's events queue
+// for the replay; the withdrawal lines go to the log.
+class StrategicScreenObserver : public StrategicEventList {
+public:
+    explicit StrategicScreenObserver(StrategicScreen* screen, StrategicReplayHost* host)
+        : StrategicEventList(host), screen_(screen) {}
+    void WithdrawalLine(int side, int bg, int stringId) override {
+        if (screen_->Log() == nullptr) return;
+        std::string name;
+        if (const GameState* gs = GameStateHolder::Current())
+            if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
+        screen_->Log()->AddMessage(side, bg, name.c_str(), GetStringRef(stringId));
+    }
+
+private:
+    StrategicScreen* screen_;
+};
+
+// What the replay asks of the screen.
+class StrategicScreenReplayHost : public StrategicReplayHost {
+public:
+    explicit StrategicScreenReplayHost(StrategicScreen* screen) : s_(screen) {}
+    void CentreOnMap(int map) override { s_->View().CentreOnMap(map); }
+    void CentreOnBG(int bg) override { s_->View().CentreOnBG(GetStrategicMap(), bg); }
+    void CentreOnPoint(int32_t x, int32_t y) override {
+        s_->View().MoveOrigin(x - kStrategicViewWidth / 2, y - kStrategicViewHeight / 2);
+    }
+    void Announce(int side, int bg, const char* name, int textId) override {
+        if (s_->Log() != nullptr) s_->Log()->AddMessage(side, bg, name, GetStringRef(textId));
+    }
+    void MoveBGIcon(int bg, int32_t x, int32_t y) override {
+        const int icon = s_->IconOfBG(bg);
+        if (icon < 0) return;
+        const Rect r = s_->View().icons[static_cast<size_t>(icon)].rect;
+        const int dx = x - (r.left + r.right) / 2, dy = y - (r.top + r.bottom) / 2;
+        // The icon takes its markers and badge with it.
+        for (MapViewItem& i : s_->View().icons)
+            if (i.value == bg || (&i - s_->View().icons.data() == icon)) i.rect = MovedRect(i.rect, dx, dy);
+    }
+    void PlayEffect(int32_t x, int32_t y) override { effects.push_back({x, y}); }
+    void PlaySound(int id) override { PlaySoundEffect(id); }
+    bool IconPlace(int side, int map, int slot, int32_t* x, int32_t* y) const override {
+        if (map < 0 || map >= kStrategicTileEntries) return false;
+        const Rect r = StrategicIconRect(s_->Layout(), side == 1 ? kOffsetBGSide1 : kOffsetBGSide0, map, slot);
+        *x = (r.left + r.right) / 2;
+        *y = (r.top + r.bottom) / 2;
+        return true;
+    }
+    bool ArrowCentre(int map, int toMap, int32_t* x, int32_t* y) const override {
+        if (map < 0 || toMap < 0 || map >= kMaxMaps || toMap >= kMaxMaps) return false;
+        const int c = gMaps.connectionOf[map][toMap];
+        if (c < 0 || c >= static_cast<int>(s_->View().arrows.size())) return false;
+        const Rect& r = s_->View().arrows[static_cast<size_t>(c)].rect;
+        *x = (r.left + r.right) / 2;
+        *y = (r.top + r.bottom) / 2;
+        return true;
+    }
+    bool TileRect(int map, Rect* r) const override {
+        if (map < 0 || map >= static_cast<int>(s_->View().tiles.size())) return false;
+        *r = s_->View().tiles[static_cast<size_t>(map)].rect;
+        return true;
+    }
+    bool IconRect(int bg, Rect* r) const override {
+        const int icon = s_->IconOfBG(bg);
+        if (icon < 0) return false;
+        *r = s_->View().icons[static_cast<size_t>(icon)].rect;
+        return true;
+    }
+    const char* MapName(int map) const override { return GetStrategicScreenText(map); }
+    const char* BGName(int bg) const override {
+        static std::string name;
+        name.clear();
+        if (const GameState* gs = GameStateHolder::Current())
+            if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
+        return name.c_str();
+    }
+    int SideOfBG(int bg) const override {
+        const GameState* gs = GameStateHolder::Current();
+        const BGROUP_data_class* g = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+        return g != nullptr ? g->side : -1;
+    }
+    void ReplayDone() override {
+        s_->RefreshStrategicTurnView(false);
+        s_->RebuildStrategicIcons();
+    }
+    // The effects' points (map-picture pixels), for the effects' drawing.
+    std::vector<std::array<int32_t, 2>> effects;
+
+private:
+    StrategicScreen* s_;
+};
+
+StrategicScreen* GetStrategicScreen() { return gStrategic; }
+
+std::string StrategicOverviewTitle(int) {
+    const GameState* gs = GameStateHolder::Current();
+    const StrategicMap* map = GetStrategicMap();
+    const int m = map != nullptr ? map->CurrentBattleMap() : 255;
+    if (gs == nullptr || m == 255) return {};
+    return GetStrategicScreenText(m);
+}
+
+void RegisterStrategicScreen() {
+    RegisterScreenMaker(kScreenModeStrategic, [] { return static_cast<QVScreen*>(new StrategicScreen()); });
+    ViewHooks hooks;
+    hooks.strategicViewOrigin = StratViewOrigin;
+    hooks.strategicSelectUnit = StratSelectUnit;
+    InstallViewHooks(hooks);
+    InstallOverviewTitleHook(StrategicOverviewTitle);
+    AddBeginFlagsClearer([] {
+        if (gStrategic != nullptr) {
+            gStrategic->peerReady = false;
+            gStrategic->waitingForPeer = false;
+        }
+    });
+}
+
+// --- construction -----------------------------------------------------------------------
+
+StrategicScreen::StrategicScreen() : QVScreen(0), texts_(kStrategicScreenTexts) {
+    FreeGadgets();
+    BuildStrategicLayout(gStratMapLayout, gMaps, gCampaignRules, LoadedBankFrameSize, &layout_);
+    ScreenLayout l = layout_.BuiltInLayout();
+    LoadLayout("Strategic", &l, &texts_);
+    std::fill(std::begin(arrivals_), std::end(arrivals_), -1);
+    gStrategic = this;
+}
+
+StrategicScreen::~StrategicScreen() {
+    Leave();
+    log_.reset();
+    if (gStrategic == this) gStrategic = nullptr;
+    if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
+}
+
+int StrategicScreen::LocalSide() const {
+    const StrategicMap* map = GetStrategicMap();
+    return map != nullptr ? map->LocalSide() & 1 : 0;
+}
+
+std::string StrategicScreen::TextAt(int i) const {
+    const char* t = texts_.At(static_cast<uint16_t>(i));
+    return t != nullptr ? t : "";
+}
+
+Gadget* StrategicScreen::Get(int id) const { return GetGadget(gadgets, id); }
+
+int StrategicScreen::MenuRowHeight() const { return RectHeight(GetGadgetFrameRect(kMenuRowSet, nullptr, 0)); }
+
+StrategicViewTurn StrategicScreen::ViewTurn() {
+    StrategicViewTurn t;
+    t.turnState = turn_.State();
+    t.currentShown = ViewingCurrentTurn();
+    t.localSide = LocalSide();
+    if (!t.currentShown) {
+        std::fill(std::begin(arrivals_), std::end(arrivals_), -1);
+        if (StrategicMap* map = GetStrategicMap()) map->PreviewArrivals(shownDay_, shownTurn_, arrivals_);
+        t.arrivals = arrivals_;
+    }
+    return t;
+}
+
+void StrategicScreen::BuildMainGadgets() {
+    FreeGadgets();
+    // The drawers and the drag items are drawn by the screen itself: their
+    // gadgets are plain pictures.
+    std::copy(std::begin(layout_.builtIn), std::end(layout_.builtIn), entries_);
+    for (LayoutEntry& e : entries_)
+        if (e.type == kGadgetDrawer || e.type == kGadgetDragItem) e.type = kGadgetPicture;
+    ScreenLayout l{kStrategicBuiltInEntries, entries_};
+    gadgets = NewGadgetSet(GetScreenPort(), kStrategicBuiltInEntries);
+    GadgetParams params;
+    params.set = gadgets;
+    params.data2 = reinterpret_cast<void*>(&StratGadgetReleased);
+    for (int i = 0; i < kStrategicBuiltInEntries; ++i) {
+        params.SetEntryIndex(i);
+        CreateGadgetFromLayout(&params, &l, i, true);
+    }
+    for (int id = kStratTitle; id <= 7; ++id) MoveGadget(Get(id), 262, 7);
+    // Drawers, drag items, the scroll bar, the status picture and the
+    // gauges stay hidden until a panel shows them.
+    for (int id : {14, 15, 16, 17, 18, 19, 20, 44, 53, 54, 55}) HideGadget(Get(id), true);
+    for (int id = kStratFirstGauge; id <= 52; ++id) HideGadget(Get(id), true);
+    SetGadgetEnabled(Get(kStratWeatherPicture), false);
+    SetRenderContext(GetScreenPort());
+}
+
+// --- enter and leave --------------------------------------------------------------------
+
+void StrategicScreen::Enter() {
+    QVScreen::Enter();
+    SetCurrentScreen(this);
+    entered_ = true;
+    if (UiFrontEnd().createChatButton) UiFrontEnd().createChatButton(20, 740);
+    if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
+    background_ = LoadPicture(kBackgroundPicture);
+    // The design rectangle is the 1024 x 768 frame centred on the screen,
+    // with picture 23 drawn in it.
+    SetScreenBackground(static_cast<ResourceHandle>(background_), Rect{0, 0, kDesignWidth, kDesignHeight});
+    Rect design{};
+    GetScreenDesignRect(&design);
+    SetScreenBackground(static_cast<ResourceHandle>(background_), design);
+    BuildMainGadgets();
+    bgMenuOpen_ = mapMenuOpen_ = false;
+    supportDrag_ = dragBG_ = -1;
+
+    StrategicMap* map = GetStrategicMap();
+    orders_ = std::make_unique<StrategicOrders>(map, &view_, LocalSide());
+    orders_->showError = [](int id) { OpenTextPopup(GetStringRef(id), kErrorPopupWidth); };
+    orders_->confirm = [](int textId) {
+        return MessageBox10030(GetStringRef(kCaptionQuestion), GetStringRef(textId)) == kIdOk;
+    };
+    if (!log_) {
+        const Rect row = GetGadgetFrameRect(kLogRows, nullptr, 0);
+        const LayoutEntry& d = layout_.builtIn[kStratBottomDrawer];
+        const int width = RectWidth(row) > 0 ? RectWidth(row) : d.width - 16;
+        log_ = std::make_unique<MessageLog>(design.left + d.x + (d.width - width) / 2, design.top + d.y + 8, width,
+                                            d.height - 16, kLogRows, kLogLimit);
+    }
+    if (!replayHost_) replayHost_ = std::make_unique<StrategicScreenReplayHost>(this);
+    if (!observer_) observer_ = std::make_unique<StrategicScreenObserver>(this, replayHost_.get());
+    if (map != nullptr) map->SetObserver(observer_.get());
+
+    UiGameSetupValues setup;
+    if (UiFrontEnd().readGameSetup != nullptr && UiFrontEnd().readGameSetup(&setup)) turn_.SetGameFile(setup.fullPath);
+    turn_.SetBeforeAdvance([] {
+        if (ScreensNet().IsNetworkGame()) {
+            if (ScreensNet().IsHost())
+                if (StrategicMap* m = GetStrategicMap()) m->AdvanceTurn(m->State());
+            ScreensNet().SyncCampaignSave();
+        }
+    });
+
+    UpdateTurnTexts(true);
+    const CampaignStep step = turn_.Enter(GetScreenModeHistory(1));
+    ApplyStep(step);
+    peerReady = waitingForPeer = false;
+    // The map view.
+    UpdateTurnTexts(true);
+    view_.Build(layout_, map, ViewTurn(), design.left, design.top);
+    SetActiveStrategicView(&view_);
+    RefreshStrategicTurnView(true);
+    if (UiFrontEnd().setChatWindowRect) {
+        const Rect chat{50, 538, 990, 598};
+        UiFrontEnd().setChatWindowRect(&chat);
+    }
+    LayoutEdgeScroll();
+    if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
+    UpdateInfoPanel(false);
+}
+
+void StrategicScreen::Leave() {
+    if (!entered_) return;
+    entered_ = false;
+    SetScreenBackground(nullptr, Rect{});
+    if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
+    background_ = nullptr;
+    FreeGadgets();
+    view_.Free();
+    if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
+    ClearCursorOffset();
+    if (UiFrontEnd().freeChatButton) UiFrontEnd().freeChatButton();
+    if (StrategicMap* map = GetStrategicMap())
+        if (map->Observer() == observer_.get()) map->SetObserver(nullptr);
+    observer_.reset();
+    replayHost_.reset();
+    orders_.reset();
+    bgMenuOpen_ = mapMenuOpen_ = false;
+    supportDrag_ = dragBG_ = -1;
+    ReleasePointerCapture();
+}
+
+// --- the turn ---------------------------------------------------------------------------
+
+void StrategicScreen::AddLogText(int stringId) {
+    if (!log_) return;
+    std::string text;
+    if (stringId == 32413 || stringId == 32414 || stringId == 32415)
+        text = FormatStringRef(stringId, {FormatStrategicTurnCaption(texts_, currentDay_, currentTurn_)});
+    else
+        text = GetStringRef(stringId);
+    log_->AddMessage(-1, -1, text.c_str(), "");
+}
+
+void StrategicScreen::ApplyStep(const CampaignStep& step) {
+    if (step.clearLog && log_) log_->Clear();
+    UpdateTurnTexts(true);
+    for (int id : step.logTexts) AddLogText(id);
+    if (step.clearSelections) {
+        selectedMap_ = selectedBG_ = -1;
+    }
+    scoreCode_ = step.scoreCode;
+    if (step.nextMode != 0 && step.nextMode != kScreenModeStrategic) SetScreenMode(step.nextMode);
+}
+
+void StrategicScreen::OnTurnButton() {
+    StrategicMap* map = GetStrategicMap();
+    if (map == nullptr) return;
+    StrategicScreensNet& net = ScreensNet();
+    switch (turn_.State()) {
+        case kTurnOrders:
+            if (!net.IsNetworkGame()) {
+                EndTurn();
+                return;
+            }
+            {
+                // The answer is not needed; the host's empty record may be.
+                int m = -1, a = -1, b = -1;
+                map->NextPendingBattle(&m, &a, &b, 0);
+            }
+            waitingForPeer = true;
+            net.SendControl(kControlTurnReady);
+            if (peerReady) EndTurn();
+            else ShowStatusBanner(GetStringRef(kTextWaiting));
+            return;
+        case kTurnEvents: {
+            shownDay_ = currentDay_;
+            shownTurn_ = currentTurn_;
+            FinishReplay();
+            const CampaignStep step = turn_.TurnButton();
+            ApplyStep(step);
+            ClearSelection();
+            UpdateInfoPanel(false);
+            RefreshStrategicTurnView(true);
+            RebuildStrategicIcons();
+            return;
+        }
+        default: {
+            shownDay_ = currentDay_;
+            shownTurn_ = currentTurn_;
+            CampaignStep step = turn_.TurnButton();
+            if (step.kind == CampaignStep::kBattleDue && net.IsNetworkGame()) {
+                waitingForPeer = true;
+                net.SendControl(kControlBattleReady);
+                if (!peerReady) {
+                    ShowStatusBanner(GetStringRef(kTextWaiting));
+                    return;
+                }
+                peerReady = waitingForPeer = false;
+                HideStatusBanner();
+            }
+            const bool begun = step.kind == CampaignStep::kTurnBegun;
+            ApplyStep(step);
+            if (begun) {
+                RefreshStrategicTurnView(false);
+                RebuildStrategicIcons();
+            }
+            return;
+        }
+    }
+}
+
+void StrategicScreen::EndTurn() {
+    peerReady = waitingForPeer = false;
+    HideStatusBanner();
+    const CampaignStep step = turn_.EndOrderPhase();
+    ApplyStep(step);
+    shownDay_ = currentDay_;
+    shownTurn_ = currentTurn_;
+    ClearSelection();
+    UpdateInfoPanel(false);
+    // The icons before the moves stay until the replay's end rebuilds them.
+    RefreshStrategicTurnView(false);
+    if (observer_) {
+        view_.RebuildIcons(GetStrategicMap(), ViewTurn());
+        observer_->Start();
+    } else {
+        RebuildStrategicIcons();
+    }
+}
+
+bool StrategicScreen::ReplayRunning() const { return observer_ && !observer_->Done(); }
+
+void StrategicScreen::FinishReplay() {
+    if (ReplayRunning()) observer_->Finish();
+}
+
+StrategicEventList* StrategicScreen::Replay() { return observer_.get(); }
+
+int StrategicScreen::ChooseFocusMap() const {
+    const StrategicMap* map = GetStrategicMap();
+    if (map == nullptr) return -1;
+    const int side = LocalSide();
+    if (turn_.State() == kTurnBattles) {
+        int m = -1, a = -1, b = -1;
+        if (map->PeekPendingBattle(&m, &a, &b, 0)) return m;
+    }
+    for (const auto& node : map->Nodes())
+        if (node->bg[side * 2] != -1) return node->mapIndex;
+    for (const auto& node : map->Nodes())
+        if (node->home == side || node->home == side + 3) return node->mapIndex;
+    return -1;
+}
+
+void StrategicScreen::RefreshStrategicTurnView(bool centre) {
+    if (ViewingCurrentTurn()) {
+        const bool orders = turn_.State() == kTurnOrders;
+        if (Gadget* g = Get(kStratTurnButton)) {
+            static std::string label;
+            label = TextAt(orders ? kTextTurnLabel : kTextNextLabel);
+            SetGadgetLabel(g, label.c_str());
+        }
+        if (!orders) selectedMap_ = selectedBG_ = -1;
+        UpdateTurnTexts(true);
+    } else {
+        if (selectedMap_ == -1) selectedBG_ = -1;
+        UpdateTurnTexts(false);
+    }
+    if (centre) {
+        const int focus = selectedBG_ != -1 ? -1 : selectedMap_ != -1 ? selectedMap_ : ChooseFocusMap();
+        if (selectedBG_ != -1) view_.CentreOnBG(GetStrategicMap(), selectedBG_);
+        else if (focus >= 0) view_.CentreOnMap(focus);
+    }
+    UpdateGauges();
+    UpdateWeatherNote();
+    ShowTitle(-1);
+}
+
+void StrategicScreen::RebuildStrategicIcons() {
+    view_.RebuildIcons(GetStrategicMap(), ViewTurn());
+    for (MapViewItem& icon : view_.icons) icon.highlighted = false;
+}
+
+// --- texts and panels -------------------------------------------------------------------
+
+void StrategicScreen::UpdateTurnTexts(bool copyCurrent) {
+    const StrategicCalendar c = CurrentStrategicCalendar();
+    auto label = [&](int id, const std::string& text) {
+        if (Gadget* g = Get(id)) {
+            static std::string held[kStrategicBuiltInEntries];
+            held[id] = text;
+            SetGadgetLabel(g, held[id].c_str());
+        }
+    };
+    label(25, StrategicDayName(texts_, c.firstDay));
+    label(26, StrategicTurnName(texts_, c.firstTurn));
+    label(28, StrategicDayName(texts_, c.lastDay));
+    label(29, StrategicTurnName(texts_, c.lastTurn));
+    const StrategicMap* map = GetStrategicMap();
+    if (map != nullptr) {
+        currentDay_ = map->Day();
+        currentTurn_ = map->TurnOfDay() + (map->IsNightTurn() ? 0 : 1);
+    }
+    if (copyCurrent) {
+        shownDay_ = currentDay_;
+        shownTurn_ = currentTurn_;
+    }
+    label(kStratShownTurn, StrategicTurnName(texts_, shownTurn_));
+    label(kStratShownDay, StrategicDayName(texts_, shownDay_));
+    int w = map != nullptr ? map->WeatherForDay(-1) : 0;
+    if (map != nullptr && map->IsNightTurn()) w = NightWeather(w);
+    if (GameState* gs = GameStateHolder::Current(); gs != nullptr && map != nullptr)
+        gs->campaign.weather = map->WeatherForDay(-1);
+    w = std::clamp(w, 0, 7);
+    Gadget::SetFrame(Get(kStratWeatherPicture), w);
+    label(kStratWeatherText, TextAt(w));
+    // The side's status value is not kept by the model: the picture stays hidden.
+    HideGadget(Get(kStratStatus), true);
+}
+
+void StrategicScreen::UpdateWeatherNote() {
+    const StrategicMap* map = GetStrategicMap();
+    const int w = map != nullptr ? map->WeatherForDay(-1) : 0;
+    if (Gadget* g = Get(kStratWeatherNote)) {
+        static std::string note;
+        note = TextAt(WeatherNoteText(w));
+        SetGadgetLabel(g, note.c_str());
+        ShowGadget(g, false);
+    }
+}
+
+void StrategicScreen::UpdateGauges() {
+    const GameState* gs = GameStateHolder::Current();
+    const BGROUP_data_class* g =
+        gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    const bool shown = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
+    for (int id = kStratFirstGauge; id <= 52; ++id) HideGadget(Get(id), true);
+    if (!shown) return;
+    Gadget::SetFrame(Get(45), std::clamp(g->supplyB, 0, 3));
+    Gadget::SetFrame(Get(47), std::clamp(g->supplyA, 0, 3));
+    for (int id = 45; id <= 48; ++id) ShowGadget(Get(id), false);
+    const CampaignRules& r = gCampaignRules;
+    Gadget::SetFrame(Get(51), FatigueFrame(g->fatigue));
+    if (r.movementFatiguePenalty + r.combatFatiguePenalty > 0)
+        for (int id : {51, 52}) ShowGadget(Get(id), false);
+    Gadget::SetFrame(Get(49), CohesionFrame(g->strength));
+    if (r.movementCohesionPenalty + r.combatCohesionPenalty > 0)
+        for (int id : {49, 50}) ShowGadget(Get(id), false);
+}
+
+void StrategicScreen::UpdateInfoPanel(bool openDrawer) {
+    if (openDrawer) drawerOpen_[2] = true;
+    if (selectedMap_ == -1 && selectedBG_ != -1) UpdateGauges();
+    if (log_) log_->shown = drawerOpen_[2];
+}
+
+bool StrategicScreen::DrawerOpen(int drawer) const {
+    const int i = drawer - kStratTopLeftDrawer;
+    return i >= 0 && i < 3 && drawerOpen_[i];
+}
+
+void StrategicScreen::ToggleDrawer(int drawer) {
+    const int i = drawer - kStratTopLeftDrawer;
+    if (i < 0 || i > 2) return;
+    drawerOpen_[i] = !drawerOpen_[i];
+    PlaySoundEffect(kSoundPress);
+    // The gadgets a drawer carries show and hide with it.
+    auto carry = [&](int first, int last) {
+        for (int id = first; id <= last; ++id) {
+            if (id == kStratWeatherPicture) continue;
+            if (drawerOpen_[i]) ShowGadget(Get(id), false);
+            else HideGadget(Get(id), false);
+        }
+    };
+    if (i == 0) carry(21, 37);
+    if (i == 1) carry(39, 39);
+    if (i == 2) {
+        carry(42, 43);
+        if (log_) log_->shown = drawerOpen_[2];
+    }
+    if (Gadget* w = Get(kStratWeatherPicture)) {
+        if (i == 0 && !drawerOpen_[0]) w->state |= kGadgetHidden;
+        if (i == 0 && drawerOpen_[0]) w->state &= ~kGadgetHidden;
+    }
+    if (i == 0) UpdateWeatherNote();
+    if (i == 2) UpdateGauges();
+    LayoutEdgeScroll();
+}
+
+void StrategicScreen::LayoutEdgeScroll() {
+    std::vector<Rect> excluded;
+    const Gadget* a = Get(8);
+    const Gadget* b = Get(11);
+    if (a != nullptr && b != nullptr)
+        excluded.push_back(Rect{std::min(a->rect.left, b->rect.left) - 1, std::min(a->rect.top, b->rect.top) - 1,
+                                std::max(a->rect.right, b->rect.right) + 1, std::max(a->rect.bottom, b->rect.bottom) + 1});
+    for (int d = kStratTopLeftDrawer; d <= kStratBottomDrawer; ++d)
+        if (DrawerOpen(d))
+            if (const Gadget* g = Get(d)) excluded.push_back(g->rect);
+    view_.LayoutEdgeScroll(excluded);
+}
+
+// --- selection, menus and drags ---------------------------------------------------------
+
+void StrategicScreen::ClearSelection() {
+    selectedMap_ = selectedBG_ = -1;
+    UpdateGauges();
+}
+
+void StrategicScreen::SelectMap(int map) {
+    PlaySoundEffect(kSoundPickUp);
+    selectedBG_ = -1;
+    selectedMap_ = map;
+    UpdateGauges();
+}
+
+void StrategicScreen::SelectBG(int bg, bool force) {
+    if (selectedMap_ != -1 || force) selectedMap_ = -1;
+    selectedBG_ = bg;
+    UpdateInfoPanel(false);
+}
+
+bool StrategicScreen::InMapView(int x, int y) const { return StratRectHolds(view_.ScreenMapRect(), x, y); }
+
+bool StrategicScreen::OverDrawerOrColumn(int x, int y) const {
+    for (int d = kStratTopLeftDrawer; d <= kStratBottomDrawer; ++d)
+        if (DrawerOpen(d))
+            if (const Gadget* g = Get(d); g != nullptr && StratRectHolds(g->rect, x, y)) return true;
+    // The drawer buttons and the panel buttons count with them.
+    for (int id : {kStratBack, kStratTurnButton, kStratSave, kStratTopLeftButton, kStratTopRightButton,
+                   kStratBottomButton})
+        if (const Gadget* g = Get(id); g != nullptr && StratRectHolds(g->rect, x, y)) return true;
+    const Gadget* a = Get(8);
+    const Gadget* b = Get(13);
+    if (a != nullptr && b != nullptr) {
+        const Rect column{std::min(a->rect.left, b->rect.left), std::min(a->rect.top, b->rect.top),
+                          std::max(a->rect.right, b->rect.right), std::max(a->rect.bottom, b->rect.bottom)};
+        const Gadget* c = Get(11);
+        Rect all = column;
+        if (c != nullptr) all.bottom = std::max(all.bottom, c->rect.bottom);
+        if (StratRectHolds(all, x, y)) return true;
+    }
+    return false;
+}
+
+void StrategicScreen::ScreenPointOfMapPoint(int32_t mapX, int32_t mapY, int* x, int* y) const {
+    *x = view_.ScreenMapRect().left + mapX - view_.ViewRect().left;
+    *y = view_.ScreenMapRect().top + mapY - view_.ViewRect().top;
+}
+
+int StrategicScreen::IconAt(int x, int y) const {
+    int32_t mx = 0, my = 0;
+    view_.MapPointOfScreenPoint(x, y, &mx, &my);
+    // The last drawn lies on top.
+    for (int i = static_cast<int>(view_.icons.size()) - 1; i >= 0; --i) {
+        const MapViewItem& icon = view_.icons[static_cast<size_t>(i)];
+        if (icon.shown && icon.enabled && StratRectHolds(icon.rect, mx, my)) return i;
+    }
+    return -1;
+}
+
+int StrategicScreen::IconOfBG(int bg) const {
+    for (size_t i = 0; i < view_.icons.size(); ++i) {
+        const MapViewItem& icon = view_.icons[i];
+        if (icon.shown && icon.value == bg && ((icon.imageSet >= 833 && icon.imageSet <= 898)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int StrategicScreen::TileAtScreen(int x, int y) const {
+    int32_t mx = 0, my = 0;
+    view_.MapPointOfScreenPoint(x, y, &mx, &my);
+    return view_.TileAt(mx, my);
+}
+
+void StrategicScreen::OpenBGMenu(int bg) {
+    if (!orders_) return;
+    StrategicMap* map = GetStrategicMap();
+    if (map == nullptr || map->FindNodeOfBG(bg) == nullptr) return;
+    selectedMap_ = -1;
+    SelectBG(bg, true);
+    orders_->BGMenuRows(bg, menuRows_);
+    const int icon = IconOfBG(bg);
+    int x = 0, y = 0;
+    if (icon >= 0) {
+        const Rect& r = view_.icons[static_cast<size_t>(icon)].rect;
+        ScreenPointOfMapPoint(2 * r.right - r.left, r.bottom, &x, &y);
+    }
+    const Rect frame = GetGadgetFrameRect(kMenuFrame, nullptr, 0);
+    const int w = RectWidth(frame) > 8 ? RectWidth(frame) : 170;
+    menuRect_ = Rect{x, y, x + w, y + kBGMenuRows * MenuRowHeight() + 4};
+    menuTarget_ = bg;
+    bgMenuOpen_ = true;
+}
+
+void StrategicScreen::OpenMapMenu(int map, int x, int y) {
+    if (!orders_) return;
+    orders_->MapMenuRows(map, menuRows_);
+    const Rect frame = GetGadgetFrameRect(kMenuFrame, nullptr, 0);
+    const int w = RectWidth(frame) > 8 ? RectWidth(frame) : 170;
+    menuRect_ = Rect{x, y, x + w, y + kMapMenuRows * MenuRowHeight() + 4};
+    menuTarget_ = map;
+    mapMenuOpen_ = true;
+}
+
+int StrategicScreen::MenuRowAt(int x, int y) const {
+    const int rows = bgMenuOpen_ ? kBGMenuRows : mapMenuOpen_ ? kMapMenuRows : 0;
+    const int h = MenuRowHeight();
+    if (rows == 0 || h <= 0 || x < menuRect_.left || x >= menuRect_.right || y < menuRect_.top + 2) return -1;
+    const int row = (y - menuRect_.top - 2) / h;
+    return row < rows ? row : -1;
+}
+
+void StrategicScreen::ChooseMenuRow(int row) {
+    const bool bg = bgMenuOpen_;
+    bgMenuOpen_ = mapMenuOpen_ = false;
+    if (row < 0 || !orders_ || !menuRows_[row].enabled) return;
+    PlaySoundEffect(kSoundRelease);
+    if (bg) {
+        if (orders_->ChooseBGMenuRow(menuTarget_, row)) {
+            // A move from the menu: the icon follows the pointer until the next press.
+            dragBG_ = menuTarget_;
+            dragX_ = menuRect_.left;
+            dragY_ = menuRect_.top;
+            pressX_ = pressY_ = -1;
+        }
+    } else {
+        orders_->ChooseMapMenuRow(menuTarget_, row);
+    }
+    UpdateInfoPanel(false);
+}
+
+void StrategicScreen::StartSupportDrag(int type) {
+    if (!orders_ || !orders_->CanStartSupportDrag(type)) return;
+    PlaySoundEffect(kSoundPress);
+    supportDrag_ = type;
+    if (type >= 1 && type <= 3) selectedMap_ = selectedBG_ = -1;
+    if (Gadget* b = Get(kSupportButtonFirst + type)) b->state |= kGadgetPressed;
+}
+
+void StrategicScreen::EndSupportDrag(int x, int y) {
+    const int type = supportDrag_;
+    supportDrag_ = -1;
+    if (Gadget* b = Get(kSupportButtonFirst + type)) b->state &= ~kGadgetPressed;
+    if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
+    const std::vector<int> targets = orders_->SupportDropTargets(type);
+    int target = -1;
+    if (type >= 1 && type <= 3) {
+        const int icon = IconAt(x, y);
+        if (icon >= 0) target = view_.icons[static_cast<size_t>(icon)].value;
+    } else {
+        target = TileAtScreen(x, y);
+    }
+    if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
+    orders_->DropSupport(type, target);
+    UpdateInfoPanel(false);
+}
+
+void StrategicScreen::EndBGDrag(int x, int y) {
+    const int bg = dragBG_;
+    dragBG_ = -1;
+    for (MapViewItem& t : view_.tiles) t.highlighted = false;
+    if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
+    const int target = TileAtScreen(x, y);
+    const std::vector<int> targets = orders_->MoveTargets(bg);
+    if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
+    orders_->DropBGMove(bg, target);
+    SetCursorOffset(0, 0);
+}
+
+// --- commands and events ----------------------------------------------------------------
+
+void StrategicScreen::Browse(int gadget) {
+    const StrategicCalendar c = CurrentStrategicCalendar();
+    bool moved = false;
+    switch (gadget) {
+        case kStratPreviousDay: moved = BrowsePreviousDay(c, currentDay_, &shownDay_, &shownTurn_); break;
+        case kStratNextDay: moved = BrowseNextDay(c, &shownDay_, &shownTurn_); break;
+        case kStratPreviousTurn: moved = BrowsePreviousTurn(c, &shownDay_, &shownTurn_); break;
+        case kStratNextTurn:
+            moved = BrowseNextTurn(c, &shownDay_, &shownTurn_);
+            if (!moved && shownDay_ >= c.lastDay) SetGadgetEnabled(Get(kStratNextTurn), false);
+            break;
+        default: return;
+    }
+    if (!moved) return;
+    ClearSelection();
+    UpdateInfoPanel(false);
+    UpdateWeatherNote();
+    RefreshStrategicTurnView(false);
+    RebuildStrategicIcons();
+}
+
+void StrategicScreen::OnCommand(int32_t id, uint32_t) {
+    if (!entered_) return;
+    switch (id) {
+        case kStratBack:
+            if (!ScreensNet().IsNetworkGame()) SetScreenMode(kModeGameSetup);
+            else if (!ScreensNet().PeerOrdersWaiting()) SetScreenMode(kModeLobby);
+            return;
+        case kStratTurnButton: OnTurnButton(); return;
+        case kStratSave:
+            SaveGameAs();
+            return;
+        case kStratPreviousDay: case kStratNextDay: case kStratPreviousTurn: case kStratNextTurn: Browse(id); return;
+        case kStratTopLeftButton: ToggleDrawer(kStratTopLeftDrawer); return;
+        case kStratTopRightButton: ToggleDrawer(kStratTopRightDrawer); return;
+        case kStratBottomButton:
+            ToggleDrawer(kStratBottomDrawer);
+            UpdateInfoPanel(false);
+            return;
+        default: return;
+    }
+}
+
+void StrategicScreen::OnKey(InputEvent* event) {
+    if (event == nullptr) return;
+    if (IsPopupOpen()) {
+        ClosePopup();
+        return;
+    }
+    if (event->key == 27) {
+        if (ReplayRunning()) {
+            FinishReplay();
+            return;
+        }
+        if (bgMenuOpen_ || mapMenuOpen_) {
+            bgMenuOpen_ = mapMenuOpen_ = false;
+            return;
+        }
+        if (dragBG_ != -1 || supportDrag_ != -1) {
+            if (supportDrag_ != -1)
+                if (Gadget* b = Get(kSupportButtonFirst + supportDrag_)) b->state &= ~kGadgetPressed;
+            dragBG_ = supportDrag_ = -1;
+        }
+    }
+}
+
+void StrategicScreen::OnMouseDown(InputEvent* event) {
+    if (event == nullptr || !entered_) return;
+    const int x = event->x, y = event->y;
+    const bool right = (event->modifiers & kModRightButton) != 0;
+    if (IsPopupOpen()) {
+        ClosePopup();
+        return;
+    }
+    if (bgMenuOpen_ || mapMenuOpen_) {
+        if (right) bgMenuOpen_ = mapMenuOpen_ = false;
+        else ChooseMenuRow(MenuRowAt(x, y));
+        return;
+    }
+    // A move chosen from the BG menu ends with the next press.
+    if (dragBG_ != -1 && !right) {
+        EndBGDrag(x, y);
+        return;
+    }
+    const bool ordersOpen = turn_.State() == kTurnOrders && ViewingCurrentTurn();
+    if (right) {
+        if (!InMapView(x, y) || OverDrawerOrColumn(x, y) || !ordersOpen) return;
+        const int icon = IconAt(x, y);
+        if (icon >= 0) {
+            const MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
+            if (item.movable) OpenBGMenu(item.value);
+            return;
+        }
+        const int map = TileAtScreen(x, y);
+        if (map >= 0) {
+            SelectMap(map);
+            if (GetStrategicMap() != nullptr && GetStrategicMap()->FindNodeOfMap(map) != nullptr)
+                OpenMapMenu(map, x, y);
+        }
+        return;
+    }
+    // The support buttons start their drags.
+    for (int type = 0; type < kSupportDragTypes; ++type) {
+        const Gadget* b = Get(kSupportButtonFirst + type);
+        if (b != nullptr && GadgetHit(b, x, y)) {
+            if (ordersOpen) StartSupportDrag(type);
+            return;
+        }
+    }
+    if (selectedMap_ >= 0 && selectedMap_ < 64 && DrawerOpen(kStratBottomDrawer))
+        if (const Gadget* m = Get(kStratMiniMap); m != nullptr && GadgetHit(m, x, y)) {
+            SetScreenMode(kModeMapScreen);
+            return;
+        }
+    if (OverDrawerOrColumn(x, y) || !InMapView(x, y)) {
+        if (selectedBG_ != -1 && DrawerOpen(kStratBottomDrawer) && log_ && !log_->shown) {
+            SetScreenMode(kModeSoldiers);
+            return;
+        }
+        const Gadget* logGadget = Get(kStratLog);
+        if (log_ && log_->shown && logGadget != nullptr && StratRectHolds(log_->rect, x, y) &&
+            event->modifiers == 0) {
+            log_->ClickRow(x, y, 0);
+            return;
+        }
+        const int id = GadgetSetHandleMouse(gadgets, x, y, event->modifiers);
+        if (id >= 0 && id != kStratTurnButton && id != kStratBack && id != kStratSave) OnCommand(id, event->modifiers);
+        return;
+    }
+    const int icon = IconAt(x, y);
+    if (icon >= 0) {
+        MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
+        if (item.movable && ordersOpen) {
+            // A drag of the BG's icon: selected now, ordered on the release.
+            SelectBG(item.value, true);
+            dragBG_ = item.value;
+            dragX_ = pressX_ = x;
+            dragY_ = pressY_ = y;
+            if (orders_) orders_->moveAltFlag = false;
+            for (int m : orders_ ? orders_->MoveTargets(item.value) : std::vector<int>{})
+                if (m >= 0 && m < static_cast<int>(view_.tiles.size())) view_.tiles[static_cast<size_t>(m)].highlighted = true;
+            return;
+        }
+        if (item.imageSet >= 833 && item.imageSet <= 898) {
+            SelectBG(item.value, true);
+            return;
+        }
+        if (orders_ && orders_->ClickMarker(icon)) return;
+    }
+    const int map = TileAtScreen(x, y);
+    if (map >= 0) SelectMap(map);
+    if ((event->modifiers & kModShift) != 0 && GetPointerMode() == 0) SetPointerMode(kPointerGrabScroll);
+}
+
+void StrategicScreen::OnMouseUp(InputEvent* event) {
+    if (event == nullptr || !entered_) return;
+    const int x = event->x, y = event->y;
+    if (GetPointerMode() == kPointerGrabScroll) SetPointerMode(0);
+    if (supportDrag_ != -1) {
+        EndSupportDrag(x, y);
+        return;
+    }
+    if (dragBG_ != -1) {
+        // A press and release in place leaves the icon selected, not dragged.
+        if (pressX_ < 0 || std::abs(x - pressX_) + std::abs(y - pressY_) > 2) EndBGDrag(x, y);
+        else {
+            dragBG_ = -1;
+            for (MapViewItem& t : view_.tiles) t.highlighted = false;
+        }
+        return;
+    }
+    GadgetSetHandleMouse(gadgets, x, y, kMouseRelease);
+}
+
+void StrategicScreen::ShowTitle(int map) {
+    Gadget* title = Get(kStratTitle);
+    if (title == nullptr) return;
+    static std::string text;
+    hoveredMap_ = map;
+    if (map >= 0) {
+        text = GetStrategicScreenText(map);
+        SetGadgetLabel(title, text.c_str());
+        const StrategicMap* m = GetStrategicMap();
+        const StrategicNode* node = m != nullptr ? m->FindNodeOfMap(map) : nullptr;
+        static std::string names[4];
+        const GameState* gs = GameStateHolder::Current();
+        StrategicViewTurn t = ViewTurn();
+        for (int slot = 0; slot < 2; ++slot) {
+            int shown[2] = {-1, -1};
+            if (node != nullptr) ListNodeBGsForShownTurn(*node, t, slot, shown);
+            for (int side = 0; side < 2; ++side) {
+                const bool first = (side == 1) == (StratSideLayoutFlag());
+                const int id = kStratFirstName + (first ? 0 : 2) + slot;
+                const BGROUP_data_class* g = gs != nullptr && shown[side] != -1 ? gs->campaign.battleGroups.At(shown[side]) : nullptr;
+                names[id - kStratFirstName] = g != nullptr ? StratBGName(*g) : "";
+                if (g == nullptr) HideGadget(Get(id), true);
+                else {
+                    SetGadgetLabel(Get(id), names[id - kStratFirstName].c_str());
+                    ShowGadget(Get(id), false);
+                }
+            }
+        }
+        return;
+    }
+    text = TextAt(kTextStateTitle + std::clamp(turn_.State(), 0, 2));
+    SetGadgetLabel(title, text.c_str());
+    for (int id = kStratFirstName; id < kStratFirstName + 4; ++id) HideGadget(Get(id), true);
+}
+
+void StrategicScreen::Idle() {
+    if (!entered_) return;
+    const StrategicCalendar c = CurrentStrategicCalendar();
+    const bool afterCurrent = shownDay_ > currentDay_;
+    const bool beforeLast = shownDay_ < c.lastDay;
+    SetGadgetEnabled(Get(kStratPreviousDay), afterCurrent);
+    SetGadgetEnabled(Get(kStratNextDay), beforeLast);
+    SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
+    SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
+    const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
+    if (ReplayRunning() && (waitingForPeer || chat || IsBriefingPopupOpen())) observer_->Step();
+    if (waitingForPeer || chat || IsBriefingPopupOpen()) return;
+    int x = 0, y = 0;
+    PlatformCursorPos(&x, &y);
+    if (dragBG_ != -1) {
+        dragX_ = x;
+        dragY_ = y;
+    }
+    if (OverDrawerOrColumn(x, y) || !HasWindowFocus()) view_.Zones().Reset();
+    else view_.EdgeScroll(x, y);
+    if (!InMapView(x, y) || OverDrawerOrColumn(x, y)) {
+        if (hoveredMap_ != -1) ShowTitle(-1);
+        for (MapViewItem& t : view_.tiles)
+            if (dragBG_ == -1) t.highlighted = false;
+        GadgetSetHover(gadgets, x, y);
+    } else {
+        const int tile = TileAtScreen(x, y);
+        if (tile != hoveredMap_) ShowTitle(tile);
+        if (dragBG_ == -1) {
+            for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;
+        }
+        for (MapViewItem& icon : view_.icons) icon.highlighted = false;
+        if (supportDrag_ >= 1 && supportDrag_ <= 3) {
+            const int icon = IconAt(x, y);
+            if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
+        }
+    }
+    if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
+    if (ReplayRunning()) observer_->Step();
+    if (ScreensNet().IsHost())
+        if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
+            SetGadgetEnabled(b, hostButtonEnable);
+}
+
+// --- drawing ----------------------------------------------------------------------------
+
+void StrategicScreen::Draw() {
+    if (!entered_) return;
+    GraphicsPort* port = GetScreenPort();
+    view_.Draw(GetStrategicMap(), LocalSide(), port);
+    // The selected BG's icon is marked.
+    if (selectedBG_ != -1) {
+        const int icon = IconOfBG(selectedBG_);
+        if (icon >= 0) {
+            const Rect& r = view_.icons[static_cast<size_t>(icon)].rect;
+            int x = 0, y = 0;
+            ScreenPointOfMapPoint(r.left, r.top, &x, &y);
+            const Rect on{x, y, x + RectWidth(r), y + RectHeight(r)};
+            if (on.left >= view_.ScreenMapRect().left && on.right <= view_.ScreenMapRect().right &&
+                on.top >= view_.ScreenMapRect().top && on.bottom <= view_.ScreenMapRect().bottom)
+                DrawBevelFrame(on);
+        }
+    }
+    DrawPanels();
+    DrawGadgetSet(gadgets);
+    if (DrawerOpen(kStratTopRightDrawer)) DrawOverview();
+    DrawSupportAllowances();
+    if (DrawerOpen(kStratBottomDrawer)) {
+        const GameState* gs = GameStateHolder::Current();
+        const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+        const bool ownInfo = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
+        if (!ownInfo) {
+            if (log_) {
+                log_->shown = true;
+                log_->Draw(0);
+            }
+        } else {
+            if (log_) log_->shown = false;
+            DrawBGInfo();
+        }
+    }
+    view_.DrawSpaceHeldArrows(LocalSide(), port);
+    // A BG dragged: its icon follows the pointer.
+    if (dragBG_ != -1) {
+        const int icon = IconOfBG(dragBG_);
+        if (icon >= 0) {
+            const MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
+            DrawGadgetImage(port, item.imageSet, dragX_ - RectWidth(item.rect) / 2, dragY_ - RectHeight(item.rect) / 2, 0, true);
+        }
+    }
+    if (supportDrag_ != -1) {
+        int x = 0, y = 0;
+        PlatformCursorPos(&x, &y);
+        const int set = layout_.builtIn[kSupportDragItemFirst + supportDrag_].imageSet;
+        const Rect f = GetGadgetFrameRect(set, nullptr, 0);
+        DrawGadgetImage(port, set, x - RectWidth(f) / 2, y - RectHeight(f) / 2, 0, true);
+    }
+    DrawMenu();
+}
+
+void StrategicScreen::DrawPanels() {
+    GraphicsPort* port = GetScreenPort();
+    for (int d = kStratTopLeftDrawer; d <= kStratBottomDrawer; ++d) {
+        const Gadget* g = Get(d);
+        if (g == nullptr || !DrawerOpen(d)) continue;
+        DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 0, true);
+    }
+}
+
+void StrategicScreen::DrawSupportAllowances() {
+    if (!orders_) return;
+    const bool open = ViewingCurrentTurn() && turn_.State() == kTurnOrders;
+    for (int type = 0; type < kSupportDragTypes; ++type) {
+        Gadget* b = Get(kSupportButtonFirst + type);
+        if (b == nullptr) continue;
+        const int a = orders_->Allowance(type);
+        SetGadgetEnabled(b, a != -1 && open && a > 0);
+    }
+    if (!open) return;
+    GraphicsPort* port = GetScreenPort();
+    // The counts on buttons 8 (air re-supply), 12 (air support), 10 (mortar), 13 (naval/artillery).
+    for (int type : {0, 4, 2, 5}) {
+        const Gadget* b = Get(kSupportButtonFirst + type);
+        const int a = orders_->Allowance(type);
+        if (b == nullptr || a < 0) continue;
+        const Rect bubble = GetGadgetFrameRect(218, nullptr, 0);
+        const int x = b->rect.right - RectWidth(bubble), y = b->rect.bottom - RectHeight(bubble);
+        DrawGadgetImage(port, a > 0 ? 218 : 219, x, y, 0, true);
+        const std::string n = std::to_string(a);
+        const Rect where{x, y, x + RectWidth(bubble), y + RectHeight(bubble)};
+        SetPortTextStyle(1000, 10, 1);
+        DrawTextInRect(n.c_str(), &where, GetPaletteColor(249, 255), 10, 1, false, 2, nullptr);
+    }
+}
+
+void StrategicScreen::DrawOverview() {
+    const Gadget* o = Get(kStratOverview);
+    const StrategicMap* map = GetStrategicMap();
+    if (o == nullptr || map == nullptr || Gadget::IsHidden(o)) return;
+    GraphicsPort* port = GetScreenPort();
+    const int w = RectWidth(o->rect), h = RectHeight(o->rect);
+    const int pw = std::max(1, view_.PictureWidth()), ph = std::max(1, view_.PictureHeight());
+    StrategicViewTurn t = ViewTurn();
+    for (const auto& node : map->Nodes()) {
+        const int m = node->mapIndex;
+        if (m >= kStrategicTileEntries) continue;
+        int shown[2] = {-1, -1};
+        ListNodeBGsForShownTurn(*node, t, 0, shown);
+        const int px = o->rect.left + 2 + layout_.centres[m][0] * (w - 4) / pw;
+        const int py = o->rect.top + 2 + layout_.centres[m][1] * (h - 4) / ph;
+        const bool both = shown[0] != -1 && shown[1] != -1;
+        const int left1 = StratSideLayoutFlag() ? -2 : 2;
+        if (shown[1] != -1) DrawGadgetImage(port, 224, px - 3 + (both ? left1 : 0), py - 3, 0, true);
+        if (shown[0] != -1) DrawGadgetImage(port, 223, px - 3 - (both ? left1 : 0), py - 3, 0, true);
+    }
+    // The view's place on the overview.
+    const Rect& v = view_.ViewRect();
+    const int vx = o->rect.left + 2 + v.left * (w - 4) / pw, vy = o->rect.top + 2 + v.top * (h - 4) / ph;
+    DrawGadgetImage(port, 222, vx, vy, 0, true);
+}
+
+void StrategicScreen::DrawBGInfo() {
+    const GameState* gs = GameStateHolder::Current();
+    const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    if (g == nullptr) return;
+    auto gauge = [&](int id, int value, int maximum, int textId) {
+        const Gadget* at = Get(id);
+        if (at == nullptr || Gadget::IsHidden(at)) return;
+        Rect r = at->rect;
+        DrawRectOutline(r, 3, GetScreenPort());
+        r = Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        const int colour = GaugeColourIndex(value, maximum);
+        const int fill = GaugeFillWidth(value, maximum, RectWidth(r));
+        if (colour >= 0 && fill > 0)
+            FillSurfaceRectPaletteColor(Rect{r.left, r.top, r.left + fill, r.bottom}, static_cast<uint8_t>(colour),
+                                        GetScreenPort());
+        DrawTextShadowed(GetStringRef(textId), &r, static_cast<uint32_t>(kGaugeTextColour), 10, 0, false, 0, nullptr);
+    };
+    gauge(46, g->supplyB, 3, g->supplyB == 0 ? 2231 : 2230);
+    gauge(48, g->supplyA, 3, g->supplyA == 0 ? 2233 : 2232);
+    gauge(50, g->strength, 512, 2234);
+    gauge(52, 512 - g->fatigue, 512, 2235);
+    // The roster's teams in their cells (at most 21): 7 columns by 3 rows.
+    const Gadget* d = Get(kStratBottomDrawer);
+    if (d == nullptr) return;
+    const Rect cell = GetGadgetFrameRect(251, nullptr, 0);
+    const int cw = std::max(1, RectWidth(cell)), ch = std::max(1, RectHeight(cell));
+    GraphicsPort* port = GetScreenPort();
+    const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), 21);
+    for (int i = 0; i < teams; ++i) {
+        const int cx = d->rect.left + 2 + (i % 7) * cw, cy = d->rect.top + 2 + (i / 7) * ch;
+        DrawGadgetImage(port, 251, cx, cy, 0, true);
+        const Rect name{cx + 44, cy, cx + 44 + 77, cy + 14};
+        DrawTextShadowed(g->roster.teams[static_cast<size_t>(i)]->data.name, &name, GetPaletteColor(255, 255), 8, 0, false, 0,
+                         nullptr);
+    }
+}
+
+void StrategicScreen::DrawMenu() {
+    if (!bgMenuOpen_ && !mapMenuOpen_) return;
+    GraphicsPort* port = GetScreenPort();
+    const int rows = bgMenuOpen_ ? kBGMenuRows : kMapMenuRows;
+    const int first = bgMenuOpen_ ? kBGMenuText : kMapMenuText;
+    DrawGadgetImageStretched(port, kMenuFrame, menuRect_, 0);
+    int px = 0, py = 0;
+    PlatformCursorPos(&px, &py);
+    const int under = MenuRowAt(px, py);
+    const int h = MenuRowHeight();
+    for (int r = 0; r < rows; ++r) {
+        const Rect row{menuRect_.left + 2, menuRect_.top + 2 + r * h, menuRect_.right - 2, menuRect_.top + 2 + (r + 1) * h};
+        DrawGadgetImage(port, kMenuRowSet, row.left, row.top, r == under && menuRows_[r].enabled ? 1 : 0, true);
+        std::string text = GetStringRef(first + r);
+        if (menuRows_[r].marked) text = "* " + text;
+        const Rect t{row.left + 6, row.top, row.right, row.bottom};
+        DrawTextShadowed(text.c_str(), &t, GetPaletteColor(menuRows_[r].enabled ? 249 : 3, 255), 9, 0, false, 0, nullptr);
+    }
+}
+
+void StrategicScreen::GetViewOrigin(int32_t* x, int32_t* y) const { view_.GetViewOrigin(x, y); }

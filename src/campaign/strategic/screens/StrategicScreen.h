@@ -1,0 +1,195 @@
+#pragma once
+// The strategic screen (mode 17): the map view with its tiles, arrows and
+// icons, the three drawers (date, weather and turn browser; the overview;
+// the message log or the selected BG's roster and gauges), the support
+// buttons with their allowances, the BG and map menus, and the turn button
+// that drives the turn sequence (CampaignTurn). The screen owns no campaign
+// data: it reads and drives the StrategicMap. One object, made on the first
+// entry to mode 17 and deleted at shutdown. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campaign/strategic/CampaignTurn.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
+#include "campaign/strategic/screens/StrategicMapView.h"
+#include "campaign/strategic/screens/StrategicOrders.h"
+#include "ui/QVScreen.h"
+
+class MessageLog;
+struct Gadget;
+class StrategicMap;
+class StrategicScreenObserver;
+class StrategicScreenReplayHost;
+class StrategicEventList;
+
+// Built-in gadget ids by role.
+enum StrategicGadget : int {
+    kStratBack = 0,
+    kStratTurnButton = 1,
+    kStratSave = 2,
+    kStratTitle = 3,
+    kStratFirstName = 4,
+    kStratStatus = 14,
+    kStratWeatherPicture = 21,
+    kStratWeatherText = 22,
+    kStratWeatherNote = 23,
+    kStratShownDay = 31,
+    kStratPreviousDay = 32,
+    kStratNextDay = 33,
+    kStratShownTurn = 35,
+    kStratPreviousTurn = 36,
+    kStratNextTurn = 37,
+    kStratTopLeftButton = 38,
+    kStratOverview = 39,
+    kStratTopRightButton = 40,
+    kStratBottomButton = 41,
+    kStratMiniMap = 42,
+    kStratLog = 43,
+    kStratLogScroll = 44,
+    kStratFirstGauge = 45,
+    kStratTopLeftDrawer = 53,
+    kStratTopRightDrawer = 54,
+    kStratBottomDrawer = 55,
+};
+
+class StrategicScreen : public QVScreen {
+public:
+    StrategicScreen();
+    ~StrategicScreen() override;
+
+    void Enter() override;
+    void Leave() override;
+    void Draw() override;
+    void OnCommand(int32_t id, uint32_t modifiers) override;
+    void OnKey(InputEvent* event) override;
+    void OnMouseDown(InputEvent* event) override;
+    void OnMouseUp(InputEvent* event) override;
+    void Idle() override;
+
+    // The turn button (gadget 1) and the end of the order phase (also the
+    // network code's call when the peer's readiness arrives).
+    void OnTurnButton();
+    void EndTurn();
+    // The turn's event replay: running, finished at once (Escape, the turn
+    // button), and the list itself (null while the screen is not shown).
+    bool ReplayRunning() const;
+    void FinishReplay();
+    StrategicEventList* Replay();
+    void GetViewOrigin(int32_t* x, int32_t* y) const;
+
+    // --- what tests and the network code read and set
+    bool IsEntered() const { return entered_; }
+    int TurnState() const { return turn_.State(); }
+    int SelectedMap() const { return selectedMap_; }
+    int SelectedBG() const { return selectedBG_; }
+    int ShownDay() const { return shownDay_; }
+    int ShownTurn() const { return shownTurn_; }
+    int CurrentDay() const { return currentDay_; }
+    int CurrentTurn() const { return currentTurn_; }
+    bool ViewingCurrentTurn() const { return shownDay_ == currentDay_ && shownTurn_ == currentTurn_; }
+    bool DrawerOpen(int drawer) const;
+    bool BGMenuOpen() const { return bgMenuOpen_; }
+    bool MapMenuOpen() const { return mapMenuOpen_; }
+    // The menu's rows as laid on screen (row i at rect.top + i x row height).
+    Rect MenuRect() const { return menuRect_; }
+    int MenuRowHeight() const;
+    int SupportDragType() const { return supportDrag_; }
+    int DraggedBG() const { return dragBG_; }
+    StrategicMapView& View() { return view_; }
+    StrategicOrders* Orders() { return orders_.get(); }
+    MessageLog* Log() { return log_.get(); }
+    CampaignTurn& Turn() { return turn_; }
+    const StrategicScreenLayout& Layout() const { return layout_; }
+    const ScreenTextTable& Texts() const { return texts_; }
+    Gadget* Get(int id) const;
+    // The on-screen point of a map-picture point.
+    void ScreenPointOfMapPoint(int32_t mapX, int32_t mapY, int* x, int* y) const;
+    // The index of the BG's icon in the view's list, -1 none.
+    int IconOfBG(int bg) const;
+    bool peerReady = false;
+    bool waitingForPeer = false;
+    bool hostButtonEnable = true;
+
+    // Selection (the panels follow).
+    void SelectMap(int map);
+    void SelectBG(int bg, bool force);
+    void ClearSelection();
+    // Every icon and arrow made again from the model for the shown turn.
+    void RebuildStrategicIcons();
+    // The labels, the selection and the texts after a change of turn or state.
+    void RefreshStrategicTurnView(bool centre);
+    // The turn browser's buttons 32, 33, 36, 37.
+    void Browse(int gadget);
+    // Adds a log line with the text of a string id (and the turn caption for
+    // the turn lines).
+    void AddLogText(int stringId);
+
+private:
+    void BuildMainGadgets();
+    void ToggleDrawer(int drawer);
+    void LayoutEdgeScroll();
+    void UpdateTurnTexts(bool copyCurrent);
+    void UpdateGauges();
+    void UpdateWeatherNote();
+    void UpdateInfoPanel(bool openDrawer);
+    void ApplyStep(const CampaignStep& step);
+    int ChooseFocusMap() const;
+    bool OverDrawerOrColumn(int x, int y) const;
+    bool InMapView(int x, int y) const;
+    int IconAt(int x, int y) const;
+    int TileAtScreen(int x, int y) const;
+    void OpenBGMenu(int bg);
+    void OpenMapMenu(int map, int x, int y);
+    int MenuRowAt(int x, int y) const;
+    void ChooseMenuRow(int row);
+    void StartSupportDrag(int type);
+    void EndSupportDrag(int x, int y);
+    void EndBGDrag(int x, int y);
+    void ShowTitle(int map);
+    void DrawPanels();
+    void DrawMenu();
+    void DrawSupportAllowances();
+    void DrawBGInfo();
+    void DrawOverview();
+    StrategicViewTurn ViewTurn();
+    int LocalSide() const;
+    std::string TextAt(int i) const;
+
+    StrategicScreenLayout layout_;
+    ScreenTextTable texts_;
+    LayoutEntry entries_[kStrategicBuiltInEntries];
+    StrategicMapView view_;
+    std::unique_ptr<StrategicOrders> orders_;
+    std::unique_ptr<MessageLog> log_;
+    std::unique_ptr<StrategicScreenReplayHost> replayHost_;
+    std::unique_ptr<StrategicScreenObserver> observer_;
+    CampaignTurn turn_;
+    bool entered_ = false;
+    void* background_ = nullptr;
+    int selectedMap_ = -1;
+    int selectedBG_ = -1;
+    int currentDay_ = 0, currentTurn_ = 0, shownDay_ = 0, shownTurn_ = 0;
+    int hoveredMap_ = -1;
+    bool drawerOpen_[3] = {true, true, true};
+    bool bgMenuOpen_ = false, mapMenuOpen_ = false;
+    int menuTarget_ = -1;
+    Rect menuRect_{};
+    MenuRowState menuRows_[kBGMenuRows];
+    int supportDrag_ = -1;
+    int dragBG_ = -1;
+    int dragX_ = 0, dragY_ = 0;
+    int pressX_ = -1, pressY_ = -1;  // where the drag's press was; -1 a drag from the menu
+    int32_t arrivals_[128];
+    int scoreCode_ = 0;
+};
+
+// The screen while it exists (made by the mode-17 maker), else null.
+StrategicScreen* GetStrategicScreen();
+// Registers the screen for mode 17 and installs its hooks (the view origin,
+// the log's unit selection, the overview title); the soldier cards (15) and
+// the map overview (22), which it enters, get the placeholder until they exist.
+void RegisterStrategicScreen();
+// The battle overview's title: the display name of the battle's map.
+std::string StrategicOverviewTitle(int localSide);

@@ -1,0 +1,284 @@
+// The strategic screen's orders without drawing: moves dropped on maps, the
+// support orders and their markers within the allowances, the BG and map
+// menus, withdraw and merge questions, slot swaps, and the markers the icon
+// list rebuilds from the model's lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../StrategicFixture.h"
+#include "campaign/state/StratMapSections.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
+#include "campaign/strategic/screens/StrategicMapView.h"
+#include "campaign/strategic/screens/StrategicOrders.h"
+
+namespace {
+
+// Three maps in a row 0 - 1 - 2 (owners 0, 0, 1; homes 0, 255, 1); side 0
+// (the local side) has two BGs on map 0, side 1 one on map 2. Map 0 is a
+// naval map of side 0.
+class OrdersFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLayout_ = gStratMapLayout;
+        gStratMapLayout.navalMaps[0] = {"0"};
+        gStratMapLayout.navalMaps[1].clear();
+        f.Node(0, 0, 0).Node(1, 0).Node(2, 1, 1);
+        f.Connect(0, 1).Connect(1, 2);
+        a = f.BG(0, 1);
+        b = f.BG(0, 1);
+        enemy = f.BG(1, 1);
+        ASSERT_TRUE(f.Build());
+        f.Place(a, 0);
+        f.Place(b, 0);
+        f.Place(enemy, 2);
+        SideOrders& o = f.map->Orders(0);
+        o.airResupplyAllowance = 1;
+        o.airSupportAllowance = 1;
+        o.mortarAllowance = 2;
+        o.navalAllowance = 2;
+
+        StratMapLayout lines;
+        lines.centreCoords = {"200,300", "600,300", "1000,300"};
+        lines.tileCoords = {"100,200,200,200", "500,200,200,200", "900,200,200,200"};
+        lines.arrowCoords = {"300,280,200,40", "700,280,200,40"};
+        lines.holderCoords = {"390,260,24,24", "790,260,24,24"};
+        lines.tintColours = {"0x80404040", "0x600000FF", "0x60FF0000", "0x60FFFF00"};
+        lines.offsetCoords = {"8,-40,32,32", "44,-40,16,16", "44,-22,16,16", "44,-4,16,16", "8,-6,20,10",
+                              "-12,30,24,24", "-16,-84,32,32", "-48,30,24,24", "-40,-40,32,32", "-60,-40,16,16",
+                              "-60,-22,16,16", "-60,-4,16,16", "-40,-6,20,10", "40,62,24,24", "-64,62,24,24",
+                              "12,62,24,24", "-36,62,24,24", "68,62,24,24", "-92,62,24,24"};
+        BuildStrategicLayout(lines, gMaps, gCampaignRules, nullptr, &layout);
+        view.BuildWithPictureSize(layout, f.map.get(), StrategicViewTurn{0, true, 0}, 0, 0, 1400, 840);
+        orders = std::make_unique<StrategicOrders>(f.map.get(), &view, 0);
+        orders->showError = [this](int id) { errors.push_back(id); };
+        orders->confirm = [this](int id) {
+            questions.push_back(id);
+            return answer;
+        };
+    }
+    void TearDown() override { gStratMapLayout = savedLayout_; }
+    void Rebuild(int state = 0) { view.RebuildIcons(f.map.get(), StrategicViewTurn{state, true, 0}); }
+    int Count(int image) const {
+        int n = 0;
+        for (const MapViewItem& i : view.icons) n += i.shown && i.imageSet == image;
+        return n;
+    }
+    int MoveTarget(int bg) {
+        StrategicNode* n = f.map->FindNodeOfBG(bg);
+        return n->moveTarget[n->SideOfBG(bg) * 2 + n->SlotOfBG(bg)];
+    }
+
+    StratMapLayout savedLayout_;
+    StrategicFixture f;
+    int a = -1, b = -1, enemy = -1;
+    StrategicScreenLayout layout;
+    StrategicMapView view;
+    std::unique_ptr<StrategicOrders> orders;
+    std::vector<int> errors, questions;
+    bool answer = true;
+};
+
+TEST(StrategicOrderErrors, ErrorStringsOnlyForCodesThatHaveOne) {
+    const int cases[][2] = {{-1, 0}, {0, 32356}, {7, 32363}, {8, 0}, {9, 0}, {10, 32366}, {22, 32378}, {23, 0}};
+    for (const auto& c : cases) EXPECT_EQ(OrderErrorString(c[0]), c[1]) << c[0];
+}
+
+TEST_F(OrdersFixture, MovesDroppedOnMapsReplaceEachOtherAndStayWhenDroppedHome) {
+    ASSERT_TRUE(orders->DropBGMove(a, 1));
+    EXPECT_EQ(MoveTarget(a), 1);
+    EXPECT_EQ(f.map->TurnState(a), 1);
+    // The slot-0 arrow of connection 0 shows the move.
+    EXPECT_TRUE(view.arrows[0].shown);
+    EXPECT_NE(view.arrows[0].frame, 0);
+
+    // Dropped on its own map: nothing ordered, the earlier move stays.
+    EXPECT_FALSE(orders->DropBGMove(a, 0));
+    EXPECT_EQ(MoveTarget(a), 1);
+    EXPECT_TRUE(errors.empty());
+
+    // A drop on a map it cannot reach: the first move goes before the refusal.
+    EXPECT_FALSE(orders->DropBGMove(a, 2));
+    EXPECT_EQ(MoveTarget(a), 255);
+    EXPECT_EQ(f.map->TurnState(a), -1);
+    EXPECT_FALSE(view.arrows[0].shown);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], OrderErrorString(f.map->LastError()));
+    EXPECT_EQ(orders->MoveTargets(a), std::vector<int>{1});
+}
+
+TEST_F(OrdersFixture, AMoveOffTheNavalMapTakesTheNavalSupportBack) {
+    ASSERT_TRUE(orders->AddBGSupportIcon(a, kOrderNaval, false));
+    EXPECT_EQ(f.map->Orders(0).navalAllowance, 1);
+    EXPECT_EQ(Count(235), 1);
+    ASSERT_TRUE(orders->DropBGMove(a, 1));
+    EXPECT_FALSE(f.map->HasNavalSupport(a));
+    EXPECT_EQ(f.map->Orders(0).navalAllowance, 2) << "the use is given back";
+    EXPECT_EQ(Count(235), 0);
+}
+
+TEST_F(OrdersFixture, AirStrikeAndAirSupportShareOneAllowance) {
+    EXPECT_TRUE(orders->CanStartSupportDrag(1));
+    EXPECT_EQ(orders->SupportDropTargets(4), (std::vector<int>{0, 1, 2}));
+    ASSERT_TRUE(orders->DropSupport(4, 2));
+    EXPECT_EQ(Count(215), 1);
+    EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 0);
+    EXPECT_FALSE(orders->CanStartSupportDrag(1));
+    EXPECT_FALSE(orders->CanStartSupportDrag(4));
+    EXPECT_TRUE(orders->CanStartSupportDrag(2));
+    // A BG support drop with nothing left is refused with error 12.
+    EXPECT_FALSE(orders->DropSupport(1, a));
+    EXPECT_EQ(errors, std::vector<int>{OrderErrorString(12)});
+
+    // The marker cancels the strike and gives the use back.
+    const int marker = orders->FindMapMarker(2, 215);
+    ASSERT_GE(marker, 0);
+    EXPECT_TRUE(orders->ClickMarker(marker));
+    EXPECT_EQ(Count(215), 0);
+    EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 1);
+    EXPECT_TRUE(orders->CanStartSupportDrag(1));
+}
+
+TEST_F(OrdersFixture, SupportMarkersFollowTheModelsListsAfterARebuild) {
+    ASSERT_TRUE(orders->DropSupport(1, a));   // air support on a
+    ASSERT_TRUE(orders->DropSupport(2, a));   // mortar on a
+    ASSERT_TRUE(orders->DropSupport(5, 2));   // bombardment of map 2
+    ASSERT_TRUE(orders->DropSupport(0, 0));   // air re-supply of map 0
+    const int before[] = {Count(233), Count(234), Count(217), Count(214)};
+    EXPECT_EQ(before[0], 1);
+    EXPECT_EQ(before[1], 1);
+    EXPECT_EQ(before[2], 1);
+    EXPECT_EQ(before[3], 1);
+    Rebuild();
+    EXPECT_EQ(Count(233), 1) << "air support";
+    EXPECT_EQ(Count(234), 1) << "mortar";
+    EXPECT_EQ(Count(217), 1) << "the bombardment is made again too";
+    EXPECT_EQ(Count(214), 1) << "air re-supply";
+    // Outside the order phase they are shown but cannot be clicked.
+    Rebuild(2);
+    const int m = orders->FindMapMarker(2, 217);
+    ASSERT_GE(m, 0);
+    EXPECT_FALSE(view.icons[static_cast<size_t>(m)].enabled);
+    EXPECT_FALSE(orders->ClickMarker(m));
+    EXPECT_TRUE(f.map->HasBombardment(0, 2));
+}
+
+TEST_F(OrdersFixture, AMarkedMapMenuRowCancelsThenOrdersAgain) {
+    MenuRowState rows[kMapMenuRows];
+    orders->MapMenuRows(2, rows);
+    EXPECT_EQ(rows[0], (MenuRowState{false, true}));
+    orders->ChooseMapMenuRow(2, 0);
+    EXPECT_TRUE(f.map->HasAirStrike(0, 2));
+    orders->MapMenuRows(2, rows);
+    EXPECT_EQ(rows[0], (MenuRowState{true, true})) << "marked: listed";
+    orders->ChooseMapMenuRow(2, 0);
+    EXPECT_FALSE(f.map->HasAirStrike(0, 2));
+    EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 1);
+    EXPECT_EQ(Count(215), 0);
+    orders->MapMenuRows(2, rows);
+    orders->ChooseMapMenuRow(2, 0);
+    EXPECT_TRUE(f.map->HasAirStrike(0, 2));
+    EXPECT_EQ(Count(215), 1);
+    // Nothing left: the air support row of the BG menu and map 1's air strike row are disabled.
+    MenuRowState bgRows[kBGMenuRows];
+    orders->BGMenuRows(a, bgRows);
+    EXPECT_EQ(bgRows[6], (MenuRowState{false, false}));
+    EXPECT_EQ(bgRows[2], (MenuRowState{false, true})) << "both slots filled: swap";
+    orders->MapMenuRows(1, rows);
+    EXPECT_EQ(rows[0], (MenuRowState{false, false}));
+}
+
+TEST_F(OrdersFixture, WithdrawAsksEachTimeButNotToCancel) {
+    gCampaignRules.withdrawalLosses = 1;
+    answer = false;
+    orders->Withdraw(a);
+    EXPECT_EQ(questions, std::vector<int>{2129});
+    EXPECT_EQ(f.map->TurnState(a), -1);
+    gCampaignRules.withdrawalLosses = 0;
+    answer = true;
+    ASSERT_TRUE(orders->DropSupport(2, a));
+    orders->Withdraw(a);
+    EXPECT_EQ(questions, (std::vector<int>{2129, 2130}));
+    EXPECT_EQ(f.map->TurnState(a), 5);
+    EXPECT_FALSE(f.map->HasMortarSupport(a));
+    EXPECT_EQ(Count(234), 0);
+    orders->Withdraw(a);
+    EXPECT_EQ(questions.size(), 2u) << "cancelling asks nothing";
+    EXPECT_EQ(f.map->TurnState(a), -1);
+}
+
+TEST_F(OrdersFixture, MergeAndHoldToggle) {
+    orders->ToggleMerge(a);
+    EXPECT_EQ(questions, std::vector<int>{2131});
+    EXPECT_EQ(f.map->TurnState(a), 4);
+    EXPECT_EQ(f.map->TurnState(b), 4);
+    orders->ToggleMerge(b);
+    EXPECT_EQ(f.map->TurnState(a), -1);
+    EXPECT_EQ(f.map->TurnState(b), -1);
+    ASSERT_TRUE(orders->DropBGMove(b, 1));
+    orders->ToggleHold(b);
+    EXPECT_EQ(f.map->TurnState(b), 3);
+    EXPECT_EQ(MoveTarget(b), 255) << "a hold cancels the move";
+    orders->ToggleHold(b);
+    EXPECT_EQ(f.map->TurnState(b), -1);
+}
+
+TEST_F(OrdersFixture, ASwapKeepsTheOrdersAndMovesTheMarkers) {
+    ASSERT_TRUE(orders->DropSupport(1, a));
+    StrategicNode& node = f.NodeOf(0);
+    const int slotBefore = node.SlotOfBG(a);
+    const int marker = orders->FindBGMarker(a, 233);
+    ASSERT_GE(marker, 0);
+    const Rect before = view.icons[static_cast<size_t>(marker)].rect;
+    orders->SwapSlot(a);
+    EXPECT_NE(node.SlotOfBG(a), slotBefore);
+    EXPECT_TRUE(f.map->HasAirSupport(a));
+    EXPECT_EQ(Count(233), 1);
+    const int after = orders->FindBGMarker(a, 233);
+    ASSERT_GE(after, 0);
+    const Rect moved = view.icons[static_cast<size_t>(after)].rect;
+    const Rect want = view.IconRect(kOffsetAirSupportSide0, 0, node.SlotOfBG(a));
+    EXPECT_FALSE(moved.left == before.left && moved.top == before.top) << "the marker moved with its BG";
+    EXPECT_EQ(moved.left, want.left);
+    EXPECT_EQ(moved.top, want.top);
+}
+
+TEST_F(OrdersFixture, IconsOfEachTurnState) {
+    // State 0: own BGs movable, the enemy's unseen, owner icons and flags.
+    Rebuild(0);
+    int movable = 0;
+    for (const MapViewItem& i : view.icons) movable += i.movable;
+    EXPECT_EQ(movable, 2);
+    for (const MapViewItem& i : view.icons) EXPECT_NE(i.value, enemy) << "the enemy's BG is not known";
+    // State 1: nothing movable; a BG with a per-BG result shows its marker.
+    f.map->SetTurnValue(a, 2);
+    Rebuild(1);
+    movable = 0;
+    for (const MapViewItem& i : view.icons) movable += i.movable;
+    EXPECT_EQ(movable, 0);
+    const int result = orders->FindBGMarker(f.NodeOf(0).bg[0], 246);
+    if (f.NodeOf(0).bg[0] == a) {
+        ASSERT_GE(result, 0);
+        EXPECT_EQ(view.icons[static_cast<size_t>(result)].frame, 2);
+    }
+    // Another turn shown without arrivals: no BG icons.
+    int32_t none[128];
+    std::fill(std::begin(none), std::end(none), -1);
+    StrategicViewTurn other{0, false, 0};
+    other.arrivals = none;
+    view.RebuildIcons(f.map.get(), other);
+    for (const MapViewItem& i : view.icons) EXPECT_FALSE(i.imageSet >= 833 && i.imageSet <= 898) << i.imageSet;
+    // The seen enemy: with the option to see the enemy its icon is there, still.
+    f.gs->campaign.params.options.seeEnemy[0] = 1;
+    Rebuild(0);
+    bool seen = false;
+    for (const MapViewItem& i : view.icons)
+        if (i.value == enemy && i.imageSet >= 833 && i.imageSet <= 896) {
+            seen = true;
+            EXPECT_FALSE(i.movable);
+        }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
