@@ -14,6 +14,7 @@
 
 #include "../../tools/campaign_tool/CampaignPlay.h"
 #include "ToolGameScope.h"
+#include "campaign/state/GameStateHolder.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
         EXPECT_FALSE(campaignplay::ParseOrders(in, &orders, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
-    std::istringstream in("turn 1\nmove 0 1 # east\nhold 3\nturn 4\nnaval 2 5\nresupply 7\nswap 0\n");
+    std::istringstream in("turn 1\nmove 0 1 # east\nhold 3\nturn 4\nnaval 2\nresupply 7\nswap 0\n");
     std::vector<campaignplay::OrderLine> orders;
     std::string error;
     ASSERT_TRUE(campaignplay::ParseOrders(in, &orders, &error)) << error;
@@ -115,7 +116,119 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
     EXPECT_EQ(orders[0].args, (std::vector<int>{0, 1}));
     EXPECT_EQ(orders[2].line, 5);
     EXPECT_EQ(orders[2].turn, 4);
-    EXPECT_EQ(orders[2].args, (std::vector<int>{2, 5}));
+    EXPECT_EQ(orders[2].args, (std::vector<int>{2}));
+}
+
+
+// A save taken while battles were due (the game file kept at the reload
+// after turn 3's first battle of the demo campaign, seed 7) goes on with
+// those battles, as the game's set-up enters the strategic screen (the
+// return table: turn done clear, state 2): no order phase and no second end
+// of the turn. The first run's turn 3 lists maps 0 and 1 (groups 2 3, then
+// 0 5); the resumed run fights map 1's battle first, then turn 4 as usual.
+TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
+    const std::string keep =
+        (std::filesystem::temp_directory_path() / ("campaign_play_keep_" + std::to_string(::getpid()))).string();
+    std::error_code ec;
+    std::filesystem::remove_all(keep, ec);
+    campaignplay::PlayOptions o;
+    o.data = VARNOK_GAME_DIR;
+    o.seed = 7;
+    o.aiBoth = true;
+    o.hashEveryTurn = true;
+    {
+        ToolGameScope game;
+        ASSERT_TRUE(game.Open("campaign_play"));
+        o.scenario = "Data/Campaign/Hollow Crossing";
+        o.maxTurns = 3;
+        o.saveEveryTurn = keep;
+        campaignplay::PlayReport report;
+        const std::vector<std::string> lines = PlayLines(o, &report);
+        ASSERT_EQ(report.exitCode, 2);
+        const std::vector<std::string> turn3 = {
+            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 91aaa7234b2024e2",
+            "battle 2 turn 3 map 0 groups 2 3 seed 7002 result 3 clock 4401",
+            "battle 3 turn 3 map 1 groups 0 5 seed 7003 result 3 clock 4373",
+        };
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6), turn3);
+    }
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("campaign_play"));
+    o.scenario.clear();
+    o.save = keep + "/turn003-battle1-reload.sav";
+    o.saveEveryTurn.clear();
+    o.events = true;
+    o.maxTurns = 2;
+    campaignplay::PlayReport report;
+    const std::vector<std::string> lines = PlayLines(o, &report);
+    ASSERT_EQ(report.exitCode, 2);
+    const std::vector<std::string> expected = {
+        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash 519c8a97e43733bb",
+        "event new day 1",
+        "battle 1 turn 1 map 1 groups 0 5 seed 7001 result 2 clock 4945",
+        "event withdrawal side 0 bg 0 text 32409",
+        "event new day 1",
+        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash 73e95868de2d76d8",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);
+    EXPECT_EQ(report.battles, 2);
+    EXPECT_EQ(report.reloads, 2);
+    std::filesystem::remove_all(keep, ec);
+}
+
+// A scenario starts as the set-up screen starts a new player's game (the
+// option block battle_tool run gives it too): strengths 3 and 3, no end on
+// death, sudden death with its warning, the morale end on, 30 minutes.
+TEST(CampaignPlayTest, ScenarioStartsAsTheSetUpDoes) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("campaign_play"));
+    campaignplay::PlayOptions o;
+    o.data = VARNOK_GAME_DIR;
+    o.scenario = "Data/Ops/River Crossing";
+    o.seed = 7;
+    o.aiBoth = true;
+    o.maxTurns = 1;
+    campaignplay::PlayReport report;
+    PlayLines(o, &report);
+    ASSERT_NE(report.exitCode, 1);
+    const GameOptionBlock& b = GameStateHolder::Current()->campaign.params.options;
+    EXPECT_EQ(b.strength[0], 3);
+    EXPECT_EQ(b.strength[1], 3);
+    EXPECT_EQ(b.endDeath, 0);
+    EXPECT_EQ(b.endTimer, 0);
+    EXPECT_EQ(b.endSuddenDeath, 1);
+    EXPECT_EQ(b.endSuddenDeathWarn, 1);
+    EXPECT_EQ(b.endMorale, 1);
+    EXPECT_EQ(b.timerValue, 18000);
+}
+
+// play's options: the refusals name the option; --seed must be given.
+TEST(CampaignPlayTest, OptionRefusals) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--data", "d", "--scenario", "s"}, "--seed is missing"},
+        {{"--scenario", "s", "--seed", "1"}, "--data is missing"},
+        {{"--data", "d", "--seed", "1"}, "give one of --scenario and --save"},
+        {{"--data", "d", "--scenario", "s", "--save", "x", "--seed", "1"}, "give one of --scenario and --save"},
+        {{"--data", "d", "--scenario", "s", "--seed", "x"}, "--seed \"x\" is not a 32-bit number"},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--battles", "fake"}, "--battles takes stub or real, not \"fake\""},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--max-turns", "0"}, "--max-turns \"0\" is not 1..100000"},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--ai-both", "--orders", "o"},
+         "--orders and --ai-both exclude each other"},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--fast"}, "option --fast needs a value or is unknown"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("campaign_tool"), const_cast<char*>("play")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        campaignplay::PlayOptions o;
+        std::string error;
+        EXPECT_FALSE(campaignplay::ParsePlayOptions(static_cast<int>(argv.size()), argv.data(), 2, &o, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

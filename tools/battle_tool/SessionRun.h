@@ -367,13 +367,37 @@ inline std::string Hex(uint64_t v) {
     return text;
 }
 
+// Starts a new game of the scenario (the game folder current) as the game's
+// set-up screen starts one for a new player: the option block the set-up
+// gives (DefaultSetupOptions), the game started into the holder and the
+// strategic map set up for it (a single battle's groups then stand on its
+// node, so the strategic answers of the battle are real). battle_tool run
+// and campaign_tool play start their scenarios through it.
+inline bool StartScenarioAsSetUp(const std::string& scenario, const Out& err) {
+    ScenarioHeader header;
+    if (ReadScenarioHeader(scenario.c_str(), &header) != 1) {
+        err(scenario + " is not a scenario");
+        return false;
+    }
+    GameParams params;
+    params.options = DefaultSetupOptions(header.kind);
+    if (StartNewGameIntoHolder(scenario.c_str(), header.kind, &params) != 1) {
+        err("cannot start " + scenario);
+        return false;
+    }
+    if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
+        err("cannot set up the strategic map of " + scenario);
+        return false;
+    }
+    return true;
+}
+
 // Starts the game from the scenario or the save (the game folder current).
 // A new game's rosters draw from the game generator before the battle's seed
 // is set, so the generator is first put back where a process starts it (0):
 // the game comes out the same whatever ran earlier in the process. A saved
-// game keeps its own option block; a scenario starts with the block the
-// set-up screen gives a new player (DefaultSetupOptions): the battle a
-// single-player game of it is.
+// game keeps its own option block; a scenario starts as the set-up screen
+// starts it (StartScenarioAsSetUp): the battle a single-player game of it is.
 inline bool StartGame(const RunOptions& o, const Out& err) {
     SetRandomSeed(0);
     if (!o.save.empty()) {
@@ -383,24 +407,7 @@ inline bool StartGame(const RunOptions& o, const Out& err) {
         }
         return true;
     }
-    ScenarioHeader header;
-    if (ReadScenarioHeader(o.scenario.c_str(), &header) != 1) {
-        err(o.scenario + " is not a scenario");
-        return false;
-    }
-    GameParams params;
-    params.options = DefaultSetupOptions(header.kind);
-    if (StartNewGameIntoHolder(o.scenario.c_str(), header.kind, &params) != 1) {
-        err("cannot start " + o.scenario);
-        return false;
-    }
-    // As the set-up screen does for every new game: a single battle's groups
-    // stand on its node, so the strategic answers of the battle are real.
-    if (StrategicMap* map = GetStrategicMap(); map && !map->NewCampaign(GameStateHolder::Current())) {
-        err("cannot set up the strategic map of " + o.scenario);
-        return false;
-    }
-    return true;
+    return StartScenarioAsSetUp(o.scenario, err);
 }
 
 // Reads the conclusion's autosave back into a state of its own (the live

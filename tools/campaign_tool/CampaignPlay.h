@@ -28,6 +28,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/BGMenuOrders.h"
 #include "campaign/strategic/CampaignTurn.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/StubBattle.h"
@@ -53,7 +54,7 @@ inline bool ParseOrders(std::istream& in, std::vector<OrderLine>* out, std::stri
     // verb -> (argument kinds: 'b' a BG index 0..63, 'm' a map index 0..63)
     static const std::map<std::string, std::string> kVerbs = {
         {"move", "bm"},   {"hold", "b"},     {"merge", "b"},  {"withdraw", "b"},  {"swap", "m"},     {"air", "b"},
-        {"mortar", "b"},  {"naval", "bm"},   {"resupply", "m"}, {"strike", "m"},  {"bombard", "m"},
+        {"mortar", "b"},  {"naval", "b"},   {"resupply", "m"}, {"strike", "m"},  {"bombard", "m"},
     };
     std::string text;
     int line = 0, turn = 0;
@@ -114,15 +115,20 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
             return false;
         }
     }
+    // The steps the player's menu and drags take (BGMenuOrders.h).
     map.SetLastError(-1);
     bool done = true;
-    if (v == "move") done = map.OrderMove(o.args[0], o.args[1]);
-    else if (v == "hold") map.MarkBGState3(o.args[0]);
-    else if (v == "merge") map.MarkBGState4(o.args[0]);
-    else if (v == "withdraw") map.OrderWithdraw(o.args[0]);
-    else if (v == "air") done = map.AssignAirSupport(o.args[0]);
-    else if (v == "mortar") done = map.AssignMortarSupport(o.args[0]);
-    else if (v == "naval") done = map.AssignNavalSupport(o.args[0], o.args[1]);
+    if (v == "move") done = DropBGMove(map, o.args[0], o.args[1]);
+    else if (v == "hold") HoldBG(map, o.args[0]);
+    else if (v == "merge") {
+        if (!MergeBGs(map, o.args[0])) {
+            *why = "BG " + std::to_string(o.args[0]) + " has no second BG of the local side on its map";
+            return false;
+        }
+    } else if (v == "withdraw") WithdrawBG(map, o.args[0]);
+    else if (v == "air") done = GiveBGSupport(map, o.args[0], 6);
+    else if (v == "mortar") done = GiveBGSupport(map, o.args[0], 7);
+    else if (v == "naval") done = GiveBGSupport(map, o.args[0], 8);
     else if (v == "resupply") done = map.OrderAirResupply(side, o.args[0]);
     else if (v == "strike") done = map.OrderAirStrike(side, o.args[0]);
     else if (v == "bombard") done = map.OrderBombardment(side, o.args[0]);
@@ -171,6 +177,7 @@ inline bool ParsePlayOptions(int argc, char** argv, int first, PlayOptions* o, s
         *v = std::strtol(s.c_str(), &end, 10);
         return !s.empty() && *end == '\0' && *v >= lo && *v <= hi;
     };
+    bool seeded = false;
     for (int i = first; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -189,6 +196,7 @@ inline bool ParsePlayOptions(int argc, char** argv, int first, PlayOptions* o, s
             const std::string s = value();
             if (!number(s, -2147483647L, 2147483647L, &v)) return fail("--seed \"" + s + "\" is not a 32-bit number");
             o->seed = static_cast<int32_t>(v);
+            seeded = true;
         } else if (a == "--battles") {
             const std::string s = value();
             if (s != "stub" && s != "real") return fail("--battles takes stub or real, not \"" + s + "\"");
@@ -216,6 +224,7 @@ inline bool ParsePlayOptions(int argc, char** argv, int first, PlayOptions* o, s
         }
     }
     if (o->data.empty()) return fail("--data is missing");
+    if (!seeded) return fail("--seed is missing");
     if (o->scenario.empty() == o->save.empty()) return fail("give one of --scenario and --save");
     if (o->aiBoth && !o->orders.empty()) return fail("--orders and --ai-both exclude each other");
     return true;
@@ -361,6 +370,10 @@ inline int32_t BattleSeed(int32_t campaignSeed, int battle) {
     return static_cast<int32_t>(v < 0 ? v + 2147483647LL : v);
 }
 
+// The screen mode of the game's set-up, from which a started or loaded game
+// enters the strategic screen.
+inline constexpr int kModeSetupScreen = 8;
+
 inline std::string Hex16(uint64_t v) {
     char text[24];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
@@ -459,9 +472,11 @@ inline bool PlayRun::Start() {
         ScenarioHeader header;
         if (ReadScenarioHeader(o_.scenario.c_str(), &header) != 1) return Fail(o_.scenario + " is not a scenario");
         if (header.kind != 2 && header.kind != 3) return Fail(o_.scenario + " is not an operation or a campaign");
-        GameParams params;
-        if (StartNewGameIntoHolder(o_.scenario.c_str(), header.kind, &params) != 1) return Fail("cannot start " + o_.scenario);
-        if (!map_->NewCampaign(GameStateHolder::Current())) return Fail("cannot set up the strategic map of " + o_.scenario);
+        // As the set-up screen starts a new game (battle_tool run's start).
+        if (!sessionrun::StartScenarioAsSetUp(o_.scenario, err_)) {
+            report_.exitCode = 1;
+            return false;
+        }
         SetSeeEnemy();
         if (SaveGame(GameStateHolder::Current(), gameFile_.c_str()) != 1) return Fail("cannot write the game file " + gameFile_);
     } else {
@@ -630,8 +645,14 @@ inline PlayReport PlayRun::Run() {
         End(EndReason(*map_), 0);
         return report_;
     }
+    // As the set-up screen goes to the game: the turn begun, then the
+    // strategic screen entered from the set-up, whose return table gives the
+    // turn state. A save taken while battles were due (every autosave after
+    // a turn's battle but its last) goes on with those battles; its turn's
+    // end has run already.
     map_->BeginTurn();
-    turn_.SetState(kTurnOrders);
+    turn_.Enter(kModeSetupScreen);
+    bool inBattles = turn_.State() == kTurnBattles;
     while (true) {
         if (report_.turns >= o_.maxTurns) {
             End("the cap of " + std::to_string(o_.maxTurns) + " turns", 2);
@@ -639,11 +660,19 @@ inline PlayReport PlayRun::Run() {
         }
         ++report_.turns;
         battleOfTurn_ = 0;
-        if (!TurnStartChecks() || !GiveOrders()) return report_;
-        CampaignStep step = turn_.EndOrderPhase();
-        TurnLine();
-        FlushEvents();
-        step = turn_.TurnButton();  // the events are over: the battles
+        if (!TurnStartChecks()) return report_;
+        if (!inBattles) {
+            if (!GiveOrders()) return report_;
+            turn_.EndOrderPhase();
+            TurnLine();
+            FlushEvents();
+            turn_.TurnButton();  // the events are over: the battles
+        } else {
+            TurnLine();
+            FlushEvents();
+            inBattles = false;
+        }
+        CampaignStep step;
         bool turnOver = false;
         while (!turnOver) {
             // The generator is seeded for the battle before the turn chooses

@@ -2,6 +2,7 @@
 #include "campaign/strategic/CampaignTurn.h"
 
 #include "battle/sim/BattleConclusion.h"
+#include "battle/units/BattleData.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -143,6 +144,9 @@ CampaignStep CampaignTurn::AdvanceAndBegin(CampaignStep step) {
 CampaignStep CampaignTurn::ContinueAfterBattle() {
     CampaignStep step;
     step.state = state_;
+    // The battle's data has served the debriefing: whatever follows (the
+    // next battle, the next turn or the set-up) starts without it.
+    ClearBattleData();
     StrategicMap* map = Map();
     if (map == nullptr) return step;
     // A campaign that the battle ended leaves first: its conclusion skips the

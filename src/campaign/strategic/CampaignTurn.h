@@ -85,8 +85,8 @@ public:
     // (ComputeVictoryPoints, line 32414, mode 11) or begins the next turn
     // (the log cleared, line 32415, state 0).
     CampaignStep TurnButton();
-    // The debriefing's Continue outside network games, after a battle: a
-    // campaign that is over goes to the set-up (mode 8; tested first, since a
+    // The debriefing's Continue outside network games, after a battle: the
+    // battle's data is cleared (ClearBattleData); then a campaign that is over goes to the set-up (mode 8; tested first, since a
     // battle that ends the campaign stays on the pending list); with another
     // battle pending the game file is reloaded (state 2); else it is
     // reloaded, the turn advanced (at once when the autosave advanced it)

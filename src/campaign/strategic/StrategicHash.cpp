@@ -160,16 +160,6 @@ public:
                     h.I32(e.kind);
                 }
             }
-            // A second opponent (tests, the headless runner) adds its side and
-            // memory; without one the group is as before.
-            if (const StrategicAI* second = m.SecondOpponent()) {
-                h.I32(second->Side());
-                for (const EnemyMemory& e : second->memory) {
-                    h.I32(e.turnOfDay);
-                    h.I32(e.day);
-                    h.I32(e.kind);
-                }
-            }
             out.push_back({"opponent", h.Value()});
         }
         {

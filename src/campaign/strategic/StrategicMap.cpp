@@ -72,6 +72,16 @@ StrategicMap::StrategicMap(std::shared_ptr<StrategicContext> context)
 StrategicMap::~StrategicMap() { Clear(); }
 
 void StrategicMap::Clear() {
+    ReleaseNodes();
+    // The opponent goes with the campaign; the event log and a second
+    // opponent, which others own, are let go so that nothing is left
+    // pointing at them.
+    opponent_.reset();
+    second_ = nullptr;
+    observer_ = nullptr;
+}
+
+void StrategicMap::ReleaseNodes() {
     nodes_.clear();
     currentBattleNode_ = nullptr;
     for (auto& byHome : routeTables_)
@@ -208,7 +218,7 @@ bool StrategicMap::NewCampaign(GameState* gs) {
         nightTurn_ = nightDone_ = 0;
     }
     linkPermission_[0] = linkPermission_[1] = 0;
-    Clear();
+    ReleaseNodes();
     // The computer opponent, new with every campaign; none in a network game.
     opponent_.reset();
     if (!IsNetworkGame()) opponent_ = std::make_unique<StrategicAI>(1 - LocalSide());

@@ -102,7 +102,10 @@ public:
     StrategicMap(const StrategicMap&) = delete;
     StrategicMap& operator=(const StrategicMap&) = delete;
 
-    // Deletes the nodes; the object stays.
+    // Deletes the nodes and the computer opponent and lets go of the event
+    // log and of a second opponent; the object stays (shutdown, and an
+    // editor that clears and rebuilds). A new campaign keeps the event log
+    // and the second opponent.
     void Clear();
 
     // --- context
@@ -385,6 +388,9 @@ public:
 
 private:
     friend class StrategicNode;
+    // The node list, the current battle node and the route tables go (Clear,
+    // and a new campaign before it builds the nodes again).
+    void ReleaseNodes();
     void ResetTurnTables();
     bool AddMapToList(uint8_t* list, int side, int map, int errorListed, int32_t* allowance);
     bool AddBGToList(int32_t* list, int bgIndex, int errorListed, int32_t* allowance);

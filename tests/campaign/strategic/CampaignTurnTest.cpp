@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "battle/units/BattleRecords.h"
 #include "campaign/strategic/CampaignTurn.h"
 #include "StrategicFixture.h"
 
@@ -145,7 +146,8 @@ TEST(CampaignTurn, TurnButtonSteps) {
 // state 2; the last one reloads, advances and begins (at once when the
 // autosave advanced: the calendar moves exactly once); an ended campaign
 // leaves for the set-up without a reload, also when its last battle is still
-// listed; a failed reload changes nothing.
+// listed; a failed reload changes nothing but the battle's data, which
+// Continue clears first in every case.
 TEST(CampaignTurn, ContinueAfterBattle) {
     struct Case {
         const char* what;
@@ -187,7 +189,13 @@ TEST(CampaignTurn, ContinueAfterBattle) {
         }
         // Another battle: the list still holds one not fought.
         ASSERT_EQ(f.map->PendingCount() > 0, c.secondBattle);
+        // The battle's teams, still there for the debriefing.
+        CurrentBattleUnits().sides[0].teamsInUse = 2;
+        CurrentBattleUnits().sides[1].teamsInUse = 3;
         const CampaignStep step = f.turn.ContinueAfterBattle();
+        // Continue clears the battle's data whichever way it goes on.
+        EXPECT_EQ(CurrentBattleUnits().sides[0].teamsInUse, 0);
+        EXPECT_EQ(CurrentBattleUnits().sides[1].teamsInUse, 0);
         EXPECT_EQ(step.kind, c.kind);
         EXPECT_EQ(f.reloads, c.reloads);
         EXPECT_EQ(f.turn.State(), c.state);

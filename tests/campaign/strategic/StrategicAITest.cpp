@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "campaign/state/RosterRecords.h"
+#include "campaign/state/StratMapSections.h"
+#include "campaign/strategic/StrategicNode.h"
 #include "StrategicFixture.h"
 
 // The tests' way into the opponent's inner tables.
@@ -411,6 +414,130 @@ TEST(StrategicAI, MortarSupportToTheStrongest) {
     EXPECT_EQ(o.mortarSupportBGs[0], x);
     EXPECT_EQ(o.mortarSupportBGs[1], -1);
     EXPECT_EQ(o.mortarAllowance, 2);
+}
+
+// Air re-supply: each step the side's BG with the lowest supply sum below 6
+// on a map where its side has no supply (0), each BG once; its map is
+// ordered. x on map 0 and y on map 2 (both side 1's), e (side 0) on map 1.
+TEST(StrategicAI, AirResupplyToTheNeediest) {
+    struct Case {
+        const char* what;
+        int allowance;
+        int sumX[2], sumY[2];  // supply A, B
+        int supplyAtY;         // side 1's supply on map 2
+        int first, second;     // the ordered maps (255 none)
+        int left;
+    } cases[] = {
+        {"lowest first", 2, {2, 1}, {1, 0}, 0, 2, 0, 0},
+        {"one use", 1, {2, 1}, {1, 0}, 0, 2, 255, 0},
+        {"a sum of 6 is not needy", 2, {3, 2}, {3, 3}, 0, 0, 255, 1},
+        {"supplied map skipped", 2, {2, 1}, {1, 0}, 1, 0, 255, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrategicFixture f;
+        f.Node(0, 1).Node(1, 0).Node(2, 1).Connect(0, 1).Connect(1, 2);
+        const int x = f.BG(1, 1, 512, c.sumX[0], c.sumX[1]);
+        const int y = f.BG(1, 1, 512, c.sumY[0], c.sumY[1]);
+        const int e = f.BG(0, 1);
+        ASSERT_TRUE(f.Build());
+        f.Place(x, 0);
+        f.Place(e, 1);
+        f.Place(y, 2);
+        for (int b : {x, y, e}) Arrive(f, b);
+        f.NodeOf(0).supply[1] = 0;
+        f.NodeOf(2).supply[1] = static_cast<uint8_t>(c.supplyAtY);
+        SideOrders& o = f.map->Orders(1);
+        o.airSupportAllowance = o.mortarAllowance = o.navalAllowance = 0;
+        o.airResupplyAllowance = c.allowance;
+        StrategicAI ai(1);
+        ai.Collect(*f.map);
+        ai.IssueSupportOrders(*f.map);
+        EXPECT_EQ(o.airResupplyMaps[0], c.first);
+        EXPECT_EQ(o.airResupplyMaps[1], c.second);
+        EXPECT_EQ(o.airResupplyAllowance, c.left);
+    }
+}
+
+// Naval/artillery: the first n / 2 steps bombard the strike map only when it
+// is a naval map of the side; then two passes give support to a BG whose
+// map (its own map in slot 0 without a move, in the second pass) is one.
+// Map 0 the opponent's with x (100), map 1 the enemy's with e (400).
+TEST(StrategicAI, NavalBombardmentAndSupport) {
+    struct Case {
+        const char* what;
+        const char* naval;  // side 1's naval map
+        int allowance;
+        int bombarded;      // 255 none
+        bool support;       // x supported
+        int left;
+    } cases[] = {
+        {"strike map is naval", "1", 2, 1, false, 1},
+        {"one use: no bombardment step", "1", 1, 255, false, 1},
+        {"own map is naval", "0", 2, 255, true, 1},
+        {"no naval map", "-1", 2, 255, false, 2},
+    };
+    const std::vector<std::string> saved = gStratMapLayout.navalMaps[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gStratMapLayout.navalMaps[1] = {c.naval};
+        StrategicFixture f;
+        f.Node(0, 1).Node(1, 0).Connect(0, 1);
+        const int x = f.BG(1, 1), e = f.BG(0, 1);
+        ASSERT_TRUE(f.Build());
+        f.Place(x, 0);
+        f.Place(e, 1);
+        SetTeamValue(f, x, 100);
+        SetTeamValue(f, e, 400);
+        Arrive(f, x);
+        Arrive(f, e);
+        f.NodeOf(0).supply[1] = 3;
+        SideOrders& o = f.map->Orders(1);
+        o.airSupportAllowance = o.mortarAllowance = o.airResupplyAllowance = 0;
+        o.navalAllowance = c.allowance;
+        StrategicAI ai(1);
+        ai.Collect(*f.map);
+        ai.IssueSupportOrders(*f.map);
+        EXPECT_EQ(o.bombardmentMaps[0], c.bombarded);
+        EXPECT_EQ(o.navalSupportBGs[0], c.support ? x : -1);
+        EXPECT_EQ(o.navalAllowance, c.left);
+    }
+    gStratMapLayout.navalMaps[1] = saved;
+}
+
+// A group toward one map: x (map 0) and y (map 2) both move onto map 1; the
+// strongest of the two (the first on a tie) is ordered again in the
+// alternative form (state 0), the other keeps its move (state 1).
+TEST(StrategicAI, GroupsStrongestMovesInTheAlternativeForm) {
+    struct Case {
+        int valueX, valueY;
+        int stateX, stateY;
+    } cases[] = {
+        {300, 100, 0, 1},
+        {100, 300, 1, 0},
+        {200, 200, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.valueX << " " << c.valueY);
+        StrategicFixture f;
+        f.Node(0, 1).Node(1, 1).Node(2, 1).Node(3, 0).Connect(0, 1).Connect(1, 2).Connect(1, 3);
+        const int x = f.BG(1, 1), y = f.BG(1, 1), e = f.BG(0, 1);
+        ASSERT_TRUE(f.Build());
+        f.Place(x, 0);
+        f.Place(y, 2);
+        f.Place(e, 3);
+        StrategicAI ai(1);
+        StrategicAITestAccess::SetOwn(ai, {x, y});
+        StrategicAITestAccess::SetValue(ai, x, c.valueX);
+        StrategicAITestAccess::SetValue(ai, y, c.valueY);
+        StrategicAITestAccess::SetTarget(ai, x, 1);
+        StrategicAITestAccess::SetTarget(ai, y, 1);
+        ai.IssueMoveOrders(*f.map);
+        EXPECT_EQ(f.map->TurnState(x), c.stateX);
+        EXPECT_EQ(f.map->TurnState(y), c.stateY);
+        EXPECT_EQ(f.NodeOf(0).moveTarget[2 + f.NodeOf(0).SlotOfBG(x)], 1);
+        EXPECT_EQ(f.NodeOf(2).moveTarget[2 + f.NodeOf(2).SlotOfBG(y)], 1);
+    }
 }
 
 // The memory: a stronger kind replaces a weaker one, a weaker never; an

@@ -3,6 +3,8 @@
 
 #include "StrategicFixture.h"
 #include "campaign/state/StratMapSections.h"
+#include "campaign/strategic/StrategicAI.h"
+#include "core/StateHasher.h"
 
 namespace {
 
@@ -385,6 +387,62 @@ TEST(StrategicHash, EqualMapsHashEqualAndAFieldShows) {
     EXPECT_EQ(StrategicStateHash(*f1.map), h1);
     f1.Group(f1.a).strength = 100;  // the game state is part of it
     EXPECT_NE(StrategicStateHash(*f1.map), h1);
+}
+
+
+// The opponent group walks each opponent once: the built-in one, then a
+// second one while attached (side and memory each).
+TEST(StrategicHash, EachOpponentOnce) {
+    TwoNodes f;
+    ASSERT_NE(f.map->Opponent(), nullptr);
+    f.map->Opponent()->memory[1] = EnemyMemory{2, 5, 3};
+    StrategicAI second(0);
+    second.memory[0] = EnemyMemory{1, 4, 2};
+    f.map->SetSecondOpponent(&second);
+    auto walk = [](StateHasher& h, const StrategicAI& ai) {
+        h.I32(ai.Side());
+        for (const EnemyMemory& e : ai.memory) {
+            h.I32(e.turnOfDay);
+            h.I32(e.day);
+            h.I32(e.kind);
+        }
+    };
+    StateHasher once;
+    once.Bool(true);
+    walk(once, *f.map->Opponent());
+    walk(once, second);
+    uint64_t group = 0;
+    for (const StrategicHashGroup& g : StrategicStateHashGroups(*f.map))
+        if (std::string(g.name) == "opponent") group = g.hash;
+    EXPECT_EQ(group, once.Value());
+    f.map->SetSecondOpponent(nullptr);
+}
+
+// Clear empties the nodes, deletes the opponent and lets go of the event log
+// and a second opponent; a new campaign keeps both attachments and makes
+// the opponent again.
+TEST(StrategicMapSetUp, ClearDeletesTheOpponentAndDetaches) {
+    TwoNodes f;
+    StrategicAI second(0);
+    f.map->SetSecondOpponent(&second);
+    ASSERT_TRUE(f.map->NewCampaign(f.gs.get()));
+    EXPECT_EQ(f.map->Observer(), &f.observer);
+    EXPECT_EQ(f.map->SecondOpponent(), &second);
+    ASSERT_NE(f.map->Opponent(), nullptr);
+    f.map->Opponent()->TakeTurn(*f.map);
+    EXPECT_EQ(f.map->Nodes().size(), 2u);
+
+    f.map->Clear();
+    EXPECT_EQ(f.map->Nodes().size(), 0u);
+    EXPECT_EQ(f.map->Opponent(), nullptr);
+    EXPECT_EQ(f.map->SecondOpponent(), nullptr);
+    EXPECT_EQ(f.map->Observer(), nullptr);
+    EXPECT_EQ(f.map->GetAIStance(), 2u);
+
+    f.map->SetObserver(&f.observer);
+    ASSERT_TRUE(f.map->NewCampaign(f.gs.get()));
+    EXPECT_EQ(f.map->Nodes().size(), 2u);
+    EXPECT_NE(f.map->Opponent(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // conclusion serves both), and the stub's draws.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,7 @@ public:
     ~HooksScope() { InstallStrategicMapHooks(nullptr); }
 };
 
-// A campaign battle on map 0 with one valued location (held by side 1 at
-// the start) and each side's group.
+// A campaign battle on map 0 and each side's group.
 struct ConclusionCase {
     BattleFixture f;
     GameState* gs = nullptr;
@@ -78,16 +79,45 @@ struct ConclusionCase {
     }
 };
 
+// Map 0 gets two valued locations, one held by each side, so the outcome
+// decides who withdraws: the loser (status 2 side 0, 3 side 1), nobody at
+// the time limit (7).
 TEST(StubBattle, SameStrategicCallsAsAFoughtBattle) {
-    const std::vector<std::string> kSide1Lost = {
-        "DropBGSupport 0 111", "DropBGSupport 1 111", "ApplyBattleOutcome -1 0", "RetreatSideFromBattleNode 0",
-        "RetreatSideFromBattleNode 0", "CheckCampaignEnd", "UpdateBattleNodeControl", "AfterBattle"};
-    for (int status : {2, 3, 7}) {
-        SCOPED_TRACE(status);
+    struct Case {
+        int status;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> head = {"DropBGSupport 0 111", "DropBGSupport 1 111", "ApplyBattleOutcome -1 0"};
+    const std::vector<std::string> tail = {"CheckCampaignEnd", "UpdateBattleNodeControl", "AfterBattle"};
+    auto calls = [&](std::vector<std::string> middle) {
+        std::vector<std::string> all = head;
+        all.insert(all.end(), middle.begin(), middle.end());
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Case cases[] = {
+        {2, calls({"RetreatSideFromBattleNode 0", "RetreatSideFromBattleNode 0"})},
+        {3, calls({"RetreatSideFromBattleNode 1", "RetreatSideFromBattleNode 1"})},
+        {7, calls({})},
+    };
+    int32_t savedValues[kMapZones];
+    std::memcpy(savedValues, MapZoneValueTable[0], sizeof savedValues);
+    auto valued = [](GameState* gs) {
+        MapZoneValueTable[0][0] = 10;
+        MapZoneValueTable[0][1] = 10;
+        std::array<uint8_t, kZoneOwnerBytes> owners{};
+        owners.fill(255);
+        owners[0] = 0;
+        owners[1] = 1;
+        gs->campaign.zoneOwner[0] = owners;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.status);
         std::vector<std::string> fought, stub;
         {
             ConclusionCase c;
-            c.gs->battleStatus = static_cast<uint8_t>(status);
+            valued(c.gs);
+            c.gs->battleStatus = static_cast<uint8_t>(k.status);
             RecordingStrategicHooks rec;
             HooksScope scope(&rec);
             const ConclusionResult r = ConcludeBattle(c.gs, nullptr);
@@ -96,8 +126,9 @@ TEST(StubBattle, SameStrategicCallsAsAFoughtBattle) {
         }
         {
             ConclusionCase c;
+            valued(c.gs);
             StubOutcome outcome;
-            outcome.status = status;
+            outcome.status = k.status;
             outcome.clock = 1234;
             outcome.loss[0] = 30;
             outcome.loss[1] = 60;
@@ -115,9 +146,9 @@ TEST(StubBattle, SameStrategicCallsAsAFoughtBattle) {
             EXPECT_EQ(c.gs->campaign.battleGroups.At(1)->strength, 354);
         }
         EXPECT_EQ(stub, fought);
-        // Map 0 has no valued location: side 0 holds none and withdraws.
-        EXPECT_EQ(stub, kSide1Lost);
+        EXPECT_EQ(stub, k.calls);
     }
+    std::memcpy(MapZoneValueTable[0], savedValues, sizeof savedValues);
 }
 
 // A strategic defeat (the map-control rule with status 13) asks ApplyDefeat
