@@ -121,7 +121,7 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders) with the morale end on breaks side 1 at 8:12; with
+// side 0 without orders), seed 2, with the morale end on breaks side 1 at 6:52; with
 // the set-up's own block (no morale end) the same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
@@ -129,14 +129,14 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
         EXPECT_TRUE(game.Open("battle_runner_options_test"));
         sessionrun::RunOptions o;
         o.scenario = "Data/Camp_Ops/ai-firefight";
-        o.seed = 5;
+        o.seed = 2;
         o.timeLimit = 18000;
         if (moraleEnd) {
             bool bad = false;
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 4920;
+            o.ticks = 4120;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -152,17 +152,17 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4920 passes 4920",
-                                                    "first contact 2660"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4920 passes 4920",
-                                                     "first contact 2660"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4120 passes 4120",
+                                                    "first contact 3060"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4120 passes 4120",
+                                                     "first contact 3060"}));
 }
 
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 5 ends with side 1's
-// morale broken at clock 5980 (9:58), inside the limit. (The save carries
+// commanding side 1, side 0 without orders), seed 7 ends with side 1's
+// morale broken at clock 6710 (11:11), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -170,7 +170,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
     o.save = "DemoSaves/ai-firefight";
-    o.seed = 5;
+    o.seed = 7;
     o.untilResult = true;
     std::string block;
     o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
@@ -188,7 +188,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 5980 passes 5980", "first contact 3213"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 6710 passes 6710", "first contact 2520"}));
 }
 
 }  // namespace

@@ -108,11 +108,13 @@ void WriteResult(GameState* gs) {
 }
 
 // The team's part of the slice.
+// A threatened team's AI runs once after each situation update (which clears
+// the alerted byte the team AI sets), not on every pass of the threat.
 void SliceTeam(BattleTeam& team) {
     bool ran = false;
     bool changed = false;
     if ((team.flags & kReplanFlag) != 0 || team.aiOrder.serial != team.currentOrder.serial ||
-        team.aiOrder.serial != team.orderedCommand.serial || team.threatenedDirections != 0 ||
+        team.aiOrder.serial != team.orderedCommand.serial || (team.threatenedDirections != 0 && team.alert == 0) ||
         team.contactState == 1) {
         changed = SimOrders().RunTeamAI(team);
         ran = true;

@@ -345,6 +345,9 @@ void UpdateTeamStress(BattleTeam& team) {
 
 void TeamSituationUpdate(GameState*, BattleTeam& team) {
     if (IsTeamActive(team)) {
+        // The team AI looks at the team's threats again after this update (it
+        // alerts the team when it has looked).
+        team.alert = 0;
         // 1.
         UpdateTeamAggregates(team);
         ShareCrewWeaponLoad(team);

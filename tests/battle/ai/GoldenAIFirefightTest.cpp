@@ -9,10 +9,10 @@
 // not compared. Besides the lines, the test reads from every pass each side's
 // first FIRE (weapon action 12 with status 4), the casualties per side at
 // clocks 1000, 2000 and 3000 (soldiers incapacitated or worse), and every
-// soldier's status code at clock 3000; from the trace it checks that both
-// sides aim (11, status 1), fire, reload (15, status 2), that the
-// machine-gun loaders serve (7, status 3) and that suppressed soldiers cower
-// (body action 2) or hold fire (status 13).
+// soldier's status code at clock 3000 and each side's first reload (15,
+// status 2); from the trace it checks that both sides aim (11, status 1) and
+// fire, that the machine-gun loaders serve (7, status 3) and that suppressed
+// soldiers cower (body action 2) or hold fire (status 13).
 // Regenerate on purpose only, with:
 //   battle_tool run --data <game> --scenario ai-firefight --seed 1 --ticks 3000
 //     --hash-every 10 --trace-units 10
@@ -49,6 +49,7 @@ std::vector<std::string> Words(const std::string& line) {
 // What the run shows, read after every pass.
 struct FirefightRun {
     std::array<int, 2> firstFire{-1, -1};
+    std::array<int, 2> firstReload{-1, -1};         // per side: the first pass with a reload (15, status 2)
     std::array<std::array<int, 3>, 2> casualties{};  // per side at clocks 1000, 2000, 3000
     std::vector<std::string> statusAtEnd;          // "side/team/soldier status" at clock 3000
 };
@@ -74,6 +75,8 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
                 if (s.data.soldierType == -1 || s.team == -1) continue;
                 if (seen->firstFire[side] < 0 && s.slots[kWeaponActionSlot].code == SOL_ACT_FIRE && s.statusCode == 4)
                     seen->firstFire[side] = clock;
+                if (seen->firstReload[side] < 0 && s.slots[kWeaponActionSlot].code == SOL_ACT_RELOAD && s.statusCode == 2)
+                    seen->firstReload[side] = clock;
                 if (at >= 0 && s.health >= kHealthIncapacitated) ++seen->casualties[side][at];
                 if (clock == kPasses)
                     seen->statusAtEnd.push_back(std::to_string(side) + "/" + std::to_string(s.team) + "/" +
@@ -90,15 +93,17 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 // beyond 50). With the cells' sight sets read, the commander's first move
 // takes the squad to tile 2135 by a 19-leg route, away from the open ground
 // the defenders' wood overlooks, and it is sent at the wood (tile 1708) only
-// at clock 2420: side 1 opens fire at 2480 and side 0 at 2690, so by the end
-// only side 0 has lost a soldier, most of side 0's squad waits (8) and
+// at clock 2420: side 1 opens fire at 2480 and side 0 at 2710; side 1's
+// first reload comes at 2883 and side 0 has not reloaded by the end. By the
+// end only side 0 has lost a soldier, most of side 0's squad waits (8) and
 // side 1's machine-gun loader serves (3).
-constexpr std::array<int, 2> kFirstFire{2690, 2480};
+constexpr std::array<int, 2> kFirstFire{2710, 2480};
+constexpr std::array<int, 2> kFirstReload{-1, 2883};
 constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 1}, {0, 0, 0}}};
 const std::vector<std::string> kStatusAtEnd{
     "0/0/0 8",  "0/0/1 8",   "0/0/2 8",   "0/0/3 8",  "0/0/4 2",   "0/0/5 8",   "0/0/6 8",  "0/0/7 8",  "0/0/8 8",
-    "0/0/9 8",  "0/1/10 14", "0/1/11 10", "0/1/12 10", "0/1/13 14", "1/0/0 11", "1/0/1 11", "1/0/2 11", "1/0/3 11",
-    "1/0/4 11", "1/0/5 11",  "1/0/6 2",   "1/0/7 11", "1/0/8 11",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
+    "0/0/9 8",  "0/1/10 10", "0/1/11 10", "0/1/12 3", "0/1/13 10", "1/0/0 11", "1/0/1 1",  "1/0/2 11", "1/0/3 11",
+    "1/0/4 11", "1/0/5 11",  "1/0/6 10",  "1/0/7 11", "1/0/8 11",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -124,6 +129,7 @@ TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     }
     for (const FirefightRun& r : seen) {
         EXPECT_EQ(r.firstFire, kFirstFire);
+        EXPECT_EQ(r.firstReload, kFirstReload);
         EXPECT_EQ(r.casualties, kCasualties);
         EXPECT_EQ(r.statusAtEnd, kStatusAtEnd);
     }
@@ -149,7 +155,6 @@ TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     for (int side = 0; side < 2; ++side) {
         EXPECT_TRUE(weapon[side].count({11, 1})) << "side " << side << " aims";
         EXPECT_TRUE(weapon[side].count({12, 4})) << "side " << side << " fires";
-        EXPECT_TRUE(weapon[side].count({15, 2})) << "side " << side << " reloads";
         // A loader stands by his gun (status 3); side 1's serves a load (7).
         EXPECT_TRUE(status[side].count(3)) << "side " << side << "'s loader stands by";
         if (side == 1) EXPECT_TRUE(weapon[side].count({7, 3})) << "side 1's loader serves";

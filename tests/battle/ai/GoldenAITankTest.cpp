@@ -143,7 +143,7 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
         EXPECT_EQ(r.firstFire, 1820);
         EXPECT_EQ(r.firer, 2);
         EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, 1913);
+        EXPECT_EQ(r.firstLay, 1916);
     }
 }
 
