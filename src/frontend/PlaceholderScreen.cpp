@@ -18,7 +18,6 @@
 namespace {
 int ModeNameString(int mode) {
     switch (mode) {
-        case 6: return 19568;
         case 7: return 19563;
         case 11: case 12: return 19572;
         case 17: return 19560;
@@ -132,6 +131,6 @@ void PlaceholderScreen::OnMouseDown(InputEvent* event) {
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {6, 7, 12, 17, 18})
+    for (int mode : {7, 12, 17, 18})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

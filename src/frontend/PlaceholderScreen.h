@@ -1,6 +1,6 @@
 #pragma once
-// One screen that stands in for the screens later subsystems bring: the lobby
-// (mode 6), the scenario editor (7), the debriefing (11 and 12, one screen
+// One screen that stands in for the screens later subsystems bring: the
+// scenario editor (7), the debriefing (11 and 12, one screen
 // object), the strategic map (17) and the battle-group screen (18). It clears
 // the screen and shows one centred line naming the screen and, for 11, 12, 17
 // and 18, the scenario and game kind that was started. Escape or a mouse press
@@ -60,5 +60,5 @@ inline constexpr int kBeginButtonHeight = 46;
 inline constexpr int kBeginButtonImageSet = 0;
 inline constexpr const char* kBeginButtonCaption = "Begin";
 
-// Registers the placeholder for modes 6, 7, 12, 17 and 18.
+// Registers the placeholder for modes 7, 12, 17 and 18.
 void RegisterPlaceholderScreens();

@@ -38,6 +38,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/NetScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -166,6 +167,7 @@ protected:
         RegisterMainScreen();
         RegisterCommandScreen();
         RegisterPlaceholderScreens();
+        RegisterNetScreen();
         InstallIntroPages();
         SetListDoubleClickTime(500);
         SetDialogDriver(nullptr);

@@ -49,6 +49,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/NetScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -152,6 +153,7 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     RegisterMainScreen();
     RegisterCommandScreen();
     RegisterPlaceholderScreens();
+    RegisterNetScreen();
     InstallIntroPages();
     SetListDoubleClickTime(500);
     SetDialogDriver(nullptr);
