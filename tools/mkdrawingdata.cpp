@@ -257,6 +257,8 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         Panel(c, 694, 48, 1016, 580, Rgb(66, 64, 46), Rgb(34, 32, 24));
         c.Frame(14, 88, 323, 644, Rgb(170, 150, 90));
         c.Frame(338, 88, 691, 380, Rgb(170, 150, 90));
+        // The post's lines are drawn in black: their list lies on paper.
+        c.Fill(339, 399, 690, 617, Rgb(228, 224, 204));
         c.Frame(338, 398, 691, 618, Rgb(170, 150, 90));
         c.Frame(698, 98, 1012, 420, Rgb(120, 110, 70));
         pics[13] = As16(c);

@@ -668,7 +668,13 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[136] = ScrollArrowFrames(16, 16, true, up, down, off);
     sets[137] = ScrollArrowFrames(16, 16, false, up, down, off);
     sets[138] = Frames({Bevel(16, 24, hover)});
-    sets[121] = Frames({Bevel(16, 16, Argb(255, 36, 38, 28), 0, true)});
+    {
+        // Stretched over the whole bar: only its left and right edges are lines.
+        Frame track = Filled(16, 16, Argb(255, 36, 38, 28));
+        FillBox(track, 0, 0, 2, 16, Argb(255, 20, 20, 16));
+        FillBox(track, 14, 0, 16, 16, Argb(255, 110, 104, 80));
+        sets[121] = Frames({track});
+    }
     // The game room's header, one frame per side: the side's field with its
     // emblem at both ends.
     Set header;

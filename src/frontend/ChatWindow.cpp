@@ -308,7 +308,8 @@ void CreateChatButton(int x, int y) {
     Rect f{};
     GetGadgetFrameRect(kChatButtonImageSet, &f, 0);
     const int h = RectHeight(f);
-    const Rect r{x + f.left, y - 4 - h, x + f.right, y - 4};
+    // (x, y) is in design coordinates, like the window's rectangles.
+    const Rect r = Moved(Rect{x + f.left, y - 4 - h, x + f.right, y - 4});
     Gadget* g = NewGadget(kGadgetOption, r, kChatButtonImageSet, nullptr);
     g->originalRect = r;
     GadgetSet::Put(g, gButton.set, 0);

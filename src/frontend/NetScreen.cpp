@@ -232,8 +232,6 @@ void NetScreen::Enter() {
     } else {
         GetScreenDesignRect(&design_);
     }
-    const Rect chatRect{0, 0, RectWidth(design_), RectHeight(design_)};
-    SetChatWindowRect(&chatRect);
     FreeGadgets();
     MakeGadgets();
     if (Client() == nullptr && gServices.ensureLobbyClient != nullptr) gServices.ensureLobbyClient();

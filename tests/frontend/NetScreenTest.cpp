@@ -176,13 +176,12 @@ TEST_F(LobbyScreenRun, LogInListsChatChallengeAndLeave) {
 
     ASSERT_TRUE(Run([&] {
         return s->IsGreeted() && c->UserCount() == 1 && !s->IsUserListLoading() && !s->IsForumListLoading() &&
-               c->ForumRowCount() > 0 && c->IsChatConnected();
+               c->ForumRowCount() > 0 && c->IsChatConnected() && GetListItemCount(s->Get(kLobbyUserList)) == 1 &&
+               GetListItemCount(s->Get(kLobbyForumList)) == c->ForumRowCount();
     }));
     EXPECT_EQ(templates, (std::vector<int>{10042, 114}));
     EXPECT_STREQ(GetGameSetup()->playerName, "Ann Smith");
     EXPECT_EQ(c->OwnUserId(), 1);
-    EXPECT_EQ(GetListItemCount(s->Get(kLobbyUserList)), 1);
-    EXPECT_GT(GetListItemCount(s->Get(kLobbyForumList)), 0);
     EXPECT_FALSE(Gadget::IsEnabled(s->Get(kLobbyChallengeHost))) << "the own row is selected";
     EXPECT_TRUE(Gadget::IsHidden(s->Get(kLobbyLinkKind)));
     EXPECT_TRUE(Gadget::IsEnabled(s->Get(kLobbyNewTopic)));
@@ -290,6 +289,7 @@ TEST_F(LobbyScreenRun, TheGameRoomPanelsOfHostAndJoiner) {
     setup->options.strength[0] = 2;
     setup->options.strength[1] = 3;
     setup->options.endSuddenDeath = 1;
+    setup->options.endSuddenDeathWarn = 0;
     setup->options.endTimer = 1;
     setup->options.timerValue = 18000;
     // Hosting fills the record from the set-up and waits.
@@ -341,6 +341,7 @@ TEST_F(LobbyScreenRun, TheGameRoomPanelsOfHostAndJoiner) {
     std::memset(bytes, 'x', sizeof bytes);
     s->OnGameRoomInfo(bytes, sizeof bytes);
     EXPECT_EQ(std::strlen(s->GameRoom().fileName), kGameRoomFileBytes - 1);
+    s->ApplyPanelState();
     EXPECT_FALSE(Gadget::IsEnabled(s->Get(kLobbyReady)));
     NetworkSeam().peerScreenMode = kScreenModeGameSetup;
     s->OnSetupReceived();
