@@ -153,10 +153,11 @@ const ShutdownStep kShutdownSteps[] = {
          SetBattleClockRunning(false);
          RaiseQuitFlag();
      }},
-    {"ShutdownNetwork", [] { ShutdownNetwork(); }},
-    // The lobby client the lobby screen made (a logged-in player is logged out).
-    {"FreeLobbyClient",
+    {"ShutdownNetwork",
      [] {
+         ShutdownNetwork();
+         // The lobby client the lobby screen made (a logged-in player is
+         // logged out), until the session makes and ends it.
          if (LobbyClient* client = TheLobbyClient(); client != nullptr && client->IsLoggedIn()) client->LeaveLobby();
          FreeLobbyClient();
      }},
