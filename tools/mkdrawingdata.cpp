@@ -181,10 +181,11 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // (0 the frame around the design rectangle, 2 the game setup screen, 8 the
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
-// markers) are 16-bit with white transparent; 14 is the strategic map; 1 the
-// battle-group screen, 10 the map screen and 23 the strategic screen's
-// background; ids the later screens will use (3, 13, 20, 21) and the others up
-// to 29 hold a small placeholder, and the drawing tests' pictures lie from 30 on.
+// markers) are 16-bit with white transparent; 13 is the lobby, 14 the
+// strategic map; 1 the battle-group screen, 10 the map screen and 23 the
+// strategic screen's background; ids the later screens will use (3, 20, 21)
+// and the others up to 29 hold a small placeholder, and the drawing tests'
+// pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
     {
@@ -277,6 +278,20 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
             for (int x = 0; x < 32; ++x)
                 if (std::abs(y - 16) < (x < 18 ? 4 : 32 - x)) c.Set(x, y, Rgb(230, 200, 90));
         pics[36] = As32(c);
+    }
+    {  // 13: the lobby: the users, the forum and the game room on panels
+        Canvas c(1024, 768);
+        Landscape(c);
+        Panel(c, 8, 54, 328, 690, Rgb(58, 60, 44), Rgb(30, 30, 24));
+        Panel(c, 332, 54, 692, 668, Rgb(58, 60, 44), Rgb(30, 30, 24));
+        Panel(c, 694, 48, 1016, 580, Rgb(66, 64, 46), Rgb(34, 32, 24));
+        c.Frame(14, 88, 323, 644, Rgb(170, 150, 90));
+        c.Frame(338, 88, 691, 380, Rgb(170, 150, 90));
+        // The post's lines are drawn in black: their list lies on paper.
+        c.Fill(339, 399, 690, 617, Rgb(228, 224, 204));
+        c.Frame(338, 398, 691, 618, Rgb(170, 150, 90));
+        c.Frame(698, 98, 1012, 420, Rgb(120, 110, 70));
+        pics[13] = As16(c);
     }
     {  // 8: main menu background: the landscape under the game's emblem
         Canvas c(1024, 768);

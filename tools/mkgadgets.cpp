@@ -23,13 +23,17 @@
 //     down), 3 frames                     6 side picture 528x483, one frame per
 //     side (sky, ground, the side's flag, riflemen)
 //   7 button 124x30 (4 frames; also the dialogs' push button)
-//   8 side emblem 55x46 (frame 0, drawn in both places: the game's star)
+//   8 side emblem 55x46 (frame 0, drawn in both places: the game's star;
+//     the lobby's side flags show frame 0 for side 0, frame 1 for side 1)
 //   9 balance bar 203x21, 2 frames
 //   10 option button 11x11 (frames 0-3 on, 4-7 off)   11 button 169x33 (4 frames)
 //   12 slider track 142x13   13 time-limit button 11x11 (6 frames)
 //   15 slider thumb 10x17    16 time-limit list 95x13   17 its rows 95x65 (5 of 13)
-//   120 chat scroll track 16x16, 121/122 its arrows 16x16 (3 frames), 123 thumb 16x24
+//   121 lobby list scroll track 16x16 (stretched)
+//   122 game-room header 310x36, one frame per side
 //   124 chat button 40x24 (option frames 0-7)
+//   135 chat scroll track 16x16, 136/137 its arrows 16x16 (3 frames), 138 thumb
+//     16x24 (the lobby's scroll bars use the arrows and thumb too)
 // The dialog look takes its pieces from the bank that is loaded:
 //   screens bank: 7 push button (frames 0 up, 1 pressed, 2 disabled, 3
 //   focused; the scroll arrows' three frames are its first three),
@@ -89,6 +93,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -646,7 +651,7 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     // The set-up screen draws frame 0 in both emblem places: the game's own
     // gold star on olive; frame 1 is a spare in the same look.
     sets[8] = Frames({Emblem(55, 46, Argb(255, 60, 70, 40), Argb(255, 220, 200, 120)),
-                      Emblem(55, 46, Argb(255, 70, 72, 50), Argb(255, 170, 150, 90))});
+                      Emblem(55, 46, SideField(1), SideStar(1))});
     sets[9] = Frames({Bevel(203, 21, Argb(255, 50, 80, 150)), Bevel(203, 21, Argb(255, 150, 60, 40))});
     sets[10] = OptionFrames(11, 11, on, down, off, hover, up);
     sets[11] = PushFrames(169, 33, up, down, off, hover);
@@ -656,10 +661,34 @@ void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off
     sets[15] = Frames({Bevel(10, 17, hover)});
     sets[16] = Frames({Bevel(95, 13, panel, 0, true)});
     sets[17] = Frames({Bevel(95, 65, Argb(255, 60, 60, 50))});
-    sets[120] = Frames({Bevel(16, 16, panel, 0, true)});
-    sets[121] = sets[122] = Frames({Bevel(16, 16, up), Bevel(16, 16, down, 0, true), Bevel(16, 16, off)});
-    sets[123] = Frames({Bevel(16, 24, hover)});
     sets[124] = OptionFrames(40, 24, on, down, off, hover, up);
+    // The chat window's scroll bar; the lobby's scroll bars (track 121) share
+    // its arrows and thumb.
+    sets[135] = Frames({Bevel(16, 16, panel, 0, true)});
+    sets[136] = ScrollArrowFrames(16, 16, true, up, down, off);
+    sets[137] = ScrollArrowFrames(16, 16, false, up, down, off);
+    sets[138] = Frames({Bevel(16, 24, hover)});
+    {
+        // Stretched over the whole bar: only its left and right edges are lines.
+        Frame track = Filled(16, 16, Argb(255, 36, 38, 28));
+        FillBox(track, 0, 0, 2, 16, Argb(255, 20, 20, 16));
+        FillBox(track, 14, 0, 16, 16, Argb(255, 110, 104, 80));
+        sets[121] = Frames({track});
+    }
+    // The game room's header, one frame per side: the side's field with its
+    // emblem at both ends.
+    Set header;
+    for (int side = 0; side < 2; ++side) {
+        Frame f = Bevel(310, 36, SideField(side));
+        const Frame emblem = Emblem(40, 30, SideField(side), SideStar(side));
+        for (uint32_t x0 : {4u, 266u})
+            for (uint32_t y = 0; y < emblem.h; ++y)
+                for (uint32_t x = 0; x < emblem.w; ++x)
+                    std::memcpy(&f.bytes[((size_t(y) + 3) * f.w + x0 + x) * 4], &emblem.bytes[(size_t(y) * emblem.w + x) * 4], 4);
+        FillBox(f, 50, 16, 260, 20, SideStar(side));
+        header.push_back(f);
+    }
+    sets[122] = header;
 }
 
 // Copies `from` into `to` at (x, y), its clear pixels left out.

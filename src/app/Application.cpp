@@ -38,6 +38,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/NetScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "app/CampaignScreens.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
@@ -65,6 +66,7 @@
 #include "campaign/state/UnitStructure.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
 #include "platform/crash.h"
 #include "platform/instance.h"
@@ -153,7 +155,14 @@ const ShutdownStep kShutdownSteps[] = {
          SetBattleClockRunning(false);
          RaiseQuitFlag();
      }},
-    {"ShutdownNetwork", [] { ShutdownNetwork(); }},
+    {"ShutdownNetwork",
+     [] {
+         ShutdownNetwork();
+         // The lobby client the lobby screen made (a logged-in player is
+         // logged out), until the session makes and ends it.
+         if (LobbyClient* client = TheLobbyClient(); client != nullptr && client->IsLoggedIn()) client->LeaveLobby();
+         FreeLobbyClient();
+     }},
     {"FreeChatWindow", [] { FreeChatWindow(); }},
     {"ClearBattleData", [] { ClearBattleData(); }},
     {"FreeStrategicMap", [] { FreeStrategicMap(); }},
@@ -428,9 +437,10 @@ int GameInit() {
     InitScreenManager();
     RegisterMainScreen();
     RegisterCommandScreen();
-    // Until the lobby, the editor and the campaign screens exist.
+    // Until the editor and the campaign screens exist.
     RegisterPlaceholderScreens();
     RegisterStrategicScreen();
+    RegisterNetScreen();
     InstallIntroPages();
     // After the intro pages' special modes: the battle's begin step (mode 13),
     // the debriefing's stand-in (mode 11) and the battle screen's frames.

@@ -30,6 +30,7 @@
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"
+#include "frontend/NetScreen.h"
 #include "frontend/ChatWindow.h"
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
@@ -146,10 +147,12 @@ void InstallLayerHooks() {
         if (setup == nullptr) return;
         *file = setup->fileName;
         *side = setup->side;
-        // The game kind code others see: 0 single battle, 1 operation,
-        // 2 campaign, -1 anything else.
-        *kind = setup->gameKind >= 1 && setup->gameKind <= 3 ? setup->gameKind - 1 : -1;
+        *kind = NetGameKindCode();
     };
     lobby.isNetworkHost = IsNetworkHost;
     InstallLobbyClientHooks(lobby);
+    // The lobby screen makes the lobby client on its first entry.
+    LobbyScreenServices lobbyScreen;
+    lobbyScreen.ensureLobbyClient = [] { MakeLobbyClient(); };
+    InstallLobbyScreenServices(lobbyScreen);
 }

@@ -32,7 +32,7 @@ constexpr int kPage = kChatVisibleRows - 1;  // 49
 constexpr int kTextSize = 10;
 constexpr int kTextBold = 0;  // face bit 1 (italic) draws at normal weight
 // The chat's scroll bar in the screens bank: track, arrows and thumb.
-constexpr int kTrackSet = 120, kUpArrowSet = 121, kDownArrowSet = 122, kThumbSet = 123;
+constexpr int kTrackSet = 135, kUpArrowSet = 136, kDownArrowSet = 137, kThumbSet = 138;
 
 struct ChatState {
     bool made = false;
@@ -308,7 +308,8 @@ void CreateChatButton(int x, int y) {
     Rect f{};
     GetGadgetFrameRect(kChatButtonImageSet, &f, 0);
     const int h = RectHeight(f);
-    const Rect r{x + f.left, y - 4 - h, x + f.right, y - 4};
+    // (x, y) is in design coordinates, like the window's rectangles.
+    const Rect r = Moved(Rect{x + f.left, y - 4 - h, x + f.right, y - 4});
     Gadget* g = NewGadget(kGadgetOption, r, kChatButtonImageSet, nullptr);
     g->originalRect = r;
     GadgetSet::Put(g, gButton.set, 0);

@@ -20,6 +20,8 @@
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"
+#include "frontend/LobbyRoom.h"
+#include "frontend/NetScreen.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
@@ -377,14 +379,18 @@ void CommandScreen::DrawBalanceBar() {
     const int level = gSetup.listKind == 5 ? 10
                                            : SetupBalanceLevel(gSetup.shownList->GetOddsClass(gSetup.selected),
                                                                s->options.strength[0], s->options.strength[1]);
+    DrawBalanceBarAt(place->rect, level);
+}
+
+void DrawBalanceBarAt(const Rect& place, int level) {
     Rect frame{};
     GetGadgetFrameRect(kBalanceImageSet, &frame, 0);
-    const int w = RectWidth(frame), h = RectHeight(frame);
-    const int split = w * level / 20;
+    Rect left{}, right{};
+    BalanceBarParts(RectWidth(frame), RectHeight(frame), level, &left, &right);
     const bool flag = SetupSideLayoutFlag();
-    const int x = place->rect.left + frame.left, y = place->rect.top + frame.top;
-    DrawGadgetImagePart(GetScreenPort(), kBalanceImageSet, Rect{0, 0, split, h}, x, y, flag ? 1 : 0, true);
-    DrawGadgetImagePart(GetScreenPort(), kBalanceImageSet, Rect{split, 0, w, h}, x + split, y, flag ? 0 : 1, true);
+    const int x = place.left + frame.left, y = place.top + frame.top;
+    DrawGadgetImagePart(GetScreenPort(), kBalanceImageSet, left, x, y, flag ? 1 : 0, true);
+    DrawGadgetImagePart(GetScreenPort(), kBalanceImageSet, right, x + right.left, y, flag ? 0 : 1, true);
 }
 
 void CommandScreen::OnMouseDown(InputEvent* event) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rect.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
 
@@ -115,6 +116,10 @@ const LayoutEntry* CommandBuiltInLayout();
 // side layout flag 23 - odds - s0 - s1, else s0 - s1 + 10.
 int SetupBalanceLevel(int oddsClass, int strength0, int strength1);
 int SetupBalanceLevelWithFlag(bool sideLayoutFlag, int oddsClass, int strength0, int strength1);
+// Draws the balance bar picture (image set 9) at `place` in two parts: level/20
+// of its width from the left edge, the rest from the right, each in its
+// side's frame (the mirror flag exchanges them).
+void DrawBalanceBarAt(const Rect& place, int level);
 // The first value of StratMap.txt's scenario editor section.
 bool SetupSideLayoutFlag();
 // The time-limit row shown for a time limit: the first whose value reaches

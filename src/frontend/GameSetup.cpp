@@ -214,3 +214,9 @@ void FreeGameSetup() { gSetup.reset(); }
 bool IsNetworkGameSetup() { return gSetup && gSetup->networkGame == 1; }
 
 bool IsBattlePhaseAfterDeployment() { return gSetup && gSetup->phaseFlag != 0; }
+
+int NetGameKindCode() {
+    // The option flag that would give 3 and 4 is not read yet.
+    const int kind = gSetup ? gSetup->gameKind : 0;
+    return kind >= 1 && kind <= 3 ? kind - 1 : -1;
+}

@@ -17,7 +17,6 @@
 namespace {
 int ModeNameString(int mode) {
     switch (mode) {
-        case 6: return 19568;
         case 7: return 19563;
         case 11: case 12: return 19572;
         case 15: return 19556;
@@ -100,6 +99,6 @@ void PlaceholderScreen::Dismiss() {
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {6, 7, 12, 15})
+    for (int mode : {7, 12, 15})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

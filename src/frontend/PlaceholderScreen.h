@@ -1,11 +1,10 @@
 #pragma once
-// One screen that stands in for the screens later subsystems bring: the lobby
-// (mode 6), the scenario editor (7), the debriefing (11 and 12, one screen
-// object) and the soldier cards (15). It clears the screen and shows one
-// centred line naming the screen and, for 11 and 12, the scenario and game
-// kind that was started. Escape or a mouse press returns to the main menu
-// (from 15 to the screen that opened it). Each real screen's registration
-// replaces it for its mode.
+// One screen that stands in for the screens later subsystems bring: the
+// scenario editor (7), the debriefing (11 and 12, one screen object) and the
+// soldier cards (15). It clears the screen and shows one centred line naming
+// the screen and, for 11 and 12, the scenario and game kind that was started.
+// Escape or a mouse press returns to the main menu (from 15 to the screen that
+// opened it). Each real screen's registration replaces it for its mode.
 #include <functional>
 #include <string>
 
@@ -42,5 +41,5 @@ private:
 // The line the placeholder of a mode shows ("" for a mode it does not stand for).
 std::string PlaceholderLine(int mode);
 
-// Registers the placeholder for modes 6, 7, 12 and 15.
+// Registers the placeholder for modes 7, 12 and 15.
 void RegisterPlaceholderScreens();

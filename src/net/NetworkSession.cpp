@@ -27,8 +27,6 @@ int GetPeerScreenMode() { return gSeam.peerScreenMode; }
 void NetSendScreenMode(int mode) { gSeam.screenModes.push_back(mode); }
 void NetSendUnitDisplaySettings() {}
 void NetSendGameSetup() { ++gSeam.gameSetupsSent; }
-void RefreshLobbyIfOpen() { ++gSeam.lobbyRefreshes; }
-void NetScreenResetGameList() { ++gSeam.gameListResets; }
 
 void InstallNetworkUiHooks() {
     UiNetworkHooks h;

@@ -37,9 +37,6 @@ void NetSendScreenMode(int mode);
 void NetSendUnitDisplaySettings();
 // The host's game set-up to the linked peer (nothing without a peer).
 void NetSendGameSetup();
-// The lobby screen's lists: rebuilt when it exists; its game list reset.
-void RefreshLobbyIfOpen();
-void NetScreenResetGameList();
 
 // Hands the interface kit the session's pause codes (ui/UiHooks.h; start-up).
 void InstallNetworkUiHooks();
@@ -55,8 +52,6 @@ struct NetworkSeamValues {
     std::vector<int> chatColours;
     std::vector<int> screenModes;
     int gameSetupsSent = 0;
-    int lobbyRefreshes = 0;
-    int gameListResets = 0;
 };
 NetworkSeamValues& NetworkSeam();
 void ResetNetworkSeamForTests();

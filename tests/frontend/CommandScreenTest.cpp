@@ -347,10 +347,10 @@ TEST_F(SetupScreen, TheHostsStartGoesToTheLobbyAndTheSelectionIsRestored) {
     EXPECT_EQ(SetupListKind(), 0) << "a host cannot choose the boot camp";
     ClickGadget(s->Get(kCmdStart));
     EXPECT_EQ(GetScreenMode(), kScreenModeLobby);
-    EXPECT_EQ(NetworkSeam().lobbyRefreshes, 1);
+    ASSERT_NE(GetNetScreen(), nullptr);
+    EXPECT_EQ(GetCurrentScreen(), GetNetScreen());
     EXPECT_EQ(GameStateHolder::Current(), nullptr) << "the host does not build the game here";
     RestoreSetupListSelection();
-    EXPECT_EQ(NetworkSeam().gameListResets, 1);
     EXPECT_EQ(NetworkSeam().gameSetupsSent, 1);
     EXPECT_EQ(GetGameSetup()->gameKind, 1);
     EXPECT_NE(std::string(GetGameSetup()->fullPath).find("Village Skirmish"), std::string::npos);

@@ -40,6 +40,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/NetScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "campaign/strategic/screens/MapScreen.h"
@@ -172,6 +173,7 @@ protected:
         RegisterPlaceholderScreens();
         RegisterCampaignScreens(500);
         RegisterStrategicScreen();
+        RegisterNetScreen();
         InstallIntroPages();
         SetListDoubleClickTime(500);
         SetDialogDriver(nullptr);

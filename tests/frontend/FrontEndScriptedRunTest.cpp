@@ -169,7 +169,9 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
         ClickGadget(MenuButton(button));
         EXPECT_EQ(GetScreenMode(), button == 1 ? kScreenModeLobby : 7);
         Frame();
-        Key(kInputChar, 27);
+        // The lobby is left with its button, the placeholder with Escape.
+        if (button == 1) ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kLobbyLeave));
+        else Key(kInputChar, 27);
         ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
     }
 

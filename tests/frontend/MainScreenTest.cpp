@@ -43,8 +43,10 @@ TEST_F(MainMenu, FiveLabelledButtonsAndTheMusic) {
         EXPECT_EQ(GetScreenMode(), button == 1 ? kScreenModeLobby : 7);
         EXPECT_TRUE(gMusic.empty()) << button;
         Frame();
-        Click(10, 10);
-        EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu) << "a press leaves the placeholder";
+        // The lobby is left with its button; a press leaves the placeholder.
+        if (button == 1) ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kLobbyLeave));
+        else Click(10, 10);
+        EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu) << button;
     }
 }
 
@@ -101,14 +103,14 @@ TEST_F(MainMenu, PlaceholderLines) {
     struct Case {
         int mode;
         int id;
-    } cases[] = {{6, 19568}, {7, 19563}, {12, 19572}, {15, 19556}, {17, 19560}};
+    } cases[] = {{7, 19563}, {12, 19572}, {15, 19556}, {17, 19560}};
     for (const Case& c : cases) EXPECT_EQ(PlaceholderLine(c.mode), GetStringRef(c.id)) << "no game yet";
     EXPECT_EQ(PlaceholderLine(5), "");
+    EXPECT_EQ(PlaceholderLine(6), "") << "the lobby has its own screen";
     GameParams params;
     ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing").c_str(), 3, &params), 1);
     const std::string name = GameStateHolder::Current()->scenario.header.name;
     EXPECT_EQ(PlaceholderLine(12), std::string(GetStringRef(19572)) + ": " + name + " (" + GetStringRef(19460) + ")");
-    EXPECT_EQ(PlaceholderLine(6), GetStringRef(19568)) << "the lobby names no game";
     GameStateHolder::Current()->campaign.params.gameKind = 7;
     EXPECT_EQ(PlaceholderLine(17), std::string(GetStringRef(19560)) + ": " + name) << "no text for another kind";
     // The placeholder is drawn: a cleared screen with its line (mode 17 has its own screen now).

@@ -50,6 +50,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
+#include "frontend/NetScreen.h"
 #include "frontend/PlaceholderScreen.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "gfx/ColourTable.h"
@@ -155,6 +156,7 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     RegisterCommandScreen();
     RegisterPlaceholderScreens();
     RegisterCampaignScreens(500);
+    RegisterNetScreen();
     InstallIntroPages();
     SetListDoubleClickTime(500);
     SetDialogDriver(nullptr);
