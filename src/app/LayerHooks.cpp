@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Application.h"
+#include "app/NetworkHooks.h"
 #include "app/Window.h"
 
 #include "battle/ai/orders/CellVisibility.h"
@@ -131,6 +132,8 @@ void InstallLayerHooks() {
     frontEnd.isQuitting = IsQuitFlagRaised;
     InstallFrontEndAppHooks(frontEnd);
     InstallNetworkUiHooks();
+    // The network game's calls up: the set-up record, the window, the screens.
+    InstallNetworkGameHooks();
     // The lobby client's calls up: chat lines into the chat window, the
     // set-up's player name and game room, this machine's network role.
     LobbyClientHooks lobby;

@@ -536,7 +536,7 @@ void NetReplication::SendWeaponState(int index) {
     if (WeaponDiffers(index)) SendWeaponRecord(index, false);
 }
 
-void NetReplication::SendTeamPlacement(int side, int index) {
+void NetReplication::SendPlacementRecords(int side, int index) {
     if (!Active()) return;
     const BattleTeam* t = FindTeam(side, index);
     if (t == nullptr) return;
@@ -545,6 +545,11 @@ void NetReplication::SendTeamPlacement(int side, int index) {
     for (int k = 0; k < kMemberSlots; ++k) {
         if (FindSoldier(side, t->data.members[k]) != nullptr) SendSoldierUpdate(side, t->data.members[k]);
     }
+}
+
+void NetReplication::SendTeamPlacement(int side, int index) {
+    if (!Active() || FindTeam(side, index) == nullptr) return;
+    SendPlacementRecords(side, index);
     uint8_t m[8];
     WireWriter w(m, sizeof m);
     w.Put(kMessageTypeField, HM_TEAM_PLACED);

@@ -93,6 +93,8 @@ public:
     // The host's placement: the team by the deployment rule, its vehicle,
     // each member by the deployment rule, then HM_TEAM_PLACED.
     void SendTeamPlacement(int side, int index);
+    // The same without HM_TEAM_PLACED (the joiner's placements send it).
+    void SendPlacementRecords(int side, int index);
     // A soldier or team by comparison: full, nothing or a delta.
     void SendSoldierByComparison(int side, int index, int slot);
     void SendTeamByComparison(int side, int index);

@@ -341,6 +341,9 @@ struct RunOptions {
     // entries when scripted; empty: none.
     std::function<bool(std::string* why)> checkFirstPass;
     std::function<void()> atFirstPass;
+    // Called after the battle is loaded in place of skipping deployment
+    // (net-host deploys with its joiner and begins); empty: deployment skipped.
+    std::function<void()> deploy;
     // Called once the battle is set up, before the first pass (--view
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
@@ -499,7 +502,10 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     }
     if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
-    StartBattleProper();
+    if (o.deploy)
+        o.deploy();
+    else
+        StartBattleProper();
     // The rounds each side holds at the start (the unscripted run's summary).
     const long long roundsAtStart[2] = {RoundsHeld(0), RoundsHeld(1)};
     if (o.checkFirstPass) {
