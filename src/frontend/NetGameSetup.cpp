@@ -25,7 +25,7 @@ void GameSetupNetHooks::StoreGameSetup(const NetGameSetupValues& v) {
     if (s == nullptr) s = CreateGameSetup();
     const int8_t joinerSide = v.side == 0 ? 1 : 0;
     s->StoreOptions(joinerSide, 0);
-    SetSetting(kSetPlayerSide, joinerSide);
+    StorePlayerSide(joinerSide);
     s->gameKind = v.gameKind;
     s->SetDifficulty(v.difficulty);
     s->options = v.options;
@@ -71,3 +71,5 @@ int GameSetupNetHooks::LocalSide() {
     const GameSetup* s = GetGameSetup();
     return s != nullptr && s->side == 1 ? 1 : 0;
 }
+
+void GameSetupNetHooks::StorePlayerSide(int side) { SetSetting(kSetPlayerSide, side); }

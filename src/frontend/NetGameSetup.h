@@ -22,6 +22,8 @@ public:
     void ImportParams(const GameParams& params) override;
     void ResetBeginFlags() override;
     int LocalSide() override;
+    // The PlayerSide setting takes the joiner's side (the tools keep no settings).
+    virtual void StorePlayerSide(int side);
 
 private:
     std::string savedPath_;

@@ -22,11 +22,6 @@
 namespace {
 NetworkGameHooks gHeadless;
 
-// The message type of a block (0 when it is shorter than a type).
-uint32_t TypeOf(const uint8_t* message, size_t size) {
-    return size >= 4 ? static_cast<uint32_t>(WireLoad(message, 4, WireOrder::Little)) : 0;
-}
-
 // The option block of HM_GAME_SETUP (28 bytes at offset 12), field by field.
 void PutOptions(uint8_t* p, const GameOptionBlock& o) {
     WireStore(p + 0, 4, WireOrder::Little, static_cast<uint32_t>(o.strength[0]));
@@ -662,14 +657,16 @@ int NetworkGame::NetSyncBattleResult() {
         }
         session_.SetResultReceived(true);
     }
-    // Everything the host sent before its final status has been applied.
-    lastHash_ = Replication().ReplicatedStateHash();
-    hasHash_ = true;
     return gs->battleStatus;
 }
 
 void NetworkGame::NetResetBattleSession() {
-    if (host_ && session_.Peer().link && Replication().HasSoldierCache()) {
+    // The replicated state at the start of teardown: the host's images before
+    // the reset frees them; the joiner's records before its own conclusion
+    // writes to them. The host builds no record message after its reset and
+    // the joiner's battle ends on the host's final status, which comes after
+    // it: both hold the same battle.
+    if (IsNetworkGame() && ::IsInBattle() && (!host_ || (session_.Peer().link && Replication().HasSoldierCache()))) {
         lastHash_ = Replication().ReplicatedStateHash();
         hasHash_ = true;
     }

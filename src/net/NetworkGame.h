@@ -153,14 +153,11 @@ public:
     // A chat line to the peer.
     bool SendChatLine(const char* text, int colour);
 
-    // The replicated-state hash taken at the last battle's end (host: at the
-    // start of teardown, before the reset frees the caches; joiner: once the
-    // final status arrived), and whether one was taken.
+    // The replicated-state hash taken at the start of the last battle's
+    // teardown (the session reset: the host's images before they are freed,
+    // the joiner's records before its conclusion), and whether one was taken.
     uint64_t LastBattleHash() const { return lastHash_; }
     bool HasLastBattleHash() const { return hasHash_; }
-    // Messages sent and received by type (host types index the host table).
-    const std::array<uint32_t, kLastHostMessageType + 1>& HostMessagesCounted() const { return hostCount_; }
-    const std::array<uint32_t, kLastJoinerMessageType + 1>& JoinerMessagesCounted() const { return joinerCount_; }
 
     // ---- the battle's hooks ----
     // Installs this game's battle hooks (network hooks of the battle session,
@@ -217,7 +214,6 @@ private:
     class Replicator;
     class TransferEffects;
     void InstallHandlers();
-    void CountSent(const uint8_t* message, size_t size);
 
     NetworkGameHooks* hooks_;
     std::unique_ptr<TransferEffects> transferEffects_;
@@ -239,6 +235,4 @@ private:
     bool gameStarted_ = false;
     uint64_t lastHash_ = 0;
     bool hasHash_ = false;
-    std::array<uint32_t, kLastHostMessageType + 1> hostCount_{};
-    std::array<uint32_t, kLastJoinerMessageType + 1> joinerCount_{};
 };

@@ -125,7 +125,7 @@ protected:
         host_ = std::make_unique<Child>(
             std::vector<std::string>{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--scenario", "Village Skirmish",
                                      "--port", "0", "--port-file", portFile.string(), "--seed", "7", "--time-limit",
-                                     std::to_string(timeLimit)},
+                                     std::to_string(timeLimit), "--arrive", "1,air,50", "--arrive", "1,mortar,50,4"},
             dir_ / "host-home", dir_ / "host.out");
         ASSERT_TRUE(host_->Started());
         int port = 0;
@@ -163,22 +163,26 @@ std::string HostileRawEntries() {
 }  // namespace
 
 TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHostileEntries) {
+    // The demo single battle: the joiner plays side 1, whose air support and
+    // mortar (4 rounds) arrive at clock 50.
     const std::string script =
-        "# deployment: the joiner's side 1\n"
-        "0 place 1 0 470 5\n"
-        "0 facing 1 0 4\n"
-        "0 move 1 1 20 20\n"
+        "0 place 1 1 828 5\n"
+        "0 facing 1 2 4\n"
+        "0 board 1 1 6\n"
+        "0 dismount 1 1\n"
+        "0 move 1 2 20 20\n"
         "# hostile: a host team's placement and order\n"
-        "0 place 0 0 470 5\n"
-        "0 move 0 0 10 10\n" +
+        "0 place 0 1 828 5\n"
+        "0 move 0 1 10 10\n" +
         HostileRawEntries() +
         "0 chat hello from the joiner\n"
         "0 begin\n"
-        "50 mortar 1000 1000\n"
+        "60 mortar 1000 1000\n"
         "100 air 1200 1200 10\n"
         "# hostile: a second air strike\n"
-        "101 air 1200 1300 10\n"
-        "200 fire 1 0 0 0\n";
+        "110 air 1200 1300 10\n"
+        "150 fire 1 7 5 5\n"
+        "200 move 1 1 15 20\n";
     Start(script, 600);
     const int hostCode = host_->Wait(120);
     const int joinerCode = joiner_->Wait(30);
@@ -194,7 +198,11 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
     EXPECT_NE(After(host, "replicated-hash "), "none") << both;
     EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    // A host team's placement, a facing with side 7 and a host team's order
+    // (wrong side); the second air strike (support unavailable).
     EXPECT_EQ(After(host, "refused total "), "4") << both;
+    EXPECT_EQ(After(host, "wrong side "), "3") << both;
+    EXPECT_EQ(After(host, "support unavailable "), "1") << both;
     EXPECT_EQ(After(host, "dropped short "), "1") << both;
     EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,6 +50,7 @@ struct ToolHooks : GameSetupNetHooks {
         return true;
     }
     void MessageBox(int, int) override { ++boxes; }
+    void StorePlayerSide(int) override {}
     void Warning(const std::string& text) override { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); }
 };
 
@@ -140,9 +142,10 @@ inline bool ParseJoinerScript(std::istream& in, std::vector<JoinerEntry>* out, s
         }
         if (e.command == "raw") {
             for (size_t k = 2; k < w.size(); ++k) {
-                for (size_t c = 0; c + 1 < w[k].size() + 1; c += 2) {
-                    if (c + 2 > w[k].size()) return fail("odd hex \"" + w[k] + "\"");
-                    const long b = std::strtol(w[k].substr(c, 2).c_str(), &end, 16);
+                if (w[k].size() % 2 != 0) return fail("odd hex \"" + w[k] + "\"");
+                for (size_t c = 0; c < w[k].size(); c += 2) {
+                    const std::string pair = w[k].substr(c, 2);
+                    const long b = std::strtol(pair.c_str(), &end, 16);
                     if (*end != '\0') return fail("bad hex \"" + w[k] + "\"");
                     e.bytes.push_back(static_cast<uint8_t>(b));
                 }
@@ -222,7 +225,29 @@ struct NetOptions {
     int timeLimit = -1;
     std::string script;
     bool host = true;
+    // --arrive SIDE,KIND,CLOCK[,ROUNDS]: a side's support arrives at a clock
+    // (kind mortar, artillery or air), as a run script's `arrive` does.
+    struct Arrival {
+        int side = 0, kind = 0, rounds = 0;
+        int32_t clock = 0;
+        bool done = false;
+    };
+    std::vector<Arrival> arrivals;
 };
+
+inline bool ParseArrival(const std::string& text, NetOptions::Arrival* a) {
+    const std::vector<std::string> parts = orderoption::detail::Split(text, ',');
+    if (parts.size() < 3 || parts.size() > 4) return false;
+    const std::string& k = parts[1];
+    a->kind = k == "mortar" ? 0 : k == "artillery" ? 1 : k == "air" ? 2 : -1;
+    int clock = 0;
+    if (a->kind < 0 || !orderoption::detail::ReadInt(parts[0], 0, 1, &a->side) ||
+        !orderoption::detail::ReadInt(parts[2], 0, 10000000, &clock) ||
+        (parts.size() == 4 && !orderoption::detail::ReadInt(parts[3], 0, 1000, &a->rounds)))
+        return false;
+    a->clock = clock;
+    return true;
+}
 
 // Pumps until `done` or the link is down or `timeoutMs` has passed; false
 // unless `done` came true.
@@ -374,7 +399,14 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
             game.Pump().HostReceiveStep();
         }
     };
+    std::vector<NetOptions::Arrival> arrivals = o.arrivals;
     run.afterPass = [&](int32_t) {
+        for (NetOptions::Arrival& a : arrivals)
+            if (!a.done && CurrentBattleUnits().battle.clock >= a.clock) {
+                a.done = true;
+                sessionrun::ArriveSupport(GameStateHolder::Current(), a.side, a.kind, a.rounds);
+                BattleNet().SendSupportFlags(a.side);
+            }
         const uint64_t bytes = counter.bytesSent - before;
         passBytes += bytes;
         passMax = std::max(passMax, bytes);
@@ -389,6 +421,8 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     const auto quiet = [](const std::string&) {};
     run.afterGameStart = nullptr;
     GameState* gs = GameStateHolder::Current();
+    // The order-node lists the game makes at its start (the joiner's orders land in them).
+    if (!OrderListsExist()) CreateOrderLists();
     const sessionrun::BattleReport report = sessionrun::FightBattle(gs, run, entries, quiet, err);
     PrintEnd(game, gs, endClock, out);
     out(game.JoinerMessages().RefusalReport().empty() ? std::string("refused none")
@@ -526,11 +560,18 @@ inline int Run(int argc, char** argv, bool host) {
         if (a == "--data") o.data = next();
         else if (a == "--scenario" && host) o.scenario = next();
         else if (a == "--port" && host) o.port = std::atoi(next().c_str());
-        else if (a == "--port-file" && host) o.portFile = next();
+        else if (a == "--port-file" && host) o.portFile = std::filesystem::absolute(next()).string();
         else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
         else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
         else if (a == "--connect" && !host) o.connect = next();
-        else if (a == "--script") o.script = next();
+        else if (a == "--arrive" && host) {
+            NetOptions::Arrival arrival;
+            if (!ParseArrival(next(), &arrival)) {
+                o.data.clear();
+                break;
+            }
+            o.arrivals.push_back(arrival);
+        } else if (a == "--script") o.script = std::filesystem::absolute(next()).string();
         else {
             o.data.clear();
             break;
@@ -540,7 +581,7 @@ inline int Run(int argc, char** argv, bool host) {
         {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
-                         "           [--time-limit T] [--script FILE]\n"
+                         "           [--time-limit T] [--script FILE] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n");
             return 2;
         }

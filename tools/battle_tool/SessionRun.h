@@ -195,6 +195,14 @@ struct SupportRequests {
     std::function<void(GameState*, int, int, int)> arrive;  // side, kind (0 mortar, 1 artillery, 2 air), rounds
 };
 
+// A side's support of a kind arrives (0 mortar, 1 artillery, 2 air) with its rounds.
+inline void ArriveSupport(GameState* g, int side, int kind, int rounds) {
+    BattleSupportState& s = g->battle.support;
+    if (kind == 0) { s.f[side] = 1; s.n[side] = rounds; }
+    else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
+    else s.a[side] = 1;
+}
+
 // The script's stand-ins in the hook table: placement, orders (the due
 // entries) and the choice of soldier actions. Unscripted soldiers rest.
 class ScriptHooks : public SimOrderHooks {
@@ -477,12 +485,7 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     requests.air = OrderAirStrike;
     requests.supply = RequestSupplyDrop;
     requests.demolish = RequestBridgeDemolition;
-    requests.arrive = [](GameState* g, int side, int kind, int rounds) {
-        BattleSupportState& s = g->battle.support;
-        if (kind == 0) { s.f[side] = 1; s.n[side] = rounds; }
-        else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
-        else s.a[side] = 1;
-    };
+    requests.arrive = ArriveSupport;
     RunHooksScope hooksInForce;
     RoutingClockScope routingClock;
     OrderListsScope orderLists;
