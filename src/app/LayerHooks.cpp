@@ -32,6 +32,7 @@
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"
 #include "frontend/ChatWindow.h"
+#include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
@@ -149,9 +150,8 @@ void InstallLayerHooks() {
         if (setup == nullptr) return;
         *file = setup->fileName;
         *side = setup->side;
-        // The game kind code others see: 0 single battle, 1 operation,
-        // 2 campaign, -1 anything else.
-        *kind = setup->gameKind >= 1 && setup->gameKind <= 3 ? setup->gameKind - 1 : -1;
+        // The game kind code others see (the set-up has no fourth option flag yet).
+        *kind = NetGameKindCode(setup->gameKind, false);
     };
     lobby.isNetworkHost = IsNetworkHost;
     InstallLobbyClientHooks(lobby);

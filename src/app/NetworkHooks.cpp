@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/Window.h"
+#include "battle/sim/BattleSetup.h"
+#include "campaign/state/GameStateHolder.h"
 #include "core/Errors.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/GameSetup.h"
@@ -59,6 +61,8 @@ struct TestLink {
     int port = 0;
     std::string game;
     bool started = false;
+    bool handedOver = false;
+    bool active = false;  // this instance linked through the test link
 };
 TestLink gLink;
 
@@ -112,6 +116,7 @@ void TakeTestLinkRole() {
         setup->ResolveGameFilePath();
     }
     StartNetworkGame(std::move(link), gLink.host);
+    gLink.active = true;
 }
 }  // namespace
 
@@ -130,8 +135,16 @@ void NetworkFrameStep(int screenMode) {
     if (game == nullptr || screenMode == kScreenModeBattle) return;
     game->Pump().PumpNetworkGame();
     // The host starts the game once the joiner has answered its set-up.
-    if (gLink.host && !gLink.started && gHooks.setupAnswered && game->IsNetworkGame()) {
+    if (gLink.active && gLink.host && !gLink.started && gHooks.setupAnswered && game->IsNetworkGame()) {
         gLink.started = true;
         game->NetSendStartGame();
     }
+    // The battle-group screen's stand-in has no network begin: the test link
+    // hands over to the battle as the screen will (the joiner's signal, the
+    // host's wait for it), then both load the battle.
+    if (!gLink.active || gLink.handedOver || screenMode != 18 || !game->GameStarted()) return;
+    gLink.handedOver = true;
+    GameState* gs = GameStateHolder::Current();
+    if (!game->GoToBeginBattle() || gs == nullptr || ChooseNextBattle(gs) != 1) return;
+    SetScreenMode(kScreenModeBeginBattle);
 }

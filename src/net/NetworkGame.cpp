@@ -84,6 +84,15 @@ std::string NetworkGameHooks::Text(int id, const std::vector<std::string>& args)
     return FormatStringRef(id, {FormatArg(args[0].c_str())});
 }
 
+int NetGameKindCode(int gameKind, bool fourthFlag) {
+    switch (gameKind) {
+        case 1: return fourthFlag ? 3 : 0;
+        case 2: return fourthFlag ? 4 : 1;
+        case 3: return 2;
+        default: return -1;
+    }
+}
+
 size_t NetSynthesizePeerLeft(bool host, uint8_t* buffer, size_t capacity) {
     if (buffer == nullptr || capacity < 8) return 0;
     std::memset(buffer, 0, 8);
@@ -484,6 +493,8 @@ void NetworkGame::InstallHandlers() {
     hostEvents_.Install();
     pump_.SetHostHandler(HM_GAME_SETUP, [this](const uint8_t* m, size_t n) { OnGameSetup(m, n); });
     pump_.SetHostHandler(HM_START_GAME, [this](const uint8_t*, size_t) {
+        // Never under a running battle: the start replaces the game state.
+        if (::IsInBattle()) return;
         hooks_->ResetBeginFlags();
         NetStartGame();
     });
@@ -547,9 +558,14 @@ void NetworkGame::OnGameSetup(const uint8_t* m, size_t n) {
         return;
     }
     hooks_->StoreGameSetup(values);
-    GameStateHolder::CreateNew();
-    if (GameState* gs = GameStateHolder::Current()) hooks_->ExportParams(&gs->campaign.params);
-    if (::IsInBattle()) control_.NetSendJoinerControl(3);
+    // A set-up that comes while a battle runs (the host's answer to a
+    // joiner that linked again) leaves the running battle's game state alone.
+    if (!::IsInBattle()) {
+        GameStateHolder::CreateNew();
+        if (GameState* gs = GameStateHolder::Current()) hooks_->ExportParams(&gs->campaign.params);
+    } else {
+        control_.NetSendJoinerControl(3);
+    }
     control_.NetSendJoinerControl(4);
 }
 
@@ -588,6 +604,8 @@ bool NetworkGame::NetStartGame() {
         if (received.empty() || LoadGameIntoHolder(received.c_str(), true) != 1) return false;
         GameState* gs = GameStateHolder::Current();
         if (gs == nullptr) return false;
+        if (gs->scenario.header.kind == 1)
+            if (StrategicMap* map = GetStrategicMap()) map->NewCampaign(gs);
         // The host's parameters with this machine's side.
         GameParams params = gs->campaign.params;
         hooks_->ExportParams(&params);

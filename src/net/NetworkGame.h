@@ -50,6 +50,10 @@ void WriteGameSetupMessage(const NetGameSetupValues& values, uint8_t* message);
 bool ReadGameSetupMessage(const uint8_t* message, size_t length, NetGameSetupValues* values,
                           std::string* gameRoomName);
 
+// The game kind code others see of a set-up: 0 single battle (3 with the
+// fourth option flag), 1 operation (4 with it), 2 campaign, -1 otherwise.
+int NetGameKindCode(int gameKind, bool fourthFlag);
+
 // The message a transport hands in when the opponent has left: an 8-byte
 // control 14, typed JM_CONTROL on the host and HM_CONTROL on the joiner.
 // Answers its size (0 when it does not fit).

@@ -122,6 +122,7 @@ protected:
         const fs::path scriptFile = dir_ / "joiner.txt";
         std::ofstream(scriptFile) << script;
         const fs::path portFile = dir_ / "port";
+        fs::remove(portFile);
         host_ = std::make_unique<Child>(
             std::vector<std::string>{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--scenario", "Village Skirmish",
                                      "--port", "0", "--port-file", portFile.string(), "--seed", "7", "--time-limit",
@@ -205,4 +206,42 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "support unavailable "), "1") << both;
     EXPECT_EQ(After(host, "dropped short "), "1") << both;
     EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
+}
+
+// Either machine killed mid-battle: the other ends the battle as abandoned
+// within a second (the peer-left box answered headless) and exits with 3.
+TEST_F(NetBattlePairTest, APeerKilledMidBattleEndsTheOthersBattleAsAbandoned) {
+    for (const bool killJoiner : {true, false}) {
+        Start("0 begin\n", 30000);
+        const fs::path watched = dir_ / (killJoiner ? "host.out" : "joiner.out");
+        bool began = false;
+        for (int i = 0; i < 6000 && !began; ++i) {
+            for (const std::string& l : Lines(watched)) began = began || l == "both began";
+            if (!began) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(began) << "the battle never began";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Child& killed = killJoiner ? *joiner_ : *host_;
+        Child& other = killJoiner ? *host_ : *joiner_;
+        const auto at = std::chrono::steady_clock::now();
+        killed.Kill();
+        const int code = other.Wait(10);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at);
+        const auto lines = Lines(watched);
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        EXPECT_EQ(code, 3) << (killJoiner ? "host" : "joiner") << "\n" << text;
+        // The battle ends within a second; the process's exit (the
+        // sanitizer's leak check) comes on top.
+        EXPECT_LT(took.count(), 3000) << text;
+        bool abandoned = false, box = false;
+        for (const std::string& l : lines) {
+            abandoned = abandoned || l == "battle abandoned";
+            box = box || l == "peer left box 1";
+        }
+        EXPECT_TRUE(abandoned) << text;
+        EXPECT_TRUE(box) << text;
+        host_.reset();
+        joiner_.reset();
+    }
 }

@@ -132,3 +132,14 @@ TEST(NetworkGameTest, PeerLeftIsControl14OfTheOtherMachine) {
     EXPECT_EQ(std::memcmp(b, joiner, 8), 0);
     EXPECT_EQ(NetSynthesizePeerLeft(true, b, 7), 0u);
 }
+
+TEST(NetworkGameTest, GameKindCodes) {
+    struct Case {
+        int kind;
+        bool flag;
+        int code;
+    };
+    const Case cases[] = {{1, false, 0}, {1, true, 3}, {2, false, 1}, {2, true, 4},
+                          {3, false, 2}, {3, true, 2}, {4, false, -1}, {0, true, -1}};
+    for (const Case& c : cases) EXPECT_EQ(NetGameKindCode(c.kind, c.flag), c.code) << c.kind << " " << c.flag;
+}

@@ -414,8 +414,10 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         CheckPeerEndedBattle();
     };
     int32_t endClock = 0;
+    bool abandoned = false;
     run.beforeEnd = [&](GameState*) {
         endClock = CurrentBattleUnits().battle.clock;
+        abandoned = IsBattleAbandoned();
         BattleNet().ResetBattleSession();
     };
     const auto quiet = [](const std::string&) {};
@@ -425,6 +427,8 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     if (!OrderListsExist()) CreateOrderLists();
     const sessionrun::BattleReport report = sessionrun::FightBattle(gs, run, entries, quiet, err);
     PrintEnd(game, gs, endClock, out);
+    if (abandoned) out("battle abandoned");
+    if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
     out(game.JoinerMessages().RefusalReport().empty() ? std::string("refused none")
                                                         : "refused\n" + game.JoinerMessages().RefusalReport());
     out("refused total " + std::to_string(game.JoinerMessages().RefusedTotal()));
@@ -437,7 +441,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     // Let the joiner take the final status before the link goes.
     PumpUntil(game, [] { return false; }, 300);
     EndNetworkGame();
-    return report.exitCode;
+    return abandoned ? 3 : report.exitCode;
 }
 
 // ---- the joiner ----
@@ -540,13 +544,15 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
         t->WaitForGameData(NetPump::kWaitRoundMs);
     }
     const int32_t endClock = CurrentBattleUnits().battle.clock;
+    const bool abandoned = IsBattleAbandoned();
     BattleNet().ResetBattleSession();
     EndBattleSimulation(gs, nullptr);
     SetPlatformClockOverride({});
     PrintEnd(game, gs, endClock, out);
+    if (abandoned) out("battle abandoned");
+    if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
     out("records applied " + std::to_string(game.Session().RecordsApplied()));
     PrintCounts(counter, out);
-    const bool abandoned = IsBattleAbandoned();
     EndNetworkGame();
     return abandoned ? 3 : 0;
 }
