@@ -99,7 +99,7 @@ TEST(NetworkGameTest, GameSetupRefusesValuesOutOfRangeAndNamesThatAreNotPlain) {
     for (const Case& c : cases) {
         std::vector<uint8_t> m(944, 0);
         WriteGameSetupMessage(SampleSetup(), m.data());
-        std::memcpy(m.data() + c.offset, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) std::memcpy(m.data() + c.offset, c.bytes.data(), c.bytes.size());
         NetGameSetupValues v;
         EXPECT_FALSE(ReadGameSetupMessage(m.data(), c.length, &v, nullptr)) << c.what;
     }
