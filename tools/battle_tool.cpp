@@ -35,6 +35,7 @@
 #include "battle_tool/DemoBattle.h"
 #include "battle_tool/OptionChoices.h"
 #include "battle_tool/OrderOption.h"
+#include "battle_tool/NetRun.h"
 #include "battle_tool/PathRun.h"
 #include "battle_tool/SessionRun.h"
 #include "battle_tool/TraceUnits.h"
@@ -472,5 +473,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "run") == 0) return RunSession(argc, argv);
     if (std::strcmp(argv[1], "bench") == 0) return RunSession(argc, argv, true);
     if (std::strcmp(argv[1], "path") == 0) return pathrun::Run(argc, argv);
+    if (std::strcmp(argv[1], "net-host") == 0) return netrun::Run(argc, argv, true);
+    if (std::strcmp(argv[1], "net-join") == 0) return netrun::Run(argc, argv, false);
     return Usage();
 }

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/NetworkHooks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -516,6 +517,8 @@ void RunMainLoopIteration() {
         gApp.quit = true;
     }
     if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
+    // The network game on the front-end screens (the battle pumps its own).
+    if (!gLoop.isGameSuspended()) NetworkFrameStep(gLoop.getScreenMode());
 }
 
 // Between two rounds the loop waits for the window system's next event or the

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Application.h"
+#include "app/NetworkHooks.h"
 #include "app/Window.h"
 
 #include "battle/ai/orders/CellVisibility.h"
@@ -32,6 +33,7 @@
 #include "frontend/LessonStart.h"
 #include "frontend/NetScreen.h"
 #include "frontend/ChatWindow.h"
+#include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
@@ -132,6 +134,8 @@ void InstallLayerHooks() {
     frontEnd.isQuitting = IsQuitFlagRaised;
     InstallFrontEndAppHooks(frontEnd);
     InstallNetworkUiHooks();
+    // The network game's calls up: the set-up record, the window, the screens.
+    InstallNetworkGameHooks();
     // The lobby client's calls up: chat lines into the chat window, the
     // set-up's player name and game room, this machine's network role.
     LobbyClientHooks lobby;
@@ -147,7 +151,7 @@ void InstallLayerHooks() {
         if (setup == nullptr) return;
         *file = setup->fileName;
         *side = setup->side;
-        *kind = NetGameKindCode();
+        *kind = SetupGameKindCode();
     };
     lobby.isNetworkHost = IsNetworkHost;
     InstallLobbyClientHooks(lobby);

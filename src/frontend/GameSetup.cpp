@@ -1,5 +1,7 @@
 #include "frontend/GameSetup.h"
 
+#include "net/NetworkGame.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -215,8 +217,7 @@ bool IsNetworkGameSetup() { return gSetup && gSetup->networkGame == 1; }
 
 bool IsBattlePhaseAfterDeployment() { return gSetup && gSetup->phaseFlag != 0; }
 
-int NetGameKindCode() {
+int SetupGameKindCode() {
     // The option flag that would give 3 and 4 is not read yet.
-    const int kind = gSetup ? gSetup->gameKind : 0;
-    return kind >= 1 && kind <= 3 ? kind - 1 : -1;
+    return NetGameKindCode(gSetup ? gSetup->gameKind : 0, false);
 }

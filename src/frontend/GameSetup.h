@@ -84,4 +84,4 @@ bool IsNetworkGameSetup();
 bool IsBattlePhaseAfterDeployment();
 // The game kind code other players see (the lobby's user info, the game
 // room): 0 single battle, 1 operation, 2 campaign, -1 anything else.
-int NetGameKindCode();
+int SetupGameKindCode();

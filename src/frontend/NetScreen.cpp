@@ -578,7 +578,7 @@ void NetScreen::FillRoomFromSetup(bool placeholderPath) {
     }
     CopyGameRoomText(room_.playerName[local], kGameRoomNameBytes, s->playerName);
     CopyGameRoomText(room_.playerName[1 - local], kGameRoomNameBytes, "");
-    room_.gameKind = NetGameKindCode();
+    room_.gameKind = SetupGameKindCode();
     const GameOptionBlock& o = s->options;
     room_.endKind = o.endSuddenDeath != 0 ? (o.endSuddenDeathWarn != 0 ? 2 : 1) : (o.endTimer != 0 ? 3 : 0);
     room_.timerValue = o.endTimer != 0 ? o.timerValue : 0;

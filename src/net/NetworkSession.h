@@ -1,11 +1,34 @@
 #pragma once
-// The multiplayer session as the rest of the program sees it. Least form
-// until the network layer exists: there is never a lobby, a peer or a link
-// (status 1), and what would be sent goes nowhere. The seam keeps its values
-// in one plain record that tests set and read (the game never sets them), so
-// that the chat window and the host's paths can be tested now.
+// The multiplayer session as the rest of the program sees it. While a
+// network game runs (StartNetworkGame: a game link to the opponent and this
+// machine's role), every call goes to it (net/NetworkGame). Without one the
+// calls take the least form: no lobby, no peer, no link (status 1), and what
+// would be sent goes nowhere; that form keeps its values in one plain record
+// that tests set and read (the game never sets them).
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class GameTransport;
+class NetworkGame;
+struct NetworkGameHooks;
+
+// The calls up of the network game (the set-up record, the window, the
+// screens); src/app installs the game's. Null: the headless least form. The
+// caller keeps them alive.
+void SetNetworkGameHooks(NetworkGameHooks* hooks);
+// Starts a network game over a game link that is up: makes the game with the
+// installed hooks and the game's transfer folders, installs its battle hooks
+// and runs NetGameLinkUp (the link-up itself follows at the next pump). A
+// game already running is ended first.
+NetworkGame* StartNetworkGame(std::unique_ptr<GameTransport> transport, bool host);
+// The running network game (null: none).
+NetworkGame* CurrentNetworkGame();
+// Ends the running network game: its battle hooks go and the link is shut.
+void EndNetworkGame();
+// Pumps the running network game once (the front end's frames); nothing without one.
+void PumpNetworkSession();
 
 // (Re)creates the lobby client and resets the session.
 void InitNetworkSession();

@@ -195,6 +195,14 @@ struct SupportRequests {
     std::function<void(GameState*, int, int, int)> arrive;  // side, kind (0 mortar, 1 artillery, 2 air), rounds
 };
 
+// A side's support of a kind arrives (0 mortar, 1 artillery, 2 air) with its rounds.
+inline void ArriveSupport(GameState* g, int side, int kind, int rounds) {
+    BattleSupportState& s = g->battle.support;
+    if (kind == 0) { s.f[side] = 1; s.n[side] = rounds; }
+    else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
+    else s.a[side] = 1;
+}
+
 // The script's stand-ins in the hook table: placement, orders (the due
 // entries) and the choice of soldier actions. Unscripted soldiers rest.
 class ScriptHooks : public SimOrderHooks {
@@ -341,6 +349,9 @@ struct RunOptions {
     // entries when scripted; empty: none.
     std::function<bool(std::string* why)> checkFirstPass;
     std::function<void()> atFirstPass;
+    // Called after the battle is loaded in place of skipping deployment
+    // (net-host deploys with its joiner and begins); empty: deployment skipped.
+    std::function<void()> deploy;
     // Called once the battle is set up, before the first pass (--view
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
@@ -481,12 +492,7 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     requests.air = OrderAirStrike;
     requests.supply = RequestSupplyDrop;
     requests.demolish = RequestBridgeDemolition;
-    requests.arrive = [](GameState* g, int side, int kind, int rounds) {
-        BattleSupportState& s = g->battle.support;
-        if (kind == 0) { s.f[side] = 1; s.n[side] = rounds; }
-        else if (kind == 1) { s.j[side] = 1; s.o[side] = rounds; }
-        else s.a[side] = 1;
-    };
+    requests.arrive = ArriveSupport;
     RunHooksScope hooksInForce;
     RoutingClockScope routingClock;
     OrderListsScope orderLists;
@@ -506,7 +512,10 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     }
     if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     BeginBattle(gs);
-    StartBattleProper();
+    if (o.deploy)
+        o.deploy();
+    else
+        StartBattleProper();
     // The rounds each side holds at the start (the unscripted run's summary).
     const long long roundsAtStart[2] = {RoundsHeld(0), RoundsHeld(1)};
     if (o.checkFirstPass) {

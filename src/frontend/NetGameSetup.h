@@ -1,0 +1,30 @@
+#pragma once
+// The network game's calls into the game set-up record: the host's set-up as
+// HM_GAME_SETUP carries it, the joiner's store of it, the network flag, the
+// paths and the parameters. The window's calls keep the least form here; the
+// application derives its own hooks from these.
+#include <string>
+
+#include "net/NetworkGame.h"
+
+class GameSetupNetHooks : public NetworkGameHooks {
+public:
+    bool ReadGameSetup(NetGameSetupValues* values) override;
+    void StoreGameSetup(const NetGameSetupValues& values) override;
+    bool IsNetworkGame() override;
+    void SetNetworkGame(bool on) override;
+    bool LoadsSavedGame() override;
+    std::string SetupFilePath() override;
+    std::string SavedGamePath() override { return savedPath_; }
+    void SetSavedGamePath(const std::string& path) override { savedPath_ = path; }
+    bool SetupIsUserScenario() override;
+    void ExportParams(GameParams* params) override;
+    void ImportParams(const GameParams& params) override;
+    void ResetBeginFlags() override;
+    int LocalSide() override;
+    // The PlayerSide setting takes the joiner's side (the tools keep no settings).
+    virtual void StorePlayerSide(int side);
+
+private:
+    std::string savedPath_;
+};

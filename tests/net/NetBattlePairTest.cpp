@@ -1,0 +1,247 @@
+// One network single battle fought by two processes: `battle_tool net-host`
+// and `battle_tool net-join` over loopback (the host listens on a free port it
+// writes to a file), each with a private home. Both must end with the same
+// status, score and end clock, and the joiner must hold exactly what the host
+// told it (the same replicated-state hash). The joiner's script holds
+// hostile entries too, and the host must refuse each for its reason.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/GameMessages.h"
+#include "net/WireLayout.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+// A child process with its own home and its output in a file.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const fs::path& home, const fs::path& output) {
+        fs::create_directories(home / "config");
+        fs::create_directories(home / "data");
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string v = *e;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
+            env.push_back(v);
+        }
+        env.push_back("HOME=" + home.string());
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    void Kill() { kill(pid_, SIGKILL); }
+    // The exit code (-1 when killed or still running at the end of `seconds`).
+    int Wait(int seconds) {
+        for (int i = 0; i < seconds * 100 && pid_ > 0; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char b[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02x", v);
+        out += b;
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The value after `prefix` on the first line that starts with it ("" none).
+std::string After(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
+    return {};
+}
+
+class NetBattlePairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("varnok-net-pair-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Tool() const { return std::string(VARNOK_TOOLS_DIR) + "/battle_tool"; }
+
+    // Starts the host and, once it listens, the joiner with `script`.
+    void Start(const std::string& script, int timeLimit) {
+        const fs::path scriptFile = dir_ / "joiner.txt";
+        std::ofstream(scriptFile) << script;
+        const fs::path portFile = dir_ / "port";
+        fs::remove(portFile);
+        host_ = std::make_unique<Child>(
+            std::vector<std::string>{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--scenario", "Village Skirmish",
+                                     "--port", "0", "--port-file", portFile.string(), "--seed", "7", "--time-limit",
+                                     std::to_string(timeLimit), "--arrive", "1,air,50", "--arrive", "1,mortar,50,4"},
+            dir_ / "host-home", dir_ / "host.out");
+        ASSERT_TRUE(host_->Started());
+        int port = 0;
+        for (int i = 0; i < 3000 && port == 0; ++i) {
+            std::ifstream in(portFile);
+            if (!(in >> port)) port = 0;
+            if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(port, 0) << "the host never listened";
+        joiner_ = std::make_unique<Child>(
+            std::vector<std::string>{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
+                                     "127.0.0.1:" + std::to_string(port), "--script", scriptFile.string()},
+            dir_ / "joiner-home", dir_ / "joiner.out");
+        ASSERT_TRUE(joiner_->Started());
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Child> host_, joiner_;
+};
+
+// The hostile entries, as raw bytes: a facing with side 7, a placement cut
+// short, and an order node that counts 30 waypoints.
+std::string HostileRawEntries() {
+    std::vector<uint8_t> facing(8, 0);
+    WireStore(facing.data(), 4, WireOrder::Little, JM_TEAM_FACING);
+    facing[jm_team_facing::side.offset] = 7;
+    facing[jm_team_facing::facing.offset] = 2;
+    std::vector<uint8_t> cut(6, 0);
+    WireStore(cut.data(), 4, WireOrder::Little, JM_PLACE_TEAM);
+    std::vector<uint8_t> node(100 + 30 * 8, 0);
+    WireStore(node.data(), 4, WireOrder::Little, JM_ORDER_NODE);
+    WireStore(node.data() + order_node::waypointCount.offset, 4, WireOrder::Little, 30);
+    return "0 raw " + Hex(facing) + "\n0 raw " + Hex(cut) + "\n0 raw " + Hex(node) + "\n";
+}
+}  // namespace
+
+TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHostileEntries) {
+    // The demo single battle: the joiner plays side 1, whose air support and
+    // mortar (4 rounds) arrive at clock 50.
+    const std::string script =
+        "0 place 1 1 828 5\n"
+        "0 facing 1 2 4\n"
+        "0 board 1 1 6\n"
+        "0 dismount 1 1\n"
+        "0 move 1 2 20 20\n"
+        "# hostile: a host team's placement and order\n"
+        "0 place 0 1 828 5\n"
+        "0 move 0 1 10 10\n" +
+        HostileRawEntries() +
+        "0 chat hello from the joiner\n"
+        "0 begin\n"
+        "60 mortar 1000 1000\n"
+        "100 air 1200 1200 10\n"
+        "# hostile: a second air strike\n"
+        "110 air 1200 1300 10\n"
+        "150 fire 1 7 5 5\n"
+        "200 move 1 1 15 20\n";
+    Start(script, 600);
+    const int hostCode = host_->Wait(120);
+    const int joinerCode = joiner_->Wait(30);
+    const auto host = Lines(dir_ / "host.out");
+    const auto joiner = Lines(dir_ / "joiner.out");
+    std::string both;
+    for (const auto& l : host) both += "host: " + l + "\n";
+    for (const auto& l : joiner) both += "joiner: " + l + "\n";
+    ASSERT_EQ(hostCode, 0) << both;
+    ASSERT_EQ(joinerCode, 0) << both;
+    EXPECT_NE(After(host, "result "), "") << both;
+    EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
+    EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
+    EXPECT_NE(After(host, "replicated-hash "), "none") << both;
+    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    // A host team's placement, a facing with side 7 and a host team's order
+    // (wrong side); the second air strike (support unavailable).
+    EXPECT_EQ(After(host, "refused total "), "4") << both;
+    EXPECT_EQ(After(host, "wrong side "), "3") << both;
+    EXPECT_EQ(After(host, "support unavailable "), "1") << both;
+    EXPECT_EQ(After(host, "dropped short "), "1") << both;
+    EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
+}
+
+// Either machine killed mid-battle: the other ends the battle as abandoned
+// within a second (the peer-left box answered headless) and exits with 3.
+TEST_F(NetBattlePairTest, APeerKilledMidBattleEndsTheOthersBattleAsAbandoned) {
+    for (const bool killJoiner : {true, false}) {
+        Start("0 begin\n", 30000);
+        const fs::path watched = dir_ / (killJoiner ? "host.out" : "joiner.out");
+        bool began = false;
+        for (int i = 0; i < 6000 && !began; ++i) {
+            for (const std::string& l : Lines(watched)) began = began || l == "both began";
+            if (!began) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(began) << "the battle never began";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Child& killed = killJoiner ? *joiner_ : *host_;
+        Child& other = killJoiner ? *host_ : *joiner_;
+        const auto at = std::chrono::steady_clock::now();
+        killed.Kill();
+        const int code = other.Wait(10);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at);
+        const auto lines = Lines(watched);
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        EXPECT_EQ(code, 3) << (killJoiner ? "host" : "joiner") << "\n" << text;
+        // The battle ends within a second; the process's exit (the
+        // sanitizer's leak check) comes on top.
+        EXPECT_LT(took.count(), 3000) << text;
+        bool abandoned = false, box = false;
+        for (const std::string& l : lines) {
+            abandoned = abandoned || l == "battle abandoned";
+            box = box || l == "peer left box 1";
+        }
+        EXPECT_TRUE(abandoned) << text;
+        EXPECT_TRUE(box) << text;
+        host_.reset();
+        joiner_.reset();
+    }
+}

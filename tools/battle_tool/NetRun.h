@@ -1,0 +1,603 @@
+#pragma once
+// battle_tool's `net-host` and `net-join`: one network single battle fought
+// by two processes over a direct game link on loopback, with no window and no
+// screens. Both run the game's sequence: the link-up with its version check,
+// the host's set-up (HM_GAME_SETUP) and the joiner's answer, the start of the
+// game (the saved game sent as a transfer), the battle-group hand-over, the
+// load (the snapshot), deployment, the begin, the battle and its end (the
+// final status and the session reset). The host fights the battle as `run`
+// does (its script, or the battle AI), on the run's fake clock; the joiner
+// follows its own script of requests. The joiner's script format is in
+// docs/formats.md.
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleViewHooks.h"
+#include "core/Settings.h"
+#include "frontend/GameSetup.h"
+#include "frontend/NetGameSetup.h"
+#include "net/GameTransport.h"
+#include "net/JoinerMessages.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
+#include "platform/clock.h"
+
+#include "OrderOption.h"
+#include "SessionRun.h"
+#include "SetupDump.h"
+
+namespace netrun {
+
+using Out = sessionrun::Out;
+
+// The headless tool's calls up: the set-up record and nothing drawn; it notes
+// the joiner's answer to the set-up (control 4) and the peer-left box.
+struct ToolHooks : GameSetupNetHooks {
+    bool setupAnswered = false;
+    int boxes = 0;
+    bool SetGameRoomReady(int, bool) override {
+        setupAnswered = true;
+        return true;
+    }
+    void MessageBox(int, int) override { ++boxes; }
+    void StorePlayerSide(int) override {}
+    void Warning(const std::string& text) override { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); }
+};
+
+// Counts the messages that pass a transport by type.
+class CountingTransport : public GameTransport {
+public:
+    explicit CountingTransport(std::unique_ptr<GameTransport> inner) : inner_(std::move(inner)) {}
+    bool SendGameData(int32_t userId, const uint8_t* data, size_t size) override {
+        if (size >= 4) ++sent[WireLoad(data, 4, WireOrder::Little) & 63];
+        bytesSent += size;
+        return inner_->SendGameData(userId, data, size);
+    }
+    GameDataResult ReceiveGameData(uint8_t* buffer, size_t capacity) override {
+        const GameDataResult r = inner_->ReceiveGameData(buffer, capacity);
+        if (r.status == GameDataStatus::Message && r.size >= 4) ++received[WireLoad(buffer, 4, WireOrder::Little) & 63];
+        return r;
+    }
+    bool WaitForGameData(uint32_t ms) override { return inner_->WaitForGameData(ms); }
+    bool IsLoggedIn() const override { return inner_->IsLoggedIn(); }
+    bool IsGameLinkUp() const override { return inner_->IsGameLinkUp(); }
+    int32_t OpponentId() const override { return inner_->OpponentId(); }
+    void DropGameLink() override { inner_->DropGameLink(); }
+    void Shutdown() override { inner_->Shutdown(); }
+
+    std::array<uint64_t, 64> sent{};
+    std::array<uint64_t, 64> received{};
+    uint64_t bytesSent = 0;
+
+private:
+    std::unique_ptr<GameTransport> inner_;
+};
+
+inline std::string CountLine(const char* what, const std::array<uint64_t, 64>& counts) {
+    std::string line = what;
+    for (size_t t = 0; t < counts.size(); ++t)
+        if (counts[t] != 0) line += " " + std::to_string(t) + ":" + std::to_string(counts[t]);
+    return line;
+}
+
+// ---- the joiner's script ----
+
+struct JoinerEntry {
+    int32_t clock = 0;
+    std::string command;
+    std::vector<int> args;
+    std::string text;            // chat
+    std::vector<uint8_t> bytes;  // raw
+    int line = 0;
+};
+
+inline bool ParseJoinerScript(std::istream& in, std::vector<JoinerEntry>* out, std::string* error) {
+    static const std::map<std::string, std::pair<int, int>> kArity = {
+        {"place", {4, 4}},  {"facing", {3, 3}},    {"board", {3, 3}}, {"dismount", {2, 2}},
+        {"move", {4, 42}},  {"fire", {4, 4}},      {"defend", {4, 4}}, {"mortar", {2, 2}},
+        {"artillery", {2, 2}}, {"air", {3, 3}},    {"demolish", {0, 0}}, {"control", {1, 1}},
+        {"begin", {0, 0}},  {"chat", {0, 0}},      {"raw", {0, 0}},
+    };
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            *error = "line " + std::to_string(line) + ": " + why;
+            return false;
+        };
+        JoinerEntry e;
+        e.line = line;
+        char* end = nullptr;
+        const long clock = std::strtol(w[0].c_str(), &end, 10);
+        if (*end != '\0' || clock < 0 || clock > 10000000) return fail("bad clock \"" + w[0] + "\"");
+        e.clock = static_cast<int32_t>(clock);
+        if (w.size() < 2) return fail("no command");
+        e.command = w[1];
+        const auto arity = kArity.find(e.command);
+        if (arity == kArity.end()) return fail("unknown command \"" + e.command + "\"");
+        if (e.command == "chat") {
+            const size_t at = text.find("chat");
+            e.text = text.substr(at + 4);
+            while (!e.text.empty() && e.text.front() == ' ') e.text.erase(0, 1);
+            while (!e.text.empty() && (e.text.back() == ' ' || e.text.back() == '\r')) e.text.pop_back();
+            out->push_back(e);
+            continue;
+        }
+        if (e.command == "raw") {
+            for (size_t k = 2; k < w.size(); ++k) {
+                if (w[k].size() % 2 != 0) return fail("odd hex \"" + w[k] + "\"");
+                for (size_t c = 0; c < w[k].size(); c += 2) {
+                    const std::string pair = w[k].substr(c, 2);
+                    const long b = std::strtol(pair.c_str(), &end, 16);
+                    if (*end != '\0') return fail("bad hex \"" + w[k] + "\"");
+                    e.bytes.push_back(static_cast<uint8_t>(b));
+                }
+            }
+            if (e.bytes.empty() || e.bytes.size() > 2048) return fail("raw needs 1 to 2048 bytes");
+            out->push_back(e);
+            continue;
+        }
+        for (size_t k = 2; k < w.size(); ++k) {
+            const long v = std::strtol(w[k].c_str(), &end, 10);
+            if (*end != '\0' || v < -32768 || v > 1000000) return fail("bad number \"" + w[k] + "\"");
+            e.args.push_back(static_cast<int>(v));
+        }
+        const int n = static_cast<int>(e.args.size());
+        if (n < arity->second.first || n > arity->second.second) return fail("wrong argument count for " + e.command);
+        if (e.command == "move" && n % 2 != 0) return fail("move takes SIDE TEAM and column,row pairs");
+        out->push_back(e);
+    }
+    return true;
+}
+
+// Runs one joiner entry: each request sent as the controls send it.
+inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& err) {
+    NetSession& s = game.Session();
+    const auto& a = e.args;
+    const std::string& c = e.command;
+    if (c == "place") {
+        NetSendTeamPlacement(s, a[0], a[1], a[2], a[3]);
+    } else if (c == "facing") {
+        NetRequestTeamFacing(s, a[0], a[1], a[2]);
+    } else if (c == "board") {
+        NetRequestBoardOrDismount(s, a[0], a[1], a[2]);
+    } else if (c == "dismount") {
+        NetRequestBoardOrDismount(s, a[0], -1, a[1]);
+    } else if (c == "move" || c == "fire" || c == "defend") {
+        orderoption::OrderRequest r;
+        r.side = a[0];
+        r.team = a[1];
+        r.kind = c == "move" ? 0 : c == "fire" ? 3 : 4;
+        for (size_t k = 2; k + 1 < a.size(); k += 2) r.points.emplace_back(a[k], a[k + 1]);
+        std::string why;
+        auto node = orderoption::BuildOrderNode(r, &why);
+        if (node == nullptr) {
+            err("joiner script line " + std::to_string(e.line) + ": " + why);
+            return;
+        }
+        NetRelayOrderNodeToHost(s, *node, !CurrentBattleUnits().battle.battlePhase);
+    } else if (c == "mortar") {
+        NetRequestMortarBarrage(s, a[0], a[1]);
+    } else if (c == "artillery") {
+        NetRequestArtilleryBarrage(s, a[0], a[1]);
+    } else if (c == "air") {
+        NetRequestAirStrike(s, a[0], a[1], a[2]);
+    } else if (c == "demolish") {
+        NetRequestCeasefire(s);
+    } else if (c == "control") {
+        game.Control().NetSendJoinerControl(a[0]);
+    } else if (c == "chat") {
+        game.SendChatLine(e.text.c_str(), 40);
+    } else if (c == "raw") {
+        s.SendToPeer(e.bytes.data(), static_cast<int>(e.bytes.size()));
+    } else if (c == "begin") {
+        CurrentBattleUnits().battle.battlePhase = true;
+        game.NetBeginBattle();
+    }
+}
+
+// ---- common ----
+
+struct NetOptions {
+    std::string data;
+    std::string scenario;
+    int port = 0;
+    std::string connect;  // ADDRESS:PORT
+    std::string portFile;
+    int32_t seed = 1;
+    int timeLimit = -1;
+    std::string script;
+    bool host = true;
+    // --arrive SIDE,KIND,CLOCK[,ROUNDS]: a side's support arrives at a clock
+    // (kind mortar, artillery or air), as a run script's `arrive` does.
+    struct Arrival {
+        int side = 0, kind = 0, rounds = 0;
+        int32_t clock = 0;
+        bool done = false;
+    };
+    std::vector<Arrival> arrivals;
+};
+
+inline bool ParseArrival(const std::string& text, NetOptions::Arrival* a) {
+    const std::vector<std::string> parts = orderoption::detail::Split(text, ',');
+    if (parts.size() < 3 || parts.size() > 4) return false;
+    const std::string& k = parts[1];
+    a->kind = k == "mortar" ? 0 : k == "artillery" ? 1 : k == "air" ? 2 : -1;
+    int clock = 0;
+    if (a->kind < 0 || !orderoption::detail::ReadInt(parts[0], 0, 1, &a->side) ||
+        !orderoption::detail::ReadInt(parts[2], 0, 10000000, &clock) ||
+        (parts.size() == 4 && !orderoption::detail::ReadInt(parts[3], 0, 1000, &a->rounds)))
+        return false;
+    a->clock = clock;
+    return true;
+}
+
+// Pumps until `done` or the link is down or `timeoutMs` has passed; false
+// unless `done` came true.
+template <typename Done>
+bool PumpUntil(NetworkGame& game, Done done, uint32_t timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        game.Pump().PumpNetworkGame();
+        if (done()) break;
+        GameTransport* t = game.Transport();
+        if (t == nullptr || !t->IsGameLinkUp()) return done();
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
+        if (!game.Transfer().Sending()) t->WaitForGameData(NetPump::kWaitRoundMs);
+    }
+    return true;
+}
+
+inline void PrintCounts(CountingTransport& counter, const Out& out) {
+    out(CountLine("sent", counter.sent));
+    out(CountLine("received", counter.received));
+}
+
+inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const Out& out) {
+    out("result " + std::to_string(gs != nullptr ? gs->battleStatus : 0) + " score " +
+        std::to_string(gs != nullptr ? gs->battleResult : 0));
+    out("end clock " + std::to_string(endClock));
+    out("replicated-hash " + (game.HasLastBattleHash() ? sessionrun::Hex(game.LastBattleHash()) : std::string("none")));
+}
+
+// ---- the host ----
+
+inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
+    std::vector<sessionrun::ScriptEntry> entries;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        std::string why;
+        if (!in || !sessionrun::ParseScript(in, &entries, &why)) {
+            err(o.script + (in ? ": " + why : ": cannot read"));
+            return 1;
+        }
+    }
+    const std::string scenario =
+        o.scenario.find('/') == std::string::npos ? setupdump::ResolveScenario(o.data, o.scenario) : o.scenario;
+    if (!SetUpToolGame(o.data, "battle_tool")) return 1;
+    ScenarioHeader header;
+    if (ReadScenarioHeader(scenario.c_str(), &header) != 1 || header.kind != 1) {
+        err(scenario + " is not a single battle");
+        return 1;
+    }
+    // The set-up as the set-up screen fills it for a new single battle.
+    GameSetup* setup = CreateGameSetup();
+    setup->side = 0;
+    setup->gameKind = 1;
+    setup->networkGame = 1;
+    setup->options = DefaultSetupOptions(1);
+    if (o.timeLimit > 0) {
+        setup->options.endTimer = 1;
+        setup->options.timerValue = o.timeLimit;
+    }
+    const size_t slash = scenario.find_last_of('/');
+    std::snprintf(setup->fileName, sizeof setup->fileName, "%s", scenario.substr(slash + 1).c_str());
+    std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", scenario.c_str());
+    ToolHooks hooks;
+    SetNetworkGameHooks(&hooks);
+
+    auto link = std::make_unique<DirectGameLink>(1, 2, [](uint8_t* b, size_t n) { return NetSynthesizePeerLeft(true, b, n); });
+    DirectGameLink* direct = link.get();
+    std::atomic<bool> listening{true};
+    std::thread reporter([&] {
+        while (listening) {
+            const uint16_t port = direct->ListeningPort();
+            if (port != 0) {
+                std::printf("port %u\n", port);
+                std::fflush(stdout);
+                if (!o.portFile.empty()) {
+                    const std::string temp = o.portFile + ".tmp";
+                    if (FILE* f = std::fopen(temp.c_str(), "w")) {
+                        std::fprintf(f, "%u\n", port);
+                        std::fclose(f);
+                        std::rename(temp.c_str(), o.portFile.c_str());
+                    }
+                }
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const bool linked = direct->Host(static_cast<uint16_t>(o.port), 60000, "127.0.0.1");
+    listening = false;
+    reporter.join();
+    if (!linked) {
+        err("no joiner connected");
+        return 1;
+    }
+    auto counted = std::make_unique<CountingTransport>(std::move(link));
+    CountingTransport& counter = *counted;
+    NetworkGame& game = *StartNetworkGame(std::move(counted), true);
+    // The link-up runs in the first pump; its set-up goes with it.
+    game.Pump().PumpNetworkGame();
+    if (!game.Session().VersionReceived() || !game.Session().CheckPeerVersion()) {
+        err("the link-up failed");
+        EndNetworkGame();
+        return 1;
+    }
+    out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
+    if (!PumpUntil(game, [&] { return hooks.setupAnswered; }, 30000)) {
+        err("the joiner did not answer the set-up");
+        EndNetworkGame();
+        return 1;
+    }
+    out("set-up answered");
+    if (!game.NetSendStartGame()) {
+        err("the game could not be started");
+        EndNetworkGame();
+        return 1;
+    }
+    game.Pump().NetWaitSavedGameSent();
+    out("saved game sent");
+    if (!game.GoToBeginBattle()) {
+        err("the joiner did not leave the battle-group screen");
+        EndNetworkGame();
+        return 1;
+    }
+    out("peer ready");
+
+    sessionrun::RunOptions run;
+    run.seeded = false;
+    run.seed = o.seed;
+    run.untilResult = true;
+    run.maxTicks = 200000;
+    run.timeLimit = o.timeLimit;
+    run.script = o.script;
+    uint64_t passBytes = 0, passMax = 0, passes = 0, before = 0;
+    // Deployment: the joiner places, orders and begins; the host begins once it has.
+    run.deploy = [&] {
+        PumpUntil(game, [&] { return game.Session().PeerBegan() || !game.IsNetworkGame(); }, 60000);
+        CurrentBattleUnits().battle.battlePhase = true;
+        game.NetBeginBattle();
+        StartBattleProper();
+        out("both began");
+    };
+    // The ten-tick limit: the host waits on the link, never spins.
+    run.beforePass = [&](int32_t) {
+        before = counter.bytesSent;
+        while (game.IsNetworkGame() && game.Pump().TooManyTicksPending()) {
+            GameTransport* t = game.Transport();
+            if (t == nullptr || !t->IsGameLinkUp()) break;
+            t->WaitForGameData(NetPump::kWaitRoundMs);
+            game.Pump().HostReceiveStep();
+        }
+    };
+    std::vector<NetOptions::Arrival> arrivals = o.arrivals;
+    run.afterPass = [&](int32_t) {
+        for (NetOptions::Arrival& a : arrivals)
+            if (!a.done && CurrentBattleUnits().battle.clock >= a.clock) {
+                a.done = true;
+                sessionrun::ArriveSupport(GameStateHolder::Current(), a.side, a.kind, a.rounds);
+                BattleNet().SendSupportFlags(a.side);
+            }
+        const uint64_t bytes = counter.bytesSent - before;
+        passBytes += bytes;
+        passMax = std::max(passMax, bytes);
+        ++passes;
+        CheckPeerEndedBattle();
+    };
+    int32_t endClock = 0;
+    bool abandoned = false;
+    run.beforeEnd = [&](GameState*) {
+        endClock = CurrentBattleUnits().battle.clock;
+        abandoned = IsBattleAbandoned();
+        BattleNet().ResetBattleSession();
+    };
+    const auto quiet = [](const std::string&) {};
+    run.afterGameStart = nullptr;
+    GameState* gs = GameStateHolder::Current();
+    // The order-node lists the game makes at its start (the joiner's orders land in them).
+    if (!OrderListsExist()) CreateOrderLists();
+    const sessionrun::BattleReport report = sessionrun::FightBattle(gs, run, entries, quiet, err);
+    PrintEnd(game, gs, endClock, out);
+    if (abandoned) out("battle abandoned");
+    if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
+    out(game.JoinerMessages().RefusalReport().empty() ? std::string("refused none")
+                                                        : "refused\n" + game.JoinerMessages().RefusalReport());
+    out("refused total " + std::to_string(game.JoinerMessages().RefusedTotal()));
+    for (int r = 0; r < static_cast<int>(NetDropReason::Count); ++r)
+        if (game.Pump().Dropped(static_cast<NetDropReason>(r)) != 0)
+            out(std::string("dropped ") + NetDropReasonName(static_cast<NetDropReason>(r)) + " " +
+                std::to_string(game.Pump().Dropped(static_cast<NetDropReason>(r))));
+    PrintCounts(counter, out);
+    if (passes > 0) out("bytes per pass mean " + std::to_string(passBytes / passes) + " max " + std::to_string(passMax));
+    // Let the joiner take the final status before the link goes.
+    PumpUntil(game, [] { return false; }, 300);
+    EndNetworkGame();
+    return abandoned ? 3 : report.exitCode;
+}
+
+// ---- the joiner ----
+
+inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
+    std::vector<JoinerEntry> entries;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        std::string why;
+        if (!in || !ParseJoinerScript(in, &entries, &why)) {
+            err(o.script + (in ? ": " + why : ": cannot read"));
+            return 1;
+        }
+    }
+    const size_t colon = o.connect.find_last_of(':');
+    if (colon == std::string::npos) {
+        err("--connect takes ADDRESS:PORT");
+        return 1;
+    }
+    const std::string address = o.connect.substr(0, colon);
+    const int port = std::atoi(o.connect.substr(colon + 1).c_str());
+    if (!SetUpToolGame(o.data, "battle_tool")) return 1;
+    GameSetup* setup = CreateGameSetup();
+    setup->networkGame = 1;
+    ToolHooks hooks;
+    SetNetworkGameHooks(&hooks);
+    auto link = std::make_unique<DirectGameLink>(2, 1, [](uint8_t* b, size_t n) { return NetSynthesizePeerLeft(false, b, n); });
+    if (!link->Join(address.c_str(), static_cast<uint16_t>(port), 60000)) {
+        err("cannot connect to " + o.connect);
+        return 1;
+    }
+    auto counted = std::make_unique<CountingTransport>(std::move(link));
+    CountingTransport& counter = *counted;
+    NetworkGame& game = *StartNetworkGame(std::move(counted), false);
+    game.Pump().PumpNetworkGame();
+    if (!game.Session().VersionReceived() || !game.Session().CheckPeerVersion()) {
+        err("the link-up failed");
+        EndNetworkGame();
+        return 1;
+    }
+    out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
+    // The host's set-up, then its start: HM_START_GAME runs NetStartGame.
+    if (!PumpUntil(game, [&] { return game.GameStarted(); }, 60000)) {
+        err("the game did not start");
+        EndNetworkGame();
+        return 1;
+    }
+    out("game started");
+    uint32_t now = 1000;
+    SetPlatformClockOverride([&now] { return now; });
+    sessionrun::RoutingClockScope routingClock;
+    sessionrun::OrderListsScope orderLists;
+    if (!OrderListsExist()) CreateOrderLists();
+    GameState* gs = GameStateHolder::Current();
+    game.GoToBeginBattle();
+    if (ChooseNextBattle(gs) != 1) {
+        err("no battle can be set up");
+        SetPlatformClockOverride({});
+        EndNetworkGame();
+        return 1;
+    }
+    BeginBattle(gs);
+    out(game.Transfer().SnapshotLoaded() ? "snapshot loaded" : "no snapshot");
+    std::vector<bool> done(entries.size(), false);
+    const auto runDue = [&](bool deploying) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (done[i]) continue;
+            const JoinerEntry& e = entries[i];
+            if (deploying ? e.clock != 0 : e.clock > CurrentBattleUnits().battle.clock) continue;
+            done[i] = true;
+            RunJoinerEntry(game, e, err);
+            // The host answers a deployment request before the next.
+            if (deploying) PumpUntil(game, [] { return false; }, 20);
+        }
+    };
+    runDue(true);
+    if (!game.Session().LocalBegan()) {
+        CurrentBattleUnits().battle.battlePhase = true;
+        game.NetBeginBattle();
+    }
+    PumpUntil(game, [&] { return IsBattleClockRunning() || !game.IsNetworkGame(); }, 60000);
+    out("both began");
+    const auto start = std::chrono::steady_clock::now();
+    while (!IsBattleOver()) {
+        game.Pump().PumpNetworkGame();
+        runDue(false);
+        RunBattlePass(gs);
+        CheckPeerEndedBattle();
+        now += 100;
+        if (IsBattleOver()) break;
+        GameTransport* t = game.Transport();
+        if (t == nullptr || !t->IsGameLinkUp() || !game.IsNetworkGame()) {
+            AbortBattle();
+            break;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::minutes(5)) {
+            err("the battle did not end");
+            break;
+        }
+        t->WaitForGameData(NetPump::kWaitRoundMs);
+    }
+    const int32_t endClock = CurrentBattleUnits().battle.clock;
+    const bool abandoned = IsBattleAbandoned();
+    BattleNet().ResetBattleSession();
+    EndBattleSimulation(gs, nullptr);
+    SetPlatformClockOverride({});
+    PrintEnd(game, gs, endClock, out);
+    if (abandoned) out("battle abandoned");
+    if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
+    out("records applied " + std::to_string(game.Session().RecordsApplied()));
+    PrintCounts(counter, out);
+    EndNetworkGame();
+    return abandoned ? 3 : 0;
+}
+
+inline int Run(int argc, char** argv, bool host) {
+    NetOptions o;
+    o.host = host;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--data") o.data = next();
+        else if (a == "--scenario" && host) o.scenario = next();
+        else if (a == "--port" && host) o.port = std::atoi(next().c_str());
+        else if (a == "--port-file" && host) o.portFile = std::filesystem::absolute(next()).string();
+        else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
+        else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
+        else if (a == "--connect" && !host) o.connect = next();
+        else if (a == "--arrive" && host) {
+            NetOptions::Arrival arrival;
+            if (!ParseArrival(next(), &arrival)) {
+                o.data.clear();
+                break;
+            }
+            o.arrivals.push_back(arrival);
+        } else if (a == "--script") o.script = std::filesystem::absolute(next()).string();
+        else {
+            o.data.clear();
+            break;
+        }
+    }
+    if (o.data.empty() || (host && o.scenario.empty()) || (!host && o.connect.empty())) {
+        {
+            std::fprintf(stderr,
+                         "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
+                         "           [--time-limit T] [--script FILE] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
+                         "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n");
+            return 2;
+        }
+    }
+    const auto print = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    const auto err = [](const std::string& text) { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); };
+    return host ? RunHost(o, print, err) : RunJoin(o, print, err);
+}
+
+}  // namespace netrun
