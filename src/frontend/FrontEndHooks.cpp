@@ -34,8 +34,6 @@ void InstallFrontEndUiHooks() {
     h.chatWindowMouse = ChatWindowMouse;
     h.clickChatButton = ClickChatButtonHook;
     h.freeChatButton = FreeChatButton;
-    h.createChatButton = CreateChatButton;
-    h.blinkChatButton = BlinkChatButton;
     h.readGameSetup = ReadGameSetup;
     h.drawChatWindow = DrawChatWindow;
     h.screenModeEntered = ScreenModeEntered;

@@ -211,7 +211,7 @@ public:
         if (IsNetworkHost()) {
             s.SetLocalBegan(false);
             s.SetPeerBegan(false);
-            game_.Pump().SetSavedGameSent(false);
+            game_.Pump().SetSavedGameDone(false);
             game_.Services().NetBattleLoaded();
             uint8_t m[8];
             WireWriter w(m, sizeof m);
@@ -362,8 +362,6 @@ public:
     OrderNodeServices* Inner() const { return inner_; }
     BattleTeam* GetPointedTeam() override { return inner_->GetPointedTeam(); }
     OrderNode* GetTargetedOrder() override { return inner_->GetTargetedOrder(); }
-    bool IsTeamActive(const BattleTeam& t) override { return inner_->IsTeamActive(t); }
-    bool IsVehicleOnlyTeam(const BattleTeam& t) override { return inner_->IsVehicleOnlyTeam(t); }
     void PlaySoundEffect(char sound) override { inner_->PlaySoundEffect(sound); }
     void AddTeamLogMessage(int side, int teamId, int stringId, const std::string* orderName, int style) override {
         inner_->AddTeamLogMessage(side, teamId, stringId, orderName, style);
@@ -579,7 +577,7 @@ bool NetworkGame::NetSendStartGame() {
 bool NetworkGame::NetStartGame() {
     gameStarted_ = false;
     GameStateHolder::CreateNew();
-    pump_.SetSavedGameSent(false);
+    pump_.SetSavedGameDone(false);
     NetGameSetupValues setup;
     if (!hooks_->ReadGameSetup(&setup)) return false;
     const std::string base = PlainBaseName(setup.fileName);

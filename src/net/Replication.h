@@ -101,8 +101,6 @@ public:
     // HM_TEAM_PLACED itself takes the records only.
     void SendPlacementRecords(int side, int index);
     void SendTeamPlacement(int side, int index);
-    // The same without HM_TEAM_PLACED (the joiner's placements send it).
-    void SendPlacementRecords(int side, int index);
     // A soldier or team by comparison: full, nothing or a delta.
     void SendSoldierByComparison(int side, int index, int slot);
     void SendTeamByComparison(int side, int index);

@@ -51,10 +51,10 @@ UiFrontEndHooks gFrontEnd{
     .chatWindowMouse = IgnoreEvent,
     .clickChatButton = IgnoreEvent,
     .freeChatButton = Nothing,
-    .createChatButton = IgnorePlace,
-    .blinkChatButton = Nothing,
     .readGameSetup = NoGameSetup,
     .drawChatWindow = Nothing,
+    .createChatButton = IgnorePlace,
+    .blinkChatButton = Nothing,
     .screenModeEntered = IgnoreMode,
 };
 

@@ -77,9 +77,6 @@ struct UiFrontEndHooks {
     // The screens' chat button: sees a press first in network games.
     void (*clickChatButton)(InputEvent* event) = nullptr;
     void (*freeChatButton)() = nullptr;
-    // Made by a screen's entry at (x, y) of the design frame; blinks in its idle step.
-    void (*createChatButton)(int x, int y) = nullptr;
-    void (*blinkChatButton)() = nullptr;
     // The game set-up record: fills `out` and returns true while a record
     // exists. Least: there is none (false).
     bool (*readGameSetup)(UiGameSetupValues* out) = nullptr;

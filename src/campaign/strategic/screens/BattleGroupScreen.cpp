@@ -549,7 +549,6 @@ bool SetShownBGTeamName(int side, int32_t forceId, const char* name) {
     return done;
 }
 
-bool GetGameRoomFlag() { return ScreensNet().GetGameRoomFlag(); }
 
 void BattleGroupScreen::OnKey(InputEvent*) {
     if (IsBriefingPopupOpen()) ClosePopup();

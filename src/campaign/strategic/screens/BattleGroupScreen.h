@@ -123,5 +123,3 @@ void GoToBeginBattle();
 // caller's check), the force id must name a team of that side's main BG, the
 // name is cut to 27 characters. False when nothing changed.
 bool SetShownBGTeamName(int side, int32_t forceId, const char* name);
-// The lobby screen's game-room flag (ScreensNet).
-bool GetGameRoomFlag();
