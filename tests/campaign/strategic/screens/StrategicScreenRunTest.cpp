@@ -199,10 +199,10 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     ClickGadget(s->Get(kStratTurnButton));
     const int after = GetScreenMode();
     EXPECT_TRUE(after == 18 || (after == kScreenModeStrategic && s->TurnState() == 0)) << after;
+    // A due battle opens the battle-group screen, which a key alone does not leave.
     if (after == 18) {
-        // The battle-group placeholder; Escape goes back to the main menu.
         Key(kInputChar, 27);
-        EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
+        EXPECT_EQ(GetScreenMode(), 18);
     }
 }
 
