@@ -110,14 +110,18 @@ float NetSession::GameSpeed() {
     if (speedFactor_ != step.factor) {
         speedFactor_ = step.factor;
         announcedSpeed_ = step.factor;
-        uint8_t message[8];
-        WireWriter w(message, sizeof message);
-        w.Put(kMessageTypeField, HM_GAME_SPEED);
-        w.Put(hm_game_speed::code, step.code);
-        SendToPeer(message, -1);
+        SendGameSpeedCode(step.code);
         E().ChatNote(E().Text(step.note), 24);
     }
     return announcedSpeed_;
+}
+
+bool NetSession::SendGameSpeedCode(int32_t code) {
+    uint8_t message[8];
+    WireWriter w(message, sizeof message);
+    w.Put(kMessageTypeField, HM_GAME_SPEED);
+    w.Put(hm_game_speed::code, code);
+    return SendToPeer(message, sizeof message);
 }
 
 void NetSession::ApplyGameSpeedCode(int32_t code) {

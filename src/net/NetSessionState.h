@@ -131,6 +131,8 @@ public:
     // The battle speed factor; on the host a changed GameSpeed setting is
     // announced to the joiner (HM_GAME_SPEED) and noted in the chat log.
     float GameSpeed();
+    // HM_GAME_SPEED with the speed code (the host's announcement).
+    bool SendGameSpeedCode(int32_t code);
     // The joiner's handler of HM_GAME_SPEED.
     void ApplyGameSpeedCode(int32_t code);
     float SpeedFactor() const { return speedFactor_; }

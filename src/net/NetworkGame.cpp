@@ -213,11 +213,7 @@ public:
             s.SetPeerBegan(false);
             game_.Pump().SetSavedGameDone(false);
             game_.Services().NetBattleLoaded();
-            uint8_t m[8];
-            WireWriter w(m, sizeof m);
-            w.Put(kMessageTypeField, HM_GAME_SPEED);
-            w.Put(hm_game_speed::code, game_.GameSpeedSetting());
-            s.SendToPeer(m, sizeof m);
+            s.SendGameSpeedCode(game_.GameSpeedSetting());
         } else if (IsNetworkJoiner()) {
             NetSendBattleLoaded(s);
         }
