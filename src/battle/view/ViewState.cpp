@@ -283,14 +283,15 @@ void CopyPortBits(GraphicsPort* source, GraphicsPort* destination, const Rect& s
 }
 
 GraphicsPort* LoadPictureToPort(int pictureId, bool renderTarget) {
-    ResourceHandle picture = LoadPicture(pictureId);
+    // Off-screen ports are CPU surfaces, which the device cannot draw a
+    // texture into: the picture is loaded as a surface and copied pixel for
+    // pixel. The render-target flag asks for nothing more.
+    (void)renderTarget;
+    ResourceHandle picture = LoadPictureAsSurface(pictureId);
     if (picture == nullptr || *picture == nullptr) return nullptr;
     const Rect bounds = PictureOf(picture)->bounds;
     const Rect rect{0, 0, RectWidth(bounds), RectHeight(bounds)};
     GraphicsPort* port = nullptr;
-    // Every off-screen port is a 32-bit surface the device can draw into, so
-    // the render-target flag asks for nothing more.
-    (void)renderTarget;
     if (RectWidth(rect) > 0 && RectHeight(rect) > 0 && NewOffscreenPort(&port, rect, 32) == 0 && port != nullptr) {
         GraphicsPort* previous = CurrentPort();
         SetCurrentPort(port);

@@ -20,6 +20,10 @@
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
+#include "battle/view/ViewState.h"
+#include "gfx/Surfaces.h"
+#include "gfx/GraphicsPort.h"
+#include "ui/LineDrawing.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -102,6 +106,50 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     s->View().MoveOrigin(std::min(bgRect.left, tile.left) - 60, std::min(bgRect.top, tile.top) - 60);
     Frame();
 
+    // Probe pixels: the map picture shows where no tile or item lies, and a
+    // tile's tint changes the picture under it.
+    {
+        GraphicsPort* picture = LoadPictureToPort(kStrategicMapPicture, true);
+        ASSERT_NE(picture, nullptr);
+        const auto pictureAt = [&](int x, int y) {
+            int32_t mx = 0, my = 0;
+            s->View().MapPointOfScreenPoint(x, y, &mx, &my);
+            uint32_t v = 0;
+            EXPECT_TRUE(ReadSurfacePixel(PortSurface(picture).surface, mx, my, &v));
+            return v;
+        };
+        const auto covered = [&](int32_t mx, int32_t my) {
+            const auto in = [&](const std::vector<MapViewItem>& items) {
+                for (const MapViewItem& i : items)
+                    if (mx >= i.rect.left - 2 && mx < i.rect.right + 2 && my >= i.rect.top - 2 && my < i.rect.bottom + 2)
+                        return true;
+                return false;
+            };
+            return in(s->View().tiles) || in(s->View().icons) || in(s->View().arrows) || in(s->View().holders);
+        };
+        const Rect vr = s->View().ScreenMapRect();
+        int bare = 0;
+        // Points in the middle band, clear of the drawers and the support buttons.
+        for (int y = (vr.top + vr.bottom) / 2 - 60; y < (vr.top + vr.bottom) / 2 + 60 && bare < 3; y += 37)
+            for (int x = vr.left + 80; x < vr.right - 80 && bare < 3; x += 41) {
+                int32_t mx = 0, my = 0;
+                s->View().MapPointOfScreenPoint(x, y, &mx, &my);
+                if (covered(mx, my)) continue;
+                const uint32_t want = pictureAt(x, y);
+                EXPECT_EQ(want >> 24, 0xFFu) << "the demo picture is opaque";
+                EXPECT_TRUE(Near(Pixel(x, y), want)) << x << "," << y << " shows " << std::hex << Pixel(x, y);
+                ++bare;
+            }
+        EXPECT_EQ(bare, 3) << "three bare points of the map picture probed";
+        int tx = 0, ty = 0;
+        CentreOf(s->View().tiles[1].rect, &tx, &ty);
+        int32_t mx = 0, my = 0;
+        s->View().MapPointOfScreenPoint(tx, ty, &mx, &my);
+        ASSERT_EQ(s->View().TileAt(mx, my), 1);
+        EXPECT_EQ(Pixel(tx, ty) >> 24, 0xFFu);
+        EXPECT_FALSE(Near(Pixel(tx, ty), pictureAt(tx, ty), 8)) << "the tile's tint shows over the picture";
+        DisposePortIfAny(picture);
+    }
     // Drag the BG onto the neighbouring map: the move and its arrow.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     CentreOf(bgRect, &x0, &y0);
