@@ -922,9 +922,15 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
             return;
         }
     if (OverDrawerOrColumn(x, y) || !InMapView(x, y)) {
+        // A press on one of the selected BG's roster cells chooses that team
+        // for the soldier screen; a press elsewhere goes on to the gadgets.
         if (selectedBG_ != -1 && DrawerOpen(kStratBottomDrawer) && log_ && !log_->shown) {
-            SetScreenMode(kModeSoldiers);
-            return;
+            const int team = RosterCellAt(x, y);
+            if (team >= 0) {
+                chosenTeam_ = team;
+                SetScreenMode(kModeSoldiers);
+                return;
+            }
         }
         const Gadget* logGadget = Get(kStratLog);
         if (log_ && log_->shown && logGadget != nullptr && StratRectHolds(log_->rect, x, y) &&
@@ -1199,19 +1205,36 @@ void StrategicScreen::DrawBGInfo() {
     gauge(50, g->strength, 512, 2234);
     gauge(52, 512 - g->fatigue, 512, 2235);
     // The roster's teams in their cells (at most 21): 7 columns by 3 rows.
-    const Gadget* d = Get(kStratBottomDrawer);
-    if (d == nullptr) return;
-    const Rect cell = GetGadgetFrameRect(251, nullptr, 0);
-    const int cw = std::max(1, RectWidth(cell)), ch = std::max(1, RectHeight(cell));
     GraphicsPort* port = GetScreenPort();
-    const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), 21);
+    const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), kRosterCells);
     for (int i = 0; i < teams; ++i) {
-        const int cx = d->rect.left + 2 + (i % 7) * cw, cy = d->rect.top + 2 + (i / 7) * ch;
+        const Rect at = RosterCellRect(i);
+        if (RectWidth(at) <= 0) return;
+        const int cx = at.left, cy = at.top;
         DrawGadgetImage(port, 251, cx, cy, 0, true);
         const Rect name{cx + 44, cy, cx + 44 + 77, cy + 14};
         DrawTextShadowed(g->roster.teams[static_cast<size_t>(i)]->data.name, &name, GetPaletteColor(255, 255), 8, 0, false, 0,
                          nullptr);
     }
+}
+
+Rect StrategicScreen::RosterCellRect(int i) const {
+    const Gadget* d = Get(kStratBottomDrawer);
+    if (d == nullptr || i < 0 || i >= kRosterCells) return Rect{};
+    const Rect cell = GetGadgetFrameRect(251, nullptr, 0);
+    const int cw = std::max(1, RectWidth(cell)), ch = std::max(1, RectHeight(cell));
+    const int cx = d->rect.left + 2 + (i % 7) * cw, cy = d->rect.top + 2 + (i / 7) * ch;
+    return Rect{cx, cy, cx + cw, cy + ch};
+}
+
+int StrategicScreen::RosterCellAt(int x, int y) const {
+    const GameState* gs = GameStateHolder::Current();
+    const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    if (g == nullptr) return -1;
+    const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), kRosterCells);
+    for (int i = 0; i < teams; ++i)
+        if (StratRectHolds(RosterCellRect(i), x, y)) return i;
+    return -1;
 }
 
 void StrategicScreen::DrawMenu() {

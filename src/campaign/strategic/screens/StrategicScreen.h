@@ -97,6 +97,8 @@ public:
     int MenuRowHeight() const;
     int SupportDragType() const { return supportDrag_; }
     int DraggedBG() const { return dragBG_; }
+    // The roster team chosen for the soldier screen by a press on its cell.
+    int ChosenTeam() const { return chosenTeam_; }
     StrategicMapView& View() { return view_; }
     StrategicOrders* Orders() { return orders_.get(); }
     MessageLog* Log() { return log_.get(); }
@@ -108,6 +110,11 @@ public:
     void ScreenPointOfMapPoint(int32_t mapX, int32_t mapY, int* x, int* y) const;
     // The index of the BG's icon in the view's list, -1 none.
     int IconOfBG(int bg) const;
+    // The selected BG's roster cells in the bottom drawer (7 by 3): a cell's
+    // screen rectangle, and the roster team under a point (-1 none).
+    static constexpr int kRosterCells = 21;
+    Rect RosterCellRect(int i) const;
+    int RosterCellAt(int x, int y) const;
     bool peerReady = false;
     bool waitingForPeer = false;
     bool hostButtonEnable = true;
@@ -170,6 +177,7 @@ private:
     void* background_ = nullptr;
     int selectedMap_ = -1;
     int selectedBG_ = -1;
+    int chosenTeam_ = -1;
     int currentDay_ = 0, currentTurn_ = 0, shownDay_ = 0, shownTurn_ = 0;
     int hoveredMap_ = -1;
     bool drawerOpen_[3] = {true, true, true};

@@ -229,8 +229,26 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     EXPECT_TRUE(fs::exists(SavedGames() + "Run Op Copy"));
     EXPECT_EQ(boxes, std::vector<std::string>{GetStringRef(30816)});
 
+    // The BG selected with its roster in the open bottom drawer: only a
+    // press on a roster cell leads to the soldier screen; the turn button
+    // still ends the turn.
+    CentreOf(bgRect, &x0, &y0);
+    Click(x0, y0);
+    ASSERT_EQ(s->SelectedBG(), bg);
+    if (!s->DrawerOpen(kStratBottomDrawer)) ClickGadget(s->Get(kStratBottomButton));
+    ASSERT_TRUE(s->DrawerOpen(kStratBottomDrawer));
+    Frame();
+    ASSERT_FALSE(s->Log()->shown) << "the selected BG's roster replaces the log";
+    const Rect cell0 = s->RosterCellRect(0);
+    EXPECT_EQ(s->RosterCellAt((cell0.left + cell0.right) / 2, (cell0.top + cell0.bottom) / 2), 0);
+    const Gadget* turnButton = s->Get(kStratTurnButton);
+    EXPECT_EQ(s->RosterCellAt((turnButton->rect.left + turnButton->rect.right) / 2,
+                              (turnButton->rect.top + turnButton->rect.bottom) / 2),
+              -1);
+
     // End the turn: the events, then the battles, then a battle or the next turn.
     ClickGadget(s->Get(kStratTurnButton));
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic) << "the turn button is not a roster cell";
     EXPECT_EQ(s->TurnState(), 1);
     EXPECT_STREQ(s->Get(kStratTurnButton)->label, "Continue");
     // The line of the end of the orders, then the replay's first event's line.
