@@ -72,10 +72,21 @@ struct Maps {
         }
     }
 };
+Maps& TheMaps() {
+    static Maps maps;
+    return maps;
+}
 }  // namespace
 
+// The maps are made before the first input, so their cost is not counted
+// against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheMaps();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Maps maps;
+    Maps& maps = TheMaps();
     const Input in{data, size};
     BattleMap& map = *maps.maps[in.At(kShape) % 6];
     SetCurrentBattleMap(&map);

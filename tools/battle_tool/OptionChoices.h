@@ -56,16 +56,16 @@ inline bool TakeOptionChoice(const std::string& name, const std::string& value, 
         if (name != flagName) continue;
         uint8_t v = 0;
         *bad = !ParseFlagValue(value, &v);
-        o->optionChoices.push_back([field, v](GameOptionBlock& b) { b.*field = v; });
+        o->optionChoices.push_back([f = field, v](GameOptionBlock& b) { b.*f = v; });
         return true;
     }
     for (const auto& [pairName, field] : kPairs) {
         if (name != pairName) continue;
         int v[2] = {};
         *bad = !ParseSidePair(value, 1, v);
-        o->optionChoices.push_back([field, v0 = v[0], v1 = v[1]](GameOptionBlock& b) {
-            (b.*field)[0] = static_cast<uint8_t>(v0);
-            (b.*field)[1] = static_cast<uint8_t>(v1);
+        o->optionChoices.push_back([f = field, v0 = v[0], v1 = v[1]](GameOptionBlock& b) {
+            (b.*f)[0] = static_cast<uint8_t>(v0);
+            (b.*f)[1] = static_cast<uint8_t>(v1);
         });
         return true;
     }
