@@ -20,6 +20,7 @@
 #include "battle/view/Roster.h"
 #include "battle/view/SoldierMonitor.h"
 #include "battle/view/Visibility.h"
+#include "battle/view/controls/TargetModes.h"
 #include "campaign/state/BattleFields.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/InputState.h"
@@ -54,7 +55,6 @@ constexpr int kHudTextColour = 1;
 constexpr int kInfoNameBoxSet = kMoraleBandFirstSet;  // its frame 0 gives the name box
 constexpr int kSoldierFigureGoneSet = 84;             // surrendered or led off
 
-SupportTargetModeStarter gSupportStarter = nullptr;
 
 // What the info panel shows; a new snapshot equal to the last one means
 // nothing on the panel changed.
@@ -366,9 +366,10 @@ void StartBattleFromDeployment(Gadget*, int inside) {
     }
 }
 
-void InstallSupportTargetModeStarter(SupportTargetModeStarter starter) { gSupportStarter = starter; }
 void StartSupportTargetMode(int mode) {
-    if (gSupportStarter != nullptr) gSupportStarter(mode);
+    if (mode == kPointerAirTarget) BeginAirStrikeTarget();
+    else if (mode == kPointerMortarTarget) BeginMortarTarget();
+    else if (mode == kPointerArtilleryTarget) BeginArtilleryTarget();
 }
 
 // --- the unit info panel -------------------------------------------------------------------

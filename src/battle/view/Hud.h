@@ -86,10 +86,9 @@ void EndBattleButton(Gadget* gadget, int inside);
 // battle clock resumes.
 void StartBattleFromDeployment(Gadget* gadget, int inside);
 
-// The support target modes 18..20 are the battle controls'. They install
-// their starter; until then (and with null) a support press starts nothing.
-using SupportTargetModeStarter = void (*)(int mode);
-void InstallSupportTargetModeStarter(SupportTargetModeStarter starter);
+// Starts the battle controls' support target mode 18 (air strike), 19
+// (mortar) or 20 (artillery) (controls/TargetModes); any other mode starts
+// nothing.
 void StartSupportTargetMode(int mode);
 
 // --- the unit info panel -------------------------------------------------------------------

@@ -209,8 +209,14 @@ std::string R(const Rect& r) {
            std::to_string(r.bottom);
 }
 
+// The support target modes the presses started: the pointer mode each left
+// (then ended, so the next press may start its own).
 std::vector<int> gModes;
-void RecordMode(int mode) { gModes.push_back(mode); }
+void TakeMode() {
+    if (GetPointerMode() == kPointerNone) return;
+    gModes.push_back(GetPointerMode());
+    SetPointerMode(kPointerNone);
+}
 std::vector<int32_t> gSounds;
 void RecordSound(int32_t id) { gSounds.push_back(id); }
 
@@ -246,14 +252,14 @@ protected:
         SetGadgetButtonProbe([] { return true; });
         gModes.clear();
         gSounds.clear();
-        InstallSupportTargetModeStarter(RecordMode);
+        SetPointerMode(kPointerNone);
         SetSoundEffectObserverForTests(RecordSound);
     }
     void TearDown() override {
         RestoreJoiner();
         InstallDrawRecorder(nullptr);
         SetSoundEffectObserverForTests(nullptr);
-        InstallSupportTargetModeStarter(nullptr);
+        SetPointerMode(kPointerNone);
         InstallViewNetHooks(nullptr);
         SetGadgetButtonProbe(nullptr);
         ReleasePointerCapture();
@@ -406,6 +412,7 @@ TEST_F(HudBar, OverviewToggle) {
 TEST_F(HudBar, SupportPressesStartTheirModes) {
     BuildHudButtons();
     Click(kHudAirButton);
+    TakeMode();
     EXPECT_TRUE(gModes.empty());
     EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
     battlefields::AirArrived(Support(), 0) = 1;
@@ -413,13 +420,18 @@ TEST_F(HudBar, SupportPressesStartTheirModes) {
     battlefields::ArtilleryArrived(Support(), 0) = 1;
     DrawHud(false, false);
     Click(kHudAirButton);
+    TakeMode();
     Click(kHudMortarButton);
+    TakeMode();
     Click(kHudArtilleryButton);
+    TakeMode();
     Click(kHudMortarButton, false);
+    TakeMode();
     EXPECT_EQ(gModes, (std::vector<int>{18, 19, 20}));
     MakeOverview();
     SetFullOverviewOpen(true);
     MortarButton(GetHudButton(kHudMortarButton), 1);
+    TakeMode();
     EXPECT_EQ(gModes.size(), 3u);
     // Hidden under the open map, the buttons take no press.
     DrawHud(false, false);

@@ -82,13 +82,6 @@ bool AIGroup::RemoveTeam(CommandTeam* team) {
     return found;
 }
 
-int AIGroup::FindMember(const CommandTeam* team) const {
-    if (team == nullptr) return 255;
-    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i)
-        if (members[i] == team) return i;
-    return 255;
-}
-
 void AIGroup::RecomputeClassPresence() {
     std::fill(std::begin(classPresent), std::end(classPresent), uint8_t{0});
     for (int i = 0; i < kAIGroupMembers && members[i] != nullptr; ++i) {
@@ -351,23 +344,6 @@ bool AIGroup::AllSteadyMembersDone() const {
     return true;
 }
 
-bool AIGroup::AnyMemberRecentlyEngaged() const {
-    const int period = CurrentPeriod();
-    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {
-        const CommandTeam* m = members[i];
-        if (m != nullptr && m->lastContactPeriod != -1 && period - m->lastContactPeriod < 3) return true;
-    }
-    return false;
-}
-
-bool AIGroup::AnyMemberKnown() const {
-    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {
-        const CommandTeam* m = members[i];
-        if (m != nullptr && ((m->flagsA & kCmdPlaced) != 0 || m->real == 0)) return true;
-    }
-    return false;
-}
-
 int AIGroup::RepresentativeClass() const {
     bool wheels = false, tracks = false;
     for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {
@@ -402,26 +378,6 @@ int BattleAI::GetTeamRole(const CommandTeam* team) const {
     if (i > 9) return 255;
     const int role = g.roles[i];
     return role >= -1 && role <= 4 ? role : 255;
-}
-
-int BattleAI::GetTeamGroupStepKind(const CommandTeam* team) const {
-    if (team == nullptr || team->side != aiSide || (aiSide != 0 && aiSide != 1)) return 2;
-    for (const AIGroup& g : sides[aiSide].groups) {
-        if (g.FindMember(team) > 9) continue;
-        switch (static_cast<uint8_t>(g.phase)) {
-            case 2: return 3;
-            case 4:
-            case 5: return 0;
-            case 6:
-            case 7: return 1;
-            case 0:
-            case 1:
-            case 3:
-            case 8: return 2;
-            default: break;  // above 8: the next group decides
-        }
-    }
-    return 2;
 }
 
 void BattleAI::UpdateGroupStepsDone() {

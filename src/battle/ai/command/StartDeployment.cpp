@@ -7,6 +7,8 @@
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/command/SectorEvaluation.h"
 #include "battle/ai/command/SectorGrid.h"
+#include "battle/ai/team/CellFireMarks.h"
+#include "battle/ai/team/Spotting.h"
 #include "battle/ai/soldier/TacticalQueries.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/TileTerrain.h"
@@ -467,4 +469,34 @@ void StartDeployment() {
             if (cell.IsCellInGrid()) SetAllCellDirectionCodes(side != 0, cell, 3);
             m->flagsA |= kCmdStartDeployed;
         }
+}
+
+// --- the command layer's start --------------------------------------------------------
+
+namespace {
+// Bits 5 and 6 of a cell's AI flags B: the side whose teams stand there
+// (0, 1, 2 both, 3 none).
+constexpr uint32_t kCellSideShift = 5;
+constexpr uint32_t kCellSideMask = 3u << kCellSideShift;
+}  // namespace
+
+void StartCommandLayer(const std::function<void()>& startDeployment) {
+    // 1. The commander's start, then the start deployment.
+    CurrentBattleAI().Init();
+    if (startDeployment) startDeployment();
+    // 2. The side present in each team's macro cell.
+    for (const auto& team : CommandTeamsOf().global) {
+        if (!team->position.IsValid()) continue;
+        CellAnalysis* a = CellAnalysisOf(team->position);
+        if (a == nullptr) continue;
+        const int side = GetCellTeamSide(team->position);
+        const uint32_t code = side == 255 ? 3u : static_cast<uint32_t>(side & 3);
+        a->aiFlagsB = (a->aiFlagsB & ~kCellSideMask) | (code << kCellSideShift);
+    }
+    // 3. The marks and the fire picture.
+    MarkAllCommandTeams(false);
+    SetCellThreatRefreshFlag(true);
+    UpdateCellFireMarks();
+    SetCellThreatRefreshFlag(true);
+    DropVisibleMarkers();
 }

@@ -14,6 +14,7 @@
 // passes of side 0, then side 1 draw nothing of their own; DrawSectorScores
 // again and the two allowance rolls again; each marker's cell choice draws
 // nothing, its creation (CreateCommandTeam) once.
+#include <functional>
 #include <string>
 
 #include "battle/map/MapPosition.h"
@@ -52,3 +53,9 @@ void ReleaseStaticSupportBonus(CommandTeam* team);
 // the team's cell.
 void DeployStaticTeam(CommandTeam* team, int side);
 void StartDeployment();
+
+// The command layer's start at battle begin: the commander's start, then
+// `startDeployment` (the placement of the static teams; may be empty), then
+// the side present in every team's macro cell, the team marks cleared, the
+// cell fire marks rebuilt and the visible markers dropped.
+void StartCommandLayer(const std::function<void()>& startDeployment);

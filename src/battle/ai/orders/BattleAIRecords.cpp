@@ -1,5 +1,6 @@
 #include "battle/ai/orders/BattleAIRecords.h"
 
+#include "battle/ai/orders/CommandOrders.h"
 #include "battle/ai/orders/SectorRecords.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/Boarding.h"
@@ -73,6 +74,53 @@ int BattleAI::GroupMissionOf(int side, int group) const {
 MapPosition BattleAI::GetGroupCentre(int side, int group) const {
     if (!ValidGroup(side, group)) return MapPosition();
     return sides[side].groups[group].centre;
+}
+
+// The records' own queries, which the order supervision and the team plans
+// ask as well as the commander.
+
+int AIGroup::FindMember(const CommandTeam* team) const {
+    if (team == nullptr) return 255;
+    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i)
+        if (members[i] == team) return i;
+    return 255;
+}
+
+bool AIGroup::AnyMemberRecentlyEngaged() const {
+    const int period = CommandLayer().commandPeriod;
+    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {
+        const CommandTeam* m = members[i];
+        if (m != nullptr && m->lastContactPeriod != -1 && period - m->lastContactPeriod < 3) return true;
+    }
+    return false;
+}
+
+bool AIGroup::AnyMemberKnown() const {
+    for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {
+        const CommandTeam* m = members[i];
+        if (m != nullptr && ((m->flagsA & kCmdPlaced) != 0 || m->real == 0)) return true;
+    }
+    return false;
+}
+
+int BattleAI::GetTeamGroupStepKind(const CommandTeam* team) const {
+    if (team == nullptr || team->side != aiSide || (aiSide != 0 && aiSide != 1)) return 2;
+    for (const AIGroup& g : sides[aiSide].groups) {
+        if (g.FindMember(team) > 9) continue;
+        switch (static_cast<uint8_t>(g.phase)) {
+            case 2: return 3;
+            case 4:
+            case 5: return 0;
+            case 6:
+            case 7: return 1;
+            case 0:
+            case 1:
+            case 3:
+            case 8: return 2;
+            default: break;  // above 8: the next group decides
+        }
+    }
+    return 2;
 }
 
 bool IsFootClass(int c) { return c < 8 || c == 17; }

@@ -228,7 +228,7 @@ bool RunDriver(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, const Vehic
             if (v.giveUp > kGiveUpLimit) {
                 v.stuckCounter = 0;
                 v.giveUp = 0;
-                OrderServices().EndTeamCurrentOrder(team, 3);
+                ::EndTeamCurrentOrder(team, 3);
             } else {
                 v.stuckCounter = 0;
                 v.driveTile = v.tile;
@@ -236,7 +236,7 @@ bool RunDriver(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, const Vehic
                 v.speed = 0;
                 v.blocked = 0;
                 ++v.giveUp;
-                OrderServices().EndTeamCurrentOrder(team, 14);
+                ::EndTeamCurrentOrder(team, 14);
             }
         }
     } else if (v.plannedFacing == v.mount[0].facing) {
@@ -257,7 +257,7 @@ bool RunDriver(BattleSoldier& s, BattleTeam& team, BattleVehicle& v, const Vehic
         if (IsVehicleOnlyTeam(team) && IsMoveKind(team.currentOrder.kind) &&
             v.plannedSerial != team.orderedCommand.serial) {
             TeamRadioMessage(team, BattleText{kBlockedRadio, {}}, 3, 32);
-            OrderServices().EndTeamCurrentOrder(team, 3);
+            ::EndTeamCurrentOrder(team, 3);
         }
         v.plannedSerial = team.orderedCommand.serial;
         return false;

@@ -110,7 +110,7 @@ void RunCaptiveBody(BattleSoldier& s, BattleTeam& team) {
     if (captor != -1 && (team.orderedCommand.kind != kCommandLedOff || length == 0 || routeDone)) {
         // c. Led off toward the captor's deployment area.
         const int centre = DeploymentCentreTile(enemy);
-        if (centre != -1) OrderServices().RouteTeamToTile(team, centre);
+        if (centre != -1) ::RouteTeamToTile(team, centre);
         team.orderedCommand.kind = kCommandLedOff;
         SetTeamMembersCaptor(team, captor);
         DestinationFromRoute(team);
@@ -118,7 +118,7 @@ void RunCaptiveBody(BattleSoldier& s, BattleTeam& team) {
     } else if (captor == -1 && (team.orderedCommand.kind == kCommandLedOff || routeDone)) {
         // d. Freed, or at the route's end: home to the own deployment area.
         const int centre = DeploymentCentreTile(own);
-        if (centre != -1) OrderServices().RouteTeamToTile(team, centre);
+        if (centre != -1) ::RouteTeamToTile(team, centre);
         team.orderedCommand.kind = kCommandFlee;
         SetTeamMembersCaptor(team, -1);
         DestinationFromRoute(team);
@@ -314,12 +314,12 @@ bool RetreatToOwnEdge(BattleSoldier& s) {
     }
     // 2. Its command order ends.
     if (team->commandTeam != nullptr && GetCommandTeamCurrentOrder(team->commandTeam) != nullptr)
-        OrderServices().EndTeamCurrentOrder(*team, 5);
+        ::EndTeamCurrentOrder(*team, 5);
     // 3. The flight route to the own deployment area.
     if ((team->flags & kTeamFlightPlanned) == 0) {
         const int centre = DeploymentCentreTile(s.side);
         if (centre != -1) {
-            OrderServices().RouteTeamToTile(*team, centre);
+            ::RouteTeamToTile(*team, centre);
             team->destTile = static_cast<int16_t>(centre);
         }
         team->flags |= kTeamFlightPlanned;

@@ -21,11 +21,6 @@
 
 namespace {
 
-// Bits 5 and 6 of a cell's AI flags B: the side whose teams stand there
-// (0, 1, 2 both, 3 none).
-constexpr uint32_t kCellSideShift = 5;
-constexpr uint32_t kCellSideMask = 3u << kCellSideShift;
-
 int TeamMobilityClass(const CommandTeam* team) {
     if (team->mobilityClass >= 0 && team->mobilityClass <= 5) return team->mobilityClass;
     return GetMobilityClass(team->commandClass);
@@ -238,23 +233,3 @@ std::unique_ptr<CommandOrderRecord> BuildRouteChain(CommandTeam* team) {
     return head;
 }
 
-void StartCommandLayer(const std::function<void()>& startDeployment) {
-    // 1. The commander's start, then the start deployment.
-    CurrentBattleAI().Init();
-    if (startDeployment) startDeployment();
-    // 2. The side present in each team's macro cell.
-    for (const auto& team : CommandTeamsOf().global) {
-        if (!team->position.IsValid()) continue;
-        CellAnalysis* a = CellAnalysisOf(team->position);
-        if (a == nullptr) continue;
-        const int side = GetCellTeamSide(team->position);
-        const uint32_t code = side == 255 ? 3u : static_cast<uint32_t>(side & 3);
-        a->aiFlagsB = (a->aiFlagsB & ~kCellSideMask) | (code << kCellSideShift);
-    }
-    // 3. The marks and the fire picture.
-    MarkAllCommandTeams(false);
-    SetCellThreatRefreshFlag(true);
-    UpdateCellFireMarks();
-    SetCellThreatRefreshFlag(true);
-    DropVisibleMarkers();
-}

@@ -2,8 +2,7 @@
 // The stages of a move order (types 2 and 3), run one per call by the
 // command tick: a route record over macro cells, a path search over tile
 // elements, and from the path a chain of route steps (type 1) with their
-// facings, step marks and cumulative durations. Also the command layer's
-// start at battle begin.
+// facings, step marks and cumulative durations.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,8 +47,3 @@ CellBitset FullCellMaskForTeam(CommandTeam* team, const MapPosition& goal);
 // The team's path planner; made when the team has none yet.
 PathPlanner* TeamPathPlanner(CommandTeam* team);
 
-// The command layer's start at battle begin: the commander's start, then
-// `startDeployment` (the placement of the static teams; may be empty), then
-// the side present in every team's macro cell, the team marks cleared, the
-// cell fire marks rebuilt and the visible markers dropped.
-void StartCommandLayer(const std::function<void()>& startDeployment);

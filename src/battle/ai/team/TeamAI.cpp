@@ -31,7 +31,7 @@ int DistanceTo(const BattleTeam& team, int tile, int element) {
     return GetElementDistance(team.tile, ElementOrCentre(team.element), tile, ElementOrCentre(element), false);
 }
 
-void EndOrder(BattleTeam& team, int reason) { OrderServices().EndTeamCurrentOrder(team, reason); }
+void EndOrder(BattleTeam& team, int reason) { ::EndTeamCurrentOrder(team, reason); }
 
 void Radio(const BattleTeam& team, int id, int priority, int cue) {
     TeamRadioMessage(team, BattleText{id, {}}, priority, cue);

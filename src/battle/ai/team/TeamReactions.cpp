@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/soldier/PositionEvaluation.h"
 #include "battle/ai/soldier/SoldierMorale.h"
 #include "battle/ai/soldier/TacticalQueries.h"
@@ -20,8 +21,11 @@
 
 namespace {
 
-ScenarioSideFlags LeastSideFlags(const GameState*, int) { return {}; }
-ScenarioSideFlagsReader gSideFlags = LeastSideFlags;
+ScenarioSideFlags gScenarioSideFlags;
+
+// The scenario's per-side flags; false for a side other than 0 or 1.
+bool ScenarioMoraleFixed(int side) { return (side == 0 || side == 1) && gScenarioSideFlags.moraleFixed[side]; }
+bool ScenarioSeesAll(int side) { return (side == 0 || side == 1) && gScenarioSideFlags.seeAll[side]; }
 
 bool InMask(int mask, int d) { return d >= 0 && d <= 7 && (mask & (1 << d)) != 0; }
 // The bit of an octant; none for 8, 255 or any other value.
@@ -40,7 +44,7 @@ int DistanceTo(const BattleTeam& team, int tile, int element, bool withHeight) {
     return GetElementDistance(team.tile, ElementOrCentre(team.element), tile, ElementOrCentre(element), withHeight);
 }
 
-void EndOrder(BattleTeam& team, int reason) { OrderServices().EndTeamCurrentOrder(team, reason); }
+void EndOrder(BattleTeam& team, int reason) { ::EndTeamCurrentOrder(team, reason); }
 
 void Radio(const BattleTeam& team, int id, int priority, int cue) {
     TeamRadioMessage(team, BattleText{id, {}}, priority, cue);
@@ -83,14 +87,7 @@ bool Urgency(const BattleTeam& team, int* w) {
 
 }  // namespace
 
-void InstallScenarioSideFlagsReader(ScenarioSideFlagsReader reader) {
-    gSideFlags = reader != nullptr ? reader : LeastSideFlags;
-}
-
-ScenarioSideFlags ReadScenarioSideFlags(const GameState* gs, int side) {
-    if (side != 0 && side != 1) return {};
-    return gSideFlags(gs, side);
-}
+ScenarioSideFlags& BattleScenarioSideFlags() { return gScenarioSideFlags; }
 
 void SetTeamAIOrder(BattleTeam& team, int kind, int tile, int element, bool keepRoute) {
     TeamOrder& ai = team.aiOrder;
@@ -131,8 +128,8 @@ bool RouteCrossesThreat(const BattleTeam& team) {
     return false;
 }
 
-bool HoldsNerve(const GameState* gs, const BattleTeam& team) {
-    if (ReadScenarioSideFlags(gs, team.side).moraleFixed) return true;
+bool HoldsNerve(const GameState* /*gs*/, const BattleTeam& team) {
+    if (ScenarioMoraleFixed(team.side)) return true;
     const int roll = COM_RollDice();  // draw: the team's nerve
     const int threat = CellThreat(team);
     const int d = (team.commandInForce * 60 / 2 + team.teamMorale + team.averageExperience - 2 * threat) / 3;
@@ -233,7 +230,7 @@ bool ReactToEnemies(const GameState* gs, BattleTeam& team) {
                         const BattleTeam* target =
                             issued.kind == 14 ? FindTeam(issued.targetSide, issued.targetTeam) : nullptr;
                         const bool seeAll =
-                            CurrentBattleUnits().battle.revealAll || ReadScenarioSideFlags(gs, side).seeAll;
+                            CurrentBattleUnits().battle.revealAll || ScenarioSeesAll(side);
                         if (target != nullptr && target->spotted == 0 && !seeAll) {
                             EndOrder(team, 8);
                             ReactionOrder(team, 11, issued.tile, issued.element);

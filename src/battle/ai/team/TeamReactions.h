@@ -26,18 +26,16 @@
 
 class GameState;
 
-// The scenario's per-side flags the reactions read: its morale fixed (its
-// teams always hold their nerve) and its teams keeping up fire at targets
-// they lost sight of. The game state holds no such flags yet; until it does
-// the reader answers false for both. Tests install their own reader.
+// The scenario's per-side flags the reactions read: the side's morale fixed
+// (its teams always hold their nerve) and its teams keeping up fire at
+// targets they lost sight of (see-all). No scenario record carries them yet,
+// so they stay false in play; tests set them here.
 struct ScenarioSideFlags {
-    bool moraleFixed = false;
-    bool seeAll = false;
+    bool moraleFixed[2] = {false, false};
+    bool seeAll[2] = {false, false};
 };
-using ScenarioSideFlagsReader = ScenarioSideFlags (*)(const GameState* gs, int side);
-// Null puts the least reader (both false) back.
-void InstallScenarioSideFlagsReader(ScenarioSideFlagsReader reader);
-ScenarioSideFlags ReadScenarioSideFlags(const GameState* gs, int side);
+ScenarioSideFlags& BattleScenarioSideFlags();
+
 
 // The AI order becomes kind at (tile, element): serial + 1, target none, AI
 // flag 0; unless the kind is 14 or 7 the destination becomes the tile and

@@ -323,12 +323,6 @@ void FacingKey(uint32_t key) {
 
 void FacingForcedEnd() { EndFacingDrag(0, nullptr); }
 
-void StartSupportMode(int mode) {
-    if (mode == kPointerAirTarget) BeginAirStrikeTarget();
-    else if (mode == kPointerMortarTarget) BeginMortarTarget();
-    else if (mode == kPointerArtilleryTarget) BeginArtilleryTarget();
-}
-
 void BeginSupportTarget(int mode) {
     PointerState& p = P();
     if (p.mode != kPointerNone) return;
@@ -429,8 +423,6 @@ void InstallTargetModes() {
     support.release = SupportRelease;
     for (int mode : {kPointerAirTarget, kPointerMortarTarget, kPointerArtilleryTarget})
         InstallPointerModeHandlers(mode, support);
-
-    InstallSupportTargetModeStarter(StartSupportMode);
 }
 
 // --- order targets --------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../BattleFixture.h"
+#include "../OrderEndProbe.h"
 #include "battle/ai/soldier/CrewAI.h"
 #include "battle/ai/soldier/SoldierAI.h"
 #include "battle/ai/soldier/WeaponChoice.h"
@@ -84,7 +85,6 @@ struct CrewWorld {
         Team().destTile = static_cast<int16_t>(TileOfElement(21 + dx, 21 + dy));
         Team().destElement = static_cast<uint8_t>(ElementOf(21 + dx, 21 + dy));
     }
-    int Ends(int reason) const { return f.hooks.Count("order.end 0/0 reason " + std::to_string(reason)); }
 };
 
 // The vehicle's footprint (3 x 3 elements round (x, y)).
@@ -351,6 +351,9 @@ TEST(CrewAITest, ABoxedInTankEndsItsOrderWithReason14ThenGivesUpWithReason3) {
     // stuck counter after probe 4 and once more in the driver's step: 2, 4,
     // then 6 > 5 ends the order with reason 14 and raises the give-up
     // counter; with the give-up counter above 2 the order ends with reason 3.
+    // Under a move order driven along its route, reason 14 (code 10) drops
+    // the route step and has the move planned again; reason 3 (code 1)
+    // cancels the move (code 2).
     std::vector<std::pair<int, int>> ground;
     AddFootprint(&ground, 21, 21);
     CrewWorld w(battletest::kTTank, &ground);
@@ -358,6 +361,7 @@ TEST(CrewAITest, ABoxedInTankEndsItsOrderWithReason14ThenGivesUpWithReason3) {
     BattleSoldier* driver = w.Crewman(1);
     ASSERT_NE(driver, nullptr);
     BattleVehicle& v = w.Vehicle();
+    ordertest::OrderEndProbe order(w.Team());
     struct Expect {
         int stuck, giveUp, ends14, ends3;
     };
@@ -371,10 +375,12 @@ TEST(CrewAITest, ABoxedInTankEndsItsOrderWithReason14ThenGivesUpWithReason3) {
     for (const Expect& e : seq) {
         ++call;
         EXPECT_FALSE(ChooseCrewAction(*driver)) << call;
+        order.Collect();
         EXPECT_EQ(v.stuckCounter, e.stuck) << call;
         EXPECT_EQ(v.giveUp, e.giveUp) << call;
-        EXPECT_EQ(w.Ends(14), e.ends14) << call;
-        EXPECT_EQ(w.Ends(3), e.ends3) << call;
+        EXPECT_EQ(order.Count("replanned"), e.ends14) << call;
+        EXPECT_EQ(order.Count("cancelled 2"), e.ends3) << call;
+        EXPECT_EQ(order.Total(), e.ends14 + e.ends3) << call;
         EXPECT_EQ(v.plannedFacing, -1) << call;
     }
     // A give-up leaves the drive target at the vehicle's own place until the
@@ -411,13 +417,16 @@ TEST(CrewAITest, ASearchTowardAnOpenDetourCountsTwice) {
     EXPECT_FALSE(ccw);
     BattleSoldier* driver = w.Crewman(1);
     ASSERT_NE(driver, nullptr);
+    ordertest::OrderEndProbe order(w.Team());
     const int stuck[] = {3, 5, 0};
     for (int call = 0; call < 3; ++call) {
         EXPECT_FALSE(ChooseCrewAction(*driver)) << call;
+        order.Collect();
         EXPECT_EQ(v.stuckCounter, stuck[call]) << call;
     }
     EXPECT_EQ(v.giveUp, 1);
-    EXPECT_EQ(w.Ends(14), 1);
+    EXPECT_EQ(order.Count("replanned"), 1);  // reason 14
+    EXPECT_EQ(order.Total(), 1);
 }
 
 TEST(CrewAITest, ABlockedCrewInsideVehicleReportsOncePerOrderedCommand) {
@@ -428,13 +437,17 @@ TEST(CrewAITest, ABlockedCrewInsideVehicleReportsOncePerOrderedCommand) {
     w.Team().currentOrder.kind = 13;
     w.Team().orderedCommand.serial = 7;
     BattleSoldier* driver = w.Crewman(1);
+    // The move ends with reason 3: cancelled (code 2).
+    ordertest::OrderEndProbe order(w.Team());
     EXPECT_FALSE(ChooseCrewAction(*driver));
+    order.Collect();
     EXPECT_EQ(w.f.hooks.Count("radio 0/0 channel 3 cue 32 #28766"), 1);
-    EXPECT_EQ(w.Ends(3), 1);
+    EXPECT_EQ(order.Count("cancelled 2"), 1);
     EXPECT_EQ(w.Vehicle().plannedSerial, 7u);
     EXPECT_FALSE(ChooseCrewAction(*driver));
+    order.Collect();
     EXPECT_EQ(w.f.hooks.Count("radio "), 1);
-    EXPECT_EQ(w.Ends(3), 1);
+    EXPECT_EQ(order.Total(), 1);
 }
 
 // --- laying the guns ------------------------------------------------------------------------

@@ -30,23 +30,6 @@ using battletest::BattleFixture;
 constexpr int W = 12;
 int Tile(int x, int y) { return y * W + x; }
 
-// The flight and prisoner routes, recorded as (side, team, tile): as the
-// command layer fills a planned route, waypoint 0 the team's own place and
-// the members at index 1; here one leg, to the tile asked (element 5).
-class RouteRecorder : public UnitOrderServices {
-public:
-    std::vector<std::array<int, 3>> routes;
-    void RouteTeamToTile(BattleTeam& team, int tile) override {
-        routes.push_back({team.side, team.id, tile});
-        team.waypointCount = 2;
-        team.waypointIndex = 0;
-        team.waypoints[0] = {team.tile, team.element, 0};
-        team.waypoints[1] = {static_cast<int16_t>(tile), 5, 0};
-        for (int k = 0; k < kMemberSlots; ++k)
-            if (BattleSoldier* m = MemberAt(team, k)) m->waypointIndex = 1;
-    }
-};
-
 // Side 0: engineers (4 men) at (2, 2) and a rifle squad (5 men) at (6, 2);
 // side 1: a rifle squad at (2, 9). Deployment rectangles: side 0 columns
 // 1..4, rows 2..7 (centre (2, 4)); side 1 columns 7..10, rows 8..11
@@ -65,11 +48,7 @@ struct MoraleWorld {
         f.SetDeployRectangle(0, 1, 4, 2, 7);
         f.SetDeployRectangle(1, 7, 10, 8, 11);
         ResetContactGrid();
-        UnitHookSet hooks;
-        hooks.orders = &recorder;
-        InstallUnitHooks(hooks);
     }
-    RouteRecorder recorder;
     BattleTeam& Engineers() { return f.Team(0, 0); }
     BattleTeam& Squad() { return f.Team(0, 1); }
     BattleTeam& Enemy() { return f.Team(1, 0); }
@@ -77,12 +56,16 @@ struct MoraleWorld {
         RemoveTeamFromMap(team);
         PlaceTeamAt(&team, tile, 5, false);
     }
-    // The routes planned for the team to the tile.
-    int Routes(const BattleTeam& team, int tile) const {
-        int n = 0;
-        for (const auto& r : recorder.routes)
-            if (r[0] == team.side && r[1] == team.id && r[2] == tile) ++n;
-        return n;
+    // The flight and prisoner routes are the command layer's
+    // (RouteTeamToTile): with no route planner installed one leg straight to
+    // the tile asked, waypoint 0 the team's own place. RoutedTo gives the
+    // tile of such a route, -1 when the team has none (or its waypoint 0 was
+    // marked since with MarkRoute, a tile no team stands on).
+    static constexpr int kMark = 11 * W + 11;
+    static void MarkRoute(BattleTeam& team) { team.waypoints[0].tile = kMark; }
+    static int RoutedTo(const BattleTeam& team) {
+        if (team.waypoints[0].tile == kMark || team.waypoints[0].tile != team.tile || team.waypointCount != 1) return -1;
+        return team.waypoints[1].tile;
     }
 };
 
@@ -112,12 +95,13 @@ TEST(SoldierMoraleTest, AFleeingSoldierSplitsOffAndRunsForTheDeploymentCentre) {
     EXPECT_EQ(team.memberCount, 3);
     EXPECT_NE(alone->flags & kTeamFlightPlanned, 0u);
     EXPECT_EQ(alone->destTile, Tile(2, 4));
-    EXPECT_EQ(w.Routes(*alone, Tile(2, 4)), 1);
+    EXPECT_EQ(w.RoutedTo(*alone), Tile(2, 4));
     EXPECT_EQ(s.moveState, 2);
     EXPECT_EQ(s.suppression, 1);
     // A planned flight is not planned again.
+    w.MarkRoute(*alone);
     RetreatToOwnEdge(s);
-    EXPECT_EQ(static_cast<int>(w.recorder.routes.size()), 1);
+    EXPECT_EQ(w.RoutedTo(*alone), -1);
 }
 
 // The route as the command layer fills it: waypoint 0 the team's place,
@@ -137,6 +121,7 @@ TEST(SoldierMoraleTest, AFleerHeadsForTheLastPointOfItsRoute) {
         const std::vector<RouteStep> route = {{Tile(4, 3), 5}, {Tile(2, 4), 5}};
         FillTeamRoute(team, Tile(2, 4), c.found, route);
         ASSERT_EQ(team.waypointCount, c.found ? 2 : 1);
+        w.MarkRoute(team);
         team.flags |= kTeamFlightPlanned;
         team.destTile = static_cast<int16_t>(Tile(2, 4));
         BattleSoldier& s = w.f.Member(0, 1, 1);
@@ -146,7 +131,8 @@ TEST(SoldierMoraleTest, AFleerHeadsForTheLastPointOfItsRoute) {
         EXPECT_EQ(s.stepTargetTile, Tile(2, 4)) << "route found " << c.found;
         EXPECT_EQ(s.stepTargetElement, 5);
         EXPECT_NE(team.flags & kTeamFlightPlanned, 0u);  // not planned again
-        EXPECT_EQ(w.recorder.routes.size(), 0u);
+        EXPECT_EQ(team.waypoints[0].tile, MoraleWorld::kMark);
+        EXPECT_EQ(team.waypointCount, c.found ? 2 : 1);
     }
 }
 
@@ -159,7 +145,7 @@ TEST(SoldierMoraleTest, ATeamFleeingAsAWholeDoesNotSplit) {
     RetreatToOwnEdge(s);
     EXPECT_EQ(SoldierTeam(s), &team);
     EXPECT_EQ(team.memberCount, 4);
-    EXPECT_EQ(w.Routes(team, Tile(2, 4)), 1);
+    EXPECT_EQ(w.RoutedTo(team), Tile(2, 4));
 }
 
 TEST(SoldierMoraleTest, AFleerDropsWeaponsWhileThreeTimesItsLoadExceedsItsCondition) {
@@ -266,13 +252,15 @@ TEST(SoldierMoraleTest, PrisonersWalkStandingAtAverageSpeedShowingSurrender) {
     // suppression 3 or more at MOVE_SLOW whatever was asked.
     EXPECT_EQ(s.slots[kBodySlot].code, SOL_ACT_MOVE_SLOW);
     EXPECT_EQ(team.status, kTeamSurrendered);
-    EXPECT_EQ(static_cast<int>(w.recorder.routes.size()), 0);
+    // The column keeps its route.
+    EXPECT_EQ(team.waypointCount, 2);
+    EXPECT_EQ(team.waypoints[0].tile, Tile(6, 8));
     EXPECT_TRUE(RunCaptiveBehaviour(s, kWeaponActionSlot));
     EXPECT_EQ(s.slots[kWeaponActionSlot].code, SOL_ACT_SURRENDER);
     // At the route's end the column is routed on to the captor's deployment centre.
     s.waypointIndex = 2;
     RunCaptiveBehaviour(s, kBodySlot);
-    EXPECT_EQ(w.Routes(team, Tile(8, 9)), 1);
+    EXPECT_EQ(w.RoutedTo(team), Tile(8, 9));
     EXPECT_EQ(team.orderedCommand.kind, kCommandLedOff);
     EXPECT_EQ(s.stepDistance, 9999);
 }
@@ -286,7 +274,7 @@ TEST(SoldierMoraleTest, APrisonerWhoseCaptorIsFarIsFreedByAnOwnTeamWithin20AndRu
     EXPECT_TRUE(RunCaptiveBehaviour(s, kBodySlot));
     EXPECT_EQ(s.lastTargetTeam, -1);
     EXPECT_EQ(team.orderedCommand.kind, kCommandFlee);
-    EXPECT_EQ(w.Routes(team, Tile(2, 4)), 1);
+    EXPECT_EQ(w.RoutedTo(team), Tile(2, 4));
     EXPECT_EQ(s.moraleState, 1);
     EXPECT_EQ(s.posture, 2);
     EXPECT_NE(team.status, kTeamSurrendered);
@@ -319,7 +307,7 @@ TEST(SoldierMoraleTest, ASurrenderedTeamInACellItsSideHoldsIsNeverClaimed) {
         } else {
             EXPECT_EQ(s.lastTargetTeam, w.Enemy().id);
             EXPECT_EQ(team.orderedCommand.kind, kCommandLedOff);
-            EXPECT_EQ(w.Routes(team, Tile(8, 9)), 1);
+            EXPECT_EQ(w.RoutedTo(team), Tile(8, 9));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../OrderWorld.h"
+#include "battle/ai/command/StartDeployment.h"
 #include "battle/ai/team/CellFireMarks.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/ai/routing/PathPlanner.h"

@@ -5,9 +5,12 @@
 // targets, riding, the refusal messages of a forced fire order).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../../BattleFixture.h"
+#include "../OrderEndProbe.h"
 #include "../../sim/DrawSeeds.h"
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/team/TeamAI.h"
@@ -36,13 +39,6 @@ using battletest::SeedWhere;
 constexpr int W = 12;
 int Tile(int x, int y) { return y * W + x; }
 
-bool gMoraleFixed[2] = {false, false};
-ScenarioSideFlags TestSideFlags(const GameState*, int side) {
-    ScenarioSideFlags f;
-    f.moraleFixed = gMoraleFixed[side & 1];
-    return f;
-}
-
 // The firefight map. Side 0: a rifle squad at (3, 5), a half-track at (6, 2)
 // and a tank at (9, 2); side 1: a rifle squad at (3, 9), 32 half-elements
 // south of side 0's squad, and a tank at (10, 10), not spotted. Deployment over, the enemy squad spotted, the
@@ -67,11 +63,8 @@ struct TeamWorld {
         f.Team(1, 0).spotted = 1;
         EXPECT_EQ(ResetContactGrid(), 1);
         RefreshContacts();
-        gMoraleFixed[0] = gMoraleFixed[1] = false;
-        InstallScenarioSideFlagsReader(TestSideFlags);
         f.hooks.log.clear();
     }
-    ~TeamWorld() { InstallScenarioSideFlagsReader(nullptr); }
     void RefreshContacts() {
         for (int t = 0; t < TeamsInUse(0); ++t) UpdateContactRow(t, 0);
         for (int t = 0; t < TeamsInUse(1); ++t) UpdateContactRow(t, 1);
@@ -89,11 +82,49 @@ struct TeamWorld {
                 for (int16_t& w : s->weapons) w = -1;
     }
     int Radio(const std::string& rest) const { return f.hooks.Count("radio " + rest); }
-    int Ends(const BattleTeam& t, int reason) const {
-        return f.hooks.Count("order.end " + std::to_string(t.side) + "/" + std::to_string(t.id) + " reason " +
-                             std::to_string(reason));
+    // The team's order comes from a real command team: a player's move
+    // driven along its route step (OrderEndProbe), which the AI's end of the
+    // order (EndTeamCurrentOrder) finishes by the reason's code.
+    std::vector<std::unique_ptr<ordertest::OrderEndProbe>> probes;
+    ~TeamWorld() {
+        while (!probes.empty()) probes.pop_back();
     }
-    int AllEnds() const { return f.hooks.Count("order.end "); }
+    ordertest::OrderEndProbe& Bind(BattleTeam& t) {
+        probes.push_back(std::make_unique<ordertest::OrderEndProbe>(t));
+        return *probes.back();
+    }
+    // The ends of the bound team's order by their reason, read from the chain it left.
+    int Ends(const BattleTeam& t, int reason) {
+        for (auto& p : probes) {
+            if (p->Team()->battleTeam != &t) continue;
+            p->Collect();
+            return p->Count(EndOf(reason));
+        }
+        ADD_FAILURE() << "no order bound to team " << t.side << "/" << t.id;
+        return -1;
+    }
+    int AllEnds() {
+        int n = 0;
+        for (auto& p : probes) {
+            p->Collect();
+            n += p->Total();
+        }
+        return n;
+    }
+    // What each end reason leaves of the move and its step (EndReasonCode,
+    // then the step's finishing table): reasons 4 (code 13) and 9 (code 18)
+    // finish the step and keep the move; the others cancel the move with
+    // their code.
+    static std::string EndOf(int reason) {
+        switch (reason) {
+            case 2: return "cancelled 4";
+            case 3: return "cancelled 2";
+            case 5: return "cancelled 15";
+            case 15: return "cancelled 27";
+            case 16: return "cancelled 28";
+            default: return "step done";
+        }
+    }
 };
 
 TEST(TeamAITest, InstalledTheUnitSliceRunsTheTeamAI) {
@@ -158,9 +189,9 @@ TEST(TeamAITest, HoldsNerveDrawsThenAnswersFalseAtCellThreat20OrLess) {
     ASSERT_NE(cell, nullptr);
 
     // A fixed-morale side holds without a draw.
-    gMoraleFixed[0] = true;
+    BattleScenarioSideFlags().moraleFixed[0] = true;
     EXPECT_EQ(DrawsOf([&] { EXPECT_TRUE(HoldsNerve(nullptr, t)); }), 0u);
-    gMoraleFixed[0] = false;
+    BattleScenarioSideFlags().moraleFixed[0] = false;
 
     // Threat 20: the roll is drawn (two draws), and even the lowest roll gives false.
     cell->threat[0] = 20;
@@ -185,6 +216,7 @@ TEST(TeamAITest, ObeyNeverReacts) {
     t.contactState = 1;
     SetTeamSuppressionLevel(&t, 3);
     w.f.state.obey[0] = 1;
+    w.Bind(t);
     const uint64_t draws = DrawsOf([&] { RunTeamAI(nullptr, t); });
     EXPECT_EQ(draws, 0u);
     EXPECT_EQ(TeamSuppressionLevel(t), 0);
@@ -207,6 +239,7 @@ TEST(TeamAITest, AnExhaustedTeamUnderAFastMoveHaltsOnceWith28007) {
     w.RefreshContacts();
     t.alert = 1;
     t.flags |= kTeamReplan;
+    w.Bind(t);
     // 340 is not yet exhausted.
     t.averageFatigue = 340;
     RunTeamAI(nullptr, t);
@@ -225,7 +258,11 @@ TEST(TeamAITest, AnExhaustedTeamUnderAFastMoveHaltsOnceWith28007) {
     EXPECT_EQ(TeamSuppressionLevel(t), 1);
     EXPECT_EQ(t.orderedCommand.kind, 1);
     EXPECT_EQ(t.orderedCommand.tile, Tile(3, 5));
-    // Again while exhausted: the order ends again, but the message is not repeated.
+    // The end stopped the team: its issued order is no longer the fast move.
+    EXPECT_NE(t.currentOrder.kind, 15);
+    // Under the fast move again, the halt's AI order still standing, and
+    // still exhausted: the order ends again, but the message is not repeated.
+    t.currentOrder.kind = 15;
     t.flags |= kTeamReplan;
     RunTeamAI(nullptr, t);
     EXPECT_EQ(w.Ends(t, 4), 2);
@@ -239,6 +276,7 @@ TEST(TeamAITest, AFootTeamFiredUponInTheOpenWithdrawsInABuildingItStays) {
     t.alert = 1;
     t.contactState = 1;
     ASSERT_EQ(GetTileBuildingCode(t.tile, t.element), 0);
+    w.Bind(t);
     EXPECT_TRUE(ReactToEnemies(nullptr, t));
     EXPECT_EQ(w.Ends(t, 5), 1);
     EXPECT_EQ(TeamSuppressionLevel(t), 5);
@@ -265,6 +303,7 @@ TEST(TeamAITest, AFootTeamFiredUponInTheOpenWithdrawsInABuildingItStays) {
     h.alert = 1;
     h.contactState = 1;
     const uint32_t serial = h.aiOrder.serial;
+    b.Bind(h);
     EXPECT_FALSE(ReactToEnemies(nullptr, h));
     EXPECT_EQ(h.aiOrder.serial, serial);
     EXPECT_EQ(b.AllEnds(), 0);
@@ -383,10 +422,10 @@ TEST(TeamAITest, RidingEndsWithReason15ForAMovingCarrierAnd16WithoutRoom) {
     BattleTeam& tank = w.f.Team(0, 2);
     CommandTeam carrierCommand;
     carrierCommand.battleTeam = &carrier;
-    CommandOrder order;
-    order.targetTeam = &carrierCommand;
-    t.boundOrder = &order;
     IssueTeamOrder(t, 19, carrier.tile, carrier.element, nullptr, false, false);
+    // The route step bound to the team names the carrier.
+    ordertest::OrderEndProbe& order = w.Bind(t);
+    order.SetTarget(&carrierCommand);
     TeamVehicle(carrier)->speed = 6;
     EXPECT_FALSE(RunTeamAI(nullptr, t));
     EXPECT_EQ(w.Ends(t, 15), 1);
@@ -404,11 +443,10 @@ TEST(TeamAITest, RidingEndsWithReason15ForAMovingCarrierAnd16WithoutRoom) {
     IssueTeamOrder(t, 19, tank.tile, tank.element, nullptr, false, false);
     RunTeamAI(nullptr, t);
     EXPECT_EQ(w.Ends(t, 16), 1);
-    order.targetTeam = nullptr;
+    order.SetTarget(nullptr);
     IssueTeamOrder(t, 19, tank.tile, tank.element, nullptr, false, false);
     RunTeamAI(nullptr, t);
     EXPECT_EQ(w.Ends(t, 15), 2);
-    t.boundOrder = nullptr;
 }
 
 TEST(TeamAITest, AForcedFireOrderWithoutFirepowerAtThatRangeRepeats28005) {
@@ -426,13 +464,15 @@ TEST(TeamAITest, AForcedFireOrderWithoutFirepowerAtThatRangeRepeats28005) {
     const int target = 5 * 60 + 56;  // 54 tiles east (432), open ground beyond the rifles' reach
     IssueTeamOrder(t, 14, target, 5, nullptr, true, false);
     f.hooks.log.clear();
+    ordertest::OrderEndProbe order(t);
     for (int run = 1; run <= 3; ++run) {
         t.flags &= ~kTeamReplan;
         RunTeamAI(nullptr, t);
         EXPECT_EQ(t.orderedCommand.kind, 14);
         EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 25 #28005"), run);
     }
-    EXPECT_EQ(f.hooks.Count("order.end "), 0);
+    order.Collect();
+    EXPECT_EQ(order.Total(), 0);
     // Not forced: no refusal.
     IssueTeamOrder(t, 14, target, 5, nullptr, false, false);
     RunTeamAI(nullptr, t);
@@ -444,7 +484,9 @@ TEST(TeamAITest, AForcedFireOrderWithoutFirepowerAtThatRangeRepeats28005) {
     IssueTeamOrder(t, 14, target, 5, nullptr, true, false);
     RunTeamAI(nullptr, t);
     EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 24 #28004"), 1);
-    EXPECT_EQ(f.hooks.Count("order.end 0/0 reason 9"), 1);
+    order.Collect();
+    EXPECT_EQ(order.Count(TeamWorld::EndOf(9)), 1);
+    EXPECT_EQ(order.Total(), 1);
     EXPECT_EQ(f.hooks.Count("radio 0/0 channel 4 cue 25 #28005"), 3);
 }
 
@@ -461,6 +503,7 @@ TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
         ASSERT_EQ(t.orderedCommand.kind, 13);
         t.alert = 0;
         t.threatenedDirections = 0x10;  // from the south
+        w.Bind(t);
         EXPECT_TRUE(ReactToEnemies(nullptr, t));
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 4 #28761"), 1);
         EXPECT_EQ(w.Ends(t, 2), 1);
@@ -478,6 +521,7 @@ TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
         w.Enemy().spotted = 0;  // no enemy in reach
         w.RefreshContacts();
         const uint32_t serial = t.aiOrder.serial;
+        w.Bind(t);
         EXPECT_TRUE(ReactToEnemies(nullptr, t));
         EXPECT_EQ(t.aiOrder.kind, 14);
         EXPECT_EQ(t.aiOrder.serial, serial);
@@ -502,6 +546,7 @@ TEST(TeamAITest, ReactionMessagesCarryTheirPrioritiesAndCues) {
         t.alert = 0;
         t.contactState = 1;
         t.orderedCommand.kind = 11;
+        w.Bind(t);
         EXPECT_FALSE(ReactToEnemies(nullptr, t));
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 7 #28838"), 1);
         EXPECT_EQ(w.AllEnds(), 0);
@@ -608,6 +653,7 @@ TEST(TeamAITest, AReactingTeamStandsUnlessItsRouteWithdrawsSafely) {
     t.aiOrder.tile = Tile(4, 4);
     t.waypointCount = 0;
     const uint32_t serial = t.aiOrder.serial;
+    w.Bind(t);
     EXPECT_TRUE(ReactToEnemies(nullptr, t));
     EXPECT_EQ(w.Ends(t, 5), 1);
     EXPECT_EQ(t.aiOrder.kind, 11);
@@ -654,6 +700,7 @@ TEST(TeamAITest, AFreshHitOnASneakingTankStopsItOnce) {
     tank.spottedDirections = 0x10;  // the enemy south, where it heads
     tank.threatened = 1;
     tank.alertKept = 0;
+    w.Bind(tank);
     EXPECT_TRUE(ReactToEnemies(nullptr, tank));
     EXPECT_EQ(tank.alertKept, 1);
     EXPECT_EQ(w.Ends(tank, 2), 1);
@@ -682,6 +729,7 @@ TEST(TeamAITest, MovingAndCalmTeamsStopWith28764) {
         t.threatenedDirections = 0x10;
         t.protectionA[4] = 300;
         t.flags |= 0x04;
+        w.Bind(t);
         EXPECT_TRUE(ReactToEnemies(nullptr, t));
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 40 #28764"), 1);
         EXPECT_EQ(w.Ends(t, 2), 1);
@@ -706,6 +754,7 @@ TEST(TeamAITest, MovingAndCalmTeamsStopWith28764) {
         t.orderedCommand.kind = 12;
         t.facing = 0;
         w.f.hooks.log.clear();
+        w.Bind(t);
         EXPECT_TRUE(ReactToEnemies(nullptr, t));
         EXPECT_EQ(w.Radio("0/0 channel 2 cue 29 #28764"), 1);
         EXPECT_EQ(w.Ends(t, 3), 1);
