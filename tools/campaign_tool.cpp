@@ -142,8 +142,11 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.campaignMapCount = 2;
         d.supportFlags[0] = 3;
         d.supportFlags[1] = 1;
-        // Each side starts at rest (entry 255) on its own home: map 0 side 0's, map 1 side 1's.
-        d.arrivals[0] = {Arrival(0, 0, 0, 255)};
+        // Each side starts at rest (entry 255) on its own home: map 0 side 0's, map 1 side 1's. Side 0's
+        // airborne troops (kind 4) land on the Mixed map's west bank on the first turn, in the edge zone
+        // toward the village (zone 6), one of the bridge's two zones: holding it keeps the bridge's charge
+        // (side 0 its holder), so the battle there offers side 0 the bridge demolition.
+        d.arrivals[0] = {Arrival(0, 0, 0, 255), Arrival(14, 1, 0, 6)};
         d.arrivals[1] = {Arrival(1, 1, 0, 255)};
         d.mapOwner[0] = 0;
         d.mapFlag[0] = 0;
@@ -310,6 +313,32 @@ int MakeScenarios(const std::string& folder) {
             return 1;
         }
         std::printf("%s and %s\n", path.c_str(), save.c_str());
+    }
+    // The operation and the campaign after their first end of turn, a battle due: side 0's first BG
+    // ordered onto side 1's home (map 1), side 1's orders the computer's. Made from the start saves
+    // with a seed of their own, so the saves above do not depend on them.
+    for (const char* file : {"River Crossing", "Hollow Crossing"}) {
+        const std::string start = std::string("DemoSaves/") + file;
+        const std::string battle = start + " Battle";
+        StrategicMap* map = GetStrategicMap();
+        if (LoadGameIntoHolder(start.c_str(), true) != 1 || map == nullptr) {
+            std::fprintf(stderr, "campaign_tool: cannot load %s\n", start.c_str());
+            return 1;
+        }
+        SetRandomSeed(1945);
+        map->BeginTurn();
+        const StrategicNode* home = map->FindNodeOfMap(0);
+        const int bg = home ? home->bg[0] : -1;
+        if (bg == -1 || !map->OrderMove(bg, 1)) {
+            std::fprintf(stderr, "campaign_tool: %s: side 0's first BG cannot move onto map 1\n", file);
+            return 1;
+        }
+        map->EndTurn();
+        if (map->PendingCount() == 0 || SaveGame(GameStateHolder::Current(), battle.c_str()) != 1) {
+            std::fprintf(stderr, "campaign_tool: cannot save %s with a battle due\n", battle.c_str());
+            return 1;
+        }
+        std::printf("%s\n", battle.c_str());
     }
     // A user scenario for the tests: the single battle under another name.
     fs::create_directories("DemoUserScenarios");

@@ -13,6 +13,8 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/DemoSaves/Village Skirmish"
   "${VARNOK_GAME_DIR}/DemoSaves/River Crossing"
   "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing"
+  "${VARNOK_GAME_DIR}/DemoSaves/River Crossing Battle"
+  "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing Battle"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-bound"
   "${VARNOK_GAME_DIR}/DemoSaves/ai-bound"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-tank"

@@ -161,8 +161,8 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 7 ends with side 1's
-// morale broken at clock 6710 (11:11), inside the limit. (The save carries
+// commanding side 1, side 0 without orders), seed 7 ends with side 0's
+// morale broken at clock 5630 (9:23), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -188,7 +188,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 6710 passes 6710", "first contact 2520"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 9 reason 28789", "end clock 5630 passes 5630", "first contact 3492"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "ToolGameScope.h"
 #include "battle/map/MapStateHash.h"
 #include "battle/sim/BattleConclusion.h"
+#include "battle/sim/BattleEnd.h"
+#include "battle/sim/BattleState.h"
 #include "battle/sim/BattleStateHash.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
@@ -25,6 +28,7 @@
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/Roster.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/StrategicLinks.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "rules/GameRandom.h"
 #include "../support/TempPath.h"
@@ -97,7 +101,7 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
     std::remove(path.c_str());
     sessionrun::RunOptions o;
     o.save = "DemoSaves/Hollow Crossing";
-    o.seed = 3;
+    o.seed = 1;
     o.untilResult = true;
     o.timeLimit = 100;
     o.autosave = path;
@@ -201,6 +205,68 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
     EXPECT_EQ(hero->battleCounters[0], 6);
     EXPECT_GT(hero->experience, marked.heroExperience);
     for (int t = 0; t < after.TeamCount(); ++t) EXPECT_EQ(after.TeamEntry(t)->value, marked.teamValue + 1) << t;
+}
+
+// The operation's battle on the Mixed map (its demo save after the first end
+// of turn, a battle due there): side 0's airborne BG holds the west bank's
+// bridge zone, so the charge stays laid, and side 0, the bridge's holder,
+// gets the demolition panel counting down from the bridge's timer (300; side
+// 1's difficulty 2 scales it by 1). Each attempt goes through the strategic
+// map's bridge: one of its two zones held, an attempt succeeds on a draw
+// below 50; a failure gives the bridge a new timer of 250..349 (a second
+// draw) and the panel its next attempt that long after; a success brings the
+// bridge down (flags 0) and ends the battle 100 clock units later with result
+// 14. Seed 4 fails once, then succeeds.
+TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
+    // The demo game with its Campaign.txt rules (the fixture resets them): the bridge is one.
+    ASSERT_TRUE(game_.Open("battle_runner_test"));
+    struct Attempt {
+        int32_t clock;
+        int flags;
+        int timer;
+        int32_t next;
+        bool operator==(const Attempt& o) const {
+            return clock == o.clock && flags == o.flags && timer == o.timer && next == o.next;
+        }
+    };
+    std::vector<Attempt> attempts;
+    BridgePanelState atStart;
+    sessionrun::RunOptions o;
+    o.save = "DemoSaves/River Crossing Battle";
+    o.seed = 4;
+    o.untilResult = true;
+    o.timeLimit = 0;
+    o.maxTicks = 3000;
+    o.afterStart = [&] { atStart = CurrentBattleState().bridgePanel; };
+    // Side 0 is the player's, without orders: the test asks as soon as the panel allows.
+    o.beforePass = [&](int32_t) {
+        const BridgePanelState& p = CurrentBattleState().bridgePanel;
+        const int32_t clock = CurrentBattleUnits().battle.clock;
+        if (p.exists == 0 || p.active == 0 || clock < p.nextAttempt || attempts.size() >= 3) return;
+        EXPECT_FALSE(RequestBridgeDemolition(1));  // not the holder
+        EXPECT_TRUE(RequestBridgeDemolition(0));
+        StrategicMap* map = GetStrategicMap();
+        const StrategicBridge* b = map->BridgeOfMap(1);
+        ASSERT_NE(b, nullptr);
+        attempts.push_back({clock, b->flags, map->GetBridgeTimer(1), p.nextAttempt});
+    };
+    std::vector<std::string> lines;
+    ASSERT_EQ(Run(o, &lines), 0);
+    EXPECT_EQ(atStart.exists, 1);
+    EXPECT_EQ(atStart.side, 0);
+    EXPECT_EQ(atStart.active, 1);
+    EXPECT_EQ(atStart.nextAttempt, 300);
+    // clock, bridge flags (3 standing with its charge, 0 down), timer, next attempt
+    const std::vector<Attempt> expected = {{300, 3, 279, 579}, {579, 0, -1, 579}};
+    EXPECT_EQ(attempts, expected);
+    for (size_t k = 0; k + 1 < attempts.size(); ++k) {
+        EXPECT_GE(attempts[k].timer, 250);
+        EXPECT_LE(attempts[k].timer, 349);
+        EXPECT_EQ(attempts[k].next, attempts[k].clock + attempts[k].timer);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "result 14 reason " + std::to_string(BattleEndReasonId(14)));
+    EXPECT_EQ(lines[1], "end clock 679 passes 679");
 }
 
 // A single battle saves nothing: the runner says so, and a file already at

@@ -241,8 +241,9 @@ TEST(StrategicSupport, NavalSupportErrors) {
     EXPECT_EQ(o.navalAllowance, 2);
 }
 
-// On a naval map: listed once (the allowance drops); listed again, the
-// allowance exhausted: error 12 stands, not the already-listed 10.
+// On a naval map: listed once (the allowance drops), refused a second time
+// (10), cancelled and listed again; listed, the allowance exhausted: error 12
+// stands, not the already-listed 10.
 TEST(StrategicSupport, NavalSupportOnANavalMap) {
     TwoNodes f;
     const std::vector<std::string> saved = gStratMapLayout.navalMaps[0];
@@ -255,6 +256,14 @@ TEST(StrategicSupport, NavalSupportOnANavalMap) {
     EXPECT_EQ(o.navalAllowance, 1);
     EXPECT_FALSE(f.map->AssignNavalSupport(f.a, 1));
     EXPECT_EQ(f.map->LastError(), 10);
+    // Cancelled: the entry and its allowance back; ordered again.
+    f.map->RemoveNavalSupport(f.a);
+    EXPECT_EQ(o.navalSupportBGs[0], -1);
+    EXPECT_EQ(o.navalAllowance, 2);
+    EXPECT_FALSE(f.map->HasNavalSupport(f.a));
+    EXPECT_TRUE(f.map->AssignNavalSupport(f.a, 1));
+    EXPECT_TRUE(f.map->HasNavalSupport(f.a));
+    EXPECT_EQ(o.navalAllowance, 1);
     o.navalAllowance = 0;
     EXPECT_FALSE(f.map->AssignNavalSupport(f.a, 1));
     EXPECT_EQ(f.map->LastError(), 12);

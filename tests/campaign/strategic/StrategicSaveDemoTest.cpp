@@ -11,14 +11,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/LayerHooks.h"
+#include "campaign/state/BattleGroups.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/StrategicNode.h"
 #include "rules/GameRandom.h"
 #include "../state/CampaignTestSupport.h"
 
@@ -204,6 +210,130 @@ TEST_F(StrategicSaveDemo, RefusedPartKeepsTheRunningGame) {
         EXPECT_EQ(StrategicStateHash(Map()), before);
     }
     EXPECT_FALSE(Map().HasStagedPart());
+}
+
+// A game saved right after an advance (turn done, the advanced flag set, as
+// the autosave after a turn's last battle leaves it) and loaded: the load's
+// AdvanceTurn does nothing, BeginTurn opens the next turn, and the turn then
+// ended and advanced gives the game a run without the save and load gives
+// (the same file, the same strategic state).
+TEST_F(StrategicSaveDemo, SavedAfterAnAdvanceLoadedThenATurnEnded) {
+    // Each due battle (the operation's first turn has one: side 0's airborne
+    // BG lands on side 1's map) ends as a draw: marked fought, nobody withdraws.
+    auto DrawDueBattles = [this](GameState* gs) {
+        for (int guard = 0; guard < 8 && Map().PendingCount() > 0; ++guard) {
+            int battleMap = -1, own = -1, other = -1;
+            ASSERT_TRUE(Map().NextPendingBattle(&battleMap, &own, &other, 0));
+            gs->battle.mapIndex = static_cast<uint8_t>(battleMap);
+            Map().AfterBattle(gs);
+        }
+        ASSERT_EQ(Map().PendingCount(), 0);
+    };
+    for (const char* scenario : {kDemoOperation, kDemoCampaign}) {
+        SCOPED_TRACE(scenario);
+        // played twice from the same start and seed: without and with the save and load
+        std::vector<std::string> hashes[2];
+        std::string files[2];
+        for (int withLoad = 0; withLoad < 2; ++withLoad) {
+            SetRandomSeed(5);  // the new game's rosters draw too
+            GameState* gs = Start(scenario, 5);
+            Map().BeginTurn();
+            Map().EndTurn();
+            DrawDueBattles(gs);
+            ASSERT_TRUE(Map().AdvanceTurn(gs));
+            ASSERT_TRUE(Map().AdvancedFlag());
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            if (withLoad == 1) {
+                const std::string path = Temp("advanced.sav");
+                ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+                ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+                gs = GameStateHolder::Current();
+                EXPECT_TRUE(Map().AdvancedFlag());
+                EXPECT_TRUE(Map().AdvanceTurn(gs));  // at once: the flag survived the load
+                EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            }
+            Map().BeginTurn();
+            EXPECT_FALSE(Map().AdvancedFlag());
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            ScriptedOrders(Map());
+            Map().EndTurn();
+            DrawDueBattles(gs);
+            Map().AdvanceTurn(gs);
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 2);
+            // Every group but the shared random table: each load's NewCampaign
+            // draws its own (a network game takes the host's), and single play
+            // never reads it.
+            for (const StrategicHashGroup& g : StrategicStateHashGroups(Map()))
+                if (std::string(g.name) != "random") hashes[withLoad].push_back(g.name + (" " + std::to_string(g.hash)));
+            const std::string path = Temp("end.sav");
+            ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+            files[withLoad] = FileBytes(path);
+        }
+        EXPECT_EQ(hashes[1], hashes[0]);
+        size_t at = 0;
+        while (at < files[0].size() && at < files[1].size() && files[0][at] == files[1][at]) ++at;
+        EXPECT_TRUE(files[1] == files[0]) << "the files differ from byte " << at << " of " << files[0].size();
+    }
+}
+
+// The arrivals of a turn after the campaign's start turn come in strongest
+// force pool first (ties in list order); in the start turn in list order.
+// Side 0's three BGs of the demo campaign, taken off the map, all due on map
+// 0: two take its slots, the third finds no other home of side 0 and waits.
+TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
+    GameState* gs = Start(kDemoCampaign, 7);
+    Map().BeginTurn();
+    BattleGroupList& list = gs->campaign.battleGroups;
+    const int rows[3] = {0, 12, 14};
+    int bgs[3];
+    for (int k = 0; k < 3; ++k) {
+        bgs[k] = list.FindByTableIndex(rows[k]);
+        ASSERT_GE(bgs[k], 0);
+        if (StrategicNode* n = Map().FindNodeOfBG(bgs[k])) n->RemoveBG(bgs[k]);
+    }
+    // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
+    int32_t strength[3];
+    for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
+    EXPECT_EQ(strength[0], 782);
+    EXPECT_EQ(strength[1], 198);
+    EXPECT_EQ(strength[2], 592);
+    struct Case {
+        int turnOfDay;
+        int first, second;  // rows in map 0's two entries
+    } cases[] = {
+        {0, 0, 12},  // the start turn: list order
+        {1, 0, 14},  // 782, 592 (198 last)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnOfDay);
+        const int32_t turn = CampaignTurnIndex(0, c.turnOfDay, 0);
+        auto& arrivals = gs->scenario.arrivals[0];
+        arrivals.clear();
+        for (int row : rows) {
+            BGArrival a;
+            a.bgIndex = row;
+            a.map = 0;
+            a.turn = turn;
+            a.entry = 255;
+            arrivals.push_back(a);
+        }
+        int32_t perMap[kMaxMapsOnStrategicMap * 2];
+        std::fill(std::begin(perMap), std::end(perMap), -1);
+        EXPECT_EQ(Map().BringInArrivals(0, 0, c.turnOfDay, perMap, false), 3);  // previewed: each finds map 0
+        EXPECT_EQ(perMap[0], list.FindByTableIndex(c.first));
+        EXPECT_EQ(perMap[1], list.FindByTableIndex(c.second));
+        EXPECT_EQ(perMap[2], -1);
+    }
+    // Placed for turn of day 1: the two strongest at rest on map 0; the third
+    // finds no home of side 0 with room (map 0 is its only one).
+    EXPECT_EQ(Map().BringInArrivals(0, 0, 1, nullptr, false), 2);
+    const StrategicNode& home = *Map().FindNodeOfMap(0);
+    EXPECT_EQ(home.bg[0], list.FindByTableIndex(0));
+    EXPECT_EQ(home.bg[1], list.FindByTableIndex(14));
+    EXPECT_EQ(Map().FindNodeOfBG(list.FindByTableIndex(12)), nullptr);
+    EXPECT_EQ(Map().RestFlag(home.bg[0]), 1);
+    EXPECT_EQ(home.slotFlags[0] & kSlotDeployAnywhere, kSlotDeployAnywhere);
+    EXPECT_EQ(home.entryDirection[0], 255);
 }
 
 // Seeds for fuzz_strategic_save: the parts of the demo operation and campaign

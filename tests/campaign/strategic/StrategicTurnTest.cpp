@@ -155,4 +155,50 @@ TEST(StrategicTurn, PendingBattleKeepsTheTurnOpen) {
     EXPECT_FALSE(f.map->AdvancedFlag());
 }
 
+// Where an arrival goes when its own map cannot take it: six maps in a row
+// (0 - 1 - 2 - 3 - 4 - 5), side 0's homes on maps 0, 2 and 4, the arrival
+// meant for map 5. The candidates are the side's homes with a free slot in
+// map order, the nearest wins, and one farther than the rules' maximum
+// arrival distance (-1: none) is passed over unless it is the first found.
+// With the home-only rule a start on one of the side's homes measures over
+// its homes alone (map 3 breaks the way); else over every map.
+TEST(StrategicTurn, ArrivalNodeByDistanceAndCap) {
+    struct Case {
+        const char* what;
+        int homeOnly;
+        int cap;
+        bool startHome;  // map 5 one of side 0's homes
+        bool startFull, fourFull;
+        int expected;    // the node's map, -1 none
+    } cases[] = {
+        {"its own map has room", 0, -1, false, false, false, 5},
+        {"its own map is full: the nearest home", 0, -1, false, true, false, 4},
+        {"home-only: map 5 is no home", 1, -1, false, false, false, 4},
+        {"cap 2: map 2 (3 away) passed over, map 0 kept as the first", 1, 2, false, false, true, 0},
+        {"cap 3: map 2", 1, 3, false, false, true, 2},
+        {"cap 0: map 4 (1 away) passed over too", 1, 0, false, false, false, 0},
+        {"cap 1: map 4", 1, 1, false, false, false, 4},
+        {"home-only from a home: map 3 breaks the way", 1, -1, true, true, true, 0},
+        {"from a home without the rule: over every map", 0, -1, true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrategicFixture f;
+        gCampaignRules.endFlag = static_cast<uint8_t>(c.homeOnly);
+        gCampaignRules.endValue = c.cap;
+        for (int m = 0; m < 6; ++m) f.Node(m, 0, m == 5 ? (c.startHome ? 0 : 255) : (m % 2 == 0 ? 0 : 255));
+        for (int m = 0; m < 5; ++m) f.Connect(m, m + 1);
+        std::vector<int> fill;
+        if (c.startFull) fill.push_back(5);
+        if (c.fourFull) fill.push_back(4);
+        std::vector<std::pair<int, int>> placed;
+        for (int m : fill)
+            for (int k = 0; k < 2; ++k) placed.push_back({f.BG(0, 0), m});
+        ASSERT_TRUE(f.Build());
+        for (const auto& [b, m] : placed) ASSERT_GE(f.Place(b, m), 0);
+        const StrategicNode* n = f.map->FindArrivalNode(5, 0);
+        EXPECT_EQ(n ? n->mapIndex : -1, c.expected);
+    }
+}
+
 }  // namespace
