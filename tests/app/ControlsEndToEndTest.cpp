@@ -170,7 +170,7 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(enemy, nullptr);
     ASSERT_STREQ(tank->displayName, "M4A1 Sherman");
-    ASSERT_STREQ(enemy->displayName, "PzKpfw IV Ausf H");
+    ASSERT_STREQ(enemy->displayName, "PzKpfw IV H");
 
     // A click on the tank selects it. The Sherman starts in the map's
     // north-west corner (tile 31), above the first view: the view is

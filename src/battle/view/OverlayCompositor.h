@@ -143,6 +143,9 @@ void ResetOverlayHooks();
 void DrawOverlayLowerPass(int layer);
 void DrawOverlayUpperPass(int layer);
 void DrawTimeBars();
+// Where the time bars' panel lies on the screen while they are drawn (the
+// ShowTimer setting on, no lesson running); empty otherwise.
+Rect TimeBarsRect();
 // Where the lesson caption was last drawn (the soldier monitor's test).
 Rect LessonCaptionRect();
 
