@@ -435,7 +435,9 @@ TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {
     EXPECT_GE(panels[0].texts, 4);
     EXPECT_GE(panels[1].texts, 8);
     EXPECT_GE(panels[2].texts, 12);
-    // The overview map's title stands clear of the time bars drawn over it.
+    // The overview map's title stands clear of the time bars drawn over it
+    // (a single battle's title is empty: a title of the map's name stands in).
+    InstallOverviewTitleHook([](int) { return std::string("Hollow Village"); });
     QueueClickOn(GetHudButton(kHudOverviewButton));
     Step();
     ASSERT_TRUE(IsFullOverviewOpen());
@@ -445,13 +447,14 @@ TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {
     InstallDrawRecorder(nullptr);
     const Rect bars = TimeBarsRect();
     ASSERT_GT(RectWidth(bars), 0);
-    const std::string title = "text=\"" + OverviewTitleText(CurrentBattleUnits().battle.localSide);
+    const std::string title = "text=\"Hollow Village";
     int titles = 0;
     for (const DrawnText& t : DrawnTexts(recorder.Lines())) {
         if (t.size != 12 || ("text=\"" + t.text).rfind(title, 0) != 0) continue;
         ++titles;
         EXPECT_FALSE(Meet(t.letters, bars)) << t.text;
     }
+    InstallOverviewTitleHook(nullptr);
     EXPECT_EQ(titles, 2) << "the title and its shadow";
 }
 

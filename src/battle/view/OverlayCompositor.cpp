@@ -811,7 +811,8 @@ void DrawForceBar(int picture, int share, bool leftPlace, int placeX, int placeY
 Rect LessonCaptionRect() { return gLessonCaption; }
 
 Rect TimeBarsRect() {
-    if (ViewLessonRunning() || !GetSettingBool(kSetShowTimer)) return Rect{};
+    if (ViewLessonRunning()) return gLessonCaption;
+    if (!GetSettingBool(kSetShowTimer)) return Rect{};
     const ViewState& view = GetViewState();
     Rect panel;
     GetGadgetFrameRect(10, &panel, 0);
