@@ -56,7 +56,7 @@
 //     the last 14 pixels)        11 inset map frame 176x176 (2-pixel border)
 //   12 message row 394x24        13 roster row 150x26
 //   14 monitor soldier row 164x24; 19 and 20 the vehicle header 164x24
-//   15..18 morale pictures 88x12 (15 best)   21 vehicle damage 40x22, 3 frames
+//   15..18 morale pictures 91x12 (15 best)   21 vehicle damage 40x22, 3 frames
 //   22/23 grenades of side 1 / side 0 16x12  24/25 smoke ready / none 14x14
 //   27/28 log scroll down / up 16x16, push frames   38 team-type pictures
 //     36x22, 40 frames (frame = team type icon)    39 weapon pictures 38x10,
@@ -407,10 +407,10 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
     sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
     // Morale pictures, best first: 15 is dark under its light text (colour
     // 1), 16..18 are light under their black text (colour 255).
-    sets[15] = Frames({Filled(88, 12, Argb(255, 30, 90, 40))});
-    sets[16] = Frames({Filled(88, 12, Argb(255, 150, 210, 130))});
-    sets[17] = Frames({Filled(88, 12, Argb(255, 235, 205, 110))});
-    sets[18] = Frames({Filled(88, 12, Argb(255, 240, 150, 130))});
+    sets[15] = Frames({Filled(91, 12, Argb(255, 30, 90, 40))});
+    sets[16] = Frames({Filled(91, 12, Argb(255, 150, 210, 130))});
+    sets[17] = Frames({Filled(91, 12, Argb(255, 235, 205, 110))});
+    sets[18] = Frames({Filled(91, 12, Argb(255, 240, 150, 130))});
     sets[19] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     sets[20] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
     {

@@ -116,6 +116,25 @@ void FontClose(TTF_Font* font) {
 
 int FontLineHeight(TTF_Font* font) { return font != nullptr ? TTF_FontHeight(font) : 0; }
 
+FontInk FontInkRows(TTF_Font* font) {
+    FontInk ink;
+    if (font == nullptr) return ink;
+    const int ascent = TTF_FontAscent(font);
+    int highest = 0, lowest = 0;
+    bool any = false;
+    for (const char* c = "AHMTbdfhklt0123456789()gjpqy,;/"; *c != '\0'; ++c) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics(font, static_cast<uint16_t>(*c), &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
+        highest = any ? std::max(highest, maxy) : maxy;
+        lowest = any ? std::min(lowest, miny) : miny;
+        any = true;
+    }
+    if (!any) return FontInk{0, FontLineHeight(font)};
+    ink.top = std::clamp(ascent - highest, 0, FontLineHeight(font));
+    ink.bottom = std::clamp(ascent - lowest, ink.top, FontLineHeight(font));
+    return ink;
+}
+
 int FontTextWidth(TTF_Font* font, std::string_view text) {
     if (font == nullptr || text.empty()) return 0;
     int w = 0, h = 0;
@@ -148,7 +167,11 @@ TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, 
         for (std::string& l : lines) l = Ellipsize(font, l, width);
 
     const int lineHeight = FontLineHeight(font);
-    const int blockHeight = lineHeight * static_cast<int>(lines.size());
+    // Placed by ink: the block is as high as the ink of its lines, and each
+    // line is drawn that many rows higher than its ink's top.
+    const FontInk ink = (format & kDtInkBox) != 0 ? FontInkRows(font) : FontInk{0, lineHeight};
+    const int blockHeight =
+        lines.empty() ? 0 : lineHeight * (static_cast<int>(lines.size()) - 1) + (ink.bottom - ink.top);
     int maxWidth = 0;
     for (const std::string& l : lines) maxWidth = std::max(maxWidth, Width(font, l));
 
@@ -179,7 +202,7 @@ TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, 
         } else {
             line.x = boxLeft;
         }
-        line.y = y;
+        line.y = y - ink.top;
         y += lineHeight;
         extentLeft = std::min(extentLeft, line.x);
         extentRight = std::max(extentRight, line.x + line.width);

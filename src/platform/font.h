@@ -22,6 +22,10 @@ enum : unsigned {
     kDtCalcRect = 0x400,
     kDtNoPrefix = 0x800,
     kDtEndEllipsis = 0x8000,
+    // Ours: lines are placed by their ink, the blank rows the face keeps
+    // above its tallest letter and below its lowest descender left out of
+    // the line box, so a small panel box holds the letters it is given.
+    kDtInkBox = 0x40000000,
 };
 
 bool FontSystemInit();
@@ -35,6 +39,14 @@ TTF_Font* FontOpen(int pixels, bool bold);
 void FontClose(TTF_Font* font);
 
 int FontLineHeight(TTF_Font* font);
+// The face's ink rows within its line: from `top` (rows above the tallest
+// letter) to `bottom` (one past the lowest descender), for the letters,
+// digits and signs of the game's texts.
+struct FontInk {
+    int top = 0;
+    int bottom = 0;
+};
+FontInk FontInkRows(TTF_Font* font);
 int FontTextWidth(TTF_Font* font, std::string_view text);
 
 struct TextLine {

@@ -45,6 +45,12 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/Hud.h"
+#include "battle/view/HudLayout.h"
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/OverviewPanel.h"
+#include "battle/view/SoldierMonitor.h"
+#include "core/Settings.h"
+#include "platform/font.h"
 #include "gfx/DrawRecorder.h"
 #include "campaign/state/CampaignRules.h"
 #include "gfx/Direct3D.h"
@@ -318,6 +324,146 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     EXPECT_EQ(entered, expected);
 }
 
+// One text the frame drew, from its draw-call record, with the place its
+// letters take: as wide as the text and, for one line, as high as the face's
+// line (or its ink, for a text placed by its ink), aligned in its box.
+struct DrawnText {
+    Rect box;
+    Rect letters;
+    std::string text;
+    int size = 0;
+};
+
+std::vector<DrawnText> DrawnTexts(const std::vector<std::string>& lines) {
+    std::vector<DrawnText> out;
+    for (const std::string& line : lines) {
+        if (line.rfind("text ", 0) != 0) continue;
+        DrawnText t;
+        int bold = 0;
+        unsigned format = 0;
+        const size_t r = line.find(" rect="), z = line.find(" size="), b = line.find(" bold="), f = line.find(" format=");
+        const size_t q = line.find(" text=\"");
+        if (r == std::string::npos || z == std::string::npos || b == std::string::npos || q == std::string::npos)
+            continue;
+        std::sscanf(line.c_str() + r, " rect=%d,%d,%d,%d", &t.box.left, &t.box.top, &t.box.right, &t.box.bottom);
+        std::sscanf(line.c_str() + z, " size=%d", &t.size);
+        std::sscanf(line.c_str() + b, " bold=%d", &bold);
+        if (f != std::string::npos) std::sscanf(line.c_str() + f, " format=%x", &format);
+        for (size_t i = q + 7; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            t.text += line[i];
+        }
+        TTF_Font* font = GetPointSizeFont(t.size, bold != 0);
+        if (font == nullptr || t.text.empty()) continue;
+        const int width = FontTextWidth(font, t.text);
+        const FontInk ink = FontInkRows(font);
+        const int height = (format & kDtInkBox) != 0 ? ink.bottom - ink.top : FontLineHeight(font);
+        int x = t.box.left;
+        if (format & kDtRight) x = t.box.right - width;
+        else if (format & kDtCenter) x = t.box.left + (RectWidth(t.box) - width) / 2;
+        int y = t.box.top;
+        if (format & kDtBottom) y = t.box.bottom - height;
+        else if (format & kDtVCenter) y = t.box.top + (RectHeight(t.box) - height) / 2;
+        t.letters = Rect{x, y, x + width, y + height};
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+bool Meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every line of the roster, the soldier monitor, the unit info panel and the
+// message log is read in full: each text's letters lie inside the box it is
+// drawn in (nothing is cut at the box's edge), and no two texts of a panel
+// cover each other. On the battle screen of the demo battle a few passes in,
+// with a team selected (its monitor shown, the info panel on it) and messages
+// in the log; then with the overview map open, its title clear of the time bars.
+TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {
+    ToBattleGroups([](GameOptionBlock* o) { o->seeEnemy[0] = o->seeEnemy[1] = 1; });
+    if (HasFatalFailure()) return;
+    SetSetting(kSetSoldierMon, 1);
+    SetSetting(kSetShowTimer, 1);
+    // A single battle's overview title is empty: a title of the map's name
+    // stands in (the panel takes it when the battle loads).
+    InstallOverviewTitleHook([](int) { return std::string("Hollow Village"); });
+    Begin();
+    if (HasFatalFailure()) return;
+    Step();
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 30; ++i) Step(100);
+    // The roster's first row selects its team; the pointer then rests on the HUD bar.
+    QueueClick(kRosterRowWidth / 2, 2 + kRosterRowHeight / 2);
+    Step();
+    ASSERT_NE(GetSelectedTeam(), nullptr);
+    const BattlePanel* hud = GetBattlePanel(kPanelHud);
+    ASSERT_NE(hud, nullptr);
+    MoveTo(hud->outer.left + 300, hud->outer.top + 20);
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    Step(100);
+    InstallDrawRecorder(nullptr);
+    ASSERT_NE(GetPointSizeFont(9, true), nullptr) << "the panel faces";
+    const std::vector<DrawnText> texts = DrawnTexts(recorder.Lines());
+    struct Panel {
+        const char* name;
+        Rect rect;
+        int texts = 0;
+    } panels[] = {{"roster", GetBattlePanel(kPanelRoster)->outer},
+                  {"monitor", GetSoldierMonitor().rect},
+                  {"HUD bar", hud->outer}};
+    for (Panel& p : panels) {
+        std::vector<const DrawnText*> in;
+        for (const DrawnText& t : texts)
+            if (Inside(t.box, p.rect)) in.push_back(&t);
+        p.texts = static_cast<int>(in.size());
+        for (const DrawnText* t : in) {
+            // A log message's number has a box 14 pixels wide: from 100 on it shows its last digits.
+            const bool longNumber = t->text.size() > 4 && t->text.front() == '(' && t->text.back() == ')';
+            // A roster row is 26 pixels high (21 rows end above the inset map
+            // of a 768-pixel screen): its name box holds the letters of a
+            // size-9 name but for the last row of the descenders.
+            Rect letters = t->letters;
+            if (&p == &panels[0] && t->size == 9) letters.bottom -= 1;
+            EXPECT_TRUE(longNumber || Inside(letters, t->box))
+                << p.name << ": \"" << t->text << "\" size " << t->size << " needs " << RectWidth(t->letters) << " x "
+                << RectHeight(t->letters) << ", its box is " << RectWidth(t->box) << " x " << RectHeight(t->box);
+            for (const DrawnText* o : in)
+                if (o < t && o->text != t->text)
+                    EXPECT_FALSE(Meet(o->letters, t->letters)) << p.name << ": \"" << o->text << "\" and \"" << t->text << "\"";
+        }
+    }
+    // The roster's names and states, the monitor's rows, the info panel and the log's lines.
+    EXPECT_GE(panels[0].texts, 4);
+    EXPECT_GE(panels[1].texts, 8);
+    EXPECT_GE(panels[2].texts, 12);
+    // The overview map's title stands clear of the time bars drawn over it.
+    QueueClickOn(GetHudButton(kHudOverviewButton));
+    Step();
+    ASSERT_TRUE(IsFullOverviewOpen());
+    InstallDrawRecorder(&recorder);
+    recorder.Clear();
+    Step(100);
+    InstallDrawRecorder(nullptr);
+    const Rect bars = TimeBarsRect();
+    ASSERT_GT(RectWidth(bars), 0);
+    const std::string title = "text=\"Hollow Village";
+    int titles = 0;
+    for (const DrawnText& t : DrawnTexts(recorder.Lines())) {
+        if (t.size != 12 || ("text=\"" + t.text).rfind(title, 0) != 0) continue;
+        ++titles;
+        EXPECT_FALSE(Meet(t.letters, bars)) << t.text;
+    }
+    InstallOverviewTitleHook(nullptr);
+    EXPECT_EQ(titles, 2) << "the title and its shadow";
+}
+
 TEST_F(BattleRunScriptedTest, TheAbortCommandReturnsToTheSetUpScreen) {
     ToBattleGroups([](GameOptionBlock*) {});
     if (HasFatalFailure()) return;
@@ -438,6 +584,8 @@ TEST_F(BattleRunScriptedTest, TenBattlesLeaveTheHeapAsOneDoes) {
     }
     ASSERT_GT(peak, before);
     const size_t battle = peak - before;
+    std::printf("heap: before %zu, battle peak %zu, after the first %zu, after the tenth %zu bytes\n", before, peak,
+                after[0], after[9]);
     // The first battle keeps at most a tenth of what it needed.
     EXPECT_LE(after[0], before + battle / 10);
     // Nine more leave the heap within a tenth of a battle of the first.

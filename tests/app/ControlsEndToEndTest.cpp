@@ -154,7 +154,7 @@ TEST_F(ControlsEndToEnd, AClickOnAnySoldiersBodySelectsHisTeam) {
     EXPECT_GE(clicked, 10);
 }
 
-// The local side's M4A1 Sherman is given a move two tiles south by the order
+// The local side's Sherman 75 is given a move two tiles south by the order
 // menu, then Fire at the enemy's PzKpfw IV (which the side has spotted) by
 // the hot key. The set-up's Obey option for the local side keeps its teams
 // on their orders under fire.
@@ -169,8 +169,8 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     BattleTeam* enemy = scripted::TeamOf(enemyRef);
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(enemy, nullptr);
-    ASSERT_STREQ(tank->displayName, "M4A1 Sherman");
-    ASSERT_STREQ(enemy->displayName, "PzKpfw IV Ausf H");
+    ASSERT_STREQ(tank->displayName, "Sherman 75");
+    ASSERT_STREQ(enemy->displayName, "PzKpfw IV H");
 
     // A click on the tank selects it. The Sherman starts in the map's
     // north-west corner (tile 31), above the first view: the view is
@@ -219,7 +219,7 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
 
     // Passes until the order's outcome is in the message log: the tank then
     // stands on the target's tile.
-    const std::string done = std::string("M4A1 Sherman|") + FormatStringRef(256, {"Move"});
+    const std::string done = std::string("Sherman 75|") + FormatStringRef(256, {"Move"});
     auto logged = [&] {
         for (const std::string& line : scripted::LogLines())
             if (line == done) return true;

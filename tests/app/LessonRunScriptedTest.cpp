@@ -18,6 +18,7 @@
 #include "battle/view/Hud.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/Picking.h"
+#include "battle/view/Roster.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/OrderEntry.h"
@@ -111,7 +112,20 @@ protected:
         input->RunFor(20);
         ViewPoint p;
         MapToScreen(x, y, &p);
+        ExpectClearOfPanels(p);
         input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
+    }
+    // A point a step asks the player to click must lie where a click reaches
+    // the map: in the view and outside the team roster, which takes every
+    // press inside it (at the map's left edge the roster covers the map's
+    // first columns), and outside the HUD bar.
+    static void ExpectClearOfPanels(const ViewPoint& p) {
+        EXPECT_TRUE(RectContains(GetViewState().viewScreen, p.x, p.y)) << p.x << "," << p.y;
+        if (IsRosterShown())
+            EXPECT_FALSE(RectContains(GetBattlePanel(kPanelRoster)->outer, p.x, p.y))
+                << p.x << "," << p.y << " lies under the roster";
+        if (const BattlePanel* hud = GetBattlePanel(kPanelHud))
+            EXPECT_FALSE(RectContains(hud->outer, p.x, p.y)) << p.x << "," << p.y << " lies under the HUD bar";
     }
     // A right press on one of the team's men opens its order menu (after a
     // left click that selects the team, when asked). Men who walk or take
@@ -143,6 +157,7 @@ protected:
         input->RunFor(20);
         ViewPoint p;
         MapToScreen(x, y, &p);
+        ExpectClearOfPanels(p);
         input->Play("at 0 move " + At(p.x, p.y) + "\nat 20 down L\nat 50 up L\nat 80 wait\n");
     }
     // Set-up screen, boot-camp tab, the lesson's row, Start; the introduction

@@ -122,7 +122,7 @@ GadgetSet* HudGadgets() {
 void Text(const Rect& box, const char* text, int count, int colour, int size, bool bold, unsigned format) {
     if (text == nullptr || count == 0 || (count < 0 && text[0] == '\0')) return;
     DrawFontText(box, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count, size, bold, nullptr, false,
-                 format | kDtSingleLine | kDtNoPrefix);
+                 format | kDtSingleLine | kDtNoPrefix | kDtInkBox);
 }
 void Text(const Rect& box, const char* text, int colour, int size, bool bold, unsigned format) {
     Text(box, text, -1, colour, size, bold, format);

@@ -127,6 +127,18 @@ bool IsPrintableKey(uint32_t key) {
 
 // --- one message -------------------------------------------------------------------------
 
+namespace {
+// A row's text with the gadget text drawer's shadow (one pixel right and down),
+// left-aligned and centred in its half of the row by its ink: a half row is
+// only a little higher than the letters it holds.
+void DrawRowText(const std::string& text, const Rect& r, uint32_t colour, int size, bool bold) {
+    constexpr unsigned kFormat = kDtLeft | kDtVCenter | kDtSingleLine | kDtNoPrefix | kDtInkBox;
+    const Rect shadow{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+    DrawFontText(shadow, kTextColourShadow, text.c_str(), -1, size, bold, nullptr, false, kFormat);
+    DrawFontText(r, colour, text.c_str(), -1, size, bold, nullptr, false, kFormat);
+}
+}  // namespace
+
 void LogMessage::Draw(int x, int y) const {
     if (rowPicture >= 0) DrawGadgetImage(GetScreenPort(), rowPicture, x, y, 0, true);
     const int height = RectHeight(rowRect);
@@ -134,11 +146,11 @@ void LogMessage::Draw(int x, int y) const {
     const int upper = height - height / 2;
     if (!firstText.empty()) {
         const Rect r{x + 2, y, x + 2 + width, y + upper};
-        DrawTextShadowed(firstText.c_str(), &r, Colour(firstColour), kLogFirstTextSize, 1, false, 9, nullptr);
+        DrawRowText(firstText, r, Colour(firstColour), kLogFirstTextSize, true);
     }
     if (!secondText.empty()) {
         const Rect r{x + 2, y + height / 2, x + 2 + width, y + height / 2 + upper};
-        DrawTextShadowed(secondText.c_str(), &r, Colour(secondColour), kLogSecondTextSize, 0, false, 9, nullptr);
+        DrawRowText(secondText, r, Colour(secondColour), kLogSecondTextSize, false);
     }
     if (sequence > 0) {
         const std::string number = "(" + std::to_string(sequence) + ")";

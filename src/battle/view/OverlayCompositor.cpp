@@ -810,6 +810,17 @@ void DrawForceBar(int picture, int share, bool leftPlace, int placeX, int placeY
 
 Rect LessonCaptionRect() { return gLessonCaption; }
 
+Rect TimeBarsRect() {
+    if (ViewLessonRunning()) return gLessonCaption;
+    if (!GetSettingBool(kSetShowTimer)) return Rect{};
+    const ViewState& view = GetViewState();
+    Rect panel;
+    GetGadgetFrameRect(10, &panel, 0);
+    const int left = (view.screen.left + view.screen.right - RectWidth(panel)) / 2;
+    const int top = view.screen.top + 16;
+    return Rect{left, top, left + RectWidth(panel), top + RectHeight(panel)};
+}
+
 void DrawTimeBars() {
     const ViewState& view = GetViewState();
     if (ViewLessonRunning()) {

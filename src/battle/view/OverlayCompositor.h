@@ -143,6 +143,10 @@ void ResetOverlayHooks();
 void DrawOverlayLowerPass(int layer);
 void DrawOverlayUpperPass(int layer);
 void DrawTimeBars();
+// Where the time bars' panel lies on the screen while they are drawn (the
+// ShowTimer setting on), or in a lesson where its caption was last drawn;
+// empty otherwise.
+Rect TimeBarsRect();
 // Where the lesson caption was last drawn (the soldier monitor's test).
 Rect LessonCaptionRect();
 

@@ -17,6 +17,7 @@
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/FacingMarkers.h"
 #include "battle/view/MapPictures.h"
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/Picking.h"
 #include "battle/view/Selection.h"
 #include "battle/view/Visibility.h"
@@ -224,8 +225,15 @@ void OverviewPanel::Draw(bool draw) {
     if (picture_ != nullptr)
         DrawTextureTransformed(nullptr, picture_, panelRect_.left, panelRect_.top, nullptr, nullptr, 1.0f, 1.0f, 0.0f,
                                0xFFFFFFFFu, false);
-    const Rect titleBox{panelRect_.left, panelRect_.top + kTitleTop, panelRect_.right,
-                        panelRect_.top + kTitleTop + kTitleHeight};
+    // The title stands at the panel's top, or below the time bars when they
+    // would cover it (they are drawn over the panel).
+    Rect titleBox{panelRect_.left, panelRect_.top + kTitleTop, panelRect_.right,
+                  panelRect_.top + kTitleTop + kTitleHeight};
+    const Rect bars = TimeBarsRect();
+    if (RectWidth(bars) > 0 && titleBox.top < bars.bottom && bars.top < titleBox.bottom) {
+        titleBox.top = bars.bottom + kTitleTop;
+        titleBox.bottom = titleBox.top + kTitleHeight;
+    }
     DrawTextShadowed(title_.c_str(), &titleBox, kOverviewTitleColour, kTitleSize, 1, false, 7, nullptr);
     // 1. The markers (the tile markers stand in the work port).
     UpdateMarkers();

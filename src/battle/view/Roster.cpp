@@ -23,6 +23,7 @@
 #include "data/DataTables.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Drawing.h"
+#include "platform/font.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 #include "ui/LineDrawing.h"
@@ -51,7 +52,9 @@ Rect RosterPanelRect() {
 // `count` bytes of the text (-1: up to its end); nothing for an empty text.
 void DrawPanelText(const Rect& rect, int colour, const char* text, int count, int size, bool bold) {
     if (text == nullptr || text[0] == '\0' || count == 0) return;
-    DrawFontText(rect, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count, size, bold, nullptr, false, 0);
+    // Placed by their ink: the row's two lines are only a little higher than their letters.
+    DrawFontText(rect, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count, size, bold, nullptr, false,
+                 kDtSingleLine | kDtInkBox);
 }
 
 // Status codes of a submitted order's kind (deployment).

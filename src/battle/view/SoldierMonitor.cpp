@@ -53,8 +53,9 @@ Rect ViewRect() { return GetViewState().viewScreen; }
 void DrawText(int x, int y, int width, int height, int colour, const char* text, int count, int size, bool bold,
               unsigned format = 0) {
     if (text == nullptr || text[0] == '\0' || count == 0) return;
+    // Placed by their ink: the rows' texts stand only a little apart.
     DrawFontText(Rect{x, y, x + width, y + height}, GetPaletteColor(static_cast<uint8_t>(colour), 255), text, count,
-                 size, bold, nullptr, false, format);
+                 size, bold, nullptr, false, format | kDtSingleLine | kDtInkBox);
 }
 void DrawText(int x, int y, int width, int height, int colour, const std::string& text, int size, bool bold) {
     DrawText(x, y, width, height, colour, text.c_str(), -1, size, bold);

@@ -530,31 +530,31 @@ TEST_F(HudBar, InfoPanelDrawing) {
     const std::vector<std::string> expected = {
         R"(frame "set 38:0" at=597,589 colour=ffffffff blend=1)",
         R"(frame "set 16:0" at=635,589 colour=ffffffff blend=1)",
-        R"(text "" rect=635,589,723,601 colour=ff000000 size=9 bold=1 format=00000824 text="Rifle Squad")",
+        R"(text "" rect=635,589,723,601 colour=ff000000 size=9 bold=1 format=40000824 text="Rifle Squad")",
         R"(frame "set 48:0" at=726,587 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=607,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=617,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=627,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=637,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=647,621 colour=ffffffff blend=1)",
-        R"(text "" rect=687,637,765,647 colour=ffffded0 size=8 bold=0 format=00000824 text="Average")",
+        R"(text "" rect=687,637,765,647 colour=ffffded0 size=8 bold=0 format=40000824 text="Average")",
         R"(frame "set 25:0" at=613,657 colour=ffffffff blend=1)",
         R"(frame "set 23:0" at=611,674 colour=ffffffff blend=1)",
-        R"(text "" rect=631,655,657,669 colour=ffffded0 size=10 bold=1 format=00000825 text="AT")",
-        R"(text "" rect=631,674,657,688 colour=ffffded0 size=10 bold=1 format=00000825 text="AP")",
+        R"(text "" rect=631,655,657,669 colour=ffffded0 size=10 bold=1 format=40000825 text="AT")",
+        R"(text "" rect=631,674,657,688 colour=ffffded0 size=10 bold=1 format=40000825 text="AP")",
         R"(fill "" rect=657,664,669,667 colour=ffb83725 target=back)",
         R"(fill "" rect=657,676,669,686 colour=ff319f2b target=back)",
-        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=00000825 text="20")",
+        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=40000825 text="20")",
         R"(fill "" rect=674,676,686,683 colour=ff319f2b target=back)",
-        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=00000825 text="30")",
+        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=40000825 text="30")",
         R"(fill "" rect=691,676,703,680 colour=ffd3c851 target=back)",
-        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=00000825 text="60")",
+        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=40000825 text="60")",
         R"(fill "" rect=708,676,720,678 colour=ffb83725 target=back)",
-        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=00000825 text="120")",
+        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=40000825 text="120")",
         R"(fill "" rect=725,676,737,677 colour=ff000000 target=back)",
-        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=00000825 text="240")",
+        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=40000825 text="240")",
         R"(fill "" rect=742,657,754,667 colour=ff319f2b target=back)",
-        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=00000825 text="480")",
+        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=40000825 text="480")",
     };
     EXPECT_EQ(RecordInfoPanel(), expected);
 }
@@ -585,7 +585,7 @@ TEST_F(HudBar, InfoPanelJoinerCopies) {
         R"(frame "set 85:0" at=617,621 colour=ffffffff blend=1)",
         R"(frame "set 82:0" at=627,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=647,621 colour=ffffffff blend=1)",
-        R"(text "" rect=598,637,688,647 colour=ff22a522 size=8 bold=1 format=00000824 text="Holding fire")",
+        R"(text "" rect=598,637,688,647 colour=ff22a522 size=8 bold=1 format=40000824 text="Holding fire")",
         R"(frame "set 25:0" at=613,657 colour=ffffffff blend=1)",
     };
     EXPECT_EQ(figuresAndStatus(), copied);
@@ -624,8 +624,8 @@ TEST_F(HudBar, PaintedBarAndHiddenBar) {
         R"(frame "set 3:2" at=882,626 colour=ffffffff blend=0)",
         R"(frame "set 6:0" at=934,626 colour=ffffffff blend=0)",
         R"(frame "set 5:0" at=778,664 colour=ffffffff blend=0)",
-        R"(text "" rect=778,664,982,692 colour=ffbfd5bd size=12 bold=1 format=00000005 text="Start Battle")",
-        R"(text "" rect=778,590,848,618 colour=ffffded0 size=10 bold=1 format=00000825 text="01:01:01")",
+        R"(text "" rect=778,664,982,692 colour=ffbfd5bd size=12 bold=1 format=40000005 text="Start Battle")",
+        R"(text "" rect=778,590,848,618 colour=ffffded0 size=10 bold=1 format=40000825 text="01:01:01")",
     };
     EXPECT_EQ(recorder.Lines(), expected);
 
@@ -702,12 +702,12 @@ TEST_F(HudBarWithTank, InfoBarsOfAVehicleTeam) {
     SelectTeam(&tank);
     const std::vector<std::string> inPlay = {
         R"(fill "" rect=657,666,669,667 colour=ff000000 target=back)",
-        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=00000825 text="20")",
-        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=00000825 text="30")",
-        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=00000825 text="60")",
-        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=00000825 text="120")",
-        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=00000825 text="240")",
-        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=00000825 text="480")",
+        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=40000825 text="20")",
+        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=40000825 text="30")",
+        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=40000825 text="60")",
+        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=40000825 text="120")",
+        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=40000825 text="240")",
+        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=40000825 text="480")",
     };
     EXPECT_EQ(RecordBars(), inPlay);
     tank.status = kTeamSurrendered;

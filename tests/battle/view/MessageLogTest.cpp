@@ -404,10 +404,10 @@ TEST_F(MessageLogDrawing, AMessageRowsTextsAndNumber) {
     // Colours 249, 24 and 248 of the game palette; the shadow is the gadget text drawer's.
     EXPECT_EQ(Record([&] { m.Draw(10, 50); }),
               (std::vector<std::string>{
-                  "text \"\" rect=13,51,133,63 colour=40000000 size=9 bold=1 format=00000024 text=\"First\"",
-                  "text \"\" rect=12,50,132,62 colour=ffa1b390 size=9 bold=1 format=00000024 text=\"First\"",
-                  "text \"\" rect=13,63,133,75 colour=40000000 size=8 bold=0 format=00000024 text=\"Second\"",
-                  "text \"\" rect=12,62,132,74 colour=ffb83725 size=8 bold=0 format=00000024 text=\"Second\"",
+                  "text \"\" rect=13,51,133,63 colour=40000000 size=9 bold=1 format=40000824 text=\"First\"",
+                  "text \"\" rect=12,50,132,62 colour=ffa1b390 size=9 bold=1 format=40000824 text=\"First\"",
+                  "text \"\" rect=13,63,133,75 colour=40000000 size=8 bold=0 format=40000824 text=\"Second\"",
+                  "text \"\" rect=12,62,132,74 colour=ffb83725 size=8 bold=0 format=40000824 text=\"Second\"",
                   "text \"\" rect=116,50,130,60 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(12)\""}));
 }
 
@@ -421,12 +421,12 @@ TEST_F(MessageLogDrawing, ThreeRowsFromTheBottomWithTwoMessages) {
     EXPECT_EQ(Record([] { DrawBattleMessageLog(Rect{1, 20, 395, 92}); }),
               (std::vector<std::string>{
                   "frame \"set 12:0\" at=1,68 colour=ffffffff blend=1",
-                  "text \"\" rect=4,69,398,81 colour=40000000 size=9 bold=1 format=00000024 text=\"newer\"",
-                  "text \"\" rect=3,68,397,80 colour=ffa1b390 size=9 bold=1 format=00000024 text=\"newer\"",
+                  "text \"\" rect=4,69,398,81 colour=40000000 size=9 bold=1 format=40000824 text=\"newer\"",
+                  "text \"\" rect=3,68,397,80 colour=ffa1b390 size=9 bold=1 format=40000824 text=\"newer\"",
                   "text \"\" rect=381,68,395,78 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(2)\"",
                   "frame \"set 12:0\" at=1,44 colour=ffffffff blend=1",
-                  "text \"\" rect=4,45,398,57 colour=40000000 size=9 bold=1 format=00000024 text=\"older\"",
-                  "text \"\" rect=3,44,397,56 colour=ffa1b390 size=9 bold=1 format=00000024 text=\"older\"",
+                  "text \"\" rect=4,45,398,57 colour=40000000 size=9 bold=1 format=40000824 text=\"older\"",
+                  "text \"\" rect=3,44,397,56 colour=ffa1b390 size=9 bold=1 format=40000824 text=\"older\"",
                   "text \"\" rect=381,44,395,54 colour=ffaa944b size=6 bold=0 format=00000006 text=\"(1)\"",
                   "frame \"set 12:0\" at=1,20 colour=ffffffff blend=1"}));
     EXPECT_EQ(BattleMessageLog()->rect.top, 20);

@@ -463,12 +463,12 @@ TEST_F(RosterPanels, RowDrawingAndChanges) {
                          "frame \"set 13:0\" at=0,2 colour=ffffffff blend=1",
                          "frame \"set 38:3\" at=2,4 colour=ffffffff blend=1",
                          "frame \"set 16:0\" at=48,4 colour=ffffffff blend=1",
-                         "text \"\" rect=50,5,134,15 colour=ff000000 size=9 bold=1 format=00000000 text=\"Able\"",
-                         "text \"\" rect=50,18,134,28 colour=ffffded0 size=8 bold=1 format=00000000 text=\"Holding\"",
+                         "text \"\" rect=50,5,137,15 colour=ff000000 size=9 bold=1 format=40000020 text=\"Able\"",
+                         "text \"\" rect=50,18,137,28 colour=ffffded0 size=8 bold=1 format=40000020 text=\"Holding\"",
                          // Morale 100: no picture, colour 3; code 63: no status text; the selected outline.
                          "frame \"set 13:0\" at=0,28 colour=ffffffff blend=1",
                          "frame \"set 38:3\" at=2,30 colour=ffffffff blend=1",
-                         "text \"\" rect=50,31,134,41 colour=fffcfcfc size=9 bold=1 format=00000000 text=\"Baker\"",
+                         "text \"\" rect=50,31,137,41 colour=fffcfcfc size=9 bold=1 format=40000020 text=\"Baker\"",
                          "line \"\" from=0,28 to=150,28 colour=fffff9c2 width=2 pattern=ffffffff",
                          "line \"\" from=150,28 to=150,54 colour=fffff9c2 width=2 pattern=ffffffff",
                          "line \"\" from=0,54 to=150,54 colour=fffff9c2 width=2 pattern=ffffffff",
@@ -553,13 +553,13 @@ TEST_F(RosterPanels, MonitorRowsWithCopiedValues) {
     const std::vector<std::string> lines = Record(DrawMonitorForced);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "frame \"set 14:0\" at=852,555 colour=ffffffff blend=1",
-                         "text \"\" rect=920,556,962,566 colour=ffffded0 size=6 bold=0 format=00000000 text=\"Sgt\"",
+                         "text \"\" rect=920,556,962,566 colour=ffffded0 size=6 bold=0 format=40000020 text=\"Sgt\"",
                          "frame \"set 39:2\" at=937,567 colour=ffffffff blend=1",
-                         "text \"\" rect=977,568,1013,578 colour=ffffded0 size=7 bold=0 format=00000000 text=\"HE\"",
-                         "text \"\" rect=854,568,936,578 colour=ff22a522 size=7 bold=0 format=00000000 text=\"Holding fire\"",
-                         "text \"\" rect=964,556,1014,566 colour=ffb83725 size=6 bold=0 format=00000000 text=\"Incapacitated\"",
-                         "text \"\" rect=854,556,918,567 colour=ffffded0 size=8 bold=0 format=00000000 text=\"Dawes\"",
-                         "text \"\" rect=992,568,1014,578 colour=ffffded0 size=7 bold=0 format=00000002 text=\"12\""}));
+                         "text \"\" rect=977,568,1013,578 colour=ffffded0 size=7 bold=0 format=40000020 text=\"HE\"",
+                         "text \"\" rect=854,568,936,578 colour=ff22a522 size=7 bold=0 format=40000020 text=\"Holding fire\"",
+                         "text \"\" rect=964,556,1014,566 colour=ffb83725 size=6 bold=0 format=40000020 text=\"Incapacitated\"",
+                         "text \"\" rect=854,556,918,567 colour=ffffded0 size=8 bold=0 format=40000020 text=\"Dawes\"",
+                         "text \"\" rect=992,568,1014,578 colour=ffffded0 size=7 bold=0 format=40000022 text=\"12\""}));
     EXPECT_EQ(R(GetSoldierMonitor().lastDrawn), "852,555,1016,579");
 
     s.data.rank = 200;
@@ -571,8 +571,8 @@ TEST_F(RosterPanels, MonitorRowsWithCopiedValues) {
               (std::vector<std::string>{
                   "frame \"set 14:0\" at=852,555 colour=ffffffff blend=1",
                   "frame \"set 39:2\" at=937,567 colour=ffffffff blend=1",
-                  "text \"\" rect=854,556,918,567 colour=ffffded0 size=8 bold=0 format=00000000 text=\"Dawes\"",
-                  "text \"\" rect=992,568,1014,578 colour=ffffded0 size=7 bold=0 format=00000002 text=\"-4\""}));
+                  "text \"\" rect=854,556,918,567 colour=ffffded0 size=8 bold=0 format=40000020 text=\"Dawes\"",
+                  "text \"\" rect=992,568,1014,578 colour=ffffded0 size=7 bold=0 format=40000022 text=\"-4\""}));
 }
 
 // The monitor made for side 0 while side 1 has become the local side: the
@@ -640,9 +640,9 @@ TEST_F(RosterPanels, VehicleHeaderRow) {
                       "frame \"set 20:0\" at=100,200 colour=ffffffff blend=1",
                       "frame \"set 21:" + std::to_string(c.frame) + "\" at=102,201 colour=ffffffff blend=1",
                       "text \"\" rect=146,201,262,212 colour=" + Colour(c.colour) + " size=" + std::to_string(c.size) +
-                          " bold=" + (c.bold ? "1" : "0") + " format=00000000 text=\"" + c.mobility + "\"",
+                          " bold=" + (c.bold ? "1" : "0") + " format=40000020 text=\"" + c.mobility + "\"",
                       "text \"\" rect=146,212,262,223 colour=" + Colour(c.gunColour) +
-                          " size=8 bold=1 format=00000000 text=\"" + c.gun + "\""}))
+                          " size=8 bold=1 format=40000020 text=\"" + c.gun + "\""}))
             << int{c.damage} << " " << c.ground;
     }
     // A type that cannot move has no mobility text; without a main gun no gun text.
