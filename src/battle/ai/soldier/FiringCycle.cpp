@@ -747,6 +747,8 @@ bool ChooseWeaponAction(BattleSoldier& s) {
         const bool jammedBefore = before != nullptr && (before->state & kWeaponJammed) != 0;
         if (ChooseWeaponAndTarget(*team, s, moving, trial)) {
             if (jammedBefore) {
+                // The choice is the soldier's weapon state before the repair.
+                s.weaponState = trial;
                 started = ServiceWeapons(*team, s, trial, moving);
             } else {
                 const WeaponTypeRecord* type = WeaponTypeOfInstance(SlotWeapon(s, trial.selectedSlot < kWeaponSlots ? trial.selectedSlot : 0));

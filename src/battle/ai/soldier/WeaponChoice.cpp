@@ -406,7 +406,7 @@ bool ChooseTargetSoldier(BattleSoldier& s, WeaponState& state) {
     int total = 0;
     for (int m = 0; m < kMemberSlots; ++m) {
         BattleSoldier* member = MemberAt(*target, m);
-        if (member == nullptr || !IsSoldierAble(*member) || member->team != target->id) continue;
+        if (member == nullptr || !IsSoldierAble(*member)) continue;
         if (!IsSoldierVisibleToSide(member, s.side)) continue;
         int w = 0;
         if (crewInside) {
@@ -439,7 +439,10 @@ bool ChooseTargetSoldier(BattleSoldier& s, WeaponState& state) {
     for (int m = 0; m < kMemberSlots; ++m) {
         sum += weights[m];
         if (weights[m] > 0 && sum > roll) {
+            // A rider from another team in the slots weighs like the others;
+            // a roll landing on him picks no one.
             const BattleSoldier* member = MemberAt(*target, m);
+            if (member->team != target->id) return false;
             state.targetSoldier = member->id;
             state.targetTile = member->tile;
             state.targetElement = member->element;

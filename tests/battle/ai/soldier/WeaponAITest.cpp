@@ -587,6 +587,32 @@ TEST(WeaponAITest, AJammedWeaponIsRepairedFirstADestroyedOneNever) {
     }
 }
 
+// With the weapon selected before the choice jammed, the choice still
+// becomes the soldier's weapon state (its new target team, side and soldier)
+// and the repair starts on it.
+TEST(WeaponAITest, AChoiceBeforeARepairIsTheSoldiersWeaponState) {
+    WeaponWorld w;
+    w.OrderOnEnemy();
+    BattleSoldier& s = w.Rifleman();
+    s.weapons[3] = -1;
+    s.weaponState.selectedSlot = 0;
+    s.weaponState.targetTeam = -1;
+    s.weaponState.targetSide = 255;
+    s.weaponState.targetSoldier = -1;
+    s.slots[kBodySlot].code = SOL_ACT_REST;
+    s.slots[kWeaponActionSlot].code = SOL_ACT_REST;
+    WeaponInstanceAt(s.weapons[0]).state |= kWeaponJammed;
+    SetRandomSeed(11);
+    const bool started = ChooseWeaponAction(s);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(s.slots[kWeaponActionSlot].code, SOL_ACT_REPAIR);
+    EXPECT_EQ(s.statusCode, kStatusRepairing);
+    EXPECT_EQ(s.weaponState.selectedSlot, 0);
+    EXPECT_EQ(s.weaponState.targetTeam, w.Enemy().id);
+    EXPECT_EQ(s.weaponState.targetSide, 1);
+    EXPECT_EQ(s.weaponState.targetSoldier, w.f.Member(1, 0, 2).id);  // the roll's pick on this seed
+}
+
 TEST(WeaponAITest, AMortarSkipsRangingOnATileItRangedBefore) {
     WeaponWorld w;
     BattleSoldier& s = w.Rifleman();
@@ -692,27 +718,47 @@ TEST(WeaponAITest, ScreeningSmokeStopsAtTheMapEdge) {
 
 // --- targets -----------------------------------------------------------------------------
 
-TEST(WeaponAITest, TheTargetSoldierMustBelongToTheTargetTeam) {
-    WeaponWorld w;
-    BattleSoldier& s = w.Rifleman();
-    BattleTeam& enemy = w.Enemy();
-    for (int m = 0; m < kMemberSlots; ++m)
-        if (BattleSoldier* e = MemberAt(enemy, m); e != nullptr && m != 2) e->team = 99;
-    const int16_t kept = w.f.Member(1, 0, 2).id;
-    for (int seed = 1; seed <= 5; ++seed) {
-        SetRandomSeed(seed);
+// A rider from another team in the target team's slots is weighed like the
+// members (one draw); only a roll landing on him picks no one. The enemy
+// squad's five men in the open, beyond 100, weigh 512 - 22 (their protection
+// toward the rifleman) = 490 each, 2450 in all; slots 0 and 1 are riders.
+TEST(WeaponAITest, ARiderFromAnotherTeamIsWeighedButNotTaken) {
+    struct Case {
+        int riders;  // slots 0..riders-1 belong to another team
+        int roll;    // GameRandom mod 2450
+        int picked;  // member slot, -1 none
+    } cases[] = {
+        {2, 0, -1},
+        {2, 979, -1},
+        {2, 980, 2},
+        {2, 2449, 4},
+        {0, 0, 0},
+        {0, 980, 2},
+    };
+    for (const Case& c : cases) {
+        WeaponWorld w;
+        BattleSoldier& s = w.Rifleman();
+        for (int m = 0; m < c.riders; ++m) w.f.Member(1, 0, m).team = 99;
         WeaponState state = s.weaponState;
-        state.targetTeam = enemy.id;
+        state.targetTeam = w.Enemy().id;
         state.targetSide = 1;
         state.targetSoldier = -1;
-        EXPECT_TRUE(ChooseTargetSoldier(s, state));
-        EXPECT_EQ(state.targetSoldier, kept);
+        SeedWhere([&] { return GameRandom() % 2450 == c.roll; });
+        bool picked = false;
+        EXPECT_EQ(DrawsOf([&] { picked = ChooseTargetSoldier(s, state); }), 1u) << c.roll;
+        EXPECT_EQ(picked, c.picked >= 0) << c.riders << " " << c.roll;
+        EXPECT_EQ(state.targetSoldier, c.picked >= 0 ? w.f.Member(1, 0, c.picked).id : -1) << c.riders << " " << c.roll;
     }
-    w.f.Member(1, 0, 2).team = 99;
+    // Riders alone: their weights still make the roll, which picks no one.
+    WeaponWorld w;
+    BattleSoldier& s = w.Rifleman();
+    for (int m = 0; m < kMemberSlots; ++m)
+        if (BattleSoldier* e = MemberAt(w.Enemy(), m)) e->team = 99;
     WeaponState state = s.weaponState;
-    state.targetTeam = enemy.id;
+    state.targetTeam = w.Enemy().id;
     state.targetSide = 1;
-    EXPECT_EQ(DrawsOf([&] { EXPECT_FALSE(ChooseTargetSoldier(s, state)); }), 0u);
+    EXPECT_EQ(DrawsOf([&] { EXPECT_FALSE(ChooseTargetSoldier(s, state)); }), 1u);
+    EXPECT_EQ(state.targetSoldier, -1);
 }
 
 TEST(WeaponAITest, TileOccupancyReadsBothSoldierMasks) {
