@@ -442,15 +442,8 @@ int MakeDoubledSave() {
     if (ReadScenarioHeader(kScenario, &header) != 1 || StartNewGameIntoHolder(kScenario, header.kind, &params) != 1)
         return 0;
     GameState* gs = GameStateHolder::Current();
-    int teams = 0;
-    for (auto& g : gs->campaign.battleGroups.groups) {
-        if (g == nullptr) continue;
-        Roster copy;
-        copy.Assign(g->roster);
-        while (copy.TeamCount() > 0)
-            if (g->roster.TransferTeamAs(copy, 0, copy.TeamFormationId(0), copy.TeamSlot(0)) < 0) return 0;
-        teams = std::max(teams, g->roster.TeamCount());
-    }
+    const int teams = sessionrun::DoubleBattleGroupRosters(gs);
+    if (teams == 0) return 0;
     return SaveGame(gs, SavePath().c_str()) == 1 ? teams : 0;
 }
 

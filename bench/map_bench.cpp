@@ -131,7 +131,8 @@ void BM_SightTraceElementStep(benchmark::State& state) {
 BENCHMARK(BM_SightTraceElementStep);
 
 // The cache build of a demo map; range(0) is the number of worker threads
-// (0: one per hardware thread). The checksum counts the visible pairs, so
+// (1, 2, 4, 8, and 0: one per hardware thread). The time is the wall
+// clock's, the CPU time the whole process's (every worker's). The checksum counts the visible pairs, so
 // that runs with different worker counts can be compared.
 void BM_LosCacheRebuild(benchmark::State& state, const char* name) {
     if (!LoadDemoMap(name)) {
@@ -159,9 +160,9 @@ void BM_LosCacheRebuild(benchmark::State& state, const char* name) {
     state.counters["workers"] = options.workers > 0 ? options.workers : std::thread::hardware_concurrency();
     state.counters["visible_pairs"] = static_cast<double>(visible);
 }
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, village30, "Village")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, mixed60, "Mixed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_LosCacheRebuild, large120, "Large")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, village30, "Village")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, mixed60, "Mixed")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_LosCacheRebuild, large120, "Large")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_StepCost(benchmark::State& state) {
     if (!LoadDemoMap("Large")) {

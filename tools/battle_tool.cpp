@@ -16,6 +16,7 @@
 #include <cstring>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,7 +52,8 @@ int Usage() {
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
-                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night]\n"
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night] [--double-rosters]\n"
+                 "       battle_tool bench (the options of run) [--cpu-clock]\n"
                  "           [--end-death 0|1] [--morale-end 0|1] [--sudden-death 0|1] [--sudden-death-warn 0|1]\n"
                  "           [--strength S0,S1] [--see-enemy A,B] [--full-info A,B] [--obey A,B] [--fear A,B]\n"
                  "           [--initiative A,B]\n"
@@ -320,7 +322,7 @@ std::string OutputPath(const std::string& name) {
 }
 
 // run --data DIR (--scenario NAME | --save PATH) --seed N [--ticks N | --until-result [--max-ticks N]]
-//     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE]
+//     [--time-limit N] [--script FILE | --ai-both] [--hash-every N] [--autosave FILE] [--double-rosters]
 //     [the option block: --end-death, --morale-end, --sudden-death, --sudden-death-warn, --strength, ...]
 // A scenario starts with the option block the set-up screen gives a new
 // player, a saved game with its own; the options given replace its values
@@ -333,6 +335,8 @@ int RunSession(int argc, char** argv, bool bench = false) {
     std::string orderText;  // --order: one order node at the first pass
     bool orderGiven = false;
     viewrun::ViewOptions view;  // --view, --view-at, --shot, --draw-log
+    bool doubleRosters = false;  // --double-rosters: every battle group's roster twice
+    bool cpuClock = false;  // bench --cpu-clock: passes timed on the thread's CPU clock (a busy machine)
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -350,6 +354,8 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--autosave") o.autosave = OutputPath(next());
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
+        else if (a == "--double-rosters") doubleRosters = true;
+        else if (a == "--cpu-clock" && bench) cpuClock = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else if (a == "--trace-contacts") traceContacts = true;
         else if (a == "--order") orderText = next(), orderGiven = true;
@@ -390,6 +396,11 @@ int RunSession(int argc, char** argv, bool bench = false) {
     if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos) {
         o.scenario = setupdump::ResolveScenario(data, o.scenario);
     }
+    if (doubleRosters) {
+        o.afterGameStart = [&err](GameState* gs) {
+            if (sessionrun::DoubleBattleGroupRosters(gs) == 0) err("the rosters could not be doubled");
+        };
+    }
     if (!SetUpToolGame(data, "battle_tool")) return 1;
     if (!bench) {
         const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
@@ -412,17 +423,26 @@ int RunSession(int argc, char** argv, bool bench = false) {
         }
         return code;
     }
-    // The benchmark: wall time per pass by pass type (the only wall clock read).
+    // The benchmark: wall time per pass by pass type (the only wall clock
+    // read), or with --cpu-clock the CPU time of the thread that runs them.
     o.hashEvery = 0;
     o.untilResult = false;
+    const auto passNowMs = [cpuClock] {
+        if (cpuClock) {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     const char* kNames[5] = {"plain", "status (clock % 10)", "slow status (clock % 50)", "command layer (101, 202, ...)",
                              "first"};
     std::vector<double> times[5];
-    std::chrono::steady_clock::time_point start;
+    double start = 0;
     bool first = true;
-    o.beforePass = [&](int32_t) { start = std::chrono::steady_clock::now(); };
+    o.beforePass = [&](int32_t) { start = passNowMs(); };
     o.afterPass = [&](int32_t before) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = passNowMs() - start;
         const int32_t clock = before + 1;
         const int kind = first ? 4 : clock % 101 == 0 ? 3 : clock % 50 == 0 ? 2 : clock % 10 == 0 ? 1 : 0;
         first = false;
@@ -442,7 +462,8 @@ int RunSession(int argc, char** argv, bool bench = false) {
     const double battleSeconds = static_cast<double>(count) / 10.0;
     std::printf("passes %zu, battle seconds %.1f, pass time %.3f s, set-up and run %.3f s\n", count, battleSeconds,
                 total / 1000.0, wall);
-    std::printf("simulated battle-seconds per wall-second (passes only): %.1f\n",
+    std::printf(cpuClock ? "simulated battle-seconds per CPU-second (passes only): %.1f\n"
+                         : "simulated battle-seconds per wall-second (passes only): %.1f\n",
                 total > 0 ? battleSeconds / (total / 1000.0) : 0.0);
     for (int k = 0; k < 5; ++k) {
         std::vector<double> t = times[k];

@@ -3,6 +3,7 @@
 // platform clock that moves one pass interval between passes (never during
 // one), so no result depends on the machine's speed. Header-only so that the
 // golden-run test runs it in-process. The script format is in docs/formats.md.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/GameStateInvariants.h"
+#include "campaign/state/Roster.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "frontend/GameSetup.h"
@@ -401,6 +403,22 @@ inline bool StartScenarioAsSetUp(const std::string& scenario, const Out& err) {
         return false;
     }
     return true;
+}
+
+// Doubles every battle group's roster of the game: each team again, under a
+// new formation id (the benchmarks' larger battles). The largest group's
+// team count after, or 0 when a team could not be copied.
+inline int DoubleBattleGroupRosters(GameState* gs) {
+    int teams = 0;
+    for (auto& g : gs->campaign.battleGroups.groups) {
+        if (g == nullptr) continue;
+        Roster copy;
+        copy.Assign(g->roster);
+        while (copy.TeamCount() > 0)
+            if (g->roster.TransferTeamAs(copy, 0, copy.TeamFormationId(0), copy.TeamSlot(0)) < 0) return 0;
+        teams = std::max(teams, g->roster.TeamCount());
+    }
+    return teams;
 }
 
 // Starts the game from the scenario or the save (the game folder current).

@@ -240,6 +240,12 @@ void PathPlanner::AcquireArena() {
         arena_->closedBits.assign(tiles, 0);
         arena_->elementFacts.assign(tiles * 16, PathElementFacts{});
         arena_->tileFacts.assign(tiles, PathTileFacts{});
+        // A leg makes at most one node per element (and the straight path's
+        // goal): room for them all at once, so that the first long search of
+        // a battle neither copies its nodes on growth nor touches its pages
+        // twice. Pages are touched only as nodes are made.
+        arena_->nodes.reserve(tiles * 16 + 2);
+        arena_->heap.reserve(tiles * 16 + 2);
     }
 }
 
