@@ -423,18 +423,27 @@ int PlayCampaign(int argc, char** argv) {
     if (!o.orders.empty()) o.orders = fs::absolute(o.orders).string();
     if (!o.saveEveryTurn.empty()) o.saveEveryTurn = fs::absolute(o.saveEveryTurn).string();
     if (!SetUpGame(o.data)) return 1;
-    // The battles' share of the time (the conclusion and its autosave included).
-    std::chrono::steady_clock::time_point battleStart;
-    double battleMs = 0;
-    o.beforeBattle = [&] { battleStart = std::chrono::steady_clock::now(); };
-    o.afterBattle = [&] { battleMs += MillisecondsSince(battleStart); };
-    const auto start = std::chrono::steady_clock::now();
+    // The wall time by account: the game's strategic side, the real battles,
+    // the runner's checks (CampaignPlay.h's TimeAccount).
+    double accountMs[3] = {0, 0, 0};
+    auto account = campaignplay::TimeAccount::kStrategic;
+    auto since = std::chrono::steady_clock::now();
+    o.enterAccount = [&](campaignplay::TimeAccount next) {
+        accountMs[static_cast<int>(account)] += MillisecondsSince(since);
+        since = std::chrono::steady_clock::now();
+        account = next;
+    };
+    const auto start = since;
     const campaignplay::PlayReport report = campaignplay::Play(o, PrintLine, PrintError);
+    o.enterAccount(campaignplay::TimeAccount::kStrategic);
     const double seconds = MillisecondsSince(start) / 1000.0;
+    const double gameMs = accountMs[0] + accountMs[1];
     if (report.exitCode != 1)
-        std::printf("time %.3f s, %.1f turns/s, %.1f reloads/s, battles %.3f s, the rest %.1f %%\n", seconds,
-                    seconds > 0 ? report.turns / seconds : 0.0, seconds > 0 ? report.reloads / seconds : 0.0,
-                    battleMs / 1000.0, seconds > 0 ? 100.0 * (seconds - battleMs / 1000.0) / seconds : 0.0);
+        std::printf("time %.3f s, %.1f turns/s, %.1f reloads/s, battles %.3f s, strategic %.3f s, checks %.3f s, "
+                    "strategic share %.2f %%\n",
+                    seconds, seconds > 0 ? report.turns / seconds : 0.0, seconds > 0 ? report.reloads / seconds : 0.0,
+                    accountMs[1] / 1000.0, accountMs[0] / 1000.0, accountMs[2] / 1000.0,
+                    gameMs > 0 ? 100.0 * accountMs[0] / gameMs : 0.0);
     GameStateHolder::Free();
     return report.exitCode;
 }

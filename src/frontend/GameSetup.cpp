@@ -99,12 +99,16 @@ void GameSetup::InitFromSettings() { FillFromSettings(this, false); }
 
 void GameSetup::ReloadOptions() { FillFromSettings(this, true); }
 
-GameOptionBlock DefaultSetupOptions(int32_t gameKind) {
+GameParams DefaultSetupParams(int32_t gameKind) {
     GameSetup setup;
     setup.gameKind = gameKind;
     FillFromSettings(&setup, false, kDefaultSettings);
-    return setup.options;
+    GameParams params;
+    setup.ExportParams(&params);
+    return params;
 }
+
+GameOptionBlock DefaultSetupOptions(int32_t gameKind) { return DefaultSetupParams(gameKind).options; }
 
 void GameSetup::SetPlayerName(const char* name) { CopyNameBounded(playerName, sizeof playerName, name); }
 

@@ -72,6 +72,9 @@ struct GameSetup {
 // set-up screen as a first start fills it: the record filled from the
 // settings' defaults. The headless runner starts scenarios with it.
 GameOptionBlock DefaultSetupOptions(int32_t gameKind);
+// The whole parameter block of that start (ExportParams of the record so
+// filled): the local side and the difficulty level too (0 and 1 by default).
+GameParams DefaultSetupParams(int32_t gameKind);
 
 // Makes the zero-filled record (a second call keeps the first); null before.
 GameSetup* CreateGameSetup();

@@ -34,6 +34,16 @@ TEST(BattleRunnerOptionsTest, ANewPlayersSetUpBlockComesFromTheSettingsDefaults)
     // end off in a single battle and on in an operation or a campaign.
     EXPECT_EQ(BlockText(DefaultSetupOptions(1)), "3,3 0,0 0,0 0,0 0,0 0,0 0 0 1 1 0 18000");
     EXPECT_EQ(BlockText(DefaultSetupOptions(2)), "3,3 0,0 0,0 0,0 0,0 0,0 0 0 1 1 1 18000");
+    // The whole parameter block the tools start scenarios with: side 0
+    // played locally, difficulty level 1, no network, the kind given.
+    for (int kind : {1, 2, 3}) {
+        const GameParams p = DefaultSetupParams(kind);
+        EXPECT_EQ(p.localSide, 0) << kind;
+        EXPECT_EQ(p.difficulty, 1) << kind;
+        EXPECT_EQ(p.network, 0) << kind;
+        EXPECT_EQ(p.gameKind, kind);
+        EXPECT_EQ(BlockText(p.options), BlockText(DefaultSetupOptions(kind)));
+    }
 }
 
 TEST(BattleRunnerOptionsTest, EachOptionOfTheBlockSetsItsOwnField) {

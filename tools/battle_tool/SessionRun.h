@@ -345,6 +345,9 @@ struct RunOptions {
     // Called after the last pass, before the battle ends and is concluded
     // (tests mark casualties here); empty: none.
     std::function<void(GameState*)> beforeEnd;
+    // Called once the battle is concluded (and autosaved), before the
+    // autosave is checked (campaign_tool's timing); empty: none.
+    std::function<void()> afterConclusion;
     std::string autosave;      // the conclusion's autosave (operations and campaigns)
     // --order: checked once the battle is set up (false with the reason ends
     // the run with 1), then run at the first pass, after the script's due
@@ -381,8 +384,8 @@ inline std::string Hex(uint64_t v) {
 }
 
 // Starts a new game of the scenario (the game folder current) as the game's
-// set-up screen starts one for a new player: the option block the set-up
-// gives (DefaultSetupOptions), the game started into the holder and the
+// set-up screen starts one for a new player: the parameter block the set-up
+// gives (DefaultSetupParams: its local side, difficulty and options), the game started into the holder and the
 // strategic map set up for it (a single battle's groups then stand on its
 // node, so the strategic answers of the battle are real). battle_tool run
 // and campaign_tool play start their scenarios through it.
@@ -392,8 +395,7 @@ inline bool StartScenarioAsSetUp(const std::string& scenario, const Out& err) {
         err(scenario + " is not a scenario");
         return false;
     }
-    GameParams params;
-    params.options = DefaultSetupOptions(header.kind);
+    const GameParams params = DefaultSetupParams(header.kind);
     if (StartNewGameIntoHolder(scenario.c_str(), header.kind, &params) != 1) {
         err("cannot start " + scenario);
         return false;
@@ -601,6 +603,7 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
             "); no save was written");
         return report;
     }
+    if (o.afterConclusion) o.afterConclusion();
     // The statistics and the score as the conclusion counted them.
     for (int side = 0; side < 2; ++side) {
         const BattleStatsRecord& r = gs->campaign.statsA[side];

@@ -146,6 +146,12 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
 
 // --- the options -----------------------------------------------------------------------------
 
+// What the wall time of a run is spent on: the game's strategic side (the
+// model, the turn sequence, the conclusions' strategic step and autosaves,
+// the reloads; stub battles too), real battles (from the choice to the last
+// pass), and the runner's own checks (the round trips, the autosave's check).
+enum class TimeAccount { kStrategic, kBattle, kChecks };
+
 struct PlayOptions {
     std::string data;             // the game folder
     std::string scenario;         // a scenario (relative to the game folder) ...
@@ -162,8 +168,9 @@ struct PlayOptions {
     std::string saveEveryTurn;    // a folder keeping the checked files and the reloaded game files
     bool events = false;
     std::string gameFile;         // the game file; empty: a temporary of the process
-    // Called around each battle (the tool's closing timing); empty: none.
-    std::function<void()> beforeBattle, afterBattle;
+    // The tool's closing timing: called as the run goes from one account of
+    // its wall time to the next; empty: none.
+    std::function<void(TimeAccount)> enterAccount;
 };
 
 // Parses play's arguments (argv[first] on); false with the bad option named.
@@ -261,11 +268,9 @@ struct MemoryFile {
 
 // The game file as the save's writer makes it (without the advance of a
 // finished turn), loaded into a state and a map of their own as a load into
-// the game does (the staged read, its after-load rules and the adopt) and
-// written again: the same bytes. (The load's BeginTurn is not run: a BG whose
-// arrival is due but cannot be placed has its roster rebuilt by every
-// BeginTurn, so a second one draws new recruits.) The generator, the per-game values and the running
-// game stay as they were.
+// the game does (the staged read, its after-load rules, the adopt and the
+// BeginTurn that follows a load) and written again: the same bytes. The
+// generator, the per-game values and the running game stay as they were.
 inline bool CheckWholeRoundTrip(StrategicMap& map, std::string* bytes, std::string* why) {
     GameState* gs = map.State();
     if (gs == nullptr || !SerializeSaveGameAsIs(gs, &map, bytes)) {
@@ -282,6 +287,7 @@ inline bool CheckWholeRoundTrip(StrategicMap& map, std::string* bytes, std::stri
         return false;
     }
     copy.AdoptStaged(fresh.get());
+    copy.BeginTurn();
     std::string again;
     if (!SerializeSaveGameAsIs(fresh.get(), &copy, &again) || again != *bytes) {
         size_t at = 0;
@@ -426,6 +432,15 @@ private:
         std::error_code ec;
         std::filesystem::copy_file(gameFile_, Keep(name), std::filesystem::copy_options::overwrite_existing, ec);
     }
+    void Account(TimeAccount a) const {
+        if (o_.enterAccount) o_.enterAccount(a);
+    }
+    // The runner's checks, timed apart from the game.
+    struct ChecksTime {
+        const PlayRun& run;
+        explicit ChecksTime(const PlayRun& r) : run(r) { run.Account(TimeAccount::kChecks); }
+        ~ChecksTime() { run.Account(TimeAccount::kStrategic); }
+    };
     std::string Label() const {
         char text[48];
         std::snprintf(text, sizeof text, "turn%03d", report_.turns);
@@ -509,6 +524,7 @@ inline void PlayRun::SetSeeEnemy() {
 }
 
 inline bool PlayRun::TurnStartChecks() {
+    const ChecksTime timing(*this);
     GameState* gs = map_->State();
     std::string why;
     if (!CheckGameStateInvariants(*gs, &why)) return Fail("turn " + std::to_string(report_.turns) + ": the invariants: " + why);
@@ -520,6 +536,7 @@ inline bool PlayRun::TurnStartChecks() {
 }
 
 inline bool PlayRun::BattleChecks() {
+    const ChecksTime timing(*this);
     GameState* gs = map_->State();
     std::string why;
     if (!CheckGameStateInvariants(*gs, &why))
@@ -577,15 +594,6 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
     GameState* gs = map_->State();
     int status = 0;
     int32_t clock = 0;
-    struct Timing {
-        const PlayOptions& o;
-        explicit Timing(const PlayOptions& options) : o(options) {
-            if (o.beforeBattle) o.beforeBattle();
-        }
-        ~Timing() {
-            if (o.afterBattle) o.afterBattle();
-        }
-    } timing(o_);
     if (!o_.realBattles) {
         StubBattle b;
         if (!FightStubBattle(gs, gameFile_.c_str(), &b)) return Fail("the due battle cannot be set up");
@@ -602,8 +610,14 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
         r.aiBoth = o_.aiBoth;
         r.hashEvery = o_.battleHashEvery;
         r.autosave = gameFile_;
+        // The battle up to its last pass; its conclusion and autosave are the
+        // strategic side's; the autosave's check is the runner's.
+        r.beforeEnd = [this](GameState*) { Account(TimeAccount::kStrategic); };
+        r.afterConclusion = [this] { Account(TimeAccount::kChecks); };
+        Account(TimeAccount::kBattle);
         const sessionrun::BattleReport b =
             sessionrun::FightBattle(gs, r, {}, [&](const std::string& line) { lines.push_back(line); }, err_);
+        Account(TimeAccount::kStrategic);
         if (b.exitCode == 1) return Fail("the battle failed");
         for (const std::string& line : lines)
             if (o_.battleHashEvery > 0 && !line.empty() && line[0] >= '0' && line[0] <= '9') out_(line);

@@ -152,13 +152,15 @@ CampaignStep CampaignTurn::ContinueAfterBattle() {
     // A campaign that the battle ended leaves first: its conclusion skips the
     // after-battle step, so the battle is still listed as pending, and
     // reloading for it would bring back the last save of a campaign that
-    // is over.
-    if (map->IsCampaignOver()) {
+    // is over. (An end found by the autosave's own advance, after the
+    // after-battle step, is not such a case: that save holds the battle, so
+    // it is reloaded below and the advance finds the end again on it.)
+    const bool another = map->PendingCount() > 0;
+    if (map->IsCampaignOver() && another) {
         step.kind = CampaignStep::kLeft;
         step.nextMode = kModeSetup;
         return step;
     }
-    const bool another = map->PendingCount() > 0;
     if (!Reload()) {
         step.kind = CampaignStep::kReloadFailed;
         return step;

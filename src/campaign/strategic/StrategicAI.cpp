@@ -348,18 +348,10 @@ void StrategicAI::ResolveConflict(const StrategicMap& map, int a) {
             keeperCount = distinct;
         }
     }
-    if (keeper == -1) {
-        // Nothing paired: the highest best score keeps its way.
-        float best = 0.0f;
-        for (int y = 0; y < ownCount_; ++y) {
-            const int j = own_[y];
-            if (keeper == -1 || candidates_[j][0].score > best) {
-                keeper = j;
-                best = candidates_[j][0].score;
-            }
-        }
-        if (keeper == -1) return;
-    }
+    // FindConflict pairs `a` with itself, so a keeper is always found among
+    // the paired BGs; the fallback of no keeper (the highest best score of
+    // all the side's BGs) cannot be reached and is not kept.
+    if (keeper == -1) return;
     const uint8_t kept = candidates_[keeper][0].firstStep;
     for (int y = 0; y < ownCount_; ++y) {
         const int j = own_[y];

@@ -25,12 +25,18 @@ void StrategicMap::BeginTurn() {
         std::fill(pending_, pending_ + kPerBGEntries, -1);
         pendingCount_ = 0;
         currentBattleNode_ = nullptr;
-        for (int s = 0; s < 2; ++s) sideCount_[s] += BringInArrivals(s, day_, turnOfDay_, nullptr, nightTurn_ != 0);
-        if (nightTurn_ && sideCount_[0] == 0 && sideCount_[1] == 0) {
-            nightTurn_ = 0;
-            nightDone_ = 1;
-            SetDailyAllowances();
-            for (int s = 0; s < 2; ++s) sideCount_[s] += BringInArrivals(s, day_, turnOfDay_, nullptr, false);
+        // The arrivals come in once a turn as well: a reload in the order
+        // phase would otherwise try again a due BG that could not be placed,
+        // rebuilding its roster with new draws, so the reloaded game would
+        // go on differently from the game that was saved.
+        if (!turnOpened_) {
+            for (int s = 0; s < 2; ++s) sideCount_[s] += BringInArrivals(s, day_, turnOfDay_, nullptr, nightTurn_ != 0);
+            if (nightTurn_ && sideCount_[0] == 0 && sideCount_[1] == 0) {
+                nightTurn_ = 0;
+                nightDone_ = 1;
+                SetDailyAllowances();
+                for (int s = 0; s < 2; ++s) sideCount_[s] += BringInArrivals(s, day_, turnOfDay_, nullptr, false);
+            }
         }
         // The start-of-turn supply runs once a turn: a reload in the order
         // phase calls BeginTurn again and must not raise the levels twice.
@@ -238,12 +244,21 @@ bool StrategicMap::AdvanceTurn(GameState* gs) {
     if (advancedFlag_) return true;
     const bool joiner = context_->IsJoiner();
     const bool nightMark = nightTurn_ != 0;
+    const int32_t turnPlayed = turnOfDay_;
     if (nightMark) nightTurn_ = 0;
     else if (!joiner) ++turnOfDay_;
     if (joiner && gs) turnOfDay_ = gs->campaign.params.turnOfDay;
 
     CheckCampaignEnd(gs);
-    if (campaignEnded_) return true;
+    if (campaignEnded_) {
+        // The campaign ended with the turn just played: the map stays on that
+        // turn. A turn of the day raised past the day's last and never wrapped
+        // would be written by the autosave (whose advance can find the end)
+        // into a file that no load accepts.
+        turnOfDay_ = turnPlayed;
+        if (nightMark) nightTurn_ = 1;
+        return true;
+    }
     if (turnOfDay_ >= std::max(gCampaignRules.turnsPerDay, 1)) turnOfDay_ = 0;
 
     for (int f = 0; f < kPerBGEntries && fought_[f] != -1; ++f)

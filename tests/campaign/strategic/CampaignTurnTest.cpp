@@ -144,9 +144,10 @@ TEST(CampaignTurn, TurnButtonSteps) {
 
 // Continue after the turn's battle: another pending reloads and stays in
 // state 2; the last one reloads, advances and begins (at once when the
-// autosave advanced: the calendar moves exactly once); an ended campaign
-// leaves for the set-up without a reload, also when its last battle is still
-// listed; a failed reload changes nothing but the battle's data, which
+// autosave advanced: the calendar moves exactly once); a campaign that its
+// battle ended leaves for the set-up without a reload (the battle is still
+// listed), one that ended after it (the autosave's advance) ends on the
+// reloaded save; a failed reload changes nothing but the battle's data, which
 // Continue clears first in every case.
 TEST(CampaignTurn, ContinueAfterBattle) {
     struct Case {
@@ -164,7 +165,10 @@ TEST(CampaignTurn, ContinueAfterBattle) {
         {"another battle", true, false, false, true, CampaignStep::kBattlesOpened, 1, 2, 17, 0},
         {"the last battle, autosave advanced", false, true, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
         {"the last battle, not advanced", false, false, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
-        {"campaign over", false, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
+        // The end found after the battle's after-battle step (by the
+        // autosave's advance): that save holds the battle, so it is reloaded
+        // and the end found again on it.
+        {"campaign over, its battle marked fought", false, false, true, true, CampaignStep::kCampaignEnded, 1, 2, 11, 0},
         // The battle ended the campaign: its conclusion marked nothing
         // fought, yet Continue leaves instead of reloading an old save.
         {"campaign over, its battle still listed", true, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
@@ -226,6 +230,57 @@ TEST(CampaignTurn, ContinuePastTheLastTurnEndsTheCampaign) {
     EXPECT_EQ(step.nextMode, 11);
     EXPECT_EQ(step.logTexts, Texts({32414}));
     EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 1);
+}
+
+// The turn's last battle leaves side 1 alone on every map: the end is found
+// by the autosave's advance (after the battle's after-battle step), on the
+// day's last turn. The map stays on the turn played, so the part the
+// autosave writes reads back (a turn of the day past the day's last is
+// refused), and Continue reloads that save and ends the campaign on it.
+TEST(CampaignTurn, EndFoundByTheAutosaveAdvance) {
+    SequenceFixture f;
+    for (int t = 0; t < 5; ++t) {
+        f.map->EndTurn();
+        ASSERT_TRUE(f.map->AdvanceTurn(f.gs.get()));
+        f.map->BeginTurn();
+    }
+    ASSERT_EQ(f.map->TurnOfDay(), 5);
+    f.BattleOnMap0();
+    f.turn.TurnButton();
+    f.turn.TurnButton();
+    ASSERT_EQ(f.turn.TurnButton().kind, CampaignStep::kBattleDue);
+    // Side 0's BG lost with the battle; map 0 falls to side 1.
+    f.NodeOf(0).RemoveBG(f.a);
+    f.gs->battle.mapIndex = 0;
+    f.map->AfterBattle(f.gs.get());
+    ASSERT_FALSE(f.map->IsCampaignOver());
+    f.map->AdvanceIfBattlesDone(f.gs.get());  // the autosave's advance
+    ASSERT_TRUE(f.map->IsCampaignOver());
+    EXPECT_EQ(f.map->TurnOfDay(), 5);
+    EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 5);
+
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    ASSERT_TRUE(f.map->Write(out));
+    std::fclose(out);
+    std::string bytes(data, size);
+    std::free(data);
+    StrategicMap back(f.map->Context().ForState(f.gs.get()));
+    back.SetZoneReader(f.ZoneReader());
+    back.SetTerrainReader([](int) { return -1; });
+    ASSERT_TRUE(back.NewCampaign(f.gs.get()));
+    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+    EXPECT_TRUE(back.ReadSavedPart(in, f.gs->scenario.header.stamp, f.gs.get()));
+    std::fclose(in);
+    EXPECT_EQ(back.TurnOfDay(), 5);
+
+    const CampaignStep step = f.turn.ContinueAfterBattle();
+    EXPECT_EQ(step.kind, CampaignStep::kCampaignEnded);
+    EXPECT_TRUE(step.reloaded);
+    EXPECT_EQ(f.reloads, 1);
+    EXPECT_EQ(step.nextMode, 11);
+    EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 5);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ struct StrategicAITestAccess {
     }
     static void SetTarget(StrategicAI& ai, int bg, int target) { ai.targets_[bg] = static_cast<uint8_t>(target); }
     static void ResolveCrowding(StrategicAI& ai, const StrategicMap& map) { ai.ResolveCrowding(map); }
+    static int FindConflict(StrategicAI& ai, const StrategicMap& map) { return ai.FindConflict(map); }
+    static bool Paired(const StrategicAI& ai, int a, int b) { return ai.crowding_[a][b] != 0; }
     static void YieldToStronger(StrategicAI& ai, const StrategicMap& map) { ai.YieldToStronger(map); }
 };
 
@@ -112,10 +114,13 @@ TEST(StrategicAI, StanceTable) {
     }
 }
 
-// A BG named twice in its arrival list counts once; a BG off the map not at all.
+// A BG named twice in its arrival list counts once; a BG off the map not at
+// all. The enemy's list the same: a BG named twice there adds its strength
+// once to the enemy total (the stance would otherwise see a stronger enemy).
 TEST(StrategicAI, CollectTakesEachArrivalOnce) {
     LineFixture f;
     Arrive(f, f.x);
+    Arrive(f, f.e);
     const int away = f.BG(1, 2);
     SetTeamValue(f, away, 900);
     Arrive(f, away);
@@ -297,6 +302,26 @@ TEST(StrategicAI, ConflictLoopStopsAfter200Resolutions) {
     EXPECT_EQ(ai.Candidates(W)[2], AICandidate{});
     EXPECT_EQ(ai.Candidates(V)[0].firstStep, 3);
     EXPECT_EQ(GetRandomSeed(), 5);  // no tie reached the coin
+}
+
+// A conflict pairs the BG found with itself as well as with the BGs sharing
+// its first step, so the keeper is always chosen among the paired BGs
+// (there is no case of no keeper); BGs on other first steps stay unpaired.
+TEST(StrategicAI, ConflictPairsTheBGWithItself) {
+    StrategicFixture f;
+    f.Node(0, 1).Node(1, 0).Node(2, 0).Connect(0, 1).Connect(0, 2);
+    const int X = f.BG(1, 1), Y = f.BG(1, 1), Z = f.BG(1, 1), p = f.BG(1, 1);
+    ASSERT_TRUE(f.Build());
+    f.Place(p, 1);
+    StrategicAI ai(1);
+    StrategicAITestAccess::SetOwn(ai, {X, Y, Z});
+    StrategicAITestAccess::SetFirstSteps(ai, X, {1, 0});
+    StrategicAITestAccess::SetFirstSteps(ai, Y, {1, 0});
+    StrategicAITestAccess::SetFirstSteps(ai, Z, {2, 0});
+    ASSERT_EQ(StrategicAITestAccess::FindConflict(ai, *f.map), X);
+    EXPECT_TRUE(StrategicAITestAccess::Paired(ai, X, X));
+    EXPECT_TRUE(StrategicAITestAccess::Paired(ai, X, Y));
+    EXPECT_FALSE(StrategicAITestAccess::Paired(ai, X, Z));
 }
 
 // Two BGs of equal value and equal alternatives crowd onto one map: the
@@ -663,6 +688,27 @@ TEST(StrategicAI, StanceOfTheMap) {
     EXPECT_EQ(f.map->GetAIStance(), 2u);
     f.map->Opponent()->TakeTurn(*f.map);
     EXPECT_EQ(f.map->GetAIStance(), 4u);  // an enemy worth nothing
+    ASSERT_EQ(f.map->Opponent()->TargetOfBG(f.x), 1);
+
+    // The save holds the memory alone: after a load the built-in opponent
+    // answers stance 2 and no targets until its next turn (a turn's later
+    // battles, fought after the reload, see these), and keeps its memory.
+    f.map->Opponent()->memory[2] = EnemyMemory{1, 0, 3};
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    ASSERT_TRUE(f.map->Write(out));
+    std::fclose(out);
+    std::string bytes(data, size);
+    std::free(data);
+    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_TRUE(f.map->ReadStaged(in, 20121104, f.gs.get()));
+    std::fclose(in);
+    f.map->AdoptStaged(f.gs.get());
+    EXPECT_EQ(f.map->GetAIStance(), 2u);
+    EXPECT_EQ(f.map->Opponent()->TargetOfBG(f.x), -1);
+    EXPECT_EQ(f.map->AIObjectiveZone(f.x), -1);
+    EXPECT_EQ(f.map->Opponent()->memory[2], (EnemyMemory{1, 0, 3}));
 
     StrategicFixture net;
     net.context->network = true;

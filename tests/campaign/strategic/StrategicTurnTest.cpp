@@ -72,7 +72,7 @@ TEST(StrategicTurn, CampaignEndsWhenOneSideHoldsEverything) {
     f.map->AdvanceTurn(f.gs.get());
     EXPECT_TRUE(f.map->IsCampaignOver());
     EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 1);
-    EXPECT_EQ(f.map->TurnOfDay(), 2);  // risen, then the end stopped the advance
+    EXPECT_EQ(f.map->TurnOfDay(), 1);  // the end stopped the advance on the turn played
 }
 
 TEST(StrategicTurn, CampaignEndsAfterItsLastTurnAndNotOnContestedMaps) {
