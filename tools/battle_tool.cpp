@@ -397,8 +397,11 @@ int RunSession(int argc, char** argv, bool bench = false) {
         o.scenario = setupdump::ResolveScenario(data, o.scenario);
     }
     if (doubleRosters) {
+        // A half-doubled roster would measure neither case: stop.
         o.afterGameStart = [&err](GameState* gs) {
-            if (sessionrun::DoubleBattleGroupRosters(gs) == 0) err("the rosters could not be doubled");
+            if (sessionrun::DoubleBattleGroupRosters(gs) != 0) return true;
+            err("the rosters could not be doubled");
+            return false;
         };
     }
     if (!SetUpToolGame(data, "battle_tool")) return 1;

@@ -111,20 +111,23 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
     // a turn's last battle holds the next turn, whose calendar refits the
     // rosters).
     o.afterGameStart = [](GameState*) {
-        StrategicMap* map = GetStrategicMap();
-        map->BeginTurn();
-        StrategicNode* held = nullptr;
-        StrategicNode* from = nullptr;
-        for (const auto& n : map->Nodes()) {
-            if (!held && n->bg[0] != -1) held = n.get();
-            if (!from && n->bg[2] != -1) from = n.get();
-        }
-        ASSERT_TRUE(held && from && held != from);
-        const int b = from->bg[2];
-        from->RemoveBG(b);
-        held->PlaceBG(b);
-        map->ListPendingBattles();
-        ASSERT_EQ(map->PendingCount(), 1);
+        [] {
+            StrategicMap* map = GetStrategicMap();
+            map->BeginTurn();
+            StrategicNode* held = nullptr;
+            StrategicNode* from = nullptr;
+            for (const auto& n : map->Nodes()) {
+                if (!held && n->bg[0] != -1) held = n.get();
+                if (!from && n->bg[2] != -1) from = n.get();
+            }
+            ASSERT_TRUE(held && from && held != from);
+            const int b = from->bg[2];
+            from->RemoveBG(b);
+            held->PlaceBG(b);
+            map->ListPendingBattles();
+            ASSERT_EQ(map->PendingCount(), 1);
+        }();
+        return !::testing::Test::HasFatalFailure();
     };
 
     struct Marked {

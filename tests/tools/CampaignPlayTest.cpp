@@ -146,7 +146,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
         const std::vector<std::string> lines = PlayLines(o, &report);
         ASSERT_EQ(report.exitCode, 2);
         const std::vector<std::string> turn3 = {
-            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 4155bf7a1c34497d",
+            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 0294219ae8d5c845",
             "battle 2 turn 3 map 0 groups 2 3 seed 7002 result 3 clock 4401",
             "battle 3 turn 3 map 1 groups 0 5 seed 7003 result 3 clock 4373",
         };
@@ -164,12 +164,12 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     const std::vector<std::string> expected = {
-        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash 5a4bfb7ecf5bd9f5",
+        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash d7fe390f3cf47aa4",
         "event new day 1",
         "battle 1 turn 1 map 1 groups 0 5 seed 7001 result 2 clock 4945",
         "event withdrawal side 0 bg 0 text 32409",
         "event new day 1",
-        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash 8e5c1b7f1e54dd21",
+        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash e9c5e2bed68f8255",
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);

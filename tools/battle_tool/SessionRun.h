@@ -361,8 +361,9 @@ struct RunOptions {
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
     // Called once the game is started or loaded, before the battle is chosen
-    // (tests stage the strategic turn here); empty: none.
-    std::function<void(GameState*)> afterGameStart;
+    // (tests stage the strategic turn here); false stops the run as an
+    // error; empty: none.
+    std::function<bool(GameState*)> afterGameStart;
 };
 
 struct RunReport {
@@ -631,7 +632,7 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
 inline int RunBattle(const RunOptions& o, const std::vector<ScriptEntry>& entries, const Out& out, const Out& err) {
     if (!StartGame(o, err)) return 1;
     GameState* gs = GameStateHolder::Current();
-    if (o.afterGameStart) o.afterGameStart(gs);
+    if (o.afterGameStart && !o.afterGameStart(gs)) return 1;
     return FightBattle(gs, o, entries, out, err).exitCode;
 }
 

@@ -530,7 +530,7 @@ TEST_F(HudBar, InfoPanelDrawing) {
     const std::vector<std::string> expected = {
         R"(frame "set 38:0" at=597,589 colour=ffffffff blend=1)",
         R"(frame "set 16:0" at=635,589 colour=ffffffff blend=1)",
-        R"(text "" rect=635,589,723,601 colour=ff000000 size=9 bold=1 format=40000824 text="Rifle Squad")",
+        R"(text "" rect=635,589,726,601 colour=ff000000 size=9 bold=1 format=40000824 text="Rifle Squad")",
         R"(frame "set 48:0" at=726,587 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=607,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=617,621 colour=ffffffff blend=1)",
@@ -624,7 +624,7 @@ TEST_F(HudBar, PaintedBarAndHiddenBar) {
         R"(frame "set 3:2" at=882,626 colour=ffffffff blend=0)",
         R"(frame "set 6:0" at=934,626 colour=ffffffff blend=0)",
         R"(frame "set 5:0" at=778,664 colour=ffffffff blend=0)",
-        R"(text "" rect=778,664,982,692 colour=ffbfd5bd size=12 bold=1 format=40000005 text="Start Battle")",
+        R"(text "" rect=778,664,982,692 colour=ffbfd5bd size=12 bold=1 format=00000005 text="Start Battle")",
         R"(text "" rect=778,590,848,618 colour=ffffded0 size=10 bold=1 format=40000825 text="01:01:01")",
     };
     EXPECT_EQ(recorder.Lines(), expected);

@@ -480,15 +480,16 @@ TEST_F(PanelDrawing, OverviewDrawsTitleMarkersAndNames) {
     // stands at map (24, 24), panel (12, 12); Bravo at (88, 88), (44, 44);
     // the other side's team is not seen. Icon 1 (class 0), 16 x 16 cells. A
     // name goes 8 above its marker when 12 pixels stay below the panel's top,
-    // else 22 below (Alpha's, then moved into the panel).
+    // else 22 below (Alpha's, then moved into the panel). The title stands
+    // below the time bars, which would cover it at the top.
     char name[16];
     std::snprintf(name, sizeof name, "%08x", GetPaletteColor(249, 255));
     const std::string colour = name;
     EXPECT_EQ(Record([&] { panel->Draw(true); }),
               (std::vector<std::string>{
                   "texture \"overview picture\" at=0,0 colour=ffffffff blend=0",
-                  "text \"\" rect=1,5,257,23 colour=40000000 size=12 bold=1 format=00000001 text=\"Test Map\"",
-                  "text \"\" rect=0,4,256,22 colour=ffc9bf84 size=12 bold=1 format=00000001 text=\"Test Map\"",
+                  "text \"\" rect=1,53,257,71 colour=40000000 size=12 bold=1 format=00000001 text=\"Test Map\"",
+                  "text \"\" rect=0,52,256,70 colour=ffc9bf84 size=12 bold=1 format=00000001 text=\"Test Map\"",
                   "frame \"set 88:1\" at=4,4 colour=ffffffff blend=1",
                   "frame \"set 88:1\" at=36,36 colour=ffffffff blend=1",
                   "text \"\" rect=1,23,38,35 colour=40000000 size=10 bold=1 format=00000001 text=\"Alpha\"",

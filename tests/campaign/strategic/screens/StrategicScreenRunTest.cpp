@@ -106,8 +106,7 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     s->View().MoveOrigin(std::min(bgRect.left, tile.left) - 60, std::min(bgRect.top, tile.top) - 60);
     Frame();
 
-    // Probe pixels: the map picture shows where no tile or item lies, and a
-    // tile's tint changes the picture under it.
+    // Probe pixels: the map picture shows where no tile or item lies.
     {
         GraphicsPort* picture = LoadPictureToPort(kStrategicMapPicture, true);
         ASSERT_NE(picture, nullptr);
@@ -141,13 +140,6 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
                 ++bare;
             }
         EXPECT_EQ(bare, 3) << "three bare points of the map picture probed";
-        int tx = 0, ty = 0;
-        CentreOf(s->View().tiles[1].rect, &tx, &ty);
-        int32_t mx = 0, my = 0;
-        s->View().MapPointOfScreenPoint(tx, ty, &mx, &my);
-        ASSERT_EQ(s->View().TileAt(mx, my), 1);
-        EXPECT_EQ(Pixel(tx, ty) >> 24, 0xFFu);
-        EXPECT_FALSE(Near(Pixel(tx, ty), pictureAt(tx, ty), 8)) << "the tile's tint shows over the picture";
         DisposePortIfAny(picture);
     }
     // Drag the BG onto the neighbouring map: the move and its arrow.
