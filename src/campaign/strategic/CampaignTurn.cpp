@@ -149,18 +149,19 @@ CampaignStep CampaignTurn::ContinueAfterBattle() {
     ClearBattleData();
     StrategicMap* map = Map();
     if (map == nullptr) return step;
-    // A campaign that the battle ended leaves first: its conclusion skips the
-    // after-battle step, so the battle is still listed as pending, and
-    // reloading for it would bring back the last save of a campaign that
-    // is over. (An end found by the autosave's own advance, after the
-    // after-battle step, is not such a case: that save holds the battle, so
-    // it is reloaded below and the advance finds the end again on it.)
-    const bool another = map->PendingCount() > 0;
-    if (map->IsCampaignOver() && another) {
+    // A campaign that is over leaves for the set-up, tested first: a battle
+    // that ended it stays on the pending list (its conclusion skips the
+    // after-battle step), and reloading for it would bring back the last save
+    // of a campaign that is over. The debriefing of an end (found by the turn
+    // button, by this Continue's advance or by the autosave's) leads here too;
+    // reloading then would find the end again and show it once more, over and
+    // over.
+    if (map->IsCampaignOver()) {
         step.kind = CampaignStep::kLeft;
         step.nextMode = kModeSetup;
         return step;
     }
+    const bool another = map->PendingCount() > 0;
     if (!Reload()) {
         step.kind = CampaignStep::kReloadFailed;
         return step;

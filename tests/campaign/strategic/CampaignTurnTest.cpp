@@ -144,11 +144,11 @@ TEST(CampaignTurn, TurnButtonSteps) {
 
 // Continue after the turn's battle: another pending reloads and stays in
 // state 2; the last one reloads, advances and begins (at once when the
-// autosave advanced: the calendar moves exactly once); a campaign that its
-// battle ended leaves for the set-up without a reload (the battle is still
-// listed), one that ended after it (the autosave's advance) ends on the
-// reloaded save; a failed reload changes nothing but the battle's data, which
-// Continue clears first in every case.
+// autosave advanced: the calendar moves exactly once); an ended campaign
+// leaves for the set-up without a reload, whether its battle ended it (the
+// battle is still listed) or the autosave's advance found the end after it;
+// a failed reload changes nothing but the battle's data, which Continue
+// clears first in every case.
 TEST(CampaignTurn, ContinueAfterBattle) {
     struct Case {
         const char* what;
@@ -166,9 +166,8 @@ TEST(CampaignTurn, ContinueAfterBattle) {
         {"the last battle, autosave advanced", false, true, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
         {"the last battle, not advanced", false, false, false, true, CampaignStep::kTurnBegun, 1, 0, 17, 1},
         // The end found after the battle's after-battle step (by the
-        // autosave's advance): that save holds the battle, so it is reloaded
-        // and the end found again on it.
-        {"campaign over, its battle marked fought", false, false, true, true, CampaignStep::kCampaignEnded, 1, 2, 11, 0},
+        // autosave's advance): the debriefing showed it; Continue leaves.
+        {"campaign over, its battle marked fought", false, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
         // The battle ended the campaign: its conclusion marked nothing
         // fought, yet Continue leaves instead of reloading an old save.
         {"campaign over, its battle still listed", true, false, true, true, CampaignStep::kLeft, 0, 2, 8, 0},
@@ -230,13 +229,38 @@ TEST(CampaignTurn, ContinuePastTheLastTurnEndsTheCampaign) {
     EXPECT_EQ(step.nextMode, 11);
     EXPECT_EQ(step.logTexts, Texts({32414}));
     EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 1);
+    // The end's debriefing: its Continue leads to the set-up, without a reload.
+    const CampaignStep again = f.turn.ContinueAfterBattle();
+    EXPECT_EQ(again.kind, CampaignStep::kLeft);
+    EXPECT_EQ(again.nextMode, 8);
+    EXPECT_EQ(f.reloads, 1);
+}
+
+// An end found by the turn button (no battle left, the advance ends the
+// campaign) goes to the debriefing; its Continue leads to the set-up and
+// reloads nothing (reloading would find the end again and come back to the
+// debriefing for good).
+TEST(CampaignTurn, ContinueAfterTheEndLeadsToTheSetUp) {
+    SequenceFixture f;
+    f.gs->scenario.lastTurn = -1;
+    EXPECT_EQ(f.turn.TurnButton().kind, CampaignStep::kOrdersEnded);
+    f.turn.TurnButton();
+    const CampaignStep end = f.turn.TurnButton();
+    ASSERT_EQ(end.kind, CampaignStep::kCampaignEnded);
+    EXPECT_EQ(end.nextMode, 11);
+    const CampaignStep step = f.turn.ContinueAfterBattle();
+    EXPECT_EQ(step.kind, CampaignStep::kLeft);
+    EXPECT_EQ(step.nextMode, 8);
+    EXPECT_FALSE(step.reloaded);
+    EXPECT_EQ(f.reloads, 0);
 }
 
 // The turn's last battle leaves side 1 alone on every map: the end is found
 // by the autosave's advance (after the battle's after-battle step), on the
 // day's last turn. The map stays on the turn played, so the part the
 // autosave writes reads back (a turn of the day past the day's last is
-// refused), and Continue reloads that save and ends the campaign on it.
+// refused); the debriefing shows the end and its Continue leaves for the
+// set-up.
 TEST(CampaignTurn, EndFoundByTheAutosaveAdvance) {
     SequenceFixture f;
     for (int t = 0; t < 5; ++t) {
@@ -276,10 +300,10 @@ TEST(CampaignTurn, EndFoundByTheAutosaveAdvance) {
     EXPECT_EQ(back.TurnOfDay(), 5);
 
     const CampaignStep step = f.turn.ContinueAfterBattle();
-    EXPECT_EQ(step.kind, CampaignStep::kCampaignEnded);
-    EXPECT_TRUE(step.reloaded);
-    EXPECT_EQ(f.reloads, 1);
-    EXPECT_EQ(step.nextMode, 11);
+    EXPECT_EQ(step.kind, CampaignStep::kLeft);
+    EXPECT_FALSE(step.reloaded);
+    EXPECT_EQ(f.reloads, 0);
+    EXPECT_EQ(step.nextMode, 8);
     EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 5);
 }
 
