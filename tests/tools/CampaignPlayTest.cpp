@@ -82,6 +82,29 @@ TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
         // The same lines again in the same process.
         campaignplay::PlayReport second;
         EXPECT_EQ(PlayLines(o, &second), lines);
+        // And from the tool in a process of its own (its timing line aside).
+        if (g.orders == nullptr) {
+            const auto untimed = [](const std::vector<std::string>& all) {
+                std::vector<std::string> kept;
+                for (const std::string& line : all)
+                    if (line.rfind("time ", 0) != 0) kept.push_back(line);
+                return kept;
+            };
+            const std::string command = std::string("cd ") + VARNOK_GAME_DIR + " && \"" + VARNOK_TOOLS_DIR +
+                                        "/campaign_tool\" play --data . --scenario \"" + g.scenario +
+                                        "\" --seed 7 --ai-both --hash-every-turn 2>/dev/null";
+            std::FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::vector<std::string> tool;
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                std::string line = buffer;
+                if (!line.empty() && line.back() == '\n') line.pop_back();
+                tool.push_back(line);
+            }
+            EXPECT_EQ(::pclose(pipe), 0);
+            EXPECT_EQ(untimed(tool), untimed(lines));
+        }
         std::remove(orders.c_str());
     }
 }

@@ -91,6 +91,24 @@ TEST(StrategicBridges, EdgeCases) {
              return (down ? 100 : 0) + b.flags * 10 + static_cast<int>(GameRandomDrawCount() - before);
          },
          32},
+        {"one of two zones held: a draw of 49 succeeds with one draw",
+         [] {
+             StrategicBridge b = MakeBridge(1, {0, 1}, 3, 1);
+             SetRandomSeed(SeedWithFirstDraw(49));
+             const uint64_t before = GameRandomDrawCount();
+             const bool down = BridgeDemolish(b, 1, false, nullptr, nullptr);
+             return (down ? 100 : 0) + b.flags * 10 + static_cast<int>(GameRandomDrawCount() - before);
+         },
+         101},
+        {"one of two zones held: a draw of 50 fails with two draws",
+         [] {
+             StrategicBridge b = MakeBridge(1, {0, 1}, 3, 1);
+             SetRandomSeed(SeedWithFirstDraw(50));
+             const uint64_t before = GameRandomDrawCount();
+             const bool down = BridgeDemolish(b, 1, false, nullptr, nullptr);
+             return (down ? 100 : 0) + b.flags * 10 + static_cast<int>(GameRandomDrawCount() - before);
+         },
+         32},
         {"a failed attempt's timer is the second draw mod 100 + 250",
          [] {
              StrategicBridge b = MakeBridge(1, {0, 1, 2}, 3, 1);
