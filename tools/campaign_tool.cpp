@@ -143,9 +143,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.supportFlags[0] = 3;
         d.supportFlags[1] = 1;
         // Each side starts at rest (entry 255) on its own home: map 0 side 0's, map 1 side 1's. Side 0's
-        // airborne troops (kind 4) land on the Mixed map's west bank on the first turn, in the edge zone
-        // toward the village (zone 6), one of the bridge's two zones: holding it keeps the bridge's charge
-        // (side 0 its holder), so the battle there offers side 0 the bridge demolition.
+        // airborne troops (kind 4) arrive from outside (not a drop) on the Mixed map's west bank
+        // on the first turn, in the edge zone toward the village (zone 6), one of the bridge's two zones:
+        // holding it keeps the bridge's charge laid for the battle there (side 0 its holder), so that
+        // battle offers side 0 the bridge demolition.
         d.arrivals[0] = {Arrival(0, 0, 0, 255), Arrival(14, 1, 0, 6)};
         d.arrivals[1] = {Arrival(1, 1, 0, 255)};
         d.mapOwner[0] = 0;

@@ -1,5 +1,7 @@
 # The demo scenarios (a single battle, an operation, a campaign) in their
-# scenario folders, a saved game started from each in DemoSaves/, and a user
+# scenario folders, a saved game started from each in DemoSaves/ (and, for
+# the operation and the campaign, one taken after their first end of turn
+# with a battle due: "River Crossing Battle", "Hollow Crossing Battle"), and a user
 # scenario in DemoUserScenarios/; a player's first start copies DemoSaves/ and
 # DemoUserScenarios/ into his Saved Games and User Scenarios folders. The files
 # carry no extension: the lists show file names as they are.
