@@ -305,16 +305,22 @@ int BlitSurfaceKeyed(GlueSurface* destination, const Rect* destinationRect, cons
     const int w = std::min(RectWidth(sr), RectWidth(dr)), h = std::min(RectHeight(sr), RectHeight(dr));
     int x0, y0, x1, y1;
     if (!ClipBlock(dr.left, dr.top, w, h, d->width, d->height, &x0, &y0, &x1, &y1)) return 1;
+    // A CPU source is read in place, only the rows the copy takes (a large
+    // picture blitted every frame would otherwise be copied whole first).
     std::vector<uint32_t> all;
-    if (!ReadSurface(s, &all)) return 0;
+    if (s->cpu == nullptr && !ReadSurface(s, &all)) return 0;
     const int cw = x1 - x0, ch = y1 - y0;
     std::vector<uint32_t> block(static_cast<size_t>(cw) * ch);
     const uint32_t key = opaqueWhiteKey ? kKeyOpaqueWhite : kKeyNone;
-    for (int y = 0; y < ch; ++y)
+    for (int y = 0; y < ch; ++y) {
+        const int sy = sr.top + y0 + y;
+        const uint32_t* row = s->cpu != nullptr ? Row(s->cpu->pixels, s->cpu->pitch, sy)
+                                                : all.data() + static_cast<size_t>(sy) * s->width;
         for (int x = 0; x < cw; ++x) {
-            const uint32_t p = all[static_cast<size_t>(sr.top + y0 + y) * s->width + sr.left + x0 + x];
+            const uint32_t p = row[sr.left + x0 + x];
             block[static_cast<size_t>(y) * cw + x] = p == key ? 0u : p;
         }
+    }
     WriteSurface(d, dr.left + x0, dr.top + y0, cw, ch, block.data());
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "ToolGameScope.h"
 #include "battle/ai/routing/PathPlanner.h"
 #include "battle/units/BattleRecords.h"
+#include "../support/CommandLines.h"
 
 namespace {
 
@@ -69,15 +70,9 @@ TEST(BattleRunDeterminismTest, TheSameSeedGivesTheSameLinesInOneProcessAndInTwoP
         const std::string command = std::string("cd ") + VARNOK_GAME_DIR + " && \"" + VARNOK_TOOLS_DIR +
                                     "/battle_tool\" run --data . --scenario \"Village Skirmish\" --seed 3 --ai-both --ticks " +
                                     std::to_string(kPasses) + " --hash-every 10 --hash-groups";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            std::string line = buffer;
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            tool[run].push_back(line);
-        }
-        EXPECT_EQ(::pclose(pipe), 0);
+        int status = -1;
+        ASSERT_TRUE(CommandLines(command, &tool[run], &status));
+        EXPECT_EQ(status, 0);
     }
     ASSERT_EQ(tool[0].size(), first.size());
     ExpectSameLines(tool[0], tool[1], "the tool's second process");

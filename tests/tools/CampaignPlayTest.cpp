@@ -15,6 +15,7 @@
 #include "../../tools/campaign_tool/CampaignPlay.h"
 #include "ToolGameScope.h"
 #include "campaign/state/GameStateHolder.h"
+#include "../support/CommandLines.h"
 
 namespace {
 
@@ -93,16 +94,10 @@ TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
             const std::string command = std::string("cd ") + VARNOK_GAME_DIR + " && \"" + VARNOK_TOOLS_DIR +
                                         "/campaign_tool\" play --data . --scenario \"" + g.scenario +
                                         "\" --seed 7 --ai-both --hash-every-turn 2>/dev/null";
-            std::FILE* pipe = ::popen(command.c_str(), "r");
-            ASSERT_NE(pipe, nullptr);
             std::vector<std::string> tool;
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                std::string line = buffer;
-                if (!line.empty() && line.back() == '\n') line.pop_back();
-                tool.push_back(line);
-            }
-            EXPECT_EQ(::pclose(pipe), 0);
+            int status = -1;
+            ASSERT_TRUE(CommandLines(command, &tool, &status));
+            EXPECT_EQ(status, 0);
             EXPECT_EQ(untimed(tool), untimed(lines));
         }
         std::remove(orders.c_str());

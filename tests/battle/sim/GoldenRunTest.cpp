@@ -26,6 +26,7 @@
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "core/FileLayer.h"
+#include "../../support/CommandLines.h"
 
 namespace {
 
@@ -108,16 +109,10 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string command = std::string("cd ") + VARNOK_GAME_DIR + " && \"" + VARNOK_TOOLS_DIR +
                                 "/battle_tool\" run --data . --scenario \"Village Skirmish\" --seed 7 --script \"" +
                                 golden + "village.script\" --time-limit 600 --until-result --hash-every 1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::vector<std::string> tool;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line = buffer;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        tool.push_back(line);
-    }
-    EXPECT_EQ(::pclose(pipe), 0);
+    int status = -1;
+    ASSERT_TRUE(CommandLines(command, &tool, &status));
+    EXPECT_EQ(status, 0);
     ASSERT_EQ(tool.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(tool[i], expected[i]) << "line " << i + 1;
 }

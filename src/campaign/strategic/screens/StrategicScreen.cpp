@@ -566,9 +566,7 @@ void StrategicScreen::UpdateWeatherNote() {
 }
 
 void StrategicScreen::UpdateGauges() {
-    const GameState* gs = GameStateHolder::Current();
-    const BGROUP_data_class* g =
-        gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    const BGROUP_data_class* g = SelectedGroup();
     const bool shown = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
     for (int id = kStratFirstGauge; id <= 52; ++id) HideGadget(Get(id), true);
     if (!shown) return;
@@ -1090,8 +1088,7 @@ void StrategicScreen::Draw() {
     if (DrawerOpen(kStratTopRightDrawer)) DrawOverview();
     DrawSupportAllowances();
     if (DrawerOpen(kStratBottomDrawer)) {
-        const GameState* gs = GameStateHolder::Current();
-        const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+        const BGROUP_data_class* g = SelectedGroup();
         const bool ownInfo = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
         if (!ownInfo) {
             if (log_) {
@@ -1183,9 +1180,13 @@ void StrategicScreen::DrawOverview() {
     DrawGadgetImage(port, 222, vx, vy, 0, true);
 }
 
-void StrategicScreen::DrawBGInfo() {
+const BGROUP_data_class* StrategicScreen::SelectedGroup() const {
     const GameState* gs = GameStateHolder::Current();
-    const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    return gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+}
+
+void StrategicScreen::DrawBGInfo() {
+    const BGROUP_data_class* g = SelectedGroup();
     if (g == nullptr) return;
     auto gauge = [&](int id, int value, int maximum, int textId) {
         const Gadget* at = Get(id);
@@ -1228,8 +1229,7 @@ Rect StrategicScreen::RosterCellRect(int i) const {
 }
 
 int StrategicScreen::RosterCellAt(int x, int y) const {
-    const GameState* gs = GameStateHolder::Current();
-    const BGROUP_data_class* g = gs != nullptr && selectedBG_ != -1 ? gs->campaign.battleGroups.At(selectedBG_) : nullptr;
+    const BGROUP_data_class* g = SelectedGroup();
     if (g == nullptr) return -1;
     const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), kRosterCells);
     for (int i = 0; i < teams; ++i)

@@ -23,6 +23,7 @@ class StrategicMap;
 class StrategicScreenObserver;
 class StrategicScreenReplayHost;
 class StrategicEventList;
+class BGROUP_data_class;
 
 // Built-in gadget ids by role.
 enum StrategicGadget : int {
@@ -159,6 +160,8 @@ private:
     void DrawMenu();
     void DrawSupportAllowances();
     void DrawBGInfo();
+    // The selected BG's record in the current game state (none: nullptr).
+    const BGROUP_data_class* SelectedGroup() const;
     void DrawOverview();
     StrategicViewTurn ViewTurn();
     int LocalSide() const;
