@@ -118,7 +118,7 @@ CampaignStep CampaignTurn::AdvanceAndBegin(CampaignStep step) {
     StrategicMap* map = Map();
     GameState* gs = map->State();
     step.advancedAtOnce = map->AdvancedFlag();
-    if (!map->AdvanceTurn(gs)) {
+    if (!(advance_ ? advance_() : map->AdvanceTurn(gs))) {
         step.kind = CampaignStep::kAdvanceRefused;
         step.state = state_;
         return step;

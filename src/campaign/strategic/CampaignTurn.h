@@ -69,6 +69,10 @@ public:
     // Run in state 2 before the advance when no battle is left (a network
     // host's advance and campaign sync); default none.
     void SetBeforeAdvance(std::function<void()> hook) { beforeAdvance_ = std::move(hook); }
+    // The advance (default: StrategicMap::AdvanceTurn on the map's game
+    // state, which always answers true today); a refusal leaves state 2 and
+    // nothing else done.
+    void SetAdvance(std::function<bool()> advance) { advance_ = std::move(advance); }
 
     // Entry to the strategic screen from `previousMode`: from 6 or 8 a
     // turn-start line (32413 on the campaign's first turn, else 32415); from
@@ -105,4 +109,5 @@ private:
     std::string gameFile_;
     std::function<bool()> reload_;
     std::function<void()> beforeAdvance_;
+    std::function<bool()> advance_;
 };

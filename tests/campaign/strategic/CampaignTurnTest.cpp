@@ -211,6 +211,54 @@ TEST(CampaignTurn, ContinueAfterBattle) {
     }
 }
 
+// An advance that is refused (a network host whose peer did not answer, say)
+// leaves the sequence in state 2 with nothing else done: no end test, no
+// BeginTurn, no log line, no screen change; the next press tries again.
+TEST(CampaignTurn, ARefusedAdvanceStaysInState2) {
+    struct Case {
+        const char* what;
+        bool viaContinue;
+    } cases[] = {{"the turn button", false}, {"Continue after the last battle", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SequenceFixture f;
+        int asked = 0;
+        bool answer = false;
+        f.turn.SetAdvance([&] {
+            ++asked;
+            return answer && f.map->AdvanceTurn(f.gs.get());
+        });
+        if (c.viaContinue) f.BattleOnMap0();
+        f.turn.TurnButton();
+        f.turn.TurnButton();
+        CampaignStep step;
+        if (c.viaContinue) {
+            ASSERT_EQ(f.turn.TurnButton().kind, CampaignStep::kBattleDue);
+            f.map->AfterBattle(f.gs.get());
+            step = f.turn.ContinueAfterBattle();
+            EXPECT_TRUE(step.reloaded);
+        } else {
+            step = f.turn.TurnButton();
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(step.kind, CampaignStep::kAdvanceRefused);
+        EXPECT_EQ(step.state, 2);
+        EXPECT_EQ(f.turn.State(), 2);
+        EXPECT_TRUE(step.logTexts.empty());
+        EXPECT_EQ(step.nextMode, c.viaContinue ? 17 : 0);
+        EXPECT_FALSE(step.clearLog);
+        EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 0);
+        EXPECT_FALSE(f.map->IsCampaignOver());
+        // Answered the next time: the turn advances once and begins.
+        answer = true;
+        step = f.turn.TurnButton();
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(step.kind, CampaignStep::kTurnBegun);
+        EXPECT_EQ(f.turn.State(), 0);
+        EXPECT_EQ(f.gs->campaign.params.turnsElapsed, 1);
+    }
+}
+
 // A turn advanced past the campaign's last by the autosave ends the campaign
 // at Continue, as the turn button does, instead of opening another order phase.
 TEST(CampaignTurn, ContinuePastTheLastTurnEndsTheCampaign) {
