@@ -210,8 +210,12 @@ int LoadBattleMap(const std::string& mapName) {
     }
     LoadMapElementTypes(m);
     if (!m.hooks.vehicleTypeSize) m.hooks.vehicleTypeSize = VehicleTypeSizeOf;
+    // The battle is fought in the game's current weather (night, haze, the
+    // seasonal ground the tiles are derived with); without a game 0.
+    const GameState* game = GameStateHolder::Current();
+    m.weatherCode = game != nullptr ? game->campaign.weather : 0;
     if (ReadMapFile(path) != 1) return 0;
     // The cells' side flags from the battle's grid (neutral: both sides may be there).
-    if (const GameState* gs = GameStateHolder::Current()) SetCellFlagsFromGrid(gs->campaign.params.battleGrid);
+    if (game != nullptr) SetCellFlagsFromGrid(game->campaign.params.battleGrid);
     return 1;
 }

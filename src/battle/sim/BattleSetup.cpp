@@ -138,6 +138,9 @@ bool LoadBattleMapAndTimers(GameState* gs, int map, int flags, int defendingSide
     battle.mapIndex = static_cast<uint8_t>(map);
     if (ReadMapBattleData(map, &battle.btdValue, nullptr, battle.zones, nullptr, nullptr, nullptr) != 1) return false;
     ResetBattleSupport(battle);
+    // The battle's weather is the game's at its start: a campaign turn or a
+    // loaded save may have changed it since the game began.
+    SetCurrentBattleWeather(gs->campaign.weather);
     RollBattleSupport(battle.support, flags, CurrentBattleWeather(), IsLesson(*gs));
     battle.firstSide = static_cast<uint8_t>(defendingSide == 0 || defendingSide == 1 ? defendingSide : 255);
     return true;

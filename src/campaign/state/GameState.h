@@ -258,7 +258,8 @@ extern int32_t MapZoneValueTable[kMapSlots][kMapZones];
 void FillMapZoneValues(GameState* gs);
 void ReapplyMapOwners(GameState* gs);
 
-// The weather the battle map reads (set when a game starts and by the calendar).
+// The weather of the battle being fought (the game state's weather, taken
+// when a game starts and when a battle's map and support are set up).
 int32_t CurrentBattleWeather();
 void SetCurrentBattleWeather(int32_t weather);
 

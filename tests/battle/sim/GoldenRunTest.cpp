@@ -213,6 +213,37 @@ TEST_F(SetupOnDemoGameTest, TheFirstTickRunsAndTheMoraleMarksAreSet) {
     SetCurrentBattleUnits(previousUnits);
 }
 
+// Each battle is fought in the game's weather as it stands when the battle
+// is set up (a campaign turn or a loaded save may have changed it since the
+// game began): the map's sight and seasonal ground and the support roll read
+// it, and a night battle leaves nothing behind for the next one.
+TEST_F(SetupOnDemoGameTest, EachBattleIsFoughtInTheGamesWeather) {
+    BattleUnits units;
+    BattleUnits* previousUnits = SetCurrentBattleUnits(&units);
+    BattleState state;
+    BattleState* previousState = SetCurrentBattleState(&state);
+    sessionrun::RunOptions o;
+    o.scenario = "Data/Battles/Village Skirmish";
+    ASSERT_TRUE(sessionrun::StartGame(o, [](const std::string& e) { ADD_FAILURE() << e; }));
+    GameState* gs = GameStateHolder::Current();
+    const struct {
+        int weather;
+        bool night;
+    } cases[] = {{6, true}, {0, false}, {7, true}, {4, false}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weather);
+        gs->campaign.weather = c.weather;
+        SetRandomSeed(7);
+        ASSERT_EQ(ChooseNextBattle(gs), 1);
+        EXPECT_EQ(CurrentBattleMap().weatherCode, c.weather);
+        EXPECT_EQ(CurrentBattleWeather(), c.weather);
+        EXPECT_EQ(IsNightWeather(), c.night);
+        FreeAllCommandTeams();
+    }
+    SetCurrentBattleState(previousState);
+    SetCurrentBattleUnits(previousUnits);
+}
+
 TEST_F(SetupOnDemoGameTest, ANewGameScoresEveryCampaignMapWithItsOwnZones) {
     // The campaign's per-game values go back as they were (a battle run
     // later in the process starts from them).
