@@ -505,7 +505,7 @@ int ThreatDirectionAt(const CommandTeam* team, const MapPosition& position, bool
     for (const CommandTeam* e : CommandTeamsOf().side[enemy]) {
         if (e->real != 0 && !IsPlaced(e)) continue;
         if (!CellsVisible(e->position, position, 1, static_cast<int>(team->sightKind))) continue;
-        if (OrderServices().TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, position) <= 13)
+        if (::TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, position) <= 13)
             continue;
         return position.DirectionTo(e->position);
     }
