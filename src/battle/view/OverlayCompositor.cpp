@@ -657,7 +657,6 @@ int IndicatorIndex(int type, const BattleTeam& team, const BattleSoldier* soldie
 
 void InstallOverlayHooks(const OverlayHooks& hooks) {
     if (hooks.isTeamSelected != nullptr) gHooks.isTeamSelected = hooks.isTeamSelected;
-    if (hooks.rosterRowIndicatorType != nullptr) gHooks.rosterRowIndicatorType = hooks.rosterRowIndicatorType;
     if (hooks.sidesSwapped != nullptr) gHooks.sidesSwapped = hooks.sidesSwapped;
 }
 
@@ -680,7 +679,7 @@ uint16_t GetOutlineColour(const SpriteObject& object) {
 int GetIndicatorColour(const BattleTeam& team, const SpriteObject* object, int row) {
     int type = 0;
     if (row >= 0) {
-        type = gHooks.rosterRowIndicatorType != nullptr ? gHooks.rosterRowIndicatorType(row) : GetSetting(kSetBarType);
+        type = GetSetting(kSetBarType);
     } else {
         type = GetSetting(object != nullptr ? kSetOutlineType : kSetBarType);
     }

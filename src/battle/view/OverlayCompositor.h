@@ -122,15 +122,12 @@ int ControlIndicatorValue(int threat);
 
 void AddTeamIndicators();
 
-// What the compositor asks of the battle controls, the roster, the strategic
-// map's layout and the network game, which come later. Least forms: no team
-// selected, the roster rows use "BarType", sides in their own places, not a
-// joiner.
+// What the compositor asks of the battle controls and the strategic map's
+// layout, which come later. Least forms: no team selected, sides in their own
+// places. (A roster row shows the "BarType" setting's indicator.)
 struct OverlayHooks {
     // The team is the selected one (its indicator is drawn opaque).
     bool (*isTeamSelected)(const BattleTeam* team) = nullptr;
-    // The indicator type that roster row `row` shows.
-    int (*rosterRowIndicatorType)(int row) = nullptr;
     // The strategic map layout's side-placement flag (side 0 in the right place).
     bool (*sidesSwapped)() = nullptr;
 };

@@ -325,11 +325,6 @@ bool AIGroup::AdvanceWaypoint() {
 
 // --- member queries --------------------------------------------------------------------
 
-bool AIGroup::IsMemberDone(int i) const {
-    if (i < 0 || i > 9 || i >= memberCount) return true;
-    return memberDone[i] != 0;
-}
-
 void AIGroup::ClearDoneFlags() { std::fill(std::begin(memberDone), std::end(memberDone), uint8_t{0}); }
 
 bool AIGroup::HasSteadyMember() const {

@@ -25,7 +25,7 @@
 // middle main effort; 10, 11 on equal flank scores; 17 always); AIGroup::
 // AssignRoles one for the flanks; ChooseMission one outside the urgent case
 // (none for missions 3, 7, 9, 11); AIGroup::Step one (mod 6) for each wait it
-// sets; GroupOrderForTeam one (mod 100) in phase 3.
+// sets; BattleAI::GroupOrderForTeam (team/TeamPlans) one (mod 100) in phase 3.
 #include <cstdint>
 #include <optional>
 

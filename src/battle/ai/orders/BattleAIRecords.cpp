@@ -86,6 +86,11 @@ int AIGroup::FindMember(const CommandTeam* team) const {
     return 255;
 }
 
+bool AIGroup::IsMemberDone(int i) const {
+    if (i < 0 || i > 9 || i >= memberCount) return true;
+    return memberDone[i] != 0;
+}
+
 bool AIGroup::AnyMemberRecentlyEngaged() const {
     const int period = CommandLayer().commandPeriod;
     for (int i = 0; i < memberCount && i < kAIGroupMembers; ++i) {

@@ -243,6 +243,9 @@ public:
     std::optional<MapPosition> SearchTargetCell(int side, int group, int mission);
     int32_t TargetCellScore(int side, int group, int kind, const MapPosition& centre, const MapPosition& cell,
                             int mission) const;
+
+    // --- the group's order for a member (team/TeamPlans.cpp, which asks it
+    // in the plan stage) ---
     std::unique_ptr<CommandOrderRecord> GroupOrderForTeam(CommandTeam* team);
 };
 

@@ -66,7 +66,7 @@ bool IsStaticGunClass(int c) { return c >= 14 && c <= 16; }
 bool IsOtherVehicleClass(int c) { return (c >= 8 && c <= 10) || (c >= 18 && c <= 20); }
 
 int FireEffect(const CommandTeam* a, const MapPosition& at, const CommandTeam* b, const MapPosition& bAt) {
-    return OrderServices().TeamFireEffect(a, a->commandClass, at, b, b->commandClass, bAt);
+    return ::TeamFireEffect(a, a->commandClass, at, b, b->commandClass, bAt);
 }
 
 // Whether the shooter may see E for the allocation (movable shooters only).

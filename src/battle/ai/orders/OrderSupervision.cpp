@@ -387,5 +387,5 @@ int TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& position
 
 int TeamFireEffectOn(const CommandTeam* a, const CommandTeam* b) {
     if (a == nullptr || b == nullptr) return 0;
-    return OrderServices().TeamFireEffect(a, a->commandClass, a->position, b, b->commandClass, b->position);
+    return ::TeamFireEffect(a, a->commandClass, a->position, b, b->commandClass, b->position);
 }

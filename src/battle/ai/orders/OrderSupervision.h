@@ -53,6 +53,5 @@ BattleTeam* CurrentTargetBattleTeam(const CommandTeam* team);
 // without a tile is taken at its cell's centre. 0..127.
 int TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& positionA, const CommandTeam* b, int classB,
                    const MapPosition& positionB);
-// A's fire effect on B where they stand, by their classes (through the
-// units' order services, which the command layer answers with TeamFireEffect).
+// A's fire effect on B where they stand, by their classes (TeamFireEffect).
 int TeamFireEffectOn(const CommandTeam* a, const CommandTeam* b);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/ai/team/Spotting.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
@@ -43,7 +44,7 @@ bool SameCellOnGrid(const MapPosition& a, const MapPosition& b) {
 }
 
 int FireEffectAt(const CommandTeam* t, int targetClass, const MapPosition& at) {
-    return OrderServices().TeamFireEffect(t, t->commandClass, t->position, nullptr, targetClass, at);
+    return ::TeamFireEffect(t, t->commandClass, t->position, nullptr, targetClass, at);
 }
 
 // Raises the watch count (flags C bits 20..22, wrapping) and gives the new value.

@@ -26,6 +26,7 @@
 #include "battle/units/TeamSight.h"
 #include "battle/units/VehicleGround.h"
 #include "data/DataTables.h"
+#include "data/UnitClassRules.h"
 #include "data/UnitClasses.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
@@ -504,7 +505,7 @@ int ThreatDirectionAt(const CommandTeam* team, const MapPosition& position, bool
     for (const CommandTeam* e : CommandTeamsOf().side[enemy]) {
         if (e->real != 0 && !IsPlaced(e)) continue;
         if (!CellsVisible(e->position, position, 1, static_cast<int>(team->sightKind))) continue;
-        if (OrderServices().TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, position) <= 13)
+        if (::TeamFireEffect(e, e->commandClass, e->position, team, team->commandClass, position) <= 13)
             continue;
         return position.DirectionTo(e->position);
     }
@@ -1018,4 +1019,78 @@ std::unique_ptr<CommandOrderRecord> ComputerTeamOrderFromPlan(CommandTeam* team)
     }
     // 5.
     return againstTarget(team->commandClass == 17);
+}
+
+// --- orders for the members ---------------------------------------------------------------
+// The group's order for a member, asked by the plan stage above (a member of
+// the battle record BattleAI, declared in orders/BattleAIRecords.h; it reads
+// the group's record and makes orders of the orders below).
+
+std::unique_ptr<CommandOrderRecord> BattleAI::GroupOrderForTeam(CommandTeam* t) {
+    if (t == nullptr || t->side != aiSide || !(aiSide == 0 || aiSide == 1) || t->aiGroup > 4) return nullptr;
+    AIGroup& g = sides[aiSide].groups[t->aiGroup];
+    // 1.
+    if (CommandTeam* target = GetFireTarget(t)) {
+        if (auto made = ChooseOrderAgainstTeam(t, target)) {
+            CancelCommandTeamOrder(t, 7);
+            return made;
+        }
+    }
+    // 2.
+    const int period = CommandLayer().commandPeriod;
+    const int c = t->commandClass;
+    std::unique_ptr<CommandOrderRecord> made;
+    switch (static_cast<uint8_t>(g.phase)) {
+        case 1:
+            made = t->mobilityClass != 0 ? TakeCoverOrder(t) : MakeWaitOrder(t, 3, SideDefaultFacing(t->side));
+            if (made) made->duration = 3;
+            break;
+        case 3: {
+            // draw: whether a static group's member stays put
+            const int x = RandomNumber() % 100;
+            bool none;
+            if (IsVehicleClass(c) && period > 30) {
+                none = x < 50;
+            } else {
+                const bool late = (c == 6 && period > 30) || (c >= 14 && c <= 16 && period > 60) ||
+                                  ((c == 7 || c == 20) && period > 90);
+                none = static_cast<uint8_t>(sides[aiSide].stance) <= 2 && late && x <= 32;
+            }
+            if (!none) {
+                made = TakeCoverOrder(t);
+                if (made) made->duration = 3;
+            }
+            break;
+        }
+        case 4:
+        case 5:
+        case 6: {
+            int threshold = 0;
+            if (c == 0 || c == 4 || c == 6)
+                threshold = 30;
+            else if (c == 7 || (c >= 14 && c <= 16) || c == 20)
+                threshold = 60;
+            if (period < threshold) {
+                MarkGroupMemberPlanned(*this, t);
+                made = TakeCoverOrder(t);
+            } else if (g.IsMemberDone(g.FindMember(t))) {
+                made = TakeCoverOrder(t);
+            }
+            break;
+        }
+        case 0:
+        case 2:
+        case 8:
+            made = TakeCoverOrder(t);
+            break;
+        default:  // 7 and above 8
+            break;
+    }
+    if (made) return made;
+    // 3.
+    if (CommandOrderRecord* cur = AsRecord(t->currentOrder.get());
+        cur != nullptr && cur->type == 8 && cur->planStage <= 0 && g.waypoint) {
+        cur->goal = *g.waypoint;
+    }
+    return nullptr;
 }

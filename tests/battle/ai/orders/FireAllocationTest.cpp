@@ -2,7 +2,9 @@
 // bucket, the tie-break chain, the assigned counts, the candidate values
 // (zero strength, halving, rounding up to the next multiple of 5, the pairing
 // bonus), the targeted strengths and counts, who may be chosen, and the
-// what-if evaluation putting every fire target back.
+// what-if evaluation putting every fire target back. The fire effects are the
+// real ones of the probe's teams (FireWorld.h), so each is one of the values
+// a fire effect takes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +12,7 @@
 
 #include "../FireWorld.h"
 #include "battle/ai/orders/FireAllocation.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/units/CommandTeams.h"
 
 using namespace firetest;
@@ -39,7 +42,9 @@ void Place(CommandTeam* t) { t->flagsA |= kCmdPlaced; }
 }  // namespace
 
 // A team with one candidate chooses before a team with two, whatever their
-// order in the side's list; so the one with two takes its second best.
+// order in the side's list; so the one with two takes its second best. (The
+// one with one candidate stands east of both enemies, the other north: E2
+// turns its protection against fire from the east.)
 TEST(FireAllocationTest, FewerCandidatesChooseFirst) {
     for (bool twoFirst : {false, true}) {
         SCOPED_TRACE(twoFirst);
@@ -51,13 +56,15 @@ TEST(FireAllocationTest, FewerCandidatesChooseFirst) {
         CommandTeam *two = nullptr, *one = nullptr;
         if (twoFirst) {
             two = w.Team(0, 1, 5, 1);
-            one = w.Team(0, 1, 6, 1);
+            one = w.Team(0, 1, 9, 5);
         } else {
-            one = w.Team(0, 1, 6, 1);
+            one = w.Team(0, 1, 9, 5);
             two = w.Team(0, 1, 5, 1);
         }
-        w.fire.byTeam = {{{two->serial, e1->serial}, 30}, {{two->serial, e2->serial}, 20},
-                         {{one->serial, e1->serial}, 30}};
+        w.fire.Set(two, e1, 33);
+        w.fire.Set(two, e2, 20);
+        w.fire.Set(one, e1, 33);
+        ASSERT_EQ(TeamFireEffectOn(one, e2), 0);
         RunFireAllocation(nullptr, 0, false, true, false);
         EXPECT_EQ(one->assignedTarget, e1);
         EXPECT_EQ(two->assignedTarget, e2);
@@ -77,8 +84,8 @@ TEST(FireAllocationTest, LaterTeamOfABucketChoosesFirst) {
     CommandTeam* b = w.Team(0, 1, 6, 1);  // the newest: first in the lists
     ASSERT_EQ(CommandTeamsOf().side[0].front(), b);
     for (CommandTeam* s : {a, b}) {
-        w.fire.byTeam[{s->serial, e1->serial}] = 30;
-        w.fire.byTeam[{s->serial, e2->serial}] = 20;
+        w.fire.Set(s, e1, 33);
+        w.fire.Set(s, e2, 20);
     }
     RunFireAllocation(nullptr, 0, false, true, false);
     EXPECT_EQ(a->assignedTarget, e1);
@@ -113,12 +120,12 @@ TEST(FireAllocationTest, TieBreakChain) {
         int winner;            // 1 or 2
     };
     const Case cases[] = {
-        {"fewer assigned beats the higher value", 2, 0, 30, 5 + 5, 7, 3, 2},
-        {"3 and 2 halve to 1: the higher value", 3, 2, 30, 20, 7, 3, 1},
-        {"equal value: the nearer", 0, 0, 30, 30, 9, 7, 2},
-        {"equal value, the nearer first in the list", 0, 0, 30, 30, 7, 9, 1},
-        {"full tie: the front of the list", 0, 0, 30, 30, 3, 7, 1},
-        {"a value one step higher wins over distance", 0, 0, 35, 30, 9, 6, 1},
+        {"fewer assigned beats the higher value", 2, 0, 33, 13, 7, 3, 2},
+        {"3 and 2 halve to 1: the higher value", 3, 2, 33, 20, 7, 3, 1},
+        {"equal value: the nearer", 0, 0, 33, 33, 9, 7, 2},
+        {"equal value, the nearer first in the list", 0, 0, 33, 33, 7, 9, 1},
+        {"full tie: the front of the list", 0, 0, 33, 33, 3, 7, 1},
+        {"a value one step higher wins over distance", 0, 0, 39, 33, 9, 6, 1},  // 40 against 35
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,7 +133,8 @@ TEST(FireAllocationTest, TieBreakChain) {
         CommandTeam* e1 = w.Team(1, 1, c.column1, 5);
         CommandTeam* e2 = w.Team(1, 1, c.column2, 5);
         CommandTeam* s = w.Team(0, 1, 5, 5);
-        w.fire.byTeam = {{{s->serial, e1->serial}, c.effect1}, {{s->serial, e2->serial}, c.effect2}};
+        w.fire.Set(s, e1, c.effect1);
+        w.fire.Set(s, e2, c.effect2);
         PrepareRun();
         e1->shootersAssigned = static_cast<int16_t>(c.assigned1);
         e2->shootersAssigned = static_cast<int16_t>(c.assigned2);
@@ -142,17 +150,19 @@ TEST(FireAllocationTest, TieBreakChain) {
 }
 
 // Two full-strength shooters put an enemy at 4 (halved 2); a third shooter
-// takes a fresh enemy of the lowest value instead. A shooter below half
-// strength counts 1.
+// takes a fresh enemy of the lowest value instead (it alone stands east of
+// E2, which turns its protection against fire from the north). A shooter
+// below half strength counts 1.
 TEST(FireAllocationTest, AssignedCountsSteerTheThirdShooter) {
     FireWorld w;
     CommandTeam* e1 = w.Team(1, 1, 5, 5);
     CommandTeam* e2 = w.Team(1, 1, 6, 5);
     CommandTeam* s1 = w.Team(0, 1, 4, 1);
     CommandTeam* s2 = w.Team(0, 1, 5, 1);
-    CommandTeam* s3 = w.Team(0, 1, 6, 1);
-    w.fire.byTeam = {{{s1->serial, e1->serial}, 60}, {{s2->serial, e1->serial}, 60}, {{s3->serial, e1->serial}, 60},
-                     {{s3->serial, e2->serial}, 7}};
+    CommandTeam* s3 = w.Team(0, 1, 9, 5);
+    for (CommandTeam* s : {s1, s2, s3}) w.fire.Set(s, e1, 58);
+    w.fire.Set(s3, e2, 7);
+    for (CommandTeam* s : {s1, s2}) ASSERT_EQ(TeamFireEffectOn(s, e2), 0);
     PrepareRun();
     EXPECT_EQ(Choose(s1), e1);
     EXPECT_EQ(Choose(s2), e1);
@@ -177,25 +187,25 @@ TEST(FireAllocationTest, CandidateValues) {
         int shooterClass, targetClass, effect, strength, value;  // the target's maximum strength is 20
     };
     const Case cases[] = {
-        {1, 1, 10, 20, 15},    // a multiple of 5 goes up a whole step
+        {1, 1, 20, 20, 25},    // a multiple of 5 goes up a whole step
         {1, 1, 7, 20, 10},     // the least effect kept
-        {1, 1, 6, 20, 0},      // below 7: no candidate
-        {1, 1, 12, 20, 15},
-        {1, 1, 40, 0, 5},      // zero strength: base value 1
-        {1, 1, 30, 9, 20},     // below half strength: 30 halved to 15
-        {1, 1, 31, 10, 35},    // at half strength: not halved
-        {4, 11, 10, 20, 115},  // anti-tank against armour
-        {4, 9, 10, 20, 65},    // anti-tank against another vehicle
-        {15, 19, 10, 20, 115}, // a static gun against armour
-        {11, 15, 10, 20, 115}, // armour against a static gun
-        {11, 12, 10, 20, 115}, // armour against armour
-        {11, 4, 10, 20, 65},   // armour against anti-tank
-        {11, 18, 10, 20, 45},  // armour against another vehicle
-        {8, 14, 10, 20, 115},  // a vehicle against a static gun
-        {8, 4, 10, 20, 65},
-        {8, 11, 10, 20, 15},
-        {1, 11, 10, 20, 15},   // foot against armour: no bonus
-        {4, 11, 40, 0, 105},   // zero strength keeps the bonus
+        {1, 1, 0, 20, 0},      // below 7: no candidate
+        {1, 1, 13, 20, 15},
+        {1, 1, 39, 0, 5},      // zero strength: base value 1
+        {1, 1, 33, 9, 20},     // below half strength: 33 halved to 16
+        {1, 1, 33, 10, 35},    // at half strength: not halved
+        {4, 11, 13, 20, 115},  // anti-tank against armour
+        {4, 9, 13, 20, 65},    // anti-tank against another vehicle
+        {15, 19, 13, 20, 115}, // a static gun against armour
+        {11, 15, 13, 20, 115}, // armour against a static gun
+        {11, 12, 13, 20, 115}, // armour against armour
+        {11, 4, 13, 20, 65},   // armour against anti-tank
+        {11, 18, 13, 20, 45},  // armour against another vehicle
+        {8, 14, 13, 20, 115},  // a vehicle against a static gun
+        {8, 4, 13, 20, 65},
+        {8, 11, 13, 20, 15},
+        {1, 11, 13, 20, 15},   // foot against armour: no bonus
+        {4, 11, 39, 0, 105},   // zero strength keeps the bonus
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shooterClass << " on " << c.targetClass << " effect " << c.effect
@@ -206,7 +216,7 @@ TEST(FireAllocationTest, CandidateValues) {
         s->flagsA &= ~static_cast<uint32_t>(kCmdMovable);
         e->maxStrength = 20;
         e->strength = static_cast<int16_t>(c.strength);
-        w.fire.byTeam = {{{s->serial, e->serial}, c.effect}};
+        w.fire.Set(s, e, c.effect);
         PrepareRun();
         const int n = BuildFireCandidates(s, false, true);
         if (c.value == 0) {
@@ -225,7 +235,8 @@ TEST(FireAllocationTest, EligibleTargets) {
     CommandTeam* hidden = w.Team(1, 1, 5, 5);
     CommandTeam* marker = w.Team(1, 1, 6, 5, false);
     CommandTeam* s = w.Team(0, 1, 5, 2);
-    for (CommandTeam* e : {hidden, marker}) w.fire.byTeam[{s->serial, e->serial}] = 30;
+    w.fire.SetOnPlace(s, marker->commandClass, marker->position, 33);  // a marker is a place
+    w.fire.Set(s, hidden, 33);
     EXPECT_EQ(GetFireTarget(s), nullptr);  // real targets only, the real one not placed
     RunFireAllocation(nullptr, 0, false, false, false);
     EXPECT_EQ(s->assignedTarget, marker);
@@ -248,7 +259,7 @@ TEST(FireAllocationTest, PlannedPositions) {
     o->type = 8;
     o->goal = FireWorld::Cell(5, 6);
     SetCommandTeamCurrentOrder(s, std::move(o));
-    w.fire.byTeam = {{{s->serial, e->serial}, 30}};
+    w.fire.SetAt(s, FireWorld::Cell(5, 6), e, e->position, 33);  // from its goal
     RunFireAllocation(nullptr, 0, false, true, true);
     EXPECT_EQ(s->planningPosition.cellRow, 6);
     EXPECT_EQ(s->savedSubPosition, -2);
@@ -312,7 +323,11 @@ TEST(FireAllocationTest, EvaluateFireAtPutsEveryFireTargetBack) {
         for (CommandTeam* a : teams)
             for (CommandTeam* b : teams) {
                 if (a->side == b->side) continue;
-                w.fire.byTeam[{a->serial, b->serial}] = pick(4) == 0 ? 0 : pick(70);
+                // A marker fires with the map's exposure, and on a marker
+                // by its soldiers' firepower: only two real teams' effect
+                // is set.
+                const int effect = pick(4) == 0 ? 0 : kFireEffectValues[pick(12)];
+                if (a->real != 0 && b->real != 0) w.fire.Set(a, b, effect);
                 if (pick(2) == 0) FireWorld::SeeBoth(a->position, b->position);
             }
         if (pick(2) == 0) {
@@ -350,7 +365,8 @@ TEST(FireAllocationTest, EvaluateFireAtPutsEveryFireTargetBack) {
 // loses it (step 2), the tank chooses the gun, and the gun, left without a
 // target, chooses anew and takes the tank again (2 more on the tank's count).
 // Strengths under fire: own 30 (the gun's maximum), other 50 (the tank's);
-// both targets above half strength: counts 1 and 1.
+// both targets above half strength: counts 1 and 1. The rifles and the other
+// team fire with effect 0 (soldiers without experience).
 TEST(FireAllocationTest, EvaluateFireAtCountsWhoWouldShoot) {
     FireWorld w;
     CommandTeam* gun = w.Team(1, 15, 5, 8);
@@ -364,8 +380,14 @@ TEST(FireAllocationTest, EvaluateFireAtCountsWhoWouldShoot) {
     gun->maxStrength = gun->strength = 30;
     tank->maxStrength = tank->strength = 50;
     tank->maxBaseStrength = tank->baseStrength = 50;
-    w.fire.byTeam = {{{tank->serial, gun->serial}, 20}, {{gun->serial, tank->serial}, 40},
-                     {{gun->serial, other->serial}, 40}};
+    // The effects with the tank at the forward cell (from where it stands,
+    // farther off, the same protection gives less).
+    const MapPosition ahead = FireWorld::Cell(5, 5);
+    w.fire.SetAt(tank, ahead, gun, gun->position, 20);
+    w.fire.SetAt(gun, gun->position, tank, ahead, 39);
+    w.fire.Set(gun, other, 39);
+    w.fire.Silence(rifles);
+    w.fire.Silence(other);
     RunFireAllocation(nullptr, 1, false, false, false);
     ASSERT_EQ(gun->assignedTarget, tank);
     ASSERT_EQ(rifles->assignedTarget, nullptr);

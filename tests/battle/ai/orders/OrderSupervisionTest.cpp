@@ -5,6 +5,7 @@
 // planned-route copy and the release of an order's route.
 #include <gtest/gtest.h>
 
+#include "../FireWorld.h"
 #include "../OrderWorld.h"
 #include "battle/ai/orders/FireAllocation.h"
 #include "battle/ai/orders/OrderConstructors.h"
@@ -19,14 +20,6 @@ using namespace ordertest;
 using battletest::TileAt;
 
 namespace {
-struct FireEffectServices : RecordingOrderServices {
-    int effect = 0;
-    int TeamFireEffect(const CommandTeam*, int, const MapPosition&, const CommandTeam*, int,
-                       const MapPosition&) override {
-        return effect;
-    }
-};
-
 CommandOrderRecord* Head(CommandTeam* t) { return AsRecord(t->queuedOrder.get()); }
 
 MapPosition CellPosition(int column, int row, int sub) {
@@ -92,26 +85,24 @@ TEST(OrderSupervisionTest, ComputerOrdersTimeOutByTheirDuration) {
 
 // An anti-tank team moving under a route step turns on its fire target once
 // a known enemy armour team is one its fire effect (26 or more) can hurt.
+// The effect is the squad's real fire, the enemy's protection toward it set
+// to give the case's value (20 is the effect just below 26).
 TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
     struct Case {
         int effect;
         bool known;
         bool switched;
     };
-    const Case cases[] = {{26, true, true}, {25, true, false}, {60, false, false}};
+    const Case cases[] = {{26, true, true}, {20, true, false}, {58, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effect * 10 + c.known);
         OrderWorld w;
-        FireEffectServices services;
-        UnitHookSet set;
-        set.orders = &services;
-        InstallUnitHooks(set);
         ASSERT_EQ(ResetContactGrid(), 1);
         w.SightEnemy(w.rifle);
-        services.effect = c.effect;
         SetCommandTeamClass(w.rifle, 4);
         w.rifle->controller = 0;
         SetCommandTeamClass(w.enemy, 11);
+        firetest::SetFireEffectByProtection(w.rifle, w.rifle->position, w.enemy, w.enemy->position, c.effect);
         w.enemy->flagsA |= kCmdPlaced;
         w.f.Team(1, 0).spotted = 1;
         SideContacts& row = CurrentBattleState().contact.sides[0];
@@ -129,8 +120,6 @@ TEST(OrderSupervisionTest, AntiTankTeamEngagesKnownArmour) {
         } else {
             EXPECT_EQ(Head(w.rifle)->type, 1);
         }
-        set.orders = &w.services;
-        InstallUnitHooks(set);
     }
 }
 
@@ -439,11 +428,6 @@ TEST(OrderSupervisionTest, RetargetEngagements) {
         SCOPED_TRACE(c.type * 1000 + c.smoke * 100 + c.atTarget * 10 + c.controller);
         OrderWorld w;
         // The squad's fire target: the enemy in its sight, its fire reaching it.
-        FireEffectServices services;
-        services.effect = 30;
-        UnitHookSet set;
-        set.orders = &services;
-        InstallUnitHooks(set);
         w.SightEnemy(w.rifle);
         EXPECT_EQ(GetFireTarget(w.rifle), w.enemy);
         w.rifle->controller = c.controller;
@@ -452,8 +436,6 @@ TEST(OrderSupervisionTest, RetargetEngagements) {
         else SetChainHead(w.rifle, EngagePositionOrder(w.rifle, aim->position, c.smoke ? 1 : 0));
         RetargetEngagements();
         EXPECT_EQ(w.rifle->queuedOrder != nullptr, c.stays);
-        set.orders = &w.services;
-        InstallUnitHooks(set);
     }
     // Without a fire target (the enemy not placed) nothing changes.
     OrderWorld w;

@@ -2,7 +2,11 @@
 // teams, markers halved and at most one a cell, a burning cell), the threat
 // direction codes lowered by the enemies that see a cell, the periodic
 // update dropping markers, and the cell-pair test of the line-of-sight cache
-// build (the flank geometry, the cached sets, the probes).
+// build (the flank geometry, the cached sets, the probes). The fire effects
+// are the real ones (FireWorld.h): a team without a battle team and a marker
+// fire with the map's exposure estimate, 13 on this open map four cells off
+// (128 less the range / 5 less the target's terrain cover, as a 0..127 value:
+// less behind cover).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -16,6 +20,7 @@
 #include "battle/ai/tick/CommandTick.h"
 #include "battle/ai/orders/CellVisibility.h"
 #include "battle/ai/orders/OrderConstructors.h"
+#include "battle/ai/orders/OrderSupervision.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/MapGeometry.h"
@@ -29,25 +34,34 @@ CellAnalysis& CellAt(int column, int row) { return *CellAnalysisAt(column, row);
 
 void Place(CommandTeam* t) { t->flagsA |= kCmdPlaced; }
 
-// Two side-1 teams placed in row 1 that see cell (5, 5), one not placed,
-// with their fire on a foot target (class 1) and a vehicle (class 12).
+// The fire effect of the team where it stands on a place of the class.
+int EffectOnPlace(const CommandTeam* t, int targetClass, const MapPosition& at) {
+    return TeamFireEffect(t, t->commandClass, t->position, nullptr, targetClass, at);
+}
+
+// Two side-1 teams placed in row 1 that see cell (5, 5), one not placed
+// (whose fire, 127 on foot, would count if it were placed), with their fire
+// (13) on a foot target (class 1) and a vehicle (class 12).
 void TwoKnownEnemies(FireWorld& w) {
     CommandTeam* a = w.Team(1, 1, 5, 1);
     CommandTeam* b = w.Team(1, 1, 6, 1);
     CommandTeam* unknown = w.Team(1, 1, 4, 1);
     Place(a);
     Place(b);
-    for (CommandTeam* t : {a, b, unknown}) FireWorld::SeeBoth(t->position, FireWorld::Cell(5, 5));
-    w.fire.byClass = {{{a->serial, 1}, 40}, {{a->serial, 12}, 20}, {{b->serial, 1}, 40},
-                      {{unknown->serial, 1}, 100}, {{unknown->serial, 12}, 100}};
+    const MapPosition x = FireWorld::Cell(5, 5);
+    for (CommandTeam* t : {a, b, unknown}) FireWorld::SeeBoth(t->position, x);
+    w.fire.SetOnPlace(unknown, 1, x, 127);
+    for (CommandTeam* t : {a, b})
+        for (int targetClass : {1, 12}) ASSERT_EQ(EffectOnPlace(t, targetClass, x), 13);
 }
 
 }  // namespace
 
 // Foot marks start from the low 7 bits of the exposure of class 0 (10 of
 // 0x8A), vehicle marks from class 1 (3); side 0's marks then combine the two
-// placed enemies: foot 10 -> 47 -> 73, vehicle 3 -> 23. Side 1's stay at the
-// exposure. The top four bits are kept, the refresh flag cleared.
+// placed enemies' 13: foot 10 -> 22 -> 33, vehicle 3 -> 16 -> 28 (128 - (128
+// - a) x (128 - b) / 128). Side 1's stay at the exposure. The top four bits
+// are kept, the refresh flag cleared.
 TEST(CellFireMarksTest, MarksCombineTheKnownEnemiesFire) {
     FireWorld w;
     TwoKnownEnemies(w);
@@ -59,21 +73,22 @@ TEST(CellFireMarksTest, MarksCombineTheKnownEnemiesFire) {
     EXPECT_TRUE(UpdateCellFireMarks());
     EXPECT_FALSE(CellThreatRefreshFlag());
     const MapPosition p = FireWorld::Cell(5, 5);
-    EXPECT_EQ(CellPairMark(0, p, 0), 73);
-    EXPECT_EQ(CellPairMark(0, p, 1), 23);
-    EXPECT_EQ(CellPairMark(0, p, 7), 23);  // any kind but 0: vehicles
+    EXPECT_EQ(CellPairMark(0, p, 0), 33);
+    EXPECT_EQ(CellPairMark(0, p, 1), 28);
+    EXPECT_EQ(CellPairMark(0, p, 7), 28);  // any kind but 0: vehicles
     EXPECT_EQ(CellPairMark(1, p, 0), 10);
     EXPECT_EQ(CellPairMark(1, p, 1), 3);
     EXPECT_EQ(CellPairMark(2, p, 0), 0);
-    EXPECT_EQ(x.aiFlagsA, 0xA0000000u | 73u | (10u << 7) | (23u << 14) | (3u << 21));
+    EXPECT_EQ(x.aiFlagsA, 0xA0000000u | 33u | (10u << 7) | (28u << 14) | (3u << 21));
     // A cell nobody sees keeps its exposure.
     EXPECT_EQ(CellPairMark(0, FireWorld::Cell(9, 9), 0), 0);
 }
 
-// Two heavy fires combine to 128: foot 0 -> 120 -> 128 - 8 x 8 / 128 = 128,
+// Two heavy fires combine to 128: foot 0 -> 122 -> 128 - 6 x 6 / 128 = 128,
 // vehicle 0 -> 127 -> 128 - 1 x 1 / 128 = 128. Seven bits keep that at 127,
-// not 0 (the mark of a cell nobody fires on); 100 and 100 combine to
-// 128 - 28 x 28 / 128 = 122, kept as it is.
+// not 0 (the mark of a cell nobody fires on); 97 and 97 on foot combine to
+// 128 - 31 x 31 / 128 = 121, kept as it is. (The squads' experience that
+// gives these foot values gives 127 on a vehicle.)
 TEST(CellFireMarksTest, ACombinedMarkOf128IsKeptAt127) {
     FireWorld w;
     CommandTeam* a = w.Team(1, 1, 5, 1);
@@ -82,16 +97,16 @@ TEST(CellFireMarksTest, ACombinedMarkOf128IsKeptAt127) {
     Place(b);
     const MapPosition x = FireWorld::Cell(5, 5);
     for (CommandTeam* t : {a, b}) FireWorld::SeeBoth(t->position, x);
-    w.fire.byClass = {{{a->serial, 1}, 120}, {{b->serial, 1}, 120}, {{a->serial, 12}, 127}, {{b->serial, 12}, 127}};
+    for (CommandTeam* t : {a, b}) w.fire.SetOnPlace(t, 1, x, 122);
+    for (CommandTeam* t : {a, b}) ASSERT_EQ(EffectOnPlace(t, 12, x), 127);
     UpdateCellFireMarks();
     EXPECT_EQ(CellPairMark(0, x, 0), 127);
     EXPECT_EQ(CellPairMark(0, x, 1), 127);
     EXPECT_EQ(CellPairMark(1, x, 0), 0);
     EXPECT_EQ(CellAt(5, 5).aiFlagsA, 127u | (127u << 14));
-    w.fire.byClass = {{{a->serial, 1}, 100}, {{b->serial, 1}, 100}};
+    for (CommandTeam* t : {a, b}) w.fire.SetOnPlace(t, 1, x, 97);
     UpdateCellFireMarks();
-    EXPECT_EQ(CellPairMark(0, x, 0), 122);
-    EXPECT_EQ(CellPairMark(0, x, 1), 0);
+    EXPECT_EQ(CellPairMark(0, x, 0), 121);
 }
 
 TEST(CellFireMarksTest, BurningCellHasNoMarks) {
@@ -108,23 +123,31 @@ TEST(CellFireMarksTest, BurningCellHasNoMarks) {
 // Markers add half their foot value; one whose half is 0 adds nothing at all
 // (not its vehicle value either) and does not count as the cell's marker;
 // after the first marker that adds, no other marker adds to that cell. A
-// start-deployed anti-tank marker's foot value is 0.
+// start-deployed anti-tank marker's foot value is 0. Cell Y has full foot
+// cover (terrain cover column 0 on its nine tiles, 127 as a 0..127 value): a
+// foot marker's fire on it is 0, an armour marker's 7 (the cover halved); on
+// a vehicle there (column 2, no cover) each marker fires 13. So the first
+// marker adds nothing, the second 3 on foot and 13 on vehicles (13 and 13
+// would give 24), the third nothing; the anti-tank marker's vehicle 13 is not
+// added either.
 TEST(CellFireMarksTest, MarkersAddHalfAndOnlyOneACell) {
     FireWorld w;
-    CommandTeam* third = w.Team(1, 1, 2, 1, false);   // made first: last in the list
-    CommandTeam* second = w.Team(1, 1, 3, 1, false);
+    CommandTeam* third = w.Team(1, 11, 2, 1, false);   // made first: last in the list
+    CommandTeam* second = w.Team(1, 11, 3, 1, false);
     CommandTeam* first = w.Team(1, 1, 4, 1, false);   // first in the list
     CommandTeam* antiTank = w.Team(1, 4, 8, 1, false);
     antiTank->flagsA |= kCmdStartDeployed;
     const MapPosition y = FireWorld::Cell(2, 5), z = FireWorld::Cell(8, 5);
+    for (int sub = -1; sub < 8; ++sub) MapTileAt(CellSubTileIndex(2, 5, sub)).terrainCover[0] = 500;
     for (CommandTeam* t : {first, second, third}) FireWorld::SeeBoth(t->position, y);
     FireWorld::SeeBoth(antiTank->position, z);
-    w.fire.byClass = {{{first->serial, 1}, 1},   {{first->serial, 12}, 50},  {{second->serial, 1}, 30},
-                      {{second->serial, 12}, 50}, {{third->serial, 1}, 40},  {{third->serial, 12}, 40},
-                      {{antiTank->serial, 1}, 60}, {{antiTank->serial, 12}, 60}};
+    ASSERT_EQ(EffectOnPlace(first, 1, y), 0);
+    for (CommandTeam* t : {second, third}) ASSERT_EQ(EffectOnPlace(t, 1, y), 7);
+    for (CommandTeam* t : {first, second, third}) ASSERT_EQ(EffectOnPlace(t, 12, y), 13);
+    ASSERT_EQ(EffectOnPlace(antiTank, 12, z), 13);
     UpdateCellFireMarks();
-    EXPECT_EQ(CellPairMark(0, y, 0), 15);
-    EXPECT_EQ(CellPairMark(0, y, 1), 50);
+    EXPECT_EQ(CellPairMark(0, y, 0), 3);
+    EXPECT_EQ(CellPairMark(0, y, 1), 13);
     EXPECT_EQ(CellPairMark(0, z, 0), 0);
     EXPECT_EQ(CellPairMark(0, z, 1), 0);
 }
@@ -179,7 +202,7 @@ TEST(CellFireMarksTest, BuildingCellLowersTheCodesTowardTheEnemies) {
 }
 
 // A team on a building tile adds half its foot value (a marker a quarter);
-// its vehicle value stays whole.
+// its vehicle value stays whole: 13 gives 6 and 3 on foot, 13 on vehicles.
 TEST(CellFireMarksTest, ATeamInABuildingAddsHalfItsFootValue) {
     FireWorld w;
     MakeBuilding(2, 1, {-1});
@@ -191,13 +214,15 @@ TEST(CellFireMarksTest, ATeamInABuildingAddsHalfItsFootValue) {
     const MapPosition y = FireWorld::Cell(2, 5), z = FireWorld::Cell(7, 5);
     FireWorld::SeeBoth(real->position, y);
     FireWorld::SeeBoth(marker->position, z);
-    w.fire.byClass = {{{real->serial, 1}, 40}, {{real->serial, 12}, 30},
-                      {{marker->serial, 1}, 40}, {{marker->serial, 12}, 30}};
+    for (int targetClass : {1, 12}) {
+        ASSERT_EQ(EffectOnPlace(real, targetClass, y), 13);
+        ASSERT_EQ(EffectOnPlace(marker, targetClass, z), 13);
+    }
     UpdateCellFireMarks();
-    EXPECT_EQ(CellPairMark(0, y, 0), 20);
-    EXPECT_EQ(CellPairMark(0, y, 1), 30);
-    EXPECT_EQ(CellPairMark(0, z, 0), 10);
-    EXPECT_EQ(CellPairMark(0, z, 1), 30);
+    EXPECT_EQ(CellPairMark(0, y, 0), 6);
+    EXPECT_EQ(CellPairMark(0, y, 1), 13);
+    EXPECT_EQ(CellPairMark(0, z, 0), 3);
+    EXPECT_EQ(CellPairMark(0, z, 1), 13);
 }
 
 // At the periodic update a marker in the cell of a placed real team of its

@@ -1,7 +1,8 @@
 // Spotting and smoke screens: the re-targeting pass on first sight only, one
 // ghost marker a cell, the ghost of a player-placed team, the marking of a
 // player's team, the support team's choice (exclusions, one draw) and no
-// smoke plan for a player's team.
+// smoke plan for a player's team. The fire effects are real ones of the
+// probe's teams (FireWorld.h).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,7 +61,7 @@ TEST(SpottingTest, OneRetargetingPassOnFirstSight) {
     FireWorld w;
     CommandTeam* engaged = w.Team(0, 1, 2, 2);  // a computer team with a queued engagement
     CommandTeam* seen = w.Team(1, 1, 7, 7);
-    w.fire.byTeam[{engaged->serial, seen->serial}] = 30;
+    w.fire.Set(engaged, seen, 33);
     auto passRan = [&] {
         const bool cleared = engaged->queuedOrder == nullptr;
         Queue(engaged, 6);
@@ -196,7 +197,7 @@ TEST(SpottingTest, NoSmokePlanForAPlayersTeam) {
     enemy->flagsA |= kCmdPlaced;
     const MapPosition a = FireWorld::Cell(2, 4);
     FireWorld::SeeBoth(enemy->position, a);
-    w.fire.byTeam = {{{enemy->serial, t->serial}, 60}};
+    w.fire.SetAt(enemy, enemy->position, t, a, 58);  // its fire on the team at A
     t->reporting = 1;
     const uint64_t before = GameRandomDrawCount();
     EXPECT_EQ(PlanSmokeScreen(t, a, FireWorld::Cell(2, 5)), nullptr);
@@ -241,7 +242,7 @@ TEST(SpottingTest, SupportSmokeOrAnEngagement) {
         Queue(e, 6);
         e->queuedOrder->goal = a;
         FireWorld::SeeBoth(e->position, a);
-        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        w.fire.SetAt(e, e->position, t, a, 20);
         ASSERT_LE(GetPositionTerrainScore(1, a, a.DirectionTo(e->position)), 58);
         const uint64_t before = GameRandomDrawCount();
         auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, 3));
@@ -285,7 +286,7 @@ TEST(SpottingTest, SelfSmokeTwoTilesTowardTheEnemy) {
         Queue(e, 6);
         e->queuedOrder->goal = a;
         FireWorld::SeeBoth(e->position, a);
-        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        w.fire.SetAt(e, e->position, t, a, 20);
         const uint64_t before = GameRandomDrawCount();
         auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, referenceRow));
         ASSERT_NE(made, nullptr);
@@ -326,7 +327,7 @@ TEST(SpottingTest, TheThreateningEnemyIsSeenWithKindOne) {
         Queue(e, 6);
         e->queuedOrder->goal = a;
         SetCellVisibleBit(e->position, a, true, c.observerKind, c.targetKind);
-        w.fire.byTeam = {{{e->serial, t->serial}, 20}};
+        w.fire.SetAt(e, e->position, t, a, 20);
         const uint64_t before = GameRandomDrawCount();
         auto made = PlanSmokeScreen(t, a, FireWorld::Cell(2, 3));
         EXPECT_EQ(GameRandomDrawCount() - before, 0u);

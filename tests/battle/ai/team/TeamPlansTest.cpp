@@ -400,30 +400,10 @@ TEST(TeamPlans, ACarriedTeamStopsItsCarrierAndDefends) {
     CommandLayer() = CommandLayerState();
 }
 
-// The fire allocation's state for the plan tests: every team's fire reaches
-// every other (effect 30), so the enemy is the rifle squad's fire target once
-// it is placed in the squad's sight, and no team has one while it is not.
-struct FireReach : ordertest::RecordingOrderServices {
-    int TeamFireEffect(const CommandTeam*, int, const MapPosition&, const CommandTeam*, int,
-                       const MapPosition&) override {
-        return 30;
-    }
-};
-struct FireReachScope {
-    PlanWorld& w;
-    FireReach services;
-    FireReachScope(PlanWorld& world, bool enemyPlaced) : w(world) {
-        UnitHookSet set;
-        set.orders = &services;
-        InstallUnitHooks(set);
-        if (enemyPlaced) w.SightEnemy(w.rifle);
-    }
-    ~FireReachScope() {
-        UnitHookSet set;
-        set.orders = &w.services;
-        InstallUnitHooks(set);
-    }
-};
+// The fire allocation's state for the plan tests: the squads' real fire
+// reaches the enemy, so the enemy is the rifle squad's fire target once it is
+// placed in the squad's sight (SightEnemy), and no team has one while it is
+// not.
 
 // An arrived team engages its fire-allocation target; a class-4 team whose
 // engagement of a team of mobility class 0 would aim more than a cell away
@@ -437,7 +417,7 @@ TEST(TeamPlans, AnArrivedClassFourTeamAimingFarWaits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandClass);
         PlanWorld w;
-        FireReachScope fire(w, true);
+        w.SightEnemy(w.rifle);
         SetCommandTeamClass(w.rifle, c.commandClass);
         EXPECT_EQ(GetFireTarget(w.rifle), w.enemy);
         CommandOrderRecord* plan = w.GivePlan(w.rifle, 2);
@@ -474,7 +454,7 @@ TEST(TeamPlans, SupportClassPlanStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.commandClass << " period " << c.period << " target " << c.target);
         PlanWorld w;
-        FireReachScope fire(w, c.target);
+        if (c.target) w.SightEnemy(w.rifle);
         SetCommandTeamClass(w.rifle, c.commandClass);
         // The tank, the side's only other team, is made a support team too:
         // there is no team to move toward.
