@@ -73,7 +73,7 @@ TEST_F(SoldierScreenTest, FromTheBattleGroupScreenAndBack) {
     for (int s = 0; s < kBGSlots && slot < 0; ++s)
         if (bm.Shown()->FindTeamBySlot(s) >= 0 && ++filled == 2) slot = s;
     ASSERT_GE(slot, 0);
-    bm.SlotClick(slot, 1000);
+    ClickGadget(bgs->Get(kBGFirstSlot + slot));
     const int team = bm.lastSelectedTeam[side];
     ASSERT_GE(team, 0);
     ClickGadget(bgs->Get(kBGSoldiers));
