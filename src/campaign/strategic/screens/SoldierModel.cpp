@@ -11,9 +11,10 @@
 #include "data/DataTables.h"
 
 namespace {
-constexpr int kAfterBattleMode = 11;
-constexpr int kStrategicMode = 17;
-constexpr int kBattleGroupMode = 18;
+// The previous screen modes that choose what the screen shows.
+constexpr int kFromDebrief = 11;
+constexpr int kFromStrategic = 17;
+constexpr int kFromBattleGroups = 18;
 constexpr int kSlotsPerGroup = 7;
 constexpr int kGroupSlots = kSoldierTeamGroups * kSlotsPerGroup;
 
@@ -69,13 +70,13 @@ void SoldierModel::Enter(GameState* state, bool networkGame, int previousMode, c
 void SoldierModel::Load(int previousMode, const SoldierSources& s) {
     const auto side01 = [](int side) { return side == 0 || side == 1; };
     switch (previousMode) {
-        case kAfterBattleMode:
+        case kFromDebrief:
             if (shownSide == 255) shownSide = static_cast<uint8_t>(s.localSide == 1 ? 1 : 0);
             bgIndex = shownSide <= 1 ? s.groupMainBG[shownSide] : -1;
             afterBattle = true;
             selectedTeam = 0;
             break;
-        case kStrategicMode: {
+        case kFromStrategic: {
             bgIndex = s.strategicBG;
             const int side = GroupSide();
             if (side >= 0) shownSide = static_cast<uint8_t>(side);
@@ -83,7 +84,7 @@ void SoldierModel::Load(int previousMode, const SoldierSources& s) {
             otherSideShown = false;
             break;
         }
-        case kBattleGroupMode:
+        case kFromBattleGroups:
             if (shownSide == 255 && side01(s.groupShownSide)) shownSide = static_cast<uint8_t>(s.groupShownSide);
             bgIndex = shownSide <= 1 ? s.groupMainBG[shownSide] : -1;
             selectedTeam = static_cast<int16_t>(shownSide <= 1 ? s.groupLastTeam[shownSide] : -1);
@@ -92,7 +93,7 @@ void SoldierModel::Load(int previousMode, const SoldierSources& s) {
         default:
             break;
     }
-    if (previousMode != kAfterBattleMode && selectedTeam < 0) selectedTeam = 0;
+    if (previousMode != kFromDebrief && selectedTeam < 0) selectedTeam = 0;
     const BGROUP_data_class* g = Group();
     rootName = NameOf(g != nullptr ? g->GetForceRoot() : nullptr);
     slotNames[0] = NameOf(g != nullptr ? g->GetSlotFormation(0) : nullptr);

@@ -78,7 +78,7 @@ int SetupSide() {
 }
 
 // A set's frame drawn only when the bank holds it.
-void DrawFrame(int set, int frame, int x, int y) {
+void DrawCardImage(int set, int frame, int x, int y) {
     if (set < 0 || frame < 0 || frame >= GetGadgetFrameCount(set)) return;
     DrawGadgetImage(GetScreenPort(), set, x, y, frame, true);
 }
@@ -89,7 +89,7 @@ int FrameWidth(int set, int fallback) {
     return RectWidth(r) > 0 ? RectWidth(r) : fallback;
 }
 
-Rect Offset(const LayoutEntry& e, const Rect& card) {
+Rect CardBox(const LayoutEntry& e, const Rect& card) {
     return Rect{card.left + e.x, card.top + e.y, card.left + e.x + e.width, card.top + e.y + e.height};
 }
 
@@ -99,16 +99,16 @@ void DrawCard(ListItem* item, const Rect& rect) {
     const int index = item->user[0];
     if (index < 0 || index >= static_cast<int>(m.cards.size())) return;
     const SoldierCard& c = m.cards[static_cast<size_t>(index)];
-    const auto box = [&](int id) { return Offset(gSoldierScreen->Entry(id), rect); };
+    const auto box = [&](int id) { return CardBox(gSoldierScreen->Entry(id), rect); };
     // 1. The portrait.
     if (c.nation >= 0 && c.uniform >= 0) {
         const Rect p = box(kSoldierPortraitBox);
-        DrawFrame(kSoldierPortraitSet + 4 * c.nation + c.uniform, c.face, p.left, p.top);
+        DrawCardImage(kSoldierPortraitSet + 4 * c.nation + c.uniform, c.face, p.left, p.top);
     }
     // 2. The weapon.
     if (c.weaponType >= 0 && c.weaponType < WeaponTypeCount()) {
         const Rect w = box(kSoldierWeaponBox);
-        DrawFrame(kSoldierWeaponSet, WeaponTypeAt(c.weaponType).icon, w.left, w.top);
+        DrawCardImage(kSoldierWeaponSet, WeaponTypeAt(c.weaponType).icon, w.left, w.top);
     }
     // 3. The awards, the first at the right and each next one further left.
     if (c.nation >= 0) {
@@ -117,7 +117,7 @@ void DrawCard(ListItem* item, const Rect& rect) {
         int x = a.left;
         for (int j = 0; j < kSoldierAwards; ++j) {
             if (c.awards[j] <= 0) continue;
-            DrawFrame(kSoldierAwardSet + c.nation, j, x, a.top);
+            DrawCardImage(kSoldierAwardSet + c.nation, j, x, a.top);
             if (c.awardTotals[j] > 1) {
                 const std::string n = std::to_string(c.awardTotals[j]);
                 const Rect t{x, a.top, x + RectWidth(a), a.bottom};
@@ -139,12 +139,12 @@ void DrawCard(ListItem* item, const Rect& rect) {
     {
         const Rect s = box(kSoldierStatusBox);
         const int step = RectWidth(s) + 2;
-        if (c.status >= 0 && c.status <= 4) DrawFrame(kSoldierStatusSet, c.status, s.left, s.top);
+        if (c.status >= 0 && c.status <= 4) DrawCardImage(kSoldierStatusSet, c.status, s.left, s.top);
         for (int k = 0; k < kSoldierAttributes; ++k) {
             const int x = s.left + (k + 1) * step;
-            DrawFrame(kSoldierLevelSet, c.levels[k], x, s.top);
-            if (c.differences[k] > 0) DrawFrame(kSoldierUpArrowSet, 0, x, s.top);
-            else if (c.differences[k] < 0) DrawFrame(kSoldierDownArrowSet, 0, x, s.top);
+            DrawCardImage(kSoldierLevelSet, c.levels[k], x, s.top);
+            if (c.differences[k] > 0) DrawCardImage(kSoldierUpArrowSet, 0, x, s.top);
+            else if (c.differences[k] < 0) DrawCardImage(kSoldierDownArrowSet, 0, x, s.top);
         }
     }
     // 6. The two counter lines.
@@ -171,7 +171,7 @@ void DrawCard(ListItem* item, const Rect& rect) {
             const std::string text = SoldierDeedText(c.deeds[k]);
             if (text.empty()) continue;
             const int x = d.left + k * step;
-            DrawFrame(kSoldierDeedSets[k], 0, x, d.top);
+            DrawCardImage(kSoldierDeedSets[k], 0, x, d.top);
             const int icon = std::min(FrameWidth(kSoldierDeedSets[k], 0), RectWidth(d));
             const Rect t{x + icon, d.top, x + RectWidth(d), d.bottom};
             DrawTextShadowed(text.c_str(), &t, colour, 12, 0, false, 1, nullptr);
@@ -192,7 +192,7 @@ void DrawTeamIcon(ListItem* item, const Rect& rect) {
     const int side = m.GroupSide();
     const int teamType = item->user[1];
     if (side < 0 || teamType < 0 || teamType >= TeamTypeCount(side)) return;
-    DrawFrame(kSoldierTeamIconSet, TeamTypeAt(side, teamType).icon, rect.left, rect.top);
+    DrawCardImage(kSoldierTeamIconSet, TeamTypeAt(side, teamType).icon, rect.left, rect.top);
     if (item->user[0] == m.selectedTeam) {
         DrawRectOutline(Rect{rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1}, kSelectedTeamOutline,
                         GetScreenPort());
@@ -336,7 +336,7 @@ Rect SoldierScreen::CardBoxRect(int card, int box) const {
     const Gadget* list = Get(kSoldierCards);
     if (list == nullptr || box < kSoldierPortraitBox || box >= kSoldierLayoutCount) return Rect{};
     const int top = list->rect.top + card * (entries_[kSoldierCardSize].height + kCardGap);
-    return Offset(entries_[box], Rect{list->rect.left, top, list->rect.left + entries_[kSoldierCardSize].width,
+    return CardBox(entries_[box], Rect{list->rect.left, top, list->rect.left + entries_[kSoldierCardSize].width,
                                       top + entries_[kSoldierCardSize].height});
 }
 

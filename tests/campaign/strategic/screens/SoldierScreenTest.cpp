@@ -20,6 +20,7 @@
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "data/DataTables.h"
 #include "frontend/PlaceholderScreen.h"
+#include "rules/GameRandom.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 
@@ -190,7 +191,11 @@ TEST_F(SoldierScreenTest, FromARosterCellOfTheStrategicScreenAndBack) {
 }
 
 TEST_F(SoldierScreenTest, AfterABattleTheViewSurvivesTheSideFlip) {
+    // The demo rosters' soldiers are drawn at the start: one seed, one golden.
+    const int32_t seed = GetRandomSeed();
+    SetRandomSeed(1945);
     BattleGroupScreen* bgs = StartSingleBattle();
+    SetRandomSeed(seed);
     ASSERT_NE(bgs, nullptr);
     const BattleGroupModel& bm = bgs->Model();
     const int local = bm.localSide;
