@@ -72,11 +72,6 @@ void SoldierGadgetReleased(Gadget* g, int inside) {
         gSoldierScreen->OnCommand(g->id, GetGadgetModifiers(g));
 }
 
-int SetupSide() {
-    UiGameSetupValues v;
-    return UiFrontEnd().readGameSetup(&v) && v.side == 1 ? 1 : 0;
-}
-
 // A set's frame drawn only when the bank holds it.
 void DrawCardImage(int set, int frame, int x, int y) {
     if (set < 0 || frame < 0 || frame >= GetGadgetFrameCount(set)) return;
@@ -259,9 +254,11 @@ void SoldierScreen::MakeGadgets() {
 
 SoldierSources SoldierScreen::Sources() const {
     SoldierSources s;
-    s.localSide = SetupSide();
+    // Every battle starts from the battle-group screen, whose local side is
+    // the set-up's.
     if (const BattleGroupScreen* b = GetBattleGroupScreen()) {
         const BattleGroupModel& m = b->Model();
+        s.localSide = m.localSide;
         s.groupShownSide = m.shownSide;
         for (int side = 0; side < 2; ++side) {
             s.groupMainBG[side] = m.mainBG[side];
