@@ -182,9 +182,9 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
 // markers) are 16-bit with white transparent; 13 is the lobby, 14 the
-// strategic map; 1 the battle-group screen, 10 the map screen and 23 the
-// strategic screen's background; ids the later screens will use (3, 20, 21)
-// and the others up to 29 hold a small placeholder, and the drawing tests'
+// strategic map; 1 the battle-group screen, 10 the map screen, 21 the
+// soldier screen and 23 the strategic screen's background; ids the later
+// screens will use (3, 20) and the others up to 29 hold a small placeholder, and the drawing tests'
 // pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
@@ -236,6 +236,25 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         Panel(c, 24, 622, 712, 682, Rgb(54, 56, 42), Rgb(30, 30, 24));
         Panel(c, 24, 2, 400, 88, Rgb(54, 56, 42), Rgb(30, 30, 24));
         pics[1] = As16(c);
+    }
+    {  // 21: the soldier screen: the title strip, ten card rows (934 x 40, 8
+       // apart, from 48, 116) under the slanted captions, the three team-icon
+       // rows with their formation names below, the button strip
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(60, 62, 46), Rgb(30, 30, 24));
+        Panel(c, 360, 12, 720, 60, Rgb(80, 76, 52), Rgb(50, 48, 34));
+        Panel(c, 40, 108, 990, 600, Rgb(50, 52, 40), Rgb(28, 28, 22));
+        for (int k = 0; k < 10; ++k) {
+            const int top = 116 + 48 * k;
+            Panel(c, 48, top, 982, top + 40, Rgb(74, 72, 54), Rgb(44, 44, 34));
+            c.Frame(48, top, 982, top + 40, Rgb(130, 120, 84));
+        }
+        for (int x : {93, 377, 662}) {
+            Panel(c, x - 4, 619, x + 276, 653, Rgb(54, 56, 42), Rgb(30, 30, 24));
+            c.Frame(x - 4, 619, x + 276, 653, Rgb(150, 140, 100));
+        }
+        Panel(c, 0, 686, 1024, 768, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        pics[21] = As16(c);
     }
     {  // 10: the map screen: a dark table under the overview frame and the title
         Canvas c(1024, 768);

@@ -14,9 +14,9 @@
 //   20 text list 120x20 (the demo layouts' lists)
 //   40/41 and 948/949 popup and dialog strips 392x16 (no ends: copies side by
 //     side join without a seam); 126..134 the tiled popup frame
-// In the screens bank those sets move to 160 + n (the interface kit's own test
-// screen and tests use them there; 257 on are the strategic map's), and the low
-// numbers hold the front-end screens' sets:
+// In the screens bank those sets move to 951 + n, past every set the screens
+// address (the interface kit's own test screen and tests use them there), and
+// the low numbers hold the front-end screens' sets:
 //   0 push button 151x46 (frames 0 up, 1 pressed, 2 disabled, 3 hover)
 //   1 list tab 209x45 (4 frames)          2 list row 336x30 (0 plain, 3 selected)
 //   3 empty list row 336x30               4/5 list scroll arrows 38x31 (up,
@@ -103,6 +103,8 @@
 
 namespace {
 constexpr int kBGIconBaseSet = 833;  // the BG icons follow the tiles
+constexpr int kKitSets = 951;        // the kit's sets 0..20 in the screens bank
+constexpr int kBankSets = kKitSets + 21;
 
 struct Frame {
     uint32_t w = 0, h = 0;
@@ -635,10 +637,10 @@ Frame DialogStrip(uint32_t fill) {
 }
 
 // The front-end screens' sets of the screens bank; the kit's sets move to
-// 160 + n (from 257 on lie the strategic map's arrows, holder marks and tiles).
+// kKitSets + n, after the last set a screen addresses.
 void ScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover, uint32_t on) {
-    for (int n = 0; n <= 20; ++n) sets[160 + n] = sets[n];
-    sets[174] = Frames({Bevel(120, 20, up)});
+    for (int n = 0; n <= 20; ++n) sets[kKitSets + n] = sets[n];
+    sets[kKitSets + 14] = Frames({Bevel(120, 20, up)});
     const uint32_t panel = Argb(255, 52, 54, 40), row = Argb(255, 74, 70, 50), selected = Argb(255, 120, 104, 56);
     sets[0] = PushFrames(151, 46, up, down, off, hover);
     sets[1] = PushFrames(209, 45, Argb(255, 96, 90, 60), down, off, hover);
@@ -790,6 +792,94 @@ void CampaignScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint
     const uint32_t figures[6] = {Argb(255, 210, 200, 150), Argb(255, 200, 170, 90), Argb(255, 170, 200, 120),
                                  Argb(255, 150, 170, 200), Argb(255, 190, 150, 130), Argb(255, 200, 120, 110)};
     for (int k = 0; k < 6; ++k) sets[899 + k] = Frames({Figure(figures[k], 0)});
+}
+
+// The soldier screen's sets of the screens bank (a card is 934 x 40):
+//   155 + nation awards 26 x 32, frames 0..5 (five decorations, then the
+//     wound badge), a ribbon in the nation's colours over a medal
+//   163 status 19 x 34, frames 0..4 (0 killed, 1 fought in the battle, 2 out
+//     of action, 3 wounded, 4 fit)
+//   164..167 deed icons 24 x 28 (164 guns, 165 soldiers, 166 armour, 167
+//     other vehicles knocked out)
+//   168 attribute boxes 19 x 34, frames 0..9: a bar as high as the level
+//   169 / 173 the arrows down and up 19 x 34, clear but for the arrow (drawn
+//     over an attribute box)
+//   174 + 4 x nation + uniform portraits 42 x 38 (nations 0 and 1, uniform
+//     styles 0..3), frames 0..9: one per face (the member slot byte)
+void SoldierScreenSets(std::vector<Set>& sets) {
+    const uint32_t ink = Argb(255, 240, 235, 200), dark = Argb(255, 30, 30, 24);
+    const uint32_t ribbons[2][2] = {{Argb(255, 60, 80, 170), Argb(255, 200, 60, 50)},
+                                    {Argb(255, 40, 40, 40), Argb(255, 200, 190, 180)}};
+    const uint32_t medals[6] = {Argb(255, 230, 200, 80), Argb(255, 200, 200, 210), Argb(255, 190, 120, 60),
+                                Argb(255, 150, 170, 120), Argb(255, 120, 150, 200), Argb(255, 180, 50, 60)};
+    for (int nation = 0; nation < 2; ++nation) {
+        Set awards;
+        for (int award = 0; award < 6; ++award) {
+            Frame f = Filled(26, 32, 0);
+            FillBox(f, 7, 0, 19, 12, ribbons[nation][0]);
+            FillBox(f, 11, 0, 15, 12, ribbons[nation][1]);
+            for (uint32_t y = 0; y < 32; ++y)
+                for (uint32_t x = 0; x < 26; ++x)
+                    if (award == 5 ? (x >= 9 && x < 17 && y >= 13 && y < 31) || (y >= 18 && y < 26 && x >= 5 && x < 21)
+                                   : InStar(x + 0.5, y + 0.5, 13, 21.5, 9))
+                        Put32(f, x, y, medals[award]);
+            awards.push_back(f);
+        }
+        sets[155 + nation] = awards;
+    }
+    {
+        const uint32_t states[5] = {Argb(255, 40, 40, 40), Argb(255, 70, 120, 200), Argb(255, 190, 50, 40),
+                                    Argb(255, 220, 190, 60), Argb(255, 70, 170, 70)};
+        Set status;
+        for (uint32_t c : states) {
+            Frame f = Bevel(19, 34, Argb(255, 44, 44, 34), 0, true);
+            FillBox(f, 4, 9, 15, 25, c);
+            status.push_back(f);
+        }
+        sets[163] = status;
+    }
+    for (int k = 0; k < 4; ++k) {  // 164 gun, 165 soldier, 166 armour, 167 vehicle
+        Frame f = Filled(24, 28, 0);
+        switch (k) {
+            case 0: FillBox(f, 2, 18, 22, 22, ink), FillBox(f, 4, 12, 14, 18, ink), FillBox(f, 12, 8, 23, 11, ink); break;
+            case 1: FillBox(f, 9, 2, 15, 8, ink), FillBox(f, 8, 9, 16, 19, ink), FillBox(f, 8, 19, 11, 27, ink),
+                    FillBox(f, 13, 19, 16, 27, ink); break;
+            case 2: FillBox(f, 1, 16, 23, 24, ink), FillBox(f, 6, 10, 18, 16, ink), FillBox(f, 16, 12, 24, 14, ink); break;
+            default: FillBox(f, 1, 10, 16, 21, ink), FillBox(f, 16, 14, 23, 21, ink), FillBox(f, 3, 21, 8, 26, ink),
+                     FillBox(f, 15, 21, 20, 26, ink); break;
+        }
+        FillBox(f, 0, 27, 24, 28, dark);
+        sets[164 + k] = Frames({f});
+    }
+    {
+        Set levels;
+        for (int level = 0; level < 10; ++level) {
+            Frame f = Bevel(19, 34, Argb(255, 44, 44, 34), 0, true);
+            const uint32_t top = 31 - uint32_t(level + 1) * 28 / 10;
+            FillBox(f, 4, top, 15, 31, MixArgb(Argb(255, 170, 80, 50), Argb(255, 90, 190, 80), level / 9.0));
+            levels.push_back(f);
+        }
+        sets[168] = levels;
+    }
+    for (int up = 0; up < 2; ++up) {
+        Frame f = Filled(19, 34, 0);
+        const uint32_t c = up ? Argb(255, 90, 230, 90) : Argb(255, 240, 70, 60);
+        for (uint32_t row = 0; row < 5; ++row) {
+            const uint32_t y = up ? 2 + row : 31 - row;
+            FillBox(f, 9 - row, y, 10 + row, y + 1, c);
+        }
+        sets[up ? 173 : 169] = Frames({f});
+    }
+    for (int nation = 0; nation < 2; ++nation)
+        for (int style = 0; style < 4; ++style) {
+            Set faces;
+            for (int face = 0; face < 10; ++face) {
+                Frame f = Bevel(42, 38, nation == 0 ? Argb(255, 70, 78, 52) : Argb(255, 76, 76, 76));
+                Blit(f, Portrait(nation, style, face), 5, 5);
+                faces.push_back(f);
+            }
+            sets[174 + 4 * nation + style] = faces;
+        }
 }
 
 // The strategic map's arrows, holder marks, tiles, link pictures and
@@ -1065,7 +1155,7 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
 }
 
 std::vector<Set> BuildSets(bool battle) {
-    std::vector<Set> sets(951);
+    std::vector<Set> sets(kBankSets);
     const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
                    hover = Argb(255, 170, 150, 80), on = Argb(255, 60, 140, 60);
     for (size_t i = 0; i < sets.size(); ++i) sets[i] = Frames({Bevel(8, 8, Argb(255, 100, 100, 100))});
@@ -1104,6 +1194,7 @@ std::vector<Set> BuildSets(bool battle) {
     // icons (110) and soldier figures (899..904) are the ones both screens draw.
     if (!battle) StrategicScreenSets(sets, up, down, off, hover);
     if (!battle) CampaignScreenSets(sets, up, down, off, hover);
+    if (!battle) SoldierScreenSets(sets);
     if (battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});

@@ -2,12 +2,14 @@
 
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "campaign/strategic/screens/MapScreen.h"
+#include "campaign/strategic/screens/SoldierScreen.h"
 #include "frontend/CommandScreen.h"
 #include "ui/ScreenManager.h"
 
 void RegisterCampaignScreens(uint32_t doubleClickMs) {
     RegisterScreenMaker(kBattleGroupMode, [] { return static_cast<QVScreen*>(new BattleGroupScreen()); });
     RegisterScreenMaker(kMapScreenMode, [] { return static_cast<QVScreen*>(new MapScreen()); });
+    RegisterScreenMaker(kSoldierScreenMode, [] { return static_cast<QVScreen*>(new SoldierScreen()); });
     MapScreenHooks hooks = GetMapScreenHooks();
     hooks.setupSelectedMap = SetupOverviewMap;
     InstallMapScreenHooks(hooks);

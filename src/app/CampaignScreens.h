@@ -1,6 +1,6 @@
 #pragma once
 // The campaign screens in the front end's flow: the battle-group screen (mode
-// 18) and the map screen (22), with what they ask of the screens above them
+// 18), the soldier screen (15) and the map screen (22), with what they ask of the screens above them
 // (the set-up screen's selected scenario) and the system's double-click time.
 #include <cstdint>
 

@@ -35,6 +35,8 @@
 
 namespace {
 const std::string kBank = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+// The kit's sets n = 0..20 lie at kKit + n in the screens bank.
+constexpr int kKit = 951;
 
 uint32_t gFakeNow = 1000;
 bool gButtonHeld = true;
@@ -123,7 +125,7 @@ TEST(GadgetBankReader, EveryOffsetAndSizeIsCheckedAgainstTheFile) {
 
 TEST_F(KitTest, LayoutCreationSizesAndTrimmedPushButton) {
     LayoutEntry entries[3];
-    entries[0] = LayoutEntry{0, 161, kGadgetPush, 10, 20, 5, 5, "Go"};
+    entries[0] = LayoutEntry{0, kKit + 1, kGadgetPush, 10, 20, 5, 5, "Go"};
     entries[1] = LayoutEntry{1, -1, kGadgetPicture, 10, 60, 33, 44, ""};
     entries[2] = LayoutEntry{2, 2, kGadgetTextHotspot, 10, 200, 70, 18, "Hot"};
     ScreenLayout layout{3, entries};
@@ -151,8 +153,8 @@ TEST_F(KitTest, LayoutCreationSizesAndTrimmedPushButton) {
 }
 
 TEST_F(KitTest, OverlapTransparencyAndHiddenGadgets) {
-    Gadget* under = Add(kGadgetPicture, Rect{0, 0, 64, 64}, 177);
-    Gadget* over = Add(kGadgetTextImage, Rect{0, 0, 32, 32}, 173);  // round: corners clear
+    Gadget* under = Add(kGadgetPicture, Rect{0, 0, 64, 64}, kKit + 17);
+    Gadget* over = Add(kGadgetTextImage, Rect{0, 0, 32, 32}, kKit + 13);  // round: corners clear
     EXPECT_EQ(GadgetSetHandleMouse(set_, 16, 16, kMousePress), over->id);
     EXPECT_EQ(GadgetSetHandleMouse(set_, 1, 1, kMousePress), under->id) << "a clear corner goes to the one beneath";
     HideGadget(over, false);
@@ -163,15 +165,15 @@ TEST_F(KitTest, OverlapTransparencyAndHiddenGadgets) {
 }
 
 TEST_F(KitTest, SixteenBitShapeUsesTheTransparentValue) {
-    Gadget* g = Add(kGadgetPicture, Rect{0, 0, 16, 16}, 179);
+    Gadget* g = Add(kGadgetPicture, Rect{0, 0, 16, 16}, kKit + 19);
     EXPECT_FALSE(GadgetShapeContains(0, 0, g, 255));
     EXPECT_TRUE(GadgetShapeContains(5, 5, g, 255));
     EXPECT_FALSE(GadgetShapeContains(20, 5, g, 255)) << "outside the frame";
 }
 
 TEST_F(KitTest, HoverHighlightsOnlyItsTypes) {
-    Gadget* plain = Add(kGadgetPlainPush, Rect{0, 0, 120, 28}, 161);
-    Gadget* push = Add(kGadgetPush, Rect{0, 100, 120, 128}, 161);
+    Gadget* plain = Add(kGadgetPlainPush, Rect{0, 0, 120, 28}, kKit + 1);
+    Gadget* push = Add(kGadgetPush, Rect{0, 100, 120, 128}, kKit + 1);
     EXPECT_EQ(GadgetSetHover(set_, 50, 10), -1);
     EXPECT_FALSE(plain->state & kGadgetHighlighted);
     EXPECT_EQ(GadgetSetHover(set_, 50, 110), push->id);
@@ -181,7 +183,7 @@ TEST_F(KitTest, HoverHighlightsOnlyItsTypes) {
 }
 
 TEST_F(KitTest, ToggleFlipsOnPlainPressOnly) {
-    Gadget* t = Add(kGadgetToggle, Rect{0, 0, 24, 24}, 162);
+    Gadget* t = Add(kGadgetToggle, Rect{0, 0, 24, 24}, kKit + 2);
     EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, kMousePress), t->id);
     EXPECT_TRUE(t->state & kGadgetOn);
     EXPECT_EQ(DispatchGadgetMouse(t, 5, 5, 0x200), t->id) << "Shift: answers without flipping";
@@ -193,7 +195,7 @@ TEST_F(KitTest, ToggleFlipsOnPlainPressOnly) {
 
 int gRepeats = 0;
 TEST_F(KitTest, AutoRepeatStepsAtFirstHoldThenEvery200ms) {
-    Gadget* g = Add(kGadgetAutoRepeat, Rect{0, 0, 120, 28}, 161);
+    Gadget* g = Add(kGadgetAutoRepeat, Rect{0, 0, 120, 28}, kKit + 1);
     gRepeats = 0;
     Gadget::SetRepeatCallback(g, [](Gadget*) { ++gRepeats; });
     EXPECT_EQ(GadgetSetHandleMouse(set_, 50, 10, kMousePress), g->id);
@@ -214,7 +216,7 @@ TEST_F(KitTest, AutoRepeatStepsAtFirstHoldThenEvery200ms) {
 
 int gReleased = -1;
 TEST_F(KitTest, PushButtonHoldsThePointerUntilRelease) {
-    Gadget* g = Add(kGadgetPush, Rect{0, 0, 120, 28}, 161);
+    Gadget* g = Add(kGadgetPush, Rect{0, 0, 120, 28}, kKit + 1);
     g->originalRect = g->rect;
     gReleased = -1;
     SetGadgetLink(g, reinterpret_cast<void*>(+[](Gadget*, int inside) { gReleased = inside; }));
@@ -228,7 +230,7 @@ TEST_F(KitTest, PushButtonHoldsThePointerUntilRelease) {
     EXPECT_TRUE(EndGadgetHold(50, 10));
     EXPECT_EQ(gReleased, 1);
     EXPECT_EQ(GetPointerMode(), 0);
-    Gadget* check = Add(kGadgetCheck, Rect{200, 0, 224, 24}, 163);
+    Gadget* check = Add(kGadgetCheck, Rect{200, 0, 224, 24}, kKit + 3);
     GadgetSetHandleMouse(set_, 210, 10, kMousePress);
     EXPECT_EQ(GetPointerMode(), 2);
     EndGadgetHold(0, 100);
@@ -249,9 +251,9 @@ TEST(CompoundArithmetic, GuardedDivisions) {
 }
 
 TEST_F(KitTest, SliderPressSetsTheNearestStep) {
-    Gadget* g = NewGadget(kGadgetSlider, Rect{0, 0, 200, 12}, 169, nullptr);
+    Gadget* g = NewGadget(kGadgetSlider, Rect{0, 0, 200, 12}, kKit + 9, nullptr);
     GadgetSet::Put(g, set_, -1);
-    SetupSlider(g, 0, 4, 0, 170);
+    SetupSlider(g, 0, 4, 0, kKit + 10);
     EXPECT_EQ(DispatchGadgetMouse(g, 76, 6, kMousePress), g->id);
     EXPECT_EQ(GetSliderValue(g), 2);
     SetSliderValue(g, 99);
@@ -260,11 +262,11 @@ TEST_F(KitTest, SliderPressSetsTheNearestStep) {
 }
 
 TEST_F(KitTest, ScrollBarRangesDragAndEmptyRange) {
-    LayoutEntry e{0, 165, kGadgetScrollBar, 0, 0, 16, 200, ""};
+    LayoutEntry e{0, kKit + 5, kGadgetScrollBar, 0, 0, 16, 200, ""};
     ScreenLayout layout{1, &e};
     ResetScreenManagerForTests();
     InitScreenManager();  // no screen port: design origin (0, 0)
-    Gadget* g = NewScrollBarGadget(&layout, nullptr, 0, 166, 168, 167, true);
+    Gadget* g = NewScrollBarGadget(&layout, nullptr, 0, kKit + 6, kKit + 8, kKit + 7, true);
     GadgetSet::Put(g, set_, -1);
     InitScrollBar(g, 50, 99, 50, nullptr, nullptr, 100, 1, 10);
     const ScrollBarParts* p = g->scrollParts;
@@ -293,12 +295,12 @@ TEST_F(KitTest, ScrollBarRangesDragAndEmptyRange) {
 }
 
 TEST_F(KitTest, ListsCapRowsAndGuardSelections) {
-    Gadget* g = NewGadget(kGadgetTextList, Rect{0, 0, 120, 20}, 174, nullptr);
+    Gadget* g = NewGadget(kGadgetTextList, Rect{0, 0, 120, 20}, kKit + 14, nullptr);
     GadgetSet::Put(g, set_, -1);
     ScreenTextTable texts(3);
     texts.SetText(0, "One");
     texts.SetText(1, "Two");
-    InitListGadget(g, 175, 40, 0, 0, 0, &texts, -1, nullptr);
+    InitListGadget(g, kKit + 15, 40, 0, 0, 0, &texts, -1, nullptr);
     auto* list = static_cast<ListData*>(g->typeData);
     EXPECT_EQ(list->rows, 20);
     EXPECT_STREQ(list->rowTexts[1], "Two");
@@ -316,7 +318,7 @@ TEST_F(KitTest, ListsCapRowsAndGuardSelections) {
     GadgetSetHandleMouse(set_, 10, 27, kMousePress);
     EXPECT_FALSE(list->open);
     EXPECT_EQ(list->selected, 1);
-    Gadget* empty = NewGadget(kGadgetTextList, Rect{0, 0, 10, 10}, 174, nullptr);
+    Gadget* empty = NewGadget(kGadgetTextList, Rect{0, 0, 10, 10}, kKit + 14, nullptr);
     InitListGadget(empty, -1, 0, 0, 0, 0, nullptr, -1, nullptr);
     EXPECT_EQ(ListRowHeight(static_cast<ListData*>(empty->typeData)), 0);
     DeleteGadget(empty);
@@ -328,8 +330,8 @@ TEST_F(KitTest, ItemListHoldsAtMost500) {
     GadgetSet::Put(g, set_, -1);
     auto* data = static_cast<ItemListData*>(g->typeData);
     for (int i = 0; i < kItemListCapacity; ++i)
-        ASSERT_NE(AddItemListItem(g, i == 0 ? 172 : -1, nullptr, nullptr, nullptr, nullptr), nullptr) << i;
-    EXPECT_EQ(AddItemListItem(g, 172, nullptr, nullptr, nullptr, nullptr), nullptr);
+        ASSERT_NE(AddItemListItem(g, i == 0 ? kKit + 12 : -1, nullptr, nullptr, nullptr, nullptr), nullptr) << i;
+    EXPECT_EQ(AddItemListItem(g, kKit + 12, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetListItemCount(g), 500);
     EXPECT_EQ(GetListItem(g, 499)->index, 499);
     EXPECT_EQ(GetListItem(g, 500), nullptr);
@@ -358,11 +360,11 @@ TEST_F(KitTest, ItemListHoldsAtMost500) {
 // A drop takes the target under the point, or none: over no target (or at
 // home) the item goes home, removable or not.
 TEST_F(KitTest, DropTakesTheTargetUnderThePoint) {
-    LayoutEntry entries[1] = {LayoutEntry{0, 173, kGadgetDragItem, 0, 0, 0, 0, ""}};
+    LayoutEntry entries[1] = {LayoutEntry{0, kKit + 13, kGadgetDragItem, 0, 0, 0, 0, ""}};
     ScreenLayout layout{1, entries};
     ResetScreenManagerForTests();
     InitScreenManager();
-    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 177);
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, kKit + 17);
     Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
     GadgetSet::Put(item, set_, -1);
     static int drops = 0;
@@ -399,11 +401,11 @@ TEST_F(KitTest, DropTakesTheTargetUnderThePoint) {
 
 // An item picked up by code follows the pointer and drops at the next press.
 TEST_F(KitTest, ItemPickedUpByCodeDropsOnTheNextPress) {
-    LayoutEntry entries[1] = {LayoutEntry{0, 173, kGadgetDragItem, 0, 0, 0, 0, ""}};
+    LayoutEntry entries[1] = {LayoutEntry{0, kKit + 13, kGadgetDragItem, 0, 0, 0, 0, ""}};
     ScreenLayout layout{1, entries};
     ResetScreenManagerForTests();
     InitScreenManager();
-    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 177);
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, kKit + 17);
     Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
     GadgetSet::Put(item, set_, -1);
     InitDragItem(item, nullptr, nullptr, false);
@@ -440,11 +442,11 @@ TEST_F(KitTest, ItemPickedUpByCodeDropsOnTheNextPress) {
 // x range / (pad - marker), truncated, clamped to the range. Pad 100 x 100,
 // marker 10 x 10: 90 pixels of travel for x in 0..100 and y in 0..50.
 TEST_F(KitTest, PadValuesFollowTheMarker) {
-    LayoutEntry entries[1] = {LayoutEntry{0, 171, kGadgetPad, 0, 0, 0, 0, ""}};
+    LayoutEntry entries[1] = {LayoutEntry{0, kKit + 11, kGadgetPad, 0, 0, 0, 0, ""}};
     ScreenLayout layout{1, entries};
     ResetScreenManagerForTests();
     InitScreenManager();
-    Gadget* pad = NewDragSourceGadget(&layout, nullptr, 0, 172);
+    Gadget* pad = NewDragSourceGadget(&layout, nullptr, 0, kKit + 12);
     GadgetSet::Put(pad, set_, -1);
     static int changes = 0;
     changes = 0;
@@ -510,19 +512,19 @@ TEST_F(KitTest, GadgetSoundsOfPressesAndReleases) {
         std::function<void(GadgetSet*)> drive;  // after a press at (10, 10)
         std::vector<int> sounds;
     } cases[] = {
-        {"push: silent press, 'K' at the release", kGadgetPush, 161, {0, 0, 120, 28}, false,
+        {"push: silent press, 'K' at the release", kGadgetPush, kKit + 1, {0, 0, 120, 28}, false,
          [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
-        {"plain push", kGadgetPlainPush, 161, {0, 0, 120, 28}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
-        {"check", kGadgetCheck, 163, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
-        {"option", kGadgetOption, 164, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
-        {"disabled push", kGadgetPush, 161, {0, 0, 120, 28}, true, nullptr, {'L'}},
-        {"auto-repeat", kGadgetAutoRepeat, 161, {0, 0, 120, 28}, false,
+        {"plain push", kGadgetPlainPush, kKit + 1, {0, 0, 120, 28}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"check", kGadgetCheck, kKit + 3, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"option", kGadgetOption, kKit + 4, {0, 0, 24, 24}, false, [](GadgetSet*) { EndGadgetHold(10, 10); }, {'K'}},
+        {"disabled push", kGadgetPush, kKit + 1, {0, 0, 120, 28}, true, nullptr, {'L'}},
+        {"auto-repeat", kGadgetAutoRepeat, kKit + 1, {0, 0, 120, 28}, false,
          [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 10, kMouseRelease); }, {'J'}},
-        {"press/release", kGadgetPressRelease, 178, {0, 0, 60, 24}, false,
+        {"press/release", kGadgetPressRelease, kKit + 18, {0, 0, 60, 24}, false,
          [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 10, kMouseRelease); }, {'J', 'K'}},
-        {"toggle", kGadgetToggle, 162, {0, 0, 24, 24}, false, nullptr, {}},
-        {"disabled toggle", kGadgetToggle, 162, {0, 0, 24, 24}, true, nullptr, {'L'}},
-        {"text list opened and a row picked", kGadgetTextList, 174, {0, 0, 120, 20}, false,
+        {"toggle", kGadgetToggle, kKit + 2, {0, 0, 24, 24}, false, nullptr, {}},
+        {"disabled toggle", kGadgetToggle, kKit + 2, {0, 0, 24, 24}, true, nullptr, {'L'}},
+        {"text list opened and a row picked", kGadgetTextList, kKit + 14, {0, 0, 120, 20}, false,
          [](GadgetSet* set) { GadgetSetHandleMouse(set, 10, 30, kMousePress); }, {}},
         {"disabled text hotspot", kGadgetTextHotspot, 2, {0, 0, 24, 24}, true, nullptr, {'L'}},
     };
@@ -531,7 +533,7 @@ TEST_F(KitTest, GadgetSoundsOfPressesAndReleases) {
         Gadget* g = NewGadget(c.type, c.rect, c.set, nullptr);
         g->shapeTest = 1;
         GadgetSet::Put(g, set, -1);
-        if (c.type == kGadgetTextList) InitListGadget(g, 175, 5, 0, 0, 0, nullptr, -1, nullptr);
+        if (c.type == kGadgetTextList) InitListGadget(g, kKit + 15, 5, 0, 0, 0, nullptr, -1, nullptr);
         if (c.type == kGadgetPush) g->originalRect = g->rect;
         SetGadgetEnabled(g, !c.disabled);
         {
@@ -548,8 +550,8 @@ TEST_F(KitTest, GadgetSoundsOfPressesAndReleases) {
 
 // The game setup screen's selection pair and the open toggle.
 TEST_F(KitTest, TextListSelectionPairAndToggleOpen) {
-    Gadget* text = Add(kGadgetTextList, Rect{0, 0, 120, 20}, 174);
-    InitListGadget(text, 175, 5, 0, 0, 0, nullptr, -1, nullptr);
+    Gadget* text = Add(kGadgetTextList, Rect{0, 0, 120, 20}, kKit + 14);
+    InitListGadget(text, kKit + 15, 5, 0, 0, 0, nullptr, -1, nullptr);
     struct Case {
         int asked, selected;
     } cases[] = {{3, 3}, {5, 3}, {-1, 3}, {4, 4}, {0, 0}};
@@ -560,8 +562,8 @@ TEST_F(KitTest, TextListSelectionPairAndToggleOpen) {
     SetListRowEnabled(text, 0, false);
     EXPECT_EQ(GetListSelection(text), -1) << "the first pair hides a disabled row";
     EXPECT_EQ(GetTextListSelection(text), 0) << "the second reads it as it is";
-    Gadget* popup = Add(kGadgetPopupList, Rect{0, 0, 10, 10}, 174);
-    InitListGadget(popup, 174, 3, 0, 0, 0, nullptr, -1, nullptr);
+    Gadget* popup = Add(kGadgetPopupList, Rect{0, 0, 10, 10}, kKit + 14);
+    InitListGadget(popup, kKit + 14, 3, 0, 0, 0, nullptr, -1, nullptr);
     SetTextListSelection(popup, 2);
     EXPECT_EQ(GetListSelection(popup), 2);
     EXPECT_EQ(GetTextListSelection(popup), -1) << "text lists only";
@@ -598,12 +600,12 @@ TEST(CompoundArithmetic, PopupRowTextSplitsAtTheBar) {
 }
 
 TEST_F(KitTest, RestrictedDragItemMovesOnlyOverTargets) {
-    LayoutEntry entries[2] = {LayoutEntry{0, 173, kGadgetDragItem, 0, 0, 0, 0, ""},
-                              LayoutEntry{1, 177, kGadgetPicture, 200, 0, 0, 0, ""}};
+    LayoutEntry entries[2] = {LayoutEntry{0, kKit + 13, kGadgetDragItem, 0, 0, 0, 0, ""},
+                              LayoutEntry{1, kKit + 17, kGadgetPicture, 200, 0, 0, 0, ""}};
     ScreenLayout layout{2, entries};
     ResetScreenManagerForTests();
     InitScreenManager();
-    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, 177);
+    Gadget* target = Add(kGadgetPicture, Rect{200, 0, 264, 64}, kKit + 17);
     Gadget* item = NewDragItemGadget(&layout, nullptr, 0);
     GadgetSet::Put(item, set_, -1);
     InitDragItem(item, nullptr, nullptr, true);
@@ -620,7 +622,7 @@ TEST_F(KitTest, RestrictedDragItemMovesOnlyOverTargets) {
 }
 
 TEST_F(KitTest, DrawerOpensAfter100msAndRoutesToItsSet) {
-    LayoutEntry e{0, 176, kGadgetDrawer, 0, 100, 100, 30, "Drawer"};
+    LayoutEntry e{0, kKit + 16, kGadgetDrawer, 0, 100, 100, 30, "Drawer"};
     ScreenLayout layout{1, &e};
     ResetScreenManagerForTests();
     InitScreenManager();
@@ -657,7 +659,7 @@ TEST_F(KitTest, DrawerCarriesItsGadgetsAtTheLeadingEdge) {
         {2, {190, 100, 200, 160}, {120, 110, 150, 130}, 210, 165, 55},
         {3, {100, 100, 110, 160}, {170, 110, 190, 130}, 80, 125, 55},
     };
-    LayoutEntry e{0, 176, kGadgetDrawer, 100, 100, 100, 60, ""};
+    LayoutEntry e{0, kKit + 16, kGadgetDrawer, 100, 100, 100, 60, ""};
     ScreenLayout layout{1, &e};
     ResetScreenManagerForTests();
     InitScreenManager();

@@ -43,6 +43,8 @@
 #include "platform/window.h"
 
 namespace {
+// The kit's sets n = 0..20 lie at kKit + n in the screens bank.
+constexpr int kKit = 951;
 uint32_t gFakeNow = 1000;
 bool gButtonHeld = false;
 std::vector<int> gSounds;
@@ -85,15 +87,15 @@ public:
         layoutLoaded = LoadLayout("UiTest", &layout_, &texts_);
         BuildGadgets(layout_);
         GadgetSet* set = gadgets;
-        GadgetSet::Put(NewScrollBarGadget(&layout_, nullptr, kScrollBar, 166, 168, 167, true), set, kScrollBar);
+        GadgetSet::Put(NewScrollBarGadget(&layout_, nullptr, kScrollBar, kKit + 6, kKit + 8, kKit + 7, true), set, kScrollBar);
         InitScrollBar(Get(kScrollBar), 0, 20, 0, &UiTestScreen::Scrolled, this, 100, 1, 5);
-        GadgetSet::Put(NewDragSourceGadget(&layout_, nullptr, kPad, 172), set, kPad);
+        GadgetSet::Put(NewDragSourceGadget(&layout_, nullptr, kPad, kKit + 12), set, kPad);
         InitDragSource(Get(kPad), 0, 100, 0, 100, 0, 0, nullptr, nullptr, 0, 1.0f, 1.0f);
         GadgetSet::Put(NewDragItemGadget(&layout_, nullptr, kDragItem), set, kDragItem);
         InitDragItem(Get(kDragItem), nullptr, nullptr, false);
-        SetupSlider(Get(kSlider), 0, 4, 0, 170);
-        InitListGadget(Get(kTextList), 175, 5, 0, 0, 0, &texts_, -1, nullptr);
-        InitListGadget(Get(kPopupList), 175, 5, 0, 0, 0, &texts_, -1, nullptr);
+        SetupSlider(Get(kSlider), 0, 4, 0, kKit + 10);
+        InitListGadget(Get(kTextList), kKit + 15, 5, 0, 0, 0, &texts_, -1, nullptr);
+        InitListGadget(Get(kPopupList), kKit + 15, 5, 0, 0, 0, &texts_, -1, nullptr);
         // The pop-up list's rectangle is where it pops up, which ShowPopupList
         // sets; until then it answers at its button only.
         Get(kPopupList)->rect = Get(kPopupList)->originalRect;
@@ -102,7 +104,7 @@ public:
         GadgetSet::Put(NewItemListGadget(GetScreenPort(), Rect{il.x, il.y, il.x + il.width, il.y + il.height},
                                          &itemRect, 4, false),
                        set, kItemList);
-        for (int i = 0; i < 30; ++i) AddItemListItem(Get(kItemList), 177, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 30; ++i) AddItemListItem(Get(kItemList), kKit + 17, nullptr, nullptr, nullptr, nullptr);
         GadgetSet::Put(NewDrawerGadget(&layout_, nullptr, kDrawer, nullptr), set, kDrawer);
         carried_ = NewGadgetSet(GetScreenPort(), 0);
         const Rect closed{entries_[kDrawer].x, entries_[kDrawer].y + 60, entries_[kDrawer].x + 100,
@@ -338,29 +340,29 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     // Push button: pressed frame while held, up frame after; one release inside.
     Gadget* push = s->Get(kPush);
     const int px = push->originalRect.left + 5, py = push->originalRect.top + 5;
-    ASSERT_FALSE(Near(BankPixel(161, 0, 5, 5), BankPixel(161, 1, 5, 5)));
-    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(161, 0, 5, 5)));
+    ASSERT_FALSE(Near(BankPixel(kKit + 1, 0, 5, 5), BankPixel(kKit + 1, 1, 5, 5)));
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(kKit + 1, 0, 5, 5)));
     Press(px + 20, py + 5);
     EXPECT_EQ(GetCapturedGadget(), push);
     Frame();
-    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(161, 1, 5, 5))) << "pressed frame";
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(kKit + 1, 1, 5, 5))) << "pressed frame";
     MoveTo(900, 700);
     Frame();
-    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(161, 1, 5, 5))) << "pointer left: still drawn pressed while held";
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(kKit + 1, 1, 5, 5))) << "pointer left: still drawn pressed while held";
     Release(px + 20, py + 5);
     Frame();
-    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(161, 3, 5, 5))) << "released under the pointer: hover frame";
+    EXPECT_TRUE(Near(Pixel(px, py), BankPixel(kKit + 1, 3, 5, 5))) << "released under the pointer: hover frame";
     EXPECT_EQ(UiTestScreen::gPushReleases, 1);
     EXPECT_EQ(GetPointerMode(), 0);
 
     // Check box: toggled on release inside; the on and off frames differ.
     Gadget* check = s->Get(kCheck);
     const int cx = check->originalRect.left + 12, cy = check->originalRect.top + 12;
-    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(163, 3, 12, 12))) << "off";
+    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(kKit + 3, 3, 12, 12))) << "off";
     Click(cx, cy);
     EXPECT_TRUE(check->state & kGadgetOn);
     Frame();
-    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(163, 0, 12, 12))) << "on";
+    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(kKit + 3, 0, 12, 12))) << "on";
     // Toggle: flips on the press itself.
     Gadget* toggle = s->Get(kToggle);
     const int tx = toggle->originalRect.left + 12, ty = toggle->originalRect.top + 12;
@@ -369,27 +371,27 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     EXPECT_EQ(s->ids.back(), kToggle) << "the press answers with the toggle's id";
     Frame();
     EXPECT_TRUE(toggle->state & kGadgetOn);
-    EXPECT_TRUE(Near(Pixel(tx, ty), BankPixel(162, 1, 12, 12)));
+    EXPECT_TRUE(Near(Pixel(tx, ty), BankPixel(kKit + 2, 1, 12, 12)));
 
     // Slider: the thumb dragged to the far end, drawn there.
     Gadget* slider = s->Get(kSlider);
     const int sy = slider->rect.top + 6;
-    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(170, 0, 10, 6))) << "thumb at the start";
+    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(kKit + 10, 0, 10, 6))) << "thumb at the start";
     Press(slider->rect.left + 20, sy);
     EXPECT_TRUE(slider->state & kGadgetCaptured);
     MoveTo(slider->rect.left + 100, sy);
     Release(slider->rect.right - 3, sy);
     EXPECT_EQ(GetSliderValue(slider), 4);
     Frame();
-    EXPECT_TRUE(Near(Pixel(slider->rect.right - 20, sy), BankPixel(170, 0, 10, 6))) << "thumb at the end";
-    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(169, 0, 20, 6))) << "track where it was";
+    EXPECT_TRUE(Near(Pixel(slider->rect.right - 20, sy), BankPixel(kKit + 10, 0, 10, 6))) << "thumb at the end";
+    EXPECT_TRUE(Near(Pixel(slider->rect.left + 20, sy), BankPixel(kKit + 9, 0, 20, 6))) << "track where it was";
 
     // Scroll bar: drag the thumb to the bottom, then the wheel steps it back.
     Gadget* bar = s->Get(kScrollBar);
     const ScrollBarParts* sp = bar->scrollParts;
     const int thumbX = sp->thumb.left + 8, thumbY = sp->thumb.top + 12;
     const int endY = sp->track.bottom - 12;
-    const uint32_t thumbColour = BankPixel(168, 0, 8, 12);
+    const uint32_t thumbColour = BankPixel(kKit + 8, 0, 8, 12);
     Frame();
     EXPECT_TRUE(Near(Pixel(thumbX, thumbY), thumbColour));
     EXPECT_FALSE(Near(Pixel(thumbX, endY), thumbColour));
@@ -417,8 +419,8 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     EXPECT_EQ(pp->marker.right, pp->pad.right);
     EXPECT_EQ(pp->marker.bottom, pp->pad.bottom);
     Frame();
-    EXPECT_TRUE(Near(Pixel(pp->marker.left + 5, pp->marker.top + 5), BankPixel(172, 0, 5, 5))) << "marker moved";
-    EXPECT_TRUE(Near(Pixel(pp->pad.left + 5, pp->pad.top + 5), BankPixel(171, 0, 5, 5))) << "pad uncovered";
+    EXPECT_TRUE(Near(Pixel(pp->marker.left + 5, pp->marker.top + 5), BankPixel(kKit + 12, 0, 5, 5))) << "marker moved";
+    EXPECT_TRUE(Near(Pixel(pp->pad.left + 5, pp->pad.top + 5), BankPixel(kKit + 11, 0, 5, 5))) << "pad uncovered";
 
     // Drag item: carried over the picture and dropped on it as a target.
     Gadget* item = s->Get(kDragItem);
@@ -428,44 +430,44 @@ TEST_F(UiScriptedRun, StartupSplashAndEveryGadgetDrivenByEvents) {
     Press(home.left + 16, home.top + 16);
     MoveTo(target->rect.left + 30, target->rect.top + 30);
     Frame();
-    EXPECT_TRUE(Near(Pixel(target->rect.left + 30, target->rect.top + 30), BankPixel(173, 0, 16, 16))) << "carried";
-    EXPECT_FALSE(Near(Pixel(home.left + 16, home.top + 16), BankPixel(173, 0, 16, 16))) << "gone from home";
+    EXPECT_TRUE(Near(Pixel(target->rect.left + 30, target->rect.top + 30), BankPixel(kKit + 13, 0, 16, 16))) << "carried";
+    EXPECT_FALSE(Near(Pixel(home.left + 16, home.top + 16), BankPixel(kKit + 13, 0, 16, 16))) << "gone from home";
     Release(target->rect.left + 30, target->rect.top + 30);
     EXPECT_EQ(item->rect.left, target->originalRect.left + 4);
     EXPECT_EQ(item->rect.top, target->originalRect.top + 4);
     Frame();
-    EXPECT_TRUE(Near(Pixel(item->rect.left + 16, item->rect.top + 16), BankPixel(173, 0, 16, 16)));
+    EXPECT_TRUE(Near(Pixel(item->rect.left + 16, item->rect.top + 16), BankPixel(kKit + 13, 0, 16, 16)));
 
     // Text list: opened by a press, a row picked by the next.
     Gadget* list = s->Get(kTextList);
     auto* ld = static_cast<ListData*>(list->typeData);
     const int lx = list->rect.left + 117, ly = list->rect.bottom + 94;  // rows open below the button
     Frame();
-    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(175, 0, 117, 94)));
+    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(kKit + 15, 0, 117, 94)));
     Click(list->rect.left + 10, list->rect.top + 10);
     EXPECT_TRUE(ld->open);
     Frame();
-    EXPECT_TRUE(Near(Pixel(lx, ly), BankPixel(175, 0, 117, 94))) << "open list drawn";
+    EXPECT_TRUE(Near(Pixel(lx, ly), BankPixel(kKit + 15, 0, 117, 94))) << "open list drawn";
     ASSERT_GT(ListRowHeight(ld), 0);
     Click(list->rect.left + 10, list->rect.bottom + ListRowHeight(ld) + 2);
     EXPECT_FALSE(ld->open);
     EXPECT_EQ(GetListSelection(list), 1);
     EXPECT_STREQ(ld->rowTexts[1], "Row text 2") << "texts from GUI.TXT";
     Frame();
-    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(175, 0, 117, 94))) << "closed again";
+    EXPECT_FALSE(Near(Pixel(lx, ly), BankPixel(kKit + 15, 0, 117, 94))) << "closed again";
 
     // Drawer: a press slides it open after its delay.
     Gadget* drawer = s->Get(kDrawer);
     const Rect closed = drawer->rect;
-    EXPECT_TRUE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(176, 1, 10, 10))) << "closed frame";
+    EXPECT_TRUE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(kKit + 16, 1, 10, 10))) << "closed frame";
     Click(drawer->rect.left + 50, drawer->rect.top + 10);
     gFakeNow += 150;
     Frame();
     EXPECT_TRUE(IsDrawerOpen(drawer));
     EXPECT_EQ(drawer->rect.top, s->Entry(kDrawer).y);
     Frame();
-    EXPECT_TRUE(Near(Pixel(drawer->rect.left + 10, drawer->rect.top + 10), BankPixel(176, 0, 10, 10))) << "open frame";
-    EXPECT_FALSE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(176, 1, 10, 10))) << "slid away";
+    EXPECT_TRUE(Near(Pixel(drawer->rect.left + 10, drawer->rect.top + 10), BankPixel(kKit + 16, 0, 10, 10))) << "open frame";
+    EXPECT_FALSE(Near(Pixel(closed.left + 10, closed.top + 10), BankPixel(kKit + 16, 1, 10, 10))) << "slid away";
 }
 
 TEST_F(UiScriptedRun, BackgroundPortsAndTheGrowingDrawerPicture) {
@@ -518,9 +520,9 @@ TEST_F(UiScriptedRun, BackgroundPortsAndTheGrowingDrawerPicture) {
     EXPECT_EQ(drawer->rect.top, oy);
     EXPECT_EQ(drawer->rect.bottom, oy + 20);
     Rect frame{};
-    GetGadgetFrameRect(176, &frame, 0);
+    GetGadgetFrameRect(kKit + 16, &frame, 0);
     ASSERT_GE(frame.bottom, 20);
-    EXPECT_TRUE(Near(Pixel(ox + 10, oy + 2), BankPixel(176, 0, 10, frame.bottom - 20 + 2)));
+    EXPECT_TRUE(Near(Pixel(ox + 10, oy + 2), BankPixel(kKit + 16, 0, 10, frame.bottom - 20 + 2)));
     gFakeNow += 60;
     Frame();
     EXPECT_TRUE(IsDrawerOpen(drawer));

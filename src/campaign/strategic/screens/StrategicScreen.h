@@ -200,7 +200,8 @@ private:
 StrategicScreen* GetStrategicScreen();
 // Registers the screen for mode 17 and installs its hooks (the view origin,
 // the log's unit selection, the overview title); the soldier cards (15) and
-// the map overview (22), which it enters, get the placeholder until they exist.
+// the map overview (22), which it enters, are registered by src/app with the
+// other campaign screens.
 void RegisterStrategicScreen();
 // The battle overview's title: the display name of the battle's map.
 std::string StrategicOverviewTitle(int localSide);
