@@ -113,8 +113,8 @@ TEST_F(MainMenu, PlaceholderLines) {
     EXPECT_EQ(PlaceholderLine(12), std::string(GetStringRef(19572)) + ": " + name + " (" + GetStringRef(19460) + ")");
     GameStateHolder::Current()->campaign.params.gameKind = 7;
     EXPECT_EQ(PlaceholderLine(17), std::string(GetStringRef(19560)) + ": " + name) << "no text for another kind";
-    // The placeholder is drawn: a cleared screen with its line (mode 17 has its own screen now).
-    SetScreenMode(7);
+    // The placeholder is drawn: a cleared screen with its line (modes 7 and 17 have their own screens now).
+    SetScreenMode(15);
     Frame();
     EXPECT_TRUE(Near(Pixel(5, 5), Palette(255)));
     Key(kInputKeyDown, 27);
