@@ -9,6 +9,7 @@
 
 #include "../../../frontend/FrontEndFixture.h"
 #include "campaign/strategic/screens/EditorScreen.h"
+#include "ui/GadgetSet.h"
 
 namespace {
 namespace fs = std::filesystem;
