@@ -5,7 +5,7 @@
 // the writer accepts it the reader must read that text without an error.
 // StratMap.txt's kept lines also build the game setup screen's tile layout
 // and the strategic screen's layout groups and map view, and the map
-// screen's inset points.
+// screen's inset points; the scenario editor's naval lists are bounded.
 // The strategic map's nodes are built from what Campaign.txt and a .btd gave:
 // the maps its bridges and links name (with zones toward their neighbours
 // and link partners) or the .btd's own map with its zones, their bridges with
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/TextFile.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignFileWriters.h"
 #include "campaign/state/CampaignFiles.h"
@@ -237,6 +239,21 @@ void ReadAndRewrite(int reader, FILE* f) {
             if (!BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
             if (tiles.size() != static_cast<size_t>(gMaps.count) || tiles.size() > kMapSlots) __builtin_trap();
             CheckStrategicLayout();
+            // The scenario editor's section: a tile line per map, at most 64 naval maps a side, each a
+            // map of the campaign or -1, and a ship rectangle for each.
+            if (gStratMapLayout.editorTileCoords.size() != static_cast<size_t>(gMaps.count)) __builtin_trap();
+            for (int side = 0; side < 2; ++side) {
+                const auto& naval = gStratMapLayout.navalMaps[side];
+                if (naval.size() > 64 || gStratMapLayout.shipCoords[side].size() != naval.size()) __builtin_trap();
+                for (const std::string& line : naval) {
+                    const int map = ParseIntSaturated(line.c_str());
+                    if (map < -1 || map >= gMaps.count) __builtin_trap();
+                }
+                for (const std::string& line : gStratMapLayout.shipCoords[side]) {
+                    int32_t v[4];
+                    ScanCommaInts(line.c_str(), 4, v);
+                }
+            }
             // The map screen's inset points of every map (and of maps outside the table).
             for (int map = -1; map <= gMaps.count; ++map) {
                 int x = 0, y = 0;

@@ -59,6 +59,7 @@
 #include "campaign/state/GameStateInvariants.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/EditorModel.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 
@@ -86,6 +87,8 @@ struct DemoScenario {
     // save is where the shipped battle carries its own end options and time
     // limit. Unset: the block a game state starts with.
     std::optional<GameOptionBlock> options;
+    // Written through the scenario editor's model (see MakeScenarios).
+    bool throughEditor = false;
 };
 
 void Describe(ScenarioData* sd, const char* name, const char* description, const char* allied, const char* axis) {
@@ -162,6 +165,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         s.folder = "Data/Campaign";
         s.file = "Hollow Crossing";
         s.kind = 3;
+        s.throughEditor = true;
         ScenarioData& d = s.data;
         Describe(&d, GetStringRef(19461), "The whole front, three days", "Drive through to the forest.",
                  "Hold the line of the river.");
@@ -170,7 +174,8 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.supportFlags[0] = 7;
         d.supportFlags[1] = 3;
         // Three groups a side: infantry (kind 0) and armour (kind 1) at rest on the side's home, and
-        // airborne troops (kind 4) arriving from outside (entry 254) on turn 2.
+        // airborne troops (kind 4) arriving from outside (entry 254) on turn 2. The editor's save
+        // lists each side's first-slot groups before its second-slot ones: 0, 14, 12 and 1, 15, 13.
         d.arrivals[0] = {Arrival(0, 0, 0, 255), Arrival(12, 0, 0, 255), Arrival(14, 0, 2, 254)};
         d.arrivals[1] = {Arrival(1, 1, 0, 255), Arrival(13, 1, 0, 255), Arrival(15, 1, 2, 254)};
         // Homes: map 0 side 0's, map 1 side 1's, map 2 nobody's.
@@ -291,7 +296,19 @@ int MakeScenarios(const std::string& folder) {
             return 1;
         }
         const std::string path = std::string(s.folder) + "/" + s.file;
-        if (WriteScenarioFile(path.c_str(), &s.data) != 1) {
+        if (s.throughEditor) {
+            // Made as the scenario editor makes it: the groups placed, then the save's steps
+            // (kind, entry bytes, arrival order, the checks) and the write.
+            EditorModel editor;
+            editor.LoadRecord(s.data);
+            int nodeError = -1;
+            const EditorSaveResult r = editor.SaveRecordTo(path, &nodeError);
+            if (r != EditorSaveResult::kSaved || editor.Record().header.kind != s.kind) {
+                std::fprintf(stderr, "campaign_tool: the editor does not save %s (result %d, node error %d, kind %d)\n",
+                             path.c_str(), static_cast<int>(r), nodeError, editor.Record().header.kind);
+                return 1;
+            }
+        } else if (WriteScenarioFile(path.c_str(), &s.data) != 1) {
             std::fprintf(stderr, "campaign_tool: cannot write %s\n", path.c_str());
             return 1;
         }

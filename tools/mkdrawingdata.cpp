@@ -182,9 +182,10 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // main menu, 9 the splash page); the battle panels' pictures (4..7 the facing
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
 // markers) are 16-bit with white transparent; 13 is the lobby, 14 the
-// strategic map; 1 the battle-group screen, 10 the map screen, 21 the
-// soldier screen and 23 the strategic screen's background; ids the later
-// screens will use (3, 20) and the others up to 29 hold a small placeholder, and the drawing tests'
+// strategic map; 1 the battle-group screen, 10 the map screen, 20 the
+// scenario editor, 21 the soldier screen and 23 the strategic screen's
+// background; the id a later screen will use (3) and the others up to 29 hold
+// a small placeholder, and the drawing tests'
 // pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
     std::vector<Picture> pics(38);
@@ -263,6 +264,15 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         c.Frame(40, 74, 988, 672, Rgb(170, 150, 90));
         Panel(c, 424, 6, 640, 50, Rgb(80, 76, 52), Rgb(50, 48, 34));
         pics[10] = As16(c);
+    }
+    {  // 20: the scenario editor: the time line strip, the map's frame, the two home areas and the buttons
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(60, 62, 46), Rgb(30, 30, 24));
+        Panel(c, 20, 20, 1020, 66, Rgb(52, 54, 40), Rgb(30, 30, 24));
+        c.Frame(0, 59, 1024, 539, Rgb(170, 150, 90));
+        Panel(c, 64, 580, 417, 691, Rgb(54, 58, 70), Rgb(30, 30, 24));
+        Panel(c, 608, 580, 961, 691, Rgb(70, 54, 50), Rgb(30, 30, 24));
+        pics[20] = As16(c);
     }
     for (int pressed = 0; pressed < 2; ++pressed) {  // 30, 31: button up and down
         Canvas c(160, 40);

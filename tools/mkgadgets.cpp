@@ -1154,6 +1154,66 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
     for (int k = 0; k < 6; ++k) sets[112 + k] = Frames({Round(10, levels[k])});
 }
 
+// The scenario editor's sets of the screens bank:
+//   147 settings and information buttons 176 x 27, 148 folder buttons 163 x 27 (push frames)
+//   149 side caption 132 x 25       150 day button 26 x 26, 151 turn button 13 x 13
+//   152 / 153 end and start markers of the time line 30 x 36
+//   154 information panel 202 x 180  946 BG icons 36 x 22, one frame per BG-table row 0..63
+//   42 the strategic map 1024 x 478 46 + map the map tiles 160 x 160, frames by start owner
+//     (0 side 0, 1 side 1, 2 contested)
+void EditorScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
+    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50), grey = Argb(255, 150, 150, 140);
+    sets[147] = PushFrames(176, 27, up, down, off, hover);
+    sets[148] = PushFrames(163, 27, up, down, off, hover);
+    sets[149] = Frames({Bevel(132, 25, Argb(255, 70, 66, 48), 0, true)});
+    sets[150] = Frames({Bevel(26, 26, up)});
+    sets[151] = Frames({Bevel(13, 13, hover)});
+    for (int k = 0; k < 2; ++k) {
+        Frame m = Filled(30, 36, 0);
+        FillBox(m, 13, 0, 17, 36, Argb(255, 40, 36, 30));
+        FillBox(m, k == 0 ? 3 : 17, 2, k == 0 ? 13 : 27, 14, k == 0 ? red : Argb(255, 60, 150, 60));
+        sets[152 + k] = Frames({m});
+    }
+    sets[154] = Frames({Bevel(202, 180, Argb(230, 50, 48, 36))});
+    Set icons;
+    for (int row = 0; row < 64; ++row) {
+        Frame f = Bevel(36, 22, row % 2 == 0 ? blue : red);
+        FillBox(f, 4, 5, 32, 17, Argb(255, 30, 30, 24));
+        for (uint32_t i = 0; i < 6; ++i)
+            if (row & (1 << i)) FillBox(f, 6 + i * 4, 8, 9 + i * 4, 14, Argb(255, 230, 220, 180));
+        icons.push_back(f);
+    }
+    sets[946] = icons;
+    {
+        Frame map = Filled(1024, 478, Argb(255, 70, 92, 58));
+        for (uint32_t y = 0; y < 478; y += 40) FillBox(map, 0, y, 1024, y + 1, Argb(255, 84, 106, 70));
+        for (uint32_t x = 0; x < 1024; x += 40) FillBox(map, x, 0, x + 1, 478, Argb(255, 84, 106, 70));
+        // The three demo maps where the demo StratMap.txt's editor lines put their tiles (relative to
+        // the picture):
+        // a field with a road, so that a map not yet in play is seen and can be clicked.
+        const uint32_t tiles[3][2] = {{120, 80}, {420, 140}, {720, 80}};
+        for (const auto& t : tiles) {
+            FillBox(map, t[0], t[1], t[0] + 160, t[1] + 160, Argb(255, 40, 36, 28));
+            FillBox(map, t[0] + 3, t[1] + 3, t[0] + 157, t[1] + 157, Argb(255, 104, 120, 76));
+            FillBox(map, t[0] + 3, t[1] + 76, t[0] + 157, t[1] + 84, Argb(255, 150, 136, 100));
+            FillBox(map, t[0] + 76, t[1] + 3, t[0] + 84, t[1] + 157, Argb(255, 150, 136, 100));
+        }
+        sets[42] = Frames({map});
+    }
+    for (int m = 0; m < 3; ++m) {
+        Set tiles;
+        for (uint32_t owner : {blue, red, grey}) {
+            Frame t = Bevel(160, 160, Argb(200, 90, 110, 70));
+            FillBox(t, 0, 0, 160, 6, owner);
+            FillBox(t, 0, 154, 160, 160, owner);
+            FillBox(t, 0, 0, 6, 160, owner);
+            FillBox(t, 154, 0, 160, 160, owner);
+            tiles.push_back(t);
+        }
+        sets[46 + m] = tiles;
+    }
+}
+
 std::vector<Set> BuildSets(bool battle) {
     std::vector<Set> sets(kBankSets);
     const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
@@ -1195,6 +1255,7 @@ std::vector<Set> BuildSets(bool battle) {
     if (!battle) StrategicScreenSets(sets, up, down, off, hover);
     if (!battle) CampaignScreenSets(sets, up, down, off, hover);
     if (!battle) SoldierScreenSets(sets);
+    if (!battle) EditorScreenSets(sets, up, down, off, hover);
     if (battle) {
         sets[91] = Frames({Bevel(80, 24, up), Bevel(80, 24, down, 0, true), Bevel(80, 24, off), Bevel(80, 24, hover)});
         sets[92] = Frames({CheckBox(false), CheckBox(true)});

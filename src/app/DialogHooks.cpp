@@ -1,10 +1,11 @@
 #include "app/DialogHooks.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/Window.h"
-#include "battle/sim/BattleMapData.h"
+#include "campaign/state/CampaignFiles.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "core/Errors.h"
 #include "net/NetworkSession.h"
@@ -16,10 +17,14 @@
 #include "ui/Notices.h"
 
 namespace {
+// The map's zones by name, in zone order up to the first unused one, read
+// from its .btd for display only: a file that does not read gives false.
 bool LoadMapLocations(int map, std::vector<std::string>* names) {
-    MapLocationList list;
-    if (!LoadBattleMapAndTimers(&list, map, 0, 255)) return false;
-    *names = list.names;
+    MapZone zones[kMapZones];
+    if (!ReadMapZonesQuietly(map, zones)) return false;
+    names->clear();
+    for (int z = 0; z < kMapZones && zones[z].value != 0; ++z)
+        names->emplace_back(zones[z].name, strnlen(zones[z].name, sizeof zones[z].name));
     return true;
 }
 

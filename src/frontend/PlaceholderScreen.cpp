@@ -99,6 +99,5 @@ void PlaceholderScreen::Dismiss() {
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {7, 12})
-        RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
+    RegisterScreenMaker(12, [] { return static_cast<QVScreen*>(new PlaceholderScreen(12)); });
 }

@@ -234,3 +234,32 @@ bool ShowEditorSettingsDialog(EditorSettingsRecord* record) {
     });
     return result == 1;
 }
+
+bool RunScenarioFileDialog(const std::vector<std::string>& rows, int* chosen) {
+    if (chosen == nullptr) return false;
+    int picked = -1;
+    const int result = RunModalDialog(10050, [&](ModalDialog& d, const DialogMessage& m) {
+        switch (m.kind) {
+            case DialogMessageKind::kInit:
+                PositionDialog(d);
+                d.SetComboItems(1201, rows);
+                d.SetSelection(1201, rows.empty() ? -1 : 0);
+                d.Enable(kDlgOk, !rows.empty());
+                break;
+            case DialogMessageKind::kCommand:
+                if (m.code != kNotifyClicked) break;
+                if (m.id == kDlgOk) {
+                    picked = d.GetSelection(1201);
+                    if (picked >= 0 && picked < static_cast<int>(rows.size())) d.End(kDlgOk);
+                } else if (m.id == kDlgCancel) {
+                    d.End(kDlgCancel);
+                }
+                break;
+            default:
+                break;
+        }
+    });
+    if (result != kDlgOk) return false;
+    *chosen = picked;
+    return true;
+}

@@ -54,3 +54,8 @@ struct EditorSettingsRecord {
 bool ShowEditorSettingsDialog(EditorSettingsRecord* record);
 // Template 104 on two texts; true when confirmed (the texts then changed).
 bool RunEditorTextsDialog(std::string* text1, std::string* text2);
+
+// The scenario editor's file list (template 10050): one row a scenario file
+// of the folder the player chose, as "file name - scenario name". True on OK
+// with a row chosen (`chosen` its index); false when cancelled or empty.
+bool RunScenarioFileDialog(const std::vector<std::string>& rows, int* chosen);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/strategic/screens/EditorScreen.h"
 #include "FrontEndFixture.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
@@ -169,9 +170,9 @@ TEST_F(FrontEndScriptedRun, MenuSetupListsStartsLoadsDeletesAndQuits) {
         ClickGadget(MenuButton(button));
         EXPECT_EQ(GetScreenMode(), button == 1 ? kScreenModeLobby : 7);
         Frame();
-        // The lobby is left with its button, the placeholder with Escape.
+        // The lobby is left with its button, the editor with its Exit button (the question answered OK).
         if (button == 1) ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kLobbyLeave));
-        else Key(kInputChar, 27);
+        else ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kEdExit));
         ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
     }
 

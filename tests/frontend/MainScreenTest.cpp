@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/strategic/screens/EditorScreen.h"
 #include "FrontEndFixture.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
@@ -43,9 +44,9 @@ TEST_F(MainMenu, FiveLabelledButtonsAndTheMusic) {
         EXPECT_EQ(GetScreenMode(), button == 1 ? kScreenModeLobby : 7);
         EXPECT_TRUE(gMusic.empty()) << button;
         Frame();
-        // The lobby is left with its button; a press leaves the placeholder.
+        // The lobby is left with its button, the scenario editor with its Exit button (answered OK).
         if (button == 1) ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kLobbyLeave));
-        else Click(10, 10);
+        else ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), kEdExit));
         EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu) << button;
     }
 }
@@ -113,8 +114,8 @@ TEST_F(MainMenu, PlaceholderLines) {
     EXPECT_EQ(PlaceholderLine(12), std::string(GetStringRef(19572)) + ": " + name + " (" + GetStringRef(19460) + ")");
     GameStateHolder::Current()->campaign.params.gameKind = 7;
     EXPECT_EQ(PlaceholderLine(17), std::string(GetStringRef(19560)) + ": " + name) << "no text for another kind";
-    // The placeholder is drawn: a cleared screen with its line (mode 17 has its own screen now).
-    SetScreenMode(7);
+    // The placeholder is drawn: a cleared screen with its line (modes 7 and 17 have their own screens now).
+    SetScreenMode(12);
     Frame();
     EXPECT_TRUE(Near(Pixel(5, 5), Palette(255)));
     Key(kInputKeyDown, 27);

@@ -164,9 +164,9 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
         const std::vector<std::string> lines = PlayLines(o, &report);
         ASSERT_EQ(report.exitCode, 2);
         const std::vector<std::string> turn3 = {
-            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 0294219ae8d5c845",
-            "battle 2 turn 3 map 0 groups 2 3 seed 7002 result 3 clock 4401",
-            "battle 3 turn 3 map 1 groups 0 5 seed 7003 result 3 clock 4373",
+            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 4248baae95a391c7",
+            "battle 2 turn 3 map 0 groups 1 3 seed 7002 result 3 clock 4401",
+            "battle 3 turn 3 map 1 groups 0 4 seed 7003 result 3 clock 4373",
         };
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6), turn3);
@@ -182,12 +182,12 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     const std::vector<std::string> expected = {
-        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash d7fe390f3cf47aa4",
+        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash 1b1bfdcb96c9e855",
         "event new day 1",
-        "battle 1 turn 1 map 1 groups 0 5 seed 7001 result 2 clock 4945",
+        "battle 1 turn 1 map 1 groups 0 4 seed 7001 result 2 clock 4945",
         "event withdrawal side 0 bg 0 text 32409",
         "event new day 1",
-        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash e9c5e2bed68f8255",
+        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash 03dfebb788409482",
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);

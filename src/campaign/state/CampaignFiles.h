@@ -51,8 +51,14 @@ struct MapBattleData {
 int ReadMapBattleData(int32_t map, int32_t* btdValue, uint8_t* mapIndex, MapZone zones[kMapZones], char* mapCode,
                       std::string* text1, std::string* text2);
 bool HasMapBattleData(MapZone zones[kMapZones], int8_t map);
+// The zones of campaign map `map` for a display (the scenario editor's
+// victory-location dialog): false, and nothing else, when the map or its
+// file is missing, cut short or damaged; no fatal error, no other state read.
+bool ReadMapZonesQuietly(int32_t map, MapZone zones[kMapZones]);
 
 // The .btd reader over an open stream: 1, or 0 for a file without a first
 // line; -1 after the fatal data error "Invalid map battle data." when the
 // numbers, the zone lines or the code line are missing or are no numbers.
 int ReadMapBattleDataFrom(FILE* file, MapBattleData* out);
+// The same; without `fatal` a damaged file gives -1 and no error.
+int ReadMapBattleDataFrom(FILE* file, MapBattleData* out, bool fatal);

@@ -135,8 +135,9 @@ bool ScenarioFieldsInRange(const ScenarioData& s) {
             if (a.map >= kMapSlots || (a.alternativeMap >= kMapSlots && a.alternativeMap != 255)) return false;
     }
     for (int m = 0; m < kMapSlots; ++m) {
+        // Home markers: 0 or 1 a side's full home, 3 or 4 a limited home of side 0 or 1, 255 none.
         const uint8_t flag = s.mapFlag[m];
-        if (!IsSideOrNeutral(s.mapOwner[m]) || (flag != 0 && flag != 1 && flag != 3 && flag != 255)) return false;
+        if (!IsSideOrNeutral(s.mapOwner[m]) || (flag != 0 && flag != 1 && flag != 3 && flag != 4 && flag != 255)) return false;
     }
     return true;
 }

@@ -91,12 +91,18 @@ bool ReadEditorBGLayout(FILE* file) {
     for (int side = 0; side < 2; ++side) {
         if (ReadDataLine(line, sizeof line, file) == 0)
             return Missing(FormatText("Error reading number of naval maps for side %d", {side}));
-        int n = ParseIntSaturated(line);
-        navalCount[side] = n < 0 ? 0 : (n > kMaxMaps ? kMaxMaps : n);
-        if (!KeepLines(file, navalCount[side], &gStratMapLayout.navalMaps[side], [side](int i) {
-                return FormatText("Error reading naval map for side %d, index %d", {side, i});
-            }))
-            return false;
+        // The section's tables hold 64 naval maps a side: a larger count
+        // would leave the lines after them read out of step.
+        const int n = ParseIntSaturated(line);
+        if (n > kMaxMaps) return Missing(FormatText("Error reading number of naval maps for side %d", {side}));
+        navalCount[side] = n < 0 ? 0 : n;
+        auto message = [side](int i) { return FormatText("Error reading naval map for side %d, index %d", {side, i}); };
+        if (!KeepLines(file, navalCount[side], &gStratMapLayout.navalMaps[side], message)) return false;
+        // Each entry is a map of the campaign, or -1 for an empty one.
+        for (int i = 0; i < navalCount[side]; ++i) {
+            const int map = ParseIntSaturated(gStratMapLayout.navalMaps[side][static_cast<size_t>(i)].c_str());
+            if (map < -1 || map >= gMaps.count) return Missing(message(i));
+        }
     }
     for (int side = 0; side < 2; ++side)
         if (!KeepLines(file, navalCount[side], &gStratMapLayout.shipCoords[side],

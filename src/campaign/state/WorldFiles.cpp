@@ -145,7 +145,9 @@ bool ReadStratMapFile() {
 
 // --- map battle data (.btd) --------------------------------------------------------------
 
-int ReadMapBattleDataFrom(FILE* file, MapBattleData* out) {
+int ReadMapBattleDataFrom(FILE* file, MapBattleData* out) { return ReadMapBattleDataFrom(file, out, true); }
+
+int ReadMapBattleDataFrom(FILE* file, MapBattleData* out, bool fatal) {
     char line[kLineLength];
     MapBattleData d;
     if (ReadDataLine(line, sizeof line, file) == 0) {
@@ -155,8 +157,8 @@ int ReadMapBattleDataFrom(FILE* file, MapBattleData* out) {
     // Past the first line the file must hold its numbers, its zone lines and
     // its code: a file cut short or overwritten is damaged, not a map without
     // zones.
-    auto damaged = [] {
-        FatalDataError("Invalid map battle data.");
+    auto damaged = [fatal] {
+        if (fatal) FatalDataError("Invalid map battle data.");
         return -1;
     };
     if (!LeadsWithInteger(line)) return damaged();
@@ -211,6 +213,21 @@ int ReadMapBattleData(int32_t map, int32_t* btdValue, uint8_t* mapIndex, MapZone
     if (text1) *text1 = d.text1;
     if (text2) *text2 = d.text2;
     return 1;
+}
+
+bool ReadMapZonesQuietly(int32_t map, MapZone zones[kMapZones]) {
+    std::memset(zones, 0, sizeof(MapZone) * kMapZones);
+    const char* name = CampaignMapName(map);
+    if (!name) return false;
+    const std::string path = CampaignDataFilePath(kFolderKindMaps, (std::string(name) + ".btd").c_str());
+    FILE* f = FOpenChecked(path.c_str(), "r", false);
+    if (!f) return false;
+    MapBattleData d;
+    const int result = ReadMapBattleDataFrom(f, &d, false);
+    FClose(f);
+    if (result != 1) return false;
+    std::memcpy(zones, d.zones, sizeof d.zones);
+    return true;
 }
 
 bool HasMapBattleData(MapZone zones[kMapZones], int8_t map) {

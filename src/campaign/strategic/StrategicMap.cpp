@@ -222,11 +222,7 @@ bool StrategicMap::NewCampaign(GameState* gs) {
     // The computer opponent, new with every campaign; none in a network game.
     opponent_.reset();
     if (!IsNetworkGame()) opponent_ = std::make_unique<StrategicAI>(1 - LocalSide());
-    for (int i = 0; i < kMaxConditionalLinks; ++i) {
-        ConditionalMapLinkReset(&links_[i]);
-        if (i < gCampaignRules.conditionalLinkCount) ConditionalMapLinkCopyFrom(&links_[i], gCampaignRules.conditionalLinks[i]);
-        links_[i].state = 0;
-    }
+    ResetLinks();
 
     if (gs) {
         for (int map = 0; map < MapCount(); ++map)
@@ -243,6 +239,24 @@ bool StrategicMap::NewCampaign(GameState* gs) {
         RunSupply(gs, kSupplyNewCampaign, nullptr);
     }
     if (opponent_) opponent_->FillTerrainWeights(*this);
+    return true;
+}
+
+void StrategicMap::ResetLinks() {
+    for (int i = 0; i < kMaxConditionalLinks; ++i) {
+        ConditionalMapLinkReset(&links_[i]);
+        if (i < gCampaignRules.conditionalLinkCount) ConditionalMapLinkCopyFrom(&links_[i], gCampaignRules.conditionalLinks[i]);
+        links_[i].state = 0;
+    }
+}
+
+bool StrategicMap::BuildScenarioNodes(const ScenarioData& sd) {
+    ReleaseNodes();
+    ResetLinks();
+    for (int map = 0; map < MapCount(); ++map)
+        if (sd.mapOwner[map] != 255) nodes_.push_back(std::make_unique<StrategicNode>(this, map));
+    for (auto& n : nodes_)
+        if (!n->InitialiseFromScenario(sd)) return false;
     return true;
 }
 

@@ -95,6 +95,7 @@ using MapTerrainReader = std::function<int(int map)>;
 // The source of a map's size in tiles. Default: the header of the map's tile file.
 using MapSizeReader = std::function<bool(int map, int* width, int* height)>;
 
+struct ScenarioData;
 class StrategicMap : public StrategicLayer {
 public:
     explicit StrategicMap(std::shared_ptr<StrategicContext> context = nullptr);
@@ -138,6 +139,11 @@ public:
 
     // --- set-up
     bool ValidateNodes();
+    // Only the node steps of NewCampaign, from a scenario record: the map's
+    // links from the rules and a node per map in play with its owner, zones,
+    // neighbours and home. No random draw, no game state read; for a map of
+    // its own (the scenario editor's check before ValidateNodes).
+    bool BuildScenarioNodes(const ScenarioData& sd);
     void GenerateWeather(int mode);
     void LoadSupportTables(int mode);
     void SetDailyAllowances();
@@ -392,6 +398,7 @@ private:
     // and a new campaign before it builds the nodes again).
     void ReleaseNodes();
     void ResetTurnTables();
+    void ResetLinks();
     bool AddMapToList(uint8_t* list, int side, int map, int errorListed, int32_t* allowance);
     bool AddBGToList(int32_t* list, int bgIndex, int errorListed, int32_t* allowance);
     void RemoveMapFromList(uint8_t* list, int map, int32_t* allowance);

@@ -40,36 +40,7 @@ ConditionalMapLink* StrategicNode::Link() const {
 // --- set-up -------------------------------------------------------------------------------------
 
 bool StrategicNode::Initialise(GameState* gs) {
-    owner = gs->scenario.mapOwner[mapIndex];
-    if (!owner_->ReadZones(mapIndex, zones)) return false;
-    if (bridge) owner_->ComputeBridgeSides(*this);
-
-    neighbourCount = 0;
-    parallelZones = 0;
-    const int mapCount = owner_->MapCount();
-    for (int z = 0; z < kMapZones && zones[z].value != 0; ++z) {
-        const MapZone& zone = zones[z];
-        if (zone.value != kEdgeZoneKind || zone.lastValue >= mapCount || zone.lastValue == mapIndex) continue;
-        if (neighbourCount >= kMaxNeighbours) break;
-        for (int i = 0; i < neighbourCount; ++i)
-            if (neighbourMap[i] == zone.lastValue) parallelZones = 1;
-        neighbourMap[neighbourCount] = zone.lastValue;
-        neighbours[neighbourCount] = owner_->FindNodeOfMap(zone.lastValue);
-        ++neighbourCount;
-    }
-
-    home = gs->scenario.mapFlag[mapIndex];
-    pendingArrival[0] = pendingArrival[1] = PendingArrival{};
-
-    // The link of this map: the last record that names it and whose other map takes part.
-    linkIndex = -1;
-    for (int i = 0; i < kMaxConditionalLinks; ++i) {
-        const ConditionalMapLink* link = owner_->LinkAt(i);
-        if (link->type == 0) continue;
-        const int other = LinkOtherMap(*link, mapIndex);
-        if (other != 255 && owner_->FindNodeOfMap(other)) linkIndex = i;
-    }
-
+    if (!InitialiseFromScenario(gs->scenario)) return false;
     // A single battle's groups stand on its map from the start (a group on
     // another node already is left there, so none is placed twice).
     if (gs->scenario.header.kind == 1) {
@@ -88,6 +59,40 @@ bool StrategicNode::Initialise(GameState* gs) {
             }
         }
     }
+    return true;
+}
+
+bool StrategicNode::InitialiseFromScenario(const ScenarioData& sd) {
+    owner = sd.mapOwner[mapIndex];
+    if (!owner_->ReadZones(mapIndex, zones)) return false;
+    if (bridge) owner_->ComputeBridgeSides(*this);
+
+    neighbourCount = 0;
+    parallelZones = 0;
+    const int mapCount = owner_->MapCount();
+    for (int z = 0; z < kMapZones && zones[z].value != 0; ++z) {
+        const MapZone& zone = zones[z];
+        if (zone.value != kEdgeZoneKind || zone.lastValue >= mapCount || zone.lastValue == mapIndex) continue;
+        if (neighbourCount >= kMaxNeighbours) break;
+        for (int i = 0; i < neighbourCount; ++i)
+            if (neighbourMap[i] == zone.lastValue) parallelZones = 1;
+        neighbourMap[neighbourCount] = zone.lastValue;
+        neighbours[neighbourCount] = owner_->FindNodeOfMap(zone.lastValue);
+        ++neighbourCount;
+    }
+
+    home = sd.mapFlag[mapIndex];
+    pendingArrival[0] = pendingArrival[1] = PendingArrival{};
+
+    // The link of this map: the last record that names it and whose other map takes part.
+    linkIndex = -1;
+    for (int i = 0; i < kMaxConditionalLinks; ++i) {
+        const ConditionalMapLink* link = owner_->LinkAt(i);
+        if (link->type == 0) continue;
+        const int other = LinkOtherMap(*link, mapIndex);
+        if (other != 255 && owner_->FindNodeOfMap(other)) linkIndex = i;
+    }
+
     return true;
 }
 

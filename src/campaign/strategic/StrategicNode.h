@@ -13,6 +13,7 @@
 #include "campaign/state/StrategicBridge.h"
 
 class GameState;
+struct ScenarioData;
 class StrategicMap;
 struct ConditionalMapLink;
 struct HighGroundEntry;
@@ -93,6 +94,9 @@ public:
 
     // --- set-up
     bool Initialise(GameState* gs);
+    // The steps of Initialise that read only the scenario: owner, zones,
+    // neighbours, home and link (the scenario editor's node check).
+    bool InitialiseFromScenario(const ScenarioData& sd);
     ConditionalMapLink* Link() const;
 
     // --- slots

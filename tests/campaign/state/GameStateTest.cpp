@@ -14,6 +14,7 @@
 #include "app/LayerHooks.h"
 #include "rules/GameRandom.h"
 #include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignFiles.h"
 #include "campaign/state/CampaignHooks.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/StratMapSections.h"
@@ -588,6 +589,57 @@ TEST_F(GameStateDemo, NavalMapsComeFromStratMap) {
         EXPECT_EQ(IsNavalMap(static_cast<int8_t>(c.side), static_cast<int8_t>(c.map)), c.naval) << c.side << "/" << c.map;
     gStratMapLayout = saved;
     EXPECT_FALSE(IsNavalMap(0, 2));  // the demo map has none
+}
+
+// The naval lists of that section hold at most 64 maps a side, each a map
+// of the campaign or -1: anything else stops with the section's wording
+// (a larger count read on out of step, taking ship lines for map lines).
+TEST_F(GameStateDemo, NavalMapCountAndIndicesAreBounded) {
+    const StratMapLayout saved = gStratMapLayout;
+    ASSERT_EQ(gMaps.count, 3);
+    const std::string head = "0\n1,1,1,1\n2,2,2,2\n3,3,3,3\n";
+    std::string many = "65\n";
+    for (int i = 0; i < 65; ++i) many += "-1\n";
+    std::string sixtyFour = "64\n";
+    for (int i = 0; i < 64; ++i) sixtyFour += "-1\n";
+    std::string ships;
+    for (int i = 0; i < 64; ++i) ships += "1,1,9,9\n";
+    struct Case {
+        std::string body;
+        std::string fatal;
+    } cases[] = {
+        {many + "0\n", "Error reading number of naval maps for side 0"},
+        {"0\n" + many, "Error reading number of naval maps for side 1"},
+        {"1\n3\n0\n1,1,9,9\n", "Error reading naval map for side 0, index 0"},
+        {"0\n2\n-1\n-2\n", "Error reading naval map for side 1, index 1"},
+        {sixtyFour + "0\n" + ships, "<no fatal error>"},
+        {"-5\n0\n", "<no fatal error>"},  // a negative count reads as none
+    };
+    for (const Case& c : cases) {
+        ScopedStream f = TextStream(head + c.body);
+        EXPECT_EQ(FatalTextOf([&] { ReadEditorBGLayout(f.get()); }), c.fatal) << c.body.substr(0, 20);
+    }
+    gStratMapLayout = saved;
+}
+
+// The editor's victory-location list reads a map's zones for display only:
+// a damaged .btd gives false with no fatal error and no random draw.
+TEST_F(GameStateDemo, MapZonesReadQuietlyForDisplay) {
+    MapZone zones[kMapZones];
+    ASSERT_TRUE(ReadMapZonesQuietly(1, zones));
+    EXPECT_NE(zones[0].value, 0);
+    EXPECT_FALSE(ReadMapZonesQuietly(3, zones)) << "not a campaign map";
+    EXPECT_FALSE(ReadMapZonesQuietly(-1, zones));
+    EXPECT_EQ(zones[0].value, 0);
+    const uint64_t draws = GameRandomDrawCount();
+    for (const char* text : {"5\n", "5\n1\n", "5\n1\nx\n"}) {
+        ScopedStream f = TextStream(text);
+        MapBattleData d;
+        int r = 0;
+        EXPECT_EQ(FatalTextOf([&] { r = ReadMapBattleDataFrom(f.get(), &d, false); }), "<no fatal error>") << text;
+        EXPECT_EQ(r, -1) << text;
+    }
+    EXPECT_EQ(GameRandomDrawCount(), draws);
 }
 
 // The scenario editor's check: each case breaks one condition of a valid
