@@ -406,7 +406,17 @@ TEST_F(StrategicScreenRun, EscapeDuringTheReplayRebuildsTheIcons) {
     EXPECT_FALSE(s->ReplayRunning());
     const std::vector<MapViewItem> after = s->View().icons;
     s->RebuildStrategicIcons();
-    EXPECT_EQ(after, s->View().icons) << "Escape rebuilt the icons from the new state";
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_EQ(after.size(), s->View().icons.size()) << "Escape rebuilt the icons from the new state";
+    for (size_t i = 0; i < after.size(); ++i) {
+        const MapViewItem& a = after[i];
+        const MapViewItem& b = s->View().icons[i];
+        EXPECT_TRUE(a.imageSet == b.imageSet && a.frame == b.frame && same(a.rect, b.rect) && a.shown == b.shown &&
+                    a.enabled == b.enabled && a.value == b.value && a.movable == b.movable)
+            << "icon " << i << " differs from a fresh rebuild";
+    }
     const int icon = s->IconOfBG(bg);
     ASSERT_GE(icon, 0);
     const StrategicNode* node = map->FindNodeOfBG(bg);
@@ -414,7 +424,7 @@ TEST_F(StrategicScreenRun, EscapeDuringTheReplayRebuildsTheIcons) {
     const Rect at = s->View().icons[static_cast<size_t>(icon)].rect;
     const Rect place = s->View().IconRect(map->LocalSide() == 1 ? kOffsetBGSide1 : kOffsetBGSide0, node->mapIndex,
                                           node->SlotOfBG(bg));
-    EXPECT_EQ(at, place) << "the BG's icon stands on its node's place";
+    EXPECT_TRUE(same(at, place)) << "the BG's icon stands on its node's place";
     s->OnCommand(kStratTurnButton, 0);
     EXPECT_EQ(s->TurnState(), 2);
 }
@@ -678,8 +688,8 @@ TEST_F(StrategicScreenRun, DayAndTurnNamesFitTheirBoxes) {
 }
 
 // Pixel goldens of the whole screen: turn state 0 before any order, and
-// state 1 after the end of the turn with the replay skipped and its effects
-// gone (the result markers shown). Every text (labelled gadgets, text
+// state 1 after a move and the end of the turn, with the replay skipped and
+// its effects gone. Every text (labelled gadgets, text
 // gadgets, the log, the support buttons' counts) is masked.
 TEST_F(StrategicScreenRun, PixelGoldens) {
     SetRandomSeed(11);
@@ -706,6 +716,12 @@ TEST_F(StrategicScreenRun, PixelGoldens) {
     };
     const std::string dir = std::string(VARNOK_SOURCE_DIR) + "/tests/campaign/strategic/screens/golden/";
     EXPECT_TRUE(MatchesGoldenPng(shot(), dir + "strategic-state0.png"));
+    // The BG ordered onto the neighbouring map, the turn ended.
+    const int bg = FirstMovableBG(nullptr);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    ASSERT_TRUE(s->Orders()->DropBGMove(bg, targets[0]));
     s->OnCommand(kStratTurnButton, 0);
     ASSERT_EQ(s->TurnState(), 1);
     Key(kInputChar, 27);
