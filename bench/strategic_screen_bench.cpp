@@ -5,9 +5,15 @@
 //     tiles, both arrow copies and the node icons);
 //   - whitening the 64 tile sets once, in a bank of 64 tiles of 120 x 90
 //     pixels (five frames each) written for the run;
-//   - building the layout groups from StratMap.txt's kept lines.
+//   - building the layout groups from StratMap.txt's kept lines;
+//   - one step of the event replay (a move along its arrow, a strike with
+//     its effects), the clock one millisecond on per step;
+//   - one painted frame of the strategic screen at 1024 x 768 on the
+//     software renderer (dummy video driver), the bottom drawer open and a
+//     battle group selected (its roster and gauges drawn).
 //   campaign_tool bigdata <build>/game /tmp/big
 //   VARNOK_BIG_DIR=/tmp/big <build>/bench/strategic_screen_bench
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +24,20 @@
 #include <vector>
 
 #include "../tools/common/ToolSetup.h"
+#include "campaign/state/BattleGroups.h"
+#include "campaign/strategic/screens/StrategicReplay.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
+#include "core/Settings.h"
+#include "frontend/ChatWindow.h"
+#include "frontend/FrontEndHooks.h"
+#include "frontend/GameSetup.h"
+#include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
+#include "gfx/ResourceArchive.h"
+#include "platform/clock.h"
+#include "platform/render.h"
+#include "ui/ScreenManager.h"
+#include "ui/StatusBanner.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
@@ -162,6 +182,139 @@ void BM_WhitenTileSets(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WhitenTileSets)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A replay host with places on a 1400 x 840 picture: icons at a map's
+// centre, arrows half way between two maps, tiles and icons 120 x 90 and 48 x 32.
+class BenchReplayHost : public StrategicReplayHost {
+public:
+    static void Centre(int map, int32_t* x, int32_t* y) {
+        *x = 100 + (map % kGridSide) * 160;
+        *y = 80 + (map / kGridSide) * 96;
+    }
+    bool IconPlace(int, int map, int, int32_t* x, int32_t* y) const override {
+        Centre(map, x, y);
+        return true;
+    }
+    bool ArrowCentre(int map, int toMap, int32_t* x, int32_t* y) const override {
+        int32_t ax = 0, ay = 0, bx = 0, by = 0;
+        Centre(map, &ax, &ay);
+        Centre(toMap, &bx, &by);
+        *x = (ax + bx) / 2;
+        *y = (ay + by) / 2;
+        return true;
+    }
+    bool TileRect(int map, Rect* r) const override {
+        int32_t x = 0, y = 0;
+        Centre(map, &x, &y);
+        *r = Rect{x - 60, y - 45, x + 60, y + 45};
+        return true;
+    }
+    bool IconRect(int, Rect* r) const override {
+        *r = Rect{0, 0, 48, 32};
+        return true;
+    }
+    void MoveBGIcon(int, int32_t x, int32_t y) override { moved += x + y; }
+    void PlayEffect(int32_t x, int32_t y) override { played += x + y; }
+    int64_t moved = 0, played = 0;
+};
+
+uint32_t gBenchNow = 0;
+
+void BM_StrategicEventStep(benchmark::State& state) {
+    SetPlatformClockOverride([] { return gBenchNow; });
+    BenchReplayHost host;
+    StrategicEventList list(&host);
+    // A move of three maps' width and two strikes, in turn.
+    list.Add(StrategicEvent{9, 0, 3, 0, 3, 0, 0});
+    list.Add(StrategicEvent{13, 1, -1, 9, -1, 0, 0});
+    list.Add(StrategicEvent{14, 0, 5, 10, -1, 0, 0});
+    gBenchNow = 1000;
+    list.Start();
+    int64_t steps = 0;
+    for (auto _ : state) {
+        ++gBenchNow;
+        list.Step();
+        if (list.Done()) {
+            state.PauseTiming();
+            list.Start();
+            state.ResumeTiming();
+        }
+        ++steps;
+    }
+    benchmark::DoNotOptimize(host.moved + host.played);
+    state.counters["steps"] = static_cast<double>(steps);
+    SetPlatformClockOverride({});
+}
+BENCHMARK(BM_StrategicEventStep)->Unit(benchmark::kNanosecond);
+
+// The big campaign in the holder, entered on the strategic screen with the
+// software renderer: SDL's dummy video driver, a 1024 x 768 window.
+bool OpenScreen() {
+    static int ready = -1;
+    if (ready >= 0) return ready == 1;
+    ready = 0;
+    if (!SetUp()) return false;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SetMessageBoxAnswerProvider([](const MessageBoxRequest&) { return kIdOk; });
+    const std::filesystem::path settings = std::filesystem::temp_directory_path() / "strategic_screen_bench_settings";
+    std::filesystem::create_directories(settings);
+    CheckRegistryKeyIn(settings.string());
+    SetSetting(kSetWindowed, 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    if (window == nullptr || !InitDirect3D(window)) return false;
+    uint8_t palette[768];
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
+    LoadPaletteFromBytes(palette);
+    if (!LoadGadgetBank(0) || !OpenImageArchiveFile("Graphics/QVImages.pix")) return false;
+    CreateStatusBanner();
+    InitScreenManager();
+    ScreenPort();
+    InstallFrontEndUiHooks();
+    CreateGameSetup()->InitFromSettings();
+    InitChatWindow();
+    RegisterStrategicScreen();
+    ready = 1;
+    return true;
+}
+
+void BM_PaintStrategicFrame(benchmark::State& state) {
+    if (!OpenScreen()) {
+        state.SkipWithError("no big campaign with its pictures: run campaign_tool bigdata and set VARNOK_BIG_DIR");
+        return;
+    }
+    StrategicMap* map = StartBigCampaign();
+    if (!map) {
+        state.SkipWithError("the big campaign does not start");
+        return;
+    }
+    SetScreenMode(kScreenModeStrategic);
+    StrategicScreen* screen = GetStrategicScreen();
+    if (screen == nullptr || !screen->IsEntered()) {
+        state.SkipWithError("the strategic screen did not open");
+        return;
+    }
+    // The first group of the local side selected, its roster in the open bottom drawer.
+    int bg = -1;
+    for (const MapViewItem& i : screen->View().icons)
+        if (i.movable) {
+            bg = i.value;
+            break;
+        }
+    if (bg != -1) screen->SelectBG(bg, true);
+    if (!screen->DrawerOpen(kStratBottomDrawer)) screen->OnCommand(kStratBottomButton, 0);
+    for (auto _ : state) {
+        RenderSetTarget(nullptr);
+        PaintScreenMode();
+        uint32_t probe;
+        RenderReadPixels(nullptr, 0, 0, 1, 1, &probe, 4);  // make the renderer finish
+    }
+    state.counters["icons"] = static_cast<double>(screen->View().icons.size());
+    state.counters["selectedBG"] = screen->SelectedBG();
+    SetScreenMode(0);
+}
+BENCHMARK(BM_PaintStrategicFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

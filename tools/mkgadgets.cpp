@@ -88,6 +88,8 @@
 // the owner flags 24 x 24 (side 0, side 1, contested), 245 the home flags (4
 // frames), 247 the battle markers 32 x 32 (0 due next, 1 pending, 2 fought),
 // 906 the bridge icon 32 x 32 (8 frames), 921..925 the BG state badges 12 x 12.
+// The strategic screen's log scroll bar: 18 its thumb 18 x 24, 20 and 21 its
+// up and down arrows 18 x 16 (3 frames), over the track 227.
 // Usage: mkgadgets OUT.gdg [screens|battle] [StratMap.txt]   (default screens)
 #include <algorithm>
 #include <cmath>
@@ -1035,6 +1037,11 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
         }
         return set;
     };
+    // 18, 20 and 21: the log's scroll bar (thumb 18 x 24, arrows up and
+    // down 18 x 16, frames 0 up, 1 pressed, 2 disabled) over its track 227.
+    sets[18] = Frames({Bevel(18, 24, hover)});
+    sets[20] = ScrollArrowFrames(18, 16, true, up, down, off);
+    sets[21] = ScrollArrowFrames(18, 16, false, up, down, off);
     // 26 and 27: the browser's previous and next arrows 15 x 14.
     for (int s = 26; s <= 27; ++s)
         sets[s] = button(15, 14, [&](Frame& f) {
@@ -1144,7 +1151,11 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
                                  Argb(255, 90, 110, 60),  Argb(255, 110, 90, 60),   Argb(255, 160, 130, 60)};
     for (int k = 0; k < 6; ++k) sets[899 + k] = Frames({Bevel(6, 10, members[k])});
     sets[908] = Frames({Bevel(170, 166, Argb(245, 50, 48, 36))});
-    sets[945] = Frames({Bevel(690, 24, Argb(200, 40, 40, 32))});
+    {  // 945 the log's rows 690 x 24: the rule under the row, clear of both texts
+        Frame row = Filled(690, 24, Argb(200, 40, 40, 32));
+        FillBox(row, 0, 23, 690, 24, Argb(255, 96, 92, 70));
+        sets[945] = Frames({row});
+    }
     sets[947] = Frames({Bevel(166, 18, Argb(255, 66, 62, 44)), Bevel(166, 18, hover)});
     // 110 the team pictures (by the team type's picture number) and 112..117 experience.
     sets[110].clear();

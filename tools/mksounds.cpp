@@ -3,7 +3,7 @@
 //
 //   mksounds <LocalFX folder> <nation code>...
 //
-// Writes Sound.sfx (effects 0..99), Music.sfx (tracks 0..9), DefaultVox.sfx
+// Writes Sound.sfx (effects 0..103), Music.sfx (tracks 0..9), DefaultVox.sfx
 // (8 voices) and <code>Vox.sfx for each nation (110 voices, enough to be used
 // in place of the default bank).
 #include <algorithm>
@@ -96,7 +96,8 @@ SoundBankSource Encode(const Signal& s, int bits) {
     return out;
 }
 
-// Effects: 0..72 battle noises, 73..83 and 91 the interface, 84..98 ambience.
+// Effects: 0..72 battle noises, 73..83 and 91 the interface, 84..98 ambience;
+// 100..103 more battle noises ('f' 102 and 'g' 103 start the strategic strikes).
 SoundBankSource Effect(int id) {
     const int rate = 22050;
     if (id >= 73 && id <= 83) {
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     std::vector<SoundBankSource> effects;
-    for (int id = 0; id < 100; ++id) effects.push_back(Effect(id));
+    for (int id = 0; id < 104; ++id) effects.push_back(Effect(id));
     std::vector<SoundBankSource> music;
     for (int track = 0; track < 10; ++track) music.push_back(Music(track));
     std::vector<SoundBankSource> defaults;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "sound/SoundThread.h"
 #include "ui/Gadget.h"
+#include "ui/GrabScrollHook.h"
 #include "ui/UiButtons.h"
 
 namespace {
@@ -76,6 +77,11 @@ void ResetPointerModeHandlers() {
 }
 void InstallPointerHooks(const PointerHooks& hooks) { gHooks = hooks; }
 void ResetPointerHooks() { gHooks = PointerHooks{}; }
+
+ScopedGrabScrollHook::ScopedGrabScrollHook(void (*scroll)(int dx, int dy)) : saved_(gHooks) {
+    gHooks.grabScroll = scroll;
+}
+ScopedGrabScrollHook::~ScopedGrabScrollHook() { gHooks = saved_; }
 
 void ClearPointerMode() { gPointer.mode = 0; }
 int GetPointerMode() { return gPointer.mode; }

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "battle/view/EffectsArchive.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
@@ -73,13 +74,14 @@ void ReleaseSequence(LoadedSequence* s) {
 EffectManager* BattleEffects() { return gBattleEffects; }
 void SetBattleEffects(EffectManager* manager) { gBattleEffects = manager; }
 
+ZFile* SharedEffectsArchive() {
+    if (gArchiveEffects == nullptr) gArchiveEffects = new ZFile(GetGameFolderRef(kGameFolderLocalFX), "Effects.azp");
+    return gArchiveEffects;
+}
+
 EffectManager* StartBattleEffects(ZFile* archive) {
     EndBattleEffects();
-    if (archive == nullptr) {
-        if (gArchiveEffects == nullptr)
-            gArchiveEffects = new ZFile(GetGameFolderRef(kGameFolderLocalFX), "Effects.azp");
-        archive = gArchiveEffects;
-    }
+    if (archive == nullptr) archive = SharedEffectsArchive();
     auto* manager = new EffectManager(archive);
     SetBattleEffects(manager);
     manager->PreloadSequences();

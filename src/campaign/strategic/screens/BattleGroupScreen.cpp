@@ -12,6 +12,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/UnitStructure.h"
 #include "campaign/strategic/ScreensNet.h"
+#include "campaign/strategic/screens/StrategicPanels.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
@@ -163,14 +164,7 @@ void DrawSoldierIcons(const Roster& roster, int team, int x, int bottom) {
     for (int16_t member : t->members) {
         const RosterSoldierData* s = roster.SoldierEntry(member);
         if (s == nullptr) continue;
-        int set = 903;
-        switch (s->roleCode) {
-            case 1: set = 899; break;
-            case 2: set = 904; break;
-            case 3: set = 900; break;
-            case 4: set = 902; break;
-            default: break;
-        }
+        const int set = RosterMemberImage(s->roleCode);
         Rect r{};
         GetGadgetFrameRect(set, &r, 0);
         DrawGadgetImage(GetScreenPort(), set, x, bottom - RectHeight(r), 0, true);

@@ -134,3 +134,24 @@ std::string FormatStrategicTurnCaption(const ScreenTextTable& texts, int day, in
     if (caption.size() > kCaptionMax) caption.resize(kCaptionMax);
     return caption;
 }
+
+RosterExperiencePicture RosterExperienceOf(int level) {
+    switch (level) {
+        case 0: return {112, 3};
+        case 1: return {115, 255};
+        case 2: return {114, 255};
+        case 3: return {117, 255};
+        case 4: case 5: return {113, 255};
+        default: return {-1, 255};
+    }
+}
+
+int RosterMemberImage(int kind) {
+    switch (kind) {
+        case 1: return 899;
+        case 2: return 904;
+        case 3: return 900;
+        case 4: return 902;
+        default: return 903;
+    }
+}

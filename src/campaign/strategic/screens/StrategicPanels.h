@@ -25,6 +25,20 @@ int NightWeather(int weather);
 // The weather note's text: 7 for weather 3 or 7, else 6.
 int WeatherNoteText(int weather);
 
+// A roster cell's experience picture and the name's palette colour by the
+// team's experience level: 0 image 112 in colour 3; 1 image 115, 2 image
+// 114, 3 image 117, 4 and 5 image 113, in colour 255; any other level no
+// picture (-1), colour 255.
+struct RosterExperiencePicture {
+    int imageSet = -1;
+    int textColour = 255;
+    bool operator==(const RosterExperiencePicture&) const = default;
+};
+RosterExperiencePicture RosterExperienceOf(int level);
+// A roster member's picture by its kind: 1 gives 899, 2 904, 3 900, 4 902,
+// any other 903.
+int RosterMemberImage(int kind);
+
 // The campaign's calendar as the browser sees it.
 struct StrategicCalendar {
     int firstDay = 0;        // the campaign's first day

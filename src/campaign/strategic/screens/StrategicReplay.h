@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "campaign/strategic/StrategicMap.h"
+#include "core/Rect.h"
 
 // What the replay asks of the screen. Every default does nothing.
 class StrategicReplayHost {

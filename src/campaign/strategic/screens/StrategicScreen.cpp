@@ -5,14 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/view/EffectManager.h"
+#include "battle/view/EffectsArchive.h"
+#include "battle/view/FrontEndServices.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewHooks.h"
+#include "battle/view/ViewState.h"
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/BattleGroups.h"
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/Roster.h"
 #include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/ScreensNet.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -22,16 +27,20 @@
 #include "campaign/strategic/screens/StrategicReplay.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
+#include "data/DataTables.h"
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "rules/RulesArithmetic.h"
 #include "sound/SoundThread.h"
+#include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 #include "ui/GadgetSet.h"
+#include "ui/GrabScrollHook.h"
 #include "ui/LineDrawing.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PointerMode.h"
@@ -64,6 +73,21 @@ constexpr int kTextTurnLabel = 80;   // the turn button in the order phase
 constexpr int kTextNextLabel = 79;   // and in the events and battles
 constexpr int kTextStateTitle = 8;   // 8 + turn state: the title without a hovered map
 constexpr int kGaugeTextColour = static_cast<int>(0xFFBFD5BD);
+// The log's scroll bar: arrows 20 and 21, thumb 18, vertical.
+constexpr int kStratLogUpSet = 20;
+constexpr int kStratLogThumbSet = 18;
+constexpr int kStratLogDownSet = 21;
+// A left press on the map held still this long becomes grab scrolling.
+constexpr uint32_t kGrabHoldMs = 750;
+// The roster cell: the team picture, the experience picture, the name and the members.
+constexpr int kTeamPictureSet = 110;
+constexpr int kRosterCellSet = 251;
+constexpr int kMemberWidthSet = 901;
+constexpr int kRosterNameWidth = 78;
+constexpr int kRosterNameStyle = 7;
+constexpr int kTitleHoverStep = 10;
+constexpr int kTitleTextStyle = 0;
+constexpr int kTitleStateStyle = 10;
 
 StrategicScreen* gStrategic = nullptr;
 
@@ -133,7 +157,10 @@ public:
         for (MapViewItem& i : s_->View().icons)
             if (i.value == bg || (&i - s_->View().icons.data() == icon)) i.rect = MovedRect(i.rect, dx, dy);
     }
-    void PlayEffect(int32_t x, int32_t y) override { effects.push_back({x, y}); }
+    void PlayEffect(int32_t x, int32_t y) override {
+        effects.push_back({x, y});
+        s_->PlayStrikeEffect(x, y);
+    }
     void PlaySound(int id) override { PlaySoundEffect(id); }
     bool IconPlace(int side, int map, int slot, int32_t* x, int32_t* y) const override {
         if (map < 0 || map >= kStrategicTileEntries) return false;
@@ -269,9 +296,16 @@ void StrategicScreen::BuildMainGadgets() {
     params.set = gadgets;
     params.data2 = reinterpret_cast<void*>(&StratGadgetReleased);
     for (int i = 0; i < kStrategicBuiltInEntries; ++i) {
+        if (i == kStratLogScroll) {
+            // The log's scroll bar in place of the picture.
+            Gadget* bar = NewScrollBarGadget(&l, nullptr, i, kStratLogUpSet, kStratLogThumbSet, kStratLogDownSet, true);
+            GadgetSet::Put(bar, gadgets, i);
+            continue;
+        }
         params.SetEntryIndex(i);
         CreateGadgetFromLayout(&params, &l, i, true);
     }
+    logCount_ = -1;
     for (int id = kStratTitle; id <= 7; ++id) MoveGadget(Get(id), 262, 7);
     // Drawers, drag items, the scroll bar, the status picture and the
     // gauges stay hidden until a panel shows them.
@@ -299,6 +333,18 @@ void StrategicScreen::Enter() {
     BuildMainGadgets();
     bgMenuOpen_ = mapMenuOpen_ = false;
     supportDrag_ = dragBG_ = -1;
+    animationClock_ = 0;
+    if (!effects_) {
+        effects_ = std::make_unique<EffectManager>(SharedEffectsArchive());
+        effects_->PreloadSequences();
+    }
+    impacts_ = ImpactVariantCounters{};
+    if (miniMapPort_ == nullptr) {
+        const LayoutEntry& m = layout_.builtIn[kStratMiniMap];
+        miniMapPort_ = NewPortOfDepth(Rect{0, 0, std::max(1, m.width), std::max(1, m.height)}, 32);
+    }
+    miniMap_ = -1;
+    miniMapLoaded_ = false;
 
     StrategicMap* map = GetStrategicMap();
     orders_ = std::make_unique<StrategicOrders>(map, &view_, LocalSide());
@@ -361,6 +407,12 @@ void StrategicScreen::Leave() {
     observer_.reset();
     replayHost_.reset();
     orders_.reset();
+    effects_.reset();
+    DisposePortIfAny(miniMapPort_);
+    miniMapPort_ = nullptr;
+    miniMap_ = -1;
+    miniMapLoaded_ = false;
+    if (GetPointerMode() == kPointerGrabScroll) EndGrabScroll();
     bgMenuOpen_ = mapMenuOpen_ = false;
     supportDrag_ = dragBG_ = -1;
     ReleasePointerCapture();
@@ -962,13 +1014,17 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
     }
     const int map = TileAtScreen(x, y);
     if (map >= 0) SelectMap(map);
-    if ((event->modifiers & kModShift) != 0 && GetPointerMode() == 0) SetPointerMode(kPointerGrabScroll);
+    if (GetPointerMode() != 0) return;
+    if ((event->modifiers & kModShift) != 0) BeginGrabScroll(x, y, event->modifiers, PlatformTicksMs());
+    else BeginPendingPress(x, y, event->modifiers, PlatformTicksMs(), nullptr, nullptr);
 }
 
 void StrategicScreen::OnMouseUp(InputEvent* event) {
     if (event == nullptr || !entered_) return;
     const int x = event->x, y = event->y;
-    if (GetPointerMode() == kPointerGrabScroll) SetPointerMode(0);
+    if (GetPointerMode() == kPointerPendingPress || GetPointerMode() == kPointerGrabScroll)
+        OnPointerModeRelease(x, y, event->modifiers);
+    if (GetPointerMode() == kPointerPendingPress) ClearPointerMode();
     if (supportDrag_ != -1) {
         EndSupportDrag(x, y);
         return;
@@ -990,9 +1046,16 @@ void StrategicScreen::ShowTitle(int map) {
     if (title == nullptr) return;
     static std::string text;
     hoveredMap_ = map;
+    // The title sits at its home while a map's name shows and 10 pixels
+    // below it while the turn state's title shows.
+    if (titleHomeY_ == -1) titleHomeY_ = title->rect.top;
+    const bool atHome = title->rect.top == titleHomeY_;
     if (map >= 0) {
+        if (!atHome) MoveGadget(title, 0, -kTitleHoverStep);
+        title->imageSet = kTitleTextStyle;
         text = GetStrategicScreenText(map);
         SetGadgetLabel(title, text.c_str());
+        ShowGadget(title, false);
         const StrategicMap* m = GetStrategicMap();
         const StrategicNode* node = m != nullptr ? m->FindNodeOfMap(map) : nullptr;
         static std::string names[4];
@@ -1015,9 +1078,24 @@ void StrategicScreen::ShowTitle(int map) {
         }
         return;
     }
+    if (atHome) MoveGadget(title, 0, kTitleHoverStep);
+    title->imageSet = kTitleStateStyle;
     text = TextAt(kTextStateTitle + std::clamp(turn_.State(), 0, 2));
     SetGadgetLabel(title, text.c_str());
     for (int id = kStratFirstName; id < kStratFirstName + 4; ++id) HideGadget(Get(id), true);
+}
+
+void StrategicScreen::TrackPointer(int x, int y) {
+    if (GetPointerMode() == kPointerPendingPress) {
+        // Held still 750 ms the press becomes grab scrolling; a released button ends it.
+        if (IsPressHeldStill(x, y, kGrabHoldMs)) BeginGrabScrollFromPress();
+        else if (!IsPrimaryButtonDown()) ClearPointerMode();
+        return;
+    }
+    if (GetPointerMode() != kPointerGrabScroll) return;
+    // The machine's grab scrolling, moving this screen's view.
+    const ScopedGrabScrollHook lend(ScrollStrategicView);
+    TrackGrabScroll();
 }
 
 void StrategicScreen::Idle() {
@@ -1031,9 +1109,18 @@ void StrategicScreen::Idle() {
     SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
     const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
     if (ReplayRunning() && (waitingForPeer || chat || IsBriefingPopupOpen())) observer_->Step();
+    animationClock_ = static_cast<int32_t>(PlatformTicksMs() % 100);
     if (waitingForPeer || chat || IsBriefingPopupOpen()) return;
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
+    const int mode = GetPointerMode();
+    if (mode == kPointerPendingPress || mode == kPointerGrabScroll) {
+        TrackPointer(x, y);
+        if (GetPointerMode() == kPointerGrabScroll) {
+            if (ReplayRunning()) observer_->Step();
+            return;
+        }
+    }
     if (dragBG_ != -1) {
         dragX_ = x;
         dragY_ = y;
@@ -1069,6 +1156,7 @@ void StrategicScreen::Idle() {
 void StrategicScreen::Draw() {
     if (!entered_) return;
     GraphicsPort* port = GetScreenPort();
+    miniMapDrawn_ = -1;
     view_.Draw(GetStrategicMap(), LocalSide(), port);
     // The selected BG's icon is marked.
     if (selectedBG_ != -1) {
@@ -1091,16 +1179,17 @@ void StrategicScreen::Draw() {
         const BGROUP_data_class* g = SelectedGroup();
         const bool ownInfo = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
         if (!ownInfo) {
-            if (log_) {
-                log_->shown = true;
-                log_->Draw(0);
-            }
+            if (log_) log_->shown = true;
+            DrawLog();
+            DrawMiniMap();
         } else {
             if (log_) log_->shown = false;
             DrawBGInfo();
         }
     }
+    UpdateLogScrollBar();
     view_.DrawSpaceHeldArrows(LocalSide(), port);
+    DrawEffects();
     // A BG dragged: its icon follows the pointer.
     if (dragBG_ != -1) {
         const int icon = IconOfBG(dragBG_);
@@ -1117,6 +1206,82 @@ void StrategicScreen::Draw() {
         DrawGadgetImage(port, set, x - RectWidth(f) / 2, y - RectHeight(f) / 2, 0, true);
     }
     DrawMenu();
+}
+
+int StrategicScreen::LogOffset() const {
+    if (!log_) return 0;
+    const int rows = log_->Count();
+    const int position = GetScrollPosition(Get(kStratLogScroll));
+    return position < 0 ? 0 : std::max(0, rows - position - 1);
+}
+
+void StrategicScreen::UpdateLogScrollBar() {
+    Gadget* bar = Get(kStratLogScroll);
+    if (bar == nullptr || !log_) return;
+    const bool shown = DrawerOpen(kStratBottomDrawer) && log_->shown;
+    if (!shown) {
+        if (!Gadget::IsHidden(bar)) HideGadget(bar, true);
+        return;
+    }
+    // One pixel right of the log's top-right corner.
+    const int dx = log_->rect.right + 1 - bar->rect.left, dy = log_->rect.top - bar->rect.top;
+    if (dx != 0 || dy != 0) MoveGadget(bar, dx, dy);
+    const int rows = log_->Count();
+    if (rows != logCount_) {
+        // A new line brings the newest lines back into view; the range is rows - 1.
+        logCount_ = rows;
+        const int last = std::max(0, rows - 1);
+        InitScrollBar(bar, 0, last, last, nullptr, nullptr, 100, 1, std::min(2, std::max(1, last)));
+    }
+    if (Gadget::IsHidden(bar)) ShowGadget(bar, true);
+}
+
+void StrategicScreen::DrawLog() {
+    if (!log_ || !log_->shown || log_->Count() == 0) return;
+    log_->Draw(LogOffset());
+}
+
+void StrategicScreen::DrawMiniMap() {
+    const Gadget* g = Get(kStratMiniMap);
+    if (g == nullptr || miniMapPort_ == nullptr || selectedMap_ < 0 || selectedMap_ >= kStrategicTileEntries) return;
+    if (selectedMap_ != miniMap_ || !miniMapLoaded_) {
+        // Loaded only when the selected map changes.
+        miniMap_ = selectedMap_;
+        Rect r = g->rect;
+        int x = 0, y = 0;
+        float scale = 1.0f;
+        miniMapLoaded_ = LoadMinimapFitted(miniMapPort_, miniMap_, &r, &x, &y, &scale);
+        ++miniMapLoads_;
+        miniMapRect_ = Rect{x, y, x + static_cast<int>(RectWidth(miniMapPort_->portRect) * scale),
+                            y + static_cast<int>(RectHeight(miniMapPort_->portRect) * scale)};
+    }
+    if (!miniMapLoaded_) return;
+    DrawPortShaded(miniMapPort_, miniMapRect_, 3);
+    miniMapDrawn_ = miniMap_;
+}
+
+void StrategicScreen::PlayStrikeEffect(int32_t x, int32_t y) {
+    if (!effects_) return;
+    const int kind = NextImpactVariant(impacts_, 0);
+    if (kind >= 0) effects_->Spawn(kind, x, y, 0, -1);
+}
+
+void StrategicScreen::DrawEffects() {
+    if (!effects_ || effects_->LiveCount() == 0) return;
+    // The effects place map points through the battle view's mapping: for
+    // the frame it stands for this view (screen = map point - view origin
+    // + the view's place on the screen), then it is put back.
+    ViewState& v = GetViewState();
+    const Rect saved = v.viewMap;
+    int32_t ox = 0, oy = 0;
+    ViewStrategicOrigin(&ox, &oy);
+    const Rect& view = view_.ViewRect();
+    const Rect& screen = view_.ScreenMapRect();
+    v.viewMap.left = ox + view.left - screen.left;
+    v.viewMap.top = oy + view.top - screen.top;
+    BeginViewFrame();
+    effects_->DrawAll(animationClock_);
+    v.viewMap = saved;
 }
 
 void StrategicScreen::DrawPanels() {
@@ -1206,16 +1371,44 @@ void StrategicScreen::DrawBGInfo() {
     gauge(50, g->strength, 512, 2234);
     gauge(52, 512 - g->fatigue, 512, 2235);
     // The roster's teams in their cells (at most 21): 7 columns by 3 rows.
-    GraphicsPort* port = GetScreenPort();
     const int teams = std::min<int>(static_cast<int>(g->roster.teams.size()), kRosterCells);
     for (int i = 0; i < teams; ++i) {
         const Rect at = RosterCellRect(i);
         if (RectWidth(at) <= 0) return;
-        const int cx = at.left, cy = at.top;
-        DrawGadgetImage(port, 251, cx, cy, 0, true);
-        const Rect name{cx + 44, cy, cx + 44 + 77, cy + 14};
-        DrawTextShadowed(g->roster.teams[static_cast<size_t>(i)]->data.name, &name, GetPaletteColor(255, 255), 8, 0, false, 0,
-                         nullptr);
+        DrawRosterCell(*g, i, at);
+    }
+}
+
+void StrategicScreen::DrawRosterCell(const BGROUP_data_class& g, int team, const Rect& cell) {
+    GraphicsPort* port = GetScreenPort();
+    const RosterTeamData* t = g.roster.TeamEntry(team);
+    if (t == nullptr) return;
+    const int cx = cell.left, cy = cell.top;
+    DrawGadgetImage(port, kRosterCellSet, cx, cy, 0, true);
+    // The team type's picture of the roster's side.
+    const int side = g.roster.side;
+    if (side >= 0 && side <= 1 && t->teamType >= 0 && t->teamType < TeamTypeCount(side))
+        DrawGadgetImage(port, kTeamPictureSet, cx + 3, cy + 3, TeamTypeAt(side, t->teamType).icon, true);
+    // The experience level's picture and the name's colour.
+    const RosterExperiencePicture level = RosterExperienceOf(TraitValueToLevel(t->averageExperience));
+    if (level.imageSet >= 0) DrawGadgetImage(port, level.imageSet, cx + 41, cy + 3, 0, true);
+    // The name in text style 7 (its size from the 16-pixel line: 10), fitted to 77 pixels.
+    const GadgetTextStyle style = TextStyleForCode(kRosterNameStyle);
+    const int size = style.size > 0 ? style.size : 10;
+    std::string name(t->name, strnlen(t->name, sizeof t->name));
+    FitTextToWidth(&name, size, false, kRosterNameWidth, true);
+    const Rect nameRect{cx + 44, cy, cx + 44 + kRosterNameWidth - 1, cy + 16};
+    DrawTextShadowed(name.c_str(), &nameRect, GetPaletteColor(static_cast<uint8_t>(level.textColour), 255), size, 0,
+                     false, style.alignment, nullptr);
+    // One picture per member slot in use, left to right.
+    const int step = RectWidth(GetGadgetFrameRect(kMemberWidthSet, nullptr, 0)) + 1;
+    int x = cx + 52 - step;
+    for (int16_t member : t->members) {
+        if (member < 0) continue;
+        const RosterSoldierData* s = g.roster.SoldierEntry(member);
+        if (s == nullptr) continue;
+        DrawGadgetImage(port, RosterMemberImage(s->roleCode), x, cy + 17, 0, true);
+        x += step;
     }
 }
 

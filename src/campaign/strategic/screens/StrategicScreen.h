@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "battle/sim/EffectLights.h"
 #include "campaign/strategic/CampaignTurn.h"
 #include "campaign/strategic/screens/StrategicLayout.h"
 #include "campaign/strategic/screens/StrategicMapView.h"
 #include "campaign/strategic/screens/StrategicOrders.h"
 #include "ui/QVScreen.h"
 
+class EffectManager;
 class MessageLog;
 struct Gadget;
+struct GraphicsPort;
 class StrategicMap;
 class StrategicScreenObserver;
 class StrategicScreenReplayHost;
@@ -79,6 +82,9 @@ public:
     void FinishReplay();
     StrategicEventList* Replay();
     void GetViewOrigin(int32_t* x, int32_t* y) const;
+    // A strike's effect at a map-picture point: the next impact variant of
+    // group 0 on the screen's own counters (the battle's stay untouched).
+    void PlayStrikeEffect(int32_t x, int32_t y);
 
     // --- what tests and the network code read and set
     bool IsEntered() const { return entered_; }
@@ -103,6 +109,15 @@ public:
     StrategicMapView& View() { return view_; }
     StrategicOrders* Orders() { return orders_.get(); }
     MessageLog* Log() { return log_.get(); }
+    // The effects the replay's strikes play (null while the screen is not shown).
+    EffectManager* Effects() { return effects_.get(); }
+    // The message offset the log is drawn from (follows the log's scroll bar).
+    int LogOffset() const;
+    // The map whose mini-map the last frame drew, -1 none; how often a mini-map was loaded.
+    int MiniMapDrawn() const { return miniMapDrawn_; }
+    int MiniMapLoads() const { return miniMapLoads_; }
+    // The title's home y (-1 until first shown).
+    int TitleHomeY() const { return titleHomeY_; }
     CampaignTurn& Turn() { return turn_; }
     const StrategicScreenLayout& Layout() const { return layout_; }
     const ScreenTextTable& Texts() const { return texts_; }
@@ -163,6 +178,12 @@ private:
     // The selected BG's record in the current game state (none: nullptr).
     const BGROUP_data_class* SelectedGroup() const;
     void DrawOverview();
+    void DrawLog();
+    void DrawMiniMap();
+    void DrawRosterCell(const BGROUP_data_class& g, int team, const Rect& cell);
+    void UpdateLogScrollBar();
+    void TrackPointer(int x, int y);
+    void DrawEffects();
     StrategicViewTurn ViewTurn();
     int LocalSide() const;
     std::string TextAt(int i) const;
@@ -194,6 +215,17 @@ private:
     int pressX_ = -1, pressY_ = -1;  // where the drag's press was; -1 a drag from the menu
     int32_t arrivals_[128];
     int scoreCode_ = 0;
+    std::unique_ptr<EffectManager> effects_;
+    ImpactVariantCounters impacts_;
+    int32_t animationClock_ = 0;  // now modulo 100
+    GraphicsPort* miniMapPort_ = nullptr;
+    int miniMap_ = -1;
+    bool miniMapLoaded_ = false;
+    Rect miniMapRect_{};
+    int miniMapDrawn_ = -1;
+    int miniMapLoads_ = 0;
+    int titleHomeY_ = -1;
+    int logCount_ = -1;  // the message count the scroll bar was set for
 };
 
 // The screen while it exists (made by the mode-17 maker), else null.

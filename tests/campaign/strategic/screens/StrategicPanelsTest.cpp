@@ -72,4 +72,18 @@ TEST(StrategicPanels, BrowsingStopsAtTheCalendarsEnds) {
     EXPECT_EQ(turn, 0);
 }
 
+// The roster cell's pictures: the experience level's picture and the
+// name's colour, and a member's picture by its kind.
+TEST(StrategicPanels, RosterCellPictures) {
+    struct Level {
+        int level;
+        RosterExperiencePicture want;
+    };
+    for (const Level& c : {Level{0, {112, 3}}, Level{1, {115, 255}}, Level{2, {114, 255}}, Level{3, {117, 255}},
+                           Level{4, {113, 255}}, Level{5, {113, 255}}, Level{6, {-1, 255}}, Level{-1, {-1, 255}}})
+        EXPECT_EQ(RosterExperienceOf(c.level), c.want) << c.level;
+    const int kinds[][2] = {{1, 899}, {2, 904}, {3, 900}, {4, 902}, {0, 903}, {5, 903}, {-1, 903}};
+    for (const auto& k : kinds) EXPECT_EQ(RosterMemberImage(k[0]), k[1]) << k[0];
+}
+
 }  // namespace

@@ -24,9 +24,29 @@
 #include "gfx/Surfaces.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/LineDrawing.h"
+#include "battle/view/EffectManager.h"
+#include "campaign/strategic/screens/StrategicPanels.h"
+#include "rules/GameRandom.h"
+#include "ui/CompoundGadgets.h"
+#include "ui/TextStyles.h"
+#include "../../../support/PixelImage.h"
 
 namespace {
 namespace fs = std::filesystem;
+using frontend_test::gNow;
+
+// The primary button as the window layer sees it (the pointer machine's
+// held-still test reads it).
+void PrimaryButton(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    PlatformTranslateEvent(e);
+    // Only the button's state is wanted: its message is dropped.
+    PlatformRemoveMessages(0, 0xFFFFFFFFu);
+}
 
 class StrategicScreenRun : public FrontEndTest {
 protected:
@@ -51,6 +71,34 @@ protected:
         Frame();
         Release(x1, y1);
     }
+    // Main menu, Play, the operations list, Start, the game's name: the strategic screen.
+    void EnterOperation(const std::string& name) {
+        SetScreenMode(kScreenModeStartup);
+        Frame();
+        AdvanceScreenMode();
+        ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
+        ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        ClickGadget(setup->Get(kCmdFirstTab + 1));
+        AnswerNames({name});
+        ClickGadget(setup->Get(kCmdStart));
+        ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Screen()->IsEntered());
+    }
+    // The first movable BG's icon: its BG and rectangle.
+    static int FirstMovableBG(Rect* rect) {
+        for (const MapViewItem& i : Screen()->View().icons)
+            if (i.movable) {
+                if (rect != nullptr) *rect = i.rect;
+                return i.value;
+            }
+        return -1;
+    }
+    static bool StratRectHoldsPoint(const Rect& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    }
     static void RightClick(int x, int y) {
         MoveTo(x, y);
         InputEvent e{kInputButtonDown, 0, x, y, static_cast<uint16_t>(kModRightButton)};
@@ -59,17 +107,7 @@ protected:
 };
 
 TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
-    SetScreenMode(kScreenModeStartup);
-    Frame();
-    AdvanceScreenMode();
-    ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
-    ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), 0));
-    ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
-    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-    ClickGadget(setup->Get(kCmdFirstTab + 1));
-    AnswerNames({"Run Op"});
-    ClickGadget(setup->Get(kCmdStart));
-    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Run Op"));
     StrategicScreen* s = Screen();
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->IsEntered());
@@ -140,6 +178,59 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
                 ++bare;
             }
         EXPECT_EQ(bare, 3) << "three bare points of the map picture probed";
+
+        // The tiles' tints: a hovered tile lays the highlight tint over the
+        // picture; otherwise a map the local side has no sight byte for is
+        // shaded 0x20000000 and another keeps the bare picture (0x00FFFFFF).
+        const auto blend = [](uint32_t under, uint32_t tint) {
+            const uint32_t a = tint >> 24;
+            uint32_t out = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t u = (under >> sh) & 0xFF, c = (tint >> sh) & 0xFF;
+                out |= ((u * (255 - a) + c * a + 127) / 255) << sh;
+            }
+            return out;
+        };
+        int probed = 0;
+        for (int m = 0; m < static_cast<int>(s->View().tiles.size()); ++m) {
+            const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
+            int px = -1, py = -1;
+            for (int my = t.top + 3; my < t.bottom - 3 && px < 0; my += 4)
+                for (int mx = t.left + 3; mx < t.right - 3 && px < 0; mx += 4) {
+                    int sx = 0, sy = 0;
+                    s->ScreenPointOfMapPoint(mx, my, &sx, &sy);
+                    if (sx < vr.left + 60 || sx >= vr.right - 20 || sy < vr.top + 60 || sy >= vr.bottom - 130) continue;
+                    // Clear of every other item, and the tile itself under the pointer.
+                    const auto coveredByOther = [&](int32_t x, int32_t y) {
+                        const auto in = [&](const std::vector<MapViewItem>& items) {
+                            for (const MapViewItem& i : items)
+                                if (x >= i.rect.left - 2 && x < i.rect.right + 2 && y >= i.rect.top - 2 &&
+                                    y < i.rect.bottom + 2)
+                                    return true;
+                            return false;
+                        };
+                        return in(s->View().icons) || in(s->View().arrows) || in(s->View().holders);
+                    };
+                    if (coveredByOther(mx, my) || s->View().TileAt(mx, my) != m) continue;
+                    px = sx;
+                    py = sy;
+                }
+            if (px < 0) continue;
+            const uint32_t under = pictureAt(px, py);
+            MoveTo(px, py);
+            ASSERT_TRUE(s->View().tiles[static_cast<size_t>(m)].highlighted) << m;
+            Frame();
+            EXPECT_TRUE(Near(Pixel(px, py), blend(under, s->View().Tints().highlight), 4))
+                << "map " << m << " hovered: " << std::hex << Pixel(px, py) << " over " << under;
+            MoveTo(1020, 5);
+            Frame();
+            const bool seen = map->GetNodeSideByte(m, local) != 0;
+            const uint32_t want = seen ? under : blend(under, kTileFaintShade);
+            EXPECT_TRUE(Near(Pixel(px, py), want, 4))
+                << "map " << m << (seen ? " seen" : " unseen") << ": " << std::hex << Pixel(px, py) << " over " << under;
+            ++probed;
+        }
+        EXPECT_GE(probed, 2) << "the tints of two tiles probed";
         DisposePortIfAny(picture);
     }
     // Drag the BG onto the neighbouring map: the move and its arrow.
@@ -264,4 +355,382 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     }
 }
 
+
+// The turn button in a network game: each press sends control 17 and keeps
+// the waiting banner; the turn ends only when the other machine's readiness
+// comes (the network code then calls EndTurn).
+TEST_F(StrategicScreenRun, NetworkTurnButtonPressedTwiceSendsControl17Twice) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Net Op"));
+    StrategicScreen* s = Screen();
+    ScreensNet().networkGame = true;
+    ScreensNet().host = true;
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
+    EXPECT_TRUE(s->waitingForPeer);
+    EXPECT_TRUE(IsStatusBannerVisible());
+    EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
+    Frame();
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, (std::vector<int>{17, 17}));
+    EXPECT_TRUE(IsStatusBannerVisible()) << "the banner stays";
+    EXPECT_EQ(s->TurnState(), 0) << "nothing ends before the peer is ready";
+    // The peer's readiness: the network layer sets it and ends the turn.
+    ScreensNet().networkGame = false;
+    s->peerReady = true;
+    s->EndTurn();
+    EXPECT_EQ(s->TurnState(), 1);
+    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(IsStatusBannerVisible());
+}
+
+// Escape during the replay ends it and the icons are at once those a rebuild
+// makes; the turn button then goes on to the battles.
+TEST_F(StrategicScreenRun, EscapeDuringTheReplayRebuildsTheIcons) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Escape Op"));
+    StrategicScreen* s = Screen();
+    StrategicMap* map = GetStrategicMap();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    ASSERT_TRUE(s->Orders()->DropBGMove(bg, targets[0]));
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_EQ(s->TurnState(), 1);
+    ASSERT_FALSE(s->Replay()->Events().empty()) << "the move is replayed";
+    ASSERT_TRUE(s->ReplayRunning());
+    gNow += 10;
+    ScreenIdle();
+    Key(kInputChar, 27);
+    EXPECT_FALSE(s->ReplayRunning());
+    const std::vector<MapViewItem> after = s->View().icons;
+    s->RebuildStrategicIcons();
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_EQ(after.size(), s->View().icons.size()) << "Escape rebuilt the icons from the new state";
+    for (size_t i = 0; i < after.size(); ++i) {
+        const MapViewItem& a = after[i];
+        const MapViewItem& b = s->View().icons[i];
+        EXPECT_TRUE(a.imageSet == b.imageSet && a.frame == b.frame && same(a.rect, b.rect) && a.shown == b.shown &&
+                    a.enabled == b.enabled && a.value == b.value && a.movable == b.movable)
+            << "icon " << i << " differs from a fresh rebuild";
+    }
+    const int icon = s->IconOfBG(bg);
+    ASSERT_GE(icon, 0);
+    const StrategicNode* node = map->FindNodeOfBG(bg);
+    ASSERT_NE(node, nullptr);
+    const Rect at = s->View().icons[static_cast<size_t>(icon)].rect;
+    const Rect place = s->View().IconRect(map->LocalSide() == 1 ? kOffsetBGSide1 : kOffsetBGSide0, node->mapIndex,
+                                          node->SlotOfBG(bg));
+    EXPECT_TRUE(same(at, place)) << "the BG's icon stands on its node's place";
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(s->TurnState(), 2);
+}
+
+// The mini-map is drawn for a selected map 0..63 while the log shows (loaded
+// once per map), and not without a map or for an index outside 0..63.
+TEST_F(StrategicScreenRun, MiniMapOnlyForASelectedMapInRange) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Mini Op"));
+    StrategicScreen* s = Screen();
+    if (!s->DrawerOpen(kStratBottomDrawer)) s->OnCommand(kStratBottomButton, 0);
+    s->ClearSelection();
+    Frame();
+    EXPECT_EQ(s->MiniMapDrawn(), -1) << "no map selected";
+    s->SelectMap(0);
+    Frame();
+    EXPECT_EQ(s->MiniMapDrawn(), 0);
+    const int loads = s->MiniMapLoads();
+    Frame();
+    EXPECT_EQ(s->MiniMapLoads(), loads) << "loaded only when the map changes";
+    const Gadget* g = s->Get(kStratMiniMap);
+    ASSERT_NE(g, nullptr);
+    // The picture shows inside the gadget: not the drawer's plain fill.
+    int differing = 0;
+    const uint32_t drawer = Pixel(g->rect.left + 1, g->rect.bottom + 3);
+    for (int y = g->rect.top + 10; y < g->rect.bottom - 10; y += 7)
+        for (int x = g->rect.left + 10; x < g->rect.right - 10; x += 7) differing += Pixel(x, y) != drawer;
+    EXPECT_GT(differing, 10);
+    for (int bad : {64, 200}) {
+        s->SelectMap(bad);
+        Frame();
+        EXPECT_EQ(s->MiniMapDrawn(), -1) << bad;
+    }
+}
+
+// Browsing to another turn shows still icons and the turn button still ends the turn.
+TEST_F(StrategicScreenRun, BrowsingKeepsTheIconsStillAndTheTurnButtonWorks) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Browse Op"));
+    StrategicScreen* s = Screen();
+    ASSERT_TRUE(Gadget::IsEnabled(s->Get(kStratNextTurn)));
+    ClickGadget(s->Get(kStratNextTurn));
+    ASSERT_FALSE(s->ViewingCurrentTurn());
+    for (const MapViewItem& i : s->View().icons) EXPECT_FALSE(i.movable);
+    ClickGadget(s->Get(kStratTurnButton));
+    EXPECT_EQ(s->TurnState(), 1);
+    EXPECT_TRUE(s->ViewingCurrentTurn()) << "the turn's events show the current turn";
+}
+
+// The drawer buttons open and close their drawers with what they carry, and
+// the edge zones follow the open bottom drawer.
+TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Drawer Op"));
+    StrategicScreen* s = Screen();
+    struct Case {
+        int button, drawer, carried;
+    };
+    for (const Case& c : {Case{kStratTopLeftButton, kStratTopLeftDrawer, kStratShownDay},
+                          Case{kStratTopRightButton, kStratTopRightDrawer, kStratOverview},
+                          Case{kStratBottomButton, kStratBottomDrawer, kStratLog}}) {
+        const bool open = s->DrawerOpen(c.drawer);
+        const size_t bottomZones = s->View().Zones().Zones(EdgeScrollZones::kBottom).size();
+        ClickGadget(s->Get(c.button));
+        EXPECT_EQ(s->DrawerOpen(c.drawer), !open) << c.drawer;
+        EXPECT_EQ(Gadget::IsHidden(s->Get(c.carried)), open) << c.carried;
+        if (c.drawer == kStratBottomDrawer)
+            EXPECT_NE(s->View().Zones().Zones(EdgeScrollZones::kBottom).size(), bottomZones)
+                << "the zone above the open drawer comes and goes with it";
+        ClickGadget(s->Get(c.button));
+        EXPECT_EQ(s->DrawerOpen(c.drawer), open);
+    }
+}
+
+// The title shows a hovered map's name at its home and the turn state's
+// title 10 pixels below it.
+TEST_F(StrategicScreenRun, TitleHoverMovesByTenPixels) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Title Op"));
+    StrategicScreen* s = Screen();
+    const Gadget* title = s->Get(kStratTitle);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(s->TitleHomeY(), -1);
+    const int home = s->TitleHomeY();
+    EXPECT_EQ(title->rect.top, home + 10);
+    EXPECT_STREQ(title->label, s->Texts().At(8));
+    // A point of a map's tile clear of icons.
+    int map = -1, x = 0, y = 0;
+    for (int m = 0; m < static_cast<int>(s->View().tiles.size()) && map < 0; ++m) {
+        const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
+        for (int my = t.top + 4; my < t.bottom - 4 && map < 0; my += 5)
+            for (int mx = t.left + 4; mx < t.right - 4 && map < 0; mx += 5) {
+                int sx = 0, sy = 0;
+                s->ScreenPointOfMapPoint(mx, my, &sx, &sy);
+                if (!StratRectHoldsPoint(s->View().ScreenMapRect(), sx, sy) || sy > 560 || sy < 130 || sx < 60) continue;
+                int32_t px = 0, py = 0;
+                s->View().MapPointOfScreenPoint(sx, sy, &px, &py);
+                if (s->View().TileAt(px, py) == m) {
+                    map = m;
+                    x = sx;
+                    y = sy;
+                }
+            }
+    }
+    ASSERT_GE(map, 0);
+    MoveTo(x, y);
+    EXPECT_EQ(title->rect.top, home);
+    EXPECT_EQ(std::string(title->label), GetStrategicScreenText(map));
+    MoveTo(5, 5);  // over the top-left drawer
+    EXPECT_EQ(title->rect.top, home + 10);
+    EXPECT_STREQ(title->label, s->Texts().At(8));
+}
+
+// A left press on the map held still 750 ms becomes grab scrolling, which
+// moves the view by the pointer's raw movement; Shift starts it at once.
+TEST_F(StrategicScreenRun, PressHeldStillBecomesGrabScrolling) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Grab Op"));
+    StrategicScreen* s = Screen();
+    s->View().MoveOrigin(200, 100);
+    const Rect v = s->View().ScreenMapRect();
+    // A bare point of the map: no icon under it.
+    int x = -1, y = -1;
+    for (int py = (v.top + v.bottom) / 2 - 100; py < (v.top + v.bottom) / 2 + 100 && x < 0; py += 9)
+        for (int px = (v.left + v.right) / 2 - 200; px < (v.left + v.right) / 2 + 200 && x < 0; px += 11) {
+            int32_t mx = 0, my = 0;
+            s->View().MapPointOfScreenPoint(px, py, &mx, &my);
+            bool clear = true;
+            for (const MapViewItem& i : s->View().icons)
+                clear = clear && !(i.shown && mx >= i.rect.left - 2 && mx < i.rect.right + 2 && my >= i.rect.top - 2 &&
+                                   my < i.rect.bottom + 2);
+            if (clear) {
+                x = px;
+                y = py;
+            }
+        }
+    ASSERT_GE(x, 0);
+    s->ClearSelection();
+    PrimaryButton(true, x, y);
+    Press(x, y);
+    ASSERT_EQ(GetPointerMode(), kPointerPendingPress);
+    ScreenIdle();  // the held-still timer starts
+    gNow += 750;
+    ScreenIdle();
+    EXPECT_EQ(GetPointerMode(), kPointerPendingPress) << "not before 750 ms";
+    gNow += 1;
+    ScreenIdle();
+    ASSERT_EQ(GetPointerMode(), kPointerGrabScroll);
+    int32_t ox = 0, oy = 0;
+    s->GetViewOrigin(&ox, &oy);
+    MoveTo(x - 30, y - 20);
+    int32_t nx = 0, ny = 0;
+    s->GetViewOrigin(&nx, &ny);
+    EXPECT_EQ(nx - ox, 30);
+    EXPECT_EQ(ny - oy, 20);
+    PrimaryButton(false, x - 30, y - 20);
+    Release(x - 30, y - 20);
+    EXPECT_EQ(GetPointerMode(), 0);
+    // With Shift the grab starts at once; a quick press without it does not.
+    PrimaryButton(true, x, y);
+    MoveTo(x, y);
+    {
+        InputEvent e{kInputButtonDown, 0, x, y, static_cast<uint16_t>(kModShift)};
+        RouteMouseEvent(&e);
+    }
+    EXPECT_EQ(GetPointerMode(), kPointerGrabScroll);
+    PrimaryButton(false, x, y);
+    Release(x, y);
+    EXPECT_EQ(GetPointerMode(), 0);
+}
+
+// A strike's effects: played at 2400 and 2700 ms at the earliest, one per
+// step, drawn on the map view at their points.
+TEST_F(StrategicScreenRun, StrikeEffectsPlayAndDraw) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Strike Op"));
+    StrategicScreen* s = Screen();
+    ASSERT_NE(s->Effects(), nullptr);
+    const int map = 0;
+    s->View().CentreOnMap(map);
+    Frame();
+    const PixelImage before = CaptureBackBuffer(0, 0, kDesignWidth, kDesignHeight);
+    StrategicEventList* list = s->Replay();
+    list->Clear();
+    list->Add(StrategicEvent{13, 1, -1, map, -1, 0, 0});
+    const uint32_t start = gNow;
+    list->Start();
+    gNow = start + 2400;
+    ScreenIdle();
+    EXPECT_EQ(s->Effects()->LiveCount(), 0u) << "t = 0.8 is not yet past 0.8";
+    gNow = start + 2700;
+    ScreenIdle();
+    EXPECT_EQ(list->Events()[0].count, 1) << "a late step plays one effect only";
+    ScreenIdle();
+    EXPECT_EQ(list->Events()[0].count, 1) << "t = 0.9 is not yet past 0.9";
+    gNow = start + 2701;
+    ScreenIdle();
+    EXPECT_EQ(list->Events()[0].count, 2);
+    EXPECT_GT(s->Effects()->LiveCount(), 0u);
+    Frame();
+    const PixelImage after = CaptureBackBuffer(0, 0, kDesignWidth, kDesignHeight);
+    // The effects change pixels on the map's tile.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const Rect tile = s->View().tiles[static_cast<size_t>(map)].rect;
+    s->ScreenPointOfMapPoint(tile.left - 40, tile.top - 40, &x0, &y0);
+    s->ScreenPointOfMapPoint(tile.right + 40, tile.bottom + 40, &x1, &y1);
+    int changed = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, kDesignHeight); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kDesignWidth); ++x) changed += before.At(x, y) != after.At(x, y);
+    EXPECT_GT(changed, 20) << "the effects are drawn over the map";
+    // Once their sequences end nothing is left.
+    for (int i = 0; i < 40 && s->Effects()->LiveCount() > 0; ++i) {
+        gNow += 500;
+        Frame();
+    }
+    EXPECT_EQ(s->Effects()->LiveCount(), 0u);
+}
+
+// The log's scroll bar sits one pixel right of the log while the log shows;
+// it starts at the newest line and its arrow steps back through older ones.
+TEST_F(StrategicScreenRun, LogScrollBarStepsThroughTheLines) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Log Op"));
+    StrategicScreen* s = Screen();
+    s->ClearSelection();
+    if (!s->DrawerOpen(kStratBottomDrawer)) s->OnCommand(kStratBottomButton, 0);
+    for (int i = 0; i < 12; ++i) s->Log()->AddMessage(-1, -1, ("Line " + std::to_string(i)).c_str(), "");
+    Frame();
+    Gadget* bar = s->Get(kStratLogScroll);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(Gadget::IsHidden(bar));
+    EXPECT_EQ(bar->rect.left, s->Log()->rect.right + 1);
+    EXPECT_EQ(bar->rect.top, s->Log()->rect.top);
+    EXPECT_EQ(GetScrollPosition(bar), s->Log()->Count() - 1);
+    EXPECT_EQ(s->LogOffset(), 0);
+    const Rect up = bar->scrollParts->firstArrow;
+    Click((up.left + up.right) / 2, (up.top + up.bottom) / 2);
+    EXPECT_EQ(s->LogOffset(), 1);
+    Frame();
+    // The drawer closed: no log, no bar.
+    s->OnCommand(kStratBottomButton, 0);
+    Frame();
+    EXPECT_TRUE(Gadget::IsHidden(bar));
+}
+
+// Every date text of the top-left drawer fits its box at its style.
+TEST_F(StrategicScreenRun, DayAndTurnNamesFitTheirBoxes) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Names Op"));
+    StrategicScreen* s = Screen();
+    struct Box {
+        int gadget, firstText, lastText;
+    };
+    for (const Box& b : {Box{25, 47, 71}, Box{28, 47, 71}, Box{kStratShownDay, 47, 71}, Box{26, 72, 78},
+                         Box{29, 72, 78}, Box{kStratShownTurn, 72, 78}}) {
+        const Gadget* g = s->Get(b.gadget);
+        ASSERT_NE(g, nullptr);
+        uint32_t colour = 0;
+        int size = 0, alignment = 0;
+        bool deep = false;
+        ResolveGadgetTextStyle(*g, &colour, &size, &alignment, &deep);
+        for (int t = b.firstText; t <= b.lastText; ++t) {
+            const char* text = s->Texts().At(static_cast<uint16_t>(t));
+            ASSERT_NE(text, nullptr);
+            EXPECT_LE(MeasureTextWidth(text, size, true), RectWidth(g->rect))
+                << "text " << t << " \"" << text << "\" in gadget " << b.gadget;
+        }
+    }
+}
+
+// Pixel goldens of the whole screen: turn state 0 before any order, and
+// state 1 after a move and the end of the turn, with the replay skipped and
+// its effects gone. Every text (labelled gadgets, text
+// gadgets, the log, the support buttons' counts) is masked.
+TEST_F(StrategicScreenRun, PixelGoldens) {
+    SetRandomSeed(11);
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Golden Op"));
+    StrategicScreen* s = Screen();
+    MoveTo(1020, 5);  // the pointer over the top-right drawer: nothing hovered
+    const auto shot = [&] {
+        Frame();
+        PixelImage image = CaptureBackBuffer(0, 0, kDesignWidth, kDesignHeight);
+        std::vector<Rect> masks;
+        for (int id = 0; id < kStrategicBuiltInEntries; ++id) {
+            const Gadget* g = s->Get(id);
+            if (g == nullptr || Gadget::IsHidden(g)) continue;
+            const bool text = g->type == kGadgetTextImage || (g->label != nullptr && g->label[0] != '\0') ||
+                              (id >= kSupportButtonFirst && id < kSupportButtonFirst + kSupportDragTypes);
+            if (text) masks.push_back(g->rect);
+        }
+        if (s->Log() != nullptr && s->Log()->shown) masks.push_back(s->Log()->rect);
+        for (const Rect& r : masks)
+            for (int y = std::max(0, r.top); y < std::min(kDesignHeight, r.bottom); ++y)
+                for (int x = std::max(0, r.left); x < std::min(kDesignWidth, r.right); ++x)
+                    image.pixels[static_cast<size_t>(y) * image.width + x] = 0xFFFF00FFu;
+        return image;
+    };
+    const std::string dir = std::string(VARNOK_SOURCE_DIR) + "/tests/campaign/strategic/screens/golden/";
+    EXPECT_TRUE(MatchesGoldenPng(shot(), dir + "strategic-state0.png"));
+    // The BG ordered onto the neighbouring map, the turn ended.
+    const int bg = FirstMovableBG(nullptr);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    ASSERT_TRUE(s->Orders()->DropBGMove(bg, targets[0]));
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_EQ(s->TurnState(), 1);
+    Key(kInputChar, 27);
+    ASSERT_FALSE(s->ReplayRunning());
+    for (int i = 0; i < 40 && s->Effects()->LiveCount() > 0; ++i) {
+        gNow += 500;
+        Frame();
+    }
+    gNow += 1000;
+    EXPECT_TRUE(MatchesGoldenPng(shot(), dir + "strategic-state1.png"));
+}
 }  // namespace
