@@ -183,7 +183,7 @@ Canvas StrategicMapPicture(const strategic_map_art::DemoStrategicMap& map) {
 // markers, 12 the tile markers, 17 the order markers, 19 the waypoint
 // markers) are 16-bit with white transparent; 13 is the lobby, 14 the
 // strategic map; 1 the battle-group screen, 10 the map screen and 23 the
-// strategic screen's background; ids the later screens will use (3, 20, 21)
+// strategic screen's background, 3 the debriefing; ids the later screens will use (20, 21)
 // and the others up to 29 hold a small placeholder, and the drawing tests'
 // pictures lie from 30 on.
 std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& map) {
@@ -244,6 +244,17 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         c.Frame(40, 74, 988, 672, Rgb(170, 150, 90));
         Panel(c, 424, 6, 640, 50, Rgb(80, 76, 52), Rgb(50, 48, 34));
         pics[10] = As16(c);
+    }
+    {  // 3: the debriefing: the title strip, the map area (0, 55, 1024 x 478) and the
+        // results strip below it with the share bar's place and the buttons' row
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(60, 62, 44), Rgb(30, 30, 24));
+        Panel(c, 262, 8, 782, 54, Rgb(78, 74, 52), Rgb(46, 44, 32));
+        c.Fill(0, 55, 1024, 533, Rgb(24, 26, 20));
+        c.Frame(0, 53, 1024, 535, Rgb(170, 150, 90));
+        Panel(c, 110, 536, 920, 696, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        Panel(c, 370, 696, 1020, 752, Rgb(50, 52, 40), Rgb(28, 28, 22));
+        pics[3] = As16(c);
     }
     for (int pressed = 0; pressed < 2; ++pressed) {  // 30, 31: button up and down
         Canvas c(160, 40);

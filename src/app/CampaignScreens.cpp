@@ -1,6 +1,9 @@
 #include "app/CampaignScreens.h"
 
+#include "battle/view/OverlayCompositor.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/MapScreen.h"
 #include "frontend/CommandScreen.h"
 #include "ui/ScreenManager.h"
@@ -8,6 +11,12 @@
 void RegisterCampaignScreens(uint32_t doubleClickMs) {
     RegisterScreenMaker(kBattleGroupMode, [] { return static_cast<QVScreen*>(new BattleGroupScreen()); });
     RegisterScreenMaker(kMapScreenMode, [] { return static_cast<QVScreen*>(new MapScreen()); });
+    // One debriefing object serves both its modes.
+    RegisterScreenMaker(kDebriefAfterBattleMode, [] { return static_cast<QVScreen*>(new DebriefScreen()); });
+    // The battle's force bars follow the side-placement flag the debriefing and the set-up use.
+    OverlayHooks overlay;
+    overlay.sidesSwapped = StratMapSideLayoutFlag;
+    InstallOverlayHooks(overlay);
     MapScreenHooks hooks = GetMapScreenHooks();
     hooks.setupSelectedMap = SetupOverviewMap;
     InstallMapScreenHooks(hooks);

@@ -99,6 +99,6 @@ void PlaceholderScreen::Dismiss() {
 }
 
 void RegisterPlaceholderScreens() {
-    for (int mode : {7, 12, 15})
+    for (int mode : {7, 15})
         RegisterScreenMaker(mode, [mode] { return static_cast<QVScreen*>(new PlaceholderScreen(mode)); });
 }

@@ -41,5 +41,5 @@ private:
 // The line the placeholder of a mode shows ("" for a mode it does not stand for).
 std::string PlaceholderLine(int mode);
 
-// Registers the placeholder for modes 7, 12 and 15.
+// Registers the placeholder for modes 7 and 15.
 void RegisterPlaceholderScreens();
