@@ -41,29 +41,29 @@
 #include "ui/UiHooks.h"
 
 namespace {
-constexpr int kTextCampaignEnded = 31416;
+constexpr int kTextDebriefCampaignEnded = 31416;
 constexpr int kTextWaitingForPeer = 19456;
 constexpr int kControlDebriefDone = 16;
 constexpr uint32_t kStrengthTextColour = 0xFFBFD5BD;
 
 // The built-in layout: {id, image set or text style, type, x, y, width, height}.
-constexpr LayoutEntry Entry(int id, int set, int type, int x, int y, int w, int h) {
+constexpr LayoutEntry DebriefLayoutEntry(int id, int set, int type, int x, int y, int w, int h) {
     return LayoutEntry{id, set, type, x, y, w, h, {}};
 }
-struct BuiltIn {
+struct DebriefBuiltInTable {
     LayoutEntry e[kDebriefLayoutCount];
-    constexpr BuiltIn() : e{} {
-        e[0] = Entry(0, 42, kGadgetPicture, 0, 55, 1024, 478);
-        e[1] = Entry(1, -1, kGadgetTextImage, 214, 60, 600, 446);
-        e[2] = Entry(2, 45, kGadgetPicture, 401, 510, 237, 55);
-        e[3] = Entry(3, 43, kGadgetPush, 116, 690, 123, 22);
-        e[4] = Entry(4, 43, kGadgetPush, 240, 690, 123, 22);
+    constexpr DebriefBuiltInTable() : e{} {
+        e[0] = DebriefLayoutEntry(0, 42, kGadgetPicture, 0, 55, 1024, 478);
+        e[1] = DebriefLayoutEntry(1, -1, kGadgetTextImage, 214, 60, 600, 446);
+        e[2] = DebriefLayoutEntry(2, 45, kGadgetPicture, 401, 510, 237, 55);
+        e[3] = DebriefLayoutEntry(3, 43, kGadgetPush, 116, 690, 123, 22);
+        e[4] = DebriefLayoutEntry(4, 43, kGadgetPush, 240, 690, 123, 22);
         const int buttons[4] = {384, 540, 697, 856};
-        for (int i = 0; i < 4; ++i) e[5 + i] = Entry(5 + i, 0, kGadgetPush, buttons[i], 700, 151, 46);
-        e[9] = Entry(9, 23, kGadgetTextImage, 278, 16, 488, 33);
-        e[10] = Entry(10, 18, kGadgetTextImage, 401, 519, 237, 15);
-        e[11] = Entry(11, 14, kGadgetTextImage, 128, 543, 51, 12);
-        e[12] = Entry(12, 14, kGadgetTextImage, 701, 544, 51, 12);
+        for (int i = 0; i < 4; ++i) e[5 + i] = DebriefLayoutEntry(5 + i, 0, kGadgetPush, buttons[i], 700, 151, 46);
+        e[9] = DebriefLayoutEntry(9, 23, kGadgetTextImage, 278, 16, 488, 33);
+        e[10] = DebriefLayoutEntry(10, 18, kGadgetTextImage, 401, 519, 237, 15);
+        e[11] = DebriefLayoutEntry(11, 14, kGadgetTextImage, 128, 543, 51, 12);
+        e[12] = DebriefLayoutEntry(12, 14, kGadgetTextImage, 701, 544, 51, 12);
         // Column headers: per block (left, right) two rows of three.
         const int headerX[2][3] = {{198, 300, 402}, {598, 700, 802}};
         const int headerY[2] = {566, 620};
@@ -71,7 +71,7 @@ struct BuiltIn {
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 3; ++c) {
                     const int id = 13 + b * 6 + r * 3 + c;
-                    e[id] = Entry(id, 15, kGadgetTextImage, headerX[b][c], headerY[r], 99, 12);
+                    e[id] = DebriefLayoutEntry(id, 15, kGadgetTextImage, headerX[b][c], headerY[r], 99, 12);
                 }
         // Row labels: per block five rows.
         const int labelX[2] = {123, 521};
@@ -79,11 +79,11 @@ struct BuiltIn {
         for (int b = 0; b < 2; ++b)
             for (int r = 0; r < 5; ++r) {
                 const int id = 25 + b * 5 + r;
-                e[id] = Entry(id, 25, kGadgetTextImage, labelX[b], labelY[r], 76, 12);
+                e[id] = DebriefLayoutEntry(id, 25, kGadgetTextImage, labelX[b], labelY[r], 76, 12);
             }
-        e[35] = Entry(35, -1, kGadgetTextImage, 408, 537, 218, 16);
-        e[36] = Entry(36, -1, kGadgetTextImage, 185, 541, 144, 14);
-        e[37] = Entry(37, -1, kGadgetTextImage, 757, 543, 144, 14);
+        e[35] = DebriefLayoutEntry(35, -1, kGadgetTextImage, 408, 537, 218, 16);
+        e[36] = DebriefLayoutEntry(36, -1, kGadgetTextImage, 185, 541, 144, 14);
+        e[37] = DebriefLayoutEntry(37, -1, kGadgetTextImage, 757, 543, 144, 14);
         // The loss figures: per block five rows of three.
         const int figureX[2][3] = {{198, 301, 403}, {598, 701, 803}};
         const int figureY[5] = {583, 599, 637, 654, 669};
@@ -91,12 +91,12 @@ struct BuiltIn {
             for (int r = 0; r < 5; ++r)
                 for (int c = 0; c < 3; ++c) {
                     const int id = kDebriefFirstFigure + b * kDebriefLossFigures + r * 3 + c;
-                    e[id] = Entry(id, 28, kGadgetTextImage, figureX[b][c], figureY[r], 98, 12);
+                    e[id] = DebriefLayoutEntry(id, 28, kGadgetTextImage, figureX[b][c], figureY[r], 98, 12);
                 }
-        e[68] = Entry(68, 44, kGadgetPicture, 116, 563, 797, 131);
+        e[68] = DebriefLayoutEntry(68, 44, kGadgetPicture, 116, 563, 797, 131);
     }
 };
-constexpr BuiltIn kBuiltIn;
+constexpr DebriefBuiltInTable kDebriefBuiltIn;
 
 DebriefScreen* gDebrief = nullptr;
 bool gDebriefDone = false;
@@ -109,7 +109,7 @@ void DebriefGadgetReleased(Gadget* g, int inside) {
         gDebrief->OnCommand(g->id, GetGadgetModifiers(g));
 }
 
-void ShowOrHide(Gadget* g, bool shown) {
+void ShowDebriefGadget(Gadget* g, bool shown) {
     if (g == nullptr) return;
     if (shown) ShowGadget(g, true);
     else HideGadget(g, true);
@@ -120,7 +120,7 @@ bool SetupValues(UiGameSetupValues* v) {
 }
 }  // namespace
 
-const LayoutEntry* DebriefBuiltInLayout() { return kBuiltIn.e; }
+const LayoutEntry* DebriefBuiltInLayout() { return kDebriefBuiltIn.e; }
 DebriefScreen* GetDebriefScreen() { return gDebrief; }
 
 bool IsDebriefDone() { return gDebriefDone; }
@@ -131,7 +131,7 @@ void ClearDebriefDoneFlags() { ClearFlags(); }
 DebriefScreen::DebriefScreen() : QVScreen(0) {
     FreeGadgets();
     gDebrief = this;
-    std::copy(std::begin(kBuiltIn.e), std::end(kBuiltIn.e), entries_);
+    std::copy(std::begin(kDebriefBuiltIn.e), std::end(kDebriefBuiltIn.e), entries_);
     layout_.count = kDebriefLayoutCount;
     layout_.entries = entries_;
     texts_ = std::make_unique<ScreenTextTable>(kDebriefTextCount);
@@ -249,12 +249,12 @@ void DebriefScreen::Enter() {
     const DebriefEntry entry = ChooseDebriefEntry(in);
     view_ = entry.view;
     campaignScore_ = entry.campaignScore;
-    ShowOrHide(Get(kDebriefView), entry.viewButton);
-    ShowOrHide(Get(kDebriefSoldiers), entry.soldiersButton);
-    ShowOrHide(Get(kDebriefSave), entry.saveButton);
+    ShowDebriefGadget(Get(kDebriefView), entry.viewButton);
+    ShowDebriefGadget(Get(kDebriefSoldiers), entry.soldiersButton);
+    ShowDebriefGadget(Get(kDebriefSave), entry.saveButton);
     // 11. On the network host Continue waits for the joiner's debriefing.
     if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kDebriefContinue), ScreensNet().PeerInDebrief());
-    if (entry.endBanner) ShowStatusBanner(GetStringRef(kTextCampaignEnded));
+    if (entry.endBanner) ShowStatusBanner(GetStringRef(kTextDebriefCampaignEnded));
 
     // 13. The debriefing's music after a battle.
     if (fromBattle && gs != nullptr) {
@@ -314,9 +314,9 @@ void DebriefScreen::Refresh() {
         SetGadgetLabel(Get(kDebriefFirstFigure + i), figureTexts_[i].c_str());
     }
     // Details or the result panel.
-    for (int id = kDebriefFirstHeader; id < kDebriefShareBar; ++id) ShowOrHide(Get(id), details_);
-    for (int i = 0; i < 2 * kDebriefLossFigures; ++i) ShowOrHide(Get(kDebriefFirstFigure + i), details_);
-    ShowOrHide(Get(kDebriefResultPanel), !details_);
+    for (int id = kDebriefFirstHeader; id < kDebriefShareBar; ++id) ShowDebriefGadget(Get(id), details_);
+    for (int i = 0; i < 2 * kDebriefLossFigures; ++i) ShowDebriefGadget(Get(kDebriefFirstFigure + i), details_);
+    ShowDebriefGadget(Get(kDebriefResultPanel), !details_);
     for (int id : {kDebriefResultPanel, kDebriefOverviewFrame, kDebriefStrategicMap}) SetGadgetEnabled(Get(id), false);
     // The two maps: the strategic map in the campaign view, the overview's frame in the battle view.
     if (Gadget* g = Get(kDebriefStrategicMap)) campaign ? ShowGadget(g, false) : HideGadget(g, true);
