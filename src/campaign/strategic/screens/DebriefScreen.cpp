@@ -21,6 +21,7 @@
 #include "campaign/strategic/screens/StrategicLayout.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
+#include "core/SystemInfo.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
@@ -199,6 +200,8 @@ void DebriefScreen::Enter() {
     // 3. A new battle's debriefing: nobody is done with it yet.
     if (fromBattle) ClearFlags();
 
+    // 5. The cursor shown; the local side and the game kind.
+    ResetCursorShowCount();
     GameState* gs = GameStateHolder::Current();
     StrategicMap* strategic = GetStrategicMap();
     UiGameSetupValues setup;
@@ -266,6 +269,7 @@ void DebriefScreen::Enter() {
     // 14. A new overview picture when drawn.
     DisposePortIfAny(overview_);
     overview_ = nullptr;
+    overviewTried_ = false;
     Refresh();
 }
 
@@ -440,8 +444,11 @@ void DebriefScreen::Idle() {
 void DebriefScreen::Draw() {
     if (gadgets == nullptr) return;
     // 1. The battle map's overview, made once for the frame.
-    if (view_ == 0 && overview_ == nullptr && shownMap_ >= 0)
+    // (A map whose files do not read is not tried again every frame.)
+    if (view_ == 0 && overview_ == nullptr && shownMap_ >= 0 && !overviewTried_) {
         overview_ = MakeOverviewPicture(GadgetRect(kDebriefOverviewFrame), shownMap_, false, true);
+        overviewTried_ = true;
+    }
     // 2. The gadgets; 3. the map of the view.
     DrawGadgetSet(gadgets);
     if (view_ == 1) {

@@ -102,6 +102,7 @@ private:
     std::vector<LayoutEntry> tiles_;
     char** background_ = nullptr;
     GraphicsPort* overview_ = nullptr;
+    bool overviewTried_ = false;
     bool entered_ = false;
     bool keepBattleData_ = false;
     int view_ = 0;

@@ -159,4 +159,37 @@ TEST_F(DebriefScreenTest, SavingUnderTheCurrentNameWritesNothing) {
     EXPECT_NE(FileBytes(SavedGames() + "run op"), original) << "the other file was saved";
 }
 
+// A network campaign: the host's Continue waits for the joiner's
+// debriefing; Continue sends control 16 and waits for the peer, or, when the
+// peer was done first, continues the network campaign. ResetBeginFlags
+// clears both notice flags.
+TEST_F(DebriefScreenTest, NetworkContinueGoesThroughTheScreensHook) {
+    StrategicScreensNet& net = ScreensNet();
+    net.networkGame = true;
+    net.host = true;
+    DebriefScreen* d = EnterDebrief(12);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(Gadget::IsEnabled(d->Get(kDebriefContinue))) << "the joiner is not on its debriefing";
+    net.peerInDebrief = true;
+    ScreenIdle();
+    ASSERT_TRUE(Gadget::IsEnabled(d->Get(kDebriefContinue)));
+    ClickGadget(d->Get(kDebriefContinue));
+    EXPECT_EQ(GetScreenMode(), 12);
+    EXPECT_EQ(net.sent, std::vector<int>{16});
+    EXPECT_TRUE(IsDebriefDone());
+    EXPECT_FALSE(IsDebriefPeerDone());
+    EXPECT_EQ(net.campaignContinues, 0);
+    EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
+    ResetBeginFlags();
+    EXPECT_FALSE(IsDebriefDone());
+
+    SetDebriefPeerDone();
+    ClickGadget(d->Get(kDebriefContinue));
+    EXPECT_EQ(net.sent, (std::vector<int>{16, 16}));
+    EXPECT_EQ(net.campaignContinues, 1);
+    ClearDebriefDoneFlags();
+    EXPECT_FALSE(IsDebriefPeerDone());
+    ResetScreensNetForTests();
+}
+
 }  // namespace
