@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/SoldierMonitor.h"
 #include "battle/sim/BattleEnd.h"
+#include "campaign/strategic/StrategicNode.h"
 #include "campaign/strategic/screens/DebriefScreen.h"
 #include "core/Settings.h"
 #include "platform/font.h"
@@ -473,7 +475,12 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     QueueClickOn(debrief->Get(kDebriefView));
     Step();
     EXPECT_EQ(debrief->View(), 1);
-    for (int m = 0; m < 3; ++m) EXPECT_GE(debrief->MapOwner(m), 0) << "every demo map has a node";
+    // The owners are the nodes' after the control update (255, no owner: none drawn).
+    for (int m = 0; m < 3; ++m) {
+        const StrategicNode* node = GetStrategicMap()->FindNodeOfMap(m);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(debrief->MapOwner(m), node->owner <= 2 ? node->owner : -1) << m;
+    }
     QueueClickOn(debrief->Get(kDebriefView));
     Step();
     EXPECT_EQ(debrief->View(), 0);
@@ -486,6 +493,8 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     EXPECT_EQ(gs->campaign.params.turnsElapsed, elapsed + 1) << "the calendar advanced exactly once";
     EXPECT_EQ(strategic->TurnState(), 0);
     EXPECT_TRUE(CurrentBattleUnits().sides[0].teams.empty());
+    // The battle's conclusion saved the game file itself, nothing beside the program.
+    EXPECT_FALSE(std::filesystem::exists("Crossing"));
     const std::vector<int> expected = {17, 11, 10, 13, 18, 17, 8, 5};
     std::vector<int> entered;
     for (int back = 0; back < static_cast<int>(expected.size()); ++back) entered.push_back(GetScreenModeHistory(back));

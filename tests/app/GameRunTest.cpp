@@ -236,7 +236,7 @@ TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
         {"Graphics/ScrnGadg.gdg", half("Graphics/ScrnGadg.gdg"),
          "[Varnok Drummoor Error] The file GAME/Graphics/ScrnGadg.gdg is damaged. Please reinstall the game."},
         {"Data/Base/GUI.TXT", half("Data/Base/GUI.TXT"),
-         "[Varnok Drummoor Error] The file GAME/Data/Base/GUI.TXT is damaged at line 263: the file ends inside the "
+         "[Varnok Drummoor Error] The file GAME/Data/Base/GUI.TXT is damaged at line 236: the file ends inside the "
          "block of screen 'Debrief'."},
         {"Data/Base/Campaign.txt", "", "[Varnok Drummoor Error] Invalid number of 0 days in GAME/Data/Base/Campaign.txt."},
         {"Data/Base/Nations.txt", "9\n",

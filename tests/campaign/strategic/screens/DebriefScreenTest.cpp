@@ -14,6 +14,7 @@
 #include "../../../frontend/FrontEndFixture.h"
 #include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/ScreensNet.h"
+#include "campaign/strategic/StrategicNode.h"
 #include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "ui/Gadget.h"
@@ -87,7 +88,10 @@ TEST_F(DebriefScreenTest, FromTheStrategicScreenTheCampaignViewWithTheLossBlocks
         EXPECT_FALSE(Hidden(d, kDebriefSave));
         EXPECT_FALSE(Hidden(d, kDebriefSoldiers));
         EXPECT_FALSE(IsStatusBannerVisible());
-        for (int m = 0; m < 3; ++m) EXPECT_EQ(d->MapOwner(m), map->FindNodeOfMap(m)->owner);
+        for (int m = 0; m < 3; ++m) {
+            const int owner = map->FindNodeOfMap(m)->owner;
+            EXPECT_EQ(d->MapOwner(m), owner <= 2 ? owner : -1) << m;
+        }
         Frame();
         EXPECT_TRUE(Hidden(d, kDebriefFirstFigure)) << "the result panel first";
         ClickGadget(d->Get(kDebriefDetails));
