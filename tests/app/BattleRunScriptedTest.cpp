@@ -475,11 +475,10 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     QueueClickOn(debrief->Get(kDebriefView));
     Step();
     EXPECT_EQ(debrief->View(), 1);
-    // The owners are the nodes' after the control update (255, no owner: none drawn).
+    // The owners are the nodes' after the control update (no node or no owner: none drawn).
     for (int m = 0; m < 3; ++m) {
         const StrategicNode* node = GetStrategicMap()->FindNodeOfMap(m);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(debrief->MapOwner(m), node->owner <= 2 ? node->owner : -1) << m;
+        EXPECT_EQ(debrief->MapOwner(m), node != nullptr && node->owner <= 2 ? node->owner : -1) << m;
     }
     QueueClickOn(debrief->Get(kDebriefView));
     Step();

@@ -15,6 +15,7 @@ constexpr int kTextTookMany = 19599;
 constexpr int kTextTookOne = 19600;
 constexpr int kTextLostOne = 19601;
 constexpr int kTextLostMany = 19602;
+constexpr int kMostLocationsShown = 1000000;
 }  // namespace
 
 int DebriefShare(int32_t sidePoints, int pointsAtStake) {
@@ -71,11 +72,13 @@ void ShareBarSpans(int width, const int shares[2], bool sidesSwapped, BarSpan ou
 }
 
 std::string DebriefDifferenceText(int d) {
+    // A count from a save, kept to what the text's number can show.
+    d = std::clamp(d, -kMostLocationsShown, kMostLocationsShown);
     if (d == 0) return {};
     if (d == 1) return GetStringRef(kTextTookOne);
     if (d == -1) return GetStringRef(kTextLostOne);
     if (d > 1) return FormatStringRef(kTextTookMany, {d});
-    return FormatStringRef(kTextLostMany, {-static_cast<long long>(d)});
+    return FormatStringRef(kTextLostMany, {-d});
 }
 
 bool CampaignScoreMarkX(int width, int score, int* x) {
@@ -140,7 +143,7 @@ DebriefFigures GatherDebriefFigures(const GameState& gs, bool campaignView, cons
         for (int side = 0; side < 2; ++side) f.strengths[side] = BattleStrengthPercent(forces[side], startForces[side]);
         // Zone counts from a save: kept to a range that cannot overflow.
         const int64_t d = static_cast<int64_t>(gs.battle.zoneLosses[1]) - gs.battle.zoneLosses[0];
-        f.difference = static_cast<int>(std::clamp<int64_t>(d, -1000000, 1000000));
+        f.difference = static_cast<int>(std::clamp<int64_t>(d, -kMostLocationsShown, kMostLocationsShown));
     }
     f.scoreCode = records[localSide == 1 ? 1 : 0].scoreCode;
     f.losses = ArrangeLossBlocks(records[0], records[1], sidesSwapped);

@@ -53,7 +53,7 @@ void ShareBarSpans(int width, const int shares[2], bool sidesSwapped, BarSpan ou
 // The text over the share bar for the difference d (side 1's lost locations
 // minus side 0's, positive favouring side 0 as the score code does): "" for
 // 0, string 19600 for 1, 19601 for -1, 19599 with d above 1, 19602 with -d
-// below -1.
+// below -1 (d kept within +-1000000).
 std::string DebriefDifferenceText(int difference);
 // The campaign score mark's offset in a bar `width` wide: width x score /
 // 100, kept 2 pixels inside the right end; false when it falls outside the bar.

@@ -115,7 +115,7 @@ TEST(DebriefModel, DifferenceTexts) {
                  {-1, GetStringRef(19601)},
                  {3, "The Allies took 3 locations"},
                  {-4, "The Axis took 4 locations"},
-                 {-2147483647 - 1, "The Axis took 2147483648 locations"}};
+                 {-2147483647 - 1, "The Axis took 1000000 locations"}};
     for (const Case& c : cases) EXPECT_EQ(DebriefDifferenceText(c.d), c.text) << c.d;
     UnloadResourceLibrary();
 }

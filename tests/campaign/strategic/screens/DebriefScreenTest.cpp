@@ -89,8 +89,9 @@ TEST_F(DebriefScreenTest, FromTheStrategicScreenTheCampaignViewWithTheLossBlocks
         EXPECT_FALSE(Hidden(d, kDebriefSoldiers));
         EXPECT_FALSE(IsStatusBannerVisible());
         for (int m = 0; m < 3; ++m) {
-            const int owner = map->FindNodeOfMap(m)->owner;
-            EXPECT_EQ(d->MapOwner(m), owner <= 2 ? owner : -1) << m;
+            // A map without a node, or a node without an owner, shows no tile.
+            const StrategicNode* node = map->FindNodeOfMap(m);
+            EXPECT_EQ(d->MapOwner(m), node != nullptr && node->owner <= 2 ? node->owner : -1) << m;
         }
         Frame();
         EXPECT_TRUE(Hidden(d, kDebriefFirstFigure)) << "the result panel first";
