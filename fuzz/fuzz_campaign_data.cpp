@@ -236,7 +236,7 @@ void ReadAndRewrite(int reader, FILE* f) {
             // reader checked each, so the layout is whole and bounded by the maps.
             std::vector<LayoutEntry> tiles;
             int bad = -1;
-            if (!BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
+            if (!BuildStratMapTileLayout(gStratMapLayout.setupTileCoords, &tiles, &bad)) __builtin_trap();
             if (tiles.size() != static_cast<size_t>(gMaps.count) || tiles.size() > kMapSlots) __builtin_trap();
             CheckStrategicLayout();
             // The scenario editor's section: a tile line per map, at most 64 naval maps a side, each a

@@ -274,6 +274,17 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         Panel(c, 608, 580, 961, 691, Rgb(70, 54, 50), Rgb(30, 30, 24));
         pics[20] = As16(c);
     }
+    {  // 3: the debriefing: the title strip, the map area (0, 55, 1024 x 478) and the
+        // results strip below it with the share bar's place and the buttons' row
+        Canvas c(1024, 768);
+        Panel(c, 0, 0, 1024, 768, Rgb(60, 62, 44), Rgb(30, 30, 24));
+        Panel(c, 262, 8, 782, 54, Rgb(78, 74, 52), Rgb(46, 44, 32));
+        c.Fill(0, 55, 1024, 533, Rgb(24, 26, 20));
+        c.Frame(0, 53, 1024, 535, Rgb(170, 150, 90));
+        Panel(c, 110, 536, 920, 696, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        Panel(c, 370, 696, 1020, 752, Rgb(50, 52, 40), Rgb(28, 28, 22));
+        pics[3] = As16(c);
+    }
     for (int pressed = 0; pressed < 2; ++pressed) {  // 30, 31: button up and down
         Canvas c(160, 40);
         Panel(c, 0, 0, 160, 40, pressed ? Rgb(90, 84, 60) : Rgb(160, 150, 110), pressed ? Rgb(140, 130, 96) : Rgb(90, 84, 60));

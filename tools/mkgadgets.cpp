@@ -92,6 +92,7 @@
 // up and down arrows 18 x 16 (3 frames), over the track 227.
 // Usage: mkgadgets OUT.gdg [screens|battle] [StratMap.txt]   (default screens)
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -884,6 +885,85 @@ void SoldierScreenSets(std::vector<Set>& sets) {
         }
 }
 
+// The debriefing's sets of the screens bank (drawn from the demo
+// StratMap.txt, given as the third argument):
+//   42 the strategic map 1024 x 478: open country, a river, the tracks of the
+//     connections and each map's ground in its shape at the game set-up
+//     section's tile rectangle (the debriefing's and the set-up's tiles)
+//   43 view and details buttons 123 x 22 (push frames)
+//   44 result panel 797 x 131           45 share bar frame 237 x 55 (the bar's
+//     well at 7, 27, 218 x 16)
+//   46 + map the map's tile in that rectangle, frames 0..2 by owner (side 0,
+//     side 1, contested): the map's shape tinted, clear outside
+void DebriefSets(std::vector<Set>& sets, const strategic_map_art::DemoStrategicMap& map, uint32_t up, uint32_t down,
+                 uint32_t off, uint32_t hover) {
+    namespace sma = strategic_map_art;
+    const uint32_t w = 1024, h = 478;
+    Frame picture = Filled(w, h, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const double n = 0.5 + 0.25 * std::sin(x / 27.0) * std::cos(y / 17.0) + 0.25 * std::sin((x + y) / 52.0);
+            Put32(picture, x, y, MixArgb(Argb(255, 120, 132, 80), Argb(255, 150, 150, 98), n));
+        }
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t x = uint32_t(658 + 44 * std::sin(y / 51.0));
+        FillBox(picture, x, y, x + 10, y + 1, Argb(255, 70, 100, 150));
+    }
+    // The tiles' rectangles from the set-up section; the tracks join their centres.
+    std::vector<std::array<int32_t, 4>> rects;
+    for (const std::string& line : gStratMapLayout.setupTileCoords) {
+        std::array<int32_t, 4> v{};
+        if (!ParseTileCoords(line, v.data())) v = {0, 0, 0, 0};
+        rects.push_back(v);
+    }
+    auto centre = [&](int m, double* cx, double* cy) {
+        *cx = rects[size_t(m)][0] + rects[size_t(m)][2] / 2.0;
+        *cy = rects[size_t(m)][1] + rects[size_t(m)][3] / 2.0;
+    };
+    for (int k = 0; k < map.connections; ++k) {
+        const int a = map.ends[k][0], b = map.ends[k][1];
+        if (a >= int(rects.size()) || b >= int(rects.size())) continue;
+        double x0, y0, x1, y1;
+        centre(a, &x0, &y0);
+        centre(b, &x1, &y1);
+        const int steps = int(std::hypot(x1 - x0, y1 - y0)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = i / double(steps);
+            const int x = int(x0 + (x1 - x0) * t), y = int(y0 + (y1 - y0) * t);
+            if (x >= 2 && y >= 2 && x + 2 < int(w) && y + 2 < int(h))
+                FillBox(picture, uint32_t(x - 2), uint32_t(y - 2), uint32_t(x + 2), uint32_t(y + 2), Argb(255, 170, 140, 90));
+        }
+    }
+    const uint32_t tints[3] = {Argb(150, 60, 100, 200), Argb(150, 200, 60, 50), Argb(150, 210, 200, 120)};
+    for (size_t m = 0; m < rects.size() && m < 64; ++m) {
+        const int tx = rects[m][0], ty = rects[m][1], tw = rects[m][2], th = rects[m][3];
+        if (tw <= 0 || th <= 0) continue;
+        Set tile;
+        for (int owner = 0; owner < 3; ++owner) {
+            Frame f = Filled(uint32_t(tw), uint32_t(th), 0);
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    if (!sma::InMapShape(int(m), x, y, tw, th)) continue;
+                    const bool edge = !sma::InMapShape(int(m), x - 2, y, tw, th) || !sma::InMapShape(int(m), x + 2, y, tw, th) ||
+                                      !sma::InMapShape(int(m), x, y - 2, tw, th) || !sma::InMapShape(int(m), x, y + 2, tw, th);
+                    Put32(f, uint32_t(x), uint32_t(y), edge ? Argb(255, 40, 36, 26) : tints[owner]);
+                    // The map's ground on the picture under the tile.
+                    if (owner == 0 && tx + x >= 0 && ty + y >= 0 && tx + x < int(w) && ty + y < int(h))
+                        Put32(picture, uint32_t(tx + x), uint32_t(ty + y),
+                              edge ? Argb(255, 48, 44, 30) : Argb(255, 100, 114, 70));
+                }
+            tile.push_back(f);
+        }
+        sets[46 + m] = tile;
+    }
+    sets[42] = Frames({picture});
+    sets[43] = PushFrames(123, 22, up, down, off, hover);
+    sets[44] = Frames({Bevel(797, 131, Argb(235, 46, 48, 36), 0, true)});
+    Frame bar = Bevel(237, 55, Argb(255, 66, 64, 46));
+    Well(bar, 6, 26, 226, 44, Argb(255, 30, 30, 24));
+    sets[45] = Frames({bar});
+}
+
 // The strategic map's arrows, holder marks, tiles, link pictures and
 // high-ground markers (see the head of the file).
 void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrategicMap& map) {
@@ -1170,10 +1250,9 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
 //   149 side caption 132 x 25       150 day button 26 x 26, 151 turn button 13 x 13
 //   152 / 153 end and start markers of the time line 30 x 36
 //   154 information panel 202 x 180  946 BG icons 36 x 22, one frame per BG-table row 0..63
-//   42 the strategic map 1024 x 478 46 + map the map tiles 160 x 160, frames by start owner
-//     (0 side 0, 1 side 1, 2 contested)
+// (the strategic map 42 and the map tiles 46 + map are the debriefing's)
 void EditorScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
-    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50), grey = Argb(255, 150, 150, 140);
+    const uint32_t blue = Argb(255, 60, 90, 170), red = Argb(255, 170, 60, 50);
     sets[147] = PushFrames(176, 27, up, down, off, hover);
     sets[148] = PushFrames(163, 27, up, down, off, hover);
     sets[149] = Frames({Bevel(132, 25, Argb(255, 70, 66, 48), 0, true)});
@@ -1195,34 +1274,6 @@ void EditorScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
         icons.push_back(f);
     }
     sets[946] = icons;
-    {
-        Frame map = Filled(1024, 478, Argb(255, 70, 92, 58));
-        for (uint32_t y = 0; y < 478; y += 40) FillBox(map, 0, y, 1024, y + 1, Argb(255, 84, 106, 70));
-        for (uint32_t x = 0; x < 1024; x += 40) FillBox(map, x, 0, x + 1, 478, Argb(255, 84, 106, 70));
-        // The three demo maps where the demo StratMap.txt's editor lines put their tiles (relative to
-        // the picture):
-        // a field with a road, so that a map not yet in play is seen and can be clicked.
-        const uint32_t tiles[3][2] = {{120, 80}, {420, 140}, {720, 80}};
-        for (const auto& t : tiles) {
-            FillBox(map, t[0], t[1], t[0] + 160, t[1] + 160, Argb(255, 40, 36, 28));
-            FillBox(map, t[0] + 3, t[1] + 3, t[0] + 157, t[1] + 157, Argb(255, 104, 120, 76));
-            FillBox(map, t[0] + 3, t[1] + 76, t[0] + 157, t[1] + 84, Argb(255, 150, 136, 100));
-            FillBox(map, t[0] + 76, t[1] + 3, t[0] + 84, t[1] + 157, Argb(255, 150, 136, 100));
-        }
-        sets[42] = Frames({map});
-    }
-    for (int m = 0; m < 3; ++m) {
-        Set tiles;
-        for (uint32_t owner : {blue, red, grey}) {
-            Frame t = Bevel(160, 160, Argb(200, 90, 110, 70));
-            FillBox(t, 0, 0, 160, 6, owner);
-            FillBox(t, 0, 154, 160, 160, owner);
-            FillBox(t, 0, 0, 6, 160, owner);
-            FillBox(t, 154, 0, 160, 160, owner);
-            tiles.push_back(t);
-        }
-        sets[46 + m] = tiles;
-    }
 }
 
 std::vector<Set> BuildSets(bool battle) {
@@ -1303,6 +1354,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         StrategicMapSets(sets, map);
+        const uint32_t up = Argb(255, 120, 110, 70), down = Argb(255, 80, 70, 40), off = Argb(255, 90, 90, 90),
+                       hover = Argb(255, 170, 150, 80);
+        DebriefSets(sets, map, up, down, off, hover);
     }
     std::vector<uint8_t> out(12 + 44 * sets.size(), 0);
     const char magic[8] = {'G', 'D', 'G', 'B', 'A', 'N', 'K', '1'};

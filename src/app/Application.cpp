@@ -443,11 +443,11 @@ int GameInit() {
     RegisterStrategicScreen();
     RegisterNetScreen();
     InstallIntroPages();
-    // After the intro pages' special modes: the battle's begin step (mode 13),
-    // the debriefing's stand-in (mode 11) and the battle screen's frames.
+    // After the intro pages' special modes: the battle's begin step (mode 13)
+    // and the battle screen's frames.
     InstallBattleScreens();
     SetListDoubleClickTime(GetDoubleClickTime());
-    // The battle groups and the map overview replace their stand-ins.
+    // The battle groups, the map overview and the debriefing.
     RegisterCampaignScreens(GetDoubleClickTime());
     SetScreenMode(kScreenModeStartup);
     PumpMessages();

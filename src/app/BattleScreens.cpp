@@ -4,12 +4,10 @@
 #include "app/Window.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
-#include "battle/units/BattleData.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"
 #include "campaign/state/GameStateHolder.h"
 #include "frontend/ChatWindow.h"
-#include "frontend/PlaceholderScreen.h"
 #include "platform/process.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiHooks.h"
@@ -42,15 +40,6 @@ void InstallBattleScreens() {
     SpecialModeHandlers special = GetSpecialModeHandlers();
     special.beginBattle = BeginChosenBattle;
     SetSpecialModeHandlers(special);
-    RegisterScreenMaker(11, [] {
-        auto* screen = new PlaceholderScreen(11);
-        // The battle's data stays for the debriefing and goes when it is left.
-        screen->SetLeaveStep(11, [] {
-            ClearBattleData();
-            ReturnFreeHeapToSystem();
-        });
-        return static_cast<QVScreen*>(screen);
-    });
     UiBattleHooks ui;
     ui.drawBattleScreen = DrawBattleScreen;
     InstallUiBattleHooks(ui);

@@ -2,9 +2,9 @@
 // The battle in the front end's flow of screens: mode 13 begins the chosen
 // battle (BeginBattle loads it and switches to the battle screen), mode 10 is
 // painted by the battle screen's frame, the battle session's steps run the
-// window's battle and unit frames, and the debriefing's stand-in (mode 11,
-// where a battle that was not abandoned ends) frees the battle data when it
-// is left, as the debriefing screen will.
+// window's battle and unit frames. A battle that was not abandoned ends on
+// the debriefing (mode 11, app/CampaignScreens), which frees the battle data
+// when it is left.
 void InstallBattleScreens();
 
 // The main loop's end of a battle that is over: the teardown (EndBattle),

@@ -1,10 +1,12 @@
 #include "app/CampaignScreens.h"
 
+#include "battle/view/OverlayCompositor.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/EditorScreen.h"
 #include "campaign/strategic/screens/MapScreen.h"
 #include "campaign/strategic/screens/SoldierScreen.h"
-#include "battle/view/OverlayCompositor.h"
 #include "frontend/CommandScreen.h"
 #include "ui/ScreenManager.h"
 
@@ -13,12 +15,14 @@ void RegisterCampaignScreens(uint32_t doubleClickMs) {
     RegisterScreenMaker(kMapScreenMode, [] { return static_cast<QVScreen*>(new MapScreen()); });
     RegisterScreenMaker(kSoldierScreenMode, [] { return static_cast<QVScreen*>(new SoldierScreen()); });
     RegisterScreenMaker(kEditorMode, [] { return static_cast<QVScreen*>(new EditorScreen()); });
+    // One debriefing object serves both its modes.
+    RegisterScreenMaker(kDebriefAfterBattleMode, [] { return static_cast<QVScreen*>(new DebriefScreen()); });
+    // The battle's force bars follow the side-placement flag the debriefing and the set-up use.
+    OverlayHooks overlay;
+    overlay.sidesSwapped = StratMapSideLayoutFlag;
+    InstallOverlayHooks(overlay);
     MapScreenHooks hooks = GetMapScreenHooks();
     hooks.setupSelectedMap = SetupOverviewMap;
     InstallMapScreenHooks(hooks);
     SetBattleGroupDoubleClickTime(doubleClickMs);
-    // The battle overlay places the sides as the editor's section of StratMap.txt says.
-    OverlayHooks overlay;
-    overlay.sidesSwapped = [] { return SetupSideLayoutFlag(); };
-    InstallOverlayHooks(overlay);
 }

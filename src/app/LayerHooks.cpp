@@ -56,7 +56,11 @@ bool ReadGameSetupValues(GameSetupValues* out) {
         out->seeEnemy[side] = setup->options.seeEnemy[side];
         out->fullInfo[side] = setup->options.fullInfo[side];
     }
-    std::snprintf(out->saveFileName, sizeof out->saveFileName, "%s", setup->fileName);
+    // The game file by its full path in the saved-games folder (the bare name
+    // was written beside the program, while the debriefing's Continue reloads
+    // the full path). A single battle's path is its scenario file, which no
+    // conclusion may write: none.
+    std::snprintf(out->saveFileName, sizeof out->saveFileName, "%s", setup->gameKind == 1 ? "" : setup->fullPath);
     return true;
 }
 }  // namespace

@@ -112,6 +112,8 @@ const std::map<int, std::string>& RegisteredFormatSignatures() {
         {2059, "s"},     // an effect sequence member missing or damaged (the member's name)
         {31395, "ss"},   // a vehicle's damage message: the team's name, the damage text (295..301)
         {562, "dd"},     // a support weapon's status: minutes and seconds until it fires
+        {19599, "d"},    // debriefing: locations side 0 took after the battle: count
+        {19602, "d"},    // debriefing: locations side 1 took after the battle: count
         {19593, "sfs"},  // battle controls: the terrain readout (element name, height, cover text)
         {31377, "d"},    // battle controls: a distance beside an order's line
         // Add rows above this line, one per format string id, in id order.

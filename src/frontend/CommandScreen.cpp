@@ -11,6 +11,7 @@
 #include "campaign/state/SaveGame.h"
 #include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -189,38 +190,12 @@ int SetupBalanceLevelWithFlag(bool flag, int odds, int s0, int s1) {
 
 int SetupBalanceLevel(int odds, int s0, int s1) { return SetupBalanceLevelWithFlag(SetupSideLayoutFlag(), odds, s0, s1); }
 
-bool SetupSideLayoutFlag() {
-    const std::string& line = gStratMapLayout.editorAlliedLayout;
-    return !line.empty() && ParseIntSaturated(line.c_str()) != 0;
-}
+bool SetupSideLayoutFlag() { return StratMapSideLayoutFlag(); }
 
 int TimeLimitRow(int32_t timerValue) {
     for (int r = 0; r < 5; ++r)
         if (kTimeLimitMinutes[r] * 600 >= timerValue) return r;
     return 4;
-}
-
-bool BuildSetupTileLayout(const std::vector<std::string>& lines, std::vector<LayoutEntry>* out, int* badLine) {
-    out->clear();
-    const size_t count = std::min<size_t>(lines.size(), kMapSlots);
-    for (size_t i = 0; i < count; ++i) {
-        int32_t v[4] = {};
-        if (!ParseTileCoords(lines[i], v)) {
-            out->clear();
-            if (badLine != nullptr) *badLine = static_cast<int>(i);
-            return false;
-        }
-        LayoutEntry e;
-        e.id = static_cast<int32_t>(i);
-        e.imageSet = 46 + static_cast<int32_t>(i);
-        e.type = kGadgetPicture;
-        e.x = v[0];
-        e.y = v[1];
-        e.width = v[2];
-        e.height = v[3];
-        out->push_back(e);
-    }
-    return true;
 }
 
 const std::vector<LayoutEntry>& SetupTileLayout() { return gTileLayout; }
@@ -250,7 +225,7 @@ CommandScreen::CommandScreen() : QVScreen(0) {
     if (!gTexts) gTexts = std::make_unique<ScreenTextTable>(kCommandTextCount);
     LoadLayout("Command", &layout_, gTexts.get());
     int bad = -1;
-    BuildSetupTileLayout(gStratMapLayout.setupTileCoords, &gTileLayout, &bad);
+    BuildStratMapTileLayout(gStratMapLayout.setupTileCoords, &gTileLayout, &bad);
 }
 
 CommandScreen::~CommandScreen() {

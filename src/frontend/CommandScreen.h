@@ -126,10 +126,8 @@ bool SetupSideLayoutFlag();
 // it, else the last.
 int TimeLimitRow(int32_t timerValue);
 
-// The screen's strategic-map tile layout from StratMap.txt's kept lines:
-// entry i gets id i, image set 46 + i, type 0 and the line's four numbers.
-// False (with the index of the first bad line) when a line lacks them.
-bool BuildSetupTileLayout(const std::vector<std::string>& lines, std::vector<LayoutEntry>* out, int* badLine);
+// The screen's strategic-map tile layout (BuildStratMapTileLayout of the
+// StratMap.txt section's lines).
 const std::vector<LayoutEntry>& SetupTileLayout();
 
 // When the setup screen is current: the lists are rebuilt and the list kind

@@ -99,5 +99,4 @@ void PlaceholderScreen::Dismiss() {
 }
 
 void RegisterPlaceholderScreens() {
-    RegisterScreenMaker(12, [] { return static_cast<QVScreen*>(new PlaceholderScreen(12)); });
 }

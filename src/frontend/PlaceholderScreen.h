@@ -41,6 +41,6 @@ private:
 // The line the placeholder of a mode shows ("" for a mode it does not stand for).
 std::string PlaceholderLine(int mode);
 
-// Registers the placeholder for modes 7 and 12 (the soldier screen, 15, has
-// its own; PlaceholderLine still names it).
+// No mode is left for a placeholder: each screen has its own (PlaceholderLine
+// still names the modes it stood for).
 void RegisterPlaceholderScreens();

@@ -82,13 +82,6 @@ int ScreenClassOfMode(int mode) {
     }
 }
 
-QVScreen* MakeScreen(int mode) {
-    const int c = ScreenClassOfMode(mode);
-    if (c < 0) return nullptr;
-    if (gScreenObjects[c] == nullptr && gMakers[c]) gScreenObjects[c] = gMakers[c]();
-    return gScreenObjects[c];
-}
-
 void PushHistory(int mode) {
     for (int i = kHistoryLength - 1; i > 0; --i) gScreens.history[i] = gScreens.history[i - 1];
     gScreens.history[0] = mode;
@@ -120,6 +113,13 @@ void DrawBevelBox(const Rect& r) {
     FillSurfaceRectPaletteColor(Rect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, 247, GetScreenPort());
 }
 }  // namespace
+
+QVScreen* MakeScreen(int mode) {
+    const int c = ScreenClassOfMode(mode);
+    if (c < 0) return nullptr;
+    if (gScreenObjects[c] == nullptr && gMakers[c]) gScreenObjects[c] = gMakers[c]();
+    return gScreenObjects[c];
+}
 
 void DrawUiBevelBox(const Rect& r) { DrawBevelBox(r); }
 

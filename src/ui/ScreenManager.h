@@ -50,6 +50,9 @@ void DestroyAllScreens();
 using ScreenMaker = std::function<QVScreen*()>;
 void RegisterScreenMaker(int mode, ScreenMaker maker);
 QVScreen* GetScreenObject(int mode);
+// The screen object of a mode, made by its registered maker on first use
+// (null for a mode without one); nothing is entered.
+QVScreen* MakeScreen(int mode);
 
 // The special modes' handlers (movies, splash, battle start); empty = nothing.
 struct SpecialModeHandlers {

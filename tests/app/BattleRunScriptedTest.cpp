@@ -3,11 +3,13 @@
 // iterations: the main menu, the set-up screen, the battle groups' stand-in
 // and its Begin button, the battle screen (the begin popup closed with a
 // click, deployment ended at once), the battle fought by the computer to the
-// set-up's time limit, the debriefing's stand-in and back to the main menu.
+// set-up's time limit, the debriefing and back to the set-up.
 // The only input is the clicks and keys of that flow, queued as the window
 // queues them. A second run with the set-up's default options gives, pass for
 // pass, the battle hashes of `battle_tool run --hash-every 1` for the same
-// scenario, seed and time limit.
+// scenario, seed and time limit. An operation's battle from a save with a
+// battle due goes from the strategic screen through the battle to the
+// debriefing and on, with Continue, to the strategic screen's next turn.
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/SoldierMonitor.h"
+#include "battle/sim/BattleEnd.h"
+#include "campaign/strategic/StrategicNode.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
 #include "core/Settings.h"
 #include "platform/font.h"
 #include "gfx/DrawRecorder.h"
@@ -310,15 +316,30 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     EXPECT_NE(gs->battleStatus, kResultRunning);
     EXPECT_FALSE(IsInBattle());
     EXPECT_FALSE(CurrentBattleUnits().sides[0].teams.empty()) << "the debriefing reads the battle data";
-    EXPECT_EQ(PlaceholderLine(11), std::string(GetStringRef(19572)) + ": Village Skirmish (" + GetStringRef(19458) + ")");
+    // The single battle's debriefing: no view or save button; a key only
+    // hides the banner; Exit leads back to the set-up.
+    DebriefScreen* debrief = GetDebriefScreen();
+    ASSERT_NE(debrief, nullptr);
+    ASSERT_TRUE(debrief->IsEntered());
+    EXPECT_TRUE(Gadget::IsHidden(debrief->Get(kDebriefView)));
+    EXPECT_TRUE(Gadget::IsHidden(debrief->Get(kDebriefSave)));
+    EXPECT_FALSE(Gadget::IsHidden(debrief->Get(kDebriefSoldiers)));
+    EXPECT_EQ(debrief->View(), 0);
+    EXPECT_EQ(debrief->ShownMap(), GameState::NextCampaignMap(0));
+    ASSERT_EQ(debrief->ResultTexts().size(), 3u);
+    EXPECT_EQ(debrief->ResultTexts()[0], GetStringRef(BattleEndReasonId(gs->battleStatus)));
     Step();
+    EXPECT_NE(debrief->Overview(), nullptr) << "the battle map's overview is made when drawn";
     QueueChar(27);
     Step();
-    EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    EXPECT_EQ(GetScreenMode(), 11);
+    QueueClickOn(debrief->Get(kDebriefExit));
+    Step();
+    EXPECT_EQ(GetScreenMode(), kScreenModeGameSetup);
     EXPECT_TRUE(CurrentBattleUnits().sides[0].teams.empty()) << "freed when the debriefing was left";
     EXPECT_TRUE(CurrentBattleUnits().sides[1].teams.empty());
-    // The modes entered, the last first: 5, 8, 18, 13, 10, 11, 5 from the menu.
-    const std::vector<int> expected = {5, 11, 10, 13, 18, 8, 5};
+    // The modes entered, the last first: 5, 8, 18, 13, 10, 11, 8 from the menu.
+    const std::vector<int> expected = {8, 11, 10, 13, 18, 8, 5};
     std::vector<int> entered;
     for (int back = 0; back < static_cast<int>(expected.size()); ++back) entered.push_back(GetScreenModeHistory(back));
     EXPECT_EQ(entered, expected);
@@ -384,6 +405,101 @@ bool Meet(const Rect& a, const Rect& b) {
 // cover each other. On the battle screen of the demo battle a few passes in,
 // with a team selected (its monitor shown, the info panel on it) and messages
 // in the log; then with the overview map open, its title clear of the time bars.
+// An operation's battle from the demo save with a battle due: the set-up's
+// saved games, the strategic screen in its battle phase, the turn button,
+// the battle groups, Begin, the battle fought to a short time limit, the
+// debriefing, then Continue: the game file reloaded and the turn advanced
+// exactly once, the strategic screen in the next turn's order phase.
+TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn) {
+    CopyIn(Demo("DemoSaves/River Crossing Battle"), SavedGames() + "Crossing");
+    SetScreenMode(kScreenModeStartup);
+    Step();
+    AdvanceScreenMode();
+    ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
+    Step();
+    QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
+    Step();
+    ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+    setup->SelectListKind(4);
+    GameFileList* saves = SetupShownList();
+    ASSERT_NE(saves, nullptr);
+    int row = -1;
+    for (int i = 0; i < saves->Count(); ++i)
+        if (std::string(saves->GetFileName(i)) == "Crossing") row = i;
+    ASSERT_GE(row, 0);
+    SetSetupSelectedEntry(row);
+    QueueClickOn(setup->Get(kCmdStart));
+    Step();
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    ASSERT_EQ(gs->campaign.params.gameKind, 2);
+    const int elapsed = gs->campaign.params.turnsElapsed;
+    gs->campaign.params.options.endTimer = 1;
+    gs->campaign.params.options.timerValue = kTimeLimit;
+    StrategicScreen* strategic = GetStrategicScreen();
+    ASSERT_NE(strategic, nullptr);
+    ASSERT_EQ(strategic->TurnState(), 2) << "the save holds a battle due";
+    QueueClickOn(strategic->Get(kStratTurnButton));
+    Step();
+    ASSERT_EQ(GetScreenMode(), 18);
+    Begin();
+    if (HasFatalFailure()) return;
+    Step();
+    EndDeployment();
+    if (HasFatalFailure()) return;
+    FightToTheEnd();
+    ASSERT_EQ(GetScreenMode(), 11);
+    gs = GameStateHolder::Current();
+    DebriefScreen* debrief = GetDebriefScreen();
+    ASSERT_NE(debrief, nullptr);
+    ASSERT_TRUE(debrief->IsEntered());
+    EXPECT_EQ(debrief->GameKind(), 2);
+    EXPECT_FALSE(Gadget::IsHidden(debrief->Get(kDebriefView)));
+    EXPECT_FALSE(Gadget::IsHidden(debrief->Get(kDebriefSave)));
+    EXPECT_EQ(debrief->ShownMap(), gs->battle.mapIndex);
+    const int local = debrief->LocalSide();
+    const int score = gs->campaign.statsA[local].scoreCode;
+    const std::string music = "+" + std::to_string((debrief->Won() ? 4 : 6) + local);
+    EXPECT_EQ(debrief->Won(), local == 0 ? score > 0 : score < 0);
+    EXPECT_NE(std::find(frontend_test::gMusic.begin(), frontend_test::gMusic.end(), music), frontend_test::gMusic.end());
+    EXPECT_EQ(gs->campaign.params.turnsElapsed, elapsed) << "the battle itself does not advance the live turn";
+    // The details, the campaign view and back; each frame painted.
+    Step();
+    QueueClickOn(debrief->Get(kDebriefDetails));
+    Step();
+    EXPECT_TRUE(debrief->Details());
+    EXPECT_TRUE(Gadget::IsHidden(debrief->Get(kDebriefResultPanel)));
+    EXPECT_FALSE(Gadget::IsHidden(debrief->Get(kDebriefFirstFigure)));
+    QueueClickOn(debrief->Get(kDebriefView));
+    Step();
+    EXPECT_EQ(debrief->View(), 1);
+    // The owners are the nodes' after the control update (no node or no owner: none drawn).
+    for (int m = 0; m < 3; ++m) {
+        const StrategicNode* node = GetStrategicMap()->FindNodeOfMap(m);
+        EXPECT_EQ(debrief->MapOwner(m), node != nullptr && node->owner <= 2 ? node->owner : -1) << m;
+    }
+    QueueClickOn(debrief->Get(kDebriefView));
+    Step();
+    EXPECT_EQ(debrief->View(), 0);
+    // Continue: the reload, one advance, the next turn's order phase.
+    QueueClickOn(debrief->Get(kDebriefContinue));
+    Step();
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    EXPECT_EQ(gs->campaign.params.turnsElapsed, elapsed + 1) << "the calendar advanced exactly once";
+    EXPECT_EQ(strategic->TurnState(), 0);
+    EXPECT_TRUE(CurrentBattleUnits().sides[0].teams.empty());
+    // The battle's conclusion saved the game file itself, nothing beside the program.
+    EXPECT_FALSE(std::filesystem::exists("Crossing"));
+    const std::vector<int> expected = {17, 11, 10, 13, 18, 17, 8, 5};
+    std::vector<int> entered;
+    for (int back = 0; back < static_cast<int>(expected.size()); ++back) entered.push_back(GetScreenModeHistory(back));
+    EXPECT_EQ(entered, expected);
+}
+
 TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {
     ToBattleGroups([](GameOptionBlock* o) { o->seeEnemy[0] = o->seeEnemy[1] = 1; });
     if (HasFatalFailure()) return;

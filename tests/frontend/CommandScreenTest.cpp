@@ -45,7 +45,7 @@ TEST(SetupValues, TimeLimitRowIsTheFirstThatReachesTheValue) {
 TEST(SetupValues, TileLayoutFromTheKeptLines) {
     std::vector<LayoutEntry> out;
     int bad = -1;
-    ASSERT_TRUE(BuildSetupTileLayout({"10,20,30,40", "-1,2, 3,4"}, &out, &bad));
+    ASSERT_TRUE(BuildStratMapTileLayout({"10,20,30,40", "-1,2, 3,4"}, &out, &bad));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].id, 1);
     EXPECT_EQ(out[1].imageSet, 47);
@@ -53,7 +53,7 @@ TEST(SetupValues, TileLayoutFromTheKeptLines) {
     EXPECT_EQ(out[0].x, 10);
     EXPECT_EQ(out[0].height, 40);
     EXPECT_EQ(out[1].x, -1);
-    EXPECT_FALSE(BuildSetupTileLayout({"1,2,3,4", "1,2,3"}, &out, &bad));
+    EXPECT_FALSE(BuildStratMapTileLayout({"1,2,3,4", "1,2,3"}, &out, &bad));
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(out.empty());
 }

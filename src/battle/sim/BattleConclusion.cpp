@@ -501,6 +501,27 @@ ConclusionResult ConcludeBattle(GameState* gs, const char* saveFileName) {
 
 // --- the debriefing of an operation or a campaign ---------------------------------------
 
+int CampaignScoreTarget(const GameState* gs) {
+    if (gs == nullptr) return 0;
+    const int days = std::clamp<int>(gCampaignRules.days, 1, kCampaignMaxDays);
+    const int turns = std::clamp<int>(gCampaignRules.turnsPerDay, 1, kCampaignMaxTurnsPerDay);
+    const int day = std::clamp<int>(gs->scenario.startDay + gs->campaign.params.daysElapsed, 0, days - 1);
+    const int turn = std::clamp<int>(gs->campaign.params.turnOfDay, 0, turns - 1);
+    return gCampaignRules.campaignScore[day][turn];
+}
+
+int VictoryValuePointsAtStake(const GameState* gs, bool campaign) {
+    if (gs == nullptr) return 0;
+    int p0 = 0, p1 = 0, total = 0;
+    if (!campaign) {
+        MapValuePoints(gs, gs->battle.mapIndex, &p0, &p1, &total);
+        return total;
+    }
+    for (int map = 0; map < kMapSlots; ++map)
+        if (TakesPart(gs, map)) MapValuePoints(gs, map, &p0, &p1, &total);
+    return total;
+}
+
 int GetObjectiveOutcome(GameState* gs) {
     if (gs == nullptr) return 0;
     int p0 = 0, p1 = 0, total = 0;
@@ -510,11 +531,7 @@ int GetObjectiveOutcome(GameState* gs) {
     gs->campaign.statsB[1].victoryValuePoints = p1;
     const int share0 = total != 0 ? p0 * 100 / total : 0;
     const int share1 = total != 0 ? p1 * 100 / total : 0;
-    const int days = std::clamp<int>(gCampaignRules.days, 1, kCampaignMaxDays);
-    const int turns = std::clamp<int>(gCampaignRules.turnsPerDay, 1, kCampaignMaxTurnsPerDay);
-    const int day = std::clamp<int>(gs->scenario.startDay + gs->campaign.params.daysElapsed, 0, days - 1);
-    const int turn = std::clamp<int>(gs->campaign.params.turnOfDay, 0, turns - 1);
-    const int target = gCampaignRules.campaignScore[day][turn];
+    const int target = CampaignScoreTarget(gs);
     const bool side1 = gs->campaign.params.localSide == 1;
     const int share = side1 ? share1 : share0;
     const int wanted = side1 ? target : 100 - target;

@@ -120,6 +120,12 @@ std::string CampaignHeadlineText(const CampaignResultTexts& texts);
 // clamped into the table). 1 above, 0 equal, -1 below; without valued
 // locations both shares are 0.
 int GetObjectiveOutcome(GameState* gs);
+// The campaign rules' campaign score (0..100, side 1's target share) for the
+// current day and turn of day, both clamped into the campaign's table.
+int CampaignScoreTarget(const GameState* gs);
+// The victory value points there are to hold: over every campaign map taking
+// part (`campaign`), else over the battle map's locations. 0 without a state.
+int VictoryValuePointsAtStake(const GameState* gs, bool campaign);
 // The text of a score code: 28043 + (code + 4) for -4..-1, 28047 + code
 // for 0..4; 0 (no text) outside -4..4.
 int ScoreTextId(int code);

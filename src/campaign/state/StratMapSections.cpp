@@ -122,6 +122,11 @@ bool ReadStratMapTileLayout(FILE* file) {
     return true;
 }
 
+bool StratMapSideLayoutFlag() {
+    const std::string& line = gStratMapLayout.editorAlliedLayout;
+    return !line.empty() && ParseIntSaturated(line.c_str()) != 0;
+}
+
 bool ParseTileCoords(const std::string& line, int32_t out[4]) { return ScanCommaInts(line.c_str(), 4, out) == 4; }
 
 int ScanCommaInts(const char* line, int count, int32_t* out) {

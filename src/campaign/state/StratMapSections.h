@@ -52,5 +52,10 @@ bool ParseTileCoords(const std::string& line, int32_t out[4]);
 int ScanCommaInts(const char* line, int count, int32_t* out);
 bool ReadMapScreenCoords(FILE* file);
 
+// The side-placement flag: the first value of the scenario editor's section
+// (its Allied layout line). Set, side 0 takes the right-hand places of the
+// screens that show both sides (set-up balance, debriefing, battle bars).
+bool StratMapSideLayoutFlag();
+
 // The display name of map i from the strategic screen's text section ("" when unknown).
 const char* StrategicMapDisplayName(int map);

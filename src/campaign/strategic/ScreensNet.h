@@ -53,6 +53,13 @@ public:
     // The screen mode the joiner last reported (0 none).
     virtual int PeerScreenMode() const { return peerScreenMode; }
 
+    // The debriefing.
+    // On the host: the joiner reported the debriefing (mode 11 or 12) and has
+    // not reported the strategic screen (17) since; the host's Continue waits
+    // for it.
+    virtual bool PeerInDebrief() const { return peerInDebrief; }
+    bool peerInDebrief = false;
+
     // Plain values of the least form, set and read by tests.
     bool networkGame = false;
     bool host = false;

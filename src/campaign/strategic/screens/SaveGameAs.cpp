@@ -1,13 +1,12 @@
 #include "campaign/strategic/screens/SaveGameAs.h"
 
-#include <strings.h>
-
 #include <string>
 
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
+#include "platform/paths.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NamePrompts.h"
 #include "ui/ScreenManager.h"
@@ -57,7 +56,11 @@ bool SaveGameAs() {
         if (!exists || ConfirmFileAction(false)) break;
     }
     bool ok = true;
-    if (strcasecmp(target.record->path.c_str(), source.record->path.c_str()) != 0) {
+    // The same file is the one the file layer would open for both names (it
+    // finds a name's file ignoring case only when no file has it exactly):
+    // two files whose names differ only in case are two files.
+    const auto resolved = [](const std::string& path) { return ResolvePathCaseInsensitive(NativePath(path)); };
+    if (resolved(target.record->path) != resolved(source.record->path)) {
         if (GetScreenMode() == kModeAfterBattle) ok = CopyFileRecord(source.record, target.record) == kFileOk;
         else ok = GameStateHolder::Current() != nullptr &&
                   SaveGame(GameStateHolder::Current(), target.record->path.c_str()) == 1;

@@ -1,9 +1,12 @@
 #include "campaign/strategic/screens/StrategicLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "campaign/state/GameState.h"
+#include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 
 namespace {
@@ -219,4 +222,27 @@ void BuildStrategicLayout(const StratMapLayout& lines, const MapTable& maps, con
         out->offsets[i] = Entry(i, kOffsetImages[i], 0);
         ScanGeometry(LineOr(lines.offsetCoords, i), &out->offsets[i]);
     }
+}
+
+bool BuildStratMapTileLayout(const std::vector<std::string>& lines, std::vector<LayoutEntry>* out, int* badLine) {
+    out->clear();
+    const size_t count = std::min<size_t>(lines.size(), kMapSlots);
+    for (size_t i = 0; i < count; ++i) {
+        int32_t v[4] = {};
+        if (!ParseTileCoords(lines[i], v)) {
+            out->clear();
+            if (badLine != nullptr) *badLine = static_cast<int>(i);
+            return false;
+        }
+        LayoutEntry e;
+        e.id = static_cast<int32_t>(i);
+        e.imageSet = 46 + static_cast<int32_t>(i);
+        e.type = kGadgetPicture;
+        e.x = v[0];
+        e.y = v[1];
+        e.width = v[2];
+        e.height = v[3];
+        out->push_back(e);
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "campaign/state/CampaignRules.h"
 #include "campaign/state/StratMapSections.h"
@@ -124,3 +125,10 @@ const char* GetStrategicScreenText(int n);
 Rect StrategicIconRect(const StrategicScreenLayout& layout, int k, int map, int slot);
 // The per-slot step of a stacked icon of offset entry k.
 void StrategicSlotStep(const StrategicScreenLayout& layout, int k, int32_t* dx, int32_t* dy);
+
+// The strategic-map tile layout of the game set-up screen's StratMap.txt
+// section, which the set-up screen and the debriefing's campaign view share:
+// entry i gets id i, image set 46 + i, a picture gadget's type and the line's
+// four numbers (at most 64 lines). False, with an empty list and the index of
+// the first bad line, when a line lacks them.
+bool BuildStratMapTileLayout(const std::vector<std::string>& lines, std::vector<LayoutEntry>* out, int* badLine);
