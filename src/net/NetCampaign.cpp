@@ -332,7 +332,12 @@ bool NetCampaignData::NetSendCampaignData() {
     GameState* gs = GameStateHolder::Current();
     if (gs == nullptr) return false;
     // 2. The data, in its order, each message directly.
-    const auto send = [&](const uint8_t* m, size_t n) { return s.SendToPeer(m, static_cast<int>(n)); };
+    lastSent_ = 0;
+    const auto send = [&](const uint8_t* m, size_t n) {
+        const bool sent = s.SendToPeer(m, static_cast<int>(n));
+        lastSent_ += sent ? 1 : 0;
+        return sent;
+    };
     uint8_t noop[12] = {};
     WireStore(noop, 4, WireOrder::Little, HM_NOOP);
     send(noop, sizeof noop);
@@ -348,7 +353,7 @@ bool NetCampaignData::NetSendCampaignData() {
     for (int side = 0; side < 2; ++side) {
         const Roster* r = GroupRoster(gs, side);
         const int count = r != nullptr ? std::min(r->SoldierCount(), kMaxRosterSoldierEntries) : 0;
-        for (int i = 0; i < count; ++i) records_.SendSideSoldierRecord(side, i);
+        for (int i = 0; i < count; ++i) lastSent_ += records_.SendSideSoldierRecord(side, i) ? 1 : 0;
     }
     if (const Roster* r = GroupRoster(gs, control_.PeerSide())) {
         for (int i = 0; i < std::min(r->SoldierCount(), kMaxRosterSoldierEntries); ++i) {
@@ -381,6 +386,8 @@ bool NetCampaignData::NetReceiveCampaignData() {
     NetPumpEffects& e = pump.Effects();
     if (!s.IsJoiner()) return false;
     ignored_ = 0;
+    lastApplied_ = 0;
+    lastDone_ = false;
     s.SetCampaignDataDone(false);
     s.ResetRecordsApplied();
     // The roster as it was, put back when the data leaves it broken.
@@ -408,6 +415,8 @@ bool NetCampaignData::NetReceiveCampaignData() {
         pump.WaitRound(NetPump::WaitStyle::DrawFrames);
     }
     SetScreenSwitching(false);
+    lastApplied_ = s.RecordsApplied();
+    lastDone_ = s.CampaignDataDone();
     if (boxOpen) {
         e.ShowTransferProgress(lastTotal_);
         e.EndTransferProgress();

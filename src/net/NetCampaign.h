@@ -80,6 +80,11 @@ public:
 
     // What the last receive counted and refused (tests, tools).
     int LastTotal() const { return lastTotal_; }
+    // Joiner: the messages the last receive applied, and whether its end
+    // marker came. Host: the messages the last send sent.
+    int LastApplied() const { return lastApplied_; }
+    bool LastDone() const { return lastDone_; }
+    int LastSent() const { return lastSent_; }
     int RostersRefused() const { return rostersRefused_; }
     int MessagesIgnored() const { return ignored_; }
 
@@ -88,6 +93,9 @@ private:
     NetControl& control_;
     NetRecords& records_;
     int lastTotal_ = 0;
+    int lastApplied_ = 0;
+    bool lastDone_ = false;
+    int lastSent_ = 0;
     int rostersRefused_ = 0;
     int ignored_ = 0;
 };
