@@ -16,6 +16,7 @@
 #include "campaign/state/BattleGroups.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/Roster.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
 #include "net/NetCampaign.h"
@@ -517,4 +518,33 @@ TEST(NetCampaign, ATurnBetweenTwoLinkedGamesEndsInOneState) {
     host.onFrame = nullptr;
     EXPECT_FALSE(g.map->EndTurn());
     EXPECT_FALSE(hostHooks.network);
+}
+
+// The screens' side of the peer's controls: code 16 before this machine has
+// finished its debrief only marks the peer; once this machine's own 16 went
+// out (through the screens' interface) the next peer 16 finds it done. Codes
+// 17 and 18 without an entered strategic screen mark nothing.
+TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
+    NetClearDoneFlags(16);
+    Alone joiner(false);
+    NetScreensInterface screens([&] { return static_cast<NetworkGame*>(joiner.game.get()); });
+    EXPECT_TRUE(screens.IsJoiner());
+    EXPECT_FALSE(screens.IsHost());
+    EXPECT_FALSE(NetMarkPeerDone(16));
+    EXPECT_TRUE(NetPeerDebriefDone());
+    screens.SendControl(16);
+    EXPECT_TRUE(NetDebriefDone());
+    EXPECT_EQ(joiner.Sent(), (std::vector<std::vector<uint8_t>>{Control(JM_CONTROL, 16)}));
+    EXPECT_TRUE(NetMarkPeerDone(16));
+    NetClearDoneFlags(16);
+    EXPECT_FALSE(NetDebriefDone());
+    EXPECT_FALSE(NetPeerDebriefDone());
+    const StrategicScreen* strategic = GetStrategicScreen();
+    if (strategic == nullptr || !strategic->IsEntered())
+        for (int code : {17, 18}) EXPECT_FALSE(NetMarkPeerDone(code));
+    // Without a running game the interface is single play and sends nothing.
+    NetScreensInterface none([] { return static_cast<NetworkGame*>(nullptr); });
+    EXPECT_FALSE(none.IsNetworkGame());
+    none.SendControl(16);
+    EXPECT_FALSE(NetDebriefDone());
 }
