@@ -79,6 +79,18 @@ void InstallLayerHooks() {
     MapServiceHooks map;
     map.net.isNetworkHost = IsNetworkHost;
     map.net.isNetworkJoiner = IsNetworkJoiner;
+    // A campaign battle's set-up record: the host sends it, the joiner waits for it.
+    map.net.sendBattleSetup = [](const CampaignBattleSetupBytes& bytes) {
+        if (NetworkGame* game = CurrentNetworkGame()) game->SendCampaignBattleSetup(bytes.data(), bytes.size());
+    };
+    map.net.takeReceivedBattleSetup = [](CampaignBattleSetupBytes* out) {
+        NetworkGame* game = CurrentNetworkGame();
+        return game != nullptr && out != nullptr && game->TakeReceivedBattleSetup(out->data(), out->size());
+    };
+    map.net.waitStep = [] {
+        NetworkGame* game = CurrentNetworkGame();
+        return game != nullptr && game->BattleSetupWaitStep();
+    };
     InstallMapServiceHooks(map);
     // The battle units answer the map's vehicle, fortification and tile hooks.
     InstallUnitMapHooks(CurrentBattleMap());

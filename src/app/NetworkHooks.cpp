@@ -10,14 +10,17 @@
 #include "campaign/state/GameStateHolder.h"
 #include "core/Errors.h"
 #include "frontend/ChatWindow.h"
+#include "frontend/FileLists.h"
 #include "frontend/GameSetup.h"
 #include "frontend/NetGameSetup.h"
 #include "gfx/Direct3D.h"
 #include "net/GameTransport.h"
+#include "net/NetCampaignScreens.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "platform/window.h"
 #include "sound/SoundThread.h"
+#include "ui/PointerMode.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 
@@ -47,6 +50,25 @@ struct AppNetworkHooks : GameSetupNetHooks {
     bool SetGameRoomReady(int, bool) override {
         setupAnswered = true;
         return true;
+    }
+    void LeaveMenusForGame() override {
+        FreeGameFileLists();
+        EndPointerMode();
+    }
+    // The campaign screens' side of the peer's controls.
+    bool MarkPeerDone(int code) override { return ::NetMarkPeerDone(code); }
+    void ClearDoneFlags(int code) override { ::NetClearDoneFlags(code); }
+    void ClearDebriefFlags() override { ::NetClearDoneFlags(16); }
+    void NetContinueCampaign() override {
+        if (NetworkGame* game = CurrentNetworkGame()) game->NetContinueCampaign();
+    }
+    void StrategicEndTurn() override { ::NetStrategicEndTurn(); }
+    void GoToBeginBattle() override { ::NetGoToBeginBattle(); }
+    void SetCampaignOver() override { ::NetSetCampaignOver(); }
+    void DemolishBattleBridge() override { ::NetDemolishBattleBridge(); }
+    bool IsBattleGroupScreenCurrent() override { return ::NetIsBattleGroupScreenCurrent(); }
+    void SetShownBGTeamName(int side, int id, const std::string& name) override {
+        ::NetSetShownBGTeamName(side, id, name);
     }
 };
 
@@ -120,7 +142,17 @@ void TakeTestLinkRole() {
 }
 }  // namespace
 
-void InstallNetworkGameHooks() { SetNetworkGameHooks(&gHooks); }
+namespace {
+NetScreensInterface gScreensInterface(CurrentNetworkGame);
+NetStrategicNetwork gStrategicNetwork(CurrentNetworkGame);
+}  // namespace
+
+void InstallNetworkGameHooks() {
+    SetNetworkGameHooks(&gHooks);
+    // The campaign screens and the strategic map reach the running network game.
+    InstallScreensNet(&gScreensInterface);
+    InstallStrategicNetwork(&gStrategicNetwork);
+}
 
 void NetworkFrameStep(int screenMode) {
     if (!gLink.asked) {

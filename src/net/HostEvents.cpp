@@ -1,5 +1,7 @@
 #include "net/HostEvents.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -216,13 +218,18 @@ bool NetSendStartMorale(NetPump& pump) {
     return Direct(pump, message, sizeof message);
 }
 
-bool NetSendZoneOwner(NetPump& pump, int zone, int owner) {
-    if (!HostReady(pump)) return false;
-    uint8_t message[8];
+void WriteZoneOwnerMessage(uint8_t (&message)[8], int zone, int owner) {
+    std::memset(message, 0, sizeof message);
     WireWriter w(message, sizeof message);
     w.Put(kMessageTypeField, HM_ZONE_OWNER);
     w.Put(hm_zone_owner::zone, zone);
     w.Put(hm_zone_owner::owner, owner);
+}
+
+bool NetSendZoneOwner(NetPump& pump, int zone, int owner) {
+    if (!HostReady(pump)) return false;
+    uint8_t message[8];
+    WriteZoneOwnerMessage(message, zone, owner);
     return Direct(pump, message, sizeof message);
 }
 

@@ -46,6 +46,8 @@ bool NetSendTeamPlaced(NetPump& pump, int side, int team);
 bool NetSendBattleStatus(NetPump& pump);
 // Status 16 and both sides' morale at battle start.
 bool NetSendStartMorale(NetPump& pump);
+// HM_ZONE_OWNER (8 bytes); the one builder, also used by the campaign data.
+void WriteZoneOwnerMessage(uint8_t (&message)[8], int zone, int owner);
 bool NetSendZoneOwner(NetPump& pump, int zone, int owner);
 bool NetSendEndRequestState(NetPump& pump, int side, int state);
 bool NetSendBattleEnded(NetPump& pump);

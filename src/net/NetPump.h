@@ -70,6 +70,7 @@ struct NetPumpEffects : NetSessionEffects {
     // window hides while it shows.
     virtual void BeginTransferProgress(int, int) {}
     virtual void EndTransferProgress() {}
+    virtual void ShowTransferProgress(int) {}
     virtual void HideChatWindow() {}
     // The campaign save: the host saves the game to the set-up's saved-game
     // path; the joiner loads the game it received.
@@ -198,6 +199,8 @@ public:
     // Joiner: sets the last table received, once; false when none waits.
     bool ApplyReceivedSharedRandomTable();
     bool HasReceivedSharedRandomTable() const { return hasSharedTable_; }
+    // The table waiting to be set (null: none), left waiting.
+    const SharedRandomTable* PendingSharedRandomTable() const { return hasSharedTable_ ? &sharedTable_ : nullptr; }
     // The saved game's transfer ended: sent whole, or failed.
     void SetSavedGameDone(bool sent) {
         savedGameDone_ = true;
@@ -218,11 +221,12 @@ public:
     static constexpr uint32_t kDrawPeriodMs = 100;
     static constexpr int32_t kMaxUnansweredTicks = 10;
 
-private:
     enum class WaitStyle { DrawFrames, BattleFrames };
     // One round of a wait: waits a few milliseconds on the transport, then
     // draws a frame (100 ms after the last) or runs a battle frame.
     void WaitRound(WaitStyle style);
+
+private:
     bool InNetworkGame() { return effects_->IsNetworkGame(); }
     bool GameLinkUp() const;
     void Drop(NetDropReason reason);

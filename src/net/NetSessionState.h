@@ -179,6 +179,7 @@ public:
     void SetCampaignDataDone(bool flag) { campaignDataDone_ = flag; }
     bool CampaignDataDone() const { return campaignDataDone_; }
     void CountRecordApplied() { ++recordsApplied_; }
+    void ResetRecordsApplied() { recordsApplied_ = 0; }
     int32_t RecordsApplied() const { return recordsApplied_; }
     bool Acknowledged() const { return acknowledged_; }
     void SetAcknowledged(bool flag) { acknowledged_ = flag; }

@@ -1,11 +1,13 @@
 #include "net/NetworkGame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/Fires.h"
 #include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/units/BattleRecords.h"
@@ -17,6 +19,7 @@
 #include "campaign/strategic/StrategicMap.h"
 #include "battle/map/BattleMap.h"
 #include "core/ResourceLibrary.h"
+#include "sound/SoundThread.h"
 #include "net/WireLayout.h"
 
 namespace {
@@ -227,6 +230,7 @@ public:
     void ResetLink() override { game_.NetResetLink(); }
     void ResetBattleSession() override { game_.NetResetBattleSession(); }
     void SyncBattleResult() override { game_.NetSyncBattleResult(); }
+    void AfterBattleExchange() override { game_.AfterBattleExchange(); }
     void SendBridgePanelState(int32_t nextAttempt, bool active, bool success) override {
         NetSendCeasefire(game_.Pump(), nextAttempt, active, success);
     }
@@ -469,6 +473,7 @@ NetworkGame::NetworkGame(NetworkGameHooks* hooks, TransferFolders folders)
       joinerMessages_(pump_, hooks_, replicator_.get()),
       hostEvents_(pump_, hooks_),
       control_(pump_, hooks_),
+      campaign_(control_, services_.Records()),
       battleHooks_(std::make_unique<BattleHooks>(*this)),
       unitHooks_(std::make_unique<UnitHooks>(*this)),
       viewHooks_(std::make_unique<ViewHooks>(*this)) {
@@ -485,6 +490,7 @@ void NetworkGame::InstallHandlers() {
     InstallRecordServices(pump_, services_);
     joinerMessages_.Install();
     hostEvents_.Install();
+    campaign_.InstallHandlers(pump_);
     pump_.SetHostHandler(HM_GAME_SETUP, [this](const uint8_t* m, size_t n) { OnGameSetup(m, n); });
     pump_.SetHostHandler(HM_START_GAME, [this](const uint8_t*, size_t) {
         // Never under a running battle: the start replaces the game state.
@@ -573,12 +579,14 @@ bool NetworkGame::NetSendStartGame() {
 bool NetworkGame::NetStartGame() {
     gameStarted_ = false;
     GameStateHolder::CreateNew();
-    pump_.SetSavedGameDone(false);
+    pump_.ClearSavedGameDone();
+    hooks_->ResetBeginFlags();
     NetGameSetupValues setup;
     if (!hooks_->ReadGameSetup(&setup)) return false;
     const std::string base = PlainBaseName(setup.fileName);
     if (base.empty()) return false;
     const std::string savedPath = services_.Transfer().Folders().savedGames + base;
+    StrategicMap* map = GetStrategicMap();
     if (host_) {
         if (hooks_->LoadsSavedGame()) {
             if (LoadGameIntoHolder(hooks_->SetupFilePath().c_str(), true) != 1) return false;
@@ -587,29 +595,37 @@ bool NetworkGame::NetStartGame() {
             GameParams params;
             hooks_->ExportParams(&params);
             if (StartNewGameIntoHolder(hooks_->SetupFilePath().c_str(), setup.gameKind, &params) != 1) return false;
-            StrategicMap* map = GetStrategicMap();
             if (map != nullptr && !map->NewCampaign(GameStateHolder::Current())) return false;
             if (SaveGame(GameStateHolder::Current(), savedPath.c_str()) != 1) return false;
         }
         hooks_->SetSavedGamePath(savedPath);
+        // The joiner loads this game next: it draws from this table after.
+        if (setup.gameKind != 1) pump_.NetSendSharedRandomTable();
     } else {
         if (!pump_.NetRequestScenarioFile()) return false;
         const std::string received = services_.Transfer().LastDestination();
         if (received.empty() || LoadGameIntoHolder(received.c_str(), true) != 1) return false;
         GameState* gs = GameStateHolder::Current();
         if (gs == nullptr) return false;
-        if (gs->scenario.header.kind == 1)
-            if (StrategicMap* map = GetStrategicMap()) map->NewCampaign(gs);
+        if (gs->scenario.header.kind == 1 && map != nullptr) map->NewCampaign(gs);
+        if (map != nullptr) map->ClearCurrentBattleMap();
         // The host's parameters with this machine's side.
         GameParams params = gs->campaign.params;
         hooks_->ExportParams(&params);
         gs->campaign.params.localSide = params.localSide;
         gs->campaign.params.network = params.network;
         hooks_->ImportParams(gs->campaign.params);
-        if (setup.gameKind == 1) std::remove(received.c_str());
+        if (setup.gameKind == 1) {
+            std::remove(received.c_str());
+        } else {
+            pump_.ApplyReceivedSharedRandomTable();
+            if (SaveGame(gs, received.c_str()) != 1) return false;
+        }
         hooks_->SetSavedGamePath(received);
     }
+    hooks_->LeaveMenusForGame();
     gameStarted_ = true;
+    if (setup.gameKind != 1 && map != nullptr) map->BeginTurn();
     hooks_->SwitchScreen(setup.gameKind == 1 ? 18 : 17);
     return true;
 }
@@ -641,6 +657,10 @@ void NetworkGame::NetBeginBattle() {
     } else {
         ::StartBattleClock();
     }
+    // The joiner runs no start events: the fortification side's list is
+    // made here, as the host's first battle tick makes it.
+    if (!host_ && IsNetworkGame()) SetUpBattleFortifications(GameStateHolder::Current());
+    PostSoundThreadMessage(kSoundMsgBattleBegins);
     s.SetResultReceived(false);
 }
 
@@ -683,6 +703,8 @@ void NetworkGame::NetResetBattleSession() {
         hasHash_ = true;
     }
     session_.ResetBattleState();
+    // A transfer still streaming or half received ends with the battle.
+    Transfer().Reset();
 }
 
 void NetworkGame::NetResetLink() {
@@ -722,4 +744,147 @@ void NetworkGame::RemoveBattleHooks() {
     InstallOrderNodeServices(nodeRelays_->Inner());
     InstallViewNetHooks(nullptr);
     hooksInstalled_ = false;
+}
+
+// ---- the network campaign ----
+
+bool NetworkGame::SaveGameToSetupPath() {
+    GameState* gs = GameStateHolder::Current();
+    const std::string path = hooks_->SavedGamePath();
+    return gs != nullptr && !path.empty() && SaveGame(gs, path.c_str()) == 1;
+}
+
+bool NetworkGame::LoadReceivedGame() {
+    // The host's game with this machine's side written into it.
+    const std::string path = Transfer().LastDestination();
+    if (path.empty()) return false;
+    RewriteSaveGameSide(path.c_str(), static_cast<int8_t>(control_.LocalSide()));
+    if (LoadGameIntoHolder(path.c_str(), true) != 1) return false;
+    hooks_->SetSavedGamePath(path);
+    return true;
+}
+
+bool NetworkGame::ReadSharedRandomTable(SharedRandomTable& table) {
+    const StrategicMap* map = GetStrategicMap();
+    const GameState* gs = GameStateHolder::Current();
+    // Only a campaign's map has a table to share.
+    if (map == nullptr || gs == nullptr || gs->scenario.header.kind == 1) return false;
+    std::copy(map->SharedRandomTable(), map->SharedRandomTable() + kSharedRandomNumbers, table.numbers.begin());
+    table.readIndex = map->SharedRandomIndex();
+    return true;
+}
+
+void NetworkGame::SetSharedRandomTable(const SharedRandomTable& table) {
+    StrategicMap* map = GetStrategicMap();
+    if (map == nullptr) return;
+    map->SetSharedRandomTable(table.numbers.data());
+    map->SetSharedRandomIndex(table.readIndex);
+}
+
+bool NetworkGame::ShareTableAfterLoad() {
+    if (host_) {
+        pump_.NetSendSharedRandomTable();
+        return true;
+    }
+    while (!pump_.HasReceivedSharedRandomTable()) {
+        pump_.PumpNetworkGame();
+        if (pump_.HasReceivedSharedRandomTable()) break;
+        if (IsEscapeDown()) {
+            pump_.NetDropGameLink();
+            return false;
+        }
+        if (!IsNetworkGame() || session_.LinkStatus() != 4) return false;
+        pump_.WaitRound(NetPump::WaitStyle::DrawFrames);
+    }
+    return pump_.ApplyReceivedSharedRandomTable();
+}
+
+bool NetworkGame::NetContinueCampaign() {
+    hooks_->ClearDebriefFlags();
+    hooks_->HideBanner();
+    StrategicMap* map = GetStrategicMap();
+    GameState* gs = GameStateHolder::Current();
+    if (map == nullptr || gs == nullptr || !IsNetworkGame()) return false;
+    const std::string path = hooks_->SavedGamePath();
+    // Whether a battle is still due is asked without taking it: the load
+    // below puts the map back as saved, and the turn button takes it.
+    int m = -1, own = -1, other = -1;
+    const bool battleDue = map->PeekPendingBattle(&m, &own, &other, 0);
+    if (!battleDue) {
+        map->CheckCampaignEnd(gs);
+        if (map->IsCampaignOver()) {
+            hooks_->SwitchScreen(6);
+            return true;
+        }
+    }
+    if (path.empty() || LoadGameIntoHolder(path.c_str(), true) != 1) return false;
+    if (!ShareTableAfterLoad()) return false;
+    if (!battleDue) {
+        map = GetStrategicMap();
+        gs = GameStateHolder::Current();
+        if (map == nullptr || gs == nullptr) return false;
+        map->AdvanceTurn(gs);
+        map->BeginTurn();
+    }
+    hooks_->SwitchScreen(17);
+    return true;
+}
+
+void NetworkGame::NetNotifyLeaving() {
+    if (!IsNetworkGame()) return;
+    if (host_) {
+        control_.NetSendHostControl(14);
+    } else {
+        control_.NetSendJoinerControl(14);
+    }
+}
+
+void NetworkGame::AfterBattleExchange() {
+    if (!IsNetworkGame()) return;
+    GameState* gs = GameStateHolder::Current();
+    const int kind = gs != nullptr ? gs->scenario.header.kind : 1;
+    if (host_) {
+        campaign_.NetSendCampaignData();
+        StrategicMap* map = GetStrategicMap();
+        if (kind != 1 && map != nullptr && gs != nullptr) {
+            map->CheckCampaignEnd(gs);
+            if (map->IsCampaignOver()) control_.NetSendHostControl(8);
+        }
+        return;
+    }
+    campaign_.NetReceiveCampaignData();
+    if (kind == 2 || kind == 3) {
+        // The host's saved game after the battle, with this side written in.
+        if (pump_.NetRequestScenarioFile()) {
+            const std::string path = Transfer().LastDestination();
+            RewriteSaveGameSide(path.c_str(), static_cast<int8_t>(control_.LocalSide()));
+            hooks_->SetSavedGamePath(path);
+        }
+    }
+}
+
+bool NetworkGame::SendCampaignBattleSetup(const uint8_t* record, size_t size) {
+    if (!host_ || !IsNetworkGame() || record == nullptr || size < 18) return false;
+    return services_.Records().SendCampaignBattleSetup(record);
+}
+
+bool NetworkGame::TakeReceivedBattleSetup(uint8_t* out, size_t size) {
+    if (host_ || out == nullptr || !session_.HasCampaignBattleSetup()) return false;
+    const auto& received = session_.ReceivedCampaignBattleSetup();
+    std::memset(out, 0, size);
+    std::memcpy(out, received.data(), std::min(size, received.size()));
+    session_.SetCampaignBattleSetupFlag(false);
+    return true;
+}
+
+bool NetworkGame::BattleSetupWaitStep() {
+    pump_.PumpNetworkGame();
+    if (session_.HasCampaignBattleSetup()) return true;
+    if (IsEscapeDown()) {
+        pump_.NetDropGameLink();
+        return false;
+    }
+    if (!IsNetworkGame() || session_.LinkStatus() != 4) return false;
+    pump_.WaitRound(NetPump::WaitStyle::BattleFrames);
+    return true;
 }

@@ -20,6 +20,7 @@
 #include "net/GameTransport.h"
 #include "net/HostEvents.h"
 #include "net/JoinerMessages.h"
+#include "net/NetCampaign.h"
 #include "net/NetMessageHooks.h"
 #include "net/NetPump.h"
 #include "net/NetRecordServices.h"
@@ -97,6 +98,11 @@ struct NetworkGameHooks : NetScreenHooks {
     virtual void EndTransferProgress() {}
     virtual void ShowTransferProgress(int) {}
     virtual void HideChatWindow() {}
+    // The start of a network game leaves the menus: the menu music stops,
+    // the game file lists are freed and any pointer mode ends.
+    virtual void LeaveMenusForGame() {}
+    // The debrief's continue flags (both machines') cleared.
+    virtual void ClearDebriefFlags() {}
     // A resource string with its arguments ("#id" without the resource file).
     virtual std::string Text(int id, const std::vector<std::string>& args = {});
     virtual int GameSpeedSetting() { return 0; }
@@ -154,6 +160,29 @@ public:
     void NetResetBattleSession();
     void NetResetLink();
     void LeaveNetworkGame();
+    // Both players finished the debrief of a campaign battle: the next battle
+    // of the turn, or the next turn, or the lobby when the campaign is over.
+    // Both machines load the set-up's saved game; the host sends its shared
+    // random table after its load and the joiner sets it after its own, so
+    // both draw alike from then on. False when the game could not be loaded
+    // or the host's table did not come.
+    bool NetContinueCampaign();
+    // This player leaves the game link: control 14 to the peer.
+    void NetNotifyLeaving();
+    // The exchange after a network battle's result (the battle's teardown):
+    // the host sends the campaign data, runs the campaign end test and tells
+    // the joiner when the campaign has ended (control 8); the joiner receives
+    // the data and, in an operation or campaign, fetches the host's saved
+    // game and writes its own side into it.
+    void AfterBattleExchange();
+    NetCampaignData& CampaignData() { return campaign_; }
+    // The battle set-up record of a campaign battle (the map services'
+    // network hooks): the host sends it; the joiner takes the one that came
+    // (the arrival is cleared) and waits for it one round at a time (false
+    // when the wait must end: Escape, the game left, the link down).
+    bool SendCampaignBattleSetup(const uint8_t* record, size_t size);
+    bool TakeReceivedBattleSetup(uint8_t* out, size_t size);
+    bool BattleSetupWaitStep();
     // A chat line to the peer.
     bool SendChatLine(const char* text, int colour);
 
@@ -208,6 +237,11 @@ public:
     void BeginTransferProgress(int id, int range) override { hooks_->BeginTransferProgress(id, range); }
     void EndTransferProgress() override { hooks_->EndTransferProgress(); }
     void HideChatWindow() override { hooks_->HideChatWindow(); }
+    void ShowTransferProgress(int value) override { hooks_->ShowTransferProgress(value); }
+    bool SaveGameToSetupPath() override;
+    bool LoadReceivedGame() override;
+    bool ReadSharedRandomTable(SharedRandomTable& table) override;
+    void SetSharedRandomTable(const SharedRandomTable& table) override;
 
 private:
     class BattleHooks;
@@ -218,6 +252,9 @@ private:
     class Replicator;
     class TransferEffects;
     void InstallHandlers();
+    // After a load of the campaign: the host sends its shared random table,
+    // the joiner waits for it and sets it.
+    bool ShareTableAfterLoad();
 
     NetworkGameHooks* hooks_;
     std::unique_ptr<TransferEffects> transferEffects_;
@@ -230,6 +267,7 @@ private:
     JoinerMessageHandlers joinerMessages_;
     HostEventHandlers hostEvents_;
     NetControl control_;
+    NetCampaignData campaign_;
     std::unique_ptr<BattleHooks> battleHooks_;
     std::unique_ptr<Events> events_;
     std::unique_ptr<UnitHooks> unitHooks_;

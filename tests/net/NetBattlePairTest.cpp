@@ -199,6 +199,18 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
     EXPECT_NE(After(host, "replicated-hash "), "none") << both;
     EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    // The campaign data after the battle: every message the joiner counts on
+    // came and was applied; the host sent them with its start and end marker.
+    int applied = -1, total = -2, ignored = -1, refused = -1, sent = -1;
+    ASSERT_EQ(std::sscanf(After(joiner, "campaign-data done ").c_str(), "applied %d of %d ignored %d rosters refused %d",
+                          &applied, &total, &ignored, &refused),
+              4)
+        << both;
+    EXPECT_EQ(applied, total) << both;
+    EXPECT_EQ(ignored, 0) << both;
+    EXPECT_EQ(refused, 0) << both;
+    ASSERT_EQ(std::sscanf(After(host, "campaign-data sent ").c_str(), "%d", &sent), 1) << both;
+    EXPECT_EQ(sent, total + 2) << both;
     // A host team's placement, a facing with side 7 and a host team's order
     // (wrong side); the second air strike (support unavailable).
     EXPECT_EQ(After(host, "refused total "), "4") << both;

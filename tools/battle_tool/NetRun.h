@@ -275,6 +275,14 @@ inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const O
         std::to_string(gs != nullptr ? gs->battleResult : 0));
     out("end clock " + std::to_string(endClock));
     out("replicated-hash " + (game.HasLastBattleHash() ? sessionrun::Hex(game.LastBattleHash()) : std::string("none")));
+    const NetCampaignData& c = game.CampaignData();
+    if (game.IsHost()) {
+        out("campaign-data sent " + std::to_string(c.LastSent()));
+    } else {
+        out("campaign-data " + std::string(c.LastDone() ? "done" : "not done") + " applied " +
+            std::to_string(c.LastApplied()) + " of " + std::to_string(c.LastTotal()) + " ignored " +
+            std::to_string(c.MessagesIgnored()) + " rosters refused " + std::to_string(c.RostersRefused()));
+    }
 }
 
 // ---- the host ----

@@ -634,6 +634,10 @@ void StartOfBattleEvents(GameState* gs) {
             TeamRadioMessage(t, BattleText{28781, {}}, 1, cue);
         }
     }
+    SetUpBattleFortifications(gs);
+}
+
+void SetUpBattleFortifications(GameState* gs) {
     const int defending = gs != nullptr ? gs->battle.firstSide : -1;
     if (defending == 0 || defending == 1) {
         auto list = std::make_unique<FortificationList>(defending);

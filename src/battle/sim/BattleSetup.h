@@ -162,6 +162,9 @@ bool IsPlacedAtCommandStart(const BattleTeam& team);
 void SetStaticTeamPosition(GameState* gs, BattleTeam& team);
 // The first pass: breakdowns, then the defending side's fortifications.
 void StartOfBattleEvents(GameState* gs);
+// The fortification side's list (the game state names the side; 255 none),
+// its teams moved in: part of the start events, and a joiner's begin.
+void SetUpBattleFortifications(GameState* gs);
 // The fortification entries of the battle map's change log (kinds 0..2,
 // checked against the loaded map) dug again as known ones: each is made and
 // let go at once, its elements and picture stay. The entries placed.

@@ -207,6 +207,10 @@ public:
     bool AdvanceTurn(GameState* gs = nullptr);
     void CheckCampaignEnd(GameState* gs);
     bool IsCampaignOver() const { return campaignEnded_ != 0; }
+    // A joiner told by the host that the campaign has ended (control 8).
+    void SetCampaignOver() { campaignEnded_ = 1; }
+    // No battle map is current (a joiner's start of a network game).
+    void ClearCurrentBattleMap() { currentBattleMap_ = 255; }
     int BringInArrivals(int side, int day, int turnOfDay, int32_t* perMapOut, bool night);
     StrategicNode* FindArrivalNode(int map, int side);
     int PreviewArrivals(int day, int turnSlot, int32_t* perMapOut);
@@ -304,6 +308,8 @@ public:
     int32_t NavalTable(int side, int day) const;
     const int16_t* SharedRandomTable() const { return randomTable_; }
     int32_t SharedRandomIndex() const { return randomIndex_; }
+    // The read index of the shared table as the host sent it (0..32).
+    void SetSharedRandomIndex(int32_t index) { randomIndex_ = index >= 0 && index <= kSharedRandomNumbers ? index : 0; }
     const CampaignBattleSetup& BattleSetup() const { return setup_; }
     int32_t CurrentBattleBG() const { return currentBattleBG_; }
     // The battle clock (the length of the turn's last battle at the advance).
