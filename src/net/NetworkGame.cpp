@@ -541,6 +541,7 @@ bool NetworkGame::NetSendGameSetup() {
     if (!hooks_->ReadGameSetup(&values)) return false;
     uint8_t message[944];
     WriteGameSetupMessage(values, message);
+    hooks_->WriteGameRoomRecord(message + hm_game_setup::gameRoom.offset);
     return session_.SendToPeer(message, sizeof message);
 }
 
@@ -560,7 +561,9 @@ void NetworkGame::OnGameSetup(const uint8_t* m, size_t n) {
     } else {
         control_.NetSendJoinerControl(3);
     }
+    hooks_->OnGameRoomInfo(m + hm_game_setup::gameRoom.offset, hm_game_setup::gameRoom.width);
     control_.NetSendJoinerControl(4);
+    hooks_->LobbySetupReceived();
 }
 
 bool NetworkGame::NetSendStartGame() {
@@ -574,6 +577,7 @@ bool NetworkGame::NetStartGame() {
     gameStarted_ = false;
     GameStateHolder::CreateNew();
     pump_.SetSavedGameDone(false);
+    hooks_->ResetLobbyRoomPanel();
     NetGameSetupValues setup;
     if (!hooks_->ReadGameSetup(&setup)) return false;
     const std::string base = PlainBaseName(setup.fileName);
