@@ -45,7 +45,12 @@ struct AppNetworkHooks : GameSetupNetHooks {
     void ChatNote(const std::string& text, int style) override { AddChatLine(text.c_str(), style); }
     void SetChatButtonBlink() override { BlinkChatButton(); }
     void HideChatWindow() override { ShowChatWindow(false); }
-    void BeginTransferProgress(int id, int range) override { ::BeginTransferProgress(Text(id).c_str(), range); }
+    // The box keeps the caption's pointer while it shows: the text lives here.
+    std::string transferCaption;
+    void BeginTransferProgress(int id, int range) override {
+        transferCaption = Text(id);
+        ::BeginTransferProgress(transferCaption.c_str(), range);
+    }
     void ShowTransferProgress(int percent) override { SetTransferProgress(percent); }
     // The lobby screen's part of the game protocol (nothing without one).
     bool SetGameRoomReady(int side, bool ready) override {

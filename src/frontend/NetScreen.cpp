@@ -245,8 +245,13 @@ void NetScreen::Enter() {
         // The player was put into the lobby before the game room was made.
         greeted_ = true;
         panelState_ = kPanelRoom;
-        // A host back from choosing the game shows the game it chose.
-        if (IsNetworkHost()) RefreshRoomRecordFromSetup();
+        // A host back from choosing the game shows the game it chose and
+        // sends it to the joiner (the set-up screen's Start returns here).
+        if (IsNetworkHost()) {
+            const GameSetup* s = GetGameSetup();
+            if (s != nullptr && s->fileName[0] != 0) RefreshGameRoomFromSetup();
+            else RefreshRoomRecordFromSetup();
+        }
     } else {
         if (client != nullptr && client->IsLoggedIn()) client->Relogin();
         panelState_ = kPanelLobby;
