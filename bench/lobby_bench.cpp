@@ -3,7 +3,14 @@
 //   - a 1 MB hostile page of digits and brackets (refused by the nesting
 //     limit after one pass, never re-parsed from each offset);
 //   - WrapPostText of a 64 KB post with a fixed measure (six pixels a
-//     character) and with the game's own text measure (SDL_ttf, 10 points).
+//     character) and with the game's own text measure (SDL_ttf, 10 points);
+//   - a user list of 5,000 users parsed from its answer (the lobby client's
+//     OnHttpResult) and walked as the screen's list rebuild walks it;
+//   - the idle cost of a client in the lobby: Poll every 16 ms for 2 s with
+//     the HTTP worker waiting and the chat connection open (to a listener
+//     here), as the share of one core (getrusage);
+//   - one request on loopback to a minimal HTTP server here: median and p99
+//     of the time from queueing to the result (the worker's 100 ms cycle).
 //   <build>/bench/lobby_bench   (the text measure opens a hidden window for the fonts)
 #include <benchmark/benchmark.h>
 
@@ -15,8 +22,20 @@
 
 #include <cstdlib>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "gfx/Direct3D.h"
 #include "net/lobby/ForumBrowser.h"
+#include "net/lobby/HttpClient.h"
+#include "net/lobby/LobbyClient.h"
 
 namespace {
 
@@ -111,6 +130,141 @@ void BM_WrapPost64KTextMeasure(benchmark::State& state) {
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_WrapPost64KTextMeasure)->Unit(benchmark::kMillisecond);
+
+std::string UserList(int users) {
+    std::string text = std::to_string(users) + "\n";
+    for (int i = 1; i <= users; ++i)
+        text += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " \"Player number " +
+                std::to_string(i) + "\" " + std::to_string(i) + "\n";
+    return text;
+}
+
+void BM_ParseUserList5000(benchmark::State& state) {
+    LobbyClient client;
+    HttpResult result;
+    result.kind = LOBBY_REQ_USER_LIST;
+    result.text = UserList(5000);
+    int rows = 0;
+    for (auto _ : state) {
+        client.OnHttpResult(result);
+        // The screen's rebuild: one row per user, each found by its index.
+        rows = 0;
+        for (int i = 0; i < client.UserCount(); ++i) rows += client.FindUserByIndex(i) != nullptr;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["users"] = rows;
+}
+BENCHMARK(BM_ParseUserList5000)->Unit(benchmark::kMillisecond);
+
+// A loopback listener: accepts connections on a thread and, when `answer`,
+// answers every HTTP request with "0"; otherwise it only holds them open.
+class Listener {
+public:
+    explicit Listener(bool answer) : answer_(answer) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~Listener() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+        for (int c : held_) ::close(c);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            if (!answer_) {
+                held_.push_back(c);
+                continue;
+            }
+            std::string in;
+            char b[2048];
+            while (in.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(c, b, sizeof b, 0);
+                if (n <= 0) break;
+                in.append(b, static_cast<size_t>(n));
+            }
+            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n0";
+            (void)::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    bool answer_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<int> held_;
+    std::thread thread_;
+};
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_IdleLoggedInClient2s(benchmark::State& state) {
+    Listener chat(false);
+    LobbyClient client;
+    const std::string servers =
+        "0\n2\n127.0.0.1;" + std::to_string(chat.Port()) + "\n127.0.0.1;" + std::to_string(chat.Port()) + "\n";
+    client.SetOwnUserId(1);
+    if (!client.ParseServerList(servers) || !client.ConnectToChatServer(1)) {
+        state.SkipWithError("no chat connection");
+        return;
+    }
+    // The log-in state stays 0: its only addition, a keep-alive a minute,
+    // needs the resource file's address and costs nothing in 2 s.
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+            client.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = (CpuSeconds() - cpu) / wall * 100.0;
+    }
+    state.counters["cpu_percent"] = share;
+}
+BENCHMARK(BM_IdleLoggedInClient2s)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LoopbackRequest(benchmark::State& state) {
+    Listener server(true);
+    StartHttpClient();
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/lobby/v1/keepalive";
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        HttpGet(7, url, 5, 0, 0);
+        HttpResult r;
+        while (!PopHttpResult(7, &r) || (r.kind & kHttpProgressBit) != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    StopHttpClient(1000);
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_LoopbackRequest)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // A stand-in for the online lobby's web service, on loopback only, so the
 // lobby can be tried and tested without any outside service.
 //
-//   lobby_standin [--ports default|0] [--port-file FILE]
+//   lobby_standin [--ports default|0] [--port-file FILE] [--routing N]
 //
 // --ports default (the default) uses the fixed ports the demo strings name
-// (HTTP 28460, chat 28461, routing 28462); --ports 0 takes free ones and
-// writes "http chat routing" to --port-file. It stops on SIGTERM, SIGINT or
-// when its standard input closes.
+// (HTTP 28460, chat 28461, routing 28462 and, with --routing N, the N - 1
+// ports after it); --ports 0 takes free ones and writes "http chat routing..."
+// to --port-file. --routing N (1 to 8, default 1) runs N routing servers, all
+// named in the server list. It stops on SIGTERM, SIGINT or when its standard
+// input closes.
 //
 // HTTP: the paths under /lobby/v1/ of the demo strings (docs/formats.md,
 // "Lobby web service"). Accounts and sessions live in memory only; passwords
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -132,7 +135,8 @@ struct Account {
 
 class WebService {
 public:
-    WebService(uint16_t chatPort, uint16_t routingPort) : chatPort_(chatPort), routingPort_(routingPort) {}
+    WebService(uint16_t chatPort, std::vector<uint16_t> routingPorts)
+        : chatPort_(chatPort), routingPorts_(std::move(routingPorts)) {}
 
     // The answer's body and, for a log-in, the session cookie to set.
     std::string Answer(const Request& r, std::string* setCookie) {
@@ -321,7 +325,9 @@ private:
         return out;
     }
     std::string Servers() const {
-        return "0\n2\n127.0.0.1;" + std::to_string(chatPort_) + "\n127.0.0.1;" + std::to_string(routingPort_) + "\n";
+        std::string out = "0\n" + std::to_string(routingPorts_.size() + 1) + "\n127.0.0.1;" + std::to_string(chatPort_) + "\n";
+        for (uint16_t port : routingPorts_) out += "127.0.0.1;" + std::to_string(port) + "\n";
+        return out;
     }
     std::string Token() {
         static const char kHex[] = "0123456789abcdef";
@@ -331,7 +337,7 @@ private:
     }
 
     uint16_t chatPort_;
-    uint16_t routingPort_;
+    std::vector<uint16_t> routingPorts_;
     std::map<std::string, Account> accounts_;      // by lower-case name
     std::map<std::string, std::string> sessions_;  // token -> account key
     std::mt19937 random_{std::random_device{}()};
@@ -411,6 +417,7 @@ std::string Respond(WebService& web, const Request& r) {
 struct FrameClient {
     int fd = -1;
     bool routing = false;
+    int server = 0;  // routing: which of the routing servers
     FrameAssembly assembly;
     std::string out;
     int32_t userId = 0;          // 0 until FRAME_LOGIN
@@ -428,10 +435,11 @@ uint64_t NowMs() {
 
 class FrameServers {
 public:
-    void Add(int fd, bool routing) {
+    void Add(int fd, bool routing, int server) {
         FrameClient c;
         c.fd = fd;
         c.routing = routing;
+        c.server = server;
         clients_.push_back(std::move(c));
     }
     std::vector<FrameClient>& Clients() { return clients_; }
@@ -487,15 +495,13 @@ private:
         w.Put(presence_payload::present, present ? 1 : 0);
         Send(to, FRAME_PRESENCE, 0, p, sizeof p);
     }
-    FrameClient* FindUser(int32_t id, bool routing) {
-        for (FrameClient& c : clients_)
-            if (c.userId == id && c.routing == routing && !c.closing) return &c;
-        return nullptr;
-    }
     // Routing: the user this one is paired with (each asked for the other).
     FrameClient* Partner(const FrameClient& c) {
-        FrameClient* p = FindUser(c.wantOpponent, true);
-        return p != nullptr && p->wantOpponent == c.userId ? p : nullptr;
+        for (FrameClient& p : clients_)
+            if (p.routing && p.server == c.server && !p.closing && p.userId == c.wantOpponent &&
+                p.wantOpponent == c.userId && &p != &c)
+                return &p;
+        return nullptr;
     }
     void OnFrame(size_t i, const uint8_t* frame, size_t size) {
         FrameClient& c = clients_[i];
@@ -552,6 +558,7 @@ private:
 int main(int argc, char** argv) {
     bool freePorts = false;
     std::string portFile;
+    int routingCount = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--ports" && i + 1 < argc) {
@@ -563,8 +570,14 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--port-file" && i + 1 < argc) {
             portFile = argv[++i];
+        } else if (a == "--routing" && i + 1 < argc) {
+            routingCount = std::atoi(argv[++i]);
+            if (routingCount < 1 || routingCount > 8) {
+                std::fprintf(stderr, "lobby_standin: --routing takes 1 to 8\n");
+                return 1;
+            }
         } else {
-            std::fprintf(stderr, "usage: lobby_standin [--ports default|0] [--port-file FILE]\n");
+            std::fprintf(stderr, "usage: lobby_standin [--ports default|0] [--port-file FILE] [--routing N]\n");
             return 1;
         }
     }
@@ -572,12 +585,21 @@ int main(int argc, char** argv) {
     signal(SIGINT, OnSignal);
     signal(SIGPIPE, SIG_IGN);
 
-    uint16_t httpPort = 0, chatPort = 0, routingPort = 0;
+    uint16_t httpPort = 0, chatPort = 0;
     const int http = ListenOn(freePorts ? 0 : kDefaultHttpPort, &httpPort);
     // The chat and routing ports are held so the server list can name them.
     const int chat = ListenOn(freePorts ? 0 : kDefaultChatPort, &chatPort);
-    const int routing = ListenOn(freePorts ? 0 : kDefaultRoutingPort, &routingPort);
-    if (http < 0 || chat < 0 || routing < 0) {
+    std::vector<int> routing;
+    std::vector<uint16_t> routingPorts;
+    bool routingOk = true;
+    for (int k = 0; k < routingCount; ++k) {
+        uint16_t port = 0;
+        const int fd = ListenOn(freePorts ? 0 : static_cast<uint16_t>(kDefaultRoutingPort + k), &port);
+        routingOk = routingOk && fd >= 0;
+        routing.push_back(fd);
+        routingPorts.push_back(port);
+    }
+    if (http < 0 || chat < 0 || !routingOk) {
         std::fprintf(stderr, "lobby_standin: cannot listen on the loopback ports (%s)\n", std::strerror(errno));
         return 1;
     }
@@ -585,7 +607,9 @@ int main(int argc, char** argv) {
         const std::string tmp = portFile + ".tmp";
         {
             std::ofstream f(tmp);
-            f << httpPort << ' ' << chatPort << ' ' << routingPort << '\n';
+            f << httpPort << ' ' << chatPort;
+            for (uint16_t port : routingPorts) f << ' ' << port;
+            f << '\n';
             if (!f) {
                 std::fprintf(stderr, "lobby_standin: cannot write %s\n", portFile.c_str());
                 return 1;
@@ -593,10 +617,12 @@ int main(int argc, char** argv) {
         }
         std::rename(tmp.c_str(), portFile.c_str());
     }
-    std::fprintf(stderr, "lobby_standin: http %u, chat %u, routing %u on 127.0.0.1\n", httpPort, chatPort,
-                 routingPort);
+    std::string routingText;
+    for (uint16_t port : routingPorts) routingText += (routingText.empty() ? "" : ", ") + std::to_string(port);
+    std::fprintf(stderr, "lobby_standin: http %u, chat %u, routing %s on 127.0.0.1\n", httpPort, chatPort,
+                 routingText.c_str());
 
-    WebService web(chatPort, routingPort);
+    WebService web(chatPort, routingPorts);
     FrameServers frames;
     std::vector<HttpConnection> connections;
     while (gStop == 0) {
@@ -604,8 +630,8 @@ int main(int argc, char** argv) {
         fds.push_back({http, POLLIN, 0});
         fds.push_back({0, POLLIN, 0});
         fds.push_back({chat, POLLIN, 0});
-        fds.push_back({routing, POLLIN, 0});
-        constexpr size_t kFixed = 4;
+        for (int fd : routing) fds.push_back({fd, POLLIN, 0});
+        const size_t kFixed = 3 + routing.size();
         for (const HttpConnection& c : connections)
             fds.push_back({c.fd, static_cast<short>(c.answered ? POLLOUT : POLLIN), 0});
         for (const FrameClient& c : frames.Clients())
@@ -617,13 +643,13 @@ int main(int argc, char** argv) {
         }
         const size_t polledHttp = connections.size();
         const size_t polledFrames = frames.Clients().size();
-        for (int k : {0, 2, 3}) {
-            if ((fds[static_cast<size_t>(k)].revents & POLLIN) == 0) continue;
-            const int fd = ::accept(fds[static_cast<size_t>(k)].fd, nullptr, nullptr);
+        for (size_t k = 0; k < kFixed; ++k) {
+            if (k == 1 || (fds[k].revents & POLLIN) == 0) continue;
+            const int fd = ::accept(fds[k].fd, nullptr, nullptr);
             if (fd < 0) continue;
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             if (k == 0) connections.push_back({fd, {}, {}, 0, false});
-            else frames.Add(fd, k == 3);
+            else frames.Add(fd, k >= 3, k >= 3 ? static_cast<int>(k - 3) : 0);
         }
         // The chat and routing connections.
         for (size_t i = 0; i < polledFrames; ++i) {
@@ -696,6 +722,6 @@ int main(int argc, char** argv) {
     for (FrameClient& c : frames.Clients()) ::close(c.fd);
     ::close(http);
     ::close(chat);
-    ::close(routing);
+    for (int fd : routing) ::close(fd);
     return 0;
 }

@@ -31,11 +31,8 @@
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"
-#include "frontend/NetScreen.h"
-#include "frontend/ChatWindow.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
-#include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
 
 namespace {
@@ -152,27 +149,7 @@ void InstallLayerHooks() {
     InstallNetworkUiHooks();
     // The network game's calls up: the set-up record, the window, the screens.
     InstallNetworkGameHooks();
-    // The lobby client's calls up: chat lines into the chat window, the
-    // set-up's player name and game room, this machine's network role.
-    LobbyClientHooks lobby;
-    lobby.chatLine = [](const char* name, const char* text) {
-        AddChatMessage(name, text, 0);
-        BlinkChatButton();
-    };
-    lobby.setPlayerName = [](const char* name) {
-        if (GameSetup* setup = GetGameSetup()) setup->SetPlayerName(name);
-    };
-    lobby.gameRoom = [](std::string* file, int* side, int* kind) {
-        const GameSetup* setup = GetGameSetup();
-        if (setup == nullptr) return;
-        *file = setup->fileName;
-        *side = setup->side;
-        *kind = SetupGameKindCode();
-    };
-    lobby.isNetworkHost = IsNetworkHost;
-    InstallLobbyClientHooks(lobby);
-    // The lobby screen makes the lobby client on its first entry.
-    LobbyScreenServices lobbyScreen;
-    lobbyScreen.ensureLobbyClient = [] { MakeLobbyClient(); };
-    InstallLobbyScreenServices(lobbyScreen);
+    // The lobby: its client's calls up, the session's lobby and the lobby
+    // screen's calls into the session.
+    InstallLobbyHooks();
 }

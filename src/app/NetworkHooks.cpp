@@ -7,17 +7,20 @@
 
 #include "app/Window.h"
 #include "battle/sim/BattleSetup.h"
+#include "battle/sim/BattleState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "core/Errors.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"
 #include "frontend/GameSetup.h"
 #include "frontend/NetGameSetup.h"
+#include "frontend/NetScreen.h"
 #include "gfx/Direct3D.h"
 #include "net/GameTransport.h"
 #include "net/NetCampaignScreens.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
 #include "platform/window.h"
 #include "sound/SoundThread.h"
 #include "ui/PointerMode.h"
@@ -45,11 +48,63 @@ struct AppNetworkHooks : GameSetupNetHooks {
     void ChatNote(const std::string& text, int style) override { AddChatLine(text.c_str(), style); }
     void SetChatButtonBlink() override { BlinkChatButton(); }
     void HideChatWindow() override { ShowChatWindow(false); }
-    void BeginTransferProgress(int id, int range) override { ::BeginTransferProgress(Text(id).c_str(), range); }
+    // The box keeps the caption's pointer while it shows: the text lives here.
+    std::string transferCaption;
+    void BeginTransferProgress(int id, int range) override {
+        transferCaption = Text(id);
+        ::BeginTransferProgress(transferCaption.c_str(), range);
+    }
     void ShowTransferProgress(int percent) override { SetTransferProgress(percent); }
-    bool SetGameRoomReady(int, bool) override {
+    // The lobby screen's part of the game protocol (nothing without one).
+    bool SetGameRoomReady(int side, bool ready) override {
         setupAnswered = true;
-        return true;
+        NetScreen* screen = GetNetScreen();
+        return screen == nullptr || screen->SetRoomReady(side, ready);
+    }
+    bool IsLobbyScreenCurrent() override { return ::IsLobbyScreenCurrent(); }
+    bool GameRoomFlag() override { return GetGameRoomFlag(); }
+    void ApplyLobbyPanelState() override {
+        if (NetScreen* screen = GetNetScreen(); screen != nullptr && screen->IsEntered()) screen->ApplyPanelState();
+    }
+    void RefreshLobbyPlayerNames() override {
+        if (NetScreen* screen = GetNetScreen()) {
+            screen->UpdatePlayerNames();
+            ApplyLobbyPanelState();
+        }
+    }
+    // Each side tells the other its screen once the room is up (the host at
+    // its link-up, the joiner on the set-up): until a screen changes nothing
+    // else would, and the ready buttons wait for the peer's lobby screen.
+    void SetLobbyInGame() override {
+        if (::IsLobbyScreenCurrent()) GetNetScreen()->SetInGame(true);
+        NotifyPeerOfScreenMode();
+    }
+    void WriteGameRoomRecord(uint8_t* out) override {
+        NetScreen* screen = GetNetScreen();
+        const GameSetup* setup = GetGameSetup();
+        if (screen == nullptr || setup == nullptr) return;
+        // The record of the set-up being sent, not of the one chosen before.
+        screen->RefreshRoomRecordFromSetup();
+        // The kept name (offset 260) is the set-up's file name, which the
+        // joiner resolves in its own folders.
+        GameRoomRecord room = screen->GameRoom();
+        CopyGameRoomText(room.path, sizeof room.path, setup->fileName);
+        ::WriteGameRoomRecord(room, out);
+    }
+    void OnGameRoomInfo(const uint8_t* record, size_t size) override {
+        if (NetScreen* screen = GetNetScreen()) screen->OnGameRoomInfo(record, size);
+    }
+    void LobbySetupReceived() override {
+        if (NetScreen* screen = GetNetScreen()) screen->OnSetupReceived();
+        NotifyPeerOfScreenMode();
+    }
+    void ResetLobbyRoomPanel() override {
+        if (NetScreen* screen = GetNetScreen()) screen->ResetRoomPanel();
+    }
+    // Leaving the network game: the lobby screen forgets the set-up too.
+    void SetNetworkGame(bool on) override {
+        GameSetupNetHooks::SetNetworkGame(on);
+        if (NetScreen* screen = GetNetScreen(); screen != nullptr && !on) screen->SetSetupReceived(false);
     }
     void LeaveMenusForGame() override {
         FreeGameFileLists();
@@ -83,7 +138,6 @@ struct TestLink {
     int port = 0;
     std::string game;
     bool started = false;
-    bool handedOver = false;
     bool active = false;  // this instance linked through the test link
 };
 TestLink gLink;
@@ -154,6 +208,55 @@ void InstallNetworkGameHooks() {
     InstallStrategicNetwork(&gStrategicNetwork);
 }
 
+void InstallLobbyHooks() {
+    // The lobby client's calls up: chat lines into the chat window, the
+    // set-up's player name and game room, this machine's network role.
+    LobbyClientHooks lobby;
+    lobby.chatLine = [](const char* name, const char* text) {
+        AddChatMessage(name, text, 0);
+        BlinkChatButton();
+    };
+    lobby.setPlayerName = [](const char* name) {
+        if (GameSetup* setup = GetGameSetup()) setup->SetPlayerName(name);
+    };
+    lobby.gameRoom = [](std::string* file, int* side, int* kind) {
+        const GameSetup* setup = GetGameSetup();
+        if (setup == nullptr) return;
+        *file = setup->fileName;
+        *side = setup->side;
+        *kind = SetupGameKindCode();
+    };
+    lobby.isNetworkHost = IsNetworkHost;
+    lobby.setNetworkRole = [](bool host) { SetNetworkRole(host ? 1 : 0); };
+    // The link to the opponent is up: the network game starts over it with
+    // the role the challenge gave (its link-up follows at the next pump).
+    lobby.gameLinkUp = [](int32_t) { StartNetworkGame(MakeLobbyGameLink(), NetworkRole() == 1); };
+    lobby.notifyLeaving = NetNotifyLeaving;
+    lobby.drawFrame = [] { RenderFrame(); };
+    InstallLobbyClientHooks(lobby);
+    // The session makes the lobby client at start and ends it at shutdown.
+    NetworkLobbyHooks session;
+    session.make = [] {
+        FreeLobbyClient();
+        MakeLobbyClient();
+    };
+    session.shutdown = [] {
+        if (LobbyClient* client = TheLobbyClient()) client->LeaveLobby();
+        FreeLobbyClient();
+    };
+    session.transport = []() -> const GameTransport* { return TheLobbyClient(); };
+    InstallNetworkLobbyHooks(session);
+    // The lobby screen's calls into the session: the role, the host's start,
+    // and the client when the session has not made one.
+    LobbyScreenServices lobbyScreen;
+    lobbyScreen.setNetworkRole = SetNetworkRole;
+    lobbyScreen.startNetworkGame = [] {
+        if (NetworkGame* game = CurrentNetworkGame()) game->NetSendStartGame();
+    };
+    lobbyScreen.ensureLobbyClient = [] { MakeLobbyClient(); };
+    InstallLobbyScreenServices(lobbyScreen);
+}
+
 void NetworkFrameStep(int screenMode) {
     if (!gLink.asked) {
         gLink.asked = true;
@@ -165,17 +268,27 @@ void NetworkFrameStep(int screenMode) {
     }
     NetworkGame* game = CurrentNetworkGame();
     if (game == nullptr || screenMode == kScreenModeBattle) return;
+    // A game the lobby's link started ends once the lobby client is back in
+    // the lobby (the link was ended or dropped, or never came up) and no
+    // battle runs: the next link starts a new one.
+    if (!gLink.active && !IsInBattle() && (screenMode == kScreenModeLobby || screenMode == kScreenModeMainMenu)) {
+        const LobbyClient* client = TheLobbyClient();
+        if (client == nullptr || client->State() < LOBBY_ROUTING_HOST) {
+            EndNetworkGame();
+            return;
+        }
+    }
     game->Pump().PumpNetworkGame();
     // The host starts the game once the joiner has answered its set-up.
     if (gLink.active && gLink.host && !gLink.started && gHooks.setupAnswered && game->IsNetworkGame()) {
         gLink.started = true;
         game->NetSendStartGame();
     }
-    // The battle-group screen's stand-in has no network begin: the test link
-    // hands over to the battle as the screen will (the joiner's signal, the
-    // host's wait for it), then both load the battle.
-    if (!gLink.active || gLink.handedOver || screenMode != 18 || !game->GameStarted()) return;
-    gLink.handedOver = true;
+    // The battle-group screen has no network begin yet: the game hands over
+    // to the battle as the screen will (the joiner's signal, the host's wait
+    // for it), then both load the battle. Once per start of the game.
+    if (screenMode != 18 || !game->GameStarted()) return;
+    game->ClearGameStarted();
     GameState* gs = GameStateHolder::Current();
     if (!game->GoToBeginBattle() || gs == nullptr || ChooseNextBattle(gs) != 1) return;
     SetScreenMode(kScreenModeBeginBattle);

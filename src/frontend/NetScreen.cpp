@@ -161,6 +161,11 @@ NetScreen::NetScreen() : QVScreen(0) {
     LoadLayout("Multiplayer", &layout_, gTexts.get());
     gScreen = this;
     InstallLobbyScreenHooks(this);
+    // The start of a network game clears the set-up received: back in the
+    // lobby after the game, the joiner asks for the host's set-up again.
+    AddBeginFlagsClearer([] {
+        if (gScreen != nullptr) gScreen->SetSetupReceived(false);
+    });
 }
 
 NetScreen::~NetScreen() {
@@ -240,6 +245,13 @@ void NetScreen::Enter() {
         // The player was put into the lobby before the game room was made.
         greeted_ = true;
         panelState_ = kPanelRoom;
+        // A host back from choosing the game shows the game it chose and
+        // sends it to the joiner (the set-up screen's Start returns here).
+        if (IsNetworkHost()) {
+            const GameSetup* s = GetGameSetup();
+            if (s != nullptr && s->fileName[0] != 0) RefreshGameRoomFromSetup();
+            else RefreshRoomRecordFromSetup();
+        }
     } else {
         if (client != nullptr && client->IsLoggedIn()) client->Relogin();
         panelState_ = kPanelLobby;
@@ -595,9 +607,13 @@ void NetScreen::FillRoomFromSetup(bool placeholderPath) {
 }
 
 void NetScreen::RefreshGameRoomFromSetup() {
+    RefreshRoomRecordFromSetup();
+    if (GetNetworkLinkStatus() == 4) NetSendGameSetup();
+}
+
+void NetScreen::RefreshRoomRecordFromSetup() {
     FillRoomFromSetup(false);
     UpdatePlayerNames();
-    if (GetNetworkLinkStatus() == 4) NetSendGameSetup();
 }
 
 void NetScreen::UpdatePlayerNames() {
@@ -720,6 +736,12 @@ void NetScreen::OnMouseDown(InputEvent* event) {
     if (id >= 0) OnCommand(id, event->modifiers);
 }
 
+bool NetScreen::TakesPressesUnderBanner() {
+    const LobbyClient* client = Client();
+    return entered_ && panelState_ == kPanelWaiting && client != nullptr &&
+           (client->State() == LOBBY_CHALLENGE_HOST_SENT || client->State() == LOBBY_CHALLENGE_JOIN_SENT);
+}
+
 void NetScreen::OnMouseUp(InputEvent* event) {
     if (event != nullptr) GadgetSetHandleMouse(gadgets, event->x, event->y, kMouseRelease);
 }
@@ -765,6 +787,8 @@ void NetScreen::OnCommand(int32_t id, uint32_t) {
             if (gServices.setNetworkRole != nullptr) gServices.setNetworkRole(-1);
             if (GameSetup* s = GetGameSetup()) s->networkGame = 0;
             if (client != nullptr) client->LeaveLobby();
+            // A challenge left unanswered took its banner along.
+            if (StatusBannerExists()) HideStatusBanner();
             SetScreenMode(kScreenModeMainMenu);
             return;
         }

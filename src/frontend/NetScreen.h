@@ -53,6 +53,9 @@ public:
     void OnMouseUp(InputEvent* event) override;
     void OnWheel(InputEvent*) override {}
     void Idle() override;
+    // While this player's challenge waits for its answer (panel 2, the
+    // banner up, no link being made), Leave Lobby stays usable.
+    bool TakesPressesUnderBanner() override;
 
     // ---- the lobby client's calls (LobbyScreenHooks) ----
     void RefreshUserList(int row, bool deferred) override;
@@ -67,6 +70,9 @@ public:
     void ApplyPanelState();
     void SetPanelState(int state);
     void RefreshGameRoomFromSetup();
+    // The host's record and names from its set-up, nothing sent (what
+    // RefreshGameRoomFromSetup does before it sends).
+    void RefreshRoomRecordFromSetup();
     // A record from the host: bounded as it is read.
     void OnGameRoomInfo(const uint8_t* data, size_t size);
     void OnSetupReceived();

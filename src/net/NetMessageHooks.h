@@ -6,6 +6,7 @@
 // application) and the calls into the parts of the protocol that push battle
 // records and files (replication and transfers). Each default is the least
 // behaviour: no screen, no chat window, nothing pushed.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,18 @@ struct NetScreenHooks {
     virtual bool SetGameRoomReady(int /*side*/, bool /*ready*/) { return false; }
     virtual void ApplyLobbyPanelState() {}
     virtual void RefreshLobbyPlayerNames() {}
+    // The host's link-up is through: the lobby screen, when current, shows
+    // its game room.
+    virtual void SetLobbyInGame() {}
+    // The game-room record that travels inside HM_GAME_SETUP: the host writes
+    // its 636 bytes (left zero without a lobby screen); the joiner hands the
+    // host's record to the screen (bounded as it is read), and once the set-up
+    // is answered the screen shows the room with the set-up received.
+    virtual void WriteGameRoomRecord(uint8_t* /*out636*/) {}
+    virtual void OnGameRoomInfo(const uint8_t* /*record*/, size_t /*size*/) {}
+    virtual void LobbySetupReceived() {}
+    // A network game starts: the room's ready flags go back to 0.
+    virtual void ResetLobbyRoomPanel() {}
     // A message box with a text and a caption (string ids; OK only).
     virtual void MessageBox(int /*textId*/, int /*captionId*/) {}
     // A warning box with a text.

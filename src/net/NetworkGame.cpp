@@ -547,6 +547,7 @@ bool NetworkGame::NetSendGameSetup() {
     if (!hooks_->ReadGameSetup(&values)) return false;
     uint8_t message[944];
     WriteGameSetupMessage(values, message);
+    hooks_->WriteGameRoomRecord(message + hm_game_setup::gameRoom.offset);
     return session_.SendToPeer(message, sizeof message);
 }
 
@@ -566,7 +567,9 @@ void NetworkGame::OnGameSetup(const uint8_t* m, size_t n) {
     } else {
         control_.NetSendJoinerControl(3);
     }
+    hooks_->OnGameRoomInfo(m + hm_game_setup::gameRoom.offset, hm_game_setup::gameRoom.width);
     control_.NetSendJoinerControl(4);
+    hooks_->LobbySetupReceived();
 }
 
 bool NetworkGame::NetSendStartGame() {
@@ -581,6 +584,7 @@ bool NetworkGame::NetStartGame() {
     GameStateHolder::CreateNew();
     pump_.ClearSavedGameDone();
     hooks_->ResetBeginFlags();
+    hooks_->ResetLobbyRoomPanel();
     NetGameSetupValues setup;
     if (!hooks_->ReadGameSetup(&setup)) return false;
     const std::string base = PlainBaseName(setup.fileName);

@@ -229,6 +229,8 @@ public:
     void SetMoraleValues(uint16_t side0, uint16_t side1) override;
     int BattleStatus() override;
     int32_t BattleResult() override;
+    void UpdateLobbyPlayerNames() override { hooks_->RefreshLobbyPlayerNames(); }
+    void SetLobbyInGame() override { hooks_->SetLobbyInGame(); }
     void SendGameSetup() override { NetSendGameSetup(); }
     void ClearNetworkGame() override { hooks_->SetNetworkGame(false); }
     void StepOutgoingTransfer() override { Transfer().StepOutgoing(); }

@@ -8,6 +8,11 @@ namespace {
 NetworkSeamValues gSeam;
 NetworkGameHooks* gHooks = nullptr;
 std::unique_ptr<NetworkGame> gGame;
+NetworkLobbyHooks gLobby;
+int gRole = -1;
+
+// The set-up's network flag, read through the installed hooks.
+bool SetupIsNetworkGame() { return gHooks != nullptr && gHooks->IsNetworkGame(); }
 }
 
 NetworkSeamValues& NetworkSeam() { return gSeam; }
@@ -36,14 +41,47 @@ void PumpNetworkSession() {
     if (gGame) gGame->Pump().PumpNetworkGame();
 }
 
-// The lobby client is not made here yet: a session starts and ends without a
-// network game.
-void InitNetworkSession() { EndNetworkGame(); }
-void ShutdownNetwork() { EndNetworkGame(); }
+void InstallNetworkLobbyHooks(const NetworkLobbyHooks& hooks) { gLobby = hooks; }
 
-int GetNetworkLinkStatus() { return gGame ? gGame->Session().LinkStatus() : gSeam.linkStatus; }
-bool IsNetworkHost() { return gGame ? gGame->IsHost() && gGame->IsNetworkGame() : gSeam.host; }
-bool IsNetworkJoiner() { return gGame ? gGame->IsJoiner() && gGame->IsNetworkGame() : gSeam.joiner; }
+void InitNetworkSession() {
+    EndNetworkGame();
+    gRole = -1;
+    if (gLobby.make != nullptr) gLobby.make();
+}
+
+void ShutdownNetwork() {
+    // The lobby leaves first: ending the game link tells the peer while the
+    // game still runs.
+    if (gLobby.shutdown != nullptr) gLobby.shutdown();
+    EndNetworkGame();
+    gRole = -1;
+}
+
+void SetNetworkRole(int code) { gRole = code == 0 || code == 1 ? code : -1; }
+int NetworkRole() { return gRole; }
+
+void NetNotifyLeaving() {
+    if (!gGame || !gGame->IsNetworkGame()) return;
+    if (gGame->IsHost()) {
+        if (gGame->Session().LinkStatus() == 4) gGame->Control().NetSendHostControl(14);
+    } else {
+        gGame->Control().NetSendJoinerControl(14);
+    }
+}
+
+int GetNetworkLinkStatus() {
+    if (gGame) return gGame->Session().LinkStatus();
+    const GameTransport* lobby = gLobby.transport != nullptr ? gLobby.transport() : nullptr;
+    return lobby != nullptr ? TransportLinkStatus(lobby) : gSeam.linkStatus;
+}
+bool IsNetworkHost() {
+    if (gGame) return gGame->IsHost() && gGame->IsNetworkGame();
+    return gSeam.host || (gRole == 1 && SetupIsNetworkGame());
+}
+bool IsNetworkJoiner() {
+    if (gGame) return gGame->IsJoiner() && gGame->IsNetworkGame();
+    return gSeam.joiner || (gRole == 0 && SetupIsNetworkGame());
+}
 void LeaveNetworkGame() {
     if (gGame) gGame->LeaveNetworkGame();
 }

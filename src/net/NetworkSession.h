@@ -30,10 +30,32 @@ void EndNetworkGame();
 // Pumps the running network game once (the front end's frames); nothing without one.
 void PumpNetworkSession();
 
+// The online lobby as the session sees it (net/lobby sits above and src/app
+// installs its calls; each may stay null, the least form noted).
+struct NetworkLobbyHooks {
+    // Destroys a lobby client left from before and makes a new one (none).
+    void (*make)() = nullptr;
+    // Leaves the lobby and destroys its client (nothing).
+    void (*shutdown)() = nullptr;
+    // The lobby client as a transport, for the link status outside a network
+    // game (null: none, or no client).
+    const GameTransport* (*transport)() = nullptr;
+};
+void InstallNetworkLobbyHooks(const NetworkLobbyHooks& hooks);
+
 // (Re)creates the lobby client and resets the session.
 void InitNetworkSession();
 // Leaves the lobby, closes the game link and destroys the lobby client.
 void ShutdownNetwork();
+// This machine's role in the network game being arranged in the lobby:
+// -1 none, 0 joiner, 1 host. With the set-up's network flag on it answers
+// IsNetworkHost and IsNetworkJoiner until a network game runs, and it gives
+// the role of the game the lobby's link starts.
+void SetNetworkRole(int code);
+int NetworkRole();
+// The lobby client ends the game link: in a network game the host sends
+// control 14 while the link is up, the joiner sends it always.
+void NetNotifyLeaving();
 // 1 no lobby client or not logged in, 2 in the lobby, 4 the game link is up.
 int GetNetworkLinkStatus();
 bool IsNetworkHost();

@@ -27,6 +27,9 @@ public:
     virtual void Idle() = 0;
     virtual void SetRenderContext(GraphicsPort* port);
     virtual bool LoadLayout(const char* name, ScreenLayout* layout, ScreenTextTable* texts);
+    // In a network game presses are dropped while the status banner shows; a
+    // screen that still has a way out under its banner takes them (false).
+    virtual bool TakesPressesUnderBanner() { return false; }
 
     GadgetSet* Gadgets() const { return gadgets; }
 

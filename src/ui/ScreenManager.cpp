@@ -350,7 +350,9 @@ void RouteMouseEvent(InputEvent* event) {
     UiGameSetupValues setup;
     if (UiFrontEnd().readGameSetup(&setup) && setup.networkGame) {
         if (IsStatusBannerVisible()) {
-            if (gScreens.mode != 11 && gScreens.mode != 16) return;
+            QVScreen* screen = GetCurrentScreen();
+            if (gScreens.mode != 11 && gScreens.mode != 16 && (screen == nullptr || !screen->TakesPressesUnderBanner()))
+                return;
         } else {
             UiFrontEnd().clickChatButton(event);
         }

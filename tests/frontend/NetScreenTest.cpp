@@ -8,17 +8,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "../net/lobby/LobbyStandIn.h"
 #include "FrontEndFixture.h"
+#include "app/NetworkHooks.h"
 #include "frontend/LobbyRoom.h"
 #include "frontend/NetScreen.h"
 #include "net/NetFrames.h"
 #include "net/FramedConnection.h"
 #include "net/lobby/LobbyRouting.h"
+#include "net/GameMessages.h"
+#include "net/GameTransport.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
 
 namespace {
 
@@ -119,6 +125,10 @@ protected:
     }
     void TearDown() override {
         SetScreenMode(0);
+        EndNetworkGame();
+        SetNetworkGameHooks(nullptr);
+        InstallNetworkLobbyHooks({});
+        SetNetworkRole(-1);
         FreeLobbyClient();
         InstallLobbyScreenServices({});
         InstallLobbyClientHooks({});
@@ -355,4 +365,129 @@ TEST_F(LobbyScreenRun, TheGameRoomPanelsOfHostAndJoiner) {
     NetScreenResetGameList();
     EXPECT_EQ(s->UserPosition().top, 0);
     RefreshLobbyIfOpen();
+}
+
+// The game room starts a network game: with the application's hooks, Bob's
+// host challenge answered Yes and his CHAT_CONNECT_NOW make the client
+// connect to his listener (the test's), the network game starts over the
+// lobby's link with this player as joiner (link status 4), and the host's
+// set-up with its game-room record shows the room (panel 3, set-up received)
+// and is answered with control 4. Leaving the room tells the host (control
+// 14), returns to the lobby panel and ends the network game.
+TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSetUp) {
+    InstallNetworkGameHooks();
+    InstallLobbyHooks();
+    const uint16_t port = FreePort();
+    SetSetting(kSetConnectPort, port);
+    SetSetting(kSetConnectTimeout, 5000);
+    SetDialogDriver([](int templateId, ModalDialog& d) {
+        if (templateId == 10042) {
+            d.Click(1149);
+            return;
+        }
+        d.Type(1145, "Ann Smith");
+        d.Type(1146, "secret 1");
+        d.Type(1148, "secret 1");
+        d.Type(1147, "ann@example.org");
+        d.Click(kDlgOk);
+    });
+    SetScreenMode(kScreenModeLobby);
+    NetScreen* s = GetNetScreen();
+    ASSERT_NE(s, nullptr);
+    LobbyClient* c = TheLobbyClient();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(Run([&] { return s->IsGreeted() && c->IsChatConnected(); }));
+    EXPECT_EQ(GetNetworkLinkStatus(), 2) << "in the lobby";
+    std::string cookie;
+    ASSERT_EQ(HttpGetRaw(lobby_.HttpPort(), "/lobby/v1/account?user=Bob&password=b", nullptr), "0");
+    ASSERT_EQ(HttpGetRaw(lobby_.HttpPort(), "/lobby/v1/login?user=Bob&password=b", &cookie), "0");
+    ChatUser bob(lobby_.ChatPort(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bob.Announce(2, "Bob");
+    ASSERT_TRUE(Run([&] { return c->FindUserById(2) != nullptr; }));
+    // The list again, for Bob's address (the direct link connects to it).
+    c->RequestUserList();
+    ASSERT_TRUE(Run([&] { return c->FindUserById(2) != nullptr && c->FindUserById(2)->address[0] != 0; }));
+    answers = {kIdYes};
+    bob.Say(c->OwnUserId(), CHAT_CHALLENGE_HOST);
+    ASSERT_TRUE(Run([&] { return c->PendingOpponent() == 2; }));
+    EXPECT_FALSE(IsNetworkHost());
+    EXPECT_TRUE(IsNetworkJoiner()) << "the receiver of a host challenge joins";
+
+    // Bob listens on the ConnectPort and tells Ann to connect.
+    DirectGameLink host(2, c->OwnUserId());
+    std::thread listener([&] { host.Host(port, 10000, "127.0.0.1"); });
+    bob.Say(c->OwnUserId(), CHAT_CONNECT_NOW);
+    ASSERT_TRUE(Run([] { return CurrentNetworkGame() != nullptr; }));
+    listener.join();
+    ASSERT_TRUE(host.IsGameLinkUp());
+    EXPECT_EQ(c->State(), LOBBY_DIRECT_CLIENT);
+    EXPECT_EQ(GetNetworkLinkStatus(), 4);
+    EXPECT_TRUE(IsNetworkJoiner());
+    EXPECT_FALSE(CurrentNetworkGame()->IsHost());
+
+    // The host's version, then its set-up with the room: side 0, the demo
+    // battle, Bob's name on his side.
+    uint8_t version[60] = {};
+    WireWriter v(version, sizeof version);
+    v.Put(kMessageTypeField, HM_VERSION);
+    v.PutText(version_message::text, CurrentNetworkGame()->Session().VersionText().c_str());
+    ASSERT_TRUE(host.SendGameData(c->OwnUserId(), version, sizeof version));
+    NetGameSetupValues values;
+    values.side = 0;
+    values.gameKind = 1;
+    values.difficulty = 3;
+    values.fileName = "Village Skirmish";
+    std::vector<uint8_t> setup(944);
+    WriteGameSetupMessage(values, setup.data());
+    GameRoomRecord room;
+    CopyGameRoomText(room.fileName, sizeof room.fileName, "Village Skirmish");
+    CopyGameRoomText(room.path, sizeof room.path, "Village Skirmish");
+    CopyGameRoomText(room.playerName[0], kGameRoomNameBytes, "Bob");
+    room.hostSide = 0;
+    room.otherSide = 1;
+    room.gameKind = 0;
+    WriteGameRoomRecord(room, setup.data() + hm_game_setup::gameRoom.offset);
+    ASSERT_TRUE(host.SendGameData(c->OwnUserId(), setup.data(), setup.size()));
+    // The joiner's frames pump the game (the link-up, then the set-up).
+    ASSERT_TRUE(Run([&] {
+        NetworkFrameStep(GetScreenMode());
+        return s->PanelState() == kPanelRoom && s->IsSetupReceived();
+    }));
+    EXPECT_STREQ(s->GameRoom().fileName, "Village Skirmish");
+    EXPECT_STREQ(s->GameRoom().playerName[0], "Bob");
+    EXPECT_STREQ(s->GameRoom().playerName[1], "Ann Smith");
+    EXPECT_EQ(s->RoomText(kLobbyFileName), "Village Skirmish");
+    EXPECT_EQ(GetGameSetup()->side, 1);
+    // What reached the host: the joiner's version and its answer, control 4.
+    std::vector<uint32_t> controls;
+    const auto collect = [&] {
+        uint8_t m[2048];
+        for (;;) {
+            const GameDataResult r = host.ReceiveGameData(m, sizeof m);
+            if (r.status != GameDataStatus::Message) break;
+            const WireReader in(m, r.size);
+            if (in.Get(kMessageTypeField) == JM_CONTROL) controls.push_back(static_cast<uint32_t>(in.Get(control_message::code)));
+        }
+    };
+    ASSERT_TRUE(Run([&] {
+        collect();
+        return std::find(controls.begin(), controls.end(), 4u) != controls.end();
+    }));
+
+    // Leaving the room (Yes): the host hears control 14, the lobby panel is
+    // back and the next frame ends the network game.
+    answers = {kIdYes};
+    s->OnCommand(kLobbyLeaveRoom, 0);
+    EXPECT_EQ(s->PanelState(), kPanelLobby);
+    EXPECT_EQ(c->State(), LOBBY_IN_LOBBY);
+    ASSERT_TRUE(Run([&] {
+        collect();
+        return std::find(controls.begin(), controls.end(), 14u) != controls.end();
+    }));
+    NetworkFrameStep(GetScreenMode());
+    EXPECT_EQ(CurrentNetworkGame(), nullptr);
+    EXPECT_EQ(GetNetworkLinkStatus(), 2);
+    EXPECT_FALSE(IsNetworkJoiner());
+
 }

@@ -12,16 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../net/lobby/LobbyStandIn.h"
 #include "net/GameMessages.h"
 #include "net/WireLayout.h"
 
@@ -143,6 +146,34 @@ protected:
         ASSERT_TRUE(joiner_->Started());
     }
 
+    // Starts both through the stand-in lobby: Ann hosts, Bob joins, each
+    // with its password in a file and the ConnectPort given (the same port
+    // links them directly; different ones leave them to the routing server).
+    void StartLobby(int lobbyPort, int hostConnectPort, int joinerConnectPort, int connectTimeout, int timeLimit) {
+        const fs::path scriptFile = dir_ / "joiner.txt";
+        std::ofstream(scriptFile) << "0 begin\n";
+        std::ofstream(dir_ / "ann.pw") << kAnnPassword << "\n";
+        std::ofstream(dir_ / "bob.pw") << kBobPassword << "\n";
+        const std::string lobby = "127.0.0.1:" + std::to_string(lobbyPort);
+        const auto common = [&](const char* user, const char* opponent, int connectPort) {
+            return std::vector<std::string>{"--lobby", lobby, "--user", user, "--opponent", opponent,
+                                            "--password-file", (dir_ / (std::string(user) == "Ann" ? "ann.pw" : "bob.pw")).string(),
+                                            "--connect-port", std::to_string(connectPort), "--connect-timeout",
+                                            std::to_string(connectTimeout)};
+        };
+        std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--scenario", "Village Skirmish",
+                                      "--seed", "7", "--time-limit", std::to_string(timeLimit)};
+        for (const std::string& a : common("Ann", "Bob", hostConnectPort)) host.push_back(a);
+        std::vector<std::string> joiner{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--script", scriptFile.string()};
+        for (const std::string& a : common("Bob", "Ann", joinerConnectPort)) joiner.push_back(a);
+        host_ = std::make_unique<Child>(host, dir_ / "host-home", dir_ / "host.out");
+        joiner_ = std::make_unique<Child>(joiner, dir_ / "joiner-home", dir_ / "joiner.out");
+        ASSERT_TRUE(host_->Started());
+        ASSERT_TRUE(joiner_->Started());
+    }
+    static constexpr const char* kAnnPassword = "ann's pass & #1";
+    static constexpr const char* kBobPassword = "bob%20secret";
+
     fs::path dir_;
     std::unique_ptr<Child> host_, joiner_;
 };
@@ -256,4 +287,83 @@ TEST_F(NetBattlePairTest, APeerKilledMidBattleEndsTheOthersBattleAsAbandoned) {
         host_.reset();
         joiner_.reset();
     }
+}
+
+// The same battle reached through the stand-in lobby: both create their
+// accounts and log in, see each other, exchange one chat line (neither gets
+// its own back), Ann challenges Bob, Bob's runner answers Yes and the link
+// comes up directly; both end alike. No output holds a password, nor does
+// any file either home holds.
+TEST_F(NetBattlePairTest, TwoPlayersMeetInTheLobbyAndFightOverADirectLink) {
+    LobbyStandIn lobby;
+    ASSERT_GT(lobby.HttpPort(), 0);
+    const int port = FreePort();
+    StartLobby(lobby.HttpPort(), port, port, 5000, 300);
+    const int hostCode = host_->Wait(120);
+    const int joinerCode = joiner_->Wait(30);
+    const auto host = Lines(dir_ / "host.out");
+    const auto joiner = Lines(dir_ / "joiner.out");
+    std::string both;
+    for (const auto& l : host) both += "host: " + l + "\n";
+    for (const auto& l : joiner) both += "joiner: " + l + "\n";
+    ASSERT_EQ(hostCode, 0) << both;
+    ASSERT_EQ(joinerCode, 0) << both;
+    // The ids follow the order the accounts were made in, which the two
+    // processes race for.
+    EXPECT_EQ(After(host, "logged in as ").rfind("Ann (id ", 0), 0u) << both;
+    EXPECT_EQ(After(joiner, "logged in as ").rfind("Bob (id ", 0), 0u) << both;
+    EXPECT_EQ(After(host, "users seen: "), "Ann, Bob") << both;
+    EXPECT_EQ(After(joiner, "users seen: "), "Ann, Bob") << both;
+    EXPECT_EQ(After(host, "chat line from "), "Bob: hello from Bob") << both;
+    EXPECT_EQ(After(joiner, "chat line from "), "Ann: hello from Ann") << both;
+    EXPECT_EQ(After(host, "chat line from Ann"), "") << both;
+    EXPECT_EQ(After(joiner, "chat line from Bob"), "") << both;
+    EXPECT_EQ(After(host, "challenged "), "Bob") << both;
+    EXPECT_NE(std::find(joiner.begin(), joiner.end(), "challenge answered Yes"), joiner.end()) << both;
+    EXPECT_EQ(After(host, "link "), "direct") << both;
+    EXPECT_EQ(After(joiner, "link "), "direct") << both;
+    EXPECT_NE(After(host, "result "), "") << both;
+    EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
+    EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
+    EXPECT_NE(After(host, "replicated-hash "), "none") << both;
+    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    // The passwords: in no output and in no file the runners wrote.
+    for (const char* pw : {kAnnPassword, kBobPassword}) {
+        EXPECT_EQ(both.find(pw), std::string::npos) << both;
+        for (const char* home : {"host-home", "joiner-home"})
+            for (const auto& e : fs::recursive_directory_iterator(dir_ / home)) {
+                if (!e.is_regular_file()) continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(bytes.find(pw), std::string::npos) << e.path();
+            }
+    }
+}
+
+// Two different ConnectPort settings: the host listens on its own port and
+// times out, the joiner's connect is refused, and both meet on the routing
+// server. The joiner is then killed mid-battle: the routing server's
+// FRAME_USER_LEFT gives the host the peer-left message (control 14).
+TEST_F(NetBattlePairTest, DifferentConnectPortsLinkThroughTheRoutingServerWhichReportsAKilledJoiner) {
+    LobbyStandIn lobby;
+    ASSERT_GT(lobby.HttpPort(), 0);
+    StartLobby(lobby.HttpPort(), FreePort(), FreePort(), 1000, 30000);
+    bool began = false;
+    for (int i = 0; i < 9000 && !began; ++i) {
+        for (const std::string& l : Lines(dir_ / "host.out")) began = began || l == "both began";
+        if (!began) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto joinerLines = Lines(dir_ / "joiner.out");
+    ASSERT_TRUE(began) << "the battle never began";
+    EXPECT_EQ(After(Lines(dir_ / "host.out"), "link "), "routed");
+    EXPECT_EQ(After(joinerLines, "link "), "routed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    joiner_->Kill();
+    const int code = host_->Wait(10);
+    const auto lines = Lines(dir_ / "host.out");
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    EXPECT_EQ(code, 3) << text;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "battle abandoned"), lines.end()) << text;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "peer left box 1"), lines.end()) << text;
 }

@@ -30,7 +30,9 @@
 #include "net/JoinerMessages.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
+#include "ui/LobbyDialogs.h"
 
 #include "OrderOption.h"
 #include "SessionRun.h"
@@ -233,6 +235,16 @@ struct NetOptions {
         bool done = false;
     };
     std::vector<Arrival> arrivals;
+    // The lobby in place of the test link: the stand-in's HTTP address, this
+    // runner's user name and the other's, the file the password is read from
+    // (else VARNOK_LOBBY_PASSWORD), and the ConnectPort and ConnectTimeout
+    // settings (0 keeps the setting).
+    std::string lobby;
+    std::string user;
+    std::string opponent;
+    std::string passwordFile;
+    int connectPort = 0;
+    int connectTimeout = 0;
 };
 
 inline bool ParseArrival(const std::string& text, NetOptions::Arrival* a) {
@@ -285,7 +297,231 @@ inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const O
     }
 }
 
+
+// ---- the lobby ----
+// Instead of the test link, each runner goes through the lobby as a player
+// would: it creates its account and logs in through the lobby client, waits
+// for the other user, sends one chat line and waits for the other's; the host
+// challenges the joiner by name (CHAT_CHALLENGE_HOST), the joiner's runner
+// answers Yes, and the game link comes up, direct or routed, with the network
+// game on it. The password never reaches the command line, the output or a
+// log.
+namespace lobbyrun {
+
+struct State {
+    std::string user;
+    std::string password;  // cleared once the lobby has it
+    std::vector<std::pair<std::string, std::string>> chat;  // sender, text
+    bool asked = false;
+    bool declined = false;
+    CountingTransport* counter = nullptr;
+};
+inline State& Run() {
+    static State state;
+    return state;
+}
+
+// The account: a new one, which the client then logs in with; asked once.
+inline bool ProvideAccount(AccountRecord* record) {
+    State& s = Run();
+    if (s.password.empty()) return false;
+    record->mode = 1;
+    std::snprintf(record->user, sizeof record->user, "%s", s.user.c_str());
+    std::snprintf(record->password, sizeof record->password, "%s", s.password.c_str());
+    std::snprintf(record->third, sizeof record->third, "%s", "runner@example.org");
+    std::fill(s.password.begin(), s.password.end(), '\0');
+    s.password.clear();
+    return true;
+}
+
+// The lobby screen's part: a challenge is answered Yes and gives the role.
+class Screen : public LobbyScreenHooks {
+public:
+    bool ConfirmChallenge(const LobbyUser&, bool asHost) override {
+        Run().asked = true;
+        SetNetworkRole(asHost ? 0 : 1);
+        if (GameSetup* setup = GetGameSetup()) setup->networkGame = 1;
+        return true;
+    }
+    void ShowChallengeAnswer(const LobbyUser&, bool) override { Run().declined = true; }
+};
+
+inline void InstallHooks() {
+    static Screen screen;
+    InstallLobbyScreenHooks(&screen);
+    LobbyClientHooks hooks;
+    hooks.chatLine = [](const char* name, const char* text) { Run().chat.emplace_back(name, text); };
+    hooks.setNetworkRole = [](bool host) { SetNetworkRole(host ? 1 : 0); };
+    hooks.isNetworkHost = IsNetworkHost;
+    hooks.gameLinkUp = [](int32_t) {
+        auto counted = std::make_unique<CountingTransport>(MakeLobbyGameLink());
+        Run().counter = counted.get();
+        StartNetworkGame(std::move(counted), NetworkRole() == 1);
+    };
+    hooks.notifyLeaving = NetNotifyLeaving;
+    InstallLobbyClientHooks(hooks);
+}
+
+inline bool ReadPassword(const NetOptions& o, std::string* out, const Out& err) {
+    if (!o.passwordFile.empty()) {
+        std::ifstream in(o.passwordFile);
+        if (!in || !std::getline(in, *out)) {
+            err("cannot read the password file");
+            return false;
+        }
+        while (!out->empty() && (out->back() == '\r' || out->back() == '\n')) out->pop_back();
+    } else if (const char* v = std::getenv("VARNOK_LOBBY_PASSWORD"); v != nullptr) {
+        *out = v;
+    }
+    if (out->empty()) {
+        err("no password (--password-file FILE or VARNOK_LOBBY_PASSWORD)");
+        return false;
+    }
+    return true;
+}
+
+// Polls the client (10 ms rounds) until `done`; false after `timeoutMs`.
+template <typename Done>
+bool PollUntil(LobbyClient& client, Done done, uint32_t timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        client.Poll();
+        if (done()) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The other user as the chat server announced it (its CHAT_INFO: a game kind
+// of -1, in no room), so that a chat line sent now reaches it.
+inline const LobbyUser* Announced(const LobbyClient& client, const std::string& name) {
+    for (const LobbyUser& u : client.Users())
+        if (name == u.name && u.gameKindCode == -1) return &u;
+    return nullptr;
+}
+
+// Logs in, meets the other user, chats, challenges or answers, and brings
+// the game link up: the network game it started (null on failure, said).
+inline NetworkGame* LinkThroughLobby(const NetOptions& o, bool host, const Out& out, const Out& err) {
+    State& s = Run();
+    s.user = o.user;
+    if (!ReadPassword(o, &s.password, err)) return nullptr;
+    // The lobby's settings (user name, the sealed password, the link's port
+    // and timeout) live in this home's settings file, as the game's do.
+    CheckRegistryKey();
+    SetLobbyHostOverride(o.lobby);
+    if (o.connectPort > 0) SetSetting(kSetConnectPort, o.connectPort);
+    if (o.connectTimeout > 0) SetSetting(kSetConnectTimeout, o.connectTimeout);
+    SetSetting(kSetLobbyConnectionWarn, 0);
+    InstallHooks();
+    LobbyClient& client = MakeLobbyClient();
+    client.SetAccountProvider(ProvideAccount);
+    // 1. The account and the log-in.
+    const auto start = std::chrono::steady_clock::now();
+    while (!client.IsLoggedIn()) {
+        if (client.LoginStep() == 0) {
+            err("the log-in failed");
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+            err("the log-in did not end");
+            return nullptr;
+        }
+    }
+    if (!PollUntil(client, [&] { return client.OwnUserId() != 0; }, 30000)) {
+        err("the user list did not name this user");
+        return nullptr;
+    }
+    out("logged in as " + o.user + " (id " + std::to_string(client.OwnUserId()) + ")");
+    // 2. The other user, announced on the chat server.
+    if (!PollUntil(client, [&] { return Announced(client, o.opponent) != nullptr; }, 60000)) {
+        err("the user list never showed " + o.opponent);
+        return nullptr;
+    }
+    // The list from the service again, for the other's address (the direct
+    // link's client connects to it).
+    client.RequestUserList();
+    const auto listed = [&] {
+        for (const LobbyUser& u : client.Users())
+            if (o.opponent == u.name && u.address[0] != 0) return true;
+        return false;
+    };
+    if (!PollUntil(client, listed, 30000)) {
+        err("the user list never gave " + o.opponent + "'s address");
+        return nullptr;
+    }
+    std::vector<std::string> names;
+    for (const LobbyUser& u : client.Users()) names.emplace_back(u.name);
+    std::sort(names.begin(), names.end());
+    std::string seen;
+    for (const std::string& n : names) seen += (seen.empty() ? "" : ", ") + n;
+    out("users seen: " + seen);
+    int32_t opponentId = 0;
+    for (const LobbyUser& u : client.Users())
+        if (o.opponent == u.name) opponentId = u.userId;
+    // 3. One chat line each way.
+    const std::string line = "hello from " + o.user;
+    if (!client.SendChatText(0, line.c_str())) {
+        err("the chat line could not be sent");
+        return nullptr;
+    }
+    if (!PollUntil(client, [&] { return !s.chat.empty(); }, 30000)) {
+        err("no chat line from " + o.opponent);
+        return nullptr;
+    }
+    for (const auto& [sender, text] : s.chat) out("chat line from " + sender + ": " + text);
+    s.chat.clear();
+    // 4. The challenge: the host challenges the joiner to be hosted.
+    if (host) {
+        SetNetworkRole(1);
+        if (GameSetup* setup = GetGameSetup()) setup->networkGame = 1;
+        if (!client.SendChallenge(opponentId, true)) {
+            err("the challenge could not be sent");
+            return nullptr;
+        }
+        out("challenged " + o.opponent);
+    }
+    // 5. The game link (the host's connection starts on the accept, the
+    // joiner's on the host's CHAT_CONNECT_NOW).
+    if (!PollUntil(client, [&] { return CurrentNetworkGame() != nullptr || s.declined; }, 120000) ||
+        CurrentNetworkGame() == nullptr) {
+        err(s.declined ? "the challenge was declined" : "the game link did not come up");
+        return nullptr;
+    }
+    if (!host) out(s.asked ? "challenge answered Yes" : "no challenge asked");
+    out(std::string("link ") + (client.IsDirectConnection() ? "direct" : "routed"));
+    for (const auto& [sender, text] : s.chat) out("chat line from " + sender + ": " + text);
+    return CurrentNetworkGame();
+}
+
+// The link-up once the link is there (a routed one waits for the pair).
+inline bool WaitForLinkUp(NetworkGame& game, uint32_t timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!game.Session().VersionReceived()) {
+        game.Pump().PumpNetworkGame();
+        if (game.Session().VersionReceived()) break;
+        const LobbyClient* client = TheLobbyClient();
+        if (client == nullptr || client->State() < LOBBY_ROUTING_HOST) return false;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
+        if (GameTransport* t = game.Transport()) t->WaitForGameData(NetPump::kWaitRoundMs);
+    }
+    return game.Session().CheckPeerVersion();
+}
+
+inline void Leave() {
+    EndNetworkGame();
+    if (LobbyClient* client = TheLobbyClient()) client->LeaveLobby();
+    FreeLobbyClient();
+    InstallLobbyScreenHooks(nullptr);
+}
+
+}  // namespace lobbyrun
+
 // ---- the host ----
+
+inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<sessionrun::ScriptEntry>& entries, const Out& out, const Out& err);
 
 inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     std::vector<sessionrun::ScriptEntry> entries;
@@ -320,6 +556,19 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", scenario.c_str());
     ToolHooks hooks;
     SetNetworkGameHooks(&hooks);
+    if (!o.lobby.empty()) {
+        setup->networkGame = 0;  // until the challenge is sent
+        NetworkGame* game = lobbyrun::LinkThroughLobby(o, true, out, err);
+        if (game == nullptr || !lobbyrun::WaitForLinkUp(*game, 60000)) {
+            if (game != nullptr) err("the link-up failed");
+            lobbyrun::Leave();
+            return 1;
+        }
+        out("link-up version \"" + game->Session().PeerVersionText() + "\" matches");
+        const int code = HostLinked(o, *game, *lobbyrun::Run().counter, hooks, entries, out, err);
+        lobbyrun::Leave();
+        return code;
+    }
 
     auto link = std::make_unique<DirectGameLink>(1, 2, [](uint8_t* b, size_t n) { return NetSynthesizePeerLeft(true, b, n); });
     DirectGameLink* direct = link.get();
@@ -361,6 +610,15 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         return 1;
     }
     out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
+    const int code = HostLinked(o, game, counter, hooks, entries, out, err);
+    EndNetworkGame();
+    return code;
+}
+
+// The host's game once the link-up is through: the set-up answered, the
+// game started, the battle fought to its end.
+inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<sessionrun::ScriptEntry>& entries, const Out& out, const Out& err) {
     if (!PumpUntil(game, [&] { return hooks.setupAnswered; }, 30000)) {
         err("the joiner did not answer the set-up");
         EndNetworkGame();
@@ -454,6 +712,9 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
 
 // ---- the joiner ----
 
+inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err);
+
 inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
     std::vector<JoinerEntry> entries;
     if (!o.script.empty()) {
@@ -464,6 +725,24 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
             return 1;
         }
     }
+    if (!SetUpToolGame(o.data, "battle_tool")) return 1;
+    GameSetup* setup = CreateGameSetup();
+    setup->networkGame = 1;
+    ToolHooks hooks;
+    SetNetworkGameHooks(&hooks);
+    if (!o.lobby.empty()) {
+        setup->networkGame = 0;  // until the challenge is answered
+        NetworkGame* game = lobbyrun::LinkThroughLobby(o, false, out, err);
+        if (game == nullptr || !lobbyrun::WaitForLinkUp(*game, 60000)) {
+            if (game != nullptr) err("the link-up failed");
+            lobbyrun::Leave();
+            return 1;
+        }
+        out("link-up version \"" + game->Session().PeerVersionText() + "\" matches");
+        const int code = JoinLinked(*game, *lobbyrun::Run().counter, hooks, entries, out, err);
+        lobbyrun::Leave();
+        return code;
+    }
     const size_t colon = o.connect.find_last_of(':');
     if (colon == std::string::npos) {
         err("--connect takes ADDRESS:PORT");
@@ -471,11 +750,6 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
     }
     const std::string address = o.connect.substr(0, colon);
     const int port = std::atoi(o.connect.substr(colon + 1).c_str());
-    if (!SetUpToolGame(o.data, "battle_tool")) return 1;
-    GameSetup* setup = CreateGameSetup();
-    setup->networkGame = 1;
-    ToolHooks hooks;
-    SetNetworkGameHooks(&hooks);
     auto link = std::make_unique<DirectGameLink>(2, 1, [](uint8_t* b, size_t n) { return NetSynthesizePeerLeft(false, b, n); });
     if (!link->Join(address.c_str(), static_cast<uint16_t>(port), 60000)) {
         err("cannot connect to " + o.connect);
@@ -491,6 +765,15 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
         return 1;
     }
     out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
+    const int code = JoinLinked(game, counter, hooks, entries, out, err);
+    EndNetworkGame();
+    return code;
+}
+
+// The joiner's game once the link-up is through: the host's set-up and
+// start, the battle followed to its end.
+inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err) {
     // The host's set-up, then its start: HM_START_GAME runs NetStartGame.
     if (!PumpUntil(game, [&] { return game.GameStarted(); }, 60000)) {
         err("the game did not start");
@@ -586,17 +869,29 @@ inline int Run(int argc, char** argv, bool host) {
             }
             o.arrivals.push_back(arrival);
         } else if (a == "--script") o.script = std::filesystem::absolute(next()).string();
+        else if (a == "--lobby") o.lobby = next();
+        else if (a == "--user") o.user = next();
+        else if (a == "--opponent") o.opponent = next();
+        else if (a == "--password-file") o.passwordFile = std::filesystem::absolute(next()).string();
+        else if (a == "--connect-port") o.connectPort = std::atoi(next().c_str());
+        else if (a == "--connect-timeout") o.connectTimeout = std::atoi(next().c_str());
         else {
             o.data.clear();
             break;
         }
     }
-    if (o.data.empty() || (host && o.scenario.empty()) || (!host && o.connect.empty())) {
+    const bool lobby = !o.lobby.empty();
+    if (lobby && (o.user.empty() || o.opponent.empty() || o.connectPort < 0 || o.connectPort > 65535))
+        o.data.clear();
+    if (o.data.empty() || (host && o.scenario.empty()) || (!host && !lobby && o.connect.empty())) {
         {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
-                         "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n");
+                         "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
+                         "  either with the lobby in place of --port/--connect:\n"
+                         "           --lobby 127.0.0.1:PORT --user NAME --opponent NAME [--password-file FILE]\n"
+                         "           [--connect-port N] [--connect-timeout MS]   (password else from VARNOK_LOBBY_PASSWORD)\n");
             return 2;
         }
     }

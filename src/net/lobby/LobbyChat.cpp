@@ -399,3 +399,39 @@ void LobbyClient::DropGameLink() {
         Relogin();
     }
 }
+
+namespace {
+class LobbyGameLink : public GameTransport {
+public:
+    bool SendGameData(int32_t userId, const uint8_t* data, size_t size) override {
+        LobbyClient* c = TheLobbyClient();
+        return c != nullptr && c->SendGameData(userId, data, size);
+    }
+    GameDataResult ReceiveGameData(uint8_t* buffer, size_t capacity) override {
+        LobbyClient* c = TheLobbyClient();
+        return c != nullptr ? c->ReceiveGameData(buffer, capacity) : GameDataResult{};
+    }
+    bool WaitForGameData(uint32_t timeoutMs) override {
+        LobbyClient* c = TheLobbyClient();
+        return c != nullptr && c->WaitForGameData(timeoutMs);
+    }
+    bool IsLoggedIn() const override {
+        const LobbyClient* c = TheLobbyClient();
+        return c != nullptr && c->IsLoggedIn();
+    }
+    bool IsGameLinkUp() const override {
+        const LobbyClient* c = TheLobbyClient();
+        return c != nullptr && c->IsGameLinkUp();
+    }
+    int32_t OpponentId() const override {
+        const LobbyClient* c = TheLobbyClient();
+        return c != nullptr ? c->OpponentId() : 0;
+    }
+    void DropGameLink() override {
+        if (LobbyClient* c = TheLobbyClient()) c->DropGameLink();
+    }
+    void Shutdown() override {}
+};
+}  // namespace
+
+std::unique_ptr<GameTransport> MakeLobbyGameLink() { return std::make_unique<LobbyGameLink>(); }

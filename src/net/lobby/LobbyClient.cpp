@@ -468,7 +468,7 @@ bool LobbyClient::LoginDialog() {
     CopyBounded(record.password, sizeof record.password, GetSettingText(kSetSPass) ? GetSettingText(kSetSPass) : "");
     bool show = true;
     for (;;) {
-        if (show && !ShowAccountDialog(&record)) {
+        if (show && !(accountProvider_ != nullptr ? accountProvider_(&record) : ShowAccountDialog(&record))) {
             ClearAccountRecord(&record);
             return false;
         }

@@ -16,6 +16,7 @@
 #include "core/Rect.h"
 #include "net/GameTransport.h"
 
+struct AccountRecord;
 struct HttpResult;
 class ForumBrowser;
 
@@ -257,6 +258,12 @@ public:
 
     // ---- the log-in dialog ----
     bool LoginDialog();
+    // Where the log-in's account comes from: the account dialog
+    // (ShowAccountDialog) unless a provider is set; a headless runner sets
+    // one. It fills the record as the dialog would (mode 1 a new account, 2 a
+    // log-in) and answers false to cancel; it is asked again after a failure.
+    using AccountProvider = bool (*)(AccountRecord* record);
+    void SetAccountProvider(AccountProvider provider) { accountProvider_ = provider; }
 
     // ---- state ----
     int32_t State() const { return state_; }
@@ -293,6 +300,7 @@ private:
     std::unique_ptr<FramedConnection> chat_;
     std::unique_ptr<DirectGameLink> direct_;
     std::unique_ptr<FramedConnection> routed_;
+    AccountProvider accountProvider_ = nullptr;
     int32_t pendingOpponent_ = 0;
     uint32_t linkDeadline_ = 0;
     bool peerLeftDelivered_ = false;
@@ -301,5 +309,10 @@ private:
 // The program's one client (null before MakeLobbyClient and after
 // FreeLobbyClient).
 LobbyClient* TheLobbyClient();
+// The client's game link as the transport a network game owns: every call
+// goes to the program's one client at the time of the call (without one,
+// nothing is sent or received and the link is down). Its Shutdown leaves the
+// lobby alone: the session ends the lobby itself (ShutdownNetwork).
+std::unique_ptr<GameTransport> MakeLobbyGameLink();
 LobbyClient& MakeLobbyClient();
 void FreeLobbyClient();
