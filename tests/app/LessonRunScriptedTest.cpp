@@ -24,6 +24,7 @@
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/lesson/LessonRunner.h"
 #include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/GameStateHolder.h"
 #include "campaign/state/UnitStructure.h"
 #include "core/Settings.h"
 #include "frontend/CommandScreen.h"
@@ -137,6 +138,7 @@ protected:
             CentreViewOnTeam(team);
             input->RunFor(20);
             ASSERT_TRUE(ScreenPointOnTeam(team, &sx, &sy));
+            ExpectClearOfPanels(ViewPoint{sx, sy});
             if (selectFirst) input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
             input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
             if (scripted::PointerModeNow() == 11) return;
@@ -241,6 +243,8 @@ protected:
                 ViewPoint from, to;
                 MapToScreen(fx, fy, &from);
                 MapToScreen(tx, ty, &to);
+                ExpectClearOfPanels(from);
+                ExpectClearOfPanels(to);
                 input->Play("at 0 move " + At(from.x, from.y) + "\nat 20 down L\nat 120 move " +
                             At((from.x + to.x) / 2, (from.y + to.y) / 2) + "\nat 220 move " + At(to.x, to.y) +
                             "\nat 320 up L\nat 400 wait\n");
@@ -254,6 +258,10 @@ protected:
             // squad's walk of six waypoints to the fifth lesson's flag takes
             // about a thousand passes.
             RunWhile(kLessonWaiting, 1800);
+            // The barrage's step praises rounds that fell: its one salvo has
+            // spent the lesson's four rounds.
+            if (step.trigger == kLessonTriggerBarrage)
+                EXPECT_EQ(GameStateHolder::Current()->battle.support.n[0], 0);
             CloseSuccess();
             if (HasFatalFailure()) return met;
         }

@@ -150,6 +150,12 @@ void RunStart(int x, int y, int heading, double* sx, double* sy) {
     *sy = y - kAirRunDistance * HeadingCos(a);
 }
 
+// In a lesson, the step that waits for this support is done `delay` tenths
+// after `clock` (the battle tick completes it then).
+void SetLessonRepeatTime(GameState* gs, int32_t clock, int delay) {
+    if (gs != nullptr && CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + delay;
+}
+
 void BarrageSalvo(BattleSupportState& sup, int side, bool artillery) {
     int16_t& target = artillery ? sup.l[side] : sup.h[side];
     int32_t& rounds = artillery ? sup.o[side] : sup.n[side];
@@ -178,17 +184,15 @@ void BarrageSalvo(BattleSupportState& sup, int side, bool artillery) {
         AddThreatBothSides(tile, threat, 1);
     }
     rounds -= n;
+    // In a lesson the step that waits for the barrage goes on once its rounds
+    // are on their way, not at the request (the first salvo falls 21 seconds
+    // after it): the lesson's four rounds are one salvo.
+    if (!artillery && n > 0) SetLessonRepeatTime(Game(), Clock(), 50);
     if (rounds <= 0) {
         rounds = 0;
         target = -1;
         arrived = 0;
     }
-}
-
-// In a lesson, the step that waits for this support is done `delay` tenths
-// after `clock` (the battle tick completes it then).
-void SetLessonRepeatTime(GameState* gs, int32_t clock, int delay) {
-    if (CurrentBattleState().gameKind == 4) gs->battle.tickValue = clock + delay;
 }
 
 }  // namespace
@@ -230,7 +234,6 @@ int RequestMortarBarrage(int side, int x, int y) {
     if (sup == nullptr || sup->f[side] == 0 || sup->h[side] != -1) return 0;
     sup->h[side] = static_cast<int16_t>(PointTile(x, y));
     sup->i[side] = Clock() + 150;
-    SetLessonRepeatTime(Game(), Clock(), 50);
     return sup->i[side];
 }
 

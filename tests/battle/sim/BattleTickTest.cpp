@@ -391,8 +391,11 @@ TEST_F(BattleTickTest, TheLessonRepeatTimeCompletesTheStepOnce) {
     }
 }
 
-// A lesson's mortar barrage: its step is complete 50 tenths after the request.
-TEST_F(BattleTickTest, ALessonsBarrageCompletesTheStepFiftyTenthsAfterItsRequest) {
+// A lesson's mortar barrage: its step is complete 50 tenths after its rounds
+// fly (the lesson's four rounds are one salvo, 61 tenths after the salvo
+// stamp the request sets 150 ahead), not at the request, whose rounds are
+// then still 21 seconds away.
+TEST_F(BattleTickTest, ALessonsBarrageCompletesTheStepFiftyTenthsAfterItsSalvo) {
     struct LessonView : BattleViewHooks {
         std::vector<int32_t> completed;
         void CompleteLessonStep() override { completed.push_back(CurrentBattleUnits().battle.clock); }
@@ -405,8 +408,17 @@ TEST_F(BattleTickTest, ALessonsBarrageCompletesTheStepFiftyTenthsAfterItsRequest
     s.h[0] = -1;
     s.n[0] = 4;
     EXPECT_EQ(RequestMortarBarrage(0, 130, 70), 170);
-    EXPECT_EQ(gs->battle.tickValue, 70);
-    RunTo(80);
-    EXPECT_EQ(view.completed, std::vector<int32_t>{70});
+    EXPECT_EQ(gs->battle.tickValue, 0);
+    int32_t salvo = -1;
+    while (Clock() < 400 && salvo < 0) {
+        BattleTick(gs, FullPassBudget());
+        if (s.n[0] == 0) salvo = Clock();
+    }
+    EXPECT_EQ(salvo, 231);
+    EXPECT_EQ(s.h[0], -1);  // one salvo spent the four rounds
+    EXPECT_EQ(gs->battle.tickValue, 281);
+    EXPECT_TRUE(view.completed.empty());
+    RunTo(300);
+    EXPECT_EQ(view.completed, std::vector<int32_t>{281});
     InstallBattleViewHooks(nullptr);
 }

@@ -459,10 +459,11 @@ const ScriptWant kDemo[] = {
          {1, {0, 0, 12, 15}, {1, 3}, {3}, {3}},
      },
      "Lesson 1 complete\n"},
-    // The second lesson's squad and MG team start in the north edge of the
-    // woods and sneak to the wall; its tank is told to hide first.
+    // The second lesson's squad starts in the north edge of the woods and
+    // sneaks to the wall, where the MG team starts (under the trees its men
+    // and arrow are hidden); its tank is told to hide first.
     {"boot1.txt",
-     Joined({{0, 0, 638, 5, 0}, {0, 1, 636, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}, kFarOff),
+     Joined({{0, 0, 638, 5, 0}, {0, 1, 484, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}, kFarOff),
      "Lesson 2: Taking cover\n",
      {
          {3, {0, 0, 8, 17}, {10, 4, 16, 3}, {3}, {3}},
@@ -481,11 +482,15 @@ const ScriptWant kDemo[] = {
          {6, {0, 2, 12, 18}, {7, 4, 16, 3, 5, 3}, {3}, {3}},
      },
      "Lesson 3 complete\n"},
+    // The fourth lesson's squad, MG team and mortar team watch from the north
+    // edge of the woods, out of the fight; the tank is told to hide, the
+    // mortar team lays smoke before the woods.
     {"boot3.txt",
-     Joined(kSide0, {{1, 0, 285, 5, 4}, {1, 1, 380, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
+     Joined({{0, 0, 638, 5, 0}, {0, 1, 636, 5, 0}, {0, 2, 637, 5, 0}, {0, 3, 610, 5, 0}},
+            {{1, 0, 285, 5, 4}, {1, 1, 380, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
      "Lesson 4: Support\n",
      {
-         {12, {15, 9, 0, 0}, {4, 9, 3, 11, 16, 3}, {3}, {3}},
+         {12, {15, 9, 0, 0}, {10, 9, 4, 11, 16, 3}, {3}, {3}},
          {13, {20, 12, 0, 0}, {12, 4, 16, 3}, {3}, {3}},
      },
      "Lesson 4 complete\n"},
