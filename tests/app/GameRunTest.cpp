@@ -236,8 +236,8 @@ TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
         {"Graphics/ScrnGadg.gdg", half("Graphics/ScrnGadg.gdg"),
          "[Varnok Drummoor Error] The file GAME/Graphics/ScrnGadg.gdg is damaged. Please reinstall the game."},
         {"Data/Base/GUI.TXT", half("Data/Base/GUI.TXT"),
-         "[Varnok Drummoor Error] The file GAME/Data/Base/GUI.TXT is damaged at line 270: the file ends inside the "
-         "block of screen 'Debrief'."},
+         "[Varnok Drummoor Error] The file GAME/Data/Base/GUI.TXT is damaged at line 232: screen 'Debrief': a layout "
+         "line needs six numbers: id, image set, x, y, width, height."},
         {"Data/Base/Campaign.txt", "", "[Varnok Drummoor Error] Invalid number of 0 days in GAME/Data/Base/Campaign.txt."},
         {"Data/Base/Nations.txt", "9\n",
          "[Varnok Drummoor Error] Invalid number of nationalities in file GAME/Data/Base/Nations.txt."},
