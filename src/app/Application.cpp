@@ -40,7 +40,6 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/NetScreen.h"
-#include "frontend/PlaceholderScreen.h"
 #include "app/CampaignScreens.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "frontend/OptionsDialog.h"
@@ -439,7 +438,6 @@ int GameInit() {
     RegisterMainScreen();
     RegisterCommandScreen();
     // Until the editor and the campaign screens exist.
-    RegisterPlaceholderScreens();
     RegisterStrategicScreen();
     RegisterNetScreen();
     InstallIntroPages();

@@ -271,8 +271,6 @@ TEST_F(SetupScreen, AnOperationAsksForANameAndIsSavedBeforeTheStrategicMap) {
     EXPECT_STREQ(sd.header.name, "River Crossing");
     EXPECT_EQ(params.gameKind, 2);
     EXPECT_EQ(GetGameSetup()->gameKind, 2);
-    EXPECT_EQ(PlaceholderLine(kScreenModeStrategic), std::string(GetStringRef(19560)) + ": River Crossing (" +
-                                                         GetStringRef(19459) + ")");
     EXPECT_EQ(std::count(frontend_test::gMusic.begin(), frontend_test::gMusic.end(), "-0"), 1) << "the start stops the music";
 }
 

@@ -41,7 +41,6 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/NetScreen.h"
-#include "frontend/PlaceholderScreen.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "campaign/strategic/screens/MapScreen.h"
 #include "gfx/ColourTable.h"
@@ -170,7 +169,6 @@ protected:
         CreateStrategicMap();
         RegisterMainScreen();
         RegisterCommandScreen();
-        RegisterPlaceholderScreens();
         RegisterCampaignScreens(500);
         RegisterStrategicScreen();
         RegisterNetScreen();

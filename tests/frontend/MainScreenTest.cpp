@@ -100,28 +100,6 @@ TEST_F(MainMenu, OptionsOpensTheOptionsDialog) {
     EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
 }
 
-TEST_F(MainMenu, PlaceholderLines) {
-    struct Case {
-        int mode;
-        int id;
-    } cases[] = {{7, 19563}, {12, 19572}, {15, 19556}, {17, 19560}};
-    for (const Case& c : cases) EXPECT_EQ(PlaceholderLine(c.mode), GetStringRef(c.id)) << "no game yet";
-    EXPECT_EQ(PlaceholderLine(5), "");
-    EXPECT_EQ(PlaceholderLine(6), "") << "the lobby has its own screen";
-    GameParams params;
-    ASSERT_EQ(StartNewGameIntoHolder(Demo("Data/Campaign/Hollow Crossing").c_str(), 3, &params), 1);
-    const std::string name = GameStateHolder::Current()->scenario.header.name;
-    EXPECT_EQ(PlaceholderLine(12), std::string(GetStringRef(19572)) + ": " + name + " (" + GetStringRef(19460) + ")");
-    GameStateHolder::Current()->campaign.params.gameKind = 7;
-    EXPECT_EQ(PlaceholderLine(17), std::string(GetStringRef(19560)) + ": " + name) << "no text for another kind";
-    // The placeholder is drawn: a cleared screen with its line (modes 7 and 17 have their own screens now).
-    SetScreenMode(12);
-    Frame();
-    EXPECT_TRUE(Near(Pixel(5, 5), Palette(255)));
-    Key(kInputKeyDown, 27);
-    EXPECT_EQ(GetScreenMode(), kScreenModeMainMenu);
-}
-
 // --- the intro and the splash page ---
 
 class IntroPages : public FrontEndTest {

@@ -51,7 +51,6 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/NetScreen.h"
-#include "frontend/PlaceholderScreen.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
@@ -154,7 +153,6 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     CreateStrategicMap();
     RegisterMainScreen();
     RegisterCommandScreen();
-    RegisterPlaceholderScreens();
     RegisterCampaignScreens(500);
     RegisterNetScreen();
     InstallIntroPages();

@@ -19,12 +19,22 @@
 #include "campaign/strategic/screens/SoldierScreen.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "data/DataTables.h"
-#include "frontend/PlaceholderScreen.h"
 #include "rules/GameRandom.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 
 namespace {
+
+// A bare screen in the debriefing's place: these tests only leave mode 11 for
+// the soldier cards and come back.
+class BareScreen : public QVScreen {
+public:
+    BareScreen() : QVScreen(0) {}
+    void Draw() override {}
+    void OnKey(InputEvent*) override {}
+    void OnMouseDown(InputEvent*) override {}
+    void Idle() override {}
+};
 
 class SoldierScreenTest : public FrontEndTest {
 protected:
@@ -32,9 +42,7 @@ protected:
         FrontEndTest::SetUp();
         if (HasFatalFailure()) return;
         ResetScreensNetForTests();
-        // The debriefing stands in as a bare screen: these tests only leave
-        // mode 11 for the soldier cards and come back.
-        RegisterScreenMaker(11, [] { return static_cast<QVScreen*>(new PlaceholderScreen(11)); });
+        RegisterScreenMaker(11, [] { return static_cast<QVScreen*>(new BareScreen()); });
     }
     void TearDown() override {
         for (int side = 0; side < 2; ++side)
