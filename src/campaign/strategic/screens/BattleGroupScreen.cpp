@@ -13,6 +13,7 @@
 #include "campaign/state/UnitStructure.h"
 #include "campaign/strategic/ScreensNet.h"
 #include "campaign/strategic/screens/StrategicPanels.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
@@ -318,10 +319,7 @@ void BattleGroupScreen::Enter() {
 void BattleGroupScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
-    if (GetCurrentScreen() == this) SetCurrentScreen(nullptr);
-    SetScreenBackground(nullptr, Rect{});
-    if (background_ != nullptr) ReleaseResource(background_);
-    background_ = nullptr;
+    LeaveScreenBackground(this, &background_);
     FreeGadgets();
     ReleasePointerCapture();
     ClearCursorOffset();

@@ -276,10 +276,7 @@ void DebriefScreen::Enter() {
 void DebriefScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
-    if (GetCurrentScreen() == this) SetCurrentScreen(nullptr);
-    SetScreenBackground(nullptr, Rect{});
-    if (background_ != nullptr) ReleaseResource(background_);
-    background_ = nullptr;
+    LeaveScreenBackground(this, &background_);
     ClearCursorOffset();
     if (UiFrontEnd().freeChatButton) UiFrontEnd().freeChatButton();
     FreeGadgets();

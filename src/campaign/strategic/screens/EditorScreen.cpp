@@ -181,10 +181,7 @@ void EditorScreen::Enter() {
 void EditorScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
-    if (GetCurrentScreen() == this) SetCurrentScreen(nullptr);
-    SetScreenBackground(nullptr, Rect{});
-    if (background_ != nullptr) ReleaseResource(background_);
-    background_ = nullptr;
+    LeaveScreenBackground(this, &background_);
     FreeGadgets();
     ClearCursorOffset();
     UiFrontEnd().freeChatButton();

@@ -229,10 +229,7 @@ void MapScreen::PreparePicture(int mode) {
 void MapScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
-    if (GetCurrentScreen() == this) SetCurrentScreen(nullptr);
-    SetScreenBackground(nullptr, Rect{});
-    if (background_ != nullptr) ReleaseResource(background_);
-    background_ = nullptr;
+    LeaveScreenBackground(this, &background_);
     FreeGadgets();
     DisposePortIfAny(picture_);
     picture_ = nullptr;

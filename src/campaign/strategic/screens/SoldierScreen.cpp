@@ -9,6 +9,7 @@
 #include "campaign/strategic/screens/BattleGroupScreen.h"
 #include "campaign/strategic/screens/SoldierCards.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
+#include "campaign/strategic/screens/StrategicLayout.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
@@ -292,10 +293,7 @@ void SoldierScreen::Enter() {
 void SoldierScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
-    if (GetCurrentScreen() == this) SetCurrentScreen(nullptr);
-    SetScreenBackground(nullptr, Rect{});
-    if (background_ != nullptr) ReleaseResource(background_);
-    background_ = nullptr;
+    LeaveScreenBackground(this, &background_);
     FreeGadgets();
     ReleasePointerCapture();
     UiFrontEnd().freeChatButton();

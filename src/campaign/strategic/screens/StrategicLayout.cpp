@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "campaign/state/GameState.h"
+#include "gfx/ResourceArchive.h"
+#include "ui/QVScreen.h"
+#include "ui/ScreenManager.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
 
@@ -245,4 +248,11 @@ bool BuildStratMapTileLayout(const std::vector<std::string>& lines, std::vector<
         out->push_back(e);
     }
     return true;
+}
+
+void LeaveScreenBackground(QVScreen* screen, char*** background) {
+    if (GetCurrentScreen() == screen) SetCurrentScreen(nullptr);
+    SetScreenBackground(nullptr, Rect{});
+    if (*background != nullptr) ReleaseResource(*background);
+    *background = nullptr;
 }

@@ -16,6 +16,8 @@
 #include "core/Rect.h"
 #include "ui/ScreenLayout.h"
 
+class QVScreen;
+
 inline constexpr int kStrategicBuiltInEntries = 56;
 inline constexpr int kStrategicScreenTexts = 81;
 inline constexpr int kStrategicTileEntries = 64;
@@ -132,3 +134,8 @@ void StrategicSlotStep(const StrategicScreenLayout& layout, int k, int32_t* dx, 
 // four numbers (at most 64 lines). False, with an empty list and the index of
 // the first bad line, when a line lacks them.
 bool BuildStratMapTileLayout(const std::vector<std::string>& lines, std::vector<LayoutEntry>* out, int* badLine);
+
+// The campaign screens' common leaving step: the screen stops being the
+// current one, the kit drops its background, and the background picture the
+// screen loaded is released (`*background` becomes null).
+void LeaveScreenBackground(QVScreen* screen, char*** background);
