@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../gfx/DrawingFixture.h"
@@ -22,6 +24,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewState.h"
 #include "campaign/state/BattleFields.h"
@@ -144,7 +147,7 @@ TEST_F(HudRecords, SoldierFigureByStateAndHealth) {
 TEST_F(HudRecords, StatusTexts) {
     LoadStrings();
     BattleTeam& team = units_.sides[0].teams[0];
-    EXPECT_EQ(StatusTextOf(5, &team), "Holding fire");
+    EXPECT_EQ(StatusTextOf(5, &team), "Firing");
     EXPECT_EQ(StatusTextOf(0, nullptr), "Down");
     EXPECT_EQ(StatusTextOf(-1, &team), "");
     EXPECT_EQ(StatusTextOf(63, &team), "");
@@ -318,6 +321,100 @@ protected:
 // deployment-done push button; night swaps the air button's pictures, a
 // lesson disables the toggle, the battle makes button 4 an end-battle check
 // button that is on.
+// What each status code stands for, as the soldiers' and teams' status
+// rules produce it: soldiers 0..40, 42, 55..57, 61, 62; teams 5, 8, 15, 16,
+// 18, 34, 35, 38, 39, 41..54, 58..61; during deployment the order codes 5
+// (Fire), 15 (Hide), 18 (Move), 35 (Smoke), 41 (no order), 43 (Defend), 49
+// (Move fast), 51 (Sneak) and 61 (riding). A team's pair of codes for one
+// order is "carried out" (the player's order, the team not suppressed) and
+// "held up" (suppressed, or the team reacted on its own). Every text fits
+// the narrowest box that shows it: the roster's status line and the info
+// panel in size 8 bold, the soldier monitor's in size 7.
+TEST_F(HudBar, EveryStatusTextSaysWhatItsCodeMeansAndFits) {
+    const std::vector<std::pair<int, const char*>> table = {
+        {0, "Down"},              // incapacitated, or stunned by a blast
+        {1, "Killed"},
+        {2, "Fleeing"},           // morale state 1
+        {3, "Surrendering"},
+        {4, "Aiming"},            // hold-fire reason 1 (aiming) or 2 (a short load)
+        {5, "Firing"},            // reason 4 (at a team); a team's Fire order
+        {6, "Firing blind"},      // reason 6: area fire, unobserved
+        {7, "Area fire"},         // reason 5: area fire, observed
+        {8, "Exhausted"},         // a team halted by fatigue (ordered command 1)
+        {9, "No clear shot"},     // reason 8: no line of fire
+        {10, "Friends in way"},   // reason 9
+        {11, "No target"},        // reason 10
+        {12, "Crawling"},         // reason 11; prone on a move
+        {13, "Panicking"},        // morale state 2; reason 12
+        {14, "Suppressed"},       // reason 13
+        {15, "Holding fire"},     // reason 14; a team's Hide order
+        {16, "Taking cover"},     // reason 15; a team falling back or hidden under fire
+        {17, "No good shot"},     // reason 16: no suitable ammunition, or an enemy not worth provoking
+        {18, "Moving"},           // reason 17 (not ready while moving); a team's Move order
+        {19, "Under a roof"},     // reason 18: indirect fire from a building
+        {20, "Idle"},             // reason 19: nothing to do
+        {21, "Clearing jam"},
+        {22, "Wrong ammo"},       // reason 21: armour-piercing rounds at a soft target
+        {23, "Laying gun"},       // reason 22
+        {24, "Saving ammo"},      // reason 23
+        {25, "Too close"},        // reason 24: inside the minimum range
+        {26, "Out of action"},    // reason 25: weapon or vehicle knocked out
+        {27, "Out of ammo"},      // reason 26
+        {28, "Setting up"},       // reason 27
+        {29, "Cannot bear"},      // reason 28: the vehicle tilted, the gun cannot depress
+        {30, "Taking ammo"},      // reason 29
+        {31, "Moving"},
+        {32, "Moving fast"},
+        {33, "Dashing"},          // moving fast under threat
+        {34, "Assaulting"},       // close engagement; a team's close assault
+        {35, "Firing smoke"},     // a team's Smoke order
+        {36, "Driving"},
+        {37, "Turning"},
+        {38, "Left the map"},
+        {39, "Fled the map"},
+        {40, "Repairing"},        // reason 20
+        {41, "Holding"},          // standing on its own; no order at deployment
+        {42, "Ready"},            // the team's own default; any other reason
+        {43, "Defending"},        // a team's Defend order
+        {44, "Pinned down"},      // an order held up
+        {45, "Alerted"},          // hidden, halted by a reaction
+        {46, "Fire held up"},
+        {47, "Smoke held up"},
+        {48, "Move held up"},
+        {49, "Moving fast"},      // a team's Move fast order
+        {50, "Rush held up"},
+        {51, "Sneaking"},         // a team's Sneak order
+        {52, "Sneak held up"},
+        {53, "Surrendered"},
+        {54, "Wiped out"},
+        {55, "Reloading"},        // reason 2 (a reload)
+        {56, "Serving gun"},      // reason 3: serving the gunner
+        {57, "Detached"},
+        {58, "Abandoned"},
+        {59, "Destroyed"},
+        {60, "Boarding"},
+        {61, "Riding"},
+        {62, "Firing in 0:00"},   // the support weapon's time left
+    };
+    InitDefaultFont();
+    ChooseGameFont();
+    ASSERT_GT(MeasureTextWidth("Ready", 7, false), 0) << "the game font measures";
+    Rect moraleBox{}, row{};
+    GetGadgetFrameRect(15, &moraleBox, 0);
+    GetGadgetFrameRect(13, &row, 0);
+    const int rosterWidth = std::min(RectWidth(moraleBox), RectWidth(row) - 48) - 4;
+    ASSERT_GT(rosterWidth, 0);
+    int code = 0;
+    for (const auto& [c, text] : table) {
+        ASSERT_EQ(c, code++) << "the table runs through every code";
+        const std::string shown = StatusTextOf(c, nullptr);
+        EXPECT_EQ(shown, text) << c;
+        EXPECT_LE(MeasureTextWidth(shown.c_str(), 8, true), std::min(rosterWidth, 90)) << c << " " << shown;
+        EXPECT_LE(MeasureTextWidth(shown.c_str(), 7, false), 82) << c << " " << shown;
+    }
+    EXPECT_EQ(code, 63);
+}
+
 TEST_F(HudBar, ButtonsByPhaseWeatherAndLesson) {
     BuildHudButtons();
     const struct {
@@ -585,7 +682,7 @@ TEST_F(HudBar, InfoPanelJoinerCopies) {
         R"(frame "set 85:0" at=617,621 colour=ffffffff blend=1)",
         R"(frame "set 82:0" at=627,621 colour=ffffffff blend=1)",
         R"(frame "set 80:0" at=647,621 colour=ffffffff blend=1)",
-        R"(text "" rect=598,637,688,647 colour=ff22a522 size=8 bold=1 format=40000824 text="Holding fire")",
+        R"(text "" rect=598,637,688,647 colour=ff22a522 size=8 bold=1 format=40000824 text="Firing")",
         R"(frame "set 25:0" at=613,657 colour=ffffffff blend=1)",
     };
     EXPECT_EQ(figuresAndStatus(), copied);

@@ -556,7 +556,7 @@ TEST_F(RosterPanels, MonitorRowsWithCopiedValues) {
                          "text \"\" rect=920,556,962,566 colour=ffffded0 size=6 bold=0 format=40000020 text=\"Sgt\"",
                          "frame \"set 39:2\" at=937,567 colour=ffffffff blend=1",
                          "text \"\" rect=977,568,1013,578 colour=ffffded0 size=7 bold=0 format=40000020 text=\"HE\"",
-                         "text \"\" rect=854,568,936,578 colour=ff22a522 size=7 bold=0 format=40000020 text=\"Holding fire\"",
+                         "text \"\" rect=854,568,936,578 colour=ff22a522 size=7 bold=0 format=40000020 text=\"Firing\"",
                          "text \"\" rect=964,556,1014,566 colour=ffb83725 size=6 bold=0 format=40000020 text=\"Incapacitated\"",
                          "text \"\" rect=854,556,918,567 colour=ffffded0 size=8 bold=0 format=40000020 text=\"Dawes\"",
                          "text \"\" rect=992,568,1014,578 colour=ffffded0 size=7 bold=0 format=40000022 text=\"12\""}));
