@@ -4,8 +4,13 @@
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/state/UnitStructure.h"
+#include "gfx/Drawing.h"
+#include "gfx/GraphicsPort.h"
+#include "platform/font.h"
 
 #include <gtest/gtest.h>
+
+#include "../../gfx/DrawingFixture.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -630,6 +635,50 @@ TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
             for (size_t l = 0; l < written[i].lines.size(); ++l) EXPECT_EQ(read[i]->lines[l], written[i].lines[l]);
         }
     }
+}
+
+// Every box a demo lesson opens while it runs (400 x 180, the text in size
+// 10 bold, wrapped in the box less 8 pixels each side from 36 pixels below
+// its top) holds its text above the bar at its foot (the bottom 20 pixels):
+// a longer text ran over "Click anywhere to continue".
+class LessonBoxes : public DrawingTest {};
+
+TEST_F(LessonBoxes, EveryDemoStepTextEndsAboveTheBoxFoot) {
+    InitDefaultFont();
+    ChooseGameFont();
+    constexpr int kTextWidth = 400 - 16, kTextRoom = 180 - 36 - 20;
+    int boxes = 0;
+    for (int lesson = 0; lesson < 5; ++lesson) {
+        const std::string path =
+            std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/boot" + std::to_string(lesson) + ".txt";
+        LessonScript script;
+        ASSERT_TRUE(script.OpenPath(path)) << path;
+        LessonDeployLine deploy;
+        while (script.ReadLessonDeploy(&deploy)) {
+        }
+        const auto intro = NewPopup();
+        script.ReadLessonPopup(intro.get(), 0);
+        auto step = NewStep();
+        int index = 0;
+        while (script.ReadLessonStep(step.get())) {
+            const LessonAction* lists[3] = {step->instructions, step->success, step->wrongOrder};
+            const int counts[3] = {step->instructionCount, step->successCount, step->wrongOrderCount};
+            for (int l = 0; l < 3; ++l)
+                for (int i = 0; i < counts[l]; ++i) {
+                    const LessonAction& a = lists[l][i];
+                    if (a.code != kLessonActionPopup) continue;
+                    std::string text;
+                    for (int k = 0; k < a.lineCount; ++k) text += a.lines[k];
+                    Rect r{0, 0, kTextWidth, 1000};
+                    ASSERT_TRUE(MeasureFontText(&r, text.c_str(), -1, 10, true, kDtWordBreak));
+                    EXPECT_LE(r.bottom, kTextRoom) << "lesson " << lesson + 1 << ", step " << index + 1 << ": " << text;
+                    ++boxes;
+                }
+            ++index;
+            step = NewStep();
+        }
+    }
+    EXPECT_GT(boxes, 30);
 }
 
 // The boot-camp list shows the scenario files of the folder: no script may read as one.
