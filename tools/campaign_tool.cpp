@@ -192,17 +192,23 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     }
     // A single battle on each of the other two maps: on the river crossing (60 x 60, the benchmark case)
     // the weir groups, about 60 soldiers a side (infantry, MGs, mortars, AT guns, tanks, half-tracks); in
-    // the forest the village's groups. The entry zones are chosen at set-up (entry byte 255).
+    // the forest the village's groups. One side holds the map and keeps its ground; the other enters
+    // at the zone the set-up chooses (entry byte 255). With both sides entering, these larger maps
+    // were mostly fought out to the time limit, often even on points: held by one side, most of their
+    // battles end with a side broken or withdrawn, and the rest at the limit with the holder well
+    // ahead. At the weir side 0 holds the crossing; in the forest side 1 holds the edge (held by side 0
+    // there, the attacker fired from afar and seldom closed in). Both allow 90 minutes.
     const struct {
         const char* file;
         const char* name;
         const char* description;
         uint8_t map;
         int32_t rows[2];
-        int minutes;  // the demo save's time limit
+        uint8_t holder;  // the side that holds the map
+        int minutes;     // the demo save's time limit
     } more[] = {
-        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 60},
-        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 60},
+        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 0, 90},
+        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 1, 90},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
@@ -210,7 +216,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         s.file = m.file;
         s.kind = 1;
         ScenarioData& d = s.data;
-        Describe(&d, m.name, m.description, "Drive the enemy off.", "Hold your ground.");
+        if (m.holder == 0)
+            Describe(&d, m.name, m.description, "Hold your ground.", "Drive the enemy off.");
+        else
+            Describe(&d, m.name, m.description, "Drive the enemy off.", "Hold your ground.");
         d.header.kind = 1;
         d.campaignMapCount = 1;
         d.supportFlags[0] = 3;
@@ -218,7 +227,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.arrivals[0] = {Arrival(m.rows[0], m.map, 0)};
         d.arrivals[1] = {Arrival(m.rows[1], m.map, 0)};
         d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
-        d.mapOwner[m.map] = 2;
+        d.mapOwner[m.map] = m.holder;
         d.mapFlag[m.map] = 0;
         d.startTurn = 0;
         d.lastTurn = 0;

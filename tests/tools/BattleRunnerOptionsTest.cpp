@@ -13,6 +13,7 @@
 #include "battle/units/BattleRecords.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
+#include "campaign/state/SaveGame.h"
 #include "frontend/GameSetup.h"
 
 namespace {
@@ -199,6 +200,41 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
     EXPECT_EQ(picked, (std::vector<std::string>{"result 9 reason 28789", "end clock 5630 passes 5630", "first contact 3492"}));
+}
+
+// The demo single battles as they ship: who holds the map (2: neither, both
+// sides enter), each side's briefing and the option block of the save (end
+// on morale and on the time limit ticked, the limit in tenths of a second).
+// Measured over seeds 1-6 with the computer commanding side 1 and side 0
+// without orders, these are the data under which every battle is decided
+// within its limit.
+TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAndLimit) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("battle_runner_options_test"));
+    const struct {
+        const char* save;
+        int map;
+        int holder;
+        const char* briefing0;
+        const char* briefing1;
+        const char* block;
+    } kBattles[] = {
+        {"DemoSaves/Village Skirmish", 0, 2, "Clear the village of the enemy.", "Hold the village.",
+         "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 36000"},
+        {"DemoSaves/Weir Skirmish", 1, 0, "Hold your ground.", "Drive the enemy off.",
+         "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
+        {"DemoSaves/Woodland Skirmish", 2, 1, "Drive the enemy off.", "Hold your ground.",
+         "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
+    };
+    for (const auto& b : kBattles) {
+        SCOPED_TRACE(b.save);
+        GameState gs;
+        ASSERT_EQ(LoadGame(&gs, b.save, true), 1);
+        EXPECT_EQ(gs.scenario.mapOwner[b.map], b.holder);
+        EXPECT_STREQ(gs.scenario.briefing[0], b.briefing0);
+        EXPECT_STREQ(gs.scenario.briefing[1], b.briefing1);
+        EXPECT_EQ(BlockText(gs.campaign.params.options), b.block);
+    }
 }
 
 }  // namespace
