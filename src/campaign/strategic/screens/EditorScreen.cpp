@@ -612,7 +612,17 @@ void EditorScreen::OpenSettings() {
     s.checkValue = r.garrisons;
     std::memcpy(s.text1, r.briefing[0], std::min<size_t>(kEditorTextLength, sizeof r.briefing[0]));
     std::memcpy(s.text2, r.briefing[1], std::min<size_t>(kEditorTextLength, sizeof r.briefing[1]));
-    if (!ShowEditorSettingsDialog(&s)) return;
+    // The dialog offers each side's naval box by a count it asks its hooks
+    // for (0: greyed); in the editor that count is whether the side has
+    // naval maps, so the editor answers it while its dialog is open.
+    const EditorDialogHooks installed = GetEditorDialogHooks();
+    EditorDialogHooks naval = installed;
+    naval.battleGroupCount = [] { return SideHasNavalMaps(0) ? 1 : 0; };
+    naval.staticBattleGroupCount = [] { return SideHasNavalMaps(1) ? 1 : 0; };
+    SetEditorDialogHooks(naval);
+    const bool confirmed = ShowEditorSettingsDialog(&s);
+    SetEditorDialogHooks(installed);
+    if (!confirmed) return;
     r.supportFlags[0] = (r.supportFlags[0] & ~7) | (s.flags & 7);
     r.supportFlags[1] = (r.supportFlags[1] & ~7) | (s.flags2 & 7);
     r.supplyLevel[0] = s.choiceA;

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "../../../frontend/FrontEndFixture.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/screens/EditorScreen.h"
+#include "ui/EditorDialogs.h"
 #include "ui/GadgetSet.h"
 
 namespace {
@@ -18,6 +23,7 @@ using EditorScreenRun = FrontEndTest;
 Gadget* CurrentGadget(int id) { return GetGadget(GetCurrentScreen()->Gadgets(), id); }
 int CentreX(const Rect& r) { return (r.left + r.right) / 2; }
 int CentreY(const Rect& r) { return (r.top + r.bottom) / 2; }
+std::vector<int> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     SetScreenMode(kScreenModeMainMenu);
@@ -126,6 +132,53 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "Editor Op");
+}
+
+// The settings dialog offers a side's naval box only when the side has naval
+// maps in the editor's section of StratMap.txt, whatever the battle-group
+// tables hold; the game's own dialog hooks are back once it is closed.
+TEST_F(EditorScreenRun, SettingsOfferTheNavalBoxBySideNavalMaps) {
+    EditorDialogHooks game;
+    game.battleGroupCount = [] { return 16; };
+    game.staticBattleGroupCount = [] { return 2; };
+    SetEditorDialogHooks(game);
+    SetScreenMode(kEditorMode);
+    auto* ed = static_cast<EditorScreen*>(GetCurrentScreen());
+    struct Case {
+        std::vector<std::string> side0, side1;
+        bool box0, box1;
+    };
+    const Case cases[] = {
+        {{"0"}, {}, true, false},          // the data kit: side 0 has map 0, side 1 none
+        {{"-1"}, {"2"}, false, true},      // an empty entry is no naval map
+        {{"-1"}, {"-1"}, false, false},
+        {{"0", "1"}, {"1"}, true, true},
+    };
+    for (const Case& c : cases) {
+        gStratMapLayout.navalMaps[0] = c.side0;
+        gStratMapLayout.navalMaps[1] = c.side1;
+        int seen = 0;
+        bool box0 = false, box1 = false;
+        SetDialogDriver([&](int templateId, ModalDialog& d) {
+            if (templateId != 111) {
+                d.Click(kDlgCancel);
+                return;
+            }
+            ++seen;
+            box0 = d.IsEnabled(1122);
+            box1 = d.IsEnabled(1125);
+            d.Click(kDlgCancel);
+        });
+        ed->OpenSettings();
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(box0, c.box0) << c.side0.size() << " naval lines of side 0";
+        EXPECT_EQ(box1, c.box1) << c.side1.size() << " naval lines of side 1";
+        ASSERT_NE(GetEditorDialogHooks().battleGroupCount, nullptr);
+        EXPECT_EQ(GetEditorDialogHooks().battleGroupCount(), 16);
+        EXPECT_EQ(GetEditorDialogHooks().staticBattleGroupCount(), 2);
+    }
+    SetDialogDriver(nullptr);
+    SetEditorDialogHooks(EditorDialogHooks{});
 }
 
 }  // namespace
