@@ -327,9 +327,16 @@ void EditorScreen::Draw() {
         DrawGadgetImage(port, kEditorHomeMarkerSet, x, y, kMarkerFrame[marker], true);
     }
     DrawTimeLine();
+    // A BG's icon frame is its row's numberC in bgroups.txt.
+    auto iconFrame = [](int bg) {
+        const BGTableEntry* e = gBGTable.Entry(bg);
+        return e != nullptr ? e->numberC : 0;
+    };
     for (int bg = 0; bg < kEditorBGRows; ++bg)
-        if (shown_[bg] && bg != dragBG_) DrawGadgetImage(port, kEditorIconSet, icons_[bg].left, icons_[bg].top, bg, true);
-    if (dragBG_ >= 0) DrawGadgetImage(port, kEditorIconSet, icons_[dragBG_].left, icons_[dragBG_].top, dragBG_, true);
+        if (shown_[bg] && bg != dragBG_)
+            DrawGadgetImage(port, kEditorIconSet, icons_[bg].left, icons_[bg].top, iconFrame(bg), true);
+    if (dragBG_ >= 0)
+        DrawGadgetImage(port, kEditorIconSet, icons_[dragBG_].left, icons_[dragBG_].top, iconFrame(dragBG_), true);
     if (info_) DrawInfoPanel();
     if (IsTextPopupOpen()) DrawPopup();
 }

@@ -181,4 +181,32 @@ TEST_F(EditorScreenRun, SettingsOfferTheNavalBoxBySideNavalMaps) {
     SetEditorDialogHooks(EditorDialogHooks{});
 }
 
+// A BG's icon is the frame its bgroups.txt row names in numberC, not the
+// row's index.
+TEST_F(EditorScreenRun, BGIconsAreTheFramesTheirRowsName) {
+    ASSERT_GE(gBGTable.Count(), 6);
+    gBGTable.entries[0].numberC = 5;
+    gBGTable.entries[1].numberC = 0;
+    SetScreenMode(kEditorMode);
+    auto* ed = static_cast<EditorScreen*>(GetCurrentScreen());
+    Frame();
+    const struct {
+        int bg, frame, other;
+    } cases[] = {{0, 5, 0}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        // A pixel where the two frames differ.
+        int px = -1, py = -1;
+        for (int y = 0; y < 22 && px < 0; ++y)
+            for (int x = 0; x < 36 && px < 0; ++x) {
+                const uint32_t a = BankPixel(kEditorIconSet, c.frame, x, y), b = BankPixel(kEditorIconSet, c.other, x, y);
+                if ((a >> 24) == 255 && (b >> 24) == 255 && !Near(a, b, 40)) px = x, py = y;
+            }
+        ASSERT_GE(px, 0) << "frames " << c.frame << " and " << c.other << " look alike";
+        const Rect icon = ed->IconRect(c.bg);
+        ASSERT_TRUE(ed->IconShown(c.bg));
+        EXPECT_TRUE(Near(Pixel(icon.left + px, icon.top + py), BankPixel(kEditorIconSet, c.frame, px, py)))
+            << "BG " << c.bg;
+    }
+}
+
 }  // namespace
