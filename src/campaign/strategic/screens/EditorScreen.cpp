@@ -171,6 +171,9 @@ void EditorScreen::Enter() {
         CreateGadgetFromLayout(&params, &layout_, i, true);
     }
     SetGadgetEnabled(Get(kEdMapPicture), false);
+    // The caption answers no presses either: the days of a long calendar
+    // slide under it and are pressed there.
+    SetGadgetEnabled(Get(kEdCaption), false);
     for (int i = kEdFolderBattles; i <= kEdFolderUser; ++i) SetGadgetEnabled(Get(i), false);
     SetRenderContext(GetScreenPort());
     model_.Reset();
@@ -249,13 +252,22 @@ void EditorScreen::Arrange() {
 
 Rect EditorScreen::DayRect(int day) const {
     if (day < 0 || day >= EditorModel::DayCount()) return Rect{};
-    Rect r = Entry(kEdDay0 + day);
-    // The chosen day's turn buttons stand right of it; later days move right.
-    if (day > model_.CurrentDay()) {
-        const int first = EditorModel::FirstTurnOfDay(model_.CurrentDay());
-        const int last = EditorModel::LastTurnOfDay(model_.CurrentDay());
-        const int shift = (last - first + 1) * entries_[kEdTurn0].width + 4;
-        OffsetRect(&r, shift, 0);
+    // The chosen day's turn buttons stand right of it; later days move right
+    // by the row's width. A long calendar would carry the last days and the
+    // end marker past the map's right edge, so the days are settled from the
+    // last one leftwards: each stays where it is unless the day after it (or
+    // the edge, less half the end marker) has been pushed into it.
+    const int chosen = model_.CurrentDay();
+    const int first = EditorModel::FirstTurnOfDay(chosen);
+    const int row = (EditorModel::LastTurnOfDay(chosen) - first + 1) * entries_[kEdTurn0].width + 4;
+    int limit = Entry(kEdMapPicture).right - entries_[kEdEndMarker].width / 2;
+    Rect r{};
+    for (int d = EditorModel::DayCount() - 1; d >= day; --d) {
+        r = Entry(kEdDay0 + d);
+        if (d > chosen) OffsetRect(&r, row, 0);
+        const int width = RectWidth(r) + (d == chosen ? row : 0);
+        if (r.left + width > limit) OffsetRect(&r, limit - width - r.left, 0);
+        limit = r.left;
     }
     return r;
 }
