@@ -40,6 +40,7 @@ void CopyField(char (&field)[N], const std::string& text) {
 }  // namespace
 
 void SetEditorDialogHooks(const EditorDialogHooks& hooks) { gHooks = hooks; }
+const EditorDialogHooks& GetEditorDialogHooks() { return gHooks; }
 
 bool ShowVictoryLocationsDialog(VictoryLocationsRecord* record) {
     if (record == nullptr) return false;

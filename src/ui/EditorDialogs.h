@@ -17,6 +17,7 @@ struct EditorDialogHooks {
     std::string (*battleGroupName)(int entry) = nullptr;
 };
 void SetEditorDialogHooks(const EditorDialogHooks& hooks);
+const EditorDialogHooks& GetEditorDialogHooks();
 
 // The victory-location record of a map: per side s and row r (s-major) the
 // battle-group entry (-1 none), the chosen location (0..15, 254 none chosen,

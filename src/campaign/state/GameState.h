@@ -268,6 +268,8 @@ void SetCurrentBattleWeather(int32_t weather);
 // section of StratMap.txt (StratMapSections.cpp); false for a side outside
 // 0..1 or a negative map.
 bool IsNavalMap(int8_t side, int8_t map);
+// Whether the side's list of naval maps names any map (an entry of -1 is empty).
+bool SideHasNavalMaps(int side);
 
 // The per-game values kept outside the game state: the formation id counter
 // and the done flags of the force pools' scheduled changes.

@@ -163,3 +163,10 @@ bool IsNavalMap(int8_t side, int8_t map) {
         if (ParseIntSaturated(line.c_str()) == map) return true;
     return false;
 }
+
+bool SideHasNavalMaps(int side) {
+    if (side < 0 || side > 1) return false;
+    for (const std::string& line : gStratMapLayout.navalMaps[side])
+        if (ParseIntSaturated(line.c_str()) >= 0) return true;
+    return false;
+}

@@ -171,6 +171,9 @@ void EditorScreen::Enter() {
         CreateGadgetFromLayout(&params, &layout_, i, true);
     }
     SetGadgetEnabled(Get(kEdMapPicture), false);
+    // The caption answers no presses either: the days of a long calendar
+    // slide under it and are pressed there.
+    SetGadgetEnabled(Get(kEdCaption), false);
     for (int i = kEdFolderBattles; i <= kEdFolderUser; ++i) SetGadgetEnabled(Get(i), false);
     SetRenderContext(GetScreenPort());
     model_.Reset();
@@ -249,13 +252,22 @@ void EditorScreen::Arrange() {
 
 Rect EditorScreen::DayRect(int day) const {
     if (day < 0 || day >= EditorModel::DayCount()) return Rect{};
-    Rect r = Entry(kEdDay0 + day);
-    // The chosen day's turn buttons stand right of it; later days move right.
-    if (day > model_.CurrentDay()) {
-        const int first = EditorModel::FirstTurnOfDay(model_.CurrentDay());
-        const int last = EditorModel::LastTurnOfDay(model_.CurrentDay());
-        const int shift = (last - first + 1) * entries_[kEdTurn0].width + 4;
-        OffsetRect(&r, shift, 0);
+    // The chosen day's turn buttons stand right of it; later days move right
+    // by the row's width. A long calendar would carry the last days and the
+    // end marker past the map's right edge, so the days are settled from the
+    // last one leftwards: each stays where it is unless the day after it (or
+    // the edge, less half the end marker) has been pushed into it.
+    const int chosen = model_.CurrentDay();
+    const int first = EditorModel::FirstTurnOfDay(chosen);
+    const int row = (EditorModel::LastTurnOfDay(chosen) - first + 1) * entries_[kEdTurn0].width + 4;
+    int limit = Entry(kEdMapPicture).right - entries_[kEdEndMarker].width / 2;
+    Rect r{};
+    for (int d = EditorModel::DayCount() - 1; d >= day; --d) {
+        r = Entry(kEdDay0 + d);
+        if (d > chosen) OffsetRect(&r, row, 0);
+        const int width = RectWidth(r) + (d == chosen ? row : 0);
+        if (r.left + width > limit) OffsetRect(&r, limit - width - r.left, 0);
+        limit = r.left;
     }
     return r;
 }
@@ -327,9 +339,16 @@ void EditorScreen::Draw() {
         DrawGadgetImage(port, kEditorHomeMarkerSet, x, y, kMarkerFrame[marker], true);
     }
     DrawTimeLine();
+    // A BG's icon frame is its row's numberC in bgroups.txt.
+    auto iconFrame = [](int bg) {
+        const BGTableEntry* e = gBGTable.Entry(bg);
+        return e != nullptr ? e->numberC : 0;
+    };
     for (int bg = 0; bg < kEditorBGRows; ++bg)
-        if (shown_[bg] && bg != dragBG_) DrawGadgetImage(port, kEditorIconSet, icons_[bg].left, icons_[bg].top, bg, true);
-    if (dragBG_ >= 0) DrawGadgetImage(port, kEditorIconSet, icons_[dragBG_].left, icons_[dragBG_].top, dragBG_, true);
+        if (shown_[bg] && bg != dragBG_)
+            DrawGadgetImage(port, kEditorIconSet, icons_[bg].left, icons_[bg].top, iconFrame(bg), true);
+    if (dragBG_ >= 0)
+        DrawGadgetImage(port, kEditorIconSet, icons_[dragBG_].left, icons_[dragBG_].top, iconFrame(dragBG_), true);
     if (info_) DrawInfoPanel();
     if (IsTextPopupOpen()) DrawPopup();
 }
@@ -612,7 +631,17 @@ void EditorScreen::OpenSettings() {
     s.checkValue = r.garrisons;
     std::memcpy(s.text1, r.briefing[0], std::min<size_t>(kEditorTextLength, sizeof r.briefing[0]));
     std::memcpy(s.text2, r.briefing[1], std::min<size_t>(kEditorTextLength, sizeof r.briefing[1]));
-    if (!ShowEditorSettingsDialog(&s)) return;
+    // The dialog offers each side's naval box by a count it asks its hooks
+    // for (0: greyed); in the editor that count is whether the side has
+    // naval maps, so the editor answers it while its dialog is open.
+    const EditorDialogHooks installed = GetEditorDialogHooks();
+    EditorDialogHooks naval = installed;
+    naval.battleGroupCount = [] { return SideHasNavalMaps(0) ? 1 : 0; };
+    naval.staticBattleGroupCount = [] { return SideHasNavalMaps(1) ? 1 : 0; };
+    SetEditorDialogHooks(naval);
+    const bool confirmed = ShowEditorSettingsDialog(&s);
+    SetEditorDialogHooks(installed);
+    if (!confirmed) return;
     r.supportFlags[0] = (r.supportFlags[0] & ~7) | (s.flags & 7);
     r.supportFlags[1] = (r.supportFlags[1] & ~7) | (s.flags2 & 7);
     r.supplyLevel[0] = s.choiceA;

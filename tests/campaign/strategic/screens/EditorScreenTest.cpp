@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "../../../frontend/FrontEndFixture.h"
+#include "campaign/state/BattleGroupTables.h"
+#include "campaign/state/CampaignCalendar.h"
+#include "campaign/state/CampaignRules.h"
+#include "campaign/state/StratMapSections.h"
 #include "campaign/strategic/screens/EditorScreen.h"
+#include "ui/EditorDialogs.h"
 #include "ui/GadgetSet.h"
 
 namespace {
@@ -18,6 +23,7 @@ using EditorScreenRun = FrontEndTest;
 Gadget* CurrentGadget(int id) { return GetGadget(GetCurrentScreen()->Gadgets(), id); }
 int CentreX(const Rect& r) { return (r.left + r.right) / 2; }
 int CentreY(const Rect& r) { return (r.top + r.bottom) / 2; }
+std::vector<int> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     SetScreenMode(kScreenModeMainMenu);
@@ -126,6 +132,160 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "Editor Op");
+}
+
+// The settings dialog offers a side's naval box only when the side has naval
+// maps in the editor's section of StratMap.txt, whatever the battle-group
+// tables hold; the game's own dialog hooks are back once it is closed.
+TEST_F(EditorScreenRun, SettingsOfferTheNavalBoxBySideNavalMaps) {
+    EditorDialogHooks game;
+    game.battleGroupCount = [] { return 16; };
+    game.staticBattleGroupCount = [] { return 2; };
+    SetEditorDialogHooks(game);
+    SetScreenMode(kEditorMode);
+    auto* ed = static_cast<EditorScreen*>(GetCurrentScreen());
+    struct Case {
+        std::vector<std::string> side0, side1;
+        bool box0, box1;
+    };
+    const Case cases[] = {
+        {{"0"}, {}, true, false},          // the data kit: side 0 has map 0, side 1 none
+        {{"-1"}, {"2"}, false, true},      // an empty entry is no naval map
+        {{"-1"}, {"-1"}, false, false},
+        {{"0", "1"}, {"1"}, true, true},
+    };
+    for (const Case& c : cases) {
+        gStratMapLayout.navalMaps[0] = c.side0;
+        gStratMapLayout.navalMaps[1] = c.side1;
+        int seen = 0;
+        bool box0 = false, box1 = false;
+        SetDialogDriver([&](int templateId, ModalDialog& d) {
+            if (templateId != 111) {
+                d.Click(kDlgCancel);
+                return;
+            }
+            ++seen;
+            box0 = d.IsEnabled(1122);
+            box1 = d.IsEnabled(1125);
+            d.Click(kDlgCancel);
+        });
+        ed->OpenSettings();
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(box0, c.box0) << c.side0.size() << " naval lines of side 0";
+        EXPECT_EQ(box1, c.box1) << c.side1.size() << " naval lines of side 1";
+        ASSERT_NE(GetEditorDialogHooks().battleGroupCount, nullptr);
+        EXPECT_EQ(GetEditorDialogHooks().battleGroupCount(), 16);
+        EXPECT_EQ(GetEditorDialogHooks().staticBattleGroupCount(), 2);
+    }
+    SetDialogDriver(nullptr);
+    SetEditorDialogHooks(EditorDialogHooks{});
+}
+
+// The largest calendar the data allows (25 days of six turns and a night
+// turn: seven turn buttons) on a 1024-wide screen: every day, every turn
+// button of the chosen day and both markers stay on the screen, clear of
+// each other, and answer presses (also under the caption); the days keep
+// their own places where the row leaves room for them.
+TEST_F(EditorScreenRun, TheLongestCalendarsTimeLineStaysOnTheScreen) {
+    gCampaignRules.days = kCampaignMaxDays;
+    gCampaignRules.turnsPerDay = kCampaignMaxTurnsPerDay;
+    for (int d = 0; d < kCampaignMaxDays; ++d) gCampaignRules.nightTurn[d] = 1;
+    ResetCampaignTurnCount();
+    ASSERT_EQ(CampaignTurnCount(), kEditorTurns);
+    SetScreenMode(kEditorMode);
+    auto* ed = static_cast<EditorScreen*>(GetCurrentScreen());
+    ASSERT_EQ(ed->Get(kEdMapPicture)->rect.left, 0);
+    ASSERT_EQ(ed->Get(kEdMapPicture)->rect.right, 1024);
+    EditorModel& m = ed->Model();
+    ASSERT_EQ(EditorModel::DayCount(), 25);
+
+    auto lefts = [&] {
+        std::vector<int> x;
+        for (int d = 0; d < 25; ++d) x.push_back(ed->DayRect(d).left);
+        return x;
+    };
+    // Day 0 chosen: the later days move right by the row (7 x 13 + 4 = 95);
+    // the last ones fit up to the edge less half the end marker (1009).
+    ASSERT_TRUE(m.ChooseDay(0));
+    EXPECT_EQ(lefts(), (std::vector<int>{32,  156, 185, 214, 243, 273, 303, 331, 360, 389, 619, 645, 671,
+                                         697, 723, 749, 775, 801, 827, 853, 879, 905, 931, 957, 983}));
+    EXPECT_EQ(Edges(ed->TurnRect(0)), (std::vector<int>{60, 33, 73, 46}));
+    EXPECT_EQ(Edges(ed->TurnRect(6)), (std::vector<int>{138, 33, 151, 46}));
+    EXPECT_EQ(Edges(ed->MarkerRect(false)), (std::vector<int>{45, 49, 75, 85}));
+    EXPECT_EQ(Edges(ed->MarkerRect(true)), (std::vector<int>{994, 49, 1024, 85}));
+    // The last day chosen: its turn row ends at 1007 and the days from 10
+    // close up leftwards; days 0..9 keep their places.
+    ASSERT_TRUE(m.ChooseDay(24));
+    EXPECT_EQ(lefts(), (std::vector<int>{32,  61,  90,  119, 148, 178, 208, 236, 265, 294, 524, 550, 576,
+                                         602, 628, 654, 680, 706, 732, 758, 784, 810, 836, 862, 888}));
+    EXPECT_EQ(Edges(ed->TurnRect(kEditorTurns - 7)), (std::vector<int>{916, 33, 929, 46}));
+    EXPECT_EQ(Edges(ed->TurnRect(kEditorTurns - 1)), (std::vector<int>{994, 33, 1007, 46}));
+    EXPECT_EQ(Edges(ed->MarkerRect(false)), (std::vector<int>{17, 49, 47, 85}));
+    EXPECT_EQ(Edges(ed->MarkerRect(true)), (std::vector<int>{992, 49, 1022, 85}));
+
+    // Whichever day is chosen, everything stays on the screen and answers.
+    for (int chosen = 0; chosen < 25; ++chosen) {
+        ASSERT_TRUE(m.ChooseDay(chosen));
+        std::vector<Rect> all;
+        for (int d = 0; d < 25; ++d) all.push_back(ed->DayRect(d));
+        for (int t = EditorModel::FirstTurnOfDay(chosen); t <= EditorModel::LastTurnOfDay(chosen); ++t)
+            all.push_back(ed->TurnRect(t));
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Rect& r = all[i];
+            EXPECT_TRUE(r.left >= 0 && r.right <= 1024) << "day " << chosen << " button " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(r.left < all[j].right && r.right > all[j].left) << chosen << ": " << i << ", " << j;
+        }
+        for (int d = 0; d < 25; ++d) {
+            const Rect r = ed->DayRect(d);
+            EXPECT_EQ(ed->DayAt(CentreX(r), CentreY(r)), d) << "day " << chosen;
+        }
+        for (int t = EditorModel::FirstTurnOfDay(chosen); t <= EditorModel::LastTurnOfDay(chosen); ++t) {
+            const Rect r = ed->TurnRect(t);
+            EXPECT_EQ(ed->TurnAt(CentreX(r), CentreY(r)), t) << "day " << chosen;
+        }
+        for (bool end : {false, true}) {
+            const Rect r = ed->MarkerRect(end);
+            EXPECT_TRUE(r.left >= 0 && r.right <= 1024) << "day " << chosen << (end ? " end" : " start");
+        }
+    }
+    // Presses: the last day's button, then day 11, which lies under the caption.
+    ASSERT_TRUE(m.ChooseDay(0));
+    const Rect last = ed->DayRect(24);
+    Click(CentreX(last), CentreY(last));
+    EXPECT_EQ(m.CurrentDay(), 24);
+    const Rect day11 = ed->DayRect(11);
+    ASSERT_TRUE(RectContains(ed->Get(kEdCaption)->rect, CentreX(day11), CentreY(day11)));
+    Click(CentreX(day11), CentreY(day11));
+    EXPECT_EQ(m.CurrentDay(), 11);
+}
+
+// A BG's icon is the frame its bgroups.txt row names in numberC, not the
+// row's index.
+TEST_F(EditorScreenRun, BGIconsAreTheFramesTheirRowsName) {
+    ASSERT_GE(gBGTable.Count(), 6);
+    gBGTable.entries[0].numberC = 5;
+    gBGTable.entries[1].numberC = 0;
+    SetScreenMode(kEditorMode);
+    auto* ed = static_cast<EditorScreen*>(GetCurrentScreen());
+    Frame();
+    const struct {
+        int bg, frame, other;
+    } cases[] = {{0, 5, 0}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        // A pixel where the two frames differ.
+        int px = -1, py = -1;
+        for (int y = 0; y < 22 && px < 0; ++y)
+            for (int x = 0; x < 36 && px < 0; ++x) {
+                const uint32_t a = BankPixel(kEditorIconSet, c.frame, x, y), b = BankPixel(kEditorIconSet, c.other, x, y);
+                if ((a >> 24) == 255 && (b >> 24) == 255 && !Near(a, b, 40)) px = x, py = y;
+            }
+        ASSERT_GE(px, 0) << "frames " << c.frame << " and " << c.other << " look alike";
+        const Rect icon = ed->IconRect(c.bg);
+        ASSERT_TRUE(ed->IconShown(c.bg));
+        EXPECT_TRUE(Near(Pixel(icon.left + px, icon.top + py), BankPixel(kEditorIconSet, c.frame, px, py)))
+            << "BG " << c.bg;
+    }
 }
 
 }  // namespace
