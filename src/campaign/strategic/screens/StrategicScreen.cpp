@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/EffectsArchive.h"
 #include "battle/view/FrontEndServices.h"
@@ -219,13 +220,14 @@ std::string StrategicOverviewTitle(int) {
     const GameState* gs = GameStateHolder::Current();
     const StrategicMap* map = GetStrategicMap();
     const int m = map != nullptr ? map->CurrentBattleMap() : 255;
-    if (gs == nullptr || m == 255) return {};
+    // Outside a campaign battle (a single battle) the battle map's file name.
+    if (gs == nullptr || m == 255) return BattleMapFileName(gs);
     return GetStrategicScreenText(m);
 }
 
 void RegisterStrategicScreen() {
     RegisterScreenMaker(kScreenModeStrategic, [] { return static_cast<QVScreen*>(new StrategicScreen()); });
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.strategicViewOrigin = StratViewOrigin;
     hooks.strategicSelectUnit = StratSelectUnit;
     InstallViewHooks(hooks);

@@ -1,0 +1,92 @@
+// The strategic screen around its visits and its panels, on the demo data
+// through the screen routing: the new turn's log after the debriefing's
+// Continue, the network wait kept across a visit to the map screen and ended
+// by a return from the debriefing, the idle work done while waiting, a chosen
+// log line centring the view on its BG, the re-supply state over the supply
+// gauges, and the battle overview's title in a single battle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../frontend/FrontEndFixture.h"
+#include "battle/view/MessageLog.h"
+#include "battle/view/OverviewPanel.h"
+#include "campaign/state/BattleGroups.h"
+#include "campaign/strategic/ScreensNet.h"
+#include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/StrategicNode.h"
+#include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
+#include "gfx/DrawRecorder.h"
+#include "ui/Gadget.h"
+#include "ui/GadgetSet.h"
+#include "ui/UiHooks.h"
+
+namespace {
+
+int gVisitsBlinks = 0;
+
+class StrategicScreenVisits : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        ResetScreensNetForTests();
+    }
+    void TearDown() override {
+        ResetScreensNetForTests();
+        FrontEndTest::TearDown();
+    }
+    // The set-up's tab (0 single battles, 1 operations), Start, the game's name.
+    void Start(int tab, const std::string& name) {
+        SetScreenMode(kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        ClickGadget(setup->Get(kCmdFirstTab + tab));
+        AnswerNames({name});
+        ClickGadget(setup->Get(kCmdStart));
+    }
+    StrategicScreen* StartOperation(const std::string& name) {
+        Start(1, name);
+        EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
+        StrategicScreen* s = GetStrategicScreen();
+        EXPECT_TRUE(s != nullptr && s->IsEntered());
+        return s;
+    }
+    // The first movable (local) BG's icon's BG.
+    static int FirstMovableBG(StrategicScreen* s) {
+        for (const MapViewItem& i : s->View().icons)
+            if (i.movable) return i.value;
+        return -1;
+    }
+    static std::vector<std::string> LogLines(StrategicScreen* s) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < s->Log()->Count(); ++i) lines.push_back(s->Log()->At(i)->firstText);
+        return lines;
+    }
+};
+
+    SetScreenMode(12);
+    SetScreenMode(kScreenModeStrategic);
+    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(IsStatusBannerVisible());
+}
+
+// In a single battle no campaign battle is set: the overview's title is the
+// battle map's file name (the first single battle is fought on Village).
+TEST_F(StrategicScreenVisits, TheOverviewTitleOfASingleBattleIsTheMapsFileName) {
+    Start(0, "Title Battle");
+    ASSERT_EQ(GetScreenMode(), 18);
+    auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
+    ClickGadget(groups->Get(kBGBegin));
+    for (int i = 0; i < 40 && GetScreenMode() == 18; ++i) {
+        AdvanceScreenMode();
+        Frame();
+    }
+    ASSERT_EQ(GetScreenMode(), 13) << "the battle's map is loaded";
+    EXPECT_EQ(OverviewTitleText(0), "Village");
+}
+
+}  // namespace
