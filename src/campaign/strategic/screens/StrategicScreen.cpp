@@ -91,6 +91,9 @@ constexpr int kTitleTextStyle = 0;
 constexpr int kTitleStateStyle = 10;
 
 StrategicScreen* gStrategic = nullptr;
+// The step of PassStepToStrategicScreen until the next entry.
+CampaignStep gPassedStep;
+bool gStepPassed = false;
 
 void StratGadgetReleased(Gadget* g, int released) {
     if (released && g != nullptr && gStrategic != nullptr && gStrategic->IsEntered())
@@ -215,6 +218,11 @@ private:
 };
 
 StrategicScreen* GetStrategicScreen() { return gStrategic; }
+
+void PassStepToStrategicScreen(const CampaignStep& step) {
+    gStepPassed = step.nextMode == kScreenModeStrategic;
+    if (gStepPassed) gPassedStep = step;
+}
 
 std::string StrategicOverviewTitle(int) {
     const GameState* gs = GameStateHolder::Current();
@@ -376,9 +384,19 @@ void StrategicScreen::Enter() {
     });
 
     UpdateTurnTexts(true);
-    const CampaignStep step = turn_.Enter(GetScreenModeHistory(1));
+    const int previous = GetScreenModeHistory(1);
+    // The debriefing's Continue: its new turn's log first.
+    if (gStepPassed && (previous == kModeDebrief || previous == 12)) ApplyStep(gPassedStep);
+    gStepPassed = false;
+    const CampaignStep step = turn_.Enter(previous);
     ApplyStep(step);
-    peerReady = waitingForPeer = false;
+    // A game started or loaded, or back from a battle's end: no handshake
+    // goes on. A visit to the soldier or map screen keeps a wait for the peer
+    // (the switch took its banner down: shown again).
+    if (previous == 6 || previous == 8 || previous == 11 || previous == 12 || previous == 24)
+        peerReady = waitingForPeer = false;
+    else if (waitingForPeer)
+        ShowStatusBanner(GetStringRef(kTextWaiting));
     // The map view.
     UpdateTurnTexts(true);
     view_.Build(layout_, map, ViewTurn(), design.left, design.top);

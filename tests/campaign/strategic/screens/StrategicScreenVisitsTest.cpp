@@ -67,6 +67,46 @@ protected:
     }
 };
 
+// The turn's last battle over, Continue on the debriefing reloads, advances
+// and begins the next turn: the strategic screen comes back in the order
+// phase with the old turn's log gone and the new turn's line in it.
+TEST_F(StrategicScreenVisits, ContinueAfterTheTurnsLastBattleShowsTheNewTurnsLogLine) {
+    StrategicScreen* s = StartOperation("Continue Op");
+    ASSERT_TRUE(s != nullptr && s->IsEntered());
+    EXPECT_EQ(LogLines(s), std::vector<std::string>{"The fighting begins: Day 1, Dawn"});
+    s->Log()->AddMessage(-1, -1, "A line of the old turn", "");
+    ASSERT_EQ(GetStrategicMap()->PendingCount(), 0) << "no battle left this turn";
+    SetScreenMode(11);
+    DebriefScreen* d = GetDebriefScreen();
+    ASSERT_TRUE(d != nullptr && d->IsEntered());
+    ClickGadget(d->Get(kDebriefContinue));
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    EXPECT_EQ(s->TurnState(), 0);
+    EXPECT_EQ(LogLines(s), std::vector<std::string>{"A new turn begins: Day 1, 09:00"});
+}
+
+// A network player waiting for the peer (turn button pressed) who visits the
+// map screen comes back still waiting, with the banner; a return from the
+// debriefing ends the handshake.
+TEST_F(StrategicScreenVisits, AVisitKeepsTheWaitForThePeerAReturnFromTheDebriefingEndsIt) {
+    StrategicScreen* s = StartOperation("Wait Op");
+    ASSERT_TRUE(s != nullptr && s->IsEntered());
+    ScreensNet().networkGame = true;
+    ScreensNet().host = true;
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_TRUE(s->waitingForPeer);
+    s->peerReady = true;  // as the network code would set it
+    s->SelectMap(0);
+    SetScreenMode(22);
+    ASSERT_EQ(GetScreenMode(), 22);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    SetScreenMode(kScreenModeStrategic);
+    EXPECT_TRUE(s->waitingForPeer);
+    EXPECT_TRUE(s->peerReady);
+    EXPECT_TRUE(IsStatusBannerVisible());
+    EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
+    EXPECT_EQ(s->TurnState(), 0);
+
     SetScreenMode(12);
     SetScreenMode(kScreenModeStrategic);
     EXPECT_FALSE(s->waitingForPeer);
