@@ -1128,9 +1128,20 @@ void StrategicScreen::Idle() {
     SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
     SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
     const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
-    if (ReplayRunning() && (waitingForPeer || chat || IsBriefingPopupOpen())) observer_->Step();
     animationClock_ = static_cast<int32_t>(PlatformTicksMs() % 100);
-    if (waitingForPeer || chat || IsBriefingPopupOpen()) return;
+    // The chat button's blink, the host's wish for the turn button and the
+    // replay go on while the pointer is not read.
+    const auto blinkAndStep = [this] {
+        if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
+        if (ReplayRunning()) observer_->Step();
+        if (ScreensNet().IsHost())
+            if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
+                SetGadgetEnabled(b, hostButtonEnable);
+    };
+    if (waitingForPeer || chat || IsBriefingPopupOpen()) {
+        blinkAndStep();
+        return;
+    }
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
     const int mode = GetPointerMode();
@@ -1164,11 +1175,7 @@ void StrategicScreen::Idle() {
             if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
         }
     }
-    if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
-    if (ReplayRunning()) observer_->Step();
-    if (ScreensNet().IsHost())
-        if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
-            SetGadgetEnabled(b, hostButtonEnable);
+    blinkAndStep();
 }
 
 // --- drawing ----------------------------------------------------------------------------

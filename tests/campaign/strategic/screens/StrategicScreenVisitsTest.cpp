@@ -114,6 +114,33 @@ TEST_F(StrategicScreenVisits, AVisitKeepsTheWaitForThePeerAReturnFromTheDebriefi
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
+// While the pointer is not read (waiting for the peer, or the chat window
+// open) the chat button still blinks and a host's wish for the turn button
+// still reaches it.
+TEST_F(StrategicScreenVisits, WhileWaitingTheChatButtonBlinksAndTheHostsWishApplies) {
+    StrategicScreen* s = StartOperation("Idle Op");
+    ASSERT_TRUE(s != nullptr && s->IsEntered());
+    const UiFrontEndHooks saved = UiFrontEnd();
+    UiFrontEndHooks hooks = saved;
+    hooks.blinkChatButton = [] { ++gVisitsBlinks; };
+    InstallUiFrontEndHooks(hooks);
+    ScreensNet().networkGame = true;
+    ScreensNet().host = true;
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_TRUE(s->waitingForPeer);
+    const struct Case {
+        bool wish;
+    } cases[] = {{false}, {true}, {false}};
+    for (const Case& c : cases) {
+        gVisitsBlinks = 0;
+        s->hostButtonEnable = c.wish;
+        ScreenIdle();
+        EXPECT_EQ(Gadget::IsEnabled(s->Get(kStratTurnButton)), c.wish);
+        EXPECT_EQ(gVisitsBlinks, 1);
+    }
+    InstallUiFrontEndHooks(saved);
+}
+
 // In a single battle no campaign battle is set: the overview's title is the
 // battle map's file name (the first single battle is fought on Village).
 TEST_F(StrategicScreenVisits, TheOverviewTitleOfASingleBattleIsTheMapsFileName) {
