@@ -117,8 +117,11 @@ bool StratSideLayoutFlag() {
     return !line.empty() && std::atoi(line.c_str()) != 0;
 }
 
+// A chosen log line's BG: selected, with the view centred on its map.
 void StratSelectUnit(int unit) {
-    if (gStrategic != nullptr && gStrategic->IsEntered()) gStrategic->SelectBG(unit, true);
+    if (gStrategic == nullptr || !gStrategic->IsEntered()) return;
+    gStrategic->SelectBG(unit, true);
+    gStrategic->View().CentreOnBG(GetStrategicMap(), unit);
 }
 }  // namespace
 

@@ -141,6 +141,36 @@ TEST_F(StrategicScreenVisits, WhileWaitingTheChatButtonBlinksAndTheHostsWishAppl
     InstallUiFrontEndHooks(saved);
 }
 
+// A chosen log line about one of the player's BGs selects it and centres the
+// view on its map: the map's centre less half the 1000 x 612 view, kept
+// inside the 1400 x 840 picture.
+TEST_F(StrategicScreenVisits, AChosenLogLineCentresTheViewOnItsBG) {
+    StrategicScreen* s = StartOperation("Log Op");
+    ASSERT_TRUE(s != nullptr && s->IsEntered());
+    StrategicMap* map = GetStrategicMap();
+    const int bg = FirstMovableBG(s);
+    ASSERT_GE(bg, 0);
+    const StrategicNode* node = map->FindNodeOfBG(bg);
+    ASSERT_NE(node, nullptr);
+    // Centres (310, 430), (720, 310), (1130, 520).
+    const int origin[3][2] = {{0, 124}, {220, 4}, {400, 214}};
+    ASSERT_TRUE(node->mapIndex >= 0 && node->mapIndex <= 2);
+    s->View().CentreOnMap(node->mapIndex == 1 ? 2 : 1);
+    s->ClearSelection();
+    if (!s->DrawerOpen(kStratBottomDrawer)) s->OnCommand(kStratBottomButton, 0);
+    s->Log()->AddMessage(map->LocalSide(), bg, "Our battle group", "moves");
+    Frame();
+    ASSERT_TRUE(s->Log()->shown);
+    // The newest line is the bottom row.
+    const Rect log = s->Log()->rect;
+    Click(log.left + 20, log.bottom - 2);
+    EXPECT_EQ(s->SelectedBG(), bg);
+    EXPECT_EQ(s->View().ViewRect().left, origin[node->mapIndex][0]);
+    EXPECT_EQ(s->View().ViewRect().top, origin[node->mapIndex][1]);
+    EXPECT_EQ(s->View().ViewRect().right, origin[node->mapIndex][0] + 1000);
+    EXPECT_EQ(s->View().ViewRect().bottom, origin[node->mapIndex][1] + 612);
+}
+
 // In a single battle no campaign battle is set: the overview's title is the
 // battle map's file name (the first single battle is fought on Village).
 TEST_F(StrategicScreenVisits, TheOverviewTitleOfASingleBattleIsTheMapsFileName) {
