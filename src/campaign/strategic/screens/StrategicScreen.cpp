@@ -1398,6 +1398,15 @@ void StrategicScreen::DrawBGInfo() {
     };
     gauge(46, g->supplyB, 3, g->supplyB == 0 ? 2231 : 2230);
     gauge(48, g->supplyA, 3, g->supplyA == 0 ? 2233 : 2232);
+    // The re-supply state over both supply gauges: half, full or none.
+    const bool resupplied = g->supplyLevel == 1 || g->supplyLevel == 2;
+    const char* state = g->supplyLevel == 1 ? "+" : g->supplyLevel == 2 ? "++" : "X";
+    const uint32_t stateColour = GetPaletteColor(resupplied ? 92 : 255, 255);
+    for (int id : {46, 48})
+        if (const Gadget* at = Get(id); at != nullptr && !Gadget::IsHidden(at)) {
+            const Rect r{at->rect.left + 1, at->rect.top + 1, at->rect.right - 1, at->rect.bottom - 1};
+            DrawTextInRect(state, &r, stateColour, 8, 0, false, 2, nullptr);
+        }
     gauge(50, g->strength, 512, 2234);
     gauge(52, 512 - g->fatigue, 512, 2235);
     // The roster's teams in their cells (at most 21): 7 columns by 3 rows.

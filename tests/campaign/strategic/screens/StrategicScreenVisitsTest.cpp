@@ -171,6 +171,46 @@ TEST_F(StrategicScreenVisits, AChosenLogLineCentresTheViewOnItsBG) {
     EXPECT_EQ(s->View().ViewRect().bottom, origin[node->mapIndex][1] + 612);
 }
 
+// The selected BG's re-supply state is written over both supply gauges
+// (gadgets 46 and 48, inside their outline), right-aligned at size 8: "+"
+// and "++" in palette colour 92, "X" in 255 (the fixture's palette: colour
+// i is (i, 3i, 255 - i)).
+TEST_F(StrategicScreenVisits, TheResupplyStateIsWrittenOverTheSupplyGauges) {
+    StrategicScreen* s = StartOperation("Supply Op");
+    ASSERT_TRUE(s != nullptr && s->IsEntered());
+    const int bg = FirstMovableBG(s);
+    ASSERT_GE(bg, 0);
+    BGROUP_data_class* g = GameStateHolder::Current()->campaign.battleGroups.At(bg);
+    ASSERT_NE(g, nullptr);
+    s->SelectBG(bg, true);
+    if (!s->DrawerOpen(kStratBottomDrawer)) s->OnCommand(kStratBottomButton, 0);
+    const struct Case {
+        int state;
+        const char* text;
+        const char* colour;
+    } cases[] = {{0, "X", "fffffd00"}, {1, "+", "ff5c14a3"}, {2, "++", "ff5c14a3"}, {3, "X", "fffffd00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        g->supplyLevel = c.state;
+        DrawRecorder recorder;
+        InstallDrawRecorder(&recorder);
+        Frame();
+        InstallDrawRecorder(nullptr);
+        std::vector<std::string> drawn;
+        const std::string quoted = std::string("text=\"") + c.text + "\"";
+        for (const std::string& line : recorder.Lines())
+            if (line.rfind("text ", 0) == 0 && line.find(quoted) != std::string::npos) drawn.push_back(line);
+        ASSERT_EQ(drawn.size(), 2u);
+        const char* rects[2] = {"rect=233,692,321,704", "rect=388,692,476,704"};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NE(drawn[static_cast<size_t>(i)].find(rects[i]), std::string::npos) << drawn[static_cast<size_t>(i)];
+            EXPECT_NE(drawn[static_cast<size_t>(i)].find(std::string("colour=") + c.colour), std::string::npos)
+                << drawn[static_cast<size_t>(i)];
+            EXPECT_NE(drawn[static_cast<size_t>(i)].find("size=8"), std::string::npos) << drawn[static_cast<size_t>(i)];
+        }
+    }
+}
+
 // In a single battle no campaign battle is set: the overview's title is the
 // battle map's file name (the first single battle is fought on Village).
 TEST_F(StrategicScreenVisits, TheOverviewTitleOfASingleBattleIsTheMapsFileName) {
