@@ -19,6 +19,7 @@
 #include "campaign/strategic/screens/MapScreen.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "campaign/strategic/screens/StrategicLayout.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
@@ -404,6 +405,8 @@ void DebriefScreen::Continue() {
             UiGameSetupValues setup;
             if (SetupValues(&setup)) turn.SetGameFile(setup.fullPath);
             const CampaignStep step = turn.ContinueAfterBattle();
+            // The strategic screen shows the step's log (a new turn's line).
+            PassStepToStrategicScreen(step);
             if (step.nextMode != 0) SetScreenMode(step.nextMode);
             return;
         }

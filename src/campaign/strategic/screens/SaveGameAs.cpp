@@ -16,7 +16,9 @@ namespace {
 constexpr int kTextNoFolder = 31408;
 constexpr int kTextSaved = 30816;
 constexpr int kTextFailed = 30817;
-constexpr int kTextBadName = 30593;
+// A name the prompt accepted fails to make a record only when the joined
+// path grows too long: the prompt's own "too long" text.
+constexpr int kTextNameTooLong = 30596;
 constexpr int kModeAfterBattle = 11;
 
 struct RecordHolder {
@@ -48,7 +50,7 @@ bool SaveGameAs() {
         if (NewFileRecord(folder, name.c_str(), 1, &target.record) != kFileOk) {
             // A name that cannot name a file here: say so and ask again.
             target.record = nullptr;
-            WarningBox(GetStringRef(kTextBadName));
+            WarningBox(GetStringRef(kTextNameTooLong));
             continue;
         }
         bool exists = false;

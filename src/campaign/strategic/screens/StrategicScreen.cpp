@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/EffectManager.h"
 #include "battle/view/EffectsArchive.h"
 #include "battle/view/FrontEndServices.h"
@@ -90,6 +91,9 @@ constexpr int kTitleTextStyle = 0;
 constexpr int kTitleStateStyle = 10;
 
 StrategicScreen* gStrategic = nullptr;
+// The step of PassStepToStrategicScreen until the next entry.
+CampaignStep gPassedStep;
+bool gStepPassed = false;
 
 void StratGadgetReleased(Gadget* g, int released) {
     if (released && g != nullptr && gStrategic != nullptr && gStrategic->IsEntered())
@@ -113,8 +117,11 @@ bool StratSideLayoutFlag() {
     return !line.empty() && std::atoi(line.c_str()) != 0;
 }
 
+// A chosen log line's BG: selected, with the view centred on its map.
 void StratSelectUnit(int unit) {
-    if (gStrategic != nullptr && gStrategic->IsEntered()) gStrategic->SelectBG(unit, true);
+    if (gStrategic == nullptr || !gStrategic->IsEntered()) return;
+    gStrategic->SelectBG(unit, true);
+    gStrategic->View().CentreOnBG(GetStrategicMap(), unit);
 }
 }  // namespace
 
@@ -215,17 +222,23 @@ private:
 
 StrategicScreen* GetStrategicScreen() { return gStrategic; }
 
+void PassStepToStrategicScreen(const CampaignStep& step) {
+    gStepPassed = step.nextMode == kScreenModeStrategic;
+    if (gStepPassed) gPassedStep = step;
+}
+
 std::string StrategicOverviewTitle(int) {
     const GameState* gs = GameStateHolder::Current();
     const StrategicMap* map = GetStrategicMap();
     const int m = map != nullptr ? map->CurrentBattleMap() : 255;
-    if (gs == nullptr || m == 255) return {};
+    // Outside a campaign battle (a single battle) the battle map's file name.
+    if (gs == nullptr || m == 255) return BattleMapFileName(gs);
     return GetStrategicScreenText(m);
 }
 
 void RegisterStrategicScreen() {
     RegisterScreenMaker(kScreenModeStrategic, [] { return static_cast<QVScreen*>(new StrategicScreen()); });
-    ViewHooks hooks;
+    struct ViewHooks hooks;
     hooks.strategicViewOrigin = StratViewOrigin;
     hooks.strategicSelectUnit = StratSelectUnit;
     InstallViewHooks(hooks);
@@ -374,9 +387,19 @@ void StrategicScreen::Enter() {
     });
 
     UpdateTurnTexts(true);
-    const CampaignStep step = turn_.Enter(GetScreenModeHistory(1));
+    const int previous = GetScreenModeHistory(1);
+    // The debriefing's Continue: its new turn's log first.
+    if (gStepPassed && (previous == kModeDebrief || previous == 12)) ApplyStep(gPassedStep);
+    gStepPassed = false;
+    const CampaignStep step = turn_.Enter(previous);
     ApplyStep(step);
-    peerReady = waitingForPeer = false;
+    // A game started or loaded, or back from a battle's end: no handshake
+    // goes on. A visit to the soldier or map screen keeps a wait for the peer
+    // (the switch took its banner down: shown again).
+    if (previous == 6 || previous == 8 || previous == 11 || previous == 12 || previous == 24)
+        peerReady = waitingForPeer = false;
+    else if (waitingForPeer)
+        ShowStatusBanner(GetStringRef(kTextWaiting));
     // The map view.
     UpdateTurnTexts(true);
     view_.Build(layout_, map, ViewTurn(), design.left, design.top);
@@ -1108,9 +1131,20 @@ void StrategicScreen::Idle() {
     SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
     SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
     const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
-    if (ReplayRunning() && (waitingForPeer || chat || IsBriefingPopupOpen())) observer_->Step();
     animationClock_ = static_cast<int32_t>(PlatformTicksMs() % 100);
-    if (waitingForPeer || chat || IsBriefingPopupOpen()) return;
+    // The chat button's blink, the host's wish for the turn button and the
+    // replay go on while the pointer is not read.
+    const auto blinkAndStep = [this] {
+        if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
+        if (ReplayRunning()) observer_->Step();
+        if (ScreensNet().IsHost())
+            if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
+                SetGadgetEnabled(b, hostButtonEnable);
+    };
+    if (waitingForPeer || chat || IsBriefingPopupOpen()) {
+        blinkAndStep();
+        return;
+    }
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
     const int mode = GetPointerMode();
@@ -1144,11 +1178,7 @@ void StrategicScreen::Idle() {
             if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
         }
     }
-    if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
-    if (ReplayRunning()) observer_->Step();
-    if (ScreensNet().IsHost())
-        if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
-            SetGadgetEnabled(b, hostButtonEnable);
+    blinkAndStep();
 }
 
 // --- drawing ----------------------------------------------------------------------------
@@ -1368,6 +1398,15 @@ void StrategicScreen::DrawBGInfo() {
     };
     gauge(46, g->supplyB, 3, g->supplyB == 0 ? 2231 : 2230);
     gauge(48, g->supplyA, 3, g->supplyA == 0 ? 2233 : 2232);
+    // The re-supply state over both supply gauges: half, full or none.
+    const bool resupplied = g->supplyLevel == 1 || g->supplyLevel == 2;
+    const char* state = g->supplyLevel == 1 ? "+" : g->supplyLevel == 2 ? "++" : "X";
+    const uint32_t stateColour = GetPaletteColor(resupplied ? 92 : 255, 255);
+    for (int id : {46, 48})
+        if (const Gadget* at = Get(id); at != nullptr && !Gadget::IsHidden(at)) {
+            const Rect r{at->rect.left + 1, at->rect.top + 1, at->rect.right - 1, at->rect.bottom - 1};
+            DrawTextInRect(state, &r, stateColour, 8, 0, false, 2, nullptr);
+        }
     gauge(50, g->strength, 512, 2234);
     gauge(52, 512 - g->fatigue, 512, 2235);
     // The roster's teams in their cells (at most 21): 7 columns by 3 rows.

@@ -235,5 +235,11 @@ StrategicScreen* GetStrategicScreen();
 // the map overview (22), which it enters, are registered by src/app with the
 // other campaign screens.
 void RegisterStrategicScreen();
-// The battle overview's title: the display name of the battle's map.
+// A turn step taken outside the screen that leads to it (the debriefing's
+// Continue, which opens the next battle or begins the next turn): the
+// screen's next entry from the debriefing applies its log lines and the
+// log's clearing. Only a step whose next mode is 17 is kept.
+void PassStepToStrategicScreen(const CampaignStep& step);
+// The battle overview's title: the display name of the campaign battle's
+// map; in a single battle, the battle map's file name.
 std::string StrategicOverviewTitle(int localSide);
