@@ -284,10 +284,11 @@ void NetworkFrameStep(int screenMode) {
         gLink.started = true;
         game->NetSendStartGame();
     }
-    // The battle-group screen has no network begin yet: the game hands over
-    // to the battle as the screen will (the joiner's signal, the host's wait
-    // for it), then both load the battle. Once per start of the game.
-    if (screenMode != 18 || !game->GameStarted()) return;
+    // The test link (scripts/run-pair) starts its battle unattended: past the
+    // battle-group screen as its Begin would (the joiner's signal, the host's
+    // wait for it), then both load the battle. Once per start of the game. A
+    // game the lobby started waits on that screen for both players' Begin.
+    if (!gLink.active || screenMode != 18 || !game->GameStarted()) return;
     game->ClearGameStarted();
     GameState* gs = GameStateHolder::Current();
     if (!game->GoToBeginBattle() || gs == nullptr || ChooseNextBattle(gs) != 1) return;

@@ -252,6 +252,25 @@ protected:
         }
         return c;
     }
+    // The debriefing for a golden: its texts masked (the labelled and text
+    // gadgets, the result panel's inside, the left end of each bar where a
+    // figure stands), with the pointer off the buttons.
+    static PixelImage DebriefShot(DebriefScreen* d) {
+        MoveTo(1, 1);
+        std::vector<Rect> masks = TextGadgetRects(d->Gadgets(), kDebriefDetails, kDebriefShareBar - 1);
+        for (const Rect& r : TextGadgetRects(d->Gadgets(), kDebriefFirstFigure, kDebriefFirstFigure + 29))
+            masks.push_back(r);
+        for (int id = kDebriefShareBar; id <= kDebriefRightStrength; ++id) {
+            const Rect bar = d->Get(id)->rect;
+            if (id != kDebriefShareBar || d->Figures().difference != 0)
+                masks.push_back(Rect{bar.left, bar.top, bar.left + 40, bar.bottom});
+        }
+        if (!Gadget::IsHidden(d->Get(kDebriefResultPanel))) {
+            const Rect p = d->Get(kDebriefResultPanel)->rect;
+            masks.push_back(Rect{p.left + 4, p.top + 4, p.right - 4, p.bottom - 4});
+        }
+        return MaskedScreenShot(masks);
+    }
     int hudLeft_ = 0, hudTop_ = 0;
     PerGameGlobals globals_;
     std::unique_ptr<BattleUnits> units_;
@@ -411,6 +430,7 @@ bool Meet(const Rect& a, const Rect& b) {
 // debriefing, then Continue: the game file reloaded and the turn advanced
 // exactly once, the strategic screen in the next turn's order phase.
 TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn) {
+    UseGamePalette();
     CopyIn(Demo("DemoSaves/River Crossing Battle"), SavedGames() + "Crossing");
     SetScreenMode(kScreenModeStartup);
     Step();
@@ -465,8 +485,12 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     EXPECT_EQ(debrief->Won(), local == 0 ? score > 0 : score < 0);
     EXPECT_NE(std::find(frontend_test::gMusic.begin(), frontend_test::gMusic.end(), music), frontend_test::gMusic.end());
     EXPECT_EQ(gs->campaign.params.turnsElapsed, elapsed) << "the battle itself does not advance the live turn";
-    // The details, the campaign view and back; each frame painted.
+    // The golden of the battle view: the overview of the battle's map with the
+    // ground the local side does not hold shaded, the share and strength bars,
+    // the result panel; the texts masked.
     Step();
+    EXPECT_TRUE(MatchesGoldenPng(DebriefShot(debrief), ScreenGolden("debrief-battle.png")));
+    // The details, the campaign view and back; each frame painted.
     QueueClickOn(debrief->Get(kDebriefDetails));
     Step();
     EXPECT_TRUE(debrief->Details());
@@ -475,6 +499,9 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     QueueClickOn(debrief->Get(kDebriefView));
     Step();
     EXPECT_EQ(debrief->View(), 1);
+    // The golden of the campaign view with the loss tables: the strategic map
+    // with each map's tile in its owner's colours; the figures masked.
+    EXPECT_TRUE(MatchesGoldenPng(DebriefShot(debrief), ScreenGolden("debrief-campaign.png")));
     // The owners are the nodes' after the control update (no node or no owner: none drawn).
     for (int m = 0; m < 3; ++m) {
         const StrategicNode* node = GetStrategicMap()->FindNodeOfMap(m);

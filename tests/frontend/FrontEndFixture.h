@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "../core/FilesTestSupport.h"
+#include "../support/PixelImage.h"
 #include "app/CampaignScreens.h"
 #include "app/LoadGameData.h"
 #include "battle/sim/BattleState.h"
@@ -54,7 +56,9 @@
 #include "platform/render.h"
 #include "platform/window.h"
 #include "sound/SoundThread.h"
+#include "ui/Gadget.h"
 #include "ui/GadgetBank.h"
+#include "ui/GadgetSet.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModalDialog.h"
 #include "ui/Movies.h"
@@ -296,6 +300,36 @@ protected:
     static void Wheel(int delta) {
         InputEvent e{kInputWheel, delta, 0, 0, 0};
         RouteMouseEvent(&e);
+    }
+
+    // --- pixel goldens ---
+    // The rectangles of the shown gadgets first..last of `set` that carry
+    // text (text images and labelled gadgets): what a golden masks.
+    static std::vector<Rect> TextGadgetRects(GadgetSet* set, int first, int last) {
+        std::vector<Rect> rects;
+        for (int id = first; id <= last; ++id) {
+            const Gadget* g = GetGadget(set, id);
+            if (g == nullptr || Gadget::IsHidden(g)) continue;
+            if (g->type == kGadgetTextImage || (g->label != nullptr && g->label[0] != '\0')) rects.push_back(g->rect);
+        }
+        return rects;
+    }
+    // The whole screen as the back buffer holds it after a painted frame,
+    // each rectangle painted black.
+    static PixelImage MaskedScreenShot(const std::vector<Rect>& masks) {
+        Frame();
+        PixelImage shot = CaptureBackBuffer(0, 0, kDesignWidth, kDesignHeight);
+        for (const Rect& r : masks)
+            for (int y = std::max(0, r.top); y < std::min(shot.height, r.bottom); ++y)
+                for (int x = std::max(0, r.left); x < std::min(shot.width, r.right); ++x)
+                    shot.pixels[static_cast<size_t>(y) * shot.width + x] = 0xFF000000u;
+        return shot;
+    }
+    // The game's own colour table in place of the fixture's made-up one, so
+    // that a golden shows the colours a player sees (before anything is drawn).
+    static void UseGamePalette() { LoadPalette(); }
+    static std::string ScreenGolden(const char* name) {
+        return std::string(VARNOK_SOURCE_DIR) + "/tests/campaign/strategic/screens/golden/" + name;
     }
 
     // The name prompts and the name entry answered with `name` (OK), or cancelled.

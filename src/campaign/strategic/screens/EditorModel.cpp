@@ -8,8 +8,11 @@
 #include "campaign/state/BattleGroupTables.h"
 #include "campaign/state/CampaignCalendar.h"
 #include "campaign/state/CampaignRules.h"
+#include "campaign/state/ForcePoolTable.h"
+#include "campaign/state/Forces.h"
 #include "campaign/state/SaveGame.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "rules/GameRandom.h"
 #include "ui/NamePrompts.h"
 
 namespace {
@@ -423,4 +426,23 @@ EditorSaveResult EditorModel::SaveAs(const std::string& folder, const std::strin
     name.copy(record_.header.name, sizeof record_.header.name - 1);
     description.copy(record_.header.description, sizeof record_.header.description - 1);
     return SaveRecordTo(path, nodeError);
+}
+
+std::vector<std::string> EditorBGFormationNames(int bgRow, int32_t turn) {
+    std::vector<std::string> names;
+    const BGTableEntry* e = gBGTable.Entry(bgRow);
+    if (e == nullptr || e->forcePool < 0 || e->forcePool >= gForcePoolTable.Count()) return names;
+    // The force's build applies the pool's scheduled changes (their done
+    // flags), takes formation ids and draws for the day's availability: all
+    // put back afterwards.
+    const PerGameGlobals globals = CapturePerGameGlobals();
+    {
+        GameRandomCopyScope random;
+        std::unique_ptr<CampaignForce> force(gForcePoolTable.Entry(e->forcePool).CreateForce(kEditorInfoStrength, turn));
+        if (force)
+            for (const auto& tree : force->trees)
+                if (tree) names.emplace_back(tree->name, strnlen(tree->name, sizeof tree->name));
+    }
+    RestorePerGameGlobals(globals);
+    return names;
 }

@@ -6,6 +6,7 @@
 // its events here; tests and campaign_tool drive it undrawn.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "campaign/state/GameState.h"
 #include "campaign/strategic/StrategicMap.h"
@@ -168,3 +169,12 @@ private:
     int currentTurn_ = 0;
     MapZoneReader zoneReader_;
 };
+
+// The formations the editor's BG information panel lists for a BG-table row:
+// the top formations (one per unit line) of a campaign force built from the
+// row's force-pool entry for `turn` at the middle strength setting, freed
+// again. Building it draws nothing from the game's generator and leaves the
+// formation ids and the pool's scheduled-change flags as they were. Empty for
+// a row without a valid pool.
+inline constexpr int32_t kEditorInfoStrength = 2;
+std::vector<std::string> EditorBGFormationNames(int bgRow, int32_t turn);

@@ -396,8 +396,10 @@ void EditorScreen::DrawInfoPanel() {
     if (e == nullptr) return;
     Rect line{caption.left + 8, caption.bottom + 6, caption.right - 8, caption.bottom + 21};
     DrawColouredTextInRect(e->name, static_cast<int>(strnlen(e->name, sizeof e->name)), 15, line);
-    OffsetRect(&line, 0, 15);
-    DrawColouredTextInRect(e->secondName, static_cast<int>(strnlen(e->secondName, sizeof e->secondName)), 15, line);
+    for (const std::string& name : infoFormations_) {
+        OffsetRect(&line, 0, 15);
+        DrawColouredTextInRect(name.c_str(), static_cast<int>(name.size()), 15, line);
+    }
 }
 
 // --- input --------------------------------------------------------------------------------------
@@ -421,7 +423,10 @@ void EditorScreen::OnCommand(int32_t id, uint32_t) {
             OpenSettings();
             break;
         case kEdInfo:
+            // The formations are listed from a force built once for the
+            // panel: nothing changes the BG or the turn while it shows.
             info_ = true;
+            infoFormations_ = EditorBGFormationNames(lastDragged_, model_.CurrentTurn());
             break;
         case kEdFolderBattles:
         case kEdFolderOps:

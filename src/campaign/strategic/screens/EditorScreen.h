@@ -98,6 +98,8 @@ public:
     // The side whose icons stand left on the tiles and in the left home area.
     int LeftSide() const { return sideFlag_ == 0 ? 0 : 1; }
     bool InfoShown() const { return info_; }
+    // The formations the information panel lists (EditorBGFormationNames).
+    const std::vector<std::string>& InfoFormations() const { return infoFormations_; }
     int DraggedBG() const { return dragBG_; }
 
     // Save (steps 1 to 8 with the dialogs); true when written.
@@ -127,6 +129,7 @@ private:
     int dragDX_ = 0, dragDY_ = 0;
     int lastDragged_ = -1;
     bool info_ = false;
+    std::vector<std::string> infoFormations_;
     bool entered_ = false;
     char caption_[64] = {};
 };

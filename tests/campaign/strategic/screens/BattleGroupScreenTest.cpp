@@ -207,6 +207,7 @@ TEST_F(BattleGroupScreenTest, TheLockBelongsToTheSideShownAtEntry) {
 }
 
 TEST_F(BattleGroupScreenTest, BackFromTheMapOverviewKeepsTheSideWithANewSnapshot) {
+    UseGamePalette();
     BattleGroupScreen* screen = Start();
     ASSERT_NE(screen, nullptr);
     BattleGroupModel& m = screen->Model();
@@ -227,7 +228,11 @@ TEST_F(BattleGroupScreenTest, BackFromTheMapOverviewKeepsTheSideWithANewSnapshot
     EXPECT_TRUE(Gadget::IsEnabled(map->Get(kMapInsetButton)));
     ClickGadget(map->Get(kMapInsetButton));
     EXPECT_TRUE(map->InsetShown());
-    Frame();
+    // The golden: the overview with the ground the local side does not hold shaded, the
+    // victory locations marked, the inset on; the buttons' and name's texts masked.
+    MoveTo(0, 0);
+    EXPECT_TRUE(MatchesGoldenPng(MaskedScreenShot(TextGadgetRects(map->Gadgets(), kMapInsetButton, kMapFrame)),
+                                 ScreenGolden("map-screen.png")));
     ClickGadget(map->Get(kMapBack));
     ASSERT_EQ(GetScreenMode(), kBattleGroupMode);
     EXPECT_EQ(m.shownSide, 1 - shown) << "the side is kept";

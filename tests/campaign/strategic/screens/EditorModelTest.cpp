@@ -406,3 +406,30 @@ TEST_F(EditorModelDemo, DemoCampaignLoadsAndSavesByteIdentical) {
         EXPECT_EQ(FileBytes(again), FileBytes(file)) << file;
     }
 }
+
+// The information panel's formations: the top formations of the row's force
+// pool at the turn (the demo pool 0 gains "Late Armour" at turn 2), built
+// without moving the game's generator, the formation ids or the pool's
+// scheduled-change flags, so a game started after the editor is not changed.
+TEST_F(EditorModelDemo, InfoPanelListsThePoolsFormationsAndLeavesTheGameAlone) {
+    SetRandomSeed(4242);
+    const int32_t seed = GetRandomSeed();
+    const uint64_t draws = GameRandomDrawCount();
+    const PerGameGlobals before = CapturePerGameGlobals();
+    const std::vector<std::string> early = {"1st Rifle Company", "Armour Support", "AT Section"};
+    const std::vector<std::string> late = {"1st Rifle Company", "Armour Support", "AT Section", "Late Armour"};
+    struct Case {
+        int row;
+        int32_t turn;
+        std::vector<std::string> names;
+    } cases[] = {{kA0, 0, early}, {kA0, 1, early}, {kA0, 2, late}, {kA0, 0, early}, {-1, 0, {}}, {kEditorBGRows, 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " turn " << c.turn);
+        EXPECT_EQ(EditorBGFormationNames(c.row, c.turn), c.names);
+        EXPECT_EQ(GetRandomSeed(), seed);
+        EXPECT_EQ(GameRandomDrawCount(), draws);
+        const PerGameGlobals after = CapturePerGameGlobals();
+        EXPECT_EQ(after.nextFormationId, before.nextFormationId);
+        EXPECT_EQ(after.changeDone, before.changeDone);
+    }
+}

@@ -26,6 +26,7 @@ int CentreY(const Rect& r) { return (r.top + r.bottom) / 2; }
 std::vector<int> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
+    UseGamePalette();
     SetScreenMode(kScreenModeMainMenu);
     Frame();
     ClickGadget(CurrentGadget(2));
@@ -69,7 +70,24 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     Click(tile0.left + 4, tile0.top + 4);
     EXPECT_EQ(m.MapState(0), 4);
     EXPECT_EQ(m.ArrivalRecord(1, 3).turn, 1);
+    // The golden at turn 1: the tiles in their owners' colours with the home
+    // markers, side 1's second group on map 0, the time line with its crosses;
+    // the caption, the buttons' texts and the day numbers masked.
+    MoveTo(0, 0);
+    std::vector<Rect> masks = TextGadgetRects(ed->Gadgets(), kEdCaption, kEdSideCaption1);
+    for (int day = 0; day < EditorModel::DayCount(); ++day) {
+        const Rect d = ed->DayRect(day);
+        masks.push_back(Rect{d.left + 1, d.top + 1, d.left + 14, d.top + 12});
+    }
+    EXPECT_TRUE(MatchesGoldenPng(MaskedScreenShot(masks), ScreenGolden("editor-placed.png")));
+    // The information panel: the last dragged group's name and its pool's formations.
+    ClickGadget(CurrentGadget(kEdInfo));
+    ASSERT_TRUE(ed->InfoShown());
+    EXPECT_EQ(ed->InfoFormations(), (std::vector<std::string>{"2. Kompanie", "Unterstuetzung"}))
+        << "Kampfgruppe Dorn's pool, Kampfgruppe Dorf";
     Frame();
+    Click(5, 5);
+    EXPECT_FALSE(ed->InfoShown()) << "the next press only hides the panel";
 
     // Save as "Editor Op" into the user scenarios.
     prompts.clear();
