@@ -19,6 +19,7 @@
 #include "campaign/strategic/screens/MapScreen.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "campaign/strategic/screens/StrategicLayout.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
@@ -404,6 +405,9 @@ void DebriefScreen::Continue() {
             UiGameSetupValues setup;
             if (SetupValues(&setup)) turn.SetGameFile(setup.fullPath);
             const CampaignStep step = turn.ContinueAfterBattle();
+            // The strategic screen shows the step's lines (the next turn's
+            // log starts anew with its turn-start line).
+            if (step.nextMode == kScreenModeStrategic) HandOverStrategicStep(step);
             if (step.nextMode != 0) SetScreenMode(step.nextMode);
             return;
         }
