@@ -972,7 +972,7 @@ void StrategicScreen::StartSupportDrag(int type) {
     if (!orders_ || !orders_->CanStartSupportDrag(type)) return;
     PlaySoundEffect(kSoundPress);
     supportDrag_ = type;
-    if (type >= 1 && type <= 3) selectedMap_ = selectedBG_ = -1;
+    if (type >= 1 && type <= 3) ClearSelection();  // the gauges go with the BG
     if (Gadget* b = Get(kSupportButtonFirst + type)) b->state |= kGadgetPressed;
 }
 

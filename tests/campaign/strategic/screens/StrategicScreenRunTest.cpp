@@ -547,6 +547,18 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
     s->SelectBG(bg, true);
     if (!s->DrawerOpen(kStratBottomDrawer)) ClickGadget(s->Get(kStratBottomButton));
     EXPECT_FALSE(Gadget::IsHidden(s->Get(45))) << "the supply gauge of the selected BG";
+    // A BG support drag clears the selection, and the BG's gauges go with it.
+    const Gadget* mortar = s->Get(kSupportButtonFirst + 2);
+    ASSERT_NE(mortar, nullptr);
+    if (Gadget::IsEnabled(mortar)) {
+        Press((mortar->rect.left + mortar->rect.right) / 2, (mortar->rect.top + mortar->rect.bottom) / 2);
+        EXPECT_EQ(s->SupportDragType(), 2);
+        EXPECT_EQ(s->SelectedBG(), -1);
+        EXPECT_TRUE(Gadget::IsHidden(s->Get(45))) << "no gauge without a selected BG";
+        Key(kInputChar, 27);
+        frontend_test::gButtonHeld = false;
+        s->SelectBG(bg, true);
+    }
     for (int button : {kStratTopLeftButton, kStratBottomButton}) ClickGadget(s->Get(button));
     ASSERT_FALSE(s->DrawerOpen(kStratTopLeftDrawer));
     ASSERT_FALSE(s->DrawerOpen(kStratBottomDrawer));
