@@ -96,15 +96,16 @@ void CheckMarkers(const StrategicMap& map, const StrategicMapView& view, int sid
         }
     }
     if (!afterRebuild) return;
-    // After a rebuild in the order phase every order of a slot-0 BG and of a map shows.
+    // After a rebuild in the order phase every order of a BG (either slot) and of a map shows.
     auto shownMarker = [&](int image, int value) {
         for (const MapViewItem& i : view.icons)
             if (i.shown && i.imageSet == image && i.value == value) return true;
         return false;
     };
     for (const auto& n : map.Nodes()) {
-        const int bg = n->bg[side * 2];
-        if (bg != -1) {
+        for (int slot = 0; slot < 2; ++slot) {
+            const int bg = n->bg[side * 2 + slot];
+            if (bg == -1) continue;
             if (o.airSupportAllowance != -1 && ListHolds(o.airSupportBGs, bg))
                 Check(shownMarker(BGMarkerImage(kOrderAirSupport, side), bg), "air support of a BG not shown");
             if (o.mortarAllowance != -1 && ListHolds(o.mortarSupportBGs, bg))

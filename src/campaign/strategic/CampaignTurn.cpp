@@ -36,6 +36,8 @@ CampaignStep CampaignTurn::Enter(int previousMode) {
     step.kind = CampaignStep::kEntered;
     const bool started = previousMode == 6 || previousMode == 8;
     if (started) {
+        // Another game's lines name other groups: the log starts anew.
+        step.clearLog = true;
         const GameState* gs = map->State();
         step.logTexts.push_back(gs != nullptr && gs->campaign.params.turnsElapsed == 0 ? kTextFirstTurn : kTextTurnStart);
     }

@@ -74,8 +74,9 @@ public:
     // nothing else done.
     void SetAdvance(std::function<bool()> advance) { advance_ = std::move(advance); }
 
-    // Entry to the strategic screen from `previousMode`: from 6 or 8 a
-    // turn-start line (32413 on the campaign's first turn, else 32415); from
+    // Entry to the strategic screen from `previousMode`: from 6 or 8 the log
+    // emptied and a turn-start line (32413 on the campaign's first turn, else
+    // 32415); from
     // 6, 8, 11, 12 or 24 state 0 when the turn-done flag is set, else state 2
     // with line 32420; from those and from 18 the selections are cleared.
     CampaignStep Enter(int previousMode);

@@ -43,9 +43,10 @@ struct SequenceFixture : StrategicFixture {
 std::vector<int> Texts(std::initializer_list<int> ids) { return std::vector<int>(ids); }
 
 // Entry by the screen shown before, with the turn-done flag set (a new turn)
-// or clear (battles due): turn-start line from 6 and 8, state and 32420 from
-// 6, 8, 11, 12 and 24, selections cleared from those and from 18; any other
-// screen changes nothing.
+// or clear (battles due): turn-start line from 6 and 8 (a game just started
+// or loaded, whose log starts empty), state and 32420 from 6, 8, 11, 12 and
+// 24, selections cleared from those and from 18; any other screen changes
+// nothing.
 TEST(CampaignTurn, ReturnTable) {
     struct Case {
         int previous;
@@ -54,17 +55,18 @@ TEST(CampaignTurn, ReturnTable) {
         int state;
         std::vector<int> texts;
         bool clearSelections;
+        bool clearLog;
     } cases[] = {
-        {6, true, 2, 0, Texts({32413}), true},
-        {8, true, 2, 0, Texts({32413}), true},
-        {8, false, 0, 2, Texts({32413, 32420}), true},
-        {11, true, 2, 0, Texts({}), true},
-        {11, false, 0, 2, Texts({32420}), true},
-        {12, false, 0, 2, Texts({32420}), true},
-        {24, true, 2, 0, Texts({}), true},
-        {18, false, 0, 0, Texts({}), true},
-        {18, true, 2, 2, Texts({}), true},
-        {15, false, 1, 1, Texts({}), false},
+        {6, true, 2, 0, Texts({32413}), true, true},
+        {8, true, 2, 0, Texts({32413}), true, true},
+        {8, false, 0, 2, Texts({32413, 32420}), true, true},
+        {11, true, 2, 0, Texts({}), true, false},
+        {11, false, 0, 2, Texts({32420}), true, false},
+        {12, false, 0, 2, Texts({32420}), true, false},
+        {24, true, 2, 0, Texts({}), true, false},
+        {18, false, 0, 0, Texts({}), true, false},
+        {18, true, 2, 2, Texts({}), true, false},
+        {15, false, 1, 1, Texts({}), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from " << c.previous << " turn done " << c.turnDone);
@@ -80,6 +82,7 @@ TEST(CampaignTurn, ReturnTable) {
         EXPECT_EQ(f.turn.State(), c.state);
         EXPECT_EQ(step.logTexts, c.texts);
         EXPECT_EQ(step.clearSelections, c.clearSelections);
+        EXPECT_EQ(step.clearLog, c.clearLog);
     }
     // After turns have passed the turn-start line is 32415.
     SequenceFixture f;

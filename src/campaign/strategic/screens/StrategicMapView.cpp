@@ -267,21 +267,52 @@ void StrategicMapView::RebuildIcons(StrategicMap* map, const StrategicViewTurn& 
             tiles[static_cast<size_t>(m)].enabled = true;
             AddNodeIcons(*node, turn);
         }
+    for (MapViewItem& h : holders) h.shown = true;
+    if (map == nullptr || turn.turnState != 0 || !turn.currentShown) {
+        RefreshMoveArrows(nullptr, turn.localSide);
+        return;
+    }
+    RefreshMoveArrows(map, turn.localSide);
+    UpdateBGStateBadges(map);
+}
+
+void StrategicMapView::RefreshMoveArrows(const StrategicMap* map, int localSide) {
     for (MapViewItem& a : arrows) {
         a.enabled = false;
         a.frame = 0;
         a.shown = false;
     }
-    for (MapViewItem& h : holders) h.shown = true;
-    if (map == nullptr || turn.turnState != 0 || !turn.currentShown) return;
-    const int side = turn.localSide & 1;
-    for (const auto& node : map->Nodes()) {
-        if (node->bg[side * 2] == -1) continue;
-        const int at = node->EntryPointPosition(side, 0);
-        if (at < 0 || at >= static_cast<int>(arrows.size())) continue;
-        MapViewItem& a = arrows[static_cast<size_t>(at)];
-        a.frame = node->EntryArrowKind(side, 0);
-        a.shown = a.frame != 0;
+    if (map == nullptr) return;
+    // Both slots: the second BG of a map moves on the arrows' second copy.
+    const int side = localSide & 1;
+    for (const auto& node : map->Nodes())
+        for (int slot = 0; slot < 2; ++slot) {
+            if (node->bg[side * 2 + slot] == -1) continue;
+            const int at = node->EntryPointPosition(side, slot);
+            if (at < 0 || at >= static_cast<int>(arrows.size())) continue;
+            const int kind = node->EntryArrowKind(side, slot);
+            if (kind == 0) continue;
+            MapViewItem& a = arrows[static_cast<size_t>(at)];
+            a.frame = kind;
+            a.shown = true;
+        }
+}
+
+int BGStateBadge(int turnState) {
+    switch (turnState) {
+        case 0: return 921;
+        case 1: return 922;
+        case 3: return 923;
+        case 4: return 925;
+        case 5: return 924;
+        default: return -1;
+    }
+}
+
+void StrategicMapView::UpdateBGStateBadges(const StrategicMap* map) {
+    for (MapViewItem& icon : icons) {
+        if (!icon.movable) continue;
+        icon.badge = map != nullptr && icon.value >= 0 ? BGStateBadge(map->TurnState(icon.value)) : -1;
     }
 }
 
@@ -418,26 +449,37 @@ void StrategicMapView::AddOrderMarkers(const StrategicNode& node, const Strategi
                     result = true;
                 }
             }
-            for (int kind = kOrderAirSupport; kind <= kOrderNaval; ++kind) {
-                const int32_t* list = kind == kOrderAirSupport      ? o.airSupportBGs
-                                      : kind == kOrderMortar ? o.mortarSupportBGs
-                                                               : o.navalSupportBGs;
-                const int32_t allowance = kind == kOrderAirSupport      ? o.airSupportAllowance
-                                          : kind == kOrderMortar ? o.mortarAllowance
-                                                                   : o.navalAllowance;
-                if (allowance == -1 || !ListHolds(list, bg)) continue;
-                if (kind == kOrderNaval && result && !IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(m)))
-                    continue;
-                AddIcon(BGMarkerEntry(kind, side), BGMarkerImage(kind, side), 0, m, 0, open, bg);
-            }
+            AddSupportMarkers(o, bg, side, m, 0, result, open);
+            // The BG in the second slot keeps its markers too, at its slot:
+            // an order in force must stay visible and cancellable.
+            int second[2] = {-1, -1};
+            ListNodeBGsForShownTurn(node, turn, 1, second);
+            if (second[side] != -1) AddSupportMarkers(o, second[side], side, m, 1, false, open);
         }
         // The firepower badge of both sides' BGs: the band halved, 5 shown as 4.
         const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
         if (group != nullptr) {
             const int band = std::clamp<int>(group->roster.FirepowerBand(), 0, 10) / 2;
+            // Recorded with its BG (disabled, so never a target): it moves with the BG's icon.
             AddIcon(side == 1 ? kOffsetFirepowerSide1 : kOffsetFirepowerSide0, side == 1 ? 242 : 240,
-                    std::min(band, 4), m, 0, false, -1);
+                    std::min(band, 4), m, 0, false, bg);
         }
+    }
+}
+
+void StrategicMapView::AddSupportMarkers(const SideOrders& o, int bg, int side, int map, int slot, bool result,
+                                         bool open) {
+    for (int kind = kOrderAirSupport; kind <= kOrderNaval; ++kind) {
+        const int32_t* list = kind == kOrderAirSupport ? o.airSupportBGs
+                              : kind == kOrderMortar   ? o.mortarSupportBGs
+                                                       : o.navalSupportBGs;
+        const int32_t allowance = kind == kOrderAirSupport ? o.airSupportAllowance
+                                  : kind == kOrderMortar   ? o.mortarAllowance
+                                                           : o.navalAllowance;
+        if (allowance == -1 || !ListHolds(list, bg)) continue;
+        if (kind == kOrderNaval && result && !IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(map)))
+            continue;
+        AddIcon(BGMarkerEntry(kind, side), BGMarkerImage(kind, side), 0, map, slot, open, bg);
     }
 }
 

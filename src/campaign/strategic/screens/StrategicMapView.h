@@ -16,6 +16,7 @@
 class StrategicMap;
 class StrategicNode;
 struct GraphicsPort;
+struct SideOrders;
 
 inline constexpr int kStrategicViewWidth = 1000;
 inline constexpr int kStrategicViewHeight = 612;
@@ -47,6 +48,8 @@ struct MapViewItem {
 // The tile frame of a node owner: 0 gives 3, 1 gives 2, 2 (contested) gives
 // 1, 255 (none) gives 0, anything else 4 (disabled).
 int TileFrameOfOwner(int owner);
+// The state badge image of a BG turn state, -1 none.
+int BGStateBadge(int turnState);
 
 struct StrategicTints {
     uint32_t disabled = kTintNone;
@@ -167,6 +170,13 @@ public:
     // Tiles from the nodes' owners, arrows of the local side's moves in turn
     // state 0 while the current turn is shown, the icons of every node.
     void RebuildIcons(StrategicMap* map, const StrategicViewTurn& turn);
+    // The move arrows of the local side's BGs in both slots, made again from
+    // the nodes: every arrow hidden at frame 0, then each node's move shown
+    // (two BGs moving toward each other share an arrow: the nodes give its kind).
+    void RefreshMoveArrows(const StrategicMap* map, int localSide);
+    // Every movable BG icon gets the badge of its BG's turn state: 0 image
+    // 921, 1 922, 3 923, 4 925, 5 924; any other state none.
+    void UpdateBGStateBadges(const StrategicMap* map);
 
     // Steps 1 to 5 of the screen's drawing: the picture, the tiles, the
     // high-ground markers, the holder marks, the arrows and links, the icons.
@@ -213,6 +223,9 @@ private:
                     int designLeft, int designTop);
     void AddNodeIcons(const StrategicNode& node, const StrategicViewTurn& turn);
     void AddOrderMarkers(const StrategicNode& node, const StrategicViewTurn& turn);
+    // A BG's air support, mortar and naval/artillery markers at its slot (a
+    // result marker keeps naval/artillery to the side's naval maps).
+    void AddSupportMarkers(const SideOrders& o, int bg, int side, int map, int slot, bool result, bool open);
 public:
     // An icon of offset entry `offsetEntry` for the map and slot, appended.
     void AddIcon(int offsetEntry, int image, int frame, int map, int slot, bool enabled, int value);

@@ -149,8 +149,11 @@ std::vector<int> StrategicOrders::SupportDropTargets(int type) const {
     std::vector<int> out;
     if (map_ == nullptr || view_ == nullptr) return out;
     if (type >= 1 && type <= 3) {
+        // The local side's enabled BG icons: its mobile BGs and its garrisons.
+        const int garrison = side_ == 1 ? 898 : 897;
         for (const MapViewItem& icon : view_->icons) {
-            if (!icon.movable || !icon.enabled || !icon.shown) continue;
+            if (!icon.enabled || !icon.shown || icon.value < 0) continue;
+            if (!icon.movable && icon.imageSet != garrison) continue;
             const bool ok = type == 1   ? map_->CanGiveAirSupport(icon.value)
                             : type == 2 ? map_->CanGiveMortarSupport(icon.value)
                                         : map_->CanGiveNavalSupport(icon.value);
@@ -195,13 +198,10 @@ std::vector<int> StrategicOrders::MoveTargets(int bg) const {
     return out;
 }
 
-void StrategicOrders::RefreshSlotArrow(const StrategicNode& node, int slot) {
-    if (view_ == nullptr) return;
-    const int at = node.EntryPointPosition(side_, slot);
-    if (at < 0 || at >= static_cast<int>(view_->arrows.size())) return;
-    MapViewItem& a = view_->arrows[static_cast<size_t>(at)];
-    a.frame = node.EntryArrowKind(side_, slot);
-    a.shown = a.frame != 0;
+void StrategicOrders::RefreshSlotArrow(const StrategicNode&, int) {
+    // Every move arrow from the nodes: an arrow two moves share keeps the
+    // one that stays when the other goes.
+    if (view_ != nullptr) view_->RefreshMoveArrows(map_, side_);
 }
 
 void StrategicOrders::DropNavalSupportOffNavalMap(int side, int bg, StrategicNode* node) {
@@ -219,14 +219,9 @@ void StrategicOrders::CancelBGMove(StrategicNode* node, int slot) {
     if (map_ == nullptr || node == nullptr || slot < 0 || slot > 1) return;
     const int bg = node->bg[side_ * 2 + slot];
     if (bg == -1 || node->moveTarget[side_ * 2 + slot] == 255) return;
-    // The arrow of the move that goes.
-    const int at = node->EntryPointPosition(side_, slot);
     map_->ResetBGTurnState(bg);
-    if (view_ != nullptr && at >= 0 && at < static_cast<int>(view_->arrows.size())) {
-        MapViewItem& a = view_->arrows[static_cast<size_t>(at)];
-        a.frame = 0;
-        a.shown = false;
-    }
+    // The arrow of the move that goes, and any other move that shares it.
+    RefreshSlotArrow(*node, slot);
     DropNavalSupportOffNavalMap(side_, bg, node);
 }
 

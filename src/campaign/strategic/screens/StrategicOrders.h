@@ -80,8 +80,8 @@ public:
     // not a naval map of the local side takes the naval support away. A
     // refusal shows the error and leaves no move. True when ordered.
     bool DropBGMove(int bg, int targetMap);
-    // The local side's BG in the node's slot loses its move (arrow hidden)
-    // and, off a naval map, its naval support.
+    // The local side's BG in the node's slot loses its move (the move
+    // arrows made again from the nodes) and, off a naval map, its naval support.
     void CancelBGMove(StrategicNode* node, int slot);
     void DropNavalSupportOffNavalMap(int side, int bg, StrategicNode* node);
 
@@ -97,7 +97,7 @@ public:
     void Withdraw(int bg);
     void SwapSlot(int bg);
 
-    // The view's arrow for the slot's move brought up to date.
+    // The view's move arrows brought up to date (every node, both slots).
     void RefreshSlotArrow(const StrategicNode& node, int slot);
 
 private:

@@ -23,6 +23,7 @@
 #include "campaign/strategic/ScreensNet.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/StrategicNode.h"
+#include "campaign/strategic/screens/MapScreen.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "campaign/strategic/screens/StrategicPanels.h"
 #include "campaign/strategic/screens/StrategicReplay.h"
@@ -89,6 +90,10 @@ constexpr int kRosterNameStyle = 7;
 constexpr int kTitleHoverStep = 10;
 constexpr int kTitleTextStyle = 0;
 constexpr int kTitleStateStyle = 10;
+constexpr int kResultMarkerSet = 246;
+// The overview's picture and the marker of the view on it.
+constexpr int kOverviewPictureSet = 221;
+constexpr int kOverviewMarkerSet = 222;
 
 StrategicScreen* gStrategic = nullptr;
 // The step of PassStepToStrategicScreen until the next entry.
@@ -115,6 +120,13 @@ std::string StratBGName(const BGROUP_data_class& g) {
 bool StratSideLayoutFlag() {
     const std::string& line = gStratMapLayout.editorAlliedLayout;
     return !line.empty() && std::atoi(line.c_str()) != 0;
+}
+
+// The overview's marker dragged: the view follows, keeping its size.
+void StratOverviewDragged(void* user) {
+    auto* view = static_cast<StrategicMapView*>(user);
+    const Gadget* o = gStrategic != nullptr ? gStrategic->Get(kStratOverview) : nullptr;
+    if (view != nullptr && o != nullptr && o->padParts != nullptr) view->MoveOrigin(o->padParts->x, o->padParts->y);
 }
 
 // A chosen log line's BG: selected, with the view centred on its map.
@@ -160,9 +172,11 @@ public:
         if (icon < 0) return;
         const Rect r = s_->View().icons[static_cast<size_t>(icon)].rect;
         const int dx = x - (r.left + r.right) / 2, dy = y - (r.top + r.bottom) / 2;
-        // The icon takes its markers and badge with it.
+        // The icon takes its firepower badge and support markers with it
+        // (the result marker stays on the map).
         for (MapViewItem& i : s_->View().icons)
-            if (i.value == bg || (&i - s_->View().icons.data() == icon)) i.rect = MovedRect(i.rect, dx, dy);
+            if ((i.value == bg && i.imageSet != kResultMarkerSet) || (&i - s_->View().icons.data() == icon))
+                i.rect = MovedRect(i.rect, dx, dy);
     }
     void PlayEffect(int32_t x, int32_t y) override {
         effects.push_back({x, y});
@@ -243,6 +257,10 @@ void RegisterStrategicScreen() {
     hooks.strategicSelectUnit = StratSelectUnit;
     InstallViewHooks(hooks);
     InstallOverviewTitleHook(StrategicOverviewTitle);
+    // The map screen entered from the mini-map shows the selected map.
+    MapScreenHooks mapHooks = GetMapScreenHooks();
+    mapHooks.strategicSelectedMap = [] { return gStrategic != nullptr ? gStrategic->SelectedMap() : -1; };
+    InstallMapScreenHooks(mapHooks);
     AddBeginFlagsClearer([] {
         if (gStrategic != nullptr) {
             gStrategic->peerReady = false;
@@ -281,7 +299,58 @@ std::string StrategicScreen::TextAt(int i) const {
 
 Gadget* StrategicScreen::Get(int id) const { return GetGadget(gadgets, id); }
 
-int StrategicScreen::MenuRowHeight() const { return RectHeight(GetGadgetFrameRect(kMenuRowSet, nullptr, 0)); }
+int StrategicScreen::MenuRowHeight() const {
+    const Gadget* menu = bgMenuOpen_ ? bgMenu_ : mapMenu_;
+    return menu != nullptr ? ListRowHeight(static_cast<const ListData*>(menu->typeData)) : 0;
+}
+
+Gadget* StrategicScreen::NewMenu(int rows, int firstString, std::string* texts) {
+    Rect place{};
+    GetGadgetFrameRect(kMenuFrame, &place, 0);
+    Gadget* menu = NewGadget(kGadgetPopupList, place, kMenuFrame, nullptr);
+    InitListGadget(menu, kMenuRowSet, rows, 0, 0, 0, nullptr, -1, nullptr);
+    auto* list = static_cast<ListData*>(menu->typeData);
+    if (list == nullptr) return menu;
+    // A marked row shows its text after "* " (the list's "plain|marked" form).
+    for (int r = 0; r < rows && r < kListMaxRows; ++r) {
+        const std::string text = HasStringRef(firstString + r) ? GetStringRef(firstString + r) : "";
+        texts[r] = text + "|* " + text;
+        list->rowTexts[r] = texts[r].c_str();
+    }
+    list->selected = -1;
+    return menu;
+}
+
+void StrategicScreen::FreeMenus() {
+    for (Gadget** menu : {&bgMenu_, &mapMenu_})
+        if (*menu != nullptr) {
+            DeleteGadget(*menu);
+            *menu = nullptr;
+        }
+    bgMenuOpen_ = mapMenuOpen_ = false;
+}
+
+// The open menu's rows as the model gives them, and its place: the anchor is
+// its top-left corner, kept inside the design rectangle as the list shows it.
+void StrategicScreen::PlaceMenu(Gadget* menu, int rows, int x, int y) {
+    auto* list = static_cast<ListData*>(menu->typeData);
+    if (list == nullptr) return;
+    for (int r = 0; r < rows; ++r) {
+        SetListRowEnabled(menu, r, menuRows_[r].enabled);
+        SetTextListRowFlag(menu, r, menuRows_[r].marked);
+    }
+    list->selected = -1;
+    list->shownRow = -1;
+    const int w = RectWidth(list->frame), h = RectHeight(list->frame);
+    Rect bounds{};
+    GetScreenDesignRect(&bounds);
+    Rect r{x, y, x + w, y + h};
+    if (r.right > bounds.right) OffsetRect(&r, bounds.right - r.right, 0);
+    if (r.bottom > bounds.bottom) OffsetRect(&r, 0, bounds.bottom - r.bottom);
+    if (r.left < bounds.left) OffsetRect(&r, bounds.left - r.left, 0);
+    if (r.top < bounds.top) OffsetRect(&r, 0, bounds.top - r.top);
+    menuRect_ = r;
+}
 
 StrategicViewTurn StrategicScreen::ViewTurn() {
     StrategicViewTurn t;
@@ -309,6 +378,11 @@ void StrategicScreen::BuildMainGadgets() {
     params.set = gadgets;
     params.data2 = reinterpret_cast<void*>(&StratGadgetReleased);
     for (int i = 0; i < kStrategicBuiltInEntries; ++i) {
+        if (i == kStratOverview) {
+            // The overview: a drag source whose marker (set 222) is the view.
+            GadgetSet::Put(NewDragSourceGadget(&l, nullptr, i, kOverviewMarkerSet), gadgets, i);
+            continue;
+        }
         if (i == kStratLogScroll) {
             // The log's scroll bar in place of the picture.
             Gadget* bar = NewScrollBarGadget(&l, nullptr, i, kStratLogUpSet, kStratLogThumbSet, kStratLogDownSet, true);
@@ -344,7 +418,11 @@ void StrategicScreen::Enter() {
     GetScreenDesignRect(&design);
     SetScreenBackground(static_cast<ResourceHandle>(background_), design);
     BuildMainGadgets();
-    bgMenuOpen_ = mapMenuOpen_ = false;
+    // The drawers keep their state across visits; their gadgets follow it.
+    for (int i = 0; i < 3; ++i) CarryDrawerGadgets(i);
+    FreeMenus();
+    bgMenu_ = NewMenu(kBGMenuRows, kBGMenuText, bgMenuTexts_);
+    mapMenu_ = NewMenu(kMapMenuRows, kMapMenuText, mapMenuTexts_);
     supportDrag_ = dragBG_ = -1;
     animationClock_ = 0;
     if (!effects_) {
@@ -404,6 +482,7 @@ void StrategicScreen::Enter() {
     UpdateTurnTexts(true);
     view_.Build(layout_, map, ViewTurn(), design.left, design.top);
     SetActiveStrategicView(&view_);
+    SetUpOverview();
     RefreshStrategicTurnView(true);
     if (UiFrontEnd().setChatWindowRect) {
         const Rect chat{50, 538, 990, 598};
@@ -412,6 +491,37 @@ void StrategicScreen::Enter() {
     LayoutEdgeScroll();
     if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
     UpdateInfoPanel(false);
+}
+
+// The overview's range is the view's travel over the map picture; its marker
+// is scaled to the view's share of the picture.
+void StrategicScreen::SetUpOverview() {
+    Gadget* o = Get(kStratOverview);
+    if (o == nullptr || o->padParts == nullptr) return;
+    const int pw = std::max(1, view_.PictureWidth()), ph = std::max(1, view_.PictureHeight());
+    const Rect picture = GetGadgetFrameRect(kOverviewPictureSet, nullptr, 0);
+    const Rect marker = GetGadgetFrameRect(kOverviewMarkerSet, nullptr, 0);
+    const float sx = RectWidth(marker) > 0 ? static_cast<float>(RectWidth(picture)) / static_cast<float>(pw) *
+                                                 kStrategicViewWidth / static_cast<float>(RectWidth(marker))
+                                           : 1.0f;
+    const float sy = RectHeight(marker) > 0 ? static_cast<float>(RectHeight(picture)) / static_cast<float>(ph) *
+                                                  kStrategicViewHeight / static_cast<float>(RectHeight(marker))
+                                            : 1.0f;
+    int32_t x = 0, y = 0;
+    view_.GetViewOrigin(&x, &y);
+    InitDragSource(o, 0, std::max(0, pw - kStrategicViewWidth), 0, std::max(0, ph - kStrategicViewHeight), x, y,
+                   StratOverviewDragged, &view_, 0, sx, sy);
+}
+
+// Each frame the marker stands at the view's origin (unless it is being dragged).
+void StrategicScreen::LayOutOverview() {
+    Gadget* o = Get(kStratOverview);
+    if (o == nullptr || o->padParts == nullptr || (o->state & kGadgetCaptured) != 0) return;
+    int32_t x = 0, y = 0;
+    view_.GetViewOrigin(&x, &y);
+    o->padParts->x = x;
+    o->padParts->y = y;
+    LayoutDragSource(o);
 }
 
 void StrategicScreen::Leave() {
@@ -436,7 +546,7 @@ void StrategicScreen::Leave() {
     miniMap_ = -1;
     miniMapLoaded_ = false;
     if (GetPointerMode() == kPointerGrabScroll) EndGrabScroll();
-    bgMenuOpen_ = mapMenuOpen_ = false;
+    FreeMenus();
     supportDrag_ = dragBG_ = -1;
     ReleasePointerCapture();
 }
@@ -530,10 +640,17 @@ void StrategicScreen::EndTurn() {
     shownTurn_ = currentTurn_;
     ClearSelection();
     UpdateInfoPanel(false);
-    // The icons before the moves stay until the replay's end rebuilds them.
+    // The icons before the moves stay (none movable now) until the replay's
+    // end rebuilds them: each move event carries its BG's icon from where it stood.
     RefreshStrategicTurnView(false);
     if (observer_) {
-        view_.RebuildIcons(GetStrategicMap(), ViewTurn());
+        // Nothing of the order phase can be taken back now: no drags, no markers to cancel.
+        for (MapViewItem& icon : view_.icons) {
+            icon.movable = false;
+            icon.badge = -1;
+            if (icon.imageSet < 833 || icon.imageSet > 898) icon.enabled = false;
+        }
+        view_.RefreshMoveArrows(nullptr, LocalSide());
         observer_->Start();
     } else {
         RebuildStrategicIcons();
@@ -571,16 +688,20 @@ void StrategicScreen::RefreshStrategicTurnView(bool centre) {
             label = TextAt(orders ? kTextTurnLabel : kTextNextLabel);
             SetGadgetLabel(g, label.c_str());
         }
-        if (!orders) selectedMap_ = selectedBG_ = -1;
+        if (!orders) {
+            selectedMap_ = selectedBG_ = -1;
+        } else if (selectedBG_ == -1 && selectedMap_ == -1) {
+            // Nothing selected in the order phase: the focus map is.
+            selectedMap_ = ChooseFocusMap();
+        }
         UpdateTurnTexts(true);
     } else {
         if (selectedMap_ == -1) selectedBG_ = -1;
         UpdateTurnTexts(false);
     }
     if (centre) {
-        const int focus = selectedBG_ != -1 ? -1 : selectedMap_ != -1 ? selectedMap_ : ChooseFocusMap();
-        if (selectedBG_ != -1) view_.CentreOnBG(GetStrategicMap(), selectedBG_);
-        else if (focus >= 0) view_.CentreOnMap(focus);
+        const int focus = ChooseFocusMap();
+        if (focus >= 0) view_.CentreOnMap(focus);
     }
     UpdateGauges();
     UpdateWeatherNote();
@@ -636,13 +757,17 @@ void StrategicScreen::UpdateWeatherNote() {
         static std::string note;
         note = TextAt(WeatherNoteText(w));
         SetGadgetLabel(g, note.c_str());
-        ShowGadget(g, false);
+        // It lives in the top-left drawer.
+        if (DrawerOpen(kStratTopLeftDrawer)) ShowGadget(g, false);
+        else HideGadget(g, false);
     }
 }
 
 void StrategicScreen::UpdateGauges() {
     const BGROUP_data_class* g = SelectedGroup();
-    const bool shown = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide());
+    // The gauges lie in the bottom drawer: shown only while it is open.
+    const bool shown = g != nullptr && (!ScreensNet().IsNetworkGame() || g->side == LocalSide()) &&
+                       DrawerOpen(kStratBottomDrawer);
     for (int id = kStratFirstGauge; id <= 52; ++id) HideGadget(Get(id), true);
     if (!shown) return;
     Gadget::SetFrame(Get(45), std::clamp(g->supplyB, 0, 3));
@@ -668,15 +793,12 @@ bool StrategicScreen::DrawerOpen(int drawer) const {
     return i >= 0 && i < 3 && drawerOpen_[i];
 }
 
-void StrategicScreen::ToggleDrawer(int drawer) {
-    const int i = drawer - kStratTopLeftDrawer;
-    if (i < 0 || i > 2) return;
-    drawerOpen_[i] = !drawerOpen_[i];
-    PlaySoundEffect(kSoundPress);
-    // The gadgets a drawer carries show and hide with it.
+// The gadgets a drawer carries show and hide with it (the weather picture
+// stays disabled; the weather note and the gauges follow their own rules).
+void StrategicScreen::CarryDrawerGadgets(int i) {
     auto carry = [&](int first, int last) {
         for (int id = first; id <= last; ++id) {
-            if (id == kStratWeatherPicture) continue;
+            if (id == kStratWeatherPicture || id == kStratWeatherNote) continue;
             if (drawerOpen_[i]) ShowGadget(Get(id), false);
             else HideGadget(Get(id), false);
         }
@@ -693,6 +815,14 @@ void StrategicScreen::ToggleDrawer(int drawer) {
     }
     if (i == 0) UpdateWeatherNote();
     if (i == 2) UpdateGauges();
+}
+
+void StrategicScreen::ToggleDrawer(int drawer) {
+    const int i = drawer - kStratTopLeftDrawer;
+    if (i < 0 || i > 2) return;
+    drawerOpen_[i] = !drawerOpen_[i];
+    PlaySoundEffect(kSoundPress);
+    CarryDrawerGadgets(i);
     LayoutEdgeScroll();
 }
 
@@ -796,19 +926,16 @@ void StrategicScreen::OpenBGMenu(int bg) {
         const Rect& r = view_.icons[static_cast<size_t>(icon)].rect;
         ScreenPointOfMapPoint(2 * r.right - r.left, r.bottom, &x, &y);
     }
-    const Rect frame = GetGadgetFrameRect(kMenuFrame, nullptr, 0);
-    const int w = RectWidth(frame) > 8 ? RectWidth(frame) : 170;
-    menuRect_ = Rect{x, y, x + w, y + kBGMenuRows * MenuRowHeight() + 4};
+    if (bgMenu_ == nullptr) return;
+    PlaceMenu(bgMenu_, kBGMenuRows, x, y);
     menuTarget_ = bg;
     bgMenuOpen_ = true;
 }
 
 void StrategicScreen::OpenMapMenu(int map, int x, int y) {
-    if (!orders_) return;
+    if (!orders_ || mapMenu_ == nullptr) return;
     orders_->MapMenuRows(map, menuRows_);
-    const Rect frame = GetGadgetFrameRect(kMenuFrame, nullptr, 0);
-    const int w = RectWidth(frame) > 8 ? RectWidth(frame) : 170;
-    menuRect_ = Rect{x, y, x + w, y + kMapMenuRows * MenuRowHeight() + 4};
+    PlaceMenu(mapMenu_, kMapMenuRows, x, y);
     menuTarget_ = map;
     mapMenuOpen_ = true;
 }
@@ -816,8 +943,8 @@ void StrategicScreen::OpenMapMenu(int map, int x, int y) {
 int StrategicScreen::MenuRowAt(int x, int y) const {
     const int rows = bgMenuOpen_ ? kBGMenuRows : mapMenuOpen_ ? kMapMenuRows : 0;
     const int h = MenuRowHeight();
-    if (rows == 0 || h <= 0 || x < menuRect_.left || x >= menuRect_.right || y < menuRect_.top + 2) return -1;
-    const int row = (y - menuRect_.top - 2) / h;
+    if (rows == 0 || h <= 0 || x < menuRect_.left || x >= menuRect_.right || y < menuRect_.top) return -1;
+    const int row = (y - menuRect_.top) / h;
     return row < rows ? row : -1;
 }
 
@@ -833,6 +960,7 @@ void StrategicScreen::ChooseMenuRow(int row) {
             dragX_ = menuRect_.left;
             dragY_ = menuRect_.top;
             pressX_ = pressY_ = -1;
+            HighlightMoveTargets(dragBG_);
         }
     } else {
         orders_->ChooseMapMenuRow(menuTarget_, row);
@@ -840,11 +968,18 @@ void StrategicScreen::ChooseMenuRow(int row) {
     UpdateInfoPanel(false);
 }
 
+// A BG's drag: only its drop targets (the maps it may move to) are lit.
+void StrategicScreen::HighlightMoveTargets(int bg) {
+    for (MapViewItem& t : view_.tiles) t.highlighted = false;
+    for (int m : orders_ ? orders_->MoveTargets(bg) : std::vector<int>{})
+        if (m >= 0 && m < static_cast<int>(view_.tiles.size())) view_.tiles[static_cast<size_t>(m)].highlighted = true;
+}
+
 void StrategicScreen::StartSupportDrag(int type) {
     if (!orders_ || !orders_->CanStartSupportDrag(type)) return;
     PlaySoundEffect(kSoundPress);
     supportDrag_ = type;
-    if (type >= 1 && type <= 3) selectedMap_ = selectedBG_ = -1;
+    if (type >= 1 && type <= 3) ClearSelection();  // the gauges go with the BG
     if (Gadget* b = Get(kSupportButtonFirst + type)) b->state |= kGadgetPressed;
 }
 
@@ -966,17 +1101,18 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
     }
     const bool ordersOpen = turn_.State() == kTurnOrders && ViewingCurrentTurn();
     if (right) {
-        if (!InMapView(x, y) || OverDrawerOrColumn(x, y) || !ordersOpen) return;
+        if (!InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
         const int icon = IconAt(x, y);
         if (icon >= 0) {
             const MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
-            if (item.movable) OpenBGMenu(item.value);
+            if (item.movable && ordersOpen) OpenBGMenu(item.value);
             return;
         }
+        // The map is selected in every state; its menu opens only for orders.
         const int map = TileAtScreen(x, y);
         if (map >= 0) {
             SelectMap(map);
-            if (GetStrategicMap() != nullptr && GetStrategicMap()->FindNodeOfMap(map) != nullptr)
+            if (ordersOpen && GetStrategicMap() != nullptr && GetStrategicMap()->FindNodeOfMap(map) != nullptr)
                 OpenMapMenu(map, x, y);
         }
         return;
@@ -1025,8 +1161,7 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
             dragX_ = pressX_ = x;
             dragY_ = pressY_ = y;
             if (orders_) orders_->moveAltFlag = false;
-            for (int m : orders_ ? orders_->MoveTargets(item.value) : std::vector<int>{})
-                if (m >= 0 && m < static_cast<int>(view_.tiles.size())) view_.tiles[static_cast<size_t>(m)].highlighted = true;
+            HighlightMoveTargets(item.value);
             return;
         }
         if (item.imageSet >= 833 && item.imageSet <= 898) {
@@ -1092,7 +1227,7 @@ void StrategicScreen::ShowTitle(int map) {
                 const int id = kStratFirstName + (first ? 0 : 2) + slot;
                 const BGROUP_data_class* g = gs != nullptr && shown[side] != -1 ? gs->campaign.battleGroups.At(shown[side]) : nullptr;
                 names[id - kStratFirstName] = g != nullptr ? StratBGName(*g) : "";
-                if (g == nullptr) HideGadget(Get(id), true);
+                if (names[id - kStratFirstName].empty()) HideGadget(Get(id), true);
                 else {
                     SetGadgetLabel(Get(id), names[id - kStratFirstName].c_str());
                     ShowGadget(Get(id), false);
@@ -1155,6 +1290,12 @@ void StrategicScreen::Idle() {
             return;
         }
     }
+    if (const Gadget* o = Get(kStratOverview); o != nullptr && (o->state & kGadgetCaptured) != 0) {
+        // The overview's marker is dragged: it takes the pointer, wherever it is.
+        GadgetSetHover(gadgets, x, y);
+        if (ReplayRunning()) observer_->Step();
+        return;
+    }
     if (dragBG_ != -1) {
         dragX_ = x;
         dragY_ = y;
@@ -1169,13 +1310,18 @@ void StrategicScreen::Idle() {
     } else {
         const int tile = TileAtScreen(x, y);
         if (tile != hoveredMap_) ShowTitle(tile);
-        if (dragBG_ == -1) {
-            for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;
-        }
         for (MapViewItem& icon : view_.icons) icon.highlighted = false;
         if (supportDrag_ >= 1 && supportDrag_ <= 3) {
+            // A BG support drag lights only the drop target under the pointer.
+            for (MapViewItem& t : view_.tiles) t.highlighted = false;
             const int icon = IconAt(x, y);
-            if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
+            if (icon >= 0 && orders_) {
+                const std::vector<int> targets = orders_->SupportDropTargets(supportDrag_);
+                MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
+                if (std::find(targets.begin(), targets.end(), item.value) != targets.end()) item.highlighted = true;
+            }
+        } else if (dragBG_ == -1) {
+            for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;
         }
     }
     blinkAndStep();
@@ -1187,21 +1333,22 @@ void StrategicScreen::Draw() {
     if (!entered_) return;
     GraphicsPort* port = GetScreenPort();
     miniMapDrawn_ = -1;
-    view_.Draw(GetStrategicMap(), LocalSide(), port);
-    // The selected BG's icon is marked.
-    if (selectedBG_ != -1) {
-        const int icon = IconOfBG(selectedBG_);
-        if (icon >= 0) {
-            const Rect& r = view_.icons[static_cast<size_t>(icon)].rect;
-            int x = 0, y = 0;
-            ScreenPointOfMapPoint(r.left, r.top, &x, &y);
-            const Rect on{x, y, x + RectWidth(r), y + RectHeight(r)};
-            if (on.left >= view_.ScreenMapRect().left && on.right <= view_.ScreenMapRect().right &&
-                on.top >= view_.ScreenMapRect().top && on.bottom <= view_.ScreenMapRect().bottom)
-                DrawBevelFrame(on);
-        }
+    view_.UpdateBGStateBadges(GetStrategicMap());
+    // The selected BG's icon is drawn marked (the highlight tint and a bevel);
+    // a dragged BG's icon is drawn at the pointer, not in its place.
+    const int selectedIcon = selectedBG_ != -1 ? IconOfBG(selectedBG_) : -1;
+    const int draggedIcon = dragBG_ != -1 ? IconOfBG(dragBG_) : -1;
+    bool wasHighlighted = false;
+    if (selectedIcon >= 0) {
+        wasHighlighted = view_.icons[static_cast<size_t>(selectedIcon)].highlighted;
+        view_.icons[static_cast<size_t>(selectedIcon)].highlighted = true;
     }
+    if (draggedIcon >= 0) view_.icons[static_cast<size_t>(draggedIcon)].shown = false;
+    view_.Draw(GetStrategicMap(), LocalSide(), port);
+    if (draggedIcon >= 0) view_.icons[static_cast<size_t>(draggedIcon)].shown = true;
+    if (selectedIcon >= 0) view_.icons[static_cast<size_t>(selectedIcon)].highlighted = wasHighlighted;
     DrawPanels();
+    LayOutOverview();
     DrawGadgetSet(gadgets);
     if (DrawerOpen(kStratTopRightDrawer)) DrawOverview();
     DrawSupportAllowances();
@@ -1221,12 +1368,10 @@ void StrategicScreen::Draw() {
     view_.DrawSpaceHeldArrows(LocalSide(), port);
     DrawEffects();
     // A BG dragged: its icon follows the pointer.
-    if (dragBG_ != -1) {
-        const int icon = IconOfBG(dragBG_);
-        if (icon >= 0) {
-            const MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
-            DrawGadgetImage(port, item.imageSet, dragX_ - RectWidth(item.rect) / 2, dragY_ - RectHeight(item.rect) / 2, 0, true);
-        }
+    if (draggedIcon >= 0) {
+        const MapViewItem& item = view_.icons[static_cast<size_t>(draggedIcon)];
+        DrawGadgetImage(port, item.imageSet, dragX_ - RectWidth(item.rect) / 2, dragY_ - RectHeight(item.rect) / 2,
+                        item.frame, true);
     }
     if (supportDrag_ != -1) {
         int x = 0, y = 0;
@@ -1369,10 +1514,6 @@ void StrategicScreen::DrawOverview() {
         if (shown[1] != -1) DrawGadgetImage(port, 224, px - 3 + (both ? left1 : 0), py - 3, 0, true);
         if (shown[0] != -1) DrawGadgetImage(port, 223, px - 3 - (both ? left1 : 0), py - 3, 0, true);
     }
-    // The view's place on the overview.
-    const Rect& v = view_.ViewRect();
-    const int vx = o->rect.left + 2 + v.left * (w - 4) / pw, vy = o->rect.top + 2 + v.top * (h - 4) / ph;
-    DrawGadgetImage(port, 222, vx, vy, 0, true);
 }
 
 const BGROUP_data_class* StrategicScreen::SelectedGroup() const {
@@ -1470,23 +1611,15 @@ int StrategicScreen::RosterCellAt(int x, int y) const {
 }
 
 void StrategicScreen::DrawMenu() {
-    if (!bgMenuOpen_ && !mapMenuOpen_) return;
-    GraphicsPort* port = GetScreenPort();
-    const int rows = bgMenuOpen_ ? kBGMenuRows : kMapMenuRows;
-    const int first = bgMenuOpen_ ? kBGMenuText : kMapMenuText;
-    DrawGadgetImageStretched(port, kMenuFrame, menuRect_, 0);
+    Gadget* menu = bgMenuOpen_ ? bgMenu_ : mapMenuOpen_ ? mapMenu_ : nullptr;
+    if (menu == nullptr) return;
     int px = 0, py = 0;
     PlatformCursorPos(&px, &py);
-    const int under = MenuRowAt(px, py);
-    const int h = MenuRowHeight();
-    for (int r = 0; r < rows; ++r) {
-        const Rect row{menuRect_.left + 2, menuRect_.top + 2 + r * h, menuRect_.right - 2, menuRect_.top + 2 + (r + 1) * h};
-        DrawGadgetImage(port, kMenuRowSet, row.left, row.top, r == under && menuRows_[r].enabled ? 1 : 0, true);
-        std::string text = GetStringRef(first + r);
-        if (menuRows_[r].marked) text = "* " + text;
-        const Rect t{row.left + 6, row.top, row.right, row.bottom};
-        DrawTextShadowed(text.c_str(), &t, GetPaletteColor(menuRows_[r].enabled ? 249 : 3, 255), 9, 0, false, 0, nullptr);
-    }
+    Rect bounds{};
+    GetScreenDesignRect(&bounds);
+    // The list centres itself on the point: the centre of its placed rectangle.
+    ShowPopupList(menu, GetScreenPort(), bounds, menuRect_.left + RectWidth(menuRect_) / 2,
+                  menuRect_.top + RectHeight(menuRect_) / 2, px, py);
 }
 
 void StrategicScreen::GetViewOrigin(int32_t* x, int32_t* y) const { view_.GetViewOrigin(x, y); }

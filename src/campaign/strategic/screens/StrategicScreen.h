@@ -99,7 +99,7 @@ public:
     bool DrawerOpen(int drawer) const;
     bool BGMenuOpen() const { return bgMenuOpen_; }
     bool MapMenuOpen() const { return mapMenuOpen_; }
-    // The menu's rows as laid on screen (row i at rect.top + i x row height).
+    // The open menu's rectangle on screen (row i at rect.top + i x row height).
     Rect MenuRect() const { return menuRect_; }
     int MenuRowHeight() const;
     int SupportDragType() const { return supportDrag_; }
@@ -151,7 +151,11 @@ public:
 
 private:
     void BuildMainGadgets();
+    void SetUpOverview();
+    void LayOutOverview();
     void ToggleDrawer(int drawer);
+    void CarryDrawerGadgets(int drawerIndex);
+    void HighlightMoveTargets(int bg);
     void LayoutEdgeScroll();
     void UpdateTurnTexts(bool copyCurrent);
     void UpdateGauges();
@@ -163,6 +167,9 @@ private:
     bool InMapView(int x, int y) const;
     int IconAt(int x, int y) const;
     int TileAtScreen(int x, int y) const;
+    Gadget* NewMenu(int rows, int firstString, std::string* texts);
+    void FreeMenus();
+    void PlaceMenu(Gadget* menu, int rows, int x, int y);
     void OpenBGMenu(int bg);
     void OpenMapMenu(int map, int x, int y);
     int MenuRowAt(int x, int y) const;
@@ -205,6 +212,12 @@ private:
     int currentDay_ = 0, currentTurn_ = 0, shownDay_ = 0, shownTurn_ = 0;
     int hoveredMap_ = -1;
     bool drawerOpen_[3] = {true, true, true};
+    // The BG and map menus: the kit's pop-up lists (type 8) of frame 908 with
+    // rows of set 947, made on every entry.
+    Gadget* bgMenu_ = nullptr;
+    Gadget* mapMenu_ = nullptr;
+    std::string bgMenuTexts_[kBGMenuRows];
+    std::string mapMenuTexts_[kMapMenuRows];
     bool bgMenuOpen_ = false, mapMenuOpen_ = false;
     int menuTarget_ = -1;
     Rect menuRect_{};

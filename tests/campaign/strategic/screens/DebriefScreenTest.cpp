@@ -17,6 +17,8 @@
 #include "campaign/strategic/StrategicNode.h"
 #include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/SaveGameAs.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
+#include "battle/view/MessageLog.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 
@@ -133,6 +135,37 @@ TEST_F(DebriefScreenTest, AtTheCampaignsEndContinueLeadsToTheSetUp) {
     ClickGadget(d->Get(kDebriefContinue));
     EXPECT_EQ(GetScreenMode(), kScreenModeGameSetup);
     EXPECT_EQ(GameStateHolder::Current(), before) << "nothing reloaded";
+}
+
+// Continue after the turn's last battle begins the next turn: the strategic
+// screen's log starts anew with that turn's line, as the turn button's
+// advance does; a game started again from the set-up starts its log anew too.
+TEST_F(DebriefScreenTest, ContinueToTheNextTurnStartsTheLogAnew) {
+    StrategicScreen* s = GetStrategicScreen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->Log(), nullptr);
+    s->Log()->AddMessage(-1, -1, "a line of the last turn", "");
+    const int elapsed = gs->campaign.params.turnsElapsed;
+    ASSERT_EQ(map->PendingCount(), 0);
+    DebriefScreen* d = EnterDebrief(11);
+    ASSERT_NE(d, nullptr);
+    ClickGadget(d->Get(kDebriefContinue));
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ASSERT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, elapsed + 1);
+    EXPECT_EQ(s->TurnState(), 0);
+    ASSERT_EQ(s->Log()->Count(), 1);
+    EXPECT_EQ(s->Log()->At(0)->firstText, "A new turn begins: Day 1, 09:00");
+
+    // Back to the set-up and the game started again: its first line alone.
+    s->Log()->AddMessage(-1, -1, "a line of another game", "");
+    SetScreenMode(kScreenModeGameSetup);
+    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+    ClickGadget(setup->Get(kCmdFirstTab + 1));
+    AnswerNames({"Run Op Again"});
+    ClickGadget(setup->Get(kCmdStart));
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ASSERT_EQ(s->Log()->Count(), 1);
+    EXPECT_EQ(s->Log()->At(0)->firstText.rfind("The fighting begins: ", 0), 0u) << s->Log()->At(0)->firstText;
 }
 
 // Saving under the game file's own name writes nothing and says it is done;

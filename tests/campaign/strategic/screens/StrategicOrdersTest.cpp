@@ -164,6 +164,94 @@ TEST_F(OrdersFixture, SupportMarkersFollowTheModelsListsAfterARebuild) {
     EXPECT_TRUE(f.map->HasBombardment(0, 2));
 }
 
+// The BG in the second slot keeps its support markers through a rebuild,
+// at its own slot, and they still cancel its orders.
+TEST_F(OrdersFixture, SlotOneMarkersComeBackAfterARebuild) {
+    const StrategicNode& node = f.NodeOf(0);
+    const int second = node.bg[1];
+    ASSERT_NE(second, -1);
+    ASSERT_EQ(node.SlotOfBG(second), 1);
+    ASSERT_TRUE(orders->DropSupport(1, second));  // air support
+    ASSERT_TRUE(orders->DropSupport(3, second));  // naval/artillery (map 0 is naval)
+    Rebuild();
+    struct Case {
+        int image, entry;
+    };
+    for (const Case& c : {Case{233, kOffsetAirSupportSide0}, Case{235, kOffsetNavalSide0}}) {
+        const int marker = orders->FindBGMarker(second, c.image);
+        ASSERT_GE(marker, 0) << c.image << " lost in the rebuild";
+        const Rect at = view.icons[static_cast<size_t>(marker)].rect;
+        const Rect want = view.IconRect(c.entry, 0, 1);
+        EXPECT_EQ(at.left, want.left) << c.image;
+        EXPECT_EQ(at.top, want.top) << c.image;
+        EXPECT_TRUE(view.icons[static_cast<size_t>(marker)].enabled) << c.image;
+    }
+    EXPECT_EQ(Count(233), 1);
+    EXPECT_EQ(Count(235), 1);
+    // The rebuilt marker cancels the order and gives the use back.
+    ASSERT_TRUE(orders->ClickMarker(orders->FindBGMarker(second, 233)));
+    EXPECT_FALSE(f.map->HasAirSupport(second));
+    EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 1);
+}
+
+// The move arrows: the second BG of a map keeps its arrow (the second copy)
+// through a rebuild; two own BGs moving toward each other share an arrow,
+// and cancelling one move leaves the other's arrow shown.
+TEST_F(OrdersFixture, MoveArrowsOfBothSlotsAndSharedArrows) {
+    const StrategicNode& node = f.NodeOf(0);
+    const int second = node.bg[1];
+    ASSERT_EQ(node.SlotOfBG(second), 1);
+    ASSERT_TRUE(orders->DropBGMove(second, 1));
+    const int at = node.EntryPointPosition(0, 1);
+    ASSERT_EQ(at, 2) << "copy 1 of connection 0";
+    const int frame = view.arrows[2].frame;
+    EXPECT_NE(frame, 0);
+    Rebuild();
+    EXPECT_TRUE(view.arrows[2].shown) << "the slot-1 move keeps its arrow";
+    EXPECT_EQ(view.arrows[2].frame, frame);
+    EXPECT_EQ(MoveTarget(second), 1);
+
+    // An own BG on map 1 ordered toward map 0, and the first BG toward map 1.
+    const int c = f.BG(0, 1);
+    ASSERT_EQ(f.Place(c, 1), 0);
+    const int first = node.bg[0];
+    ASSERT_TRUE(orders->DropBGMove(c, 0));
+    ASSERT_TRUE(orders->DropBGMove(first, 1));
+    ASSERT_TRUE(view.arrows[0].shown);
+    const int both = view.arrows[0].frame;
+    // Cancel the first BG's move: the arrow stays for c's move, as a rebuild makes it.
+    orders->CancelBGMove(&f.NodeOf(0), 0);
+    EXPECT_EQ(MoveTarget(first), 255);
+    EXPECT_TRUE(view.arrows[0].shown) << "c still moves on this arrow";
+    const MapViewItem afterCancel = view.arrows[0];
+    EXPECT_NE(afterCancel.frame, both);
+    Rebuild();
+    EXPECT_EQ(view.arrows[0].frame, afterCancel.frame);
+    EXPECT_TRUE(view.arrows[0].shown);
+}
+
+// The state badges of the movable BG icons follow the BGs' turn states.
+TEST_F(OrdersFixture, StateBadgesFollowTheTurnStates) {
+    const auto badgeOf = [&](int bg) {
+        for (const MapViewItem& i : view.icons)
+            if (i.movable && i.value == bg) return i.badge;
+        return -2;
+    };
+    Rebuild();
+    EXPECT_EQ(badgeOf(a), -1) << "no order, no badge";
+    struct Case {
+        int state, badge;
+    };
+    for (const Case& c : {Case{0, 921}, Case{1, 922}, Case{3, 923}, Case{4, 925}, Case{5, 924}, Case{-1, -1}}) {
+        f.map->SetTurnState(a, c.state);
+        view.UpdateBGStateBadges(f.map.get());
+        EXPECT_EQ(badgeOf(a), c.badge) << c.state;
+    }
+    orders->ToggleHold(b);
+    Rebuild();
+    EXPECT_EQ(badgeOf(b), 923) << "a hold shows after a rebuild";
+}
+
 TEST_F(OrdersFixture, AMarkedMapMenuRowCancelsThenOrdersAgain) {
     MenuRowState rows[kMapMenuRows];
     orders->MapMenuRows(2, rows);

@@ -18,6 +18,8 @@
 #include "campaign/strategic/ScreensNet.h"
 #include "campaign/strategic/screens/StrategicReplay.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
+#include "campaign/strategic/screens/MapScreen.h"
+#include "campaign/strategic/screens/SoldierScreen.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 #include "battle/view/ViewState.h"
@@ -34,6 +36,8 @@
 namespace {
 namespace fs = std::filesystem;
 using frontend_test::gNow;
+constexpr int kModeSoldierCards = 15;
+constexpr int kModeMapScreen = 22;
 
 // The primary button as the window layer sees it (the pointer machine's
 // held-still test reads it).
@@ -99,6 +103,33 @@ protected:
     static bool StratRectHoldsPoint(const Rect& r, int x, int y) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     }
+    static bool OnIcon(int32_t mx, int32_t my) {
+        for (const MapViewItem& i : Screen()->View().icons)
+            if (i.shown && StratRectHoldsPoint(i.rect, mx, my)) return true;
+        return false;
+    }
+    // A point of a map's tile clear of icons, drawers and buttons: its map, -1 none.
+    static int TilePoint(int* x, int* y) {
+        StrategicScreen* s = Screen();
+        for (int m = 0; m < static_cast<int>(s->View().tiles.size()); ++m) {
+            const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
+            for (int my = t.top + 4; my < t.bottom - 4; my += 5)
+                for (int mx = t.left + 4; mx < t.right - 4; mx += 5) {
+                    int sx = 0, sy = 0;
+                    s->ScreenPointOfMapPoint(mx, my, &sx, &sy);
+                    if (!StratRectHoldsPoint(s->View().ScreenMapRect(), sx, sy) || sy > 560 || sy < 130 || sx < 60)
+                        continue;
+                    int32_t px = 0, py = 0;
+                    s->View().MapPointOfScreenPoint(sx, sy, &px, &py);
+                    if (s->View().TileAt(px, py) == m && !OnIcon(px, py)) {
+                        *x = sx;
+                        *y = sy;
+                        return m;
+                    }
+                }
+        }
+        return -1;
+    }
     static void RightClick(int x, int y) {
         MoveTo(x, y);
         InputEvent e{kInputButtonDown, 0, x, y, static_cast<uint16_t>(kModRightButton)};
@@ -135,6 +166,10 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     const StrategicNode* from = map->FindNodeOfBG(bg);
     ASSERT_NE(from, nullptr);
     EXPECT_EQ(from->SideOfBG(bg), local);
+    const int fromMap = from->mapIndex, fromSlot = from->SlotOfBG(bg);
+    // Nothing selected on entry in the order phase: the focus map is.
+    EXPECT_GE(s->SelectedMap(), 0);
+    EXPECT_EQ(s->SelectedBG(), -1);
     const std::vector<int> targets = s->Orders()->MoveTargets(bg);
     ASSERT_FALSE(targets.empty());
     const int target = targets[0];
@@ -340,6 +375,15 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(s->ReplayRunning() || s->Replay()->Done());
     for (const MapViewItem& i : s->View().icons) EXPECT_FALSE(i.movable);
+    // The events show the map as it was: the moved BG's icon starts on its old map.
+    if (s->ReplayRunning()) {
+        const int icon = s->IconOfBG(bg);
+        ASSERT_GE(icon, 0);
+        const Rect at = s->View().icons[static_cast<size_t>(icon)].rect;
+        const Rect start = s->View().IconRect(local == 1 ? kOffsetBGSide1 : kOffsetBGSide0, fromMap, fromSlot);
+        EXPECT_EQ(at.left, start.left) << "the clock has not moved: the icon stands where the BG was";
+        EXPECT_EQ(at.top, start.top);
+    }
     Frame();
     ClickGadget(s->Get(kStratTurnButton));
     EXPECT_EQ(s->TurnState(), 2);
@@ -494,6 +538,43 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
         ClickGadget(s->Get(c.button));
         EXPECT_EQ(s->DrawerOpen(c.drawer), open);
     }
+    // Closed drawers leave none of their gadgets over the map: the weather
+    // note, the selected BG's gauges, and after a visit to another screen
+    // everything they carry.
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    s->SelectBG(bg, true);
+    if (!s->DrawerOpen(kStratBottomDrawer)) ClickGadget(s->Get(kStratBottomButton));
+    EXPECT_FALSE(Gadget::IsHidden(s->Get(45))) << "the supply gauge of the selected BG";
+    // A BG support drag clears the selection, and the BG's gauges go with it.
+    const Gadget* mortar = s->Get(kSupportButtonFirst + 2);
+    ASSERT_NE(mortar, nullptr);
+    if (Gadget::IsEnabled(mortar)) {
+        Press((mortar->rect.left + mortar->rect.right) / 2, (mortar->rect.top + mortar->rect.bottom) / 2);
+        EXPECT_EQ(s->SupportDragType(), 2);
+        EXPECT_EQ(s->SelectedBG(), -1);
+        EXPECT_TRUE(Gadget::IsHidden(s->Get(45))) << "no gauge without a selected BG";
+        Key(kInputChar, 27);
+        frontend_test::gButtonHeld = false;
+        s->SelectBG(bg, true);
+    }
+    for (int button : {kStratTopLeftButton, kStratBottomButton}) ClickGadget(s->Get(button));
+    ASSERT_FALSE(s->DrawerOpen(kStratTopLeftDrawer));
+    ASSERT_FALSE(s->DrawerOpen(kStratBottomDrawer));
+    const auto noneShown = [&](const char* when) {
+        for (int id : {int{kStratWeatherNote}, int{kStratShownDay}, int{kStratNextDay}, 45, 47, int{kStratMiniMap}, int{kStratLog}})
+            EXPECT_TRUE(Gadget::IsHidden(s->Get(id))) << id << " " << when;
+    };
+    noneShown("after closing");
+    ClickGadget(s->Get(kStratNextDay));  // hidden: nothing happens
+    s->RefreshStrategicTurnView(false);
+    noneShown("after a refresh");
+    SetScreenMode(15);
+    SetScreenMode(kScreenModeStrategic);
+    ASSERT_TRUE(s->IsEntered());
+    EXPECT_FALSE(s->DrawerOpen(kStratTopLeftDrawer)) << "the drawers keep their state";
+    noneShown("after another screen");
 }
 
 // The title shows a hovered map's name at its home and the turn state's
@@ -507,24 +588,8 @@ TEST_F(StrategicScreenRun, TitleHoverMovesByTenPixels) {
     const int home = s->TitleHomeY();
     EXPECT_EQ(title->rect.top, home + 10);
     EXPECT_STREQ(title->label, s->Texts().At(8));
-    // A point of a map's tile clear of icons.
-    int map = -1, x = 0, y = 0;
-    for (int m = 0; m < static_cast<int>(s->View().tiles.size()) && map < 0; ++m) {
-        const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
-        for (int my = t.top + 4; my < t.bottom - 4 && map < 0; my += 5)
-            for (int mx = t.left + 4; mx < t.right - 4 && map < 0; mx += 5) {
-                int sx = 0, sy = 0;
-                s->ScreenPointOfMapPoint(mx, my, &sx, &sy);
-                if (!StratRectHoldsPoint(s->View().ScreenMapRect(), sx, sy) || sy > 560 || sy < 130 || sx < 60) continue;
-                int32_t px = 0, py = 0;
-                s->View().MapPointOfScreenPoint(sx, sy, &px, &py);
-                if (s->View().TileAt(px, py) == m) {
-                    map = m;
-                    x = sx;
-                    y = sy;
-                }
-            }
-    }
+    int x = 0, y = 0;
+    const int map = TilePoint(&x, &y);
     ASSERT_GE(map, 0);
     MoveTo(x, y);
     EXPECT_EQ(title->rect.top, home);
@@ -532,6 +597,135 @@ TEST_F(StrategicScreenRun, TitleHoverMovesByTenPixels) {
     MoveTo(5, 5);  // over the top-left drawer
     EXPECT_EQ(title->rect.top, home + 10);
     EXPECT_STREQ(title->label, s->Texts().At(8));
+}
+
+// Back from the soldier cards (entered from a roster cell) and from the map
+// screen (entered from the mini-map), a hovered map's name shows in the title
+// again.
+TEST_F(StrategicScreenRun, TheTitleNamesTheHoveredMapAfterAnotherScreen) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Title Back Op"));
+    StrategicScreen* s = Screen();
+    if (!s->DrawerOpen(kStratBottomDrawer)) ClickGadget(s->Get(kStratBottomButton));
+    for (int visit : {kModeSoldierCards, kModeMapScreen}) {
+        Rect r{};
+        const int bg = FirstMovableBG(&r);
+        ASSERT_GE(bg, 0);
+        int x = 0, y = 0;
+        CentreOf(r, &x, &y);
+        Click(x, y);
+        ASSERT_EQ(s->SelectedBG(), bg);
+        Frame();
+        if (visit == kModeSoldierCards) {
+            const Rect cell = s->RosterCellRect(0);
+            Click((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        } else {
+            const int map = TilePoint(&x, &y);
+            ASSERT_GE(map, 0);
+            Click(x, y);
+            ASSERT_EQ(s->SelectedMap(), map);
+            Frame();
+            ClickGadget(s->Get(kStratMiniMap));
+            ASSERT_EQ(GetScreenMode(), visit);
+            ASSERT_NE(GetMapScreen(), nullptr);
+            EXPECT_EQ(GetMapScreen()->Map(), map) << "the map screen shows the selected map";
+            EXPECT_NE(GetMapScreen()->Picture(), nullptr);
+        }
+        ASSERT_EQ(GetScreenMode(), visit);
+        Frame();
+        ClickGadget(GetGadget(GetCurrentScreen()->Gadgets(), visit == kModeSoldierCards ? kSoldierBack : kMapBack));
+        ASSERT_EQ(GetScreenMode(), kScreenModeStrategic) << visit;
+        Frame();
+        MoveTo(5, 5);
+        const int map = TilePoint(&x, &y);
+        ASSERT_GE(map, 0);
+        MoveTo(x, y);
+        Frame();
+        const Gadget* title = s->Get(kStratTitle);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title->label), GetStrategicScreenText(map)) << "back from mode " << visit;
+        EXPECT_EQ(title->rect.top, s->TitleHomeY()) << visit;
+        EXPECT_FALSE(Gadget::IsHidden(title)) << visit;
+    }
+}
+
+// The BG and map menus are the kit's pop-up lists: a left press on a row
+// chooses it (hold for the BG; an air strike on the map, marked when the menu
+// opens again), a disabled row chooses nothing.
+TEST_F(StrategicScreenRun, MenuRowsChosenWithTheKitsPopUpLists) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Menu Op"));
+    StrategicScreen* s = Screen();
+    StrategicMap* map = GetStrategicMap();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    int x = 0, y = 0;
+    CentreOf(r, &x, &y);
+    const auto rowCentre = [&](int row, int* px, int* py) {
+        const Rect m = s->MenuRect();
+        *px = (m.left + m.right) / 2;
+        *py = m.top + row * s->MenuRowHeight() + s->MenuRowHeight() / 2;
+    };
+    RightClick(x, y);
+    ASSERT_TRUE(s->BGMenuOpen());
+    ASSERT_GT(s->MenuRowHeight(), 0);
+    EXPECT_EQ(RectHeight(s->MenuRect()) / s->MenuRowHeight(), 9);
+    Frame();
+    int px = 0, py = 0;
+    rowCentre(3, &px, &py);
+    Click(px, py);
+    EXPECT_FALSE(s->BGMenuOpen());
+    EXPECT_EQ(map->TurnState(bg), 3) << "row 3 holds the BG";
+
+    // The map menu on the BG's map: row 0 orders the air strike when the side has the allowance.
+    const StrategicNode* node = map->FindNodeOfBG(bg);
+    ASSERT_NE(node, nullptr);
+    const int m = node->mapIndex;
+    int tx = 0, ty = 0;
+    ASSERT_GE(TilePoint(&tx, &ty), 0);
+    RightClick(tx, ty);
+    ASSERT_TRUE(s->MapMenuOpen());
+    const int target = s->SelectedMap();
+    EXPECT_EQ(RectHeight(s->MenuRect()) / s->MenuRowHeight(), 3);
+    Frame();
+    // Asked before: the check itself leaves nothing behind.
+    const bool allowed = map->CanAirStrikeMap(map->LocalSide(), target);
+    rowCentre(0, &px, &py);
+    Click(px, py);
+    EXPECT_FALSE(s->MapMenuOpen());
+    EXPECT_EQ(map->HasAirStrike(map->LocalSide(), target), allowed) << m;
+}
+
+// The overview in the top-right drawer is a drag source: dragging its marker
+// moves the view, which keeps its size; each frame the marker follows the view.
+TEST_F(StrategicScreenRun, TheOverviewsMarkerMovesTheView) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Overview Op"));
+    StrategicScreen* s = Screen();
+    if (!s->DrawerOpen(kStratTopRightDrawer)) ClickGadget(s->Get(kStratTopRightButton));
+    Gadget* o = s->Get(kStratOverview);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->type, static_cast<uint32_t>(kGadgetPad));
+    ASSERT_NE(o->padParts, nullptr);
+    const int rangeX = s->View().PictureWidth() - 1000, rangeY = s->View().PictureHeight() - 612;
+    ASSERT_GT(rangeX, 0) << "the demo picture scrolls";
+    EXPECT_EQ(o->padParts->xMax, rangeX);
+    EXPECT_EQ(o->padParts->yMax, std::max(0, rangeY));
+    s->View().MoveOrigin(0, 0);
+    Frame();
+    EXPECT_EQ(o->padParts->marker.left, o->padParts->pad.left) << "the marker at the view's origin";
+    // Press on the marker and drag it to the pad's right edge: the view goes to the right end.
+    const Rect mk = o->padParts->marker;
+    Press((mk.left + mk.right) / 2, (mk.top + mk.bottom) / 2);
+    PrimaryButton(true, (mk.left + mk.right) / 2, (mk.top + mk.bottom) / 2);
+    MoveTo(o->padParts->pad.right + 40, (mk.top + mk.bottom) / 2);
+    EXPECT_EQ(s->View().ViewRect().left, rangeX);
+    EXPECT_EQ(RectWidth(s->View().ViewRect()), 1000);
+    EXPECT_EQ(RectHeight(s->View().ViewRect()), 612);
+    PrimaryButton(false, o->padParts->pad.right + 40, (mk.top + mk.bottom) / 2);
+    Release(o->padParts->pad.right + 40, (mk.top + mk.bottom) / 2);
+    // The view moved by another way: the marker follows on the next frame.
+    s->View().MoveOrigin(0, 0);
+    Frame();
+    EXPECT_EQ(o->padParts->marker.left, o->padParts->pad.left);
 }
 
 // A left press on the map held still 750 ms becomes grab scrolling, which
