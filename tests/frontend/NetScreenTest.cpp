@@ -17,6 +17,7 @@
 #include "FrontEndFixture.h"
 #include "app/NetworkHooks.h"
 #include "frontend/LobbyRoom.h"
+#include "frontend/NetGameSetup.h"
 #include "frontend/NetScreen.h"
 #include "net/NetFrames.h"
 #include "net/FramedConnection.h"
@@ -445,6 +446,9 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_TRUE(Gadget::IsEnabled(s->Get(kLobbyLeaveRoom)));
     EXPECT_FALSE(Gadget::IsEnabled(s->Get(kLobbyReady)));
     EXPECT_EQ(s->RoomText(kLobbyLinkKind), "Direct link");
+    EXPECT_TRUE(s->RoomText(kLobbyNameLeft) == "Ann Smith" || s->RoomText(kLobbyNameRight) == "Ann Smith");
+    for (int id : {kLobbyFileName, kLobbyStrengthLeft, kLobbyStrengthRight, kLobbyHandicapLeft, kLobbyHandicapRight})
+        EXPECT_EQ(s->RoomText(id), "") << id;
 
     // The host's version, then its set-up with the room: side 0, the demo
     // battle, Bob's name on his side.
@@ -523,4 +527,17 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_EQ(GetNetworkLinkStatus(), 2);
     EXPECT_FALSE(IsNetworkJoiner());
 
+}
+
+// The front end's network hooks give the set-up's opponent name, the sender
+// the host shows for the joiner's chat lines (JM_CHAT), and store the name
+// the host announces, cut to the set-up's 32 bytes.
+TEST_F(LobbyScreenRun, TheOpponentNameOfChatLinesIsTheSetUpsOwn) {
+    GameSetupNetHooks hooks;
+    GameSetup* setup = CreateGameSetup();
+    std::snprintf(setup->opponentName, sizeof setup->opponentName, "%s", "Bob");
+    EXPECT_EQ(hooks.OpponentName(), "Bob");
+    hooks.SetOpponentName(std::string(40, 'n'));
+    EXPECT_EQ(std::string(setup->opponentName), std::string(31, 'n'));
+    EXPECT_EQ(hooks.OpponentName(), std::string(31, 'n'));
 }
