@@ -230,7 +230,15 @@ void InstallLobbyHooks() {
     lobby.setNetworkRole = [](bool host) { SetNetworkRole(host ? 1 : 0); };
     // The link to the opponent is up: the network game starts over it with
     // the role the challenge gave (its link-up follows at the next pump).
-    lobby.gameLinkUp = [](int32_t) { StartNetworkGame(MakeLobbyGameLink(), NetworkRole() == 1); };
+    // The joiner's game room shows at once: the host's set-up only comes
+    // once it has chosen a game (one without a game is refused), and until a
+    // screen changes the joiner would wait under the connecting banner, which
+    // takes every press. Its ready button waits for the set-up.
+    lobby.gameLinkUp = [](int32_t) {
+        const bool host = NetworkRole() == 1;
+        StartNetworkGame(MakeLobbyGameLink(), host);
+        if (!host && ::IsLobbyScreenCurrent()) GetNetScreen()->SetInGame(true);
+    };
     lobby.notifyLeaving = NetNotifyLeaving;
     lobby.drawFrame = [] { RenderFrame(); };
     InstallLobbyClientHooks(lobby);

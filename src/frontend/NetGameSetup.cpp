@@ -38,6 +38,16 @@ void GameSetupNetHooks::StoreGameSetup(const NetGameSetupValues& v) {
 
 bool GameSetupNetHooks::IsNetworkGame() { return IsNetworkGameSetup(); }
 
+std::string GameSetupNetHooks::OpponentName() {
+    const GameSetup* s = GetGameSetup();
+    return s != nullptr ? std::string(s->opponentName) : std::string();
+}
+
+void GameSetupNetHooks::SetOpponentName(const std::string& name) {
+    if (GameSetup* s = GetGameSetup())
+        std::snprintf(s->opponentName, sizeof s->opponentName, "%s", name.c_str());
+}
+
 void GameSetupNetHooks::SetNetworkGame(bool on) {
     if (GameSetup* s = GetGameSetup()) s->networkGame = on ? 1 : 0;
 }

@@ -22,6 +22,9 @@ public:
     void ImportParams(const GameParams& params) override;
     void ResetBeginFlags() override;
     int LocalSide() override;
+    // The set-up's opponent name: the sender of the peer's chat lines.
+    std::string OpponentName() override;
+    void SetOpponentName(const std::string& name) override;
     // The PlayerSide setting takes the joiner's side (the tools keep no settings).
     virtual void StorePlayerSide(int side);
 

@@ -540,6 +540,14 @@ void NetScreen::ShowChallengeAnswer(const LobbyUser& user, bool hostChallengeDec
 
 void NetScreen::SetInGame(bool inGame) {
     if (inGame) {
+        // A joiner without the host's set-up has no game to show yet: its
+        // room shows the names and the link, the values hidden (a record of
+        // zeros would read "Very strong" and "0%").
+        if (IsNetworkJoiner() && !setupReceived_) {
+            room_ = GameRoomRecord{};
+            room_.strength[0] = room_.strength[1] = -1;
+            room_.handicap[0] = room_.handicap[1] = -1;
+        }
         if (panelState_ != kPanelRoom) {
             if (StatusBannerExists()) HideStatusBanner();
             ClearLists();

@@ -17,6 +17,7 @@
 #include "FrontEndFixture.h"
 #include "app/NetworkHooks.h"
 #include "frontend/LobbyRoom.h"
+#include "frontend/NetGameSetup.h"
 #include "frontend/NetScreen.h"
 #include "net/NetFrames.h"
 #include "net/FramedConnection.h"
@@ -234,6 +235,16 @@ TEST_F(LobbyScreenRun, LogInListsChatChallengeAndLeave) {
     // becomes the joiner (role 0) and waits (panel 2) with only Leave usable.
     boxes.clear();
     answers = {kIdYes};
+    // The boxes' captions too, beside the fixture's texts and answers.
+    std::vector<std::string> captions;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) -> int {
+        boxes.push_back(r.text);
+        captions.push_back(r.caption);
+        if (answers.empty()) return (r.style & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    });
     bob.Say(1, CHAT_CHALLENGE_HOST);
     heard.clear();
     ASSERT_TRUE(Run([&] {
@@ -244,6 +255,8 @@ TEST_F(LobbyScreenRun, LogInListsChatChallengeAndLeave) {
     }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Bob wants to host a game with you. Do you accept?");
+    // The game's own caption, as every box of the game has (no "Error").
+    EXPECT_EQ(captions[0], "Varnok Drummoor");
     EXPECT_EQ(s->PanelState(), kPanelWaiting);
     EXPECT_EQ(gRoles, std::vector<int>{0});
     EXPECT_EQ(GetGameSetup()->networkGame, 1);
@@ -265,6 +278,7 @@ TEST_F(LobbyScreenRun, LogInListsChatChallengeAndLeave) {
     c->SetState(LOBBY_CHALLENGE_JOIN_SENT);
     s->ShowChallengeAnswer(*c->FindUserById(2), false);
     EXPECT_EQ(boxes.back(), "Bob has declined to host a game for you.");
+    EXPECT_EQ(captions.back(), "Varnok Drummoor");
     EXPECT_EQ(s->PanelState(), kPanelLobby);
 
     // Leaving returns to the main menu, and the stand-in has seen the log-out:
@@ -425,6 +439,16 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_EQ(GetNetworkLinkStatus(), 4);
     EXPECT_TRUE(IsNetworkJoiner());
     EXPECT_FALSE(CurrentNetworkGame()->IsHost());
+    // The joiner's room shows with the link, before any set-up: no banner
+    // over it, Leave Room usable, the ready button waiting for the set-up.
+    EXPECT_EQ(s->PanelState(), kPanelRoom);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    EXPECT_TRUE(Gadget::IsEnabled(s->Get(kLobbyLeaveRoom)));
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kLobbyReady)));
+    EXPECT_EQ(s->RoomText(kLobbyLinkKind), "Direct link");
+    EXPECT_TRUE(s->RoomText(kLobbyNameLeft) == "Ann Smith" || s->RoomText(kLobbyNameRight) == "Ann Smith");
+    for (int id : {kLobbyFileName, kLobbyStrengthLeft, kLobbyStrengthRight, kLobbyHandicapLeft, kLobbyHandicapRight})
+        EXPECT_EQ(s->RoomText(id), "") << id;
 
     // The host's version, then its set-up with the room: side 0, the demo
     // battle, Bob's name on his side.
@@ -439,6 +463,19 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     values.difficulty = 3;
     values.fileName = "Village Skirmish";
     std::vector<uint8_t> setup(944);
+    // A host that has chosen no game yet sends a set-up without one (its
+    // link-up does): refused, the room stays as it is and waits.
+    NetGameSetupValues none = values;
+    none.fileName.clear();
+    WriteGameSetupMessage(none, setup.data());
+    ASSERT_TRUE(host.SendGameData(c->OwnUserId(), setup.data(), setup.size()));
+    Run([&] {
+        NetworkFrameStep(GetScreenMode());
+        return false;
+    }, 20);
+    EXPECT_EQ(s->PanelState(), kPanelRoom);
+    EXPECT_FALSE(s->IsSetupReceived());
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kLobbyReady)));
     WriteGameSetupMessage(values, setup.data());
     GameRoomRecord room;
     CopyGameRoomText(room.fileName, sizeof room.fileName, "Village Skirmish");
@@ -490,4 +527,17 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_EQ(GetNetworkLinkStatus(), 2);
     EXPECT_FALSE(IsNetworkJoiner());
 
+}
+
+// The front end's network hooks give the set-up's opponent name, the sender
+// the host shows for the joiner's chat lines (JM_CHAT), and store the name
+// the host announces, cut to the set-up's 32 bytes.
+TEST_F(LobbyScreenRun, TheOpponentNameOfChatLinesIsTheSetUpsOwn) {
+    GameSetupNetHooks hooks;
+    GameSetup* setup = CreateGameSetup();
+    std::snprintf(setup->opponentName, sizeof setup->opponentName, "%s", "Bob");
+    EXPECT_EQ(hooks.OpponentName(), "Bob");
+    hooks.SetOpponentName(std::string(40, 'n'));
+    EXPECT_EQ(std::string(setup->opponentName), std::string(31, 'n'));
+    EXPECT_EQ(hooks.OpponentName(), std::string(31, 'n'));
 }

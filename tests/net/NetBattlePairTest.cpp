@@ -171,6 +171,28 @@ protected:
         ASSERT_TRUE(host_->Started());
         ASSERT_TRUE(joiner_->Started());
     }
+    // Waits (at most 90 s) until the host has printed "both began".
+    bool WaitForBothBegan() {
+        for (int i = 0; i < 9000; ++i) {
+            for (const std::string& l : Lines(dir_ / "host.out"))
+                if (l == "both began") return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Kills the joiner mid-battle: the host ends the battle as abandoned
+    // (exit code 3) after one peer-left box.
+    void ExpectKilledJoinerReported() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        joiner_->Kill();
+        const int code = host_->Wait(10);
+        const auto lines = Lines(dir_ / "host.out");
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        EXPECT_EQ(code, 3) << text;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "battle abandoned"), lines.end()) << text;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "peer left box 1"), lines.end()) << text;
+    }
     static constexpr const char* kAnnPassword = "ann's pass & #1";
     static constexpr const char* kBobPassword = "bob%20secret";
 
@@ -341,29 +363,37 @@ TEST_F(NetBattlePairTest, TwoPlayersMeetInTheLobbyAndFightOverADirectLink) {
 }
 
 // Two different ConnectPort settings: the host listens on its own port and
-// times out, the joiner's connect is refused, and both meet on the routing
-// server. The joiner is then killed mid-battle: the routing server's
-// FRAME_USER_LEFT gives the host the peer-left message (control 14).
+// times out, the joiner's connect is refused, and both meet on the same one
+// of the stand-in's three routing servers: ids 1 and 2 give (1 + 2) mod 3 =
+// 0, the front of the reversed list, the server listed last. The joiner is
+// then killed mid-battle: the routing server's FRAME_USER_LEFT gives the
+// host the peer-left message (control 14).
 TEST_F(NetBattlePairTest, DifferentConnectPortsLinkThroughTheRoutingServerWhichReportsAKilledJoiner) {
+    LobbyStandIn lobby(3);
+    ASSERT_GT(lobby.HttpPort(), 0);
+    ASSERT_EQ(lobby.RoutingPorts().size(), 3u);
+    StartLobby(lobby.HttpPort(), FreePort(), FreePort(), 1000, 30000);
+    ASSERT_TRUE(WaitForBothBegan()) << "the battle never began";
+    const auto hostLines = Lines(dir_ / "host.out");
+    const auto joinerLines = Lines(dir_ / "joiner.out");
+    EXPECT_EQ(After(hostLines, "link "), "routed");
+    EXPECT_EQ(After(joinerLines, "link "), "routed");
+    const std::string last = std::to_string(lobby.RoutingPorts()[2]);
+    EXPECT_EQ(After(hostLines, "routing server port "), last);
+    EXPECT_EQ(After(joinerLines, "routing server port "), last);
+    ExpectKilledJoinerReported();
+}
+
+// The same on a direct link: the killed joiner's closed connection gives the
+// host the peer-left message once.
+TEST_F(NetBattlePairTest, AJoinerKilledOnADirectLobbyLinkIsReportedThroughTheClosedConnection) {
     LobbyStandIn lobby;
     ASSERT_GT(lobby.HttpPort(), 0);
-    StartLobby(lobby.HttpPort(), FreePort(), FreePort(), 1000, 30000);
-    bool began = false;
-    for (int i = 0; i < 9000 && !began; ++i) {
-        for (const std::string& l : Lines(dir_ / "host.out")) began = began || l == "both began";
-        if (!began) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const auto joinerLines = Lines(dir_ / "joiner.out");
-    ASSERT_TRUE(began) << "the battle never began";
-    EXPECT_EQ(After(Lines(dir_ / "host.out"), "link "), "routed");
-    EXPECT_EQ(After(joinerLines, "link "), "routed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    joiner_->Kill();
-    const int code = host_->Wait(10);
-    const auto lines = Lines(dir_ / "host.out");
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    EXPECT_EQ(code, 3) << text;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "battle abandoned"), lines.end()) << text;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "peer left box 1"), lines.end()) << text;
+    const int port = FreePort();
+    StartLobby(lobby.HttpPort(), port, port, 5000, 30000);
+    ASSERT_TRUE(WaitForBothBegan()) << "the battle never began";
+    EXPECT_EQ(After(Lines(dir_ / "host.out"), "link "), "direct");
+    EXPECT_EQ(After(Lines(dir_ / "joiner.out"), "link "), "direct");
+    EXPECT_EQ(After(Lines(dir_ / "host.out"), "routing server port "), "");
+    ExpectKilledJoinerReported();
 }

@@ -491,6 +491,9 @@ inline NetworkGame* LinkThroughLobby(const NetOptions& o, bool host, const Out& 
     }
     if (!host) out(s.asked ? "challenge answered Yes" : "no challenge asked");
     out(std::string("link ") + (client.IsDirectConnection() ? "direct" : "routed"));
+    if (!client.IsDirectConnection())
+        if (const ServerEntry* server = client.RoutingServerFor(client.OwnUserId(), client.OpponentUserId()))
+            out("routing server port " + std::to_string(server->port));
     for (const auto& [sender, text] : s.chat) out("chat line from " + sender + ": " + text);
     return CurrentNetworkGame();
 }

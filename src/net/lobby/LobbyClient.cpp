@@ -206,6 +206,16 @@ LobbyClient::~LobbyClient() {
 }
 
 const LobbyUser* LobbyClient::FindUserByIndex(int32_t runningIndex) const {
+    // Each index is held once. A parsed or added list counts them from the
+    // back, one renumbered by a removal from the front: those two places are
+    // looked at first, so the screen's walk over the rows stays linear.
+    const size_t n = users_.size();
+    if (runningIndex >= 0 && static_cast<size_t>(runningIndex) < n) {
+        const LobbyUser& back = users_[n - 1 - static_cast<size_t>(runningIndex)];
+        if (back.runningIndex == runningIndex) return &back;
+        const LobbyUser& front = users_[static_cast<size_t>(runningIndex)];
+        if (front.runningIndex == runningIndex) return &front;
+    }
     for (const LobbyUser& u : users_)
         if (u.runningIndex == runningIndex) return &u;
     return nullptr;

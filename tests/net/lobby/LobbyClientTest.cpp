@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "LobbyStandIn.h"
 #include "net/lobby/ForumBrowser.h"
@@ -102,8 +104,9 @@ TEST_F(LobbyClientTest, UserListKeepsWellFormedLinesFrontFirstAndRenumbersOnRemo
     EXPECT_STREQ(GetSettingText(kSetSUser), "ANN");  // the list's spelling is kept
     EXPECT_EQ(gPlayerName, "ANN");
     EXPECT_STREQ(c.FindUserById(4)->address, "10.0.0.1");
-    EXPECT_EQ(c.UserIdAtIndex(2), 12);
-    EXPECT_EQ(c.UserIdAtIndex(3), 0);
+    // Each running index names its user (parsed: counted from the back).
+    for (const auto& [index, id] : std::vector<std::pair<int, int>>{{0, 4}, {1, 9}, {2, 12}, {3, 0}, {-1, 0}})
+        EXPECT_EQ(c.UserIdAtIndex(index), id) << index;
 
     ASSERT_TRUE(c.RemoveUser(9));
     EXPECT_EQ(Rows(c), (std::vector<std::pair<std::string, int>>{{"Cy", 0}, {"Bob", 1}}));
@@ -111,6 +114,10 @@ TEST_F(LobbyClientTest, UserListKeepsWellFormedLinesFrontFirstAndRenumbersOnRemo
     EXPECT_FALSE(c.RemoveUser(9));
     ASSERT_TRUE(c.AddUser("Dee", 20));
     EXPECT_EQ(Rows(c).front(), (std::pair<std::string, int>{"Dee", 2}));
+    // Renumbered from the front, then one added there: every index still
+    // finds its own user.
+    for (const auto& [index, id] : std::vector<std::pair<int, int>>{{0, 12}, {1, 4}, {2, 20}, {3, 0}})
+        EXPECT_EQ(c.UserIdAtIndex(index), id) << index;
 
     // A leading 0 leaves the list empty; so does no answer at all.
     r.text = "0\n10.0.0.1 \"Bob\" 4\n";

@@ -14,16 +14,18 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../ui/DialogFixture.h"
 #include "net/lobby/LobbyClient.h"
 
 extern char** environ;
 
-// The stand-in lobby on free loopback ports, stopped by closing its input.
+// The stand-in lobby on free loopback ports, stopped by closing its input;
+// `routing` routing servers (--routing N).
 class LobbyStandIn {
 public:
-    LobbyStandIn() {
+    explicit LobbyStandIn(int routing = 1) {
         portFile_ = std::filesystem::temp_directory_path() / ("varnok-lobby-ports-" + std::to_string(getpid()));
         std::filesystem::remove(portFile_);
         int in[2];
@@ -34,15 +36,21 @@ public:
         posix_spawn_file_actions_addclose(&actions, in[1]);
         const std::string tool = std::string(VARNOK_TOOLS_DIR) + "/lobby_standin";
         const std::string file = portFile_.string();
+        const std::string count = std::to_string(routing);
         char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--ports"), const_cast<char*>("0"),
-                        const_cast<char*>("--port-file"), const_cast<char*>(file.c_str()), nullptr};
+                        const_cast<char*>("--port-file"), const_cast<char*>(file.c_str()),
+                        const_cast<char*>("--routing"), const_cast<char*>(count.c_str()), nullptr};
         if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         input_ = in[1];
         for (int i = 0; i < 500 && pid_ > 0; ++i) {
             std::ifstream f(portFile_);
-            if (f >> http_ >> chat_ >> routing_) return;
+            if (f >> http_ >> chat_ >> routing_) {
+                routingPorts_ = {routing_};
+                for (int port = 0; f >> port;) routingPorts_.push_back(port);
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -54,6 +62,8 @@ public:
     int HttpPort() const { return http_; }
     uint16_t ChatPort() const { return static_cast<uint16_t>(chat_); }
     uint16_t RoutingPort() const { return static_cast<uint16_t>(routing_); }
+    // Every routing server's port, in the order of the server list's text.
+    const std::vector<int>& RoutingPorts() const { return routingPorts_; }
 
 private:
     pid_t pid_ = -1;
@@ -61,6 +71,7 @@ private:
     int http_ = 0;
     int chat_ = 0;
     int routing_ = 0;
+    std::vector<int> routingPorts_;
     std::filesystem::path portFile_;
 };
 
