@@ -326,13 +326,18 @@ inline constexpr WireField rounds = WireS("rounds", 18, 2, "rounds left");
 inline constexpr WireField fields[] = {kMessageTypeField, index, weaponType, mount, stateBits, loaded, rounds};
 }  // namespace hm_weapon
 
+inline constexpr size_t kMapDamageMessageSize = 24;
 namespace hm_map_damage {
 inline constexpr WireField tile = WireS("tile", 4, 2, "tile index");
 inline constexpr WireField element = WireU("element", 6, 1, "element");
 inline constexpr WireField value1 = WireS("value 1", 8, 4, "entry value");
 inline constexpr WireField bytes = WireU("bytes", 12, 1, "entry bytes (kind, damage values, fire flag)", 4);
 inline constexpr WireField value2 = WireS("value 2", 16, 4, "entry value");
-inline constexpr WireField fields[] = {kMessageTypeField, tile, element, value1, bytes, value2};
+// The element's id on the host's map after the request (rubble, a crushed or
+// burnt form): the joiner's map takes it, since the joiner runs no damage
+// rules of its own.
+inline constexpr WireField elementId = WireS("element id", 20, 2, "the element's id after the damage");
+inline constexpr WireField fields[] = {kMessageTypeField, tile, element, value1, bytes, value2, elementId};
 }  // namespace hm_map_damage
 
 // HM_ORDER_NODE and JM_ORDER_NODE.

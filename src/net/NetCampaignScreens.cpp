@@ -6,6 +6,7 @@
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/strategic/StrategicMap.h"
 #include "campaign/strategic/screens/BattleGroupScreen.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "net/JoinerMessages.h"
 #include "net/NetworkGame.h"
@@ -26,7 +27,7 @@ bool NetScreensInterface::IsJoiner() const { return IsNetworkGame() && Game()->I
 void NetScreensInterface::SendControl(int code) {
     NetworkGame* g = Game();
     if (g == nullptr || !g->IsNetworkGame()) return;
-    if (code == 16) NetSetDebriefDone(true);
+    if (code == 16) SetDebriefDone();
     g->Control().SendControl(code);
 }
 
@@ -108,9 +109,6 @@ bool NetStrategicNetwork::HandOverSharedRandomTable(int16_t table[kOrderBlockSha
 // ---- the screens' side of the peer's control codes ----
 
 namespace {
-bool gDebriefDone = false;
-bool gPeerDebriefDone = false;
-
 StrategicScreen* EnteredStrategicScreen() {
     StrategicScreen* screen = GetStrategicScreen();
     return screen != nullptr && screen->IsEntered() ? screen : nullptr;
@@ -120,8 +118,8 @@ StrategicScreen* EnteredStrategicScreen() {
 bool NetMarkPeerDone(int code) {
     switch (code) {
         case 16:
-            gPeerDebriefDone = true;
-            return gDebriefDone;
+            SetDebriefPeerDone();
+            return IsDebriefDone();
         case 17:
         case 18: {
             StrategicScreen* screen = EnteredStrategicScreen();
@@ -135,15 +133,12 @@ bool NetMarkPeerDone(int code) {
 
 void NetClearDoneFlags(int code) {
     if (code == 16) {
-        gDebriefDone = gPeerDebriefDone = false;
+        ClearDebriefDoneFlags();
         return;
     }
     if (StrategicScreen* screen = EnteredStrategicScreen()) screen->peerReady = screen->waitingForPeer = false;
 }
 
-void NetSetDebriefDone(bool done) { gDebriefDone = done; }
-bool NetDebriefDone() { return gDebriefDone; }
-bool NetPeerDebriefDone() { return gPeerDebriefDone; }
 
 void NetStrategicEndTurn() {
     if (StrategicScreen* screen = EnteredStrategicScreen()) screen->EndTurn();

@@ -64,11 +64,8 @@ private:
 bool NetMarkPeerDone(int code);
 // Clears this machine's and the peer's flag of the code.
 void NetClearDoneFlags(int code);
-// The debriefing's flags: this machine finished it (sent code 16), and the
-// peer did.
-void NetSetDebriefDone(bool done);
-bool NetDebriefDone();
-bool NetPeerDebriefDone();
+// Code 16's two flags are the debriefing's own (IsDebriefDone,
+// IsDebriefPeerDone): its Continue reads them.
 // The strategic screen ends its turn (the peer's 17 found this machine waiting).
 void NetStrategicEndTurn();
 // The joiner's strategic map learns that the campaign has ended (code 8).

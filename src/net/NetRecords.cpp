@@ -517,6 +517,7 @@ bool NetRecords::BuildMapDamage(int slot, uint8_t* m) {
     w.Put(hm_map_damage::bytes, d->blast, 2);
     w.Put(hm_map_damage::bytes, d->crush, 3);
     w.Put(hm_map_damage::value2, d->value);
+    w.Put(hm_map_damage::elementId, MapElementIdAt(d->tile, d->element));
     return true;
 }
 
@@ -928,6 +929,9 @@ void NetRecords::OnMapDamage(const uint8_t* m, size_t n) {
     d.blast = static_cast<uint8_t>(r.Get(hm_map_damage::bytes, 2));
     d.crush = static_cast<uint8_t>(r.Get(hm_map_damage::bytes, 3));
     d.value = static_cast<int32_t>(r.Get(hm_map_damage::value2));
+    // The element as the host's damage left it (an id that is not the map's
+    // changes nothing).
+    ApplyMapElementChange(d.tile, d.element, static_cast<int>(r.Get(hm_map_damage::elementId)));
     if (slot >= records.damageCount) {
         records.damageCount = static_cast<int16_t>(slot + 1);
     } else {

@@ -189,7 +189,8 @@ public:
     bool BuildVehiclePartial(int side, int index, uint8_t* message);
     bool BuildWeaponRecord(int index, uint8_t* message);
     // HM_MAP_DAMAGE of a slot of the map-damage table (NetReplication sends
-    // it by the bundle rule).
+    // it by the bundle rule), kMapDamageMessageSize bytes, with the element's
+    // id on the map as the request left it.
     bool BuildMapDamage(int slot, uint8_t* message);
     // Computes the display values and writes them back (BuildSoldierRecord and
     // the comparisons call it).

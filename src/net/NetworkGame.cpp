@@ -836,8 +836,9 @@ bool NetworkGame::NetContinueCampaign() {
 
 void NetworkGame::NetNotifyLeaving() {
     if (!IsNetworkGame()) return;
+    // The host's control goes only over a game link that is up.
     if (host_) {
-        control_.NetSendHostControl(14);
+        if (session_.LinkStatus() == 4) control_.NetSendHostControl(14);
     } else {
         control_.NetSendJoinerControl(14);
     }

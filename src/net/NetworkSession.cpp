@@ -61,12 +61,7 @@ void SetNetworkRole(int code) { gRole = code == 0 || code == 1 ? code : -1; }
 int NetworkRole() { return gRole; }
 
 void NetNotifyLeaving() {
-    if (!gGame || !gGame->IsNetworkGame()) return;
-    if (gGame->IsHost()) {
-        if (gGame->Session().LinkStatus() == 4) gGame->Control().NetSendHostControl(14);
-    } else {
-        gGame->Control().NetSendJoinerControl(14);
-    }
+    if (gGame) gGame->NetNotifyLeaving();
 }
 
 int GetNetworkLinkStatus() {

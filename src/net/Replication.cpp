@@ -497,7 +497,7 @@ void NetReplication::SendTeamFull(int side, int index) {
 
 bool NetReplication::SendMapDamage(int slot) {
     if (!CanBuild()) return false;
-    uint8_t m[20];
+    uint8_t m[kMapDamageMessageSize];
     if (!records_.BuildMapDamage(slot, m)) return false;
     return SendRecordMessage(m, sizeof m);
 }

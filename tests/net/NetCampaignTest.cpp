@@ -16,6 +16,8 @@
 #include "campaign/state/BattleGroups.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/Roster.h"
+#include "campaign/strategic/screens/DebriefModel.h"
+#include "campaign/strategic/screens/DebriefScreen.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
@@ -521,9 +523,13 @@ TEST(NetCampaign, ATurnBetweenTwoLinkedGamesEndsInOneState) {
 }
 
 // The screens' side of the peer's controls: code 16 before this machine has
-// finished its debrief only marks the peer; once this machine's own 16 went
-// out (through the screens' interface) the next peer 16 finds it done. Codes
-// 17 and 18 without an entered strategic screen mark nothing.
+// finished its debrief only marks the peer, in the debriefing's own flag, so
+// the local Continue then continues the campaign at once (with a flag of the
+// network's own, the debriefing never saw the peer's 16: both sides waited
+// for each other, and the side that pressed second continued alone). Once
+// this machine's own 16 went out (through the screens' interface) the next
+// peer 16 finds it done. Codes 17 and 18 without an entered strategic screen
+// mark nothing.
 TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     NetClearDoneFlags(16);
     Alone joiner(false);
@@ -531,14 +537,17 @@ TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     EXPECT_TRUE(screens.IsJoiner());
     EXPECT_FALSE(screens.IsHost());
     EXPECT_FALSE(NetMarkPeerDone(16));
-    EXPECT_TRUE(NetPeerDebriefDone());
+    EXPECT_TRUE(IsDebriefPeerDone());
+    EXPECT_EQ(ChooseDebriefContinue(3, screens.IsNetworkGame(), IsDebriefPeerDone()), DebriefContinue::kNetContinue);
+    NetClearDoneFlags(16);
+    EXPECT_EQ(ChooseDebriefContinue(3, screens.IsNetworkGame(), IsDebriefPeerDone()), DebriefContinue::kWaitForPeer);
     screens.SendControl(16);
-    EXPECT_TRUE(NetDebriefDone());
+    EXPECT_TRUE(IsDebriefDone());
     EXPECT_EQ(joiner.Sent(), (std::vector<std::vector<uint8_t>>{Control(JM_CONTROL, 16)}));
     EXPECT_TRUE(NetMarkPeerDone(16));
     NetClearDoneFlags(16);
-    EXPECT_FALSE(NetDebriefDone());
-    EXPECT_FALSE(NetPeerDebriefDone());
+    EXPECT_FALSE(IsDebriefDone());
+    EXPECT_FALSE(IsDebriefPeerDone());
     const StrategicScreen* strategic = GetStrategicScreen();
     if (strategic == nullptr || !strategic->IsEntered())
         for (int code : {17, 18}) EXPECT_FALSE(NetMarkPeerDone(code));
@@ -546,5 +555,5 @@ TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     NetScreensInterface none([] { return static_cast<NetworkGame*>(nullptr); });
     EXPECT_FALSE(none.IsNetworkGame());
     none.SendControl(16);
-    EXPECT_FALSE(NetDebriefDone());
+    EXPECT_FALSE(IsDebriefDone());
 }

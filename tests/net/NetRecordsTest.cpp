@@ -232,7 +232,7 @@ TEST(NetRecords, ResetWorldRefusesCountsNoBattleCanHave) {
 
 TEST(NetRecords, MapDamageTakesTheFirstFreeSlotAndAFullTableDropsIt) {
     NetPair p;
-    uint8_t m[20];
+    uint8_t m[24] = {};
     WireWriter w(m, sizeof m);
     w.Put(kMessageTypeField, HM_MAP_DAMAGE);
     w.Put(hm_map_damage::tile, 33);
@@ -260,6 +260,48 @@ TEST(NetRecords, MapDamageTakesTheFirstFreeSlotAndAFullTableDropsIt) {
     Deliver(p, m, sizeof m);
     EXPECT_EQ(table[0].tile, 34);
     EXPECT_EQ(p.map.records.damageCount, 10);
+}
+
+// The joiner runs no damage rules, so HM_MAP_DAMAGE carries the element's id
+// as the host's damage left it (offset 20, after the entry): the host's
+// builder writes these hand-computed bytes for slot 5 (tile 33, element 6,
+// value 2, kind 1, due 500, id 2), and the joiner's map takes the id. An id
+// past the element table changes no element; a message of the old 20 bytes
+// is too short and takes no slot.
+TEST(NetRecords, MapDamageCarriesTheElementIdToTheJoinersMap) {
+    NetPair p;
+    p.map.elements.resize(3);
+    const uint8_t expected[24] = {0x0a, 0, 0, 0, 0x21, 0x00, 0x06, 0x00, 0x02, 0, 0, 0,
+                                  0x01, 0, 0, 0, 0xf4, 0x01, 0, 0, 0x02, 0x00, 0, 0};
+    std::vector<MapDamageSlot>& table = p.map.records.damage;
+    table[5] = MapDamageSlot{};
+    table[5].tile = 33;
+    table[5].element = 6;
+    table[5].fire = 2;
+    table[5].effect = 1;
+    table[5].value = 500;
+    MapTileAt(33).elementId[6] = 2;
+    uint8_t built[24];
+    std::memset(built, 0xEE, sizeof built);  // bytes no field covers are 0
+    ASSERT_TRUE(p.host.Records().BuildMapDamage(5, built));
+    EXPECT_EQ(std::vector<uint8_t>(built, built + 24), std::vector<uint8_t>(expected, expected + 24));
+    EXPECT_EQ(HostMessageTable()[HM_MAP_DAMAGE].size, 24u);
+
+    // The joiner's map (the pair's one map, set back to the old id first).
+    table[5] = MapDamageSlot{};
+    MapTileAt(33).elementId[6] = 1;
+    Deliver(p, expected, sizeof expected);
+    EXPECT_EQ(MapTileAt(33).elementId[6], 2);
+    EXPECT_EQ(table[0].tile, 33);
+    EXPECT_EQ(table[0].value, 500);
+    uint8_t pastTable[24];
+    std::memcpy(pastTable, expected, sizeof pastTable);
+    pastTable[20] = 0x03;
+    Deliver(p, pastTable, sizeof pastTable);
+    EXPECT_EQ(MapTileAt(33).elementId[6], 2);
+    EXPECT_EQ(table[1].tile, 33);
+    Deliver(p, expected, 20);
+    EXPECT_EQ(table[2].tile, -1);
 }
 
 TEST(NetRecords, OrderNodeRoundTripsAndResolvesTeamsOnlyInRange) {

@@ -226,6 +226,7 @@ struct NetOptions {
     int32_t seed = 1;
     int timeLimit = -1;
     std::string script;
+    bool aiBoth = false;  // --ai-both: the host's computer commands both sides
     bool host = true;
     // --arrive SIDE,KIND,CLOCK[,ROUNDS]: a side's support arrives at a clock
     // (kind mortar, artillery or air), as a run script's `arrive` does.
@@ -649,7 +650,20 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     run.maxTicks = 200000;
     run.timeLimit = o.timeLimit;
     run.script = o.script;
-    uint64_t passBytes = 0, passMax = 0, passes = 0, before = 0;
+    run.aiBoth = o.aiBoth;
+    uint64_t passBytes = 0, passMax = 0, passes = 0, before = 0, fullBytes = 0;
+    std::vector<uint64_t> perPass;
+    // What full records of every soldier, team in use, vehicle and weapon
+    // instance would take in one pass.
+    const auto fullRecords = [] {
+        const BattleUnits& u = CurrentBattleUnits();
+        const auto size = [](uint32_t type) { return static_cast<uint64_t>(HostMessageTable()[type].size); };
+        uint64_t bytes = u.weapons.size() * size(HM_WEAPON);
+        for (const SideUnits& side : u.sides)
+            bytes += side.soldiers.size() * size(HM_SOLDIER) + static_cast<uint64_t>(std::max<int>(0, side.teamsInUse)) * size(HM_TEAM) +
+                     side.vehicles.size() * size(HM_VEHICLE);
+        return bytes;
+    };
     // Deployment: the joiner places, orders and begins; the host begins once it has.
     run.deploy = [&] {
         PumpUntil(game, [&] { return game.Session().PeerBegan() || !game.IsNetworkGame(); }, 60000);
@@ -677,6 +691,8 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
                 BattleNet().SendSupportFlags(a.side);
             }
         const uint64_t bytes = counter.bytesSent - before;
+        perPass.push_back(bytes);
+        fullBytes += fullRecords();
         passBytes += bytes;
         passMax = std::max(passMax, bytes);
         ++passes;
@@ -706,7 +722,12 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
             out(std::string("dropped ") + NetDropReasonName(static_cast<NetDropReason>(r)) + " " +
                 std::to_string(game.Pump().Dropped(static_cast<NetDropReason>(r))));
     PrintCounts(counter, out);
-    if (passes > 0) out("bytes per pass mean " + std::to_string(passBytes / passes) + " max " + std::to_string(passMax));
+    if (passes > 0) {
+        std::sort(perPass.begin(), perPass.end());
+        out("bytes per pass mean " + std::to_string(passBytes / passes) + " p99 " +
+            std::to_string(perPass[perPass.size() * 99 / 100]) + " max " + std::to_string(passMax) +
+            " full records " + std::to_string(fullBytes / passes));
+    }
     // Let the joiner take the final status before the link goes.
     PumpUntil(game, [] { return false; }, 300);
     EndNetworkGame();
@@ -863,6 +884,7 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--port-file" && host) o.portFile = std::filesystem::absolute(next()).string();
         else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
         else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
+        else if (a == "--ai-both" && host) o.aiBoth = true;
         else if (a == "--connect" && !host) o.connect = next();
         else if (a == "--arrive" && host) {
             NetOptions::Arrival arrival;
@@ -890,7 +912,7 @@ inline int Run(int argc, char** argv, bool host) {
         {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
-                         "           [--time-limit T] [--script FILE] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
+                         "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
                          "  either with the lobby in place of --port/--connect:\n"
                          "           --lobby 127.0.0.1:PORT --user NAME --opponent NAME [--password-file FILE]\n"

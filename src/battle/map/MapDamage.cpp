@@ -202,6 +202,20 @@ int DamageMapElement(int tile, int element, int fire, int kind, int value, int d
     return result;
 }
 
+int MapElementIdAt(int tile, int element) {
+    if (!IsTileOnMap(tile) || element < 0 || element > 15) return -1;
+    return MapTileAt(tile).elementId[element];
+}
+
+bool ApplyMapElementChange(int tile, int element, int id) {
+    if (!IsTileOnMap(tile) || element < 0 || element > 15 || !IsElementId(id)) return false;
+    if (MapTileAt(tile).elementId[element] != id) {
+        ReplaceElement(tile, element, id);
+        DeriveTileData(tile, false, false);
+    }
+    return true;
+}
+
 int AppendMapChange(int map, int tile, int element, int bits, int destroy, int blast, int crush, int value1,
                     int value2, int value3, GameState* gs) {
     if (gs == nullptr) gs = GameStateHolder::Current();

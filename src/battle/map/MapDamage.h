@@ -59,6 +59,14 @@ int ReleaseAllMapDamage(std::vector<MapDamageSlot>* out);
 int DamageMapElement(int tile, int element, int fire, int kind, int value, int destroy, int blast, int crush,
                      int fuelFlag, int burn, int log, int bridge);
 
+// The id of a tile's element, -1 when the tile or element is not the map's.
+int MapElementIdAt(int tile, int element);
+// A damage the host carried out, on the joiner's map (which runs no damage
+// rules): the element takes the id the host's map gave it and the tile is
+// derived again when that changed it. False, and nothing changed, when the
+// tile, the element or the id is not the map's.
+bool ApplyMapElementChange(int tile, int element, int id);
+
 // Appends an entry to the change log of the game state's battle map (a null
 // game state means the current one); at 2000 entries the oldest is dropped.
 // `map` names the battle's map (checked in debug builds). Only bits & 7 are

@@ -127,6 +127,7 @@ DebriefScreen* GetDebriefScreen() { return gDebrief; }
 
 bool IsDebriefDone() { return gDebriefDone; }
 bool IsDebriefPeerDone() { return gPeerDone; }
+void SetDebriefDone() { gDebriefDone = true; }
 void SetDebriefPeerDone() { gPeerDone = true; }
 void ClearDebriefDoneFlags() { ClearFlags(); }
 

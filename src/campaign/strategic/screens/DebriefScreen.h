@@ -130,5 +130,6 @@ DebriefScreen* GetDebriefScreen();
 // on control code 16 and clears both when it continues the campaign.
 bool IsDebriefDone();
 bool IsDebriefPeerDone();
+void SetDebriefDone();
 void SetDebriefPeerDone();
 void ClearDebriefDoneFlags();
