@@ -82,9 +82,11 @@ std::string PlainFieldName(const uint8_t* field, size_t width, size_t limit) {
 
 std::string NetworkGameHooks::Text(int id, const std::vector<std::string>& args) {
     if (!HasStringRef(id)) return "#" + std::to_string(id);
-    // The session's texts take no argument or one text.
+    // The session's texts take no argument, one text or two (the version
+    // box names both games').
     if (args.empty()) return GetStringRef(id);
-    return FormatStringRef(id, {FormatArg(args[0].c_str())});
+    if (args.size() == 1) return FormatStringRef(id, {FormatArg(args[0].c_str())});
+    return FormatStringRef(id, {FormatArg(args[0].c_str()), FormatArg(args[1].c_str())});
 }
 
 int NetGameKindCode(int gameKind, bool fourthFlag) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/GameMessages.h"
+#include "core/ResourceLibrary.h"
 #include "net/NetworkGame.h"
 
 namespace {
@@ -142,4 +143,20 @@ TEST(NetworkGameTest, GameKindCodes) {
     const Case cases[] = {{1, false, 0}, {1, true, 3}, {2, false, 1}, {2, true, 4},
                           {3, false, 2}, {3, true, 2}, {4, false, -1}, {0, true, -1}};
     for (const Case& c : cases) EXPECT_EQ(NetGameKindCode(c.kind, c.flag), c.code) << c.kind << " " << c.flag;
+}
+
+// Every text the network game shows is in the shipped strings, and the
+// version box names both games.
+TEST(NetworkGameTest, EveryTextTheSessionShowsIsShipped) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    NetworkGameHooks hooks;
+    for (int id : {2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2102, 2103, 19494, 19523, 19524, 19530, 19531,
+                   19565, 19567, 19568, 19574, 19582, 31230, 31417})
+        EXPECT_EQ(hooks.Text(id).rfind('#', 0), std::string::npos) << id;
+    EXPECT_EQ(hooks.Text(19565, {"VD 1.0 Mods", "VD 1.0"}),
+              "The two games are not the same version (host: VD 1.0 Mods, joiner: VD 1.0). Both players need the "
+              "same version.");
+    EXPECT_EQ(hooks.Text(19574, {hooks.Text(19568)}), "The other player has left the game for the multiplayer lobby.");
+    UnloadResourceLibrary();
 }
