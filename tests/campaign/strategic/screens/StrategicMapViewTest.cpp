@@ -192,16 +192,16 @@ TEST_F(MapViewFixture, TilesArrowsAndIconsOfTheOrderPhase) {
 
     ExpectIcons(view.icons, {
                                 {833, 0, {270, 390, 302, 422}, true, true, own},
-                                // the firepower badges (entry 12 is empty here, entry 4 given)
-                                {240, 0, {310, 430, 310, 430}, false, false, -1},
+                                // the firepower badges, each with its BG (entry 12 is empty here, entry 4 given)
+                                {240, 0, {310, 430, 310, 430}, false, false, own},
                                 {241, 0, {298, 460, 322, 484}, false, false, -1},
                                 {245, 0, {262, 460, 286, 484}, false, false, -1},
                                 {834, 0, {728, 270, 760, 302}, true, false, other},
-                                {242, 0, {728, 304, 748, 314}, false, false, -1},
+                                {242, 0, {728, 304, 748, 314}, false, false, other},
                                 {243, 0, {708, 340, 732, 364}, false, false, -1},
                                 {245, 1, {672, 340, 696, 364}, false, false, -1},
                                 {898, 0, {1138, 480, 1170, 512}, true, false, garrison},
-                                {242, 0, {1138, 514, 1158, 524}, false, false, -1},
+                                {242, 0, {1138, 514, 1158, 524}, false, false, garrison},
                                 {244, 0, {1118, 550, 1142, 574}, false, false, -1},
                                 {245, 2, {1082, 550, 1106, 574}, false, false, -1},
                             });
