@@ -115,6 +115,7 @@ protected:
 };
 
 TEST_F(BattleGroupScreenTest, EntryFindsBothSidesGroupsAndShowsTheLocalSide) {
+    UseGamePalette();
     BattleGroupScreen* screen = Start();
     ASSERT_NE(screen, nullptr);
     const BattleGroupModel& m = screen->Model();
@@ -135,7 +136,12 @@ TEST_F(BattleGroupScreenTest, EntryFindsBothSidesGroupsAndShowsTheLocalSide) {
     EXPECT_EQ(std::count(std::begin(frontend_test::gMusic), std::end(frontend_test::gMusic),
                          "+" + std::to_string(2 + m.localSide)),
               1);
-    Frame();
+    // The golden: the local side's group in its slots, the formation list and
+    // the panels; the gadgets' texts masked.
+    MoveTo(0, 0);
+    EXPECT_TRUE(MatchesGoldenPng(
+        MaskedScreenShot(TextGadgetRects(screen->Gadgets(), 0, kBattleGroupLayoutCount - 1)),
+        ScreenGolden("battle-groups.png")));
 }
 
 TEST_F(BattleGroupScreenTest, ListModeThreeSelectsItsHeaderRowWhereApplyDoesNothing) {
