@@ -296,6 +296,22 @@ bool StrategicNode::IsNeighbour(int map) const {
 
 // --- orders -------------------------------------------------------------------------------------
 
+int StrategicNode::HeldZoneToward(int side, int map) const {
+    for (int k = 0; k < kMapZones && zones[k].value != 0; ++k)
+        if (zones[k].value == kEdgeZoneKind && zones[k].lastValue == map && ZoneHolder(k) == side) return k;
+    return 16;
+}
+
+int StrategicNode::BridgeCrossing(int side, int slot, int zone) const {
+    if (!bridge) return 0;
+    const int i = side * 2 + slot;
+    const GameState* gs = owner_->State();
+    owner_->ComputeBridgeSides(*this);
+    if (!IsZoneIndex(zoneChoice[i]) || BridgeSameSide(*bridge, gs, side, zoneChoice[i], zone, false)) return 0;
+    const int kind = gs ? gs->campaign.battleGroups.KindOf(bg[i]) : -1;
+    return BridgeCanCross(*bridge, gs, side, kind, zoneChoice[i], zone, supply[side]) ? 1 : -1;
+}
+
 bool StrategicNode::OrderMove(int bgIndex, int target) {
     // The refusals before step 2 carry no error: none left from an earlier order.
     lastError = -1;
@@ -315,12 +331,7 @@ bool StrategicNode::OrderMove(int bgIndex, int target) {
         lastError = 1;
         return false;
     }
-    int z = 16;
-    for (int k = 0; k < kMapZones && zones[k].value != 0; ++k)
-        if (zones[k].value == kEdgeZoneKind && zones[k].lastValue == target && ZoneHolder(k) == side) {
-            z = k;
-            break;
-        }
+    const int z = HeldZoneToward(side, target);
 
     ConditionalMapLink* link = Link();
     if (link && LinkOtherMap(*link, mapIndex) == target) {
@@ -345,17 +356,12 @@ bool StrategicNode::OrderMove(int bgIndex, int target) {
         lastError = -1;
         return true;
     }
-    const uint8_t choice = zoneChoice[i];
-    const GameState* gs = owner_->State();
-    if (bridge) owner_->ComputeBridgeSides(*this);
-    if (bridge && IsZoneIndex(choice) && !BridgeSameSide(*bridge, gs, side, choice, z, false)) {
-        const int kind = gs ? gs->campaign.battleGroups.KindOf(bgIndex) : -1;
-        if (!BridgeCanCross(*bridge, gs, side, kind, choice, z, supply[side])) {
-            lastError = 15;
-            return false;
-        }
-        linkState[i] = 2;
+    const int crossing = BridgeCrossing(side, slot, z);
+    if (crossing < 0) {
+        lastError = 15;
+        return false;
     }
+    if (crossing > 0) linkState[i] = 2;
     moveTarget[i] = static_cast<uint8_t>(target);
     lastError = -1;
     return true;
@@ -392,7 +398,6 @@ int StrategicNode::ListEntryOptions(int side, int slot, int maps[kMaxNeighbours]
     for (int i = 0; i < kMaxNeighbours; ++i) maps[i] = -1;
     if (side < 0 || side > 1 || slot < 0 || slot > 1) return 0;
     const int i = side * 2 + slot;
-    const GameState* gs = owner_->State();
     int count = 0;
     for (int n = 0; n < neighbourCount; ++n) {
         const int q = neighbourMap[n];
@@ -403,12 +408,8 @@ int StrategicNode::ListEntryOptions(int side, int slot, int maps[kMaxNeighbours]
         if (link && LinkOtherMap(*link, mapIndex) == q) {
             const int16_t verdict = bg[i] != -1 ? LinkVerdict((*owner_), *link, bg[i]) : 0;
             if (verdict == 0 || (strict && verdict < 0)) continue;
-        } else if (bridge) {
-            const int kind = gs ? gs->campaign.battleGroups.KindOf(bg[i]) : -1;
-            owner_->ComputeBridgeSides(*this);
-            if (IsZoneIndex(zoneChoice[i]) && !BridgeSameSide(*bridge, gs, side, zoneChoice[i], k, false) &&
-                !BridgeCanCross(*bridge, gs, side, kind, zoneChoice[i], k, supply[side]))
-                continue;
+        } else if (BridgeCrossing(side, slot, k) < 0) {
+            continue;
         }
         maps[count++] = q;
     }

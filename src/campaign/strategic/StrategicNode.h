@@ -142,6 +142,19 @@ public:
     // and slot moves toward this map, else + 4 when this map's index is below
     // the target's and + 5 when above; + 6 more when the slot's link state is set.
     int EntryArrowKind(int side, int slot) const;
+    // The kind a move of the slot toward `map` would show (the preview while
+    // a BG is dragged): as EntryArrowKind, the + 6 when the move would cross
+    // the node's link, or a bridge that separates the slot's zone choice from
+    // the zone toward `map` and lets the slot's BG cross.
+    int EntryArrowKindToward(int side, int map, int slot) const;
+    // The kind the arrow between this map and `map` (the slot's move target
+    // when -1) keeps without this slot's move: 0 unless the neighbour's BG of
+    // the same side and slot moves toward this map; then (side 0: 1 when the
+    // neighbour's index is below this map's, 2 above; side 1: 4 or 5) + 6
+    // when that slot's link state is set.
+    int EntryArrowKindFrom(int side, int slot, int map) const;
+    // The arrow index of the slot toward `map` (-1 without a connection).
+    int ArrowPositionToward(int slot, int map) const;
 
     // --- control, supply and sight
     uint8_t UpdateControl(GameState* gs);
@@ -185,6 +198,12 @@ public:
     void TidyUp(GameState* gs);
 
 private:
+    // The first zone toward `map` that the side holds; 16 when none.
+    int HeldZoneToward(int side, int map) const;
+    // A crossing of the node's bridge from the slot's zone choice to `zone`:
+    // 0 none (no bridge, no choice, or the same side), 1 allowed, -1 refused.
+    int BridgeCrossing(int side, int slot, int zone) const;
+    bool SlotMovesToward(int s, int map) const;
     friend class StrategicMap;  // the load's adopt moves the nodes to the global map
     class StrategicMap* owner_;  // class: the battle hooks' accessor of the same name may be in sight
 };

@@ -294,6 +294,74 @@ TEST(StrategicNode, LinkVerdicts) {
     EXPECT_EQ(LinkVerdict(*f.map, link, b), kLinkSupplyTooLow);
 }
 
+// The arrow kinds of the screen, by hand: maps 0 - 1 - 2 with a link between
+// 0 and 1; the node of map 1 looks toward map 0 (index below, across the
+// link) and map 2 (index above), for side 0 slot 0 and side 1 slot 1, with
+// the neighbour's BG of that slot moving toward map 1 or not.
+TEST(StrategicNode, EntryArrowKindsTowardAndFrom) {
+    StrategicFixture f;
+    f.Node(0, 0, 0).Node(1, 0).Node(2, 1, 1).Connect(0, 1).Connect(1, 2);
+    gCampaignRules.conditionalLinkCount = 1;
+    gCampaignRules.conditionalLinks[0].type = 1;
+    gCampaignRules.conditionalLinks[0].mapA = 0;
+    gCampaignRules.conditionalLinks[0].mapB = 1;
+    int bgs[3][4];  // per map: side 0 slots 0 and 1, side 1 slots 0 and 1
+    for (auto& m : bgs)
+        for (int k = 0; k < 4; ++k) m[k] = f.BG(k / 2, 0);
+    ASSERT_TRUE(f.Build());
+    for (int m = 0; m < 3; ++m)
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(f.Place(bgs[m][k], m), k % 2);
+    StrategicNode& here = f.NodeOf(1);
+    const auto order = [&](int m, int s, int target, int link) {
+        f.NodeOf(m).moveTarget[s] = static_cast<uint8_t>(target);
+        f.NodeOf(m).linkState[s] = static_cast<int16_t>(link);
+    };
+
+    struct Case {
+        int side, slot, map;
+        int neighbourTarget, neighbourLink;  // the neighbour's same slot (255: no move)
+        int toward, from;
+    };
+    const Case cases[] = {
+        // side 0 slot 0: toward map 0 (above it: 5, the link: + 6), toward map 2 (below: 4)
+        {0, 0, 0, 255, 0, -3 + 5 + 6, 0},
+        {0, 0, 0, 1, 0, -3 + 6 + 6, 1},
+        {0, 0, 0, 1, 2, -3 + 6 + 6, 7},
+        {0, 0, 0, 2, 0, -3 + 5 + 6, 0},  // the neighbour moves elsewhere
+        {0, 0, 2, 255, 0, -3 + 4, 0},
+        {0, 0, 2, 1, 0, -3 + 6, 2},
+        {0, 0, 2, 1, 1, -3 + 6, 8},
+        // side 1 slot 1
+        {1, 1, 0, 255, 0, 5 + 6, 0},
+        {1, 1, 0, 1, 0, 6 + 6, 4},
+        {1, 1, 0, 1, 1, 6 + 6, 10},
+        {1, 1, 2, 255, 0, 4, 0},
+        {1, 1, 2, 1, 0, 6, 5},
+        {1, 1, 2, 1, 2, 6, 11},
+    };
+    for (const Case& c : cases) {
+        const int s = c.side * 2 + c.slot;
+        order(c.map, s, c.neighbourTarget, c.neighbourLink);
+        EXPECT_EQ(here.EntryArrowKindToward(c.side, c.map, c.slot), c.toward) << c.side << c.slot << c.map;
+        EXPECT_EQ(here.EntryArrowKindFrom(c.side, c.slot, c.map), c.from) << c.side << c.slot << c.map;
+        // Without a neighbour: the slot's move target.
+        order(1, s, c.map, 0);
+        EXPECT_EQ(here.EntryArrowKindFrom(c.side, c.slot, -1), c.from);
+        order(1, s, 255, 0);
+        order(c.map, s, 255, 0);
+    }
+    // No neighbour there: its own map, a map without a node, no move target.
+    EXPECT_EQ(here.EntryArrowKindToward(0, 1, 0), 0);
+    EXPECT_EQ(here.EntryArrowKindToward(0, 7, 0), 0);
+    EXPECT_EQ(here.EntryArrowKindFrom(0, 0, -1), 0);
+    // A BG on map 0 moving toward map 1 across the link keeps its + 6 in the
+    // kind of its own arrow (link state 1), as the preview showed it.
+    ASSERT_TRUE(f.map->OrderMove(bgs[0][0], 1));
+    EXPECT_EQ(f.NodeOf(0).EntryArrowKind(0, 0), -3 + 4 + 6);
+    EXPECT_EQ(f.NodeOf(0).EntryArrowKindToward(0, 1, 0), -3 + 4 + 6);
+    EXPECT_EQ(here.EntryArrowKindFrom(0, 0, 0), 1 + 6);
+}
+
 // Route distances against a search over every simple path, on random
 // connected graphs with random homes and a few one-way connections, for each
 // home filter.

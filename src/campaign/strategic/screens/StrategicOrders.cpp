@@ -215,17 +215,51 @@ void StrategicOrders::DropNavalSupportOffNavalMap(int side, int bg, StrategicNod
     else if (map_->HasNavalSupport(bg)) map_->RemoveNavalSupport(bg);
 }
 
+void StrategicOrders::SetArrow(int at, int kind) {
+    if (view_ == nullptr || at < 0 || at >= static_cast<int>(view_->arrows.size())) return;
+    MapViewItem& a = view_->arrows[static_cast<size_t>(at)];
+    a.frame = kind;
+    a.shown = kind != 0;
+}
+
 void StrategicOrders::CancelBGMove(StrategicNode* node, int slot) {
     if (map_ == nullptr || node == nullptr || slot < 0 || slot > 1) return;
     const int bg = node->bg[side_ * 2 + slot];
     if (bg == -1 || node->moveTarget[side_ * 2 + slot] == 255) return;
+    // The arrow of the move that goes keeps a neighbour's move back along it.
+    const int at = node->EntryPointPosition(side_, slot);
+    const int kind = node->EntryArrowKindFrom(side_, slot, -1);
     map_->ResetBGTurnState(bg);
-    // The arrow of the move that goes, and any other move that shares it.
-    RefreshSlotArrow(*node, slot);
+    SetArrow(at, kind);
     DropNavalSupportOffNavalMap(side_, bg, node);
 }
 
+void StrategicOrders::EndMovePreview() {
+    if (previewArrow_ >= 0) SetArrow(previewArrow_, previewFrame_);
+    previewTarget_ = previewArrow_ = -1;
+    previewFrame_ = 0;
+}
+
+void StrategicOrders::PreviewMove(int bg, int target) {
+    if (map_ == nullptr || view_ == nullptr) return;
+    const StrategicNode* node = map_->FindNodeOfBG(bg);
+    if (node == nullptr || node->SideOfBG(bg) != side_) return;
+    const int slot = node->SlotOfBG(bg);
+    // Off every target, the BG's move target counts as hovered.
+    if (target < 0 && node->moveTarget[side_ * 2 + slot] != kNoMap) target = node->moveTarget[side_ * 2 + slot];
+    if (target == previewTarget_) return;
+    EndMovePreview();
+    if (target < 0) return;
+    previewTarget_ = target;
+    const int at = node->ArrowPositionToward(slot, target);
+    if (at < 0 || at >= static_cast<int>(view_->arrows.size())) return;
+    previewArrow_ = at;
+    previewFrame_ = view_->arrows[static_cast<size_t>(at)].frame;
+    SetArrow(at, node->EntryArrowKindToward(side_, target, slot));
+}
+
 bool StrategicOrders::DropBGMove(int bg, int targetMap) {
+    EndMovePreview();
     if (map_ == nullptr || targetMap < 0) return false;
     StrategicNode* node = map_->FindNodeOfBG(bg);
     if (node == nullptr || node->SideOfBG(bg) != side_) return false;
@@ -235,6 +269,8 @@ bool StrategicOrders::DropBGMove(int bg, int targetMap) {
     const bool ok = moveAltFlag ? map_->OrderMoveAlt(bg, targetMap) : map_->OrderMove(bg, targetMap);
     if (!ok) {
         ShowError();
+        // The arrow toward the refused map keeps only a move back along it.
+        SetArrow(node->ArrowPositionToward(slot, targetMap), node->EntryArrowKindFrom(side_, slot, targetMap));
         return false;
     }
     if (moveAltFlag)

@@ -80,9 +80,16 @@ public:
     // not a naval map of the local side takes the naval support away. A
     // refusal shows the error and leaves no move. True when ordered.
     bool DropBGMove(int bg, int targetMap);
-    // The local side's BG in the node's slot loses its move (the move
-    // arrows made again from the nodes) and, off a naval map, its naval support.
+    // The local side's BG in the node's slot loses its move (its arrow keeps
+    // only a neighbour's move back along it) and, off a naval map, its naval support.
     void CancelBGMove(StrategicNode* node, int slot);
+    // The arrow preview while a BG is dragged: the arrow toward the hovered
+    // map (`target`; with -1 the BG's move target) shows the move the drop
+    // would give; the arrow of the previous preview gets its frame back.
+    void PreviewMove(int bg, int target);
+    // The previewed arrow gets its frame back (at a drop or an abandoned drag).
+    void EndMovePreview();
+    int PreviewTarget() const { return previewTarget_; }
     void DropNavalSupportOffNavalMap(int side, int bg, StrategicNode* node);
 
     // --- the BG menu and the map menu
@@ -103,10 +110,16 @@ public:
 private:
     void ShowError();
     int MarkerSlotFor();
+    // An arrow given a kind: shown when non-zero.
+    void SetArrow(int at, int kind);
     StrategicMap* map_;
     StrategicMapView* view_;
     int side_;
     // The row states of the last opening (a row whose check gives another error keeps them).
     MenuRowState bgRows_[kBGMenuRows];
     MenuRowState mapRows_[kMapMenuRows];
+    // The previewed map (-1 none), its arrow and the arrow's frame before.
+    int previewTarget_ = -1;
+    int previewArrow_ = -1;
+    int previewFrame_ = 0;
 };

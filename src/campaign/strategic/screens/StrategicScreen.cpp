@@ -1005,6 +1005,7 @@ void StrategicScreen::EndBGDrag(int x, int y) {
     const int bg = dragBG_;
     dragBG_ = -1;
     for (MapViewItem& t : view_.tiles) t.highlighted = false;
+    if (orders_) orders_->EndMovePreview();
     if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
     const int target = TileAtScreen(x, y);
     const std::vector<int> targets = orders_->MoveTargets(bg);
@@ -1076,6 +1077,7 @@ void StrategicScreen::OnKey(InputEvent* event) {
         if (dragBG_ != -1 || supportDrag_ != -1) {
             if (supportDrag_ != -1)
                 if (Gadget* b = Get(kSupportButtonFirst + supportDrag_)) b->state &= ~kGadgetPressed;
+            if (dragBG_ != -1 && orders_) orders_->EndMovePreview();
             dragBG_ = supportDrag_ = -1;
         }
     }
@@ -1193,6 +1195,7 @@ void StrategicScreen::OnMouseUp(InputEvent* event) {
         else {
             dragBG_ = -1;
             for (MapViewItem& t : view_.tiles) t.highlighted = false;
+            if (orders_) orders_->EndMovePreview();
         }
         return;
     }
@@ -1323,6 +1326,17 @@ void StrategicScreen::Idle() {
         } else if (dragBG_ == -1) {
             for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;
         }
+    }
+    if (dragBG_ != -1 && orders_) {
+        // The arrow toward the drop target under the pointer previews the move
+        // (off every target, toward the BG's move target).
+        int hovered = -1;
+        if (InMapView(x, y) && !OverDrawerOrColumn(x, y)) {
+            const int tile = TileAtScreen(x, y);
+            const std::vector<int> targets = orders_->MoveTargets(dragBG_);
+            if (std::find(targets.begin(), targets.end(), tile) != targets.end()) hovered = tile;
+        }
+        orders_->PreviewMove(dragBG_, hovered);
     }
     blinkAndStep();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../StrategicFixture.h"
@@ -228,6 +229,64 @@ TEST_F(OrdersFixture, MoveArrowsOfBothSlotsAndSharedArrows) {
     Rebuild();
     EXPECT_EQ(view.arrows[0].frame, afterCancel.frame);
     EXPECT_TRUE(view.arrows[0].shown);
+}
+
+// The arrow preview of a BG drag over map 0, map 2 and off every target: the
+// hovered map's arrow shows the move the drop would give, the one before gets
+// its frame back; off every target the BG's move target counts as hovered. A
+// refused drop leaves the arrow toward the refused map to a move back along it.
+TEST_F(OrdersFixture, DragPreviewsTheHoveredArrow) {
+    const int c = f.BG(0, 1);
+    ASSERT_EQ(f.Place(c, 1), 0);
+    const int first = f.NodeOf(0).bg[0];
+    ASSERT_TRUE(orders->DropBGMove(first, 1));  // arrow 0 (maps 0 - 1): side 0, 0 below 1
+    const auto arrow = [&](int i) { return std::make_pair(view.arrows[static_cast<size_t>(i)].frame,
+                                                          view.arrows[static_cast<size_t>(i)].shown); };
+    using A = std::pair<int, bool>;
+    EXPECT_EQ(arrow(0), A(1, true));
+    EXPECT_EQ(arrow(1), A(0, false));
+
+    struct Step {
+        int target;
+        A arrow0, arrow1;
+        int previewed;
+    };
+    const Step steps[] = {
+        {0, {3, true}, {0, false}, 0},    // toward map 0: the first BG comes the other way
+        {2, {1, true}, {1, true}, 2},     // toward map 2 (1 below 2); arrow 0 back to 1
+        {-1, {1, true}, {0, false}, -1},  // off every target, no move: arrow 1 back
+    };
+    for (const Step& s : steps) {
+        orders->PreviewMove(c, s.target);
+        EXPECT_EQ(arrow(0), s.arrow0) << s.target;
+        EXPECT_EQ(arrow(1), s.arrow1) << s.target;
+        EXPECT_EQ(orders->PreviewTarget(), s.previewed);
+    }
+
+    ASSERT_TRUE(orders->DropBGMove(c, 2));
+    EXPECT_EQ(arrow(1), A(1, true));
+    orders->PreviewMove(c, -1);  // the move target counts as hovered
+    EXPECT_EQ(orders->PreviewTarget(), 2);
+    EXPECT_EQ(arrow(1), A(1, true));
+    orders->PreviewMove(c, 0);
+    EXPECT_EQ(arrow(0), A(3, true));
+    EXPECT_EQ(arrow(1), A(1, true));
+    orders->EndMovePreview();
+    EXPECT_EQ(arrow(0), A(1, true));
+    EXPECT_EQ(orders->PreviewTarget(), -1);
+
+    // A refused drop on map 0: c's move to map 2 goes (its arrow hidden), the
+    // arrow toward map 0 keeps the first BG's move; as a rebuild makes them.
+    orders->PreviewMove(c, 0);
+    f.NodeOf(1).slotFlags[0] |= kSlotMoveBarred;
+    EXPECT_FALSE(orders->DropBGMove(c, 0));
+    EXPECT_EQ(errors.back(), 32356 + 14);
+    EXPECT_EQ(MoveTarget(c), 255);
+    EXPECT_EQ(arrow(0), A(1, true));
+    EXPECT_EQ(arrow(1), A(0, false));
+    Rebuild();
+    EXPECT_EQ(arrow(0), A(1, true));
+    EXPECT_EQ(arrow(1), A(0, false));
 }
 
 // The state badges of the movable BG icons follow the BGs' turn states.

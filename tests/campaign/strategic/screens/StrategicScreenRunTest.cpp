@@ -275,6 +275,32 @@ TEST_F(StrategicScreenRun, OrdersTheTurnEndsAndTheBattlesFollow) {
     s->ScreenPointOfMapPoint(s->Layout().centres[target][0], s->Layout().centres[target][1] + 40, &x1, &y1);
     Press(x0, y0);
     EXPECT_EQ(s->DraggedBG(), bg) << "the press on the icon starts its drag";
+    {
+        // Over each drop target the arrow toward it previews the move; back
+        // on the BG's own map (no target, no move yet) it is restored.
+        const StrategicNode* from = map->FindNodeOfBG(bg);
+        ASSERT_NE(from, nullptr);
+        const int slot = from->SlotOfBG(bg);
+        int previewed = 0;
+        for (int m : targets) {
+            const int at = from->ArrowPositionToward(slot, m);
+            ASSERT_GE(at, 0) << m;
+            const MapViewItem before = s->View().arrows[static_cast<size_t>(at)];
+            int tx = 0, ty = 0;
+            s->ScreenPointOfMapPoint(s->Layout().centres[m][0], s->Layout().centres[m][1] + 40, &tx, &ty);
+            MoveTo(tx, ty);
+            Frame();
+            const int kind = from->EntryArrowKindToward(local, m, slot);
+            previewed += kind != 0;  // a map without a node shows none
+            EXPECT_EQ(s->View().arrows[static_cast<size_t>(at)].frame, kind) << m;
+            EXPECT_EQ(s->View().arrows[static_cast<size_t>(at)].shown, kind != 0) << m;
+            MoveTo(x0, y0);
+            Frame();
+            EXPECT_EQ(s->View().arrows[static_cast<size_t>(at)].frame, before.frame) << m;
+            EXPECT_EQ(s->View().arrows[static_cast<size_t>(at)].shown, before.shown) << m;
+        }
+        EXPECT_GE(previewed, 1);
+    }
     MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
     Frame();
     Release(x1, y1);
