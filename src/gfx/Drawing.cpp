@@ -473,8 +473,16 @@ bool MeasureFontText(Rect* rect, const char* text, int count, int pointSize, boo
     if (rect == nullptr || pointSize < 6 || pointSize > 33) return false;
     TTF_Font* font = GetPointSizeFont(pointSize, bold);
     if (font == nullptr) return false;
+    const std::string_view line = TextOf(text, count);
+    if (format == 0 && line.find_first_of("\r\n") == std::string_view::npos) {
+        // One line without flags: the box the layout below gives, without
+        // building it (word wraps measure many such spans).
+        rect->right = rect->left + FontTextWidth(font, line);
+        rect->bottom = rect->top + FontLineHeight(font);
+        return true;
+    }
     const TextLayout layout =
-        LayoutText(font, rect->left, rect->top, rect->right, rect->bottom, TextOf(text, count), format | kDtCalcRect);
+        LayoutText(font, rect->left, rect->top, rect->right, rect->bottom, line, format | kDtCalcRect);
     rect->right = layout.right;
     rect->bottom = layout.bottom;
     return true;

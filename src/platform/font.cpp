@@ -172,8 +172,14 @@ TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, 
     const FontInk ink = (format & kDtInkBox) != 0 ? FontInkRows(font) : FontInk{0, lineHeight};
     const int blockHeight =
         lines.empty() ? 0 : lineHeight * (static_cast<int>(lines.size()) - 1) + (ink.bottom - ink.top);
+    // Each line is measured once (a measure shapes the whole line).
+    std::vector<int> widths;
+    widths.reserve(lines.size());
     int maxWidth = 0;
-    for (const std::string& l : lines) maxWidth = std::max(maxWidth, Width(font, l));
+    for (const std::string& l : lines) {
+        widths.push_back(Width(font, l));
+        maxWidth = std::max(maxWidth, widths.back());
+    }
 
     int y = top;
     if (!measure) {
@@ -191,10 +197,10 @@ TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, 
     out.top = y;
     out.bottom = y + blockHeight;
     int extentLeft = boxRight, extentRight = boxLeft;
-    for (const std::string& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         TextLine line;
-        line.text = l;
-        line.width = Width(font, l);
+        line.text = lines[i];
+        line.width = widths[i];
         if (format & kDtRight) {
             line.x = boxRight - line.width;
         } else if (format & kDtCenter) {

@@ -3,7 +3,9 @@
 // archive and a line of text through the screen port).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "DrawingFixture.h"
 #include "gfx/Drawing.h"
@@ -153,6 +155,34 @@ TEST_F(PortTest, TextLayoutFlags) {
     ASSERT_TRUE(MeasureFontText(&measured, "Tank", -1, 12, false, 0));
     EXPECT_EQ(measured.right, 5 + w);
     EXPECT_EQ(measured.bottom, 5 + lh);
+}
+
+// A flagless measure of one line takes a short way past the layout; it must
+// give the laid-out box for every text, with line breaks, counts that cut
+// the text, blanks, kerned pairs and the code page's upper half.
+TEST_F(PortTest, AFlaglessMeasureGivesTheLaidOutBox) {
+    struct Case {
+        const char* text;
+        int count;
+    } cases[] = {
+        {"", -1},          {"Tank", -1},        {"a Y", -1},   {"To AV LT", -1}, {"  lead and trail  ", -1},
+        {"the squad", 4},  {"the squad", 0},    {"a\r\nb", -1}, {"one\n", -1},    {"\rx", -1},
+        {"caf\xe9 \x80", -1}, {"Tank\nlonger line", 6}, {"Tank\nlonger line", 4},
+    };
+    for (const bool bold : {false, true}) {
+        for (const int size : {10, 12}) {
+            TTF_Font* font = GetPointSizeFont(size, bold);
+            ASSERT_NE(font, nullptr);
+            for (const Case& c : cases) {
+                const std::string_view text(c.text, c.count < 0 ? std::strlen(c.text) : static_cast<size_t>(c.count));
+                const TextLayout laid = LayoutText(font, 7, 3, 7, 3, text, kDtCalcRect);
+                Rect measured{7, 3, 7, 3};
+                ASSERT_TRUE(MeasureFontText(&measured, c.text, c.count, size, bold, 0));
+                EXPECT_EQ(measured.right, laid.right) << c.text << " " << size << bold;
+                EXPECT_EQ(measured.bottom, laid.bottom) << c.text << " " << size << bold;
+            }
+        }
+    }
 }
 
 TEST_F(PortTest, TextIsDrawnInsideItsRectangle) {
