@@ -76,6 +76,12 @@ void InstallLayerHooks() {
     MapServiceHooks map;
     map.net.isNetworkHost = IsNetworkHost;
     map.net.isNetworkJoiner = IsNetworkJoiner;
+    // A damage the host's map took goes to the joiner (its map runs no damage
+    // rules of its own).
+    map.net.sendMapDamage = [](int slot) {
+        if (NetworkGame* game = CurrentNetworkGame(); game != nullptr && game->IsHost())
+            game->Replication().SendMapDamage(slot);
+    };
     // A campaign battle's set-up record: the host sends it, the joiner waits for it.
     map.net.sendBattleSetup = [](const CampaignBattleSetupBytes& bytes) {
         if (NetworkGame* game = CurrentNetworkGame()) game->SendCampaignBattleSetup(bytes.data(), bytes.size());

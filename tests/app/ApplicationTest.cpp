@@ -7,12 +7,18 @@
 
 #include "../core/FilesTestSupport.h"
 #include "app/Application.h"
+#include "battle/map/BattleMap.h"
+#include "battle/map/MapDamage.h"
+#include "battle/map/MapServiceHooks.h"
 #include "battle/units/BattleRecords.h"
 #include "app/LayerHooks.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "frontend/GameSetup.h"
+#include "net/GameTransport.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
@@ -358,3 +364,48 @@ TEST_F(ApplicationTest, ShutdownRunsEachStepOnceEvenWhenCalledAgainFromAStep) {
     EXPECT_TRUE(steps.empty());
 }
 }  // namespace
+
+// The map's damage reaches the joiner: the game's hooks hand a damage slot the
+// host's map filled to the running network game, which sends it as
+// HM_MAP_DAMAGE (24 bytes; tile 33 is on no map here, so the element id is
+// -1). Without a network game, or on the joiner, nothing goes out.
+TEST_F(ApplicationTest, TheHostsMapDamageGoesToTheJoiner) {
+    InstallLayerHooks();
+    std::vector<MapDamageSlot>& table = CurrentBattleMap().records.damage;
+    ASSERT_EQ(table.size(), 512u);
+    const MapDamageSlot before = table[5];
+    table[5] = MapDamageSlot{};
+    table[5].tile = 33;
+    table[5].element = 6;
+    table[5].fire = 2;
+    table[5].effect = 1;
+    table[5].value = 500;
+    MapServiceHooksInForce().net.sendMapDamage(5);  // no network game: nothing
+
+    const std::vector<uint8_t> expected = {0x0a, 0, 0, 0, 0x21, 0x00, 0x06, 0x00, 0x02, 0, 0, 0,
+                                           0x01, 0, 0, 0, 0xf4, 0x01, 0, 0, 0xff, 0xff, 0, 0};
+    struct InGame : NetworkGameHooks {
+        bool IsNetworkGame() override { return true; }
+    } inGame;
+    SetNetworkGameHooks(&inGame);
+    for (bool host : {true, false}) {
+        auto owned = std::make_unique<InMemoryTransport>();
+        owned->SetOpponentId(host ? 2 : 1);
+        InMemoryTransport* transport = owned.get();
+        NetworkGame* game = StartNetworkGame(std::move(owned), host);
+        ASSERT_NE(game, nullptr);
+        game->Session().SetWorldResetSent(true);
+        transport->TakeSent();
+        MapServiceHooksInForce().net.sendMapDamage(5);
+        std::vector<std::vector<uint8_t>> sent;
+        for (auto& b : transport->TakeSent()) sent.push_back(std::move(b.bytes));
+        if (host) {
+            EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{expected}));
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        EndNetworkGame();
+    }
+    SetNetworkGameHooks(nullptr);
+    table[5] = before;
+}
