@@ -18,6 +18,14 @@ struct CrashText {
 CrashText gText;
 bool gInstalled = false;
 
+// The fatal signals and the actions installed before ours. A sanitizer
+// installs its own handlers at start-up; ours prints the report first and then
+// hands the signal on, so the sanitizer's report with the place of the fault
+// follows. Without an earlier handler the process dies of the signal.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+struct sigaction gPrevious[kFatalSignalCount];
+
 // Copies a literal part of a format, turning "%%" into "%". False on a lone '%'.
 bool CopyLiteral(const char* begin, const char* end, char* out, size_t size) {
     size_t n = 0;
@@ -74,12 +82,26 @@ size_t BuildReport(uintptr_t address, char* out, size_t size) {
     return len;
 }
 
-void OnFatalSignal(int sig, siginfo_t* info, void*) {
+void OnFatalSignal(int sig, siginfo_t* info, void* context) {
     char report[1400];
     size_t len = BuildReport(reinterpret_cast<uintptr_t>(info != nullptr ? info->si_addr : nullptr), report,
                              sizeof(report));
     ssize_t ignored = ::write(STDERR_FILENO, report, len);
     (void)ignored;
+    // Hand the signal to the handler that was there before ours, with its own
+    // action back in place (a fault inside it then goes where it expects).
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        if (kFatalSignals[i] != sig) continue;
+        const struct sigaction& previous = gPrevious[i];
+        ::sigaction(sig, &previous, nullptr);
+        if ((previous.sa_flags & SA_SIGINFO) != 0) {
+            if (previous.sa_sigaction != nullptr) previous.sa_sigaction(sig, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+                   previous.sa_handler != nullptr) {
+            previous.sa_handler(sig);
+        }
+        break;
+    }
     // Die of the same signal with its default action.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -129,9 +151,11 @@ void InstallCrashHandler() {
     gInstalled = true;
     struct sigaction sa {};
     sa.sa_sigaction = OnFatalSignal;
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    // SA_ONSTACK: a stack overflow still reaches the handler where the thread
+    // has an alternate signal stack (the sanitizers set one up).
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+    for (int i = 0; i < kFatalSignalCount; ++i) ::sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
 }
 
 std::string FormatCrashReport(uintptr_t address) {

@@ -2,7 +2,9 @@
 // The crash report: fatal signals (segmentation fault, bus error, illegal
 // instruction, arithmetic fault, abort) print the crash text with the fault
 // address and the game's version to stderr, then the process dies of the
-// signal (a non-zero status; core dumps keep working).
+// signal (a non-zero status; core dumps keep working). A handler installed
+// before ours (a sanitizer's) is called after the report, so its own report
+// with the place of the fault follows; it decides how the process ends.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,8 @@
 // resource file is loaded; the handler itself never allocates.
 void SetCrashReportText(const std::string& format, const std::string& versionLine);
 
-// Installs the handler for the fatal signals (idempotent).
+// Installs the handler for the fatal signals (idempotent), keeping the
+// actions it replaces to hand the signal on.
 void InstallCrashHandler();
 
 // The report the handler would print for an address (tests).

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/crash.h"
 
@@ -28,14 +32,47 @@ TEST(CrashReport, FormatsTheAddressWithTheCheckedText) {
     EXPECT_EQ(FormatCrashReport(5), "at 5 here\nGame Version: 1.0.0.0\n");
 }
 
-TEST(CrashReportDeathTest, AFatalSignalPrintsTheReportAndKillsTheProcess) {
+// The report's text as the death tests set it, as a pattern.
+constexpr const char* kReportPattern = "The program failed at 0x[0-9A-F]{8}\\.\nGame Version: 9\\.9\\.9\\.9\n";
+
+void FaultWithTheHandler() {
+    SetCrashReportText("The program failed at 0x%08X.", "Game Version: 9.9.9.9");
+    InstallCrashHandler();
+    raise(SIGSEGV);
+}
+
+void SetEarlierHandler(void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGSEGV, &sa, nullptr);
+}
+
+void EarlierHandler(int) {
+    const char text[] = "the earlier handler ran\n";
+    ssize_t ignored = write(STDERR_FILENO, text, sizeof(text) - 1);
+    (void)ignored;
+    _exit(3);
+}
+
+TEST(CrashReportDeathTest, AFatalSignalPrintsTheReportThenHandsTheSignalOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // An earlier handler (a sanitizer's) is called after the report and ends
+    // the process its own way.
     EXPECT_EXIT(
         {
-            SetCrashReportText("The program failed at 0x%08X.", "Game Version: 9.9.9.9");
-            InstallCrashHandler();
-            raise(SIGSEGV);
+            SetEarlierHandler(EarlierHandler);
+            FaultWithTheHandler();
         },
-        ::testing::KilledBySignal(SIGSEGV), "The program failed at 0x[0-9A-F]{8}\\.\nGame Version: 9\\.9\\.9\\.9");
+        ::testing::ExitedWithCode(3), std::string(kReportPattern) + "the earlier handler ran\n");
+    // As this build starts: nothing handles the signal before ours in a plain
+    // build (killed by the signal); a sanitized build's handler reports the
+    // place and exits with a status of its own. Our report comes first.
+    EXPECT_EXIT(FaultWithTheHandler(),
+                [](int status) {
+                    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+                           (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+                },
+                kReportPattern);
 }
 }  // namespace
