@@ -43,6 +43,7 @@ void BattleGroupModel::Enter(GameState* state, int previousMode, int setupSide, 
     if (previousMode != 15 && previousMode != 22) {
         localSide = shownSide = static_cast<uint8_t>(setupSide == 1 ? 1 : 0);
     }
+    const bool back = previousMode == 15 || previousMode == 22;
     std::fill(std::begin(slotFilled), std::end(slotFilled), false);
     selectedRoster = nullptr;
     selectedTeam = -1;
@@ -51,7 +52,17 @@ void BattleGroupModel::Enter(GameState* state, int previousMode, int setupSide, 
     firstRow = 0;
     FindBattleGroups();
     TakeSnapshot();
+    // Back from the soldier cards or the map overview the selected slot stays,
+    // and its team is shown again (a slot outlined over an empty team panel
+    // would offer rename and the soldier cards for a team not shown). Any
+    // other entry starts without a selection.
+    const int keptSlot = back ? selectedSlot : -1;
+    selectedSlot = -1;
     RefreshAll();
+    if (keptSlot >= 0) {
+        SetListMode(keptSlot / 7 + 1);
+        SelectSlot(keptSlot);
+    }
 }
 
 void BattleGroupModel::FindBattleGroups() {

@@ -150,6 +150,25 @@ TEST_F(SoldierScreenTest, FromTheBattleGroupScreenAndBack) {
     ClickGadget(s->Get(kSoldierBack));
     ASSERT_EQ(GetScreenMode(), kBattleGroupMode);
     EXPECT_EQ(bm.shownSide, side) << "the battle-group screen keeps its side";
+    // ... and its selection: the slot's team fills the team panel again, with
+    // rename and the soldier cards offered for it.
+    EXPECT_EQ(bm.selectedSlot, slot);
+    EXPECT_EQ(bm.selectedRoster, &bm.Shown()->roster);
+    EXPECT_EQ(bm.selectedTeam, team);
+    const RosterTeamData* entry = bm.Shown()->roster.TeamEntry(team);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STRNE(entry->name, "");
+    EXPECT_STREQ(bgs->Get(kBGTeamName)->label, entry->name);
+    EXPECT_TRUE(Gadget::IsEnabled(bgs->Get(kBGRename)));
+    EXPECT_TRUE(Gadget::IsEnabled(bgs->Get(kBGSoldiers)));
+    // A new entry (the battle started again from the set-up) selects nothing.
+    ClickGadget(bgs->Get(kBGBack));
+    bgs = StartSingleBattle();
+    ASSERT_NE(bgs, nullptr);
+    EXPECT_EQ(bgs->Model().selectedSlot, -1);
+    EXPECT_EQ(bgs->Model().selectedRoster, nullptr);
+    EXPECT_STREQ(bgs->Get(kBGTeamName)->label, "");
+    EXPECT_FALSE(Gadget::IsEnabled(bgs->Get(kBGSoldiers)));
 }
 
 TEST_F(SoldierScreenTest, FromARosterCellOfTheStrategicScreenAndBack) {
