@@ -102,6 +102,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
 #include "writers/StrategicMapArt.h"
 
 namespace {
@@ -1377,8 +1378,10 @@ int main(int argc, char** argv) {
             U32(out, table + 16 * f + 12, uint32_t(pixels));
         }
     }
-    FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0) {
+    // A running game maps the bank: a new file takes the name, so the old
+    // mapping keeps its bytes (rewritten in place, its pages past the new end
+    // would fault in the game, its others change under it).
+    if (!WriteFileAtomically(argv[1], std::string(out.begin(), out.end()))) {
         std::fprintf(stderr, "mkgadgets: cannot write %s\n", argv[1]);
         return 1;
     }

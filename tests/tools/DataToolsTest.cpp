@@ -137,6 +137,26 @@ TEST_F(DataTools, BattleGraphicsRefuseADamagedVehicleTable) {
     }
 }
 
+TEST_F(DataTools, AGadgetBankIsReplacedNotRewrittenUnderTheGameHoldingIt) {
+    // A game running from the kit maps its banks; a build writing the bank in
+    // place cut the file under that mapping, and the game's next read of a
+    // page past the new end ended it with a bus error.
+    const fs::path bank = root / "GameGadg.gdg";
+    const std::string older(4096, 'x');
+    WriteAll(bank, older);
+    std::ifstream held(bank, std::ios::binary);
+    ASSERT_TRUE(held.is_open());
+    const ToolRun r = Run(Tool("mkgadgets") + " '" + bank.string() + "' battle");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    std::stringstream kept;
+    kept << held.rdbuf();
+    EXPECT_TRUE(kept.str() == older) << "the held bank changed under its reader";
+    EXPECT_EQ(ReadAll(bank).substr(0, 8), "GDGBANK1") << "the new bank has the name";
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary is left";
+}
+
 TEST_F(DataTools, MapAndCampaignToolsPrintTheReadersMessages) {
     MakeGameCopy();
     WriteAll(root / "Maps/Village.txt", "");
