@@ -83,8 +83,13 @@ void Shade(const Rect& r) {
     DrawLineColour(r.left, mid, r.right - 1, mid, 0, r.bottom - r.top, 128);
 }
 
-// The current day's and turn's outline: 2 pixels inside the button, colour 189.
-void Outline(const Rect& r) { DrawRectOutline(Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 189, nullptr); }
+// The time line's light colour: the current day's and turn's outline, 2
+// pixels inside the button, and the day numbers (the buttons' olive face
+// hides a darker colour).
+constexpr int kTimeLineLight = 189;
+void Outline(const Rect& r) {
+    DrawRectOutline(Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kTimeLineLight, nullptr);
+}
 }  // namespace
 
 const LayoutEntry* EditorBuiltInLayout() { return kBuiltIn.e; }
@@ -362,7 +367,9 @@ void EditorScreen::DrawTimeLine() {
         DrawGadgetImage(port, entries_[kEdDay0 + day].imageSet, d.left, d.top, 0, true);
         char number[8];
         std::snprintf(number, sizeof number, "%d", day + 1);
-        DrawColouredTextInRect(number, static_cast<int>(std::strlen(number)), 15, d);
+        // Inside the button's light bevel (2 pixels on the top and left).
+        const Rect text{d.left + 3, d.top + 2, d.right, d.bottom};
+        DrawColouredTextInRect(number, static_cast<int>(std::strlen(number)), kTimeLineLight, text);
         if (day < startDay || day > lastDay) Shade(d);
         if (day == model_.CurrentDay()) Outline(d);
         if (model_.Day(day).used) Cross(d.left + RectWidth(d) * 8 / 10, d.top + RectHeight(d) * 8 / 10);

@@ -77,9 +77,26 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     std::vector<Rect> masks = TextGadgetRects(ed->Gadgets(), kEdCaption, kEdSideCaption1);
     for (int day = 0; day < EditorModel::DayCount(); ++day) {
         const Rect d = ed->DayRect(day);
-        masks.push_back(Rect{d.left + 1, d.top + 1, d.left + 14, d.top + 12});
+        masks.push_back(Rect{d.left + 2, d.top + 2, d.left + 18, d.top + 14});
     }
     EXPECT_TRUE(MatchesGoldenPng(MaskedScreenShot(masks), ScreenGolden("editor-placed.png")));
+    // The day numbers stand in the time line's light colour (189) on the
+    // buttons' olive face (0x786E46), where a darker one could not be read:
+    // their strokes inside the button's bevel are light.
+    const int firstDay = EditorModel::DayOfTurn(m.Record().startTurn), lastDay = EditorModel::DayOfTurn(m.Record().lastTurn);
+    ASSERT_GE(lastDay - firstDay, 1);
+    for (int day = firstDay; day <= lastDay; ++day) {
+        // The current day's outline has that colour too; days outside the span are shaded.
+        if (day == m.CurrentDay()) continue;
+        const Rect d = ed->DayRect(day);
+        int light = 0;
+        for (int y = d.top + 2; y < d.top + 14; ++y)
+            for (int x = d.left + 2; x < d.left + 18; ++x) {
+                const uint32_t p = Pixel(x, y);
+                light += ((p >> 16) & 0xFF) >= 0xC0 && ((p >> 8) & 0xFF) >= 0xC0;
+            }
+        EXPECT_GE(light, 5) << "day " << day + 1;
+    }
     // The information panel: the last dragged group's name and its pool's formations.
     ClickGadget(CurrentGadget(kEdInfo));
     ASSERT_TRUE(ed->InfoShown());
