@@ -240,6 +240,8 @@ void DismissPopupOnClick(const InputEvent* event) {
     UiNetwork().setPauseCode(254, 0);
 }
 
+constexpr int kPopupFrameEdge = 7;
+
 Rect FittedPopupBox(int textWidth, int textSize, int widthLimit, const Rect& client) {
     const int line = textSize + 2;
     const int limit = widthLimit > 0 ? widthLimit : 400;
@@ -256,7 +258,12 @@ Rect FittedPopupBox(int textWidth, int textSize, int widthLimit, const Rect& cli
 
 Rect LayoutTextPopup() {
     const int limit = gPopup.kind == 7 ? 400 : gPopup.widthLimit;
-    const Rect box = FittedPopupBox(MeasureOneLine(gPopup.text, 10), 10, limit, ClientRect());
+    // The fitted box holds the text with 3 pixels to spare on each side; the
+    // tiled frame's 7-pixel edges go around it, so the words never run over
+    // the frame or out of the box.
+    const Rect fitted = FittedPopupBox(MeasureOneLine(gPopup.text, 10), 10, limit, ClientRect());
+    const Rect box{fitted.left - kPopupFrameEdge, fitted.top - kPopupFrameEdge, fitted.right + kPopupFrameEdge,
+                   fitted.bottom + kPopupFrameEdge};
     gPopup.requested = box;
     gPopup.box = box;
     DrawTiledPopupFrame(box, gPopup.text);
@@ -295,7 +302,8 @@ void DrawTiledPopupFrame(const Rect& b, const char* text) {
     DrawGadgetImage(port, 134, b.right - 7, b.top, 0, true);
     DrawGadgetImage(port, 129, b.left, b.bottom - 7, 0, true);
     DrawGadgetImage(port, 130, b.right - 7, b.bottom - 7, 0, true);
-    const Rect inner{b.left + 10, b.top + 10, b.right - 10, b.bottom - 10};
+    const int inset = kPopupFrameEdge + 3;
+    const Rect inner{b.left + inset, b.top + inset, b.right - inset + 1, b.bottom - inset};
     DrawTextShadowed(text, &inner, GetPaletteColor(249, 255), 10, 1, false, 3, nullptr);
 }
 

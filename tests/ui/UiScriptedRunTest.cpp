@@ -32,6 +32,7 @@
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
+#include "ui/TextStyles.h"
 #include "ui/UiButtons.h"
 #include "ui/UiHooks.h"
 #include "sound/SoundThread.h"
@@ -603,6 +604,56 @@ TEST_F(UiScriptedRun, PopupsOfEveryKindCoverTheScreenAndKeepTheClock) {
         EXPECT_TRUE(IsBattleClockRunning()) << "second kind " << second;
     }
 }
+
+// A fitted text popup keeps its words inside its frame: nothing outside the
+// stored box changes, and no word is cut.
+TEST_F(UiScriptedRun, AFittedTextPopupKeepsItsWordsInsideItsFrame) {
+    UiTestScreen* s = BringUpTestScreen();
+    ASSERT_NE(s, nullptr);
+    SetBattleClockRunning(false);
+    for (int limit : {128, 400}) {
+        Frame();
+        std::vector<uint32_t> before(kWidth * kHeight);
+        RenderReadPixels(nullptr, 0, 0, kWidth, kHeight, before.data(), kWidth * 4);
+        OpenTextPopup("A side has no home map.", limit);
+        Frame();
+        const Rect b = GetPopupBoxRect();
+        std::vector<uint32_t> after(kWidth * kHeight);
+        RenderReadPixels(nullptr, 0, 0, kWidth, kHeight, after.data(), kWidth * 4);
+        int changedOutside = 0, changedInside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool differs = before[y * kWidth + x] != after[y * kWidth + x];
+                if (RectContains(b, x, y)) changedInside += differs;
+                else changedOutside += differs;
+            }
+        EXPECT_EQ(changedOutside, 0) << "limit " << limit;
+        EXPECT_GT(changedInside, 0) << "limit " << limit;
+        // Every stroke of the words shows: as many pixels in the text's colour
+        // as the same words drawn as wide with room to spare below.
+        auto inked = [](const std::vector<uint32_t>& screen, const Rect& r) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) n += Near(screen[y * kWidth + x], Palette(249), 0) ? 1 : 0;
+            return n;
+        };
+        const int shown = inked(after, Rect{b.left + 7, b.top + 7, b.right - 7, b.bottom - 7});  // inside the edges
+        ClosePopup();
+        Frame();
+        // The same width as the popup's text area, with rows to spare.
+        Rect room{100, 100, 100 + RectWidth(b) - 2 * 10 + 1, 400};
+        FillSurfaceRect(&GetScreenPort()->surface, &room, 0xFF000000u);
+        DrawTextShadowed("A side has no home map.", &room, Palette(249), 10, 1, false, 3, nullptr);
+        std::vector<uint32_t> alone(kWidth * kHeight);
+        RenderReadPixels(nullptr, 0, 0, kWidth, kHeight, alone.data(), kWidth * 4);
+        const int full = inked(alone, room);
+        EXPECT_GT(full, 50);
+        // (The frame's tiles may add a pixel of that colour; a cut word loses dozens.)
+        EXPECT_GE(shown, full) << "limit " << limit;
+        EXPECT_LE(shown, full + 4) << "limit " << limit;
+    }
+}
+
 // The pop-up list as the battle order menu shows it, every frame while the
 // button is held: placement, the row under the pointer, the pictures and texts.
 TEST_F(UiScriptedRun, ShownPopupListPlacementHighlightAndRows) {
