@@ -153,8 +153,10 @@ private:
     void BuildMainGadgets();
     void SetUpOverview();
     void LayOutOverview();
+    // The three drawers: the kit's drawer gadgets over what they carry.
+    void BuildDrawers();
     void ToggleDrawer(int drawer);
-    void CarryDrawerGadgets(int drawerIndex);
+    void FollowDrawer(int drawer);
     void HighlightMoveTargets(int bg);
     void LayoutEdgeScroll();
     void UpdateTurnTexts(bool copyCurrent);
@@ -211,7 +213,9 @@ private:
     int chosenTeam_ = -1;
     int currentDay_ = 0, currentTurn_ = 0, shownDay_ = 0, shownTurn_ = 0;
     int hoveredMap_ = -1;
-    bool drawerOpen_[3] = {true, true, true};
+    // Whether each drawer (53, 54, 55) was open when the screen was left:
+    // the drawers are made again on every entry in that state.
+    bool drawerOpenAtLeave_[3] = {true, true, true};
     // The BG and map menus: the kit's pop-up lists (type 8) of frame 908 with
     // rows of set 947, made on every entry.
     Gadget* bgMenu_ = nullptr;

@@ -603,6 +603,84 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
     noneShown("after another screen");
 }
 
+// Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
+// drawers of kind 0, the bottom one of kind 1) between their open and closed
+// rectangles. The button rides with the drawer's leading edge into the
+// closed strip and opens it again from there; everything else the drawer
+// carries is hidden while it is closed and shown with it (the weather picture
+// disabled). A browse button of the closed drawer takes no press where it was.
+TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Slide Op"));
+    StrategicScreen* s = Screen();
+    Rect design{};
+    GetScreenDesignRect(&design);
+    const auto at = [&](Rect r) {
+        OffsetRect(&r, design.left, design.top);
+        return r;
+    };
+    struct Case {
+        int button, drawer, kind;
+        Rect open, closed, buttonOpen, buttonClosed;
+        std::vector<int> carried;
+    };
+    const Case cases[] = {
+        {38, 53, 0, {0, 0, 260, 106}, {0, 0, 260, 20}, {240, 86, 260, 106}, {240, 0, 260, 20},
+         {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+        {40, 54, 0, {776, 0, 1015, 111}, {776, 0, 1015, 20}, {776, 91, 796, 111}, {776, 0, 796, 20}, {39}},
+        {41, 55, 1, {73, 598, 954, 713}, {73, 693, 954, 713}, {934, 598, 954, 618}, {934, 693, 954, 713}, {42, 43}},
+    };
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const auto text = [](const Rect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const Case& c : cases) {
+        Gadget* drawer = s->Get(c.drawer);
+        Gadget* button = s->Get(c.button);
+        ASSERT_NE(drawer, nullptr);
+        ASSERT_NE(button, nullptr);
+        const auto* data = static_cast<const DrawerData*>(drawer->typeData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(drawer->type, kGadgetDrawer);
+        EXPECT_EQ(data->value, 1000) << c.drawer;
+        EXPECT_EQ(data->kind, c.kind) << c.drawer;
+        ASSERT_TRUE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.open))) << c.drawer << " open at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonOpen))) << c.button << " at " << text(button->rect);
+        ClickGadget(button);
+        EXPECT_FALSE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.closed))) << c.drawer << " closed at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonClosed))) << c.button << " at " << text(button->rect);
+        EXPECT_FALSE(Gadget::IsHidden(button)) << c.button;
+        for (int id : c.carried) EXPECT_TRUE(Gadget::IsHidden(s->Get(id))) << id << " in closed " << c.drawer;
+        if (c.drawer == kStratBottomDrawer) EXPECT_FALSE(s->Log()->shown) << "no log in the closed drawer";
+        ClickGadget(button);  // at its place in the closed strip
+        EXPECT_TRUE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.open))) << c.drawer << " open at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonOpen))) << c.button << " at " << text(button->rect);
+        for (int id : c.carried) EXPECT_FALSE(Gadget::IsHidden(s->Get(id))) << id << " in open " << c.drawer;
+        if (c.drawer == kStratBottomDrawer) EXPECT_TRUE(s->Log()->shown) << "the log in the open drawer";
+    }
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kStratWeatherPicture)));
+    // The next day's button, enabled in the open drawer, takes no press at
+    // its place once the drawer is closed.
+    Frame();
+    ScreenIdle();
+    Gadget* next = s->Get(kStratNextDay);
+    ASSERT_TRUE(Gadget::IsEnabled(next)) << "the demo operation lasts more than a day";
+    const int nx = (next->rect.left + next->rect.right) / 2, ny = (next->rect.top + next->rect.bottom) / 2;
+    const int day = s->ShownDay();
+    ClickGadget(s->Get(kStratTopLeftButton));
+    ASSERT_FALSE(s->DrawerOpen(kStratTopLeftDrawer));
+    Frame();
+    Click(nx, ny);
+    Frame();
+    EXPECT_EQ(s->ShownDay(), day);
+    EXPECT_FALSE(Gadget::IsEnabled(next));
+}
+
 // The title shows a hovered map's name at its home and the turn state's
 // title 10 pixels below it.
 TEST_F(StrategicScreenRun, TitleHoverMovesByTenPixels) {
