@@ -528,7 +528,7 @@ void StrategicScreen::Enter() {
     // (the switch took its banner down: shown again).
     if (previous == 6 || previous == 8 || previous == 11 || previous == 12 || previous == 24)
         peerReady = waitingForPeer = false;
-    else if (waitingForPeer)
+    else if (waitingForPeer && !peerReady)
         ShowStatusBanner(GetStringRef(kTextWaiting));
     // The map view.
     UpdateTurnTexts(true);
@@ -543,6 +543,20 @@ void StrategicScreen::Enter() {
     LayoutEdgeScroll();
     if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
     UpdateInfoPanel(false);
+    // The peer's readiness came while this player was away: the wait ends now.
+    if (waitingForPeer && peerReady) PeerReadyArrived();
+}
+
+// The end of the turn button's wait for the peer: the order phase ends, or
+// the due battle's screen follows.
+void StrategicScreen::PeerReadyArrived() {
+    if (turn_.State() == kTurnOrders) {
+        EndTurn();
+        return;
+    }
+    peerReady = waitingForPeer = false;
+    HideStatusBanner();
+    if (turn_.State() == kTurnBattles) SetScreenMode(kModeBattleGroups);
 }
 
 // The overview's range is the view's travel over the map picture; its marker

@@ -76,6 +76,9 @@ public:
     // network code's call when the peer's readiness arrives).
     void OnTurnButton();
     void EndTurn();
+    // The peer's readiness for the wait of the turn button: the order phase
+    // ends (state 0) or the due battle's screen follows (state 2).
+    void PeerReadyArrived();
     // The turn's event replay: running, finished at once (Escape, the turn
     // button), and the list itself (null while the screen is not shown).
     bool ReplayRunning() const;

@@ -25,6 +25,7 @@
 #include "battle/view/ViewState.h"
 #include "gfx/Surfaces.h"
 #include "gfx/GraphicsPort.h"
+#include "net/NetCampaignScreens.h"
 #include "ui/LineDrawing.h"
 #include "battle/view/EffectManager.h"
 #include "campaign/strategic/screens/StrategicPanels.h"
@@ -451,6 +452,51 @@ TEST_F(StrategicScreenRun, NetworkTurnButtonPressedTwiceSendsControl17Twice) {
     EXPECT_EQ(s->TurnState(), 1);
     EXPECT_FALSE(s->peerReady);
     EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(IsStatusBannerVisible());
+}
+
+// The peer's control 17 or 18 that arrives while this player looks at the
+// soldier cards is kept: the peer ready first, this player's turn button
+// ends the turn at once; this player waiting, the wait ends on the return
+// (the due battle's screen follows). Both were lost, and each machine then
+// waited for the other.
+TEST_F(StrategicScreenRun, PeerReadinessWhileOnAnotherScreenIsKept) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Away Op"));
+    StrategicScreen* s = Screen();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    ASSERT_TRUE(s->Orders()->DropBGMove(bg, targets[0]));
+    ScreensNet().networkGame = true;
+    // The peer ends its orders while this player is away.
+    SetScreenMode(kModeSoldierCards);
+    EXPECT_FALSE(NetMarkPeerDone(17)) << "nothing to finish now";
+    SetScreenMode(kScreenModeStrategic);
+    ASSERT_TRUE(s->IsEntered());
+    EXPECT_EQ(s->TurnState(), 0);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
+    EXPECT_EQ(s->TurnState(), 1) << "the peer was ready: the turn ends at once";
+    EXPECT_FALSE(s->peerReady);
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_EQ(s->TurnState(), 2);
+    int m = -1, a = -1, b = -1;
+    ASSERT_TRUE(GetStrategicMap()->PeekPendingBattle(&m, &a, &b, 0)) << "the move brings a battle";
+    // This player asks for the battle first and looks at the soldier cards.
+    ScreensNet().networkGame = true;
+    ScreensNet().sent.clear();
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{18});
+    EXPECT_TRUE(s->waitingForPeer);
+    SetScreenMode(kModeSoldierCards);
+    EXPECT_FALSE(NetMarkPeerDone(18));
+    SetScreenMode(kScreenModeStrategic);
+    EXPECT_EQ(GetScreenMode(), 18) << "the wait ended: the battle-group screen";
+    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(s->peerReady);
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
