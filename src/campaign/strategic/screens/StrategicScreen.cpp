@@ -1063,10 +1063,12 @@ void StrategicScreen::EndSupportDrag(int x, int y) {
 void StrategicScreen::EndBGDrag(int x, int y) {
     const int bg = dragBG_;
     dragBG_ = -1;
-    for (MapViewItem& t : view_.tiles) t.highlighted = false;
+    // The drop targets lose their highlight; the tile under the pointer keeps it.
+    const bool overMap = InMapView(x, y) && !OverDrawerOrColumn(x, y);
+    const int target = overMap ? TileAtScreen(x, y) : -1;
+    for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == target;
     if (orders_) orders_->EndMovePreview();
-    if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
-    const int target = TileAtScreen(x, y);
+    if (!orders_ || !overMap) return;
     const std::vector<int> targets = orders_->MoveTargets(bg);
     if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
     orders_->DropBGMove(bg, target);
@@ -1341,7 +1343,7 @@ void StrategicScreen::Idle() {
             if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
                 SetGadgetEnabled(b, hostButtonEnable);
     };
-    if (waitingForPeer || chat || IsBriefingPopupOpen()) {
+    if (IsLocalWaitingToBegin() || waitingForPeer || chat || IsBriefingPopupOpen()) {
         blinkAndStep();
         return;
     }

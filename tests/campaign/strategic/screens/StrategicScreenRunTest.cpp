@@ -109,10 +109,12 @@ protected:
             if (i.shown && StratRectHoldsPoint(i.rect, mx, my)) return true;
         return false;
     }
-    // A point of a map's tile clear of icons, drawers and buttons: its map, -1 none.
-    static int TilePoint(int* x, int* y) {
+    // A point of a map's tile (of `wanted` when not -1) clear of icons,
+    // drawers and buttons: its map, -1 none.
+    static int TilePoint(int* x, int* y, int wanted = -1) {
         StrategicScreen* s = Screen();
         for (int m = 0; m < static_cast<int>(s->View().tiles.size()); ++m) {
+            if (wanted != -1 && m != wanted) continue;
             const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
             for (int my = t.top + 4; my < t.bottom - 4; my += 5)
                 for (int mx = t.left + 4; mx < t.right - 4; mx += 5) {
@@ -725,6 +727,36 @@ TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
     Frame();
     EXPECT_EQ(s->ShownDay(), day);
     EXPECT_FALSE(Gadget::IsEnabled(next));
+}
+
+// A BG dropped on a neighbouring map: the drop targets lose their highlight
+// and the map under the pointer keeps it. While this machine waits to begin
+// a battle the pointer is not read: no map under it shows its name.
+TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePointer) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Drop Op"));
+    StrategicScreen* s = Screen();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    CentreOf(r, &x0, &y0);
+    ASSERT_EQ(TilePoint(&x1, &y1, targets[0]), targets[0]);
+    Drag(x0, y0, x1, y1);
+    ASSERT_EQ(s->DraggedBG(), -1);
+    for (size_t m = 0; m < s->View().tiles.size(); ++m)
+        EXPECT_EQ(s->View().tiles[m].highlighted, static_cast<int>(m) == targets[0]) << m;
+
+    const Gadget* title = s->Get(kStratTitle);
+    MoveTo(5, 5);
+    ASSERT_STREQ(title->label, s->Texts().At(8));
+    SetLocalWaitingToBegin(true);
+    MoveTo(x1, y1);
+    EXPECT_STREQ(title->label, s->Texts().At(8)) << "the pointer is not read";
+    SetLocalWaitingToBegin(false);
+    MoveTo(x1, y1);
+    EXPECT_EQ(std::string(title->label), GetStrategicScreenText(targets[0]));
 }
 
 // The title shows a hovered map's name at its home and the turn state's
