@@ -307,7 +307,8 @@ int StrategicScreen::MenuRowHeight() const {
 Gadget* StrategicScreen::NewMenu(int rows, int firstString, std::string* texts) {
     Rect place{};
     GetGadgetFrameRect(kMenuFrame, &place, 0);
-    Gadget* menu = NewGadget(kGadgetPopupList, place, kMenuFrame, nullptr);
+    // The list draws no picture of its own: DrawMenu puts frame 908 under it.
+    Gadget* menu = NewGadget(kGadgetPopupList, place, -1, nullptr);
     InitListGadget(menu, kMenuRowSet, rows, 0, 0, 0, nullptr, -1, nullptr);
     auto* list = static_cast<ListData*>(menu->typeData);
     if (list == nullptr) return menu;
@@ -1695,6 +1696,10 @@ void StrategicScreen::DrawMenu() {
     PlatformCursorPos(&px, &py);
     Rect bounds{};
     GetScreenDesignRect(&bounds);
+    // Frame 908 is the BG menu's nine rows high: each menu shows the part of
+    // it under its own rows (the map menu's three rows leave the rest out).
+    const Rect part{0, 0, RectWidth(menuRect_), RectHeight(menuRect_)};
+    DrawGadgetImagePart(GetScreenPort(), kMenuFrame, part, menuRect_.left, menuRect_.top, 0, true);
     // The list centres itself on the point: the centre of its placed rectangle.
     ShowPopupList(menu, GetScreenPort(), bounds, menuRect_.left + RectWidth(menuRect_) / 2,
                   menuRect_.top + RectHeight(menuRect_) / 2, px, py);

@@ -759,6 +759,29 @@ TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePoi
     EXPECT_EQ(std::string(title->label), GetStrategicScreenText(targets[0]));
 }
 
+// The map menu's three rows show the top of the menu picture (frame 908, as
+// high as the BG menu's nine rows) and nothing of it below them: there the
+// map shows as with the menu closed.
+TEST_F(StrategicScreenRun, TheMapMenuShowsItsPictureUnderItsRowsOnly) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Menu Picture Op"));
+    StrategicScreen* s = Screen();
+    int x = 0, y = 0;
+    ASSERT_GE(TilePoint(&x, &y), 0);
+    RightClick(x, y);
+    ASSERT_TRUE(s->MapMenuOpen());
+    const Rect m = s->MenuRect();
+    EXPECT_EQ(RectHeight(m), 3 * s->MenuRowHeight() + 2);
+    Frame();
+    const int px = m.left + 20, py = m.bottom + 40;
+    const uint32_t open = Pixel(px, py);
+    const uint32_t inside = Pixel(m.left + 1, m.bottom - 2);
+    RightClick(x, y);  // closes it without a choice
+    ASSERT_FALSE(s->MapMenuOpen());
+    Frame();
+    EXPECT_EQ(open, Pixel(px, py)) << "below the rows: the map";
+    EXPECT_NE(inside, Pixel(m.left + 1, m.bottom - 2)) << "under the rows: the menu";
+}
+
 // The title shows a hovered map's name at its home and the turn state's
 // title 10 pixels below it.
 TEST_F(StrategicScreenRun, TitleHoverMovesByTenPixels) {
