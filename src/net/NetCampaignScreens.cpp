@@ -122,10 +122,13 @@ bool NetMarkPeerDone(int code) {
             return IsDebriefDone();
         case 17:
         case 18: {
-            StrategicScreen* screen = EnteredStrategicScreen();
+            // Marked also while this player looks at the soldier or map
+            // screen: the strategic screen finishes the handshake when it is
+            // entered again, or at once when its turn button is pressed.
+            StrategicScreen* screen = GetStrategicScreen();
             if (screen == nullptr) return false;
             screen->peerReady = true;
-            return screen->waitingForPeer;
+            return screen->IsEntered() && screen->waitingForPeer;
         }
         default: return false;
     }

@@ -16,7 +16,9 @@
 #include "battle/view/ViewHooks.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
+#include "campaign/strategic/CampaignTurn.h"
 #include "campaign/strategic/StrategicMap.h"
+#include "campaign/strategic/screens/StrategicScreen.h"
 #include "battle/map/BattleMap.h"
 #include "core/ResourceLibrary.h"
 #include "sound/SoundThread.h"
@@ -831,6 +833,9 @@ bool NetworkGame::NetContinueCampaign() {
         if (map == nullptr || gs == nullptr) return false;
         map->AdvanceTurn(gs);
         map->BeginTurn();
+        // The strategic screen's log starts anew with the turn's line, as
+        // after the single-play Continue.
+        PassStepToStrategicScreen(TurnBegunStep());
     }
     hooks_->SwitchScreen(17);
     return true;

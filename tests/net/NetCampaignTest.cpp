@@ -529,7 +529,7 @@ TEST(NetCampaign, ATurnBetweenTwoLinkedGamesEndsInOneState) {
 // for each other, and the side that pressed second continued alone). Once
 // this machine's own 16 went out (through the screens' interface) the next
 // peer 16 finds it done. Codes 17 and 18 without an entered strategic screen
-// mark nothing.
+// finish nothing at once (a screen left for another one keeps the mark).
 TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     NetClearDoneFlags(16);
     Alone joiner(false);

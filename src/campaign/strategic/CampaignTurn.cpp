@@ -134,12 +134,23 @@ CampaignStep CampaignTurn::AdvanceAndBegin(CampaignStep step) {
         step.state = state_;
         return step;
     }
-    step.clearLog = true;
     map->BeginTurn();
     state_ = kTurnOrders;
+    const CampaignStep begun = TurnBegunStep();
+    step.clearLog = begun.clearLog;
+    step.kind = begun.kind;
+    step.state = begun.state;
+    step.logTexts.insert(step.logTexts.end(), begun.logTexts.begin(), begun.logTexts.end());
+    return step;
+}
+
+CampaignStep TurnBegunStep() {
+    CampaignStep step;
     step.kind = CampaignStep::kTurnBegun;
-    step.state = state_;
+    step.state = kTurnOrders;
+    step.clearLog = true;
     step.logTexts.push_back(kTextTurnStart);
+    step.nextMode = kModeStrategic;
     return step;
 }
 

@@ -112,3 +112,8 @@ private:
     std::function<void()> beforeAdvance_;
     std::function<bool()> advance_;
 };
+
+// The step of a turn begun outside the turn sequence (the network game's
+// Continue after the turn's last battle): the strategic screen next, its log
+// emptied and the turn-start line, as the sequence's own advance gives.
+CampaignStep TurnBegunStep();

@@ -794,3 +794,50 @@ TEST(StrategicBridges, EffectsOnTheLoadedMap) {
     EXPECT_EQ(log.size(), logBefore + 3 * 15);
     CurrentBattleUnits().battle.clock = 0;
 }
+
+// The arrow a BG's drag previews toward a neighbour, across the river of a
+// bridge map: maps 0 - 1 - 2; map 1's zone 0 (toward map 0) and zone 2
+// (toward map 2) on one bank, zone 1 (toward map 2, the first that leads
+// there) on the other, all held by side 0, whose infantry (slot 0) and
+// vehicle (slot 1) stand in zone 0. A crossing adds 6 to the kind, as a link
+// does: infantry over the fallen bridge; a vehicle cannot cross; a standing
+// bridge in side 0's hands makes one bank.
+TEST(StrategicBridges, EntryArrowKindTowardAcrossTheRiver) {
+    StrategicFixture f;
+    f.Node(0, 0, 0).Node(1, 0).Node(2, 1, 1).Connect(0, 1).Connect(1, 2);
+    f.Zone(1, MakeZone(kEdgeZoneKind, 2, 0, 2));
+    StrategicBridge& rule = gCampaignRules.bridges[1];
+    rule = MakeBridge(1, {0, 1}, 0, 0);
+    rule.sidesComputed = 1;
+    rule.zoneSides[0] = rule.zoneSides[2] = 0;
+    rule.zoneSides[1] = 1;
+    const int infantry = f.BG(0, 0), vehicle = f.BG(0, 1);
+    ASSERT_TRUE(f.Build());
+    ASSERT_EQ(f.Place(infantry, 1), 0);
+    ASSERT_EQ(f.Place(vehicle, 1), 1);
+    StrategicNode& river = f.NodeOf(1);
+    ASSERT_NE(river.bridge, nullptr);
+    river.zoneChoice[0] = river.zoneChoice[1] = 0;
+    river.supply[0] = 2;
+    struct Case {
+        int flags, slot, map, toward;
+    } cases[] = {
+        {0, 0, 2, -3 + 4 + 6},  // infantry over the fallen bridge
+        {0, 0, 0, -3 + 5},      // its own bank
+        {0, 1, 2, -3 + 4},      // a vehicle cannot cross
+        {1, 0, 2, -3 + 4},      // standing in side 0's hands: one bank
+        {1, 1, 2, -3 + 4},
+    };
+    for (const Case& c : cases) {
+        river.bridge->flags = static_cast<int16_t>(c.flags);
+        EXPECT_EQ(river.EntryArrowKindToward(0, c.map, c.slot), c.toward) << c.flags << c.slot << c.map;
+    }
+    // The order across the fallen bridge shows the arrow the drag previewed;
+    // the vehicle's is refused (error 15).
+    river.bridge->flags = 0;
+    ASSERT_TRUE(f.map->OrderMove(infantry, 2)) << f.map->LastError();
+    EXPECT_EQ(river.linkState[0], 2);
+    EXPECT_EQ(river.EntryArrowKind(0, 0), -3 + 4 + 6);
+    EXPECT_FALSE(f.map->OrderMove(vehicle, 2));
+    EXPECT_EQ(f.map->LastError(), 15);
+}

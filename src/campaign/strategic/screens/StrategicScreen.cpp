@@ -307,7 +307,8 @@ int StrategicScreen::MenuRowHeight() const {
 Gadget* StrategicScreen::NewMenu(int rows, int firstString, std::string* texts) {
     Rect place{};
     GetGadgetFrameRect(kMenuFrame, &place, 0);
-    Gadget* menu = NewGadget(kGadgetPopupList, place, kMenuFrame, nullptr);
+    // The list draws no picture of its own: DrawMenu puts frame 908 under it.
+    Gadget* menu = NewGadget(kGadgetPopupList, place, -1, nullptr);
     InitListGadget(menu, kMenuRowSet, rows, 0, 0, 0, nullptr, -1, nullptr);
     auto* list = static_cast<ListData*>(menu->typeData);
     if (list == nullptr) return menu;
@@ -367,11 +368,11 @@ StrategicViewTurn StrategicScreen::ViewTurn() {
 
 void StrategicScreen::BuildMainGadgets() {
     FreeGadgets();
-    // The drawers and the drag items are drawn by the screen itself: their
-    // gadgets are plain pictures.
+    // The drag items are drawn by the screen itself: their gadgets are plain
+    // pictures. The drawers are made by BuildDrawers.
     std::copy(std::begin(layout_.builtIn), std::end(layout_.builtIn), entries_);
     for (LayoutEntry& e : entries_)
-        if (e.type == kGadgetDrawer || e.type == kGadgetDragItem) e.type = kGadgetPicture;
+        if (e.type == kGadgetDragItem) e.type = kGadgetPicture;
     ScreenLayout l{kStrategicBuiltInEntries, entries_};
     gadgets = NewGadgetSet(GetScreenPort(), kStrategicBuiltInEntries);
     GadgetParams params;
@@ -389,17 +390,71 @@ void StrategicScreen::BuildMainGadgets() {
             GadgetSet::Put(bar, gadgets, i);
             continue;
         }
+        if (i >= kStratTopLeftDrawer && i <= kStratBottomDrawer) {
+            GadgetSet::Put(NewDrawerGadget(&l, nullptr, i, nullptr), gadgets, i);
+            continue;
+        }
         params.SetEntryIndex(i);
         CreateGadgetFromLayout(&params, &l, i, true);
     }
     logCount_ = -1;
     for (int id = kStratTitle; id <= 7; ++id) MoveGadget(Get(id), 262, 7);
-    // Drawers, drag items, the scroll bar, the status picture and the
-    // gauges stay hidden until a panel shows them.
+    // The drag items, the scroll bar, the status picture and the gauges stay
+    // hidden until a panel shows them. The drawers' gadgets take no part in
+    // the set's drawing and hit tests: the screen draws their pictures under
+    // the other gadgets, and their buttons open and close them.
     for (int id : {14, 15, 16, 17, 18, 19, 20, 44, 53, 54, 55}) HideGadget(Get(id), true);
     for (int id = kStratFirstGauge; id <= 52; ++id) HideGadget(Get(id), true);
     SetGadgetEnabled(Get(kStratWeatherPicture), false);
     SetRenderContext(GetScreenPort());
+    BuildDrawers();
+}
+
+namespace {
+// What each drawer carries (ids first..last), its button, its picture and
+// its slide direction: the top drawers close upward (kind 0: the carried
+// gadgets keep their distance from the bottom edge), the bottom one
+// downward (kind 1: from the top edge).
+struct StratDrawer {
+    int drawer, first, last, button, picture, kind;
+};
+constexpr StratDrawer kStratDrawers[3] = {
+    {kStratTopLeftDrawer, kStratWeatherPicture, kStratTopLeftButton, kStratTopLeftButton, 252, 0},
+    {kStratTopRightDrawer, kStratOverview, kStratTopRightButton, kStratTopRightButton, 253, 0},
+    {kStratBottomDrawer, kStratBottomButton, kStratLogScroll, kStratBottomButton, 254, 1},
+};
+// The drawers' slide time (the kit's drawers open and close at once).
+constexpr int kStratDrawerSlideMs = 1000;
+}  // namespace
+
+// Each drawer is open over its picture's rectangle: frame 252 or 253 at the
+// gadget's top-left; frame 254 at the gadget's left with its bottom on the
+// gadget's bottom. Closed, it is the strip as high as its button along the
+// edge it closes toward, and the button rides along its leading edge into
+// that strip, so it stays there to open the drawer again.
+void StrategicScreen::BuildDrawers() {
+    for (int i = 0; i < 3; ++i) {
+        const StratDrawer& d = kStratDrawers[i];
+        Gadget* g = Get(d.drawer);
+        auto* data = g != nullptr ? static_cast<DrawerData*>(g->typeData) : nullptr;
+        if (data == nullptr) continue;
+        Rect open = g->rect;
+        const Rect frame = GetGadgetFrameRect(d.picture, nullptr, 0);
+        if (RectWidth(frame) > 0 && RectHeight(frame) > 0) {
+            open.right = open.left + RectWidth(frame);
+            if (d.kind == 0) open.bottom = open.top + RectHeight(frame);
+            else open.top = open.bottom - RectHeight(frame);
+        }
+        g->rect = g->originalRect = data->open = open;
+        const Gadget* button = Get(d.button);
+        const int strip = button != nullptr ? RectHeight(button->rect) : 0;
+        const Rect closed = d.kind == 0 ? Rect{open.left, open.top, open.right, open.top + strip}
+                                        : Rect{open.left, open.bottom - strip, open.right, open.bottom};
+        GadgetSet* carried = NewGadgetSet(GetScreenPort(), kStrategicBuiltInEntries);
+        for (int id = d.first; id <= d.last; ++id) GadgetSet::Put(Get(id), carried, id);
+        InitDrawer(g, d.kind, drawerOpenAtLeave_[i] ? 2 : 0, closed, carried, kStratDrawerSlideMs);
+        FollowDrawer(d.drawer);
+    }
 }
 
 // --- enter and leave --------------------------------------------------------------------
@@ -418,8 +473,6 @@ void StrategicScreen::Enter() {
     GetScreenDesignRect(&design);
     SetScreenBackground(static_cast<ResourceHandle>(background_), design);
     BuildMainGadgets();
-    // The drawers keep their state across visits; their gadgets follow it.
-    for (int i = 0; i < 3; ++i) CarryDrawerGadgets(i);
     FreeMenus();
     bgMenu_ = NewMenu(kBGMenuRows, kBGMenuText, bgMenuTexts_);
     mapMenu_ = NewMenu(kMapMenuRows, kMapMenuText, mapMenuTexts_);
@@ -476,7 +529,7 @@ void StrategicScreen::Enter() {
     // (the switch took its banner down: shown again).
     if (previous == 6 || previous == 8 || previous == 11 || previous == 12 || previous == 24)
         peerReady = waitingForPeer = false;
-    else if (waitingForPeer)
+    else if (waitingForPeer && !peerReady)
         ShowStatusBanner(GetStringRef(kTextWaiting));
     // The map view.
     UpdateTurnTexts(true);
@@ -491,6 +544,20 @@ void StrategicScreen::Enter() {
     LayoutEdgeScroll();
     if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
     UpdateInfoPanel(false);
+    // The peer's readiness came while this player was away: the wait ends now.
+    if (waitingForPeer && peerReady) PeerReadyArrived();
+}
+
+// The end of the turn button's wait for the peer: the order phase ends, or
+// the due battle's screen follows.
+void StrategicScreen::PeerReadyArrived() {
+    if (turn_.State() == kTurnOrders) {
+        EndTurn();
+        return;
+    }
+    peerReady = waitingForPeer = false;
+    HideStatusBanner();
+    if (turn_.State() == kTurnBattles) SetScreenMode(kModeBattleGroups);
 }
 
 // The overview's range is the view's travel over the map picture; its marker
@@ -530,6 +597,7 @@ void StrategicScreen::Leave() {
     SetScreenBackground(nullptr, Rect{});
     if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
     background_ = nullptr;
+    for (int i = 0; i < 3; ++i) drawerOpenAtLeave_[i] = DrawerOpen(kStratTopLeftDrawer + i);
     FreeGadgets();
     view_.Free();
     if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
@@ -783,46 +851,38 @@ void StrategicScreen::UpdateGauges() {
 }
 
 void StrategicScreen::UpdateInfoPanel(bool openDrawer) {
-    if (openDrawer) drawerOpen_[2] = true;
+    if (openDrawer && !DrawerOpen(kStratBottomDrawer)) ToggleDrawer(kStratBottomDrawer);
     if (selectedMap_ == -1 && selectedBG_ != -1) UpdateGauges();
-    if (log_) log_->shown = drawerOpen_[2];
+    if (log_) log_->shown = DrawerOpen(kStratBottomDrawer);
 }
 
 bool StrategicScreen::DrawerOpen(int drawer) const {
-    const int i = drawer - kStratTopLeftDrawer;
-    return i >= 0 && i < 3 && drawerOpen_[i];
+    return drawer >= kStratTopLeftDrawer && drawer <= kStratBottomDrawer && IsDrawerOpen(Get(drawer));
 }
 
-// The gadgets a drawer carries show and hide with it (the weather picture
-// stays disabled; the weather note and the gauges follow their own rules).
-void StrategicScreen::CarryDrawerGadgets(int i) {
-    auto carry = [&](int first, int last) {
-        for (int id = first; id <= last; ++id) {
-            if (id == kStratWeatherPicture || id == kStratWeatherNote) continue;
-            if (drawerOpen_[i]) ShowGadget(Get(id), false);
-            else HideGadget(Get(id), false);
-        }
-    };
-    if (i == 0) carry(21, 37);
-    if (i == 1) carry(39, 39);
-    if (i == 2) {
-        carry(42, 43);
-        if (log_) log_->shown = drawerOpen_[2];
+// After a drawer opened or closed (the kit shows or hides everything it
+// carries): its button stays to open it again, the weather picture stays
+// disabled, and the weather note, the log and the gauges follow their rules.
+void StrategicScreen::FollowDrawer(int drawer) {
+    const int i = drawer - kStratTopLeftDrawer;
+    if (i < 0 || i > 2) return;
+    ShowGadget(Get(kStratDrawers[i].button), true);
+    if (drawer == kStratTopLeftDrawer) {
+        SetGadgetEnabled(Get(kStratWeatherPicture), false);
+        UpdateWeatherNote();
     }
-    if (Gadget* w = Get(kStratWeatherPicture)) {
-        if (i == 0 && !drawerOpen_[0]) w->state |= kGadgetHidden;
-        if (i == 0 && drawerOpen_[0]) w->state &= ~kGadgetHidden;
+    if (drawer == kStratBottomDrawer) {
+        if (log_) log_->shown = DrawerOpen(drawer);
+        HideGadget(Get(kStratLogScroll), true);  // shown again with the log
+        UpdateGauges();
     }
-    if (i == 0) UpdateWeatherNote();
-    if (i == 2) UpdateGauges();
 }
 
 void StrategicScreen::ToggleDrawer(int drawer) {
-    const int i = drawer - kStratTopLeftDrawer;
-    if (i < 0 || i > 2) return;
-    drawerOpen_[i] = !drawerOpen_[i];
+    if (drawer < kStratTopLeftDrawer || drawer > kStratBottomDrawer) return;
+    SlideDrawer(Get(drawer), -1);
     PlaySoundEffect(kSoundPress);
-    CarryDrawerGadgets(i);
+    FollowDrawer(drawer);
     LayoutEdgeScroll();
 }
 
@@ -1004,10 +1064,12 @@ void StrategicScreen::EndSupportDrag(int x, int y) {
 void StrategicScreen::EndBGDrag(int x, int y) {
     const int bg = dragBG_;
     dragBG_ = -1;
-    for (MapViewItem& t : view_.tiles) t.highlighted = false;
+    // The drop targets lose their highlight; the tile under the pointer keeps it.
+    const bool overMap = InMapView(x, y) && !OverDrawerOrColumn(x, y);
+    const int target = overMap ? TileAtScreen(x, y) : -1;
+    for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == target;
     if (orders_) orders_->EndMovePreview();
-    if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
-    const int target = TileAtScreen(x, y);
+    if (!orders_ || !overMap) return;
     const std::vector<int> targets = orders_->MoveTargets(bg);
     if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
     orders_->DropBGMove(bg, target);
@@ -1264,10 +1326,13 @@ void StrategicScreen::Idle() {
     const StrategicCalendar c = CurrentStrategicCalendar();
     const bool afterCurrent = shownDay_ > currentDay_;
     const bool beforeLast = shownDay_ < c.lastDay;
-    SetGadgetEnabled(Get(kStratPreviousDay), afterCurrent);
-    SetGadgetEnabled(Get(kStratNextDay), beforeLast);
-    SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
-    SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
+    // The browser's buttons: in a closed drawer they stay disabled.
+    if (DrawerOpen(kStratTopLeftDrawer)) {
+        SetGadgetEnabled(Get(kStratPreviousDay), afterCurrent);
+        SetGadgetEnabled(Get(kStratNextDay), beforeLast);
+        SetGadgetEnabled(Get(kStratPreviousTurn), shownTurn_ > 0 || afterCurrent);
+        SetGadgetEnabled(Get(kStratNextTurn), shownTurn_ < c.turnsPerDay || beforeLast);
+    }
     const bool chat = UiFrontEnd().isChatWindowOpen != nullptr && UiFrontEnd().isChatWindowOpen();
     animationClock_ = static_cast<int32_t>(PlatformTicksMs() % 100);
     // The chat button's blink, the host's wish for the turn button and the
@@ -1279,7 +1344,7 @@ void StrategicScreen::Idle() {
             if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
                 SetGadgetEnabled(b, hostButtonEnable);
     };
-    if (waitingForPeer || chat || IsBriefingPopupOpen()) {
+    if (IsLocalWaitingToBegin() || waitingForPeer || chat || IsBriefingPopupOpen()) {
         blinkAndStep();
         return;
     }
@@ -1631,6 +1696,10 @@ void StrategicScreen::DrawMenu() {
     PlatformCursorPos(&px, &py);
     Rect bounds{};
     GetScreenDesignRect(&bounds);
+    // Frame 908 is the BG menu's nine rows high: each menu shows the part of
+    // it under its own rows (the map menu's three rows leave the rest out).
+    const Rect part{0, 0, RectWidth(menuRect_), RectHeight(menuRect_)};
+    DrawGadgetImagePart(GetScreenPort(), kMenuFrame, part, menuRect_.left, menuRect_.top, 0, true);
     // The list centres itself on the point: the centre of its placed rectangle.
     ShowPopupList(menu, GetScreenPort(), bounds, menuRect_.left + RectWidth(menuRect_) / 2,
                   menuRect_.top + RectHeight(menuRect_) / 2, px, py);

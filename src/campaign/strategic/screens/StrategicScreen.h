@@ -76,6 +76,9 @@ public:
     // network code's call when the peer's readiness arrives).
     void OnTurnButton();
     void EndTurn();
+    // The peer's readiness for the wait of the turn button: the order phase
+    // ends (state 0) or the due battle's screen follows (state 2).
+    void PeerReadyArrived();
     // The turn's event replay: running, finished at once (Escape, the turn
     // button), and the list itself (null while the screen is not shown).
     bool ReplayRunning() const;
@@ -153,8 +156,10 @@ private:
     void BuildMainGadgets();
     void SetUpOverview();
     void LayOutOverview();
+    // The three drawers: the kit's drawer gadgets over what they carry.
+    void BuildDrawers();
     void ToggleDrawer(int drawer);
-    void CarryDrawerGadgets(int drawerIndex);
+    void FollowDrawer(int drawer);
     void HighlightMoveTargets(int bg);
     void LayoutEdgeScroll();
     void UpdateTurnTexts(bool copyCurrent);
@@ -211,7 +216,9 @@ private:
     int chosenTeam_ = -1;
     int currentDay_ = 0, currentTurn_ = 0, shownDay_ = 0, shownTurn_ = 0;
     int hoveredMap_ = -1;
-    bool drawerOpen_[3] = {true, true, true};
+    // Whether each drawer (53, 54, 55) was open when the screen was left:
+    // the drawers are made again on every entry in that state.
+    bool drawerOpenAtLeave_[3] = {true, true, true};
     // The BG and map menus: the kit's pop-up lists (type 8) of frame 908 with
     // rows of set 947, made on every entry.
     Gadget* bgMenu_ = nullptr;

@@ -19,6 +19,8 @@
 #include "campaign/strategic/screens/SaveGameAs.h"
 #include "campaign/strategic/screens/StrategicScreen.h"
 #include "battle/view/MessageLog.h"
+#include "net/GameTransport.h"
+#include "net/NetworkGame.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"
 
@@ -166,6 +168,39 @@ TEST_F(DebriefScreenTest, ContinueToTheNextTurnStartsTheLogAnew) {
     ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_EQ(s->Log()->Count(), 1);
     EXPECT_EQ(s->Log()->At(0)->firstText.rfind("The fighting begins: ", 0), 0u) << s->Log()->At(0)->firstText;
+}
+
+// The network game's Continue after the turn's last battle (the host's, or
+// the peer's control 16) begins the next turn the same way: the log starts
+// anew with the turn's line.
+TEST_F(DebriefScreenTest, NetworkContinueToTheNextTurnStartsTheLogAnew) {
+    struct Hooks : NetworkGameHooks {
+        std::string path;
+        bool IsNetworkGame() override { return true; }
+        std::string SavedGamePath() override { return path; }
+        void SwitchScreen(int mode) override { SetScreenMode(mode); }
+    } hooks;
+    hooks.path = SavedGames() + "Run Op";
+    ASSERT_TRUE(fs::exists(hooks.path));
+    NetworkGame game(&hooks, TransferFolders{"/nonexistent/", "/nonexistent/", "/nonexistent/"});
+    game.Attach(std::make_unique<InMemoryTransport>(), true);
+    ASSERT_TRUE(game.IsNetworkGame());
+    StrategicScreen* s = GetStrategicScreen();
+    ASSERT_NE(s, nullptr);
+    s->Log()->AddMessage(-1, -1, "a line of the last turn", "");
+    const int elapsed = gs->campaign.params.turnsElapsed;
+    // The turn's battles are fought.
+    for (const auto& node : map->Nodes())
+        if (node->HasBattle()) map->MarkBattleFought(node.get());
+    int m = -1, a = -1, b = -1;
+    ASSERT_FALSE(map->PeekPendingBattle(&m, &a, &b, 0));
+    ASSERT_NE(EnterDebrief(11), nullptr);
+    ASSERT_TRUE(game.NetContinueCampaign());
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ASSERT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, elapsed + 1);
+    EXPECT_EQ(s->TurnState(), 0);
+    ASSERT_EQ(s->Log()->Count(), 1);
+    EXPECT_EQ(s->Log()->At(0)->firstText, "A new turn begins: Day 1, 09:00");
 }
 
 // Saving under the game file's own name writes nothing and says it is done;

@@ -25,6 +25,7 @@
 #include "battle/view/ViewState.h"
 #include "gfx/Surfaces.h"
 #include "gfx/GraphicsPort.h"
+#include "net/NetCampaignScreens.h"
 #include "ui/LineDrawing.h"
 #include "battle/view/EffectManager.h"
 #include "campaign/strategic/screens/StrategicPanels.h"
@@ -108,10 +109,12 @@ protected:
             if (i.shown && StratRectHoldsPoint(i.rect, mx, my)) return true;
         return false;
     }
-    // A point of a map's tile clear of icons, drawers and buttons: its map, -1 none.
-    static int TilePoint(int* x, int* y) {
+    // A point of a map's tile (of `wanted` when not -1) clear of icons,
+    // drawers and buttons: its map, -1 none.
+    static int TilePoint(int* x, int* y, int wanted = -1) {
         StrategicScreen* s = Screen();
         for (int m = 0; m < static_cast<int>(s->View().tiles.size()); ++m) {
+            if (wanted != -1 && m != wanted) continue;
             const Rect t = s->View().tiles[static_cast<size_t>(m)].rect;
             for (int my = t.top + 4; my < t.bottom - 4; my += 5)
                 for (int mx = t.left + 4; mx < t.right - 4; mx += 5) {
@@ -454,6 +457,51 @@ TEST_F(StrategicScreenRun, NetworkTurnButtonPressedTwiceSendsControl17Twice) {
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
+// The peer's control 17 or 18 that arrives while this player looks at the
+// soldier cards is kept: the peer ready first, this player's turn button
+// ends the turn at once; this player waiting, the wait ends on the return
+// (the due battle's screen follows). Both were lost, and each machine then
+// waited for the other.
+TEST_F(StrategicScreenRun, PeerReadinessWhileOnAnotherScreenIsKept) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Away Op"));
+    StrategicScreen* s = Screen();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    ASSERT_TRUE(s->Orders()->DropBGMove(bg, targets[0]));
+    ScreensNet().networkGame = true;
+    // The peer ends its orders while this player is away.
+    SetScreenMode(kModeSoldierCards);
+    EXPECT_FALSE(NetMarkPeerDone(17)) << "nothing to finish now";
+    SetScreenMode(kScreenModeStrategic);
+    ASSERT_TRUE(s->IsEntered());
+    EXPECT_EQ(s->TurnState(), 0);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
+    EXPECT_EQ(s->TurnState(), 1) << "the peer was ready: the turn ends at once";
+    EXPECT_FALSE(s->peerReady);
+    s->OnCommand(kStratTurnButton, 0);
+    ASSERT_EQ(s->TurnState(), 2);
+    int m = -1, a = -1, b = -1;
+    ASSERT_TRUE(GetStrategicMap()->PeekPendingBattle(&m, &a, &b, 0)) << "the move brings a battle";
+    // This player asks for the battle first and looks at the soldier cards.
+    ScreensNet().networkGame = true;
+    ScreensNet().sent.clear();
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{18});
+    EXPECT_TRUE(s->waitingForPeer);
+    SetScreenMode(kModeSoldierCards);
+    EXPECT_FALSE(NetMarkPeerDone(18));
+    SetScreenMode(kScreenModeStrategic);
+    EXPECT_EQ(GetScreenMode(), 18) << "the wait ended: the battle-group screen";
+    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(IsStatusBannerVisible());
+}
+
 // Escape during the replay ends it and the icons are at once those a rebuild
 // makes; the turn button then goes on to the battles.
 TEST_F(StrategicScreenRun, EscapeDuringTheReplayRebuildsTheIcons) {
@@ -601,6 +649,137 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
     ASSERT_TRUE(s->IsEntered());
     EXPECT_FALSE(s->DrawerOpen(kStratTopLeftDrawer)) << "the drawers keep their state";
     noneShown("after another screen");
+}
+
+// Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
+// drawers of kind 0, the bottom one of kind 1) between their open and closed
+// rectangles. The button rides with the drawer's leading edge into the
+// closed strip and opens it again from there; everything else the drawer
+// carries is hidden while it is closed and shown with it (the weather picture
+// disabled). A browse button of the closed drawer takes no press where it was.
+TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Slide Op"));
+    StrategicScreen* s = Screen();
+    Rect design{};
+    GetScreenDesignRect(&design);
+    const auto at = [&](Rect r) {
+        OffsetRect(&r, design.left, design.top);
+        return r;
+    };
+    struct Case {
+        int button, drawer, kind;
+        Rect open, closed, buttonOpen, buttonClosed;
+        std::vector<int> carried;
+    };
+    const Case cases[] = {
+        {38, 53, 0, {0, 0, 260, 106}, {0, 0, 260, 20}, {240, 86, 260, 106}, {240, 0, 260, 20},
+         {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+        {40, 54, 0, {776, 0, 1015, 111}, {776, 0, 1015, 20}, {776, 91, 796, 111}, {776, 0, 796, 20}, {39}},
+        {41, 55, 1, {73, 598, 954, 713}, {73, 693, 954, 713}, {934, 598, 954, 618}, {934, 693, 954, 713}, {42, 43}},
+    };
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const auto text = [](const Rect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const Case& c : cases) {
+        Gadget* drawer = s->Get(c.drawer);
+        Gadget* button = s->Get(c.button);
+        ASSERT_NE(drawer, nullptr);
+        ASSERT_NE(button, nullptr);
+        const auto* data = static_cast<const DrawerData*>(drawer->typeData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(drawer->type, kGadgetDrawer);
+        EXPECT_EQ(data->value, 1000) << c.drawer;
+        EXPECT_EQ(data->kind, c.kind) << c.drawer;
+        ASSERT_TRUE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.open))) << c.drawer << " open at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonOpen))) << c.button << " at " << text(button->rect);
+        ClickGadget(button);
+        EXPECT_FALSE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.closed))) << c.drawer << " closed at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonClosed))) << c.button << " at " << text(button->rect);
+        EXPECT_FALSE(Gadget::IsHidden(button)) << c.button;
+        for (int id : c.carried) EXPECT_TRUE(Gadget::IsHidden(s->Get(id))) << id << " in closed " << c.drawer;
+        if (c.drawer == kStratBottomDrawer) EXPECT_FALSE(s->Log()->shown) << "no log in the closed drawer";
+        ClickGadget(button);  // at its place in the closed strip
+        EXPECT_TRUE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(same(drawer->rect, at(c.open))) << c.drawer << " open at " << text(drawer->rect);
+        EXPECT_TRUE(same(button->rect, at(c.buttonOpen))) << c.button << " at " << text(button->rect);
+        for (int id : c.carried) EXPECT_FALSE(Gadget::IsHidden(s->Get(id))) << id << " in open " << c.drawer;
+        if (c.drawer == kStratBottomDrawer) EXPECT_TRUE(s->Log()->shown) << "the log in the open drawer";
+    }
+    EXPECT_FALSE(Gadget::IsEnabled(s->Get(kStratWeatherPicture)));
+    // The next day's button, enabled in the open drawer, takes no press at
+    // its place once the drawer is closed.
+    Frame();
+    ScreenIdle();
+    Gadget* next = s->Get(kStratNextDay);
+    ASSERT_TRUE(Gadget::IsEnabled(next)) << "the demo operation lasts more than a day";
+    const int nx = (next->rect.left + next->rect.right) / 2, ny = (next->rect.top + next->rect.bottom) / 2;
+    const int day = s->ShownDay();
+    ClickGadget(s->Get(kStratTopLeftButton));
+    ASSERT_FALSE(s->DrawerOpen(kStratTopLeftDrawer));
+    Frame();
+    Click(nx, ny);
+    Frame();
+    EXPECT_EQ(s->ShownDay(), day);
+    EXPECT_FALSE(Gadget::IsEnabled(next));
+}
+
+// A BG dropped on a neighbouring map: the drop targets lose their highlight
+// and the map under the pointer keeps it. While this machine waits to begin
+// a battle the pointer is not read: no map under it shows its name.
+TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePointer) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Drop Op"));
+    StrategicScreen* s = Screen();
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    const std::vector<int> targets = s->Orders()->MoveTargets(bg);
+    ASSERT_FALSE(targets.empty());
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    CentreOf(r, &x0, &y0);
+    ASSERT_EQ(TilePoint(&x1, &y1, targets[0]), targets[0]);
+    Drag(x0, y0, x1, y1);
+    ASSERT_EQ(s->DraggedBG(), -1);
+    for (size_t m = 0; m < s->View().tiles.size(); ++m)
+        EXPECT_EQ(s->View().tiles[m].highlighted, static_cast<int>(m) == targets[0]) << m;
+
+    const Gadget* title = s->Get(kStratTitle);
+    MoveTo(5, 5);
+    ASSERT_STREQ(title->label, s->Texts().At(8));
+    SetLocalWaitingToBegin(true);
+    MoveTo(x1, y1);
+    EXPECT_STREQ(title->label, s->Texts().At(8)) << "the pointer is not read";
+    SetLocalWaitingToBegin(false);
+    MoveTo(x1, y1);
+    EXPECT_EQ(std::string(title->label), GetStrategicScreenText(targets[0]));
+}
+
+// The map menu's three rows show the top of the menu picture (frame 908, as
+// high as the BG menu's nine rows) and nothing of it below them: there the
+// map shows as with the menu closed.
+TEST_F(StrategicScreenRun, TheMapMenuShowsItsPictureUnderItsRowsOnly) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Menu Picture Op"));
+    StrategicScreen* s = Screen();
+    int x = 0, y = 0;
+    ASSERT_GE(TilePoint(&x, &y), 0);
+    RightClick(x, y);
+    ASSERT_TRUE(s->MapMenuOpen());
+    const Rect m = s->MenuRect();
+    EXPECT_EQ(RectHeight(m), 3 * s->MenuRowHeight() + 2);
+    Frame();
+    const int px = m.left + 20, py = m.bottom + 40;
+    const uint32_t open = Pixel(px, py);
+    const uint32_t inside = Pixel(m.left + 1, m.bottom - 2);
+    RightClick(x, y);  // closes it without a choice
+    ASSERT_FALSE(s->MapMenuOpen());
+    Frame();
+    EXPECT_EQ(open, Pixel(px, py)) << "below the rows: the map";
+    EXPECT_NE(inside, Pixel(m.left + 1, m.bottom - 2)) << "under the rows: the menu";
 }
 
 // The title shows a hovered map's name at its home and the turn state's

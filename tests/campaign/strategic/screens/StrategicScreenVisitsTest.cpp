@@ -86,8 +86,9 @@ TEST_F(StrategicScreenVisits, ContinueAfterTheTurnsLastBattleShowsTheNewTurnsLog
 }
 
 // A network player waiting for the peer (turn button pressed) who visits the
-// map screen comes back still waiting, with the banner; a return from the
-// debriefing ends the handshake.
+// map screen comes back still waiting, with the banner (a peer ready
+// meanwhile ends the wait on the return: PeerReadinessWhileOnAnotherScreenIsKept);
+// a return from the debriefing ends the handshake.
 TEST_F(StrategicScreenVisits, AVisitKeepsTheWaitForThePeerAReturnFromTheDebriefingEndsIt) {
     StrategicScreen* s = StartOperation("Wait Op");
     ASSERT_TRUE(s != nullptr && s->IsEntered());
@@ -95,18 +96,18 @@ TEST_F(StrategicScreenVisits, AVisitKeepsTheWaitForThePeerAReturnFromTheDebriefi
     ScreensNet().host = true;
     s->OnCommand(kStratTurnButton, 0);
     ASSERT_TRUE(s->waitingForPeer);
-    s->peerReady = true;  // as the network code would set it
     s->SelectMap(0);
     SetScreenMode(22);
     ASSERT_EQ(GetScreenMode(), 22);
     EXPECT_FALSE(IsStatusBannerVisible());
     SetScreenMode(kScreenModeStrategic);
     EXPECT_TRUE(s->waitingForPeer);
-    EXPECT_TRUE(s->peerReady);
+    EXPECT_FALSE(s->peerReady);
     EXPECT_TRUE(IsStatusBannerVisible());
     EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
     EXPECT_EQ(s->TurnState(), 0);
 
+    s->peerReady = true;  // as the network code would set it
     SetScreenMode(12);
     SetScreenMode(kScreenModeStrategic);
     EXPECT_FALSE(s->waitingForPeer);
