@@ -302,6 +302,8 @@ void DrawTiledPopupFrame(const Rect& b, const char* text) {
     DrawGadgetImage(port, 134, b.right - 7, b.top, 0, true);
     DrawGadgetImage(port, 129, b.left, b.bottom - 7, 0, true);
     DrawGadgetImage(port, 130, b.right - 7, b.bottom - 7, 0, true);
+    // The words' box lies 3 pixels inside the frame's edges; its right side
+    // takes one pixel more for the text's shadow.
     const int inset = kPopupFrameEdge + 3;
     const Rect inner{b.left + inset, b.top + inset, b.right - inset + 1, b.bottom - inset};
     DrawTextShadowed(text, &inner, GetPaletteColor(249, 255), 10, 1, false, 3, nullptr);

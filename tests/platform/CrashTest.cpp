@@ -55,6 +55,12 @@ void EarlierHandler(int) {
     _exit(3);
 }
 
+void ReturningHandler(int) {
+    const char text[] = "the earlier handler returned\n";
+    ssize_t ignored = write(STDERR_FILENO, text, sizeof(text) - 1);
+    (void)ignored;
+}
+
 TEST(CrashReportDeathTest, AFatalSignalPrintsTheReportThenHandsTheSignalOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // An earlier handler (a sanitizer's) is called after the report and ends
@@ -65,6 +71,13 @@ TEST(CrashReportDeathTest, AFatalSignalPrintsTheReportThenHandsTheSignalOn) {
             FaultWithTheHandler();
         },
         ::testing::ExitedWithCode(3), std::string(kReportPattern) + "the earlier handler ran\n");
+    // An earlier handler that returns: the process still dies of the signal.
+    EXPECT_EXIT(
+        {
+            SetEarlierHandler(ReturningHandler);
+            FaultWithTheHandler();
+        },
+        ::testing::KilledBySignal(SIGSEGV), std::string(kReportPattern) + "the earlier handler returned\n");
     // As this build starts: nothing handles the signal before ours in a plain
     // build (killed by the signal); a sanitized build's handler reports the
     // place and exits with a status of its own. Our report comes first.

@@ -618,6 +618,10 @@ TEST_F(UiScriptedRun, AFittedTextPopupKeepsItsWordsInsideItsFrame) {
         OpenTextPopup("A side has no home map.", limit);
         Frame();
         const Rect b = GetPopupBoxRect();
+        // The words' box (the text's width + 6, three 12-pixel lines + 6 when
+        // it fits the limit, else the limit + 6) with the 7-pixel frame around.
+        if (limit == 128) EXPECT_EQ(RectWidth(b), 148);
+        else EXPECT_EQ(RectHeight(b), 56);
         std::vector<uint32_t> after(kWidth * kHeight);
         RenderReadPixels(nullptr, 0, 0, kWidth, kHeight, after.data(), kWidth * 4);
         int changedOutside = 0, changedInside = 0;
