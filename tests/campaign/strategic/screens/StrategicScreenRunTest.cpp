@@ -764,7 +764,8 @@ TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
 }
 
 // A BG dropped on a neighbouring map: the drop targets lose their highlight
-// and the map under the pointer keeps it. While this machine waits to begin
+// and the map under the pointer keeps it; dropped again on its own map (no
+// target), its move target keeps it. While this machine waits to begin
 // a battle the pointer is not read: no map under it shows its name.
 TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePointer) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Drop Op"));
