@@ -1231,7 +1231,8 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
     const uint32_t members[6] = {Argb(255, 120, 140, 80), Argb(255, 150, 150, 140), Argb(255, 200, 60, 40),
                                  Argb(255, 90, 110, 60),  Argb(255, 110, 90, 60),   Argb(255, 160, 130, 60)};
     for (int k = 0; k < 6; ++k) sets[899 + k] = Frames({Bevel(6, 10, members[k])});
-    sets[908] = Frames({Bevel(170, 166, Argb(245, 50, 48, 36))});
+    // 908 the menu picture: the BG menu's nine rows of 947 and the list's 2-pixel edge.
+    sets[908] = Frames({Bevel(166, 9 * 18 + 2, Argb(245, 50, 48, 36))});
     {  // 945 the log's rows 690 x 24: the rule under the row, clear of both texts
         Frame row = Filled(690, 24, Argb(200, 40, 40, 32));
         FillBox(row, 0, 23, 690, 24, Argb(255, 96, 92, 70));

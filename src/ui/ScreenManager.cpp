@@ -190,6 +190,9 @@ void EnterScreen(int mode) {
         default:
             if (mode == kScreenModeLobby) MakeScreen(kScreenModeGameSetup);
             if (QVScreen* screen = MakeScreen(mode)) screen->Enter();
+            // A screen whose entry switched on to another mode: that entry
+            // flushed the input, chose the cursor and told the front end.
+            if (gScreens.mode != mode) return;
             break;
     }
     // Input typed during the switch is not meant for the new screen.

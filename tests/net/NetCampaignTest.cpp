@@ -548,9 +548,12 @@ TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     NetClearDoneFlags(16);
     EXPECT_FALSE(IsDebriefDone());
     EXPECT_FALSE(IsDebriefPeerDone());
-    const StrategicScreen* strategic = GetStrategicScreen();
-    if (strategic == nullptr || !strategic->IsEntered())
+    StrategicScreen* strategic = GetStrategicScreen();
+    if (strategic == nullptr || !strategic->IsEntered()) {
         for (int code : {17, 18}) EXPECT_FALSE(NetMarkPeerDone(code));
+        // A screen object left by an earlier test keeps no mark of these for later ones.
+        if (strategic != nullptr) strategic->peerReady = strategic->waitingForPeer = false;
+    }
     // Without a running game the interface is single play and sends nothing.
     NetScreensInterface none([] { return static_cast<NetworkGame*>(nullptr); });
     EXPECT_FALSE(none.IsNetworkGame());

@@ -32,6 +32,15 @@ public:
     void Idle() override {}
 };
 
+// A screen whose entry goes on at once to mode 8.
+class SwitchingScreen : public FilledScreen {
+public:
+    void Enter() override {
+        FilledScreen::Enter();
+        SetScreenMode(8);
+    }
+};
+
 class ScreenManagerHooks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +77,23 @@ TEST_F(ScreenManagerHooks, EachSwitchEndsWithTheModeEntered) {
     SetScreenMode(8);
     EXPECT_EQ(gEntered, (std::vector<int>{5, 7, 7, 8}));
     EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "chat"), 0) << "a switch draws nothing";
+}
+
+// An entry that switches on: the inner switch tells the front end of the
+// mode it entered, and the outer one tells nothing more (the peer heard of
+// mode 8 twice and of mode 7, which was already left, never).
+TEST_F(ScreenManagerHooks, AnEntryThatSwitchesOnIsToldOnce) {
+    RegisterScreenMaker(7, [] { return static_cast<QVScreen*>(new SwitchingScreen()); });
+    SetScreenMode(kScreenModeMainMenu);
+    gCalls.clear();
+    gEntered.clear();
+    SetScreenMode(7);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"enter 7", "enter 8", "entered 8"}));
+    EXPECT_EQ(gEntered, std::vector<int>{8});
+    EXPECT_EQ(GetScreenMode(), 8);
+    EXPECT_EQ(GetScreenModeHistory(0), 8);
+    EXPECT_EQ(GetScreenModeHistory(1), 7);
+    EXPECT_FALSE(IsScreenSwitching());
 }
 
 bool gSuspended = false;

@@ -240,13 +240,20 @@ void StrategicOrders::EndMovePreview() {
     previewFrame_ = 0;
 }
 
+int StrategicOrders::MoveTargetOf(int bg) const {
+    const StrategicNode* node = map_ != nullptr ? map_->FindNodeOfBG(bg) : nullptr;
+    if (node == nullptr || node->SideOfBG(bg) != side_) return -1;
+    const int target = node->moveTarget[side_ * 2 + node->SlotOfBG(bg)];
+    return target != kNoMap ? target : -1;
+}
+
 void StrategicOrders::PreviewMove(int bg, int target) {
     if (map_ == nullptr || view_ == nullptr) return;
     const StrategicNode* node = map_->FindNodeOfBG(bg);
     if (node == nullptr || node->SideOfBG(bg) != side_) return;
     const int slot = node->SlotOfBG(bg);
     // Off every target, the BG's move target counts as hovered.
-    if (target < 0 && node->moveTarget[side_ * 2 + slot] != kNoMap) target = node->moveTarget[side_ * 2 + slot];
+    if (target < 0) target = MoveTargetOf(bg);
     if (target == previewTarget_) return;
     EndMovePreview();
     if (target < 0) return;

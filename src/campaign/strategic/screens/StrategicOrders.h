@@ -73,6 +73,8 @@ public:
     // --- moves
     // The maps a BG may be dragged to (its slot's entry options).
     std::vector<int> MoveTargets(int bg) const;
+    // The map a local-side BG has been ordered to move to, -1 none.
+    int MoveTargetOf(int bg) const;
     // The drop of a BG on a map: nothing on its own map (an earlier move
     // stays); otherwise a pending move is cancelled first, then the new one
     // is ordered (with moveAltFlag the alternative order, and the target

@@ -851,7 +851,7 @@ void StrategicScreen::UpdateGauges() {
 }
 
 void StrategicScreen::UpdateInfoPanel(bool openDrawer) {
-    if (openDrawer && !DrawerOpen(kStratBottomDrawer)) ToggleDrawer(kStratBottomDrawer);
+    if (openDrawer && !DrawerOpen(kStratBottomDrawer)) ToggleDrawer(kStratBottomDrawer, false);
     if (selectedMap_ == -1 && selectedBG_ != -1) UpdateGauges();
     if (log_) log_->shown = DrawerOpen(kStratBottomDrawer);
 }
@@ -878,10 +878,10 @@ void StrategicScreen::FollowDrawer(int drawer) {
     }
 }
 
-void StrategicScreen::ToggleDrawer(int drawer) {
+void StrategicScreen::ToggleDrawer(int drawer, bool pressSound) {
     if (drawer < kStratTopLeftDrawer || drawer > kStratBottomDrawer) return;
     SlideDrawer(Get(drawer), -1);
-    PlaySoundEffect(kSoundPress);
+    if (pressSound) PlaySoundEffect(kSoundPress);
     FollowDrawer(drawer);
     LayoutEdgeScroll();
 }
@@ -1064,14 +1064,16 @@ void StrategicScreen::EndSupportDrag(int x, int y) {
 void StrategicScreen::EndBGDrag(int x, int y) {
     const int bg = dragBG_;
     dragBG_ = -1;
-    // The drop targets lose their highlight; the tile under the pointer keeps it.
+    // The drop targets lose their highlight; the hovered one keeps it: the
+    // drop target under the pointer or, with none, the BG's move target.
     const bool overMap = InMapView(x, y) && !OverDrawerOrColumn(x, y);
     const int target = overMap ? TileAtScreen(x, y) : -1;
-    for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == target;
+    const std::vector<int> targets = orders_ ? orders_->MoveTargets(bg) : std::vector<int>{};
+    const bool onTarget = target >= 0 && std::find(targets.begin(), targets.end(), target) != targets.end();
+    const int lit = onTarget ? target : orders_ ? orders_->MoveTargetOf(bg) : -1;
+    for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == lit;
     if (orders_) orders_->EndMovePreview();
-    if (!orders_ || !overMap) return;
-    const std::vector<int> targets = orders_->MoveTargets(bg);
-    if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
+    if (!onTarget) return;
     orders_->DropBGMove(bg, target);
     SetCursorOffset(0, 0);
 }
@@ -1542,8 +1544,11 @@ void StrategicScreen::DrawPanels() {
     GraphicsPort* port = GetScreenPort();
     for (int d = kStratTopLeftDrawer; d <= kStratBottomDrawer; ++d) {
         const Gadget* g = Get(d);
-        if (g == nullptr || !DrawerOpen(d)) continue;
-        DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 0, true);
+        if (g == nullptr) continue;
+        // Closed, the strip shows the set's frame 1 (a set of one frame has none).
+        if (DrawerOpen(d)) DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 0, true);
+        else if (GetGadgetFrameCount(g->imageSet) > 1)
+            DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 1, true);
     }
 }
 

@@ -148,6 +148,9 @@ public:
     void RefreshStrategicTurnView(bool centre);
     // The turn browser's buttons 32, 33, 36, 37.
     void Browse(int gadget);
+    // The gauges and the log after a change; with openDrawer the bottom
+    // drawer opens first (without the button's sound).
+    void UpdateInfoPanel(bool openDrawer);
     // Adds a log line with the text of a string id (and the turn caption for
     // the turn lines).
     void AddLogText(int stringId);
@@ -158,14 +161,13 @@ private:
     void LayOutOverview();
     // The three drawers: the kit's drawer gadgets over what they carry.
     void BuildDrawers();
-    void ToggleDrawer(int drawer);
+    void ToggleDrawer(int drawer, bool pressSound = true);
     void FollowDrawer(int drawer);
     void HighlightMoveTargets(int bg);
     void LayoutEdgeScroll();
     void UpdateTurnTexts(bool copyCurrent);
     void UpdateGauges();
     void UpdateWeatherNote();
-    void UpdateInfoPanel(bool openDrawer);
     void ApplyStep(const CampaignStep& step);
     int ChooseFocusMap() const;
     bool OverDrawerOrColumn(int x, int y) const;

@@ -502,6 +502,29 @@ TEST_F(StrategicScreenRun, PeerReadinessWhileOnAnotherScreenIsKept) {
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
+// This player ends its orders first and looks at the soldier cards; the
+// peer's control 17 comes meanwhile. The return ends the order phase.
+TEST_F(StrategicScreenRun, AWaitForThePeersOrdersEndsOnTheReturnWhenTheyCameMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Wait Away Op"));
+    StrategicScreen* s = Screen();
+    ScreensNet().networkGame = true;
+    s->OnCommand(kStratTurnButton, 0);
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
+    ASSERT_TRUE(s->waitingForPeer);
+    ASSERT_EQ(s->TurnState(), 0);
+    SetScreenMode(kModeSoldierCards);
+    EXPECT_FALSE(NetMarkPeerDone(17)) << "nothing to finish now";
+    EXPECT_TRUE(s->peerReady);
+    EXPECT_EQ(s->TurnState(), 0);
+    SetScreenMode(kScreenModeStrategic);
+    EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
+    EXPECT_EQ(s->TurnState(), 1) << "the order phase ended on the return";
+    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(IsStatusBannerVisible());
+    EXPECT_EQ(ScreensNet().sent, std::vector<int>{17}) << "nothing sent again";
+}
+
 // Escape during the replay ends it and the icons are at once those a rebuild
 // makes; the turn button then goes on to the battles.
 TEST_F(StrategicScreenRun, EscapeDuringTheReplayRebuildsTheIcons) {
@@ -727,10 +750,22 @@ TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
     Frame();
     EXPECT_EQ(s->ShownDay(), day);
     EXPECT_FALSE(Gadget::IsEnabled(next));
+
+    // The info panel's update that opens the bottom drawer does it without
+    // the button's press sound.
+    ClickGadget(s->Get(kStratBottomButton));
+    ASSERT_FALSE(s->DrawerOpen(kStratBottomDrawer));
+    frontend_test::gSounds.clear();
+    s->UpdateInfoPanel(true);
+    EXPECT_TRUE(s->DrawerOpen(kStratBottomDrawer));
+    EXPECT_TRUE(same(s->Get(kStratBottomDrawer)->rect, at(Rect{73, 598, 954, 713})));
+    EXPECT_TRUE(s->Log()->shown);
+    EXPECT_TRUE(frontend_test::gSounds.empty()) << frontend_test::gSounds.size() << " sounds";
 }
 
 // A BG dropped on a neighbouring map: the drop targets lose their highlight
-// and the map under the pointer keeps it. While this machine waits to begin
+// and the map under the pointer keeps it; dropped again on its own map (no
+// target), its move target keeps it. While this machine waits to begin
 // a battle the pointer is not read: no map under it shows its name.
 TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePointer) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Drop Op"));
@@ -745,22 +780,40 @@ TEST_F(StrategicScreenRun, DropKeepsTheHoveredMapLitAndAWaitToBeginIgnoresThePoi
     ASSERT_EQ(TilePoint(&x1, &y1, targets[0]), targets[0]);
     Drag(x0, y0, x1, y1);
     ASSERT_EQ(s->DraggedBG(), -1);
+    ASSERT_EQ(s->Orders()->MoveTargetOf(bg), targets[0]);
+    for (size_t m = 0; m < s->View().tiles.size(); ++m)
+        EXPECT_EQ(s->View().tiles[m].highlighted, static_cast<int>(m) == targets[0]) << m;
+    // Dropped on its own map (no drop target): the move stays, and its
+    // target is the hovered map that keeps the highlight.
+    const int home = GetStrategicMap()->FindNodeOfBG(bg)->mapIndex;
+    ASSERT_EQ(FirstMovableBG(&r), bg);
+    CentreOf(r, &x0, &y0);
+    int hx = 0, hy = 0;
+    ASSERT_EQ(TilePoint(&hx, &hy, home), home);
+    Drag(x0, y0, hx, hy);
+    ASSERT_EQ(s->DraggedBG(), -1);
+    EXPECT_EQ(s->Orders()->MoveTargetOf(bg), targets[0]);
     for (size_t m = 0; m < s->View().tiles.size(); ++m)
         EXPECT_EQ(s->View().tiles[m].highlighted, static_cast<int>(m) == targets[0]) << m;
 
     const Gadget* title = s->Get(kStratTitle);
     MoveTo(5, 5);
     ASSERT_STREQ(title->label, s->Texts().At(8));
-    SetLocalWaitingToBegin(true);
-    MoveTo(x1, y1);
-    EXPECT_STREQ(title->label, s->Texts().At(8)) << "the pointer is not read";
-    SetLocalWaitingToBegin(false);
+    {
+        // Undone however the block is left.
+        struct WaitingToBegin {
+            WaitingToBegin() { SetLocalWaitingToBegin(true); }
+            ~WaitingToBegin() { SetLocalWaitingToBegin(false); }
+        } waiting;
+        MoveTo(x1, y1);
+        EXPECT_STREQ(title->label, s->Texts().At(8)) << "the pointer is not read";
+    }
     MoveTo(x1, y1);
     EXPECT_EQ(std::string(title->label), GetStrategicScreenText(targets[0]));
 }
 
-// The map menu's three rows show the top of the menu picture (frame 908, as
-// high as the BG menu's nine rows) and nothing of it below them: there the
+// The map menu's three rows show the top of the menu picture (frame 908, the
+// BG menu's nine rows) and nothing of it below them: there the
 // map shows as with the menu closed.
 TEST_F(StrategicScreenRun, TheMapMenuShowsItsPictureUnderItsRowsOnly) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Menu Picture Op"));
@@ -770,9 +823,12 @@ TEST_F(StrategicScreenRun, TheMapMenuShowsItsPictureUnderItsRowsOnly) {
     RightClick(x, y);
     ASSERT_TRUE(s->MapMenuOpen());
     const Rect m = s->MenuRect();
-    EXPECT_EQ(RectHeight(m), 3 * s->MenuRowHeight() + 2);
+    EXPECT_EQ(RectHeight(m), 56) << "three rows of 18 and the list's edge";
+    EXPECT_EQ(RectWidth(m), 166);
     Frame();
     const int px = m.left + 20, py = m.bottom + 40;
+    ASSERT_TRUE(StratRectHoldsPoint(s->View().ScreenMapRect(), px, py)) << px << "," << py << " off the view";
+    ASSERT_LT(py, s->Get(kStratBottomDrawer)->rect.top) << "over the bottom drawer";
     const uint32_t open = Pixel(px, py);
     const uint32_t inside = Pixel(m.left + 1, m.bottom - 2);
     RightClick(x, y);  // closes it without a choice
