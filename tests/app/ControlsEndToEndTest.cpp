@@ -173,9 +173,9 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_STREQ(enemy->displayName, "PzKpfw IV H");
 
     // A click on the tank selects it. The Sherman starts in the map's
-    // north-west corner (tile 31), above the first view: the view is
-    // scrolled to it as the player would.
-    ASSERT_EQ(tank->tile, 31);
+    // north-west corner (tile 61: column 1, row 1), above the first view: the
+    // view is scrolled to it as the player would.
+    ASSERT_EQ(tank->tile, 61);
     CentreViewOnTeam(tank);
     input->RunFor(20);
     int sx = 0, sy = 0;
