@@ -38,7 +38,7 @@ protected:
 
 // The leader (team 2) is dropped one element lower; where its placement puts
 // it is the placement's business. The other selected team (team 4, at
-// (1048, 760) on tile 676) is asked to move by the leader's displacement and
+// (648, 616) on tile 550 once put there) is asked to move by the leader's displacement and
 // lands on the tile of that point.
 TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     StartDemoBattle();
@@ -48,6 +48,11 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->tile, 676);
+    // Team 4 deploys in the gap between two houses, where the leader's
+    // displacement would carry it into a house wall: it is first put in the
+    // open on the hill west of the houses (the placement puts it on tile (10, 9)).
+    ASSERT_TRUE(TryPlaceTeam(other, 10 * 64 + 24, 10 * 64 + 24));
+    ASSERT_EQ(other->tile, 550);
     SelectionList both;
     both.teams[both.count++] = leader;
     both.teams[both.count++] = other;
@@ -55,15 +60,15 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     const int oldTile = leader->tile, oldElement = leader->element;
     const ViewPoint from = PointOf(*leader);
     const ViewPoint otherFrom = PointOf(*other);
-    ASSERT_EQ(otherFrom.x, 1048);
-    ASSERT_EQ(otherFrom.y, 760);
+    ASSERT_EQ(otherFrom.x, 648);
+    ASSERT_EQ(otherFrom.y, 616);
     ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
     const ViewPoint to = PointOf(*leader);
     ASSERT_FALSE(to.x == from.x && to.y == from.y);
     GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
     const int x = otherFrom.x + to.x - from.x, y = otherFrom.y + to.y - from.y;
     EXPECT_EQ(other->tile, (y / 64) * 60 + x / 64) << x << "," << y;  // the demo map is 60 tiles wide
-    EXPECT_NE(other->tile, 676);
+    EXPECT_NE(other->tile, 550);
     // The leader alone moves nobody.
     const int placed = other->tile;
     GetSelectionGroups().SetSelection(both);
