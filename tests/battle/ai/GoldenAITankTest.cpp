@@ -36,13 +36,22 @@
 #include "../../tools/ToolGameScope.h"
 #include "support/GoldenRuns.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamPlacement.h"
 
 namespace {
 
 constexpr int kPasses = 2000;
 constexpr const char* kOrder = "0,0,0,10,9;13,6;20,6";
 constexpr int kWaypoints = 3;
-constexpr int kMapWidth = 30;  // the village map's tiles per row
+constexpr int kMapWidth = 60;  // the village map's tiles per row
+
+// The two teams' start places, put there before the first pass: the tank at
+// (2, 4) on the village's west road, the rocket team at (25, 19) south-east
+// of the house block. The start deployment on the wider map puts the sides
+// far apart (the rocket team by the map's east edge), out of this demo.
+constexpr struct {
+    int side, tile, element;
+} kStartPlaces[] = {{0, 4 * kMapWidth + 2, 5}, {1, 19 * kMapWidth + 25, 12}};
 
 // What the run shows of the tank: the clock at which it first stands on each
 // waypoint's tile (only once it stood on the one before), the first clock
@@ -71,6 +80,10 @@ std::vector<std::string> RunTank(TankRun* seen) {
     std::unique_ptr<OrderNode> node;
     goldenruns::SubmitOrderAtFirstPass(o, kOrder, &r, &node);
     const auto trace = traceunits::TraceEvery(10, out);
+    o.afterStart = [] {
+        for (const auto& [side, tile, element] : kStartPlaces)
+            ASSERT_GT(PlaceTeamAt(&TeamAt(side, 0), tile, element, false), 0) << "side " << side;
+    };
     o.afterPass = [&](int32_t before) {
         trace(before);
         const int32_t clock = CurrentBattleUnits().battle.clock;
