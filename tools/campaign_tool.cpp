@@ -261,8 +261,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // enemy's squad at the far east track.
     demoBattle("ai-bound", "ai-bound", "A rifle squad bounds forward, no enemy near", 6, 7, 1);
     // The crew AI's: a Sherman of side 0 whose route bends round the house block by the village's
-    // crossroads, the enemy's anti-tank rocket team placed beyond it.
-    demoBattle("ai-tank", "ai-tank", "A tank drives round the village houses", 8, 9, 0);
+    // crossroads, the enemy's anti-tank rocket team placed beyond it. Side 1 enters at Bridge East
+    // (zone 4): the set-up's own choice, East Road on the map's east edge, would hold its cells far
+    // from the village and turn its teams' facings and threat directions away from the tank.
+    demoBattle("ai-tank", "ai-tank", "A tank drives round the village houses", 8, 9, 0, 255, 4);
     // The firefight: a rifle squad and a machine-gun team a side on the river crossing, side 0 entering
     // at Hill 102 (zone 2), side 1 at West Track (zone 0): the start deployment puts side 0 at the hill
     // wood's south-west corner and side 1 by the west track, all four teams in clear sight of each other

@@ -1,7 +1,11 @@
 // Writes the demo battle maps (map tile files) into a Maps folder:
-//   Village.txt  30 x 30   a village at a crossroads: houses, walls,
+//   Village.txt  60 x 60   a village at a crossroads: houses, walls,
 //                              hedges, woods, a road, a stream with a bridge,
-//                              fields and a hill
+//                              fields and a hill in its north-west quarter
+//                              (tiles 0..29), farmland east and south of it
+//                              with woods, two farms, a hill, the road
+//                              bending south and a track that fords the
+//                              stream
 //   Mixed.txt    60 x 60   rolling country with a river, two bridges,
 //                              hamlets, woods and hedged fields; a marsh
 //                              and a small minefield beside the paved road
@@ -157,16 +161,32 @@ void FieldWithHedge(Grid& g, int x0, int y0, int x1, int y1, int crop, int edge)
     g.Set((x0 + x1) / 2, y1, crop);  // a gap for a gate
 }
 
+// The village keeps the tiles 0..29 of both axes (the lessons' scripts and
+// their arrows name those tiles); the country east and south of it gives a
+// skirmish room to deploy out of each other's sight.
 Grid Village() {
-    Grid g(30, 30);
+    Grid g(60, 60);
     for (int y = 0; y < g.eh; ++y)
         for (int x = 0; x < g.ew; ++x)
             if (((x / 8) + (y / 8)) % 5 == 0) g.Set(x, y, kOpenGround);
     Hill(g, 22, 20, 46, 60);       // the hill north-west of the village
     Hill(g, 105, 110, 24, 16);     // a rise in the south-east fields
+    Hill(g, 196, 44, 34, 44);      // a hill in the east, beyond the stream
     FieldWithHedge(g, 70, 70, 84, 116, kWheat, kHedge);
     FieldWithHedge(g, 100, 68, 118, 116, kWheat, kHedge);
+    FieldWithHedge(g, 132, 124, 166, 152, kWheat, kHedge);
+    FieldWithHedge(g, 188, 92, 224, 120, kRough, kLowWall);
+    FieldWithHedge(g, 12, 132, 44, 160, kWheat, kHedge);
     Woods(g, 22, 96, 20, 16);
+    Woods(g, 150, 28, 22, 22);     // north of the road, east of the stream
+    Woods(g, 204, 168, 26, 22);
+    Woods(g, 70, 206, 26, 16);
+    Woods(g, 150, 200, 14, 12);
+    // Woods east of the stream, north and south of the road.
+    Woods(g, 136, 24, 10, 26);
+    Woods(g, 134, 92, 10, 34);
+    Woods(g, 136, 166, 10, 32);
+    Woods(g, 134, 226, 10, 16);
     g.Line(0, 66, 40, 66, kLowWall);
     g.Line(44, 100, 60, 100, kStoneWall);
     g.Line(44, 100, 44, 110, kStoneWall);
@@ -175,9 +195,19 @@ Grid Village() {
     House(g, 66, 32, 8, 8, true);
     House(g, 56, 44, 8, 8, true);
     House(g, 66, 44, 8, 8, false);
-    g.Rect(0, 58, g.ew - 1, 61, kDirtRoad);  // the east-west road
+    // A farm by the road east of the stream, and one on the southern track.
+    House(g, 160, 66, 8, 8, false);
+    House(g, 172, 66, 8, 8, false);
+    House(g, 100, 170, 8, 8, true);
+    g.Rect(0, 58, 123, 61, kDirtRoad);       // the east-west road, which bends
+    g.Rect(120, 58, 123, 77, kDirtRoad);     // south beyond the village
+    g.Rect(120, 74, g.ew - 1, 77, kDirtRoad);
     g.Rect(50, 0, 53, 57, kPavedRoad);       // the village street north
+    g.Rect(0, 180, g.ew - 1, 183, kDirtRoad);  // the southern track
     Stream(g, 88, 95, 58, 61);
+    // The track fords the stream.
+    for (int y = 180; y <= 183; ++y)
+        for (int x = 87; x <= 96; ++x) g.Set(x, y, kShallowWater);
     return g;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/ScriptedBattle.h"
+#include "battle/ai/orders/OrderNodes.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/InsetMap.h"
 #include "battle/view/Picking.h"
@@ -173,9 +174,9 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_STREQ(enemy->displayName, "PzKpfw IV H");
 
     // A click on the tank selects it. The Sherman starts in the map's
-    // north-west corner (tile 31), above the first view: the view is
-    // scrolled to it as the player would.
-    ASSERT_EQ(tank->tile, 31);
+    // north-west corner (tile 61: column 1, row 1), above the first view: the
+    // view is scrolled to it as the player would.
+    ASSERT_EQ(tank->tile, 61);
     CentreViewOnTeam(tank);
     input->RunFor(20);
     int sx = 0, sy = 0;
@@ -232,6 +233,14 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     PointToTileElement(targetX, targetY, &tile, &element);
     EXPECT_EQ(tank->tile, tile);
 
+    // The sides deploy far apart on the village map: the enemy tank is put on
+    // the Sherman's start tile, in the open field the Sherman has just crossed
+    // and inside its crew's own sight, and the battle runs until the side has
+    // spotted it.
+    ASSERT_GT(MoveDroppedTeam(*enemy, 61, 5), 0);
+    for (passes = 0; passes < 100 && !IsTeamShownToPlayer(enemy); ++passes) RunPasses(1);
+    EXPECT_TRUE(IsTeamShownToPlayer(enemy)) << "not spotted in " << passes << " passes";
+
     // Fire by its hot key at a spotted enemy (the view scrolled to it as the
     // player would): the enemy tank when it is still in sight, else the first
     // enemy team the player sees. The enemy is attached (marker 86).
@@ -267,7 +276,9 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     // The crew fires: the rounds the tank holds go down.
     const int before = RoundsHeld(*tank);
     for (passes = 0; passes < 300 && RoundsHeld(*tank) == before; ++passes) RunPasses(1);
-    EXPECT_LT(RoundsHeld(*tank), before) << "no round fired in " << passes << " passes";
+    std::string lines;
+    for (const std::string& line : scripted::LogLines()) lines += line + "\n";
+    EXPECT_LT(RoundsHeld(*tank), before) << "no round fired in " << passes << " passes\n" << lines;
 }
 
 }  // namespace

@@ -175,6 +175,9 @@ protected:
         ClickOn(setup->Get(kCmdBootCampTab));
         ASSERT_EQ(SetupListKind(), 5);
         SetSetupSelectedEntry(row);
+        // Each lesson plays from the same draws, whichever lessons the
+        // process played before it (a person starts a lesson afresh).
+        SetRandomSeed(kDemoSeed);
         ClickOn(setup->Get(kCmdStart));
         ASSERT_EQ(lesson::CurrentLessonIndex(), row);
         for (int i = 0; i < 20 && GetScreenMode() != kScreenModeBattle; ++i) input->RunFor(10);

@@ -11,6 +11,7 @@
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamRules.h"
 #include "campaign/state/GameState.h"
 #include "campaign/state/GameStateHolder.h"
 #include "campaign/state/SaveGame.h"
@@ -234,6 +235,64 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
         EXPECT_STREQ(gs.scenario.briefing[0], b.briefing0);
         EXPECT_STREQ(gs.scenario.briefing[1], b.briefing1);
         EXPECT_EQ(BlockText(gs.campaign.params.options), b.block);
+    }
+}
+
+// The Village Skirmish as a newcomer first plays it: side 0 given no orders,
+// the computer commanding side 1. When the village map was only the village
+// (30 x 30 tiles) the two deployments stood in each other's sight and fire
+// from the first seconds: with seed 3 eight men were out of action by 0:33
+// and nine by 1:00, with seed 4 nine by 1:00 (the mortar team, the bazooka
+// team and the AT gun's crew among them). The map's country east and south
+// of the village keeps the sides apart at the start. Each row: side 0's men
+// out of action and its teams without an able man at 0:33 and 1:00 (clock
+// 330 and 600). With seed 3 the computer's anti-tank gun still knocks out
+// the Sherman (its five men) with its first shots across the fields.
+TEST(BattleRunnerOptionsTest, TheVillageSkirmishLeavesThePlayerHisTeamsForTheFirstMinute) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("battle_runner_options_test"));
+    const struct {
+        int seed;
+        const char* counts;
+    } kSeeds[] = {
+        {3, "0:33 out 5 wiped 1; 1:00 out 5 wiped 1"},
+        {4, "0:33 out 0 wiped 0; 1:00 out 0 wiped 0"},
+    };
+    for (const auto& c : kSeeds) {
+        SCOPED_TRACE(c.seed);
+        sessionrun::RunOptions o;
+        o.save = "DemoSaves/Village Skirmish";
+        o.seed = c.seed;
+        o.ticks = 600;
+        std::string counts;
+        o.afterPass = [&counts](int32_t) {
+            const int32_t clock = CurrentBattleUnits().battle.clock;
+            if (clock != 330 && clock != 600) return;
+            const SideUnits& side = CurrentBattleUnits().sides[0];
+            int out = 0;
+            std::vector<int> able(side.teams.size(), 0), members(side.teams.size(), 0);
+            for (const BattleSoldier& s : side.soldiers) {
+                if (s.id < 0 || s.kind == kKindNone) continue;
+                if (!IsSoldierAble(s)) ++out;
+                if (s.team >= 0 && s.team < static_cast<int>(side.teams.size())) {
+                    ++members[static_cast<size_t>(s.team)];
+                    if (IsSoldierAble(s)) ++able[static_cast<size_t>(s.team)];
+                }
+            }
+            int wiped = 0;
+            for (size_t t = 0; t < members.size(); ++t)
+                if (members[t] > 0 && able[t] == 0) ++wiped;
+            if (!counts.empty()) counts += "; ";
+            counts += std::string(clock == 330 ? "0:33" : "1:00") + " out " + std::to_string(out) + " wiped " +
+                      std::to_string(wiped);
+        };
+        auto units = std::make_unique<BattleUnits>();
+        BattleUnits* previous = SetCurrentBattleUnits(units.get());
+        std::string error;
+        const int code = sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& e) { error = e; });
+        SetCurrentBattleUnits(previous);
+        ASSERT_EQ(code, 0) << error;
+        EXPECT_EQ(counts, c.counts);
     }
 }
 

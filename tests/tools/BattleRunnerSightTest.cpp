@@ -70,7 +70,7 @@ TEST(BattleRunnerSightTest, EveryDemoMapsBattleReadsItsShippedSightCache) {
         const char* cache;
         int cells;
     } kMaps[] = {
-        {"Data/Battles/Village Skirmish", "Maps/Village.los", 10 * 10},
+        {"Data/Battles/Village Skirmish", "Maps/Village.los", 20 * 20},
         {"Data/Battles/Weir Skirmish", "Maps/Mixed.los", 20 * 20},
         {"Data/Battles/Woodland Skirmish", "Maps/Large.los", 40 * 40},
     };

@@ -64,9 +64,10 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
     return result;
 }
 
-// Soldiers drawn in the last frame of the night run: the battle screen's
-// frame shows what the local side may see of both squads' survivors in view.
-constexpr size_t kSoldiersInLastFrame = 6;
+// Soldiers drawn in the last frame of the night run, the view over the
+// script's squads and the houses: the local side's men in view (its other
+// teams deployed round the village too) and what it may see of the other's.
+constexpr size_t kSoldiersInLastFrame = 37;
 
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
@@ -80,6 +81,12 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
     std::filesystem::create_directories(folder);
     viewrun::ViewOptions view;
     view.view = true;
+    // Over the script's two squads (tiles (5, 12) and (12, 12)) and the
+    // houses north-east of them: the teams' middle lies in the open fields
+    // of the village map's east.
+    view.centreGiven = true;
+    view.centreX = 544;
+    view.centreY = 800;
     view.shot = (folder / "shot.png").string();
     view.drawLog = (folder / "frame.txt").string();
 
@@ -91,7 +98,7 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
         ASSERT_EQ(plain.lines.size(), 607u) << (night ? "night" : "day");
         ExpectSameLines(plain.lines, viewed.lines, night ? "night" : "day");
         ASSERT_FALSE(viewed.notes.empty());
-        EXPECT_EQ(viewed.notes[0], "view frames 600 of map \"Village\" (picture 1920 x 1920)");
+        EXPECT_EQ(viewed.notes[0], "view frames 600 of map \"Village\" (picture 3840 x 3840)");
     }
 
     std::ifstream shot(view.shot, std::ios::binary);
@@ -145,7 +152,7 @@ TEST(BattleViewRunTest, ViewAtTakesTwoDecimalCoordinates) {
 }
 
 // --view-at centres the 1024 x 768 view on the point, kept inside the
-// 1920 x 1920 village map; without it the view lies over the teams' middle.
+// 3840 x 3840 village map; without it the view lies over the teams' middle.
 TEST(BattleViewRunTest, ViewAtCentresTheViewOnThePointInsideTheMap) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-at"));
@@ -156,8 +163,8 @@ TEST(BattleViewRunTest, ViewAtCentresTheViewOnThePointInsideTheMap) {
     };
     const Case cases[] = {
         {true, 960, 700, "view shows map pixels 448,316 .. 1472,1084"},
-        {true, 100, 1900, "view shows map pixels 0,1152 .. 1024,1920"},
-        {true, 1919, 0, "view shows map pixels 896,0 .. 1920,768"},
+        {true, 100, 3800, "view shows map pixels 0,3072 .. 1024,3840"},
+        {true, 3839, 0, "view shows map pixels 2816,0 .. 3840,768"},
     };
     for (const Case& c : cases) {
         viewrun::ViewOptions view;

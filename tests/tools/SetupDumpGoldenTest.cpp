@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -57,14 +58,19 @@ TEST(SetupDumpGolden, VillageDeploymentWithBothSidesComputer) {
     // stand at) name a cell of the side or a neighbour of one. The markers
     // stand exactly where the deployment put them.
     std::istringstream lines(out.text);
-    std::string line, grid[10];
-    int row = -1, checked = 0, markers[2] = {0, 0};
+    std::string line;
+    std::vector<std::string> grid;
+    int row = -1, checked = 0, markers[2] = {0, 0}, columns = 0, rows = 0;
+    char lastLetter[2] = {'A' - 1, 'A' - 1};
     while (std::getline(lines, line)) {
-        if (line.rfind("control grid", 0) == 0) {
+        if (std::sscanf(line.c_str(), "control grid %dx%d", &columns, &rows) == 2) {
+            ASSERT_EQ(columns, 20);  // the village's 60 x 60 tiles in cells of 3 x 3
+            ASSERT_EQ(rows, 20);
+            grid.assign(static_cast<size_t>(rows), std::string());
             row = 0;
             continue;
         }
-        if (row >= 0 && row < 10) {
+        if (row >= 0 && row < rows) {
             grid[row++] = line.substr(2);
             continue;
         }
@@ -75,7 +81,8 @@ TEST(SetupDumpGolden, VillageDeploymentWithBothSidesComputer) {
             for (int dr = -1; dr <= 1; ++dr)
                 for (int dc = -1; dc <= 1; ++dc) {
                     const int rr = r + dr, cc = column + dc;
-                    if (rr >= 0 && rr < 10 && cc >= 0 && cc < 10 && grid[rr][static_cast<size_t>(cc)] == '0' + side)
+                    if (rr >= 0 && rr < rows && cc >= 0 && cc < columns &&
+                        grid[static_cast<size_t>(rr)][static_cast<size_t>(cc)] == '0' + side)
                         near = true;
                 }
             EXPECT_TRUE(near) << line;
@@ -84,19 +91,23 @@ TEST(SetupDumpGolden, VillageDeploymentWithBothSidesComputer) {
         char letter = 0;
         if (std::sscanf(line.c_str(), "marker %d \"Mk%*d%c", &side, &letter) == 2) {
             ASSERT_TRUE(side == 0 || side == 1);
-            EXPECT_EQ(letter, 'A' + markers[side]) << line;
+            // Named in order, A to O; freed ones leave gaps.
+            EXPECT_GT(letter, lastLetter[side]) << line;
+            EXPECT_LE(letter, 'O') << line;
+            lastLetter[side] = letter;
             ++markers[side];
             const size_t at = line.find("cell ");
             ASSERT_NE(at, std::string::npos);
             ASSERT_EQ(std::sscanf(line.c_str() + at, "cell %d,%d", &column, &r), 2) << line;
-            EXPECT_EQ(grid[r][static_cast<size_t>(column)], static_cast<char>('0' + side)) << line;
+            ASSERT_TRUE(r >= 0 && r < rows && column >= 0 && column < columns) << line;
+            EXPECT_EQ(grid[static_cast<size_t>(r)][static_cast<size_t>(column)], static_cast<char>('0' + side)) << line;
         }
     }
     EXPECT_EQ(checked, 18);
-    // The deployment makes 15 markers a side (StartDeploymentTest), but the
-    // set-up's first tick already frees them: with the cells' sight sets read
-    // the commanders find targets at once, and an order chosen against a
-    // marker frees every marker of another cell.
-    EXPECT_EQ(markers[0], 0);
-    EXPECT_EQ(markers[1], 0);
+    // The deployment makes 15 markers a side (StartDeploymentTest); the
+    // set-up's first tick frees some (an order chosen against a marker frees
+    // every marker of another cell). On the 60 x 60 village, where the sides
+    // deploy out of each other's sight, side 0 keeps 2 (B and N), side 1 10.
+    EXPECT_EQ(markers[0], 2);
+    EXPECT_EQ(markers[1], 10);
 }

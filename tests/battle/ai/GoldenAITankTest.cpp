@@ -1,11 +1,13 @@
 // The crew AI's golden run, through battle_tool's runner in-process and
 // compared line by line with the checked-in lines: the tank demo (ai-tank:
 // a Sherman of side 0 in the village, ordered along three waypoints that
-// bend round the house block by the crossroads: from its start tile (2, 10)
+// bend round the house block by the crossroads: from its start tile (2, 4)
 // to (10, 9) west of the block, (13, 6) at its north-west corner and (20, 6)
-// along its north side; the enemy's anti-tank rocket team where the start
-// deployment puts it, at (25, 19) south-east of the block, comes into sight
-// on the last leg. Seed 1, 2000 passes, the hash and the unit trace every 10
+// along its north side; the enemy's anti-tank rocket team, put at (25, 19)
+// south-east of the block, comes into sight on the last leg. Side 1 enters
+// at the Bridge East zone, so the control grid holds its cells by the
+// village as it did on the 30 x 30 map: the teams' facings and threat
+// directions read the enemy's nearest held cells. Seed 1, 2000 passes, the hash and the unit trace every 10
 // clock units; the commander's summary lines are not compared). Besides the
 // lines, the test reads from every pass what the run shows: the clock at
 // which the tank first stands on each waypoint tile (in order), the clock at
@@ -14,11 +16,11 @@
 // FIRE (weapon action 12, status 4), the crewman who fires and the turret's
 // facing then, and the first pass with a crewman laying the gun under the
 // firing cycle (weapon action 18, status 22).
-// Regenerate on purpose only, with:
-//   battle_tool run --data <game> --scenario ai-tank --order '0,0,0,10,9;13,6;20,6'
-//     --seed 1 --ticks 2000 --hash-every 10 --trace-units 10
-//     | grep -v -E '^side [01] (commander|teams): '
-//     > tests/battle/ai/golden/ai-tank.run
+// Regenerate on purpose only: battle_tool run --data <game> --scenario ai-tank
+// --order '0,0,0,10,9;13,6;20,6' --seed 1 --ticks 2000 --hash-every 10
+// --trace-units 10 gives the lines of the demo's own start places; the golden
+// holds the lines of this test's run (the teams put on the places below),
+// without the lines matching '^side [01] (commander|teams): '.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,13 +38,25 @@
 #include "../../tools/ToolGameScope.h"
 #include "support/GoldenRuns.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/TeamPlacement.h"
 
 namespace {
 
 constexpr int kPasses = 2000;
 constexpr const char* kOrder = "0,0,0,10,9;13,6;20,6";
 constexpr int kWaypoints = 3;
-constexpr int kMapWidth = 30;  // the village map's tiles per row
+constexpr int kMapWidth = 60;  // the village map's tiles per row
+
+// The two teams' start places, put there before the first pass (the rocket
+// team first, so the tank's place is chosen with the enemy where it will
+// stand): the rocket team at (25, 19) south-east of the house block with its
+// team point on element 4, the tank at (2, 4) on the village's west road. On
+// the 60 x 60 map the start deployment puts the rocket team by the bridge,
+// east of column 30, and the tank by the west road's zone, so the route and
+// the rocket team's ground are set here.
+constexpr struct {
+    int side, tile, element;
+} kStartPlaces[] = {{1, 19 * kMapWidth + 25, 4}, {0, 4 * kMapWidth + 2, 5}};
 
 // What the run shows of the tank: the clock at which it first stands on each
 // waypoint's tile (only once it stood on the one before), the first clock
@@ -71,6 +85,10 @@ std::vector<std::string> RunTank(TankRun* seen) {
     std::unique_ptr<OrderNode> node;
     goldenruns::SubmitOrderAtFirstPass(o, kOrder, &r, &node);
     const auto trace = traceunits::TraceEvery(10, out);
+    o.afterStart = [] {
+        for (const auto& [side, tile, element] : kStartPlaces)
+            ASSERT_GT(PlaceTeamAt(&TeamAt(side, 0), tile, element, false), 0) << "side " << side;
+    };
     o.afterPass = [&](int32_t before) {
         trace(before);
         const int32_t clock = CurrentBattleUnits().battle.clock;
@@ -132,18 +150,17 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // so when the firing cycle picks the target the gun already points at it
     // and the first FIRE comes without a lay under the firing cycle. With the
     // cells' sight sets read, the tank's route keeps out of cells the enemy
-    // sees: 40 legs in place of 32, so it passes each waypoint later than it
-    // did without them. After the tank has turned, the firing cycle's target
-    // is off the turret's facing: the gunner lays the turret onto it (action
-    // 18 with status 22, the turret from 32 back to 57 by clock 1960), aims
-    // and fires again.
+    // sees: 39 legs, so it passes each waypoint later than it would without
+    // them. It fires first, from (20, 6), and stands there to the end with
+    // the turret on the target: no lay under the firing cycle follows within
+    // the 2000 passes.
     for (const TankRun& r : seen) {
-        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{794, 1155, 1666}));
-        EXPECT_EQ(r.turretTurned, 1542);
-        EXPECT_EQ(r.firstFire, 1820);
-        EXPECT_EQ(r.firer, 2);
-        EXPECT_EQ(r.turretAtFire, 57);
-        EXPECT_EQ(r.firstLay, 1916);
+        EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{793, 1154, 1665}));
+        EXPECT_EQ(r.turretTurned, 1545);
+        EXPECT_EQ(r.firstFire, 1720);
+        EXPECT_EQ(r.firer, 3);
+        EXPECT_EQ(r.turretAtFire, 58);
+        EXPECT_EQ(r.firstLay, -1);
     }
 }
 

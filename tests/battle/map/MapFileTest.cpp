@@ -72,21 +72,21 @@ TEST_F(DemoMap, LoadBattleMapByName) {
     MapHeader header;
     ASSERT_EQ(ReadMapHeader(path, &header), 1);
     EXPECT_STREQ(header.mapName, "Hollow Village");
-    EXPECT_EQ(header.width, 30);
-    EXPECT_EQ(header.height, 30);
+    EXPECT_EQ(header.width, 60);
+    EXPECT_EQ(header.height, 60);
     EXPECT_EQ(header.groundType, 0);
     EXPECT_EQ(header.headerByte, 0);
 
     ASSERT_EQ(LoadBattleMap("Village"), 1);
-    EXPECT_EQ(map.width, 30);
-    EXPECT_EQ(map.height, 30);
-    EXPECT_EQ(map.tileCount, 900);
-    EXPECT_EQ(map.cellRecordCount, 100);
+    EXPECT_EQ(map.width, 60);
+    EXPECT_EQ(map.height, 60);
+    EXPECT_EQ(map.tileCount, 3600);
+    EXPECT_EQ(map.cellRecordCount, 400);
     EXPECT_EQ(map.mapName, "Hollow Village");
-    EXPECT_EQ(map.tiles.size(), 900u);
+    EXPECT_EQ(map.tiles.size(), 3600u);
     // Derived: the corner tiles have their map-edge sides closed.
     EXPECT_EQ(map.tiles[0].footBlockedSides & 0xE3, 0xE3);
-    EXPECT_EQ(map.tiles[899].footBlockedSides & 0x3E, 0x3E);
+    EXPECT_EQ(map.tiles[3599].footBlockedSides & 0x3E, 0x3E);
 
     // A map no folder holds ends the program with the cannot-open message
     // naming the file in the Maps folder.

@@ -18,14 +18,14 @@ TEST_F(MapLoadControl, LoadBattleMapFlagsTheCellsFromTheBattleGrid) {
     GameStateHolder::Adopt(std::make_unique<GameState>());
     uint8_t* grid = GameStateHolder::Current()->campaign.params.battleGrid;
     std::memset(grid, kGridNeutral, kControlGridBytes);
-    for (int r = 0; r < 10; ++r) {
+    for (int r = 0; r < 20; ++r) {
         ControlGridByte(grid, 0, r) = 0;
         ControlGridByte(grid, 1, r) = 1;
         ControlGridByte(grid, 2, r) = 255;  // no side: neutral
     }
     ASSERT_EQ(LoadBattleMap("Village"), 1);
-    EXPECT_EQ(ControlCellCount(), 100);
-    for (const std::string& row : maptest::ServicesMap::FlagRows(10, 10)) EXPECT_EQ(row, "01bbbbbbbb");
+    EXPECT_EQ(ControlCellCount(), 400);
+    for (const std::string& row : maptest::ServicesMap::FlagRows(20, 20)) EXPECT_EQ(row, "01bbbbbbbbbbbbbbbbbb");
     GameStateHolder::Free();
     SetCurrentBattleMap(previous);
 }

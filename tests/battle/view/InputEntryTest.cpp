@@ -552,7 +552,9 @@ TEST_F(InputEntryDemoTest, AShiftPressOnGroundGrabsTheViewAndOnAnOwnTeamTogglesI
     StartDemoBattle();
     if (HasFatalFailure()) return;
     // A point on one of the team's soldiers: near his sprite's point, the
-    // first pixel the picking finds him at.
+    // first pixel the picking finds him at (the view scrolled to the team).
+    CentreViewOnTeam(Own(2));
+    input->RunFor(20);
     ViewPoint screen{};
     const SpriteObject* sprite = GetTeamSprite(Own(2));
     ASSERT_NE(sprite, nullptr);
@@ -583,8 +585,9 @@ TEST_F(InputEntryDemoTest, AShiftPressOnGroundGrabsTheViewAndOnAnOwnTeamTogglesI
     EXPECT_EQ(scripted::PointerModeNow(), 0);
     // On empty ground (no unit under the point) Shift grabs the view: mode 21
     // while the button is held.
+    // (The view's middle holds the team: a point up and to the right of it.)
     const Rect view = GetViewState().viewScreen;
-    const int gx = (view.left + view.right) / 2, gy = (view.top + view.bottom) / 2;
+    const int gx = view.right - 200, gy = view.top + 200;
     SpriteObject* none = nullptr;
     ASSERT_FALSE(PickSpriteAt(gx, gy, &none));
     ASSERT_TRUE(input->Play("at 0 move " + std::to_string(gx) + " " + std::to_string(gy) + "\nat 10 down L shift\n"));

@@ -428,9 +428,10 @@ struct StepWant {
 using Deploy = std::vector<std::array<int, 5>>;
 
 // Side 0's teams stand south-west of the village; side 1's wait in the
-// north-east corner but for the targets of the third and fourth lessons.
-const Deploy kSide0 = {{0, 0, 548, 5, 0}, {0, 1, 546, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}};
-const Deploy kFarOff = {{1, 0, 86, 5, 4}, {1, 1, 88, 5, 4}, {1, 2, 147, 5, 4}, {1, 3, 145, 5, 4}};
+// north-east of the village (tiles of the 60-wide map) but for the targets
+// of the third and fourth lessons.
+const Deploy kSide0 = {{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1210, 5, 0}};
+const Deploy kFarOff = {{1, 0, 146, 5, 4}, {1, 1, 148, 5, 4}, {1, 2, 267, 5, 4}, {1, 3, 265, 5, 4}};
 
 Deploy Joined(const Deploy& a, const Deploy& b) {
     Deploy out = a;
@@ -454,7 +455,7 @@ const ScriptWant kDemo[] = {
     // The first lesson's squad and MG team start at the low wall, its mortar
     // team and tank south of the woods, told to hide there.
     {"boot0.txt",
-     Joined({{0, 0, 488, 5, 0}, {0, 1, 486, 5, 0}, {0, 2, 812, 5, 0}, {0, 3, 844, 5, 0}}, kFarOff),
+     Joined({{0, 0, 968, 5, 0}, {0, 1, 966, 5, 0}, {0, 2, 1622, 5, 0}, {0, 3, 1684, 5, 0}}, kFarOff),
      "Lesson 1: Moving your men\n",
      {
          {9, {0, 0, 0, 0}, {10, 10, 5, 2, 3, 6, 2, 3, 6, 2, 3}, {3}, {}},
@@ -468,7 +469,7 @@ const ScriptWant kDemo[] = {
     // sneaks to the wall, where the MG team starts (under the trees its men
     // and arrow are hidden); its tank is told to hide first.
     {"boot1.txt",
-     Joined({{0, 0, 638, 5, 0}, {0, 1, 484, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 610, 5, 0}}, kFarOff),
+     Joined({{0, 0, 1268, 5, 0}, {0, 1, 964, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1210, 5, 0}}, kFarOff),
      "Lesson 2: Taking cover\n",
      {
          {3, {0, 0, 8, 17}, {10, 4, 16, 3}, {3}, {3}},
@@ -479,8 +480,8 @@ const ScriptWant kDemo[] = {
      "Lesson 2 complete\n"},
     {"boot2.txt",
      // The tank stands back at tile (8, 20) and the target lies at (16, 19).
-     Joined({{0, 0, 548, 5, 0}, {0, 1, 546, 5, 0}, {0, 2, 606, 5, 0}, {0, 3, 608, 5, 0}},
-            {{1, 0, 586, 5, 6}, {1, 1, 86, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
+     Joined({{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1208, 5, 0}},
+            {{1, 0, 1156, 5, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
          {4, {0, 1, 16, 19}, {4, 16, 3, 5, 3}, {3}, {3}},
@@ -491,8 +492,8 @@ const ScriptWant kDemo[] = {
     // edge of the woods, out of the fight; the tank is told to hide, the
     // mortar team lays smoke before the woods.
     {"boot3.txt",
-     Joined({{0, 0, 638, 5, 0}, {0, 1, 636, 5, 0}, {0, 2, 637, 5, 0}, {0, 3, 610, 5, 0}},
-            {{1, 0, 285, 5, 4}, {1, 1, 380, 5, 4}, {1, 2, 88, 5, 4}, {1, 3, 147, 5, 4}}),
+     Joined({{0, 0, 1268, 5, 0}, {0, 1, 1266, 5, 0}, {0, 2, 1267, 5, 0}, {0, 3, 1210, 5, 0}},
+            {{1, 0, 555, 5, 4}, {1, 1, 740, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
      "Lesson 4: Support\n",
      {
          {12, {15, 9, 0, 0}, {10, 9, 4, 11, 16, 3}, {3}, {3}},

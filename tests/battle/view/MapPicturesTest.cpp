@@ -578,7 +578,7 @@ TEST_F(KitMapPicturesTest, DemoPicturesReadBack) {
         const char* map;
         int kind, width, height, bytesPerPixel;
     } headers[] = {
-        {"Village", kMapFileBackground, 1920, 1920, 3}, {"Mixed", kMapFileBackground, 3840, 3840, 3},
+        {"Village", kMapFileBackground, 3840, 3840, 3}, {"Mixed", kMapFileBackground, 3840, 3840, 3},
         {"Large", kMapFileBackground, 7680, 7680, 2},   {"Village", kMapFileOverview, 480, 480, 3},
         {"Mixed", kMapFileOverview, 480, 480, 2},       {"Large", kMapFileOverview, 480, 480, 3},
         {"Village", kMapFileMinimapOfName, 160, 160, 2}, {"Mixed", kMapFileMinimapOfName, 160, 160, 3},
@@ -615,8 +615,8 @@ TEST_F(KitMapPicturesTest, DemoPicturesReadBack) {
         {224, bvf::kPaintBridge},
     };
     ASSERT_TRUE(LoadBattleMapImage("Village"));
-    EXPECT_EQ(BattleMapTileColumns(), 8);
-    EXPECT_EQ(BattleMapTileRows(), 8);
+    EXPECT_EQ(BattleMapTileColumns(), 15);
+    EXPECT_EQ(BattleMapTileRows(), 15);
     GraphicsPort* overview = LoadOverviewPicture("Village");
     ASSERT_NE(overview, nullptr);
     GraphicsPort* inset = NewPortOfDepth(Rect{0, 0, 8, 8}, 32);
@@ -634,13 +634,14 @@ TEST_F(KitMapPicturesTest, DemoPicturesReadBack) {
         ASSERT_GE(x, 0) << "the Village map has element " << s.element;
         const uint32_t want = bvf::MapPaintColour(s.paint, x, y);
         EXPECT_EQ(DrawnMapPixel(x, y), want) << "element " << s.element << " at " << x << "," << y;
-        // The overview and the minimap pixel whose corner is nearest the element's corner.
+        // The overview and the minimap pixel whose corner is nearest the
+        // element's corner (the 3840-pixel map: 8 and 24 pixels a pixel).
         const int ex = x - 8, ey = y - 8;
         uint32_t p = 0;
-        ASSERT_TRUE(ReadSurfacePixel(overview->surface.surface, ex / 4, ey / 4, &p));
+        ASSERT_TRUE(ReadSurfacePixel(overview->surface.surface, ex / 8, ey / 8, &p));
         EXPECT_EQ(p & 0xFFFFFF, bvf::MapPaintColour(s.paint, ex, ey)) << "overview, element " << s.element;
-        ASSERT_TRUE(ReadTexturePixel(inset->surface.texture, ex / 12 + 1, ey / 12 + 1, &p));
-        const int mx = (ex / 12 + 1) * 12, my = (ey / 12 + 1) * 12;
+        ASSERT_TRUE(ReadTexturePixel(inset->surface.texture, ex / 24 + 1, ey / 24 + 1, &p));
+        const int mx = (ex / 24 + 1) * 24, my = (ey / 24 + 1) * 24;
         // (a point inside the same element: the minimap is 16-bit)
         EXPECT_EQ(p & 0xFFFFFF, Through555(bvf::MapPaintColour(s.paint, mx, my))) << "minimap, element " << s.element;
     }

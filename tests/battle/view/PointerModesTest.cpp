@@ -103,6 +103,15 @@ protected:
         return centre;
     }
     void Play(const std::string& timeline) { ASSERT_TRUE(input->Play(timeline)); }
+    // The screen point of the team's own tile and element (its sprites may
+    // reach into the next tile).
+    static ViewPoint TeamScreenPoint(const BattleTeam* team) {
+        int mx = 0, my = 0;
+        TileElementToPoint(team->tile, team->element, &mx, &my);
+        ViewPoint p{};
+        MapToScreen(mx, my, &p);
+        return p;
+    }
 };
 
 TEST_F(PointerModesDemoTest, ARightHoldOnTheViewShowsTheTerrainReadoutAfter150Ms) {
@@ -213,7 +222,9 @@ TEST_F(PointerModesDemoTest, EscapeClosesARightButtonMenuAndALeftButtonMenuIgnor
     if (HasFatalFailure()) return;
     EndDeployment();
     if (HasFatalFailure()) return;
-    BattleTeam* team = Own(0);
+    // Team 1 (the MG team), which deploys inside the side's area; team 0
+    // stands by the map's west edge, where the view cannot centre it.
+    BattleTeam* team = Own(1);
     ASSERT_NE(team, nullptr);
     const ViewPoint p = PointOnTeam(team);
     const size_t before = scripted::SubmittedOrders().size();
@@ -296,9 +307,12 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     input->RunFor(240);
     ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
     EXPECT_NE(sounds->Text().find('I'), std::string::npos) << sounds->Text();
-    // One tile along, inside the side's area: placed with 'K'. Resting there
-    // more than 300 ms shows the preview with the occupy flag and order value 11.
-    Play("at 0 move " + std::to_string(p.x + 64) + " " + std::to_string(p.y) + "\n");
+    // One tile down from the team's own point, inside the side's area (the
+    // team stands by the area's east border, on a hedge the placement keeps it
+    // on): placed with 'K'. Resting there more than 300 ms shows the preview
+    // with the occupy flag and order value 11.
+    const ViewPoint c = TeamScreenPoint(team);
+    Play("at 0 move " + std::to_string(c.x) + " " + std::to_string(c.y + 64) + "\n");
     input->RunFor(20);
     EXPECT_EQ(GetMovePreview().orderValue, 0) << "not resting yet";
     input->RunFor(320);
@@ -354,7 +368,8 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     Play("at 0 move " + std::to_string(q.x) + " " + std::to_string(q.y) + "\nat 0 down L\n");
     input->RunFor(260);
     ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
-    Play("at 0 move " + std::to_string(q.x - 64) + " " + std::to_string(q.y) + "\n");
+    const ViewPoint qc = TeamScreenPoint(team);
+    Play("at 0 move " + std::to_string(qc.x) + " " + std::to_string(qc.y - 64) + "\n");
     input->RunFor(20);
     EndPointerMode();
     EXPECT_EQ(GetPointerMode(), 0);

@@ -10,6 +10,7 @@
 #include "../../support/ScriptedBattle.h"
 #include "battle/map/BattleMap.h"
 #include "battle/view/OverviewPanel.h"
+#include "battle/view/Picking.h"
 #include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/PointerModes.h"
@@ -37,7 +38,7 @@ protected:
 
 // The leader (team 2) is dropped one element lower; where its placement puts
 // it is the placement's business. The other selected team (team 4, at
-// (856, 264) on tile 133) is asked to move by the leader's displacement and
+// (648, 616) on tile 550 once put there) is asked to move by the leader's displacement and
 // lands on the tile of that point.
 TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     StartDemoBattle();
@@ -46,7 +47,12 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     BattleTeam* other = Own(4);
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->tile, 133);
+    ASSERT_EQ(other->tile, 676);
+    // Team 4 deploys in the gap between two houses, where the leader's
+    // displacement would carry it into a house wall: it is first put in the
+    // open on the hill west of the houses (the placement puts it on tile (10, 9)).
+    ASSERT_TRUE(TryPlaceTeam(other, 10 * 64 + 24, 10 * 64 + 24));
+    ASSERT_EQ(other->tile, 550);
     SelectionList both;
     both.teams[both.count++] = leader;
     both.teams[both.count++] = other;
@@ -54,15 +60,15 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     const int oldTile = leader->tile, oldElement = leader->element;
     const ViewPoint from = PointOf(*leader);
     const ViewPoint otherFrom = PointOf(*other);
-    ASSERT_EQ(otherFrom.x, 856);
-    ASSERT_EQ(otherFrom.y, 264);
+    ASSERT_EQ(otherFrom.x, 648);
+    ASSERT_EQ(otherFrom.y, 616);
     ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
     const ViewPoint to = PointOf(*leader);
     ASSERT_FALSE(to.x == from.x && to.y == from.y);
     GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
     const int x = otherFrom.x + to.x - from.x, y = otherFrom.y + to.y - from.y;
-    EXPECT_EQ(other->tile, (y / 64) * 30 + x / 64) << x << "," << y;  // the demo map is 30 tiles wide
-    EXPECT_NE(other->tile, 133);
+    EXPECT_EQ(other->tile, (y / 64) * 60 + x / 64) << x << "," << y;  // the demo map is 60 tiles wide
+    EXPECT_NE(other->tile, 550);
     // The leader alone moves nobody.
     const int placed = other->tile;
     GetSelectionGroups().SetSelection(both);
@@ -83,10 +89,13 @@ TEST_F(SelectionDemoTest, ABandDraggedWithTheLeftButtonSelects) {
     ViewPoint p;
     const ViewPoint m = PointOf(*team);
     MapToScreen(m.x, m.y, &p);
-    Play("at 0 move " + std::to_string(p.x - 70) + " " + std::to_string(p.y - 70) + "\nat 0 down L\n");
+    // Team 2 starts on the map's top row: the band is pressed below it and
+    // dragged up past it, to the view's top at most.
+    Play("at 0 move " + std::to_string(p.x + 70) + " " + std::to_string(p.y + 70) + "\nat 0 down L\n");
     input->RunFor(260);
     EXPECT_EQ(GetPointerMode(), kPointerBand);
-    Play("at 0 move " + std::to_string(p.x + 70) + " " + std::to_string(p.y + 70) + "\n");
+    const int bandTop = std::max(p.y - 70, GetViewState().viewScreen.top + 2);
+    Play("at 0 move " + std::to_string(p.x - 70) + " " + std::to_string(bandTop) + "\n");
     input->RunFor(30);
     Play("at 0 up L\n");
     input->RunFor(30);
