@@ -295,13 +295,13 @@ void DrawTiledPopupFrame(const Rect& b, const char* text) {
         }
     };
     edge(132, true, b.top);
-    edge(127, true, b.bottom - 7);
+    edge(127, true, b.bottom - kPopupFrameEdge);
     edge(128, false, b.left);
-    edge(131, false, b.right - 7);
+    edge(131, false, b.right - kPopupFrameEdge);
     DrawGadgetImage(port, 133, b.left, b.top, 0, true);
-    DrawGadgetImage(port, 134, b.right - 7, b.top, 0, true);
-    DrawGadgetImage(port, 129, b.left, b.bottom - 7, 0, true);
-    DrawGadgetImage(port, 130, b.right - 7, b.bottom - 7, 0, true);
+    DrawGadgetImage(port, 134, b.right - kPopupFrameEdge, b.top, 0, true);
+    DrawGadgetImage(port, 129, b.left, b.bottom - kPopupFrameEdge, 0, true);
+    DrawGadgetImage(port, 130, b.right - kPopupFrameEdge, b.bottom - kPopupFrameEdge, 0, true);
     // The words' box lies 3 pixels inside the frame's edges; its right side
     // takes one pixel more for the text's shadow.
     const int inset = kPopupFrameEdge + 3;
