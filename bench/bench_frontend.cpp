@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/LoadGameData.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/StrategicMap.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"

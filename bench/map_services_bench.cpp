@@ -24,7 +24,7 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/MapStateHash.h"
 #include "battle/map/TileTerrain.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

@@ -21,10 +21,10 @@
 #include <string>
 
 #include "../tools/common/ToolSetup.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/StrategicMap.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
 #include "rules/GameRandom.h"
 
 namespace {

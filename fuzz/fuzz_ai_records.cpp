@@ -35,8 +35,8 @@
 #include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

@@ -20,7 +20,7 @@
 #include "battle/map/MapServiceHooks.h"
 #include "battle/map/TileTerrain.h"
 #include "battle/map/VictoryLocations.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "rules/GameRandom.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "campaign/strategic/StrategicLinks.h"
+#include "strategic/StrategicLinks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BridgePicturePixels p;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "../tools/common/ToolSetup.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/screens/EditorModel.h"
+#include "state/SaveGame.h"
+#include "strategic/screens/EditorModel.h"
 #include "core/Errors.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

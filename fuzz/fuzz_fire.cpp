@@ -30,7 +30,7 @@
 #include "battle/units/RecordingUnitHooks.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/UnitMapHooks.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "data/Nations.h"
 #include "platform/process.h"

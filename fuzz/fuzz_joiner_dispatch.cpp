@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "battle/sim/BattleState.h"
-#include "campaign/state/BattleGroups.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/Roster.h"
+#include "state/BattleGroups.h"
+#include "state/GameStateHolder.h"
+#include "state/Roster.h"
 #include "net/NetCampaign.h"
 #include "net/NetworkGame.h"
 #include "support/FuzzBytes.h"

@@ -12,8 +12,8 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapDamage.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/MapChangeEntry.h"
+#include "state/GameState.h"
+#include "state/MapChangeEntry.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/map/ControlCells.h"
-#include "campaign/strategic/screens/MapOverview.h"
+#include "strategic/screens/MapOverview.h"
 
 namespace {
 struct Reader {

@@ -39,8 +39,8 @@
 #include "battle/units/CommandTeams.h"
 #include "battle/units/RecordingUnitHooks.h"
 #include "battle/units/UnitMapHooks.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/Errors.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/ForcePoolTable.h"
+#include "state/SaveGame.h"
+#include "state/UnitStructure.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/Errors.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/SaveGame.h"
+#include "state/BattleGroupTables.h"
+#include "state/SaveGame.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 

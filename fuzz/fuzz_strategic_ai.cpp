@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "support/FuzzBytes.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/RosterRecords.h"
-#include "campaign/strategic/StrategicMap.h"
+#include "state/BattleGroupTables.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/RosterRecords.h"
+#include "strategic/StrategicMap.h"
 #include "core/Errors.h"
 #include "platform/process.h"
 #include "rules/GameRandom.h"

@@ -32,7 +32,7 @@
 #include "battle/units/VehicleDamage.h"
 #include "battle/units/VehicleRules.h"
 #include "battle/units/WriteBack.h"
-#include "campaign/state/RosterInvariants.h"
+#include "state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
 #include "battle_tool/OptionChoices.h"
 #include "battle_tool/OrderOption.h"

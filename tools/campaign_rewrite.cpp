@@ -21,12 +21,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignFileWriters.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/Recruits.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/CampaignFileWriters.h"
+#include "state/CampaignFiles.h"
+#include "state/ForcePoolTable.h"
+#include "state/Recruits.h"
+#include "state/UnitStructure.h"
 #include "core/FatalDataError.h"
 #include "platform/msgbox.h"
 

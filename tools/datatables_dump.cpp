@@ -15,7 +15,7 @@
 #include "core/ResourceLibrary.h"
 #include "data/PointValues.h"
 #include "data/WeaponQueries.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 

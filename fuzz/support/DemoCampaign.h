@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "../tools/common/ToolSetup.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/StrategicMap.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
 #include "core/Errors.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"

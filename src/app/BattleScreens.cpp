@@ -6,7 +6,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/BattleViewSteps.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "frontend/ChatWindow.h"
 #include "platform/process.h"
 #include "ui/ScreenManager.h"

@@ -1,12 +1,12 @@
 #include "app/CampaignScreens.h"
 
 #include "battle/view/OverlayCompositor.h"
-#include "campaign/state/StratMapSections.h"
-#include "campaign/strategic/screens/BattleGroupScreen.h"
-#include "campaign/strategic/screens/DebriefScreen.h"
-#include "campaign/strategic/screens/EditorScreen.h"
-#include "campaign/strategic/screens/MapScreen.h"
-#include "campaign/strategic/screens/SoldierScreen.h"
+#include "state/StratMapSections.h"
+#include "strategic/screens/BattleGroupScreen.h"
+#include "strategic/screens/DebriefScreen.h"
+#include "strategic/screens/EditorScreen.h"
+#include "strategic/screens/MapScreen.h"
+#include "strategic/screens/SoldierScreen.h"
 #include "frontend/CommandScreen.h"
 #include "ui/ScreenManager.h"
 

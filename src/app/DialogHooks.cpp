@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/Window.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/state/BattleGroupTables.h"
+#include "state/CampaignFiles.h"
+#include "state/BattleGroupTables.h"
 #include "core/Errors.h"
 #include "net/NetworkSession.h"
 #include "platform/msgbox.h"

@@ -27,7 +27,7 @@
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/controls/PointerModes.h"
 #include "battle/view/lesson/LessonRunner.h"
-#include "campaign/state/CampaignHooks.h"
+#include "state/CampaignHooks.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
 #include "frontend/LessonStart.h"

@@ -4,12 +4,12 @@
 #include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
 #include "battle/map/MapGeometry.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignData.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/Recruits.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/CampaignData.h"
+#include "state/CampaignFiles.h"
+#include "state/ForcePoolTable.h"
+#include "state/Recruits.h"
+#include "state/UnitStructure.h"
 
 namespace {
 bool gLoaded = false;

@@ -8,7 +8,7 @@
 #include "app/Window.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "core/Errors.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"

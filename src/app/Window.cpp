@@ -1,6 +1,6 @@
 #include "app/Window.h"
 
-#include "campaign/strategic/screens/StrategicMapView.h"
+#include "strategic/screens/StrategicMapView.h"
 
 #include <mutex>
 #include <new>

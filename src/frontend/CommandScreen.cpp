@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "battle/view/FrontEndServices.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/state/StratMapSections.h"
-#include "campaign/strategic/StrategicMap.h"
-#include "campaign/strategic/screens/StrategicLayout.h"
+#include "state/CampaignFiles.h"
+#include "state/GameState.h"
+#include "state/SaveGame.h"
+#include "state/StratMapSections.h"
+#include "strategic/StrategicMap.h"
+#include "strategic/screens/StrategicLayout.h"
 #include "core/InputState.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "battle/map/BattleSetupData.h"
-#include "campaign/state/SaveGame.h"
+#include "state/SaveGame.h"
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
 #include "frontend/CommandScreen.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "core/FileLayer.h"
 #include "ui/CompoundGadgets.h"
 

@@ -4,7 +4,7 @@
 // screen, the boot-camp lessons and the network layer change it.
 #include <cstdint>
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 // The option block as the record starts: every value 0.
 inline GameOptionBlock ZeroGameOptionBlock() {

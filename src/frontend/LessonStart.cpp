@@ -5,11 +5,11 @@
 #include <string>
 
 #include "battle/view/lesson/LessonRunner.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/ForcePoolTable.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "state/UnitStructure.h"
 #include "core/CheckedFormat.h"
 #include "core/FatalDataError.h"
 #include "core/FileLayer.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "campaign/state/BattleGroups.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/strategic/StrategicMap.h"
-#include "campaign/strategic/screens/BattleGroupScreen.h"
-#include "campaign/strategic/screens/DebriefScreen.h"
-#include "campaign/strategic/screens/StrategicScreen.h"
+#include "state/BattleGroups.h"
+#include "state/GameStateHolder.h"
+#include "strategic/StrategicMap.h"
+#include "strategic/screens/BattleGroupScreen.h"
+#include "strategic/screens/DebriefScreen.h"
+#include "strategic/screens/StrategicScreen.h"
 #include "net/JoinerMessages.h"
 #include "net/NetworkGame.h"
 #include "ui/ScreenManager.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "campaign/strategic/OrderBlock.h"
-#include "campaign/strategic/ScreensNet.h"
+#include "strategic/OrderBlock.h"
+#include "strategic/ScreensNet.h"
 
 class NetworkGame;
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "net/GameTransport.h"
 #include "net/HostEvents.h"
 #include "net/JoinerMessages.h"

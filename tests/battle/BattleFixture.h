@@ -9,7 +9,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/RecordingUnitHooks.h"
-#include "campaign/state/Roster.h"
+#include "state/Roster.h"
 #include "data/DataTables.h"
 #include "map/MapTestSupport.h"
 

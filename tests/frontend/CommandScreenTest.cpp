@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FrontEndFixture.h"
-#include "../campaign/state/CampaignTestSupport.h"
-#include "campaign/state/StratMapSections.h"
+#include "../state/CampaignTestSupport.h"
+#include "state/StratMapSections.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"

@@ -24,11 +24,11 @@
 #include "app/LoadGameData.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/BattleView.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/StrategicMap.h"
-#include "campaign/strategic/screens/StrategicScreen.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
+#include "strategic/screens/StrategicScreen.h"
 #include "core/DialogTemplates.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
@@ -43,8 +43,8 @@
 #include "frontend/IntroPages.h"
 #include "frontend/MainScreen.h"
 #include "frontend/NetScreen.h"
-#include "campaign/strategic/screens/BattleGroupScreen.h"
-#include "campaign/strategic/screens/MapScreen.h"
+#include "strategic/screens/BattleGroupScreen.h"
+#include "strategic/screens/MapScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
@@ -329,7 +329,7 @@ protected:
     // that a golden shows the colours a player sees (before anything is drawn).
     static void UseGamePalette() { LoadPalette(); }
     static std::string ScreenGolden(const char* name) {
-        return std::string(VARNOK_SOURCE_DIR) + "/tests/campaign/strategic/screens/golden/" + name;
+        return std::string(VARNOK_SOURCE_DIR) + "/tests/strategic/screens/golden/" + name;
     }
 
     // The name prompts and the name entry answered with `name` (OK), or cancelled.

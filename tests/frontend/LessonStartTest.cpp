@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "../campaign/state/CampaignTestSupport.h"
+#include "../state/CampaignTestSupport.h"
 #include "battle/view/lesson/LessonRunner.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/ForcePoolTable.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/ForcePoolTable.h"
+#include "state/GameStateHolder.h"
+#include "state/UnitStructure.h"
 #include "core/Settings.h"
 #include "frontend/GameSetup.h"
 #include "ui/ScreenManager.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/strategic/screens/EditorScreen.h"
+#include "strategic/screens/EditorScreen.h"
 #include "FrontEndFixture.h"
 #include "ui/Gadget.h"
 #include "ui/GadgetSet.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "../campaign/strategic/StrategicFixture.h"
+#include "../strategic/StrategicFixture.h"
 #include "battle/units/SoldierRules.h"
-#include "campaign/state/BattleGroups.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/Roster.h"
-#include "campaign/strategic/screens/DebriefModel.h"
-#include "campaign/strategic/screens/DebriefScreen.h"
-#include "campaign/strategic/screens/StrategicScreen.h"
+#include "state/BattleGroups.h"
+#include "state/GameStateHolder.h"
+#include "state/Roster.h"
+#include "strategic/screens/DebriefModel.h"
+#include "strategic/screens/DebriefScreen.h"
+#include "strategic/screens/StrategicScreen.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
 #include "net/NetCampaign.h"

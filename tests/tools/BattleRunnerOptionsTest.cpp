@@ -12,9 +12,9 @@
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/SaveGame.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
 #include "frontend/GameSetup.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/view/BattleScreen.h"
 #include "battle/view/HudLayout.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 namespace {
 

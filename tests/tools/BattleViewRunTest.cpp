@@ -18,7 +18,7 @@
 #include "../../tools/battle_tool/ViewRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "../../tools/campaign_tool/CampaignPlay.h"
 #include "ToolGameScope.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "../support/CommandLines.h"
 
 namespace {

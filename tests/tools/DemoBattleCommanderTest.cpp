@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "ToolGameScope.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/SaveGame.h"
+#include "state/BattleGroupTables.h"
+#include "state/GameState.h"
+#include "state/SaveGame.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "battle/ai/orders/CommandOrders.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "battle/units/BuildForces.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/BattleGroupTables.h"
+#include "state/BattleGroupTables.h"
 
 namespace demobattle {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "SessionRun.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 namespace optionchoices {
 

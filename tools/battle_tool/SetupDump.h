@@ -25,9 +25,9 @@
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
 

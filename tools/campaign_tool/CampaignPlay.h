@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "battle/sim/BattleConclusion.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/GameStateInvariants.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/strategic/BGMenuOrders.h"
-#include "campaign/strategic/CampaignTurn.h"
-#include "campaign/strategic/StrategicMap.h"
-#include "campaign/strategic/StubBattle.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/GameStateInvariants.h"
+#include "state/SaveGame.h"
+#include "strategic/BGMenuOrders.h"
+#include "strategic/CampaignTurn.h"
+#include "strategic/StrategicMap.h"
+#include "strategic/StubBattle.h"
 #include "rules/GameRandom.h"
 
 #include "../battle_tool/SessionRun.h"

@@ -12,7 +12,7 @@
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
 #include "battle/ai/routing/PathPlanner.h"
-#include "campaign/strategic/StrategicMap.h"
+#include "strategic/StrategicMap.h"
 #include "core/FileLayer.h"
 #include "core/ResourceLibrary.h"
 #include "platform/msgbox.h"

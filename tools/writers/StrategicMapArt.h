@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/CampaignFiles.h"
-#include "campaign/strategic/screens/StrategicLayout.h"
+#include "state/CampaignRules.h"
+#include "state/CampaignFiles.h"
+#include "strategic/screens/StrategicLayout.h"
 
 namespace strategic_map_art {
 

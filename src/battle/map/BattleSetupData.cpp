@@ -8,8 +8,8 @@
 #include "battle/map/MapFile.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/CampaignHooks.h"
+#include "state/BattleGroupTables.h"
+#include "state/CampaignHooks.h"
 
 namespace {
 int LocalSide() {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 struct BattleMapInfo {
     int32_t btdValue = 0;

@@ -10,7 +10,7 @@
 #include "battle/map/MapControl.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 namespace {
 int Columns() { return std::min<int>(CurrentBattleMap().width / 3, kControlGridSide); }

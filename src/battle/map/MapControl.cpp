@@ -7,7 +7,7 @@
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

@@ -8,8 +8,8 @@
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/map/TileTerrain.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/MapChangeEntry.h"
+#include "state/GameState.h"
+#include "state/MapChangeEntry.h"
 
 namespace {
 std::vector<MapDamageSlot>& Table() { return CurrentBattleMap().records.damage; }

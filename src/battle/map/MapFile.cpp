@@ -10,7 +10,7 @@
 #include "core/TextFile.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "battle/map/MapElements.h"
 #include "battle/map/TileTerrain.h"
 

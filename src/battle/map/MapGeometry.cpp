@@ -6,7 +6,7 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapServices.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 const DirStep DirectionSteps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 SquareRing SquareRings[6];

@@ -1,8 +1,8 @@
 #include "battle/map/MapStateHash.h"
 
 #include "battle/map/BattleMap.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/MapChangeEntry.h"
+#include "state/GameState.h"
+#include "state/MapChangeEntry.h"
 #include "core/StateHasher.h"
 
 void HashBattleMapState(StateHasher& h, const GameState* gs) {

@@ -7,7 +7,7 @@
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapServiceHooks.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 namespace {
 std::deque<VictoryLocation>& List() { return CurrentBattleMap().records.victoryLocations; }

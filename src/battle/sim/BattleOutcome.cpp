@@ -1,6 +1,6 @@
 #include "battle/sim/BattleOutcome.h"
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 bool SideHasLost(const GameState* gs, int side, bool ignorePoints) {
     if (gs == nullptr || side < 0 || side > 1) return false;

@@ -5,7 +5,7 @@
 #include "battle/sim/BattleState.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitsHash.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "core/StateHasher.h"
 #include "rules/GameRandom.h"
 

@@ -8,7 +8,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamPlacement.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 void SimOrderHooks::ChooseNextAction(BattleSoldier& soldier, int slot) {
     if (slot < 0 || slot > 1) return;

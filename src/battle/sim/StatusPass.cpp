@@ -22,7 +22,7 @@
 #include "battle/units/TeamMembership.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "core/StateHasher.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"

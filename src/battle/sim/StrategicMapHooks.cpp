@@ -1,6 +1,6 @@
 #include "battle/sim/StrategicMapHooks.h"
 
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 namespace {
 BattleStrategicHooks gLeast;

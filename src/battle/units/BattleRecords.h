@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/state/RosterRecords.h"
+#include "state/RosterRecords.h"
 
 // --- sizes --------------------------------------------------------------------------
 

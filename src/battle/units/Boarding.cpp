@@ -18,7 +18,7 @@
 #include "battle/units/UnitHooks.h"
 #include "battle/units/VehicleGround.h"
 #include "battle/units/VehicleRules.h"
-#include "campaign/state/DataLineFields.h"
+#include "state/DataLineFields.h"
 #include "data/DataTables.h"
 #include "rules/RulesArithmetic.h"
 

@@ -12,7 +12,7 @@
 #include "battle/units/TeamSight.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/units/VehicleRules.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 enum FortificationKind : int {
     kFoxhole = 0,

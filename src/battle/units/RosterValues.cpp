@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "campaign/state/Roster.h"
+#include "state/Roster.h"
 #include "data/DataTables.h"
 #include "data/PointValues.h"
 #include "data/WeaponQueries.h"

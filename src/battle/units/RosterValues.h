@@ -4,7 +4,7 @@
 // weapon a roster soldier serves.
 #include <cstdint>
 
-#include "campaign/state/RosterRecords.h"
+#include "state/RosterRecords.h"
 
 class Roster;
 

@@ -4,7 +4,7 @@
 
 #include "battle/units/BuildForces.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/Roster.h"
+#include "state/Roster.h"
 #include "data/DataTables.h"
 
 int TeamSightKind(int teamClass) { return teamClass >= 33 && teamClass <= 35 ? 1 : 0; }

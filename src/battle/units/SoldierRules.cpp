@@ -16,7 +16,7 @@
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/units/VehicleRules.h"
-#include "campaign/state/BattleGroups.h"
+#include "state/BattleGroups.h"
 #include "data/DataTables.h"
 #include "data/WeaponQueries.h"
 #include "rules/RulesArithmetic.h"

@@ -17,7 +17,7 @@
 #include "battle/units/TeamRoles.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
-#include "campaign/state/DataLineFields.h"
+#include "state/DataLineFields.h"
 
 namespace {
 bool CacheRebuild() { return InCacheRebuild(); }

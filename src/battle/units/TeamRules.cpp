@@ -9,9 +9,9 @@
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamEngagement.h"
 #include "battle/units/UnitHooks.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/RosterServices.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/RosterServices.h"
 #include "data/DataTables.h"
 #include "rules/RulesArithmetic.h"
 

@@ -13,8 +13,8 @@
 #include "battle/units/UnitMapHooks.h"
 #include "battle/units/VehicleGround.h"
 #include "battle/units/VehicleRules.h"
-#include "campaign/state/Roster.h"
-#include "campaign/state/RosterServices.h"
+#include "state/Roster.h"
+#include "state/RosterServices.h"
 #include "data/DataTables.h"
 
 void RestoreTeamsAfterBattle(int side) {

@@ -12,7 +12,7 @@
 #include "battle/map/LightSourceList.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamRules.h"
 #include "battle/view/Aircraft.h"

@@ -1,7 +1,7 @@
 #include "battle/view/FrontEndServices.h"
 
 #include "battle/view/MapPictures.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"

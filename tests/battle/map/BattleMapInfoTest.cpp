@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../campaign/state/CampaignTestSupport.h"
+#include "../../state/CampaignTestSupport.h"
 #include "battle/map/BattleSetupData.h"
 
 using BattleMapInfoDemo = DemoGameData;

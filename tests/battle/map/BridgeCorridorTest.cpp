@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../campaign/state/CampaignTestSupport.h"
+#include "../../state/CampaignTestSupport.h"
 #include "MapServicesTestSupport.h"
 #include "battle/map/MapControl.h"
 

@@ -7,7 +7,7 @@
 #include "MapServicesTestSupport.h"
 #include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
-#include "campaign/state/MapChangeEntry.h"
+#include "state/MapChangeEntry.h"
 
 using namespace maptest;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "../../campaign/state/CampaignTestSupport.h"
+#include "../../state/CampaignTestSupport.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapFile.h"
 

@@ -5,7 +5,7 @@
 #include "MapTestSupport.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/map/MapPosition.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 #include "rules/AngleUtils.h"
 
 using maptest::MapTestSupport;

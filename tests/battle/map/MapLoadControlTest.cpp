@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../../campaign/state/CampaignTestSupport.h"
+#include "../../state/CampaignTestSupport.h"
 #include "MapServicesTestSupport.h"
 #include "battle/map/MapFile.h"
 

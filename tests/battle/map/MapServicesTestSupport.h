@@ -10,7 +10,7 @@
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapServiceHooks.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 namespace maptest {
 

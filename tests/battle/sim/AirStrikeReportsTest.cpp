@@ -12,8 +12,8 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/OffMapSupport.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 
 using namespace battletest;

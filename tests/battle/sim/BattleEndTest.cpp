@@ -14,13 +14,13 @@
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/BattleGroups.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/Forces.h"
-#include "campaign/state/Roster.h"
-#include "campaign/state/UnitStructure.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/BattleGroups.h"
+#include "state/CampaignRules.h"
+#include "state/Forces.h"
+#include "state/Roster.h"
+#include "state/UnitStructure.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 
 using namespace battletest;
 

@@ -21,10 +21,10 @@
 #include "battle/sim/BattleSetup.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/sim/BattleState.h"
-#include "campaign/state/BattleStats.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/BattleStats.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 
 using namespace battletest;

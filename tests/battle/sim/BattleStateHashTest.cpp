@@ -11,8 +11,8 @@
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleStateHash.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 
 using namespace battletest;
 

@@ -18,9 +18,9 @@
 #include "battle/sim/SimHooks.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 
 using namespace battletest;
 

@@ -23,8 +23,8 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/CommandTeams.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
 #include "core/FileLayer.h"
 #include "../../support/CommandLines.h"
 

@@ -16,8 +16,8 @@
 #include "battle/sim/ContactGrid.h"
 #include "battle/sim/MoraleReactions.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
 

@@ -11,8 +11,8 @@
 #include "battle/sim/StepCosts.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 
 using namespace battletest;

@@ -16,8 +16,8 @@
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/OffMapSupport.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 

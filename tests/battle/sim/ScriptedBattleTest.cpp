@@ -16,9 +16,9 @@
 #include "battle/sim/Actions.h"
 #include "battle/units/UnitHooks.h"
 #include "battle/units/UnitsHash.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/MapChangeEntry.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/MapChangeEntry.h"
 
 using namespace battletest;
 

@@ -28,8 +28,8 @@
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 
 using namespace battletest;
 

@@ -11,7 +11,7 @@
 #include "battle/units/Fortifications.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameStateHolder.h"
 #include "../../support/TempPath.h"
 
 using namespace battletest;

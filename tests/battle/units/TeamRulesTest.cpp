@@ -4,7 +4,7 @@
 
 #include "../BattleFixture.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 
 using namespace battletest;
 

@@ -10,9 +10,9 @@
 #include "battle/units/TeamRules.h"
 #include "battle/units/VehicleDamage.h"
 #include "battle/units/WriteBack.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
-#include "campaign/state/RosterInvariants.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+#include "state/RosterInvariants.h"
 
 using namespace battletest;
 

@@ -18,7 +18,7 @@
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/ViewState.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/RotatedSprite.h"

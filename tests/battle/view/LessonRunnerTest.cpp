@@ -18,8 +18,8 @@
 #include "battle/units/CommandTeams.h"
 #include "battle/view/LessonHooks.h"
 #include "battle/view/ScenePools.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "core/ResourceLibrary.h"
 #include "ui/Popups.h"
 

@@ -1,9 +1,9 @@
 // The lesson script reader: fixture scripts (in memory and as files in a
 // folder of this process) and the five demo scripts of the data kit.
 #include "battle/view/lesson/LessonScript.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/SaveGame.h"
-#include "campaign/state/UnitStructure.h"
+#include "state/BattleGroupTables.h"
+#include "state/SaveGame.h"
+#include "state/UnitStructure.h"
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/font.h"

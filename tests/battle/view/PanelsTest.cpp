@@ -22,8 +22,8 @@
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewHooks.h"
 #include "battle/view/ViewState.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "core/InputState.h"
 #include "ui/GadgetBank.h"
 

@@ -11,8 +11,8 @@
 #include "battle/view/Hud.h"
 #include "battle/view/ViewState.h"
 #include "battle/view/controls/TargetModes.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "ui/PointerMode.h"
 
 namespace {

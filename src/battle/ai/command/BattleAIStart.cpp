@@ -14,8 +14,8 @@
 #include "battle/ai/command/SectorGrid.h"
 #include "battle/map/VictoryLocations.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 
 void BattleAI::Init() {

@@ -7,10 +7,10 @@
 #include "battle/ai/command/SectorEvaluation.h"
 #include "battle/sim/BattleState.h"
 #include "battle/units/CommandTeams.h"
-#include "campaign/state/BattleGroupTables.h"
-#include "campaign/state/BattleGroups.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/BattleGroupTables.h"
+#include "state/BattleGroups.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 
 namespace {

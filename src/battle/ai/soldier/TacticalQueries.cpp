@@ -11,7 +11,7 @@
 #include "battle/units/TeamEngagement.h"
 #include "battle/units/TeamRules.h"
 #include "battle/units/VehicleRules.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "data/DataTables.h"
 #include "rules/RulesArithmetic.h"
 

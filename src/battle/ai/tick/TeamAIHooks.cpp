@@ -4,7 +4,7 @@
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/team/TeamAI.h"
 #include "battle/ai/team/TeamReactions.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 
 bool BattleAISimHooks::RunTeamAI(BattleTeam& team) { return ::RunTeamAI(GameStateHolder::Current(), team); }
 

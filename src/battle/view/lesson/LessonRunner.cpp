@@ -27,7 +27,7 @@
 #include "battle/view/ScenePools.h"
 #include "battle/view/controls/OrderEntry.h"
 #include "battle/view/controls/TargetModes.h"
-#include "campaign/state/GameState.h"
+#include "state/GameState.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/SpriteSet.h"
 #include "rules/GameRandom.h"

@@ -8,9 +8,9 @@
 #include "../OrderWorld.h"
 #include "battle/ai/command/Commander.h"
 #include "battle/units/CommandTeams.h"
-#include "campaign/state/CampaignRules.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/CampaignRules.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "battle/sim/BattleState.h"
 #include "rules/GameRandom.h"
 

@@ -13,7 +13,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamPlacement.h"
 #include "battle/units/TeamRules.h"
-#include "campaign/state/CampaignRules.h"
+#include "state/CampaignRules.h"
 #include "../../map/MapTestSupport.h"
 #include "rules/GameRandom.h"
 

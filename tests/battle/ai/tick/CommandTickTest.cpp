@@ -11,8 +11,8 @@
 #include "battle/ai/orders/CommanderHooks.h"
 #include "battle/ai/orders/OrderConstructors.h"
 #include "battle/units/BattleRecords.h"
-#include "campaign/state/GameState.h"
-#include "campaign/state/GameStateHolder.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
 #include "rules/GameRandom.h"
 #include "rules/RulesArithmetic.h"
 

@@ -1,0 +1,357 @@
+// The strategic part of the demo campaign's saved games: the golden part
+// after a new campaign with seed 7 and after one scripted end of turn, whole
+// files saved at the start of a turn, loaded and saved again byte for byte,
+// loads that are refused whole (the running game and its map kept) and a
+// load that only checks. Regenerate the golden files on purpose with
+// VARNOK_UPDATE_GOLDEN=1 (the part changes with the demo data and the rules).
+// VARNOK_WRITE_FUZZ_SEEDS=<folder> writes the parts of a played campaign as
+// seeds for fuzz_strategic_save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/LayerHooks.h"
+#include "state/BattleGroups.h"
+#include "state/BattleGroupTables.h"
+#include "state/CampaignCalendar.h"
+#include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
+#include "strategic/StrategicNode.h"
+#include "rules/GameRandom.h"
+#include "../state/CampaignTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDemoOperation = "Data/Ops/River Crossing";
+const char* const kDemoCampaign = "Data/Campaign/Hollow Crossing";
+
+std::string PartOf(class StrategicMap& m) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    EXPECT_TRUE(m.Write(f));
+    std::fclose(f);
+    std::string out(data, size);
+    std::free(data);
+    return out;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream out;
+    static const char* digits = "0123456789abcdef";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(bytes[i]);
+        out << digits[b >> 4] << digits[b & 15] << ((i % 32 == 31 || i + 1 == bytes.size()) ? "\n" : " ");
+    }
+    return out.str();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CheckGolden(const std::string& name, const std::string& text) {
+    const fs::path golden = fs::path(VARNOK_SOURCE_DIR) / "tests/strategic/golden" / name;
+    if (std::getenv("VARNOK_UPDATE_GOLDEN") != nullptr) {
+        fs::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary | std::ios::trunc) << text;
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden file " << golden;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, expected) << "the strategic part differs from " << golden;
+}
+
+// The first BG of each side on a node ordered to its first entry option.
+void ScriptedOrders(class StrategicMap& m) {
+    for (int side = 0; side < 2; ++side)
+        for (const auto& n : m.Nodes()) {
+            const int bg = n->bg[side * 2];
+            int maps[kMaxNeighbours];
+            if (bg == -1 || m.ListEntryOptionsOfBG(bg, maps) < 1 || maps[0] < 0) continue;
+            m.OrderMove(bg, maps[0]);
+            break;
+        }
+}
+
+class StrategicSaveDemo : public DemoGameData {
+protected:
+    void SetUp() override {
+        DemoGameData::SetUp();
+        ASSERT_EQ(loadResult, 1);
+        CreateStrategicMap();
+        InstallLayerHooks();
+        dir_ = Documents() / "work";
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        GameStateHolder::Free();
+        FreeStrategicMap();
+        fs::remove_all(dir_);
+        DemoGameData::TearDown();
+    }
+    // Starts the scenario as the set-up screen does, then the first turn as
+    // GoToGame does.
+    GameState* Start(const char* scenario, int32_t seed) {
+        ScenarioHeader h;
+        EXPECT_EQ(ReadScenarioHeader(scenario, &h), 1);
+        GameParams params;
+        EXPECT_EQ(StartNewGameIntoHolder(scenario, h.kind, &params), 1);
+        SetRandomSeed(seed);
+        EXPECT_TRUE(Map().NewCampaign(GameStateHolder::Current()));
+        return GameStateHolder::Current();
+    }
+    class StrategicMap& Map() { return *GetStrategicMap(); }
+    std::string Temp(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(StrategicSaveDemo, GoldenPartAfterNewCampaignAndOneEndOfTurn) {
+    Start(kDemoCampaign, 7);
+    const std::string start = PartOf(Map());
+    // Single play: the opponent's 768 bytes close the part.
+    ASSERT_NE(Map().Opponent(), nullptr);
+    // Three nodes of 63 bytes, the demo bridge's state (8) and the
+    // crossing mark of the link of maps 0 and 2 (2).
+    ASSERT_EQ(Map().Nodes().size(), 3u);
+    EXPECT_EQ(start.size(), 2521u);
+    CheckGolden("demo-campaign-start.hex", Hex(start));
+    Map().BeginTurn();
+    ScriptedOrders(Map());
+    Map().EndTurn();
+    CheckGolden("demo-campaign-turn1.hex", Hex(PartOf(Map())));
+}
+
+// Saved at the start of a turn, loaded (with GoToGame's BeginTurn) and saved
+// again: the same file. Right after an advance too.
+TEST_F(StrategicSaveDemo, WholeFileSavedLoadedAndSavedAgain) {
+    for (const char* scenario : {kDemoOperation, kDemoCampaign}) {
+        SCOPED_TRACE(scenario);
+        Start(scenario, 3);
+        Map().BeginTurn();
+        for (int turn = 0; turn < 3; ++turn) {
+            SCOPED_TRACE(turn);
+            const std::string path = Temp("turn.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), path.c_str()), 1);
+            const std::string saved = FileBytes(path);
+            class StrategicMap* identity = GetStrategicMap();
+            ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+            EXPECT_EQ(GetStrategicMap(), identity);
+            EXPECT_FALSE(Map().HasStagedPart());
+            Map().BeginTurn();
+            const std::string again = Temp("again.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
+            EXPECT_EQ(FileBytes(again), saved);
+            ScriptedOrders(Map());
+            Map().EndTurn();
+            Map().AdvanceTurn(GameStateHolder::Current());
+            Map().BeginTurn();
+        }
+    }
+}
+
+// A refused strategic part refuses the load: message 31481, the running game
+// and its map as they were. A file with bytes after the part, an old save
+// whose part is empty and a cut part are refused alike.
+TEST_F(StrategicSaveDemo, RefusedPartKeepsTheRunningGame) {
+    GameState* running = Start(kDemoCampaign, 3);
+    Map().BeginTurn();
+    const std::string path = Temp("good.sav");
+    ASSERT_EQ(SaveGame(running, path.c_str()), 1);
+    const std::string good = FileBytes(path);
+    std::string gameStatePart;
+    ASSERT_TRUE(SerializeGameStatePart(*running, &gameStatePart));
+    ScriptedOrders(Map());
+    const uint64_t before = StrategicStateHash(Map());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"an empty strategic part", gameStatePart},
+        {"a byte after the part", good + "x"},
+        {"the part cut short", good.substr(0, gameStatePart.size() + 900)},
+        {"turn done 7", [&] {
+             std::string b = good;
+             b[gameStatePart.size() + 616] = 7;
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = Temp("bad.sav");
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << c.bytes;
+        boxes.clear();
+        EXPECT_EQ(LoadGameIntoHolder(bad.c_str(), true), -1);
+        EXPECT_EQ(GameStateHolder::Current(), running);
+        EXPECT_EQ(StrategicStateHash(Map()), before);
+        EXPECT_FALSE(Map().HasStagedPart());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], FormatStringRef(31481, {bad.c_str()}));
+    }
+    // A load that only checks: the part is read aside and goes with its state.
+    {
+        GameState check;
+        ASSERT_EQ(LoadGame(&check, path.c_str(), true), 1);
+        EXPECT_TRUE(Map().HasStagedPart());
+        EXPECT_EQ(StrategicStateHash(Map()), before);
+    }
+    EXPECT_FALSE(Map().HasStagedPart());
+}
+
+// A game saved right after an advance (turn done, the advanced flag set, as
+// the autosave after a turn's last battle leaves it) and loaded: the load's
+// AdvanceTurn does nothing, BeginTurn opens the next turn, and the turn then
+// ended and advanced gives the game a run without the save and load gives
+// (the same file, the same strategic state).
+TEST_F(StrategicSaveDemo, SavedAfterAnAdvanceLoadedThenATurnEnded) {
+    // Each due battle (the operation's first turn has one: side 0's airborne
+    // BG lands on side 1's map) ends as a draw: marked fought, nobody withdraws.
+    auto DrawDueBattles = [this](GameState* gs) {
+        for (int guard = 0; guard < 8 && Map().PendingCount() > 0; ++guard) {
+            int battleMap = -1, own = -1, other = -1;
+            ASSERT_TRUE(Map().NextPendingBattle(&battleMap, &own, &other, 0));
+            gs->battle.mapIndex = static_cast<uint8_t>(battleMap);
+            Map().AfterBattle(gs);
+        }
+        ASSERT_EQ(Map().PendingCount(), 0);
+    };
+    for (const char* scenario : {kDemoOperation, kDemoCampaign}) {
+        SCOPED_TRACE(scenario);
+        // played twice from the same start and seed: without and with the save and load
+        std::vector<std::string> hashes[2];
+        std::string files[2];
+        for (int withLoad = 0; withLoad < 2; ++withLoad) {
+            SetRandomSeed(5);  // the new game's rosters draw too
+            GameState* gs = Start(scenario, 5);
+            Map().BeginTurn();
+            Map().EndTurn();
+            DrawDueBattles(gs);
+            ASSERT_TRUE(Map().AdvanceTurn(gs));
+            ASSERT_TRUE(Map().AdvancedFlag());
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            if (withLoad == 1) {
+                const std::string path = Temp("advanced.sav");
+                ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+                ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+                gs = GameStateHolder::Current();
+                EXPECT_TRUE(Map().AdvancedFlag());
+                EXPECT_TRUE(Map().AdvanceTurn(gs));  // at once: the flag survived the load
+                EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            }
+            Map().BeginTurn();
+            EXPECT_FALSE(Map().AdvancedFlag());
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 1);
+            ScriptedOrders(Map());
+            Map().EndTurn();
+            DrawDueBattles(gs);
+            Map().AdvanceTurn(gs);
+            EXPECT_EQ(gs->campaign.params.turnsElapsed, 2);
+            // Every group but the shared random table: each load's NewCampaign
+            // draws its own (a network game takes the host's), and single play
+            // never reads it.
+            for (const StrategicHashGroup& g : StrategicStateHashGroups(Map()))
+                if (std::string(g.name) != "random") hashes[withLoad].push_back(g.name + (" " + std::to_string(g.hash)));
+            const std::string path = Temp("end.sav");
+            ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+            files[withLoad] = FileBytes(path);
+        }
+        EXPECT_EQ(hashes[1], hashes[0]);
+        size_t at = 0;
+        while (at < files[0].size() && at < files[1].size() && files[0][at] == files[1][at]) ++at;
+        EXPECT_TRUE(files[1] == files[0]) << "the files differ from byte " << at << " of " << files[0].size();
+    }
+}
+
+// The arrivals of a turn after the campaign's start turn come in strongest
+// force pool first (ties in list order); in the start turn in list order.
+// Side 0's three BGs of the demo campaign, taken off the map, all due on map
+// 0: two take its slots, the third finds no other home of side 0 and waits.
+TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
+    GameState* gs = Start(kDemoCampaign, 7);
+    Map().BeginTurn();
+    BattleGroupList& list = gs->campaign.battleGroups;
+    const int rows[3] = {0, 12, 14};
+    int bgs[3];
+    for (int k = 0; k < 3; ++k) {
+        bgs[k] = list.FindByTableIndex(rows[k]);
+        ASSERT_GE(bgs[k], 0);
+        if (StrategicNode* n = Map().FindNodeOfBG(bgs[k])) n->RemoveBG(bgs[k]);
+    }
+    // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
+    int32_t strength[3];
+    for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
+    EXPECT_EQ(strength[0], 782);
+    EXPECT_EQ(strength[1], 198);
+    EXPECT_EQ(strength[2], 592);
+    struct Case {
+        int turnOfDay;
+        int first, second;  // rows in map 0's two entries
+    } cases[] = {
+        {0, 0, 12},  // the start turn: list order
+        {1, 0, 14},  // 782, 592 (198 last)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnOfDay);
+        const int32_t turn = CampaignTurnIndex(0, c.turnOfDay, 0);
+        auto& arrivals = gs->scenario.arrivals[0];
+        arrivals.clear();
+        for (int row : rows) {
+            BGArrival a;
+            a.bgIndex = row;
+            a.map = 0;
+            a.turn = turn;
+            a.entry = 255;
+            arrivals.push_back(a);
+        }
+        int32_t perMap[kMaxMapsOnStrategicMap * 2];
+        std::fill(std::begin(perMap), std::end(perMap), -1);
+        EXPECT_EQ(Map().BringInArrivals(0, 0, c.turnOfDay, perMap, false), 3);  // previewed: each finds map 0
+        EXPECT_EQ(perMap[0], list.FindByTableIndex(c.first));
+        EXPECT_EQ(perMap[1], list.FindByTableIndex(c.second));
+        EXPECT_EQ(perMap[2], -1);
+    }
+    // Placed for turn of day 1: the two strongest at rest on map 0; the third
+    // finds no home of side 0 with room (map 0 is its only one).
+    EXPECT_EQ(Map().BringInArrivals(0, 0, 1, nullptr, false), 2);
+    const StrategicNode& home = *Map().FindNodeOfMap(0);
+    EXPECT_EQ(home.bg[0], list.FindByTableIndex(0));
+    EXPECT_EQ(home.bg[1], list.FindByTableIndex(14));
+    EXPECT_EQ(Map().FindNodeOfBG(list.FindByTableIndex(12)), nullptr);
+    EXPECT_EQ(Map().RestFlag(home.bg[0]), 1);
+    EXPECT_EQ(home.slotFlags[0] & kSlotDeployAnywhere, kSlotDeployAnywhere);
+    EXPECT_EQ(home.entryDirection[0], 255);
+}
+
+// Seeds for fuzz_strategic_save: the parts of the demo operation and campaign
+// at their start and after each of a few played turns.
+TEST_F(StrategicSaveDemo, FuzzSeeds) {
+    const char* folder = std::getenv("VARNOK_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) GTEST_SKIP() << "VARNOK_WRITE_FUZZ_SEEDS not set";
+    fs::create_directories(folder);
+    int n = 0;
+    for (const char* scenario : {kDemoOperation, kDemoCampaign}) {
+        Start(scenario, 7);
+        for (int turn = 0; turn < 4; ++turn) {
+            Map().BeginTurn();
+            std::ofstream(fs::path(folder) / ("part-" + std::to_string(n++)), std::ios::binary) << PartOf(Map());
+            ScriptedOrders(Map());
+            Map().EndTurn();
+            std::ofstream(fs::path(folder) / ("part-" + std::to_string(n++)), std::ios::binary) << PartOf(Map());
+            Map().AdvanceTurn(GameStateHolder::Current());
+        }
+    }
+}

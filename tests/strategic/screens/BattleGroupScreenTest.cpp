@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../../frontend/FrontEndFixture.h"
+#include "state/BattleGroups.h"
+#include "state/CampaignRules.h"
+#include "state/UnitStructure.h"
+#include "strategic/ScreensNet.h"
+#include "strategic/screens/BattleGroupModel.h"
+#include "strategic/screens/BattleGroupScreen.h"
+#include "strategic/screens/MapScreen.h"
+
+namespace {
+BattleGroupModel ModelWithRows(int rows) {
+    BattleGroupModel m;
+    m.rows.assign(static_cast<size_t>(rows), BGListRow{BGRowKind::kFormation, nullptr, -1, -1});
+    return m;
+}
+}  // namespace
+
+TEST(BattleGroupModel, TheWheelWaitsForMoreThanOneStepAndKeepsTheRest) {
+    BattleGroupModel m = ModelWithRows(30);
+    m.firstRow = 10;
+    struct Step {
+        int delta;
+        int firstRow;
+        int rest;
+    } steps[] = {
+        {120, 10, 120},   // within -120..120: nothing
+        {120, 9, 120},    // 240: one row up, 120 kept
+        {-360, 10, -120}, // -240: one row down
+        {-240, 12, -120}, // -360: 1 + 239 / 120 = 2 rows, 120 kept
+        {121, 12, 1},
+        {-1, 12, 0},
+    };
+    for (const Step& s : steps) {
+        m.Wheel(s.delta);
+        EXPECT_EQ(m.firstRow, s.firstRow) << s.delta;
+        EXPECT_EQ(m.wheel, s.rest) << s.delta;
+    }
+}
+
+TEST(BattleGroupModel, ScrollClampsAndSetsTheButtons) {
+    struct Case {
+        int rows, first, by;
+        int firstRow;
+        bool up, down;
+        int selected;
+    } cases[] = {
+        {11, 0, 0, 0, false, false, 0},  // exactly 11 rows: both disabled
+        {12, 0, 0, 0, false, true, 0},
+        {12, 0, 1, 1, true, false, 0},
+        {12, 1, 5, 1, true, false, 0},   // clamped to count - 11
+        {30, 5, -9, 0, false, true, 0},
+        {30, 5, 3, 8, true, true, 0},
+        {5, 0, 1, 0, false, false, 0},   // a short list never leaves row 0
+    };
+    for (const Case& c : cases) {
+        BattleGroupModel m = ModelWithRows(c.rows);
+        m.firstRow = c.first;
+        m.Scroll(c.by);
+        EXPECT_EQ(m.firstRow, c.firstRow) << c.rows << " " << c.first << " " << c.by;
+        EXPECT_EQ(m.upEnabled, c.up) << c.rows << " " << c.first << " " << c.by;
+        EXPECT_EQ(m.downEnabled, c.down) << c.rows << " " << c.first << " " << c.by;
+        EXPECT_EQ(m.selectedRow, c.selected) << "a list without a selection selects its first row";
+    }
+    BattleGroupModel empty = ModelWithRows(0);
+    empty.firstRow = 3;
+    empty.selectedRow = -1;
+    empty.Scroll(1);
+    EXPECT_EQ(empty.firstRow, 0);
+    EXPECT_EQ(empty.selectedRow, -1);
+}
+
+// The screen on the demo single battle ("Village Skirmish"), entered from the set-up.
+class BattleGroupScreenTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        ResetScreensNetForTests();
+        savedFlag_ = gCampaignRules.screenFlag;
+    }
+    void TearDown() override {
+        gCampaignRules.screenFlag = savedFlag_;
+        ResetScreensNetForTests();
+        SetPeerReadyToBegin(false);
+        SetLocalWaitingToBegin(false);
+        FrontEndTest::TearDown();
+    }
+    BattleGroupScreen* Start() {
+        SetScreenMode(kScreenModeMainMenu);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        setup->SelectListKind(0);
+        ClickGadget(setup->Get(kCmdStart));
+        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
+        return static_cast<BattleGroupScreen*>(GetScreenObject(kBattleGroupMode));
+    }
+    // The first slot of group g that holds a team, -1 none.
+    static int FilledSlot(const BattleGroupModel& m, int group) {
+        for (int s = 7 * group; s < 7 * group + 7; ++s)
+            if (m.Shown()->FindTeamBySlot(s) >= 0) return s;
+        return -1;
+    }
+    int TeamsInGroup2(const BattleGroupModel& m) const {
+        int n = 0;
+        for (int s = 14; s <= 20; ++s) n += m.Shown()->FindTeamBySlot(s) >= 0;
+        return n;
+    }
+    uint8_t savedFlag_ = 0;
+};
+
+TEST_F(BattleGroupScreenTest, EntryFindsBothSidesGroupsAndShowsTheLocalSide) {
+    UseGamePalette();
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    const BattleGroupModel& m = screen->Model();
+    ASSERT_NE(m.bg[0], nullptr);
+    ASSERT_NE(m.bg[1], nullptr);
+    EXPECT_EQ(m.bg[0]->side, 0);
+    EXPECT_EQ(m.bg[1]->side, 1);
+    EXPECT_FALSE(m.bg[0]->IsStatic());
+    EXPECT_EQ(m.shownSide, GetGameSetup()->side);
+    EXPECT_EQ(m.listMode, 1);
+    EXPECT_FALSE(m.locked);
+    EXPECT_FALSE(Gadget::IsHidden(screen->Get(kBGOtherSide)));
+    // The shown slots are the usable ones of each group, the filled ones among them.
+    for (int s = 0; s < kBGSlots; ++s)
+        if (m.slotFilled[s]) {
+            EXPECT_TRUE(m.slotShown[s]) << s;
+        }
+    EXPECT_EQ(std::count(std::begin(frontend_test::gMusic), std::end(frontend_test::gMusic),
+                         "+" + std::to_string(2 + m.localSide)),
+              1);
+    // The golden: the local side's group in its slots, the formation list and
+    // the panels; the gadgets' texts masked.
+    MoveTo(0, 0);
+    EXPECT_TRUE(MatchesGoldenPng(
+        MaskedScreenShot(TextGadgetRects(screen->Gadgets(), 0, kBattleGroupLayoutCount - 1)),
+        ScreenGolden("battle-groups.png")));
+}
+
+TEST_F(BattleGroupScreenTest, ListModeThreeSelectsItsHeaderRowWhereApplyDoesNothing) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    m.SetListMode(3);
+    if (m.RowCount() == 0) GTEST_SKIP() << "the demo group has no detached teams";
+    EXPECT_EQ(m.selectedRow, 0);
+    EXPECT_EQ(m.rows[0].kind, BGRowKind::kHeader);
+    const int before = m.Shown()->roster.TeamCount();
+    EXPECT_FALSE(m.Apply());
+    EXPECT_EQ(m.Shown()->roster.TeamCount(), before);
+}
+
+TEST_F(BattleGroupScreenTest, DoubleClicksOnSlotsAndTheLockThatRefusesThem) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    const int slot0 = FilledSlot(m, 0);
+    ASSERT_GE(slot0, 0);
+    // Modes 1 and 2: a double-click plays 'L' and keeps the team.
+    frontend_test::gSounds.clear();
+    m.SlotClick(slot0, 1000);
+    EXPECT_EQ(m.selectedSlot, slot0);
+    EXPECT_TRUE(m.renameEnabled);
+    EXPECT_EQ(m.applyCaption, 1);
+    EXPECT_FALSE(m.applyEnabled) << "remove works in list mode 3 only";
+    m.SlotClick(slot0, 1400);
+    EXPECT_EQ(frontend_test::gSounds, std::vector<int>{'L'});
+    EXPECT_GE(m.Shown()->FindTeamBySlot(slot0), 0);
+
+    const int slot2 = FilledSlot(m, 2);
+    if (slot2 < 0) GTEST_SKIP() << "the demo group has no attached team";
+    // Locked: apply hidden, and neither double-click path removes the team.
+    m.locked = true;
+    m.SlotClick(slot2, 5000);
+    EXPECT_EQ(m.listMode, 3);
+    EXPECT_FALSE(m.applyShown);
+    frontend_test::gSounds.clear();
+    m.SlotClick(slot2, 5100);
+    EXPECT_EQ(frontend_test::gSounds, std::vector<int>{'L'});
+    EXPECT_GE(m.Shown()->FindTeamBySlot(slot2), 0) << "the lock refuses the double-click";
+    EXPECT_FALSE(m.Apply());
+    EXPECT_GE(m.Shown()->FindTeamBySlot(slot2), 0);
+    // Unlocked, the double-click removes it and reset puts it back.
+    m.locked = false;
+    const int teams = TeamsInGroup2(m);
+    m.SlotClick(slot2, 9000);
+    m.SlotClick(slot2, 9200);
+    EXPECT_LT(m.Shown()->FindTeamBySlot(slot2), 0);
+    EXPECT_EQ(TeamsInGroup2(m), teams - 1);
+    m.Reset();
+    EXPECT_EQ(TeamsInGroup2(m), teams);
+}
+
+TEST_F(BattleGroupScreenTest, TheLockBelongsToTheSideShownAtEntry) {
+    gCampaignRules.screenFlag = 1;
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    EXPECT_TRUE(m.locked);
+    EXPECT_TRUE(Gadget::IsHidden(screen->Get(kBGApply)));
+    gCampaignRules.screenFlag = 0;
+    const int shown = m.shownSide;
+    ClickGadget(screen->Get(kBGOtherSide));
+    EXPECT_EQ(m.shownSide, 1 - shown);
+    EXPECT_TRUE(m.locked) << "not computed again for the other side";
+}
+
+TEST_F(BattleGroupScreenTest, BackFromTheMapOverviewKeepsTheSideWithANewSnapshot) {
+    UseGamePalette();
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    const int shown = m.shownSide;
+    ClickGadget(screen->Get(kBGOtherSide));
+    ASSERT_EQ(m.shownSide, 1 - shown);
+    m.snapshot[m.shownSide].slotFormation[0] = 12345;  // marks the old snapshot
+    ClickGadget(screen->Get(kBGMapOverview));
+    ASSERT_EQ(GetScreenMode(), kMapScreenMode);
+    MapScreen* map = GetMapScreen();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Map(), GameState::NextCampaignMap(0)) << "a single battle's first map";
+    ASSERT_NE(map->Picture(), nullptr);
+    const Rect f = map->Get(kMapFrame)->rect, p = map->PictureRect();
+    EXPECT_LE(std::abs((p.left - f.left) - (f.right - p.right)), 1) << "centred in the frame";
+    EXPECT_LE(std::abs((p.top - f.top) - (f.bottom - p.bottom)), 1);
+    EXPECT_TRUE(RectWidth(p) == RectWidth(f) || RectHeight(p) == RectHeight(f)) << "fitted by one side";
+    EXPECT_TRUE(Gadget::IsEnabled(map->Get(kMapInsetButton)));
+    ClickGadget(map->Get(kMapInsetButton));
+    EXPECT_TRUE(map->InsetShown());
+    // The golden: the overview with the ground the local side does not hold shaded, the
+    // victory locations marked, the inset on; the buttons' and name's texts masked.
+    MoveTo(0, 0);
+    EXPECT_TRUE(MatchesGoldenPng(MaskedScreenShot(TextGadgetRects(map->Gadgets(), kMapInsetButton, kMapFrame)),
+                                 ScreenGolden("map-screen.png")));
+    ClickGadget(map->Get(kMapBack));
+    ASSERT_EQ(GetScreenMode(), kBattleGroupMode);
+    EXPECT_EQ(m.shownSide, 1 - shown) << "the side is kept";
+    const FormationNode* f0 = m.Shown()->GetSlotFormation(0);
+    EXPECT_EQ(m.snapshot[m.shownSide].slotFormation[0], f0 != nullptr ? f0->id : -1) << "a new snapshot";
+    EXPECT_EQ(std::count(std::begin(frontend_test::gMusic), std::end(frontend_test::gMusic),
+                         "+" + std::to_string(2 + m.localSide)),
+              1)
+        << "the music is not started again";
+}
+
+TEST_F(BattleGroupScreenTest, NetworkBeginWaitsForThePeerAndBackWaitsOnceItIsReady) {
+    ScreensNet().networkGame = true;
+    ScreensNet().host = false;
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(Gadget::IsHidden(screen->Get(kBGOtherSide)));
+    const int local = screen->Model().mainBG[screen->Model().localSide];
+    ClickGadget(screen->Get(kBGBegin));
+    EXPECT_EQ(GetScreenMode(), kBattleGroupMode) << "the peer is not ready";
+    EXPECT_EQ(ScreensNet().sentBattleGroups, std::vector<int>{local});
+    EXPECT_EQ(ScreensNet().trackedTeamClears, 1);
+    EXPECT_EQ(ScreensNet().readySent, 1);
+    EXPECT_TRUE(IsLocalWaitingToBegin());
+    EXPECT_TRUE(IsStatusBannerVisible());
+    SetPeerReadyToBegin(true);
+    ClickGadget(screen->Get(kBGBack));
+    EXPECT_EQ(GetScreenMode(), kBattleGroupMode) << "back does nothing once the peer is ready";
+    GoToBeginBattle();
+    EXPECT_EQ(GetScreenMode(), kScreenModeBeginBattle);
+    EXPECT_FALSE(IsLocalWaitingToBegin());
+    EXPECT_FALSE(IsPeerReadyToBegin());
+    EXPECT_EQ(ScreensNet().peerSignalWaits, 0) << "a joiner does not wait for the signal";
+    // The host waits for the peer's signal and marks peer 0 ready.
+    ScreensNet().host = true;
+    GoToBeginBattle();
+    EXPECT_EQ(ScreensNet().peerSignalWaits, 1);
+    EXPECT_EQ(ScreensNet().peersMarkedReady, std::vector<int>{0});
+}
+
+TEST_F(BattleGroupScreenTest, TheJoinersRenameIsBoundedToTheSidesMainGroup) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BGROUP_data_class* g = screen->Model().bg[1];
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->roster.TeamCount(), 0);
+    const int32_t id = g->roster.TeamFormationId(0);
+    EXPECT_FALSE(SetShownBGTeamName(2, id, "x"));
+    EXPECT_FALSE(SetShownBGTeamName(1, -12345, "x"));
+    EXPECT_FALSE(SetShownBGTeamName(1, id, nullptr));
+    EXPECT_TRUE(SetShownBGTeamName(1, id, "A name well past the twenty-seven characters"));
+    EXPECT_STREQ(g->roster.TeamEntry(0)->name, "A name well past the twenty");
+}
+
+TEST_F(BattleGroupScreenTest, TheSetUpsPreviewOpensTheMapScreenOnTheSelectedScenario) {
+    SetScreenMode(kScreenModeMainMenu);
+    SetScreenMode(kScreenModeGameSetup);
+    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+    setup->SelectListKind(0);
+    const int map = SetupShownList()->GetFirstCampaignMap(SetupSelectedEntry());
+    ClickGadget(setup->Get(kCmdPreview));
+    ASSERT_EQ(GetScreenMode(), kMapScreenMode);
+    MapScreen* screen = GetMapScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Map(), map);
+    EXPECT_EQ(GameStateHolder::Current(), nullptr) << "no game state is made";
+    ASSERT_NE(screen->Picture(), nullptr);
+    EXPECT_STRNE(screen->MapName(), "");
+    Frame();
+    ClickGadget(screen->Get(kMapBack));
+    EXPECT_EQ(GetScreenMode(), kScreenModeGameSetup);
+}
