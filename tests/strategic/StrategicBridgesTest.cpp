@@ -15,7 +15,7 @@
 #include "strategic/StrategicLinks.h"
 #include "rules/GameRandom.h"
 #include "StrategicFixture.h"
-#include "../../battle/map/MapServicesTestSupport.h"
+#include "../battle/map/MapServicesTestSupport.h"
 #include "battle/units/BattleRecords.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../battle/BattleFixture.h"
+#include "../battle/BattleFixture.h"
 #include "battle/sim/BattleConclusion.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/StrategicMapHooks.h"

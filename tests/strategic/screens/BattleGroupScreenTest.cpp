@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
+#include "../../frontend/FrontEndFixture.h"
 #include "state/BattleGroups.h"
 #include "state/CampaignRules.h"
 #include "state/UnitStructure.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
+#include "../../frontend/FrontEndFixture.h"
 #include "state/StratMapSections.h"
 #include "strategic/ScreensNet.h"
 #include "strategic/StrategicNode.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
+#include "../../frontend/FrontEndFixture.h"
 #include "state/BattleGroupTables.h"
 #include "state/CampaignCalendar.h"
 #include "state/CampaignRules.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
-#include "../../../support/PixelImage.h"
+#include "../../frontend/FrontEndFixture.h"
+#include "../../support/PixelImage.h"
 #include "battle/units/SoldierRules.h"
 #include "state/BattleGroups.h"
 #include "strategic/ScreensNet.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../StrategicFixture.h"
-#include "../../../core/FilesTestSupport.h"
+#include "../../core/FilesTestSupport.h"
 #include "strategic/screens/StrategicLayout.h"
 #include "strategic/screens/StrategicMapView.h"
 #include "core/Settings.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
+#include "../../frontend/FrontEndFixture.h"
 #include "battle/view/MessageLog.h"
 #include "strategic/ScreensNet.h"
 #include "strategic/screens/StrategicReplay.h"
@@ -32,7 +32,7 @@
 #include "rules/GameRandom.h"
 #include "ui/CompoundGadgets.h"
 #include "ui/TextStyles.h"
-#include "../../../support/PixelImage.h"
+#include "../../support/PixelImage.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../frontend/FrontEndFixture.h"
+#include "../../frontend/FrontEndFixture.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/OverviewPanel.h"
 #include "state/BattleGroups.h"
