@@ -9,7 +9,7 @@ class GameState;
 struct BattleStatsRecord;
 struct RosterSoldierData;
 
-// --- the strategic map (strategic) ---------------------------------------
+// --- the strategic map (strategic) ------------------------------------------------
 
 // The strategic layer as the game state calls it: the turn's advance, the
 // weather of campaign days, and its own block of a saved game (after the game

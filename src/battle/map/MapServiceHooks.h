@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-// --- strategic layer (strategic) -----------------------------------------------
+// --- strategic layer (strategic) ------------------------------------------------------
 
 struct MapBridgeInfo {
     int side = -1;    // the side controlling the bridge; -1 none
