@@ -10,6 +10,7 @@
 #include "battle/sim/BattleState.h"
 #include "state/GameStateHolder.h"
 #include "core/Errors.h"
+#include "core/Settings.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"
 #include "frontend/GameSetup.h"
@@ -22,8 +23,11 @@
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/window.h"
+#include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
+#include "ui/GadgetBank.h"
 #include "ui/PointerMode.h"
+#include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 
@@ -47,6 +51,21 @@ struct AppNetworkHooks : GameSetupNetHooks {
     }
     void ChatNote(const std::string& text, int style) override { AddChatLine(text.c_str(), style); }
     void SetChatButtonBlink() override { BlinkChatButton(); }
+    void ChatNoteOpponentScreen(int mode) override { ::ChatNoteOpponentScreen(mode); }
+    // The peer's pause: the battle clock's pause popup (which stops this
+    // machine's clock) and its close, which leaves the clock as the session
+    // set it (running only once neither machine pauses any more).
+    void ShowPausePopup() override { ShowBattleClockPopup(); }
+    void ClosePausePopup() override {
+        if (!::IsPausePopupOpen()) return;
+        const bool running = IsBattleClockRunning();
+        ::ClosePopup();
+        if (!running) StopBattleClock();
+    }
+    bool IsPausePopupOpen() override { return ::IsPausePopupOpen(); }
+    void ClosePopup() override { ::ClosePopup(); }
+    // A battle is on screen while the battle's gadget bank is loaded.
+    bool IsBattleBankLoaded() override { return IsGadgetBankLoaded() && GetLoadedGadgetBank() == kBattleGadgetBank; }
     void HideChatWindow() override { ShowChatWindow(false); }
     // The box keeps the caption's pointer while it shows: the text lives here.
     std::string transferCaption;
@@ -109,6 +128,11 @@ struct AppNetworkHooks : GameSetupNetHooks {
     void LeaveMenusForGame() override {
         FreeGameFileLists();
         EndPointerMode();
+    }
+    // The joiner's reported screen: the host's debriefing Continue and turn
+    // button read the flags it sets.
+    void SetPeerScreenFlags(bool inDebrief, bool onStrategic) override {
+        if (NetworkGame* game = CurrentNetworkGame()) game->Session().SetPeerScreenFlags(inDebrief, onStrategic);
     }
     // The campaign screens' side of the peer's controls.
     bool MarkPeerDone(int code) override { return ::NetMarkPeerDone(code); }
@@ -203,6 +227,15 @@ NetStrategicNetwork gStrategicNetwork(CurrentNetworkGame);
 
 void InstallNetworkGameHooks() {
     SetNetworkGameHooks(&gHooks);
+    // The battle's pacing: in a network game the session's speed (the host
+    // announces its GameSpeed setting, the joiner follows it), and a joining
+    // machine's frame clock only follows the host.
+    FrameClockHooks clock;
+    clock.isNetworkGame = [] { return IsNetworkHost() || IsNetworkJoiner(); };
+    clock.networkGameSpeed = GetNetworkGameSpeed;
+    clock.isJoiningMachine = IsNetworkJoiner;
+    clock.gameSpeedSetting = GetGameSpeedSetting;
+    SetFrameClockHooks(std::move(clock));
     // The campaign screens and the strategic map reach the running network game.
     InstallScreensNet(&gScreensInterface);
     InstallStrategicNetwork(&gStrategicNetwork);
