@@ -9,7 +9,9 @@
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
 #include "core/Errors.h"
+#include "core/FileLayer.h"
 #include "core/Settings.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"
@@ -190,6 +192,28 @@ bool ReadTestLink() {
 
 void LinkFailed() { WarningMessage(gHooks.Text(3175) + ": " + gHooks.Text(2146)); }
 
+// The test link's game in the data folders: a single battle, an operation or
+// a campaign, as its scenario header says; 0 when none of them holds it.
+int FindTestLinkGame(const std::string& name, std::string* path) {
+    if (name.find('/') != std::string::npos) return 0;
+    const struct {
+        GameFolder folder;
+        int kind;
+    } folders[] = {{kGameFolderBattles, 1}, {kGameFolderOps, 2}, {kGameFolderCampaign, 3}};
+    for (const auto& f : folders) {
+        std::string dir;
+        const DirectoryRef* ref = GetGameFolderRef(f.folder);
+        if (ref == nullptr || !GetDirectoryRefPath(&dir, ref)) continue;
+        if (!dir.empty() && dir.back() != '/') dir += '/';
+        ScenarioHeader header;
+        if (ReadScenarioHeader((dir + name).c_str(), &header) == 1 && header.kind == f.kind) {
+            *path = dir + name;
+            return f.kind;
+        }
+    }
+    return 0;
+}
+
 void TakeTestLinkRole() {
     GameSetup* setup = GetGameSetup();
     if (setup == nullptr) setup = CreateGameSetup();
@@ -207,13 +231,19 @@ void TakeTestLinkRole() {
     }
     setup->networkGame = 1;
     if (gLink.host) {
-        // The set-up as the set-up screen fills it for the named single battle.
+        // The set-up as the set-up screen fills it for the named new game.
+        std::string path;
+        const int kind = FindTestLinkGame(gLink.game, &path);
         setup->side = 0;
-        setup->gameKind = 1;
+        setup->gameKind = kind != 0 ? kind : 1;
         setup->loadSaved = 0;
-        setup->options = DefaultSetupOptions(1);
+        setup->options = DefaultSetupOptions(setup->gameKind);
         std::snprintf(setup->fileName, sizeof setup->fileName, "%s", gLink.game.c_str());
-        setup->ResolveGameFilePath();
+        if (setup->gameKind == 1) {
+            setup->ResolveGameFilePath();
+        } else {
+            std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", path.c_str());
+        }
     }
     StartNetworkGame(std::move(link), gLink.host);
     gLink.active = true;
@@ -325,11 +355,13 @@ void NetworkFrameStep(int screenMode) {
         gLink.started = true;
         game->NetSendStartGame();
     }
-    // The test link (scripts/run-pair) starts its battle unattended: past the
-    // battle-group screen as its Begin would (the joiner's signal, the host's
-    // wait for it), then both load the battle. Once per start of the game. A
-    // game the lobby started waits on that screen for both players' Begin.
-    if (!gLink.active || screenMode != 18 || !game->GameStarted()) return;
+    // The test link (scripts/run-pair) starts a single battle unattended: past
+    // the battle-group screen as its Begin would (the joiner's signal, the
+    // host's wait for it), then both load the battle. Once per start of the
+    // game. A game the lobby started, and an operation or a campaign, waits
+    // on that screen for both players' Begin.
+    const GameSetup* setup = GetGameSetup();
+    if (!gLink.active || screenMode != 18 || !game->GameStarted() || setup == nullptr || setup->gameKind != 1) return;
     game->ClearGameStarted();
     GameState* gs = GameStateHolder::Current();
     if (!game->GoToBeginBattle() || gs == nullptr || ChooseNextBattle(gs) != 1) return;

@@ -33,28 +33,26 @@
 #include "ui/StatusBanner.h"
 #include "ui/UiHooks.h"
 
-namespace {
-using Bytes = std::vector<uint8_t>;
-
-Bytes Message(size_t size, uint32_t type, const std::function<void(WireWriter&)>& fill = {}) {
-    Bytes m(size);
-    WireWriter w(m.data(), m.size());
-    w.Put(kMessageTypeField, type);
-    if (fill) fill(w);
-    return m;
-}
-Bytes ScreenMode(int mode) {
-    return Message(8, JM_SCREEN_MODE, [=](WireWriter& w) { w.Put(screen_mode_message::mode, mode); });
-}
-Bytes Control(bool toHost, int code) {
-    return Message(8, toHost ? JM_CONTROL : HM_CONTROL, [=](WireWriter& w) { w.Put(control_message::code, code); });
-}
-Bytes Pause(bool toHost, int code) {
-    return Message(8, toHost ? JM_PAUSE : HM_PAUSE, [=](WireWriter& w) { w.Put(pause_message::code, code); });
-}
-
+namespace nethooks_test {
 class NetworkHooks : public FrontEndTest {
 protected:
+    using Bytes = std::vector<uint8_t>;
+    static Bytes Message(size_t size, uint32_t type, const std::function<void(WireWriter&)>& fill = {}) {
+        Bytes m(size);
+        WireWriter w(m.data(), m.size());
+        w.Put(kMessageTypeField, type);
+        if (fill) fill(w);
+        return m;
+    }
+    static Bytes ScreenMode(int mode) {
+        return Message(8, JM_SCREEN_MODE, [=](WireWriter& w) { w.Put(screen_mode_message::mode, mode); });
+    }
+    static Bytes Control(bool toHost, int code) {
+        return Message(8, toHost ? JM_CONTROL : HM_CONTROL, [=](WireWriter& w) { w.Put(control_message::code, code); });
+    }
+    static Bytes Pause(bool toHost, int code) {
+        return Message(8, toHost ? JM_PAUSE : HM_PAUSE, [=](WireWriter& w) { w.Put(pause_message::code, code); });
+    }
     void SetUp() override {
         FrontEndTest::SetUp();
         InstallLayerHooks();  // as the game's initialisation does
@@ -93,7 +91,8 @@ protected:
     static std::string LastChatLine() { return ChatLineText(kChatLineCount - 1); }
     InMemoryTransport* peer_ = nullptr;
 };
-}  // namespace
+}  // namespace nethooks_test
+using nethooks_test::NetworkHooks;
 
 // The joiner's reported screen sets the host's flags: its debriefing (11 or
 // 12) enables the host's Continue, its strategic screen (17) the host's turn
@@ -116,7 +115,7 @@ TEST_F(NetworkHooks, TheJoinersScreenEnablesTheHostsContinueAndTurnButton) {
         Deliver(ScreenMode(c.mode));
         EXPECT_EQ(ScreensNet().PeerInDebrief(), c.inDebrief) << c.mode;
         EXPECT_EQ(ScreensNet().HostTurnButtonEnabled(), c.turnButton) << c.mode;
-        EXPECT_EQ(LastChatLine(), "Bob " + GetStringRef(19508) + " " + GetStringRef(c.note)) << c.mode;
+        EXPECT_EQ(LastChatLine(), std::string("Bob ") + GetStringRef(19508) + " " + GetStringRef(c.note)) << c.mode;
     }
     // A new game starts with neither flag.
     Start(true);
@@ -293,6 +292,7 @@ TEST_F(NetworkHooks, TheHostRelaysTheJoinersRadioAndTheTeamFlag) {
         m.push_back(0);
         m.insert(m.end(), b.begin(), b.end());
         m.push_back(0);
+        m.insert(m.end(), {0, 0});  // the length rule's 20 + both lengths
         return m;
     };
     TeamRadioMessage(theirs, BattleText{28774, {}}, 2, 1);
