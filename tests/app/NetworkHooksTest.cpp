@@ -56,6 +56,7 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         InstallLayerHooks();  // as the game's initialisation does
+        SetPeerEndedBattle(false);  // a test before may have left it
         GameSetup* setup = GetGameSetup();
         setup->networkGame = 1;
         std::strcpy(setup->opponentName, "Bob");
@@ -65,6 +66,7 @@ protected:
         ClosePopup();
         SetOverrideFolderName(std::string());
         CurrentBattleUnits().battle.battlePhase = false;
+        SetPeerEndedBattle(false);
         ResetBattleStateForTests();
         FrontEndTest::TearDown();
     }
