@@ -9,7 +9,10 @@
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
 #include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
 #include "core/Errors.h"
+#include "core/FileLayer.h"
+#include "core/Settings.h"
 #include "frontend/ChatWindow.h"
 #include "frontend/FileLists.h"
 #include "frontend/GameSetup.h"
@@ -22,8 +25,11 @@
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/window.h"
+#include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
+#include "ui/GadgetBank.h"
 #include "ui/PointerMode.h"
+#include "ui/Popups.h"
 #include "ui/ScreenManager.h"
 #include "ui/StatusBanner.h"
 
@@ -47,6 +53,21 @@ struct AppNetworkHooks : GameSetupNetHooks {
     }
     void ChatNote(const std::string& text, int style) override { AddChatLine(text.c_str(), style); }
     void SetChatButtonBlink() override { BlinkChatButton(); }
+    void ChatNoteOpponentScreen(int mode) override { ::ChatNoteOpponentScreen(mode); }
+    // The peer's pause: the battle clock's pause popup (which stops this
+    // machine's clock) and its close, which leaves the clock as the session
+    // set it (running only once neither machine pauses any more).
+    void ShowPausePopup() override { ShowBattleClockPopup(); }
+    void ClosePausePopup() override {
+        if (!::IsPausePopupOpen()) return;
+        const bool running = IsBattleClockRunning();
+        ::ClosePopup();
+        if (!running) StopBattleClock();
+    }
+    bool IsPausePopupOpen() override { return ::IsPausePopupOpen(); }
+    void ClosePopup() override { ::ClosePopup(); }
+    // A battle is on screen while the battle's gadget bank is loaded.
+    bool IsBattleBankLoaded() override { return IsGadgetBankLoaded() && GetLoadedGadgetBank() == kBattleGadgetBank; }
     void HideChatWindow() override { ShowChatWindow(false); }
     // The box keeps the caption's pointer while it shows: the text lives here.
     std::string transferCaption;
@@ -110,6 +131,11 @@ struct AppNetworkHooks : GameSetupNetHooks {
         FreeGameFileLists();
         EndPointerMode();
     }
+    // The joiner's reported screen: the host's debriefing Continue and turn
+    // button read the flags it sets.
+    void SetPeerScreenFlags(bool inDebrief, bool onStrategic) override {
+        if (NetworkGame* game = CurrentNetworkGame()) game->Session().SetPeerScreenFlags(inDebrief, onStrategic);
+    }
     // The campaign screens' side of the peer's controls.
     bool MarkPeerDone(int code) override { return ::NetMarkPeerDone(code); }
     void ClearDoneFlags(int code) override { ::NetClearDoneFlags(code); }
@@ -166,6 +192,28 @@ bool ReadTestLink() {
 
 void LinkFailed() { WarningMessage(gHooks.Text(3175) + ": " + gHooks.Text(2146)); }
 
+// The test link's game in the data folders: a single battle, an operation or
+// a campaign, as its scenario header says; 0 when none of them holds it.
+int FindTestLinkGame(const std::string& name, std::string* path) {
+    if (name.find('/') != std::string::npos) return 0;
+    const struct {
+        GameFolder folder;
+        int kind;
+    } folders[] = {{kGameFolderBattles, 1}, {kGameFolderOps, 2}, {kGameFolderCampaign, 3}};
+    for (const auto& f : folders) {
+        std::string dir;
+        const DirectoryRef* ref = GetGameFolderRef(f.folder);
+        if (ref == nullptr || !GetDirectoryRefPath(&dir, ref)) continue;
+        if (!dir.empty() && dir.back() != '/') dir += '/';
+        ScenarioHeader header;
+        if (ReadScenarioHeader((dir + name).c_str(), &header) == 1 && header.kind == f.kind) {
+            *path = dir + name;
+            return f.kind;
+        }
+    }
+    return 0;
+}
+
 void TakeTestLinkRole() {
     GameSetup* setup = GetGameSetup();
     if (setup == nullptr) setup = CreateGameSetup();
@@ -183,13 +231,19 @@ void TakeTestLinkRole() {
     }
     setup->networkGame = 1;
     if (gLink.host) {
-        // The set-up as the set-up screen fills it for the named single battle.
+        // The set-up as the set-up screen fills it for the named new game.
+        std::string path;
+        const int kind = FindTestLinkGame(gLink.game, &path);
         setup->side = 0;
-        setup->gameKind = 1;
+        setup->gameKind = kind != 0 ? kind : 1;
         setup->loadSaved = 0;
-        setup->options = DefaultSetupOptions(1);
+        setup->options = DefaultSetupOptions(setup->gameKind);
         std::snprintf(setup->fileName, sizeof setup->fileName, "%s", gLink.game.c_str());
-        setup->ResolveGameFilePath();
+        if (setup->gameKind == 1) {
+            setup->ResolveGameFilePath();
+        } else {
+            std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", path.c_str());
+        }
     }
     StartNetworkGame(std::move(link), gLink.host);
     gLink.active = true;
@@ -203,6 +257,15 @@ NetStrategicNetwork gStrategicNetwork(CurrentNetworkGame);
 
 void InstallNetworkGameHooks() {
     SetNetworkGameHooks(&gHooks);
+    // The battle's pacing: in a network game the session's speed (the host
+    // announces its GameSpeed setting, the joiner follows it), and a joining
+    // machine's frame clock only follows the host.
+    FrameClockHooks clock;
+    clock.isNetworkGame = [] { return IsNetworkHost() || IsNetworkJoiner(); };
+    clock.networkGameSpeed = GetNetworkGameSpeed;
+    clock.isJoiningMachine = IsNetworkJoiner;
+    clock.gameSpeedSetting = GetGameSpeedSetting;
+    SetFrameClockHooks(std::move(clock));
     // The campaign screens and the strategic map reach the running network game.
     InstallScreensNet(&gScreensInterface);
     InstallStrategicNetwork(&gStrategicNetwork);
@@ -292,11 +355,13 @@ void NetworkFrameStep(int screenMode) {
         gLink.started = true;
         game->NetSendStartGame();
     }
-    // The test link (scripts/run-pair) starts its battle unattended: past the
-    // battle-group screen as its Begin would (the joiner's signal, the host's
-    // wait for it), then both load the battle. Once per start of the game. A
-    // game the lobby started waits on that screen for both players' Begin.
-    if (!gLink.active || screenMode != 18 || !game->GameStarted()) return;
+    // The test link (scripts/run-pair) starts a single battle unattended: past
+    // the battle-group screen as its Begin would (the joiner's signal, the
+    // host's wait for it), then both load the battle. Once per start of the
+    // game. A game the lobby started, and an operation or a campaign, waits
+    // on that screen for both players' Begin.
+    const GameSetup* setup = GetGameSetup();
+    if (!gLink.active || screenMode != 18 || !game->GameStarted() || setup == nullptr || setup->gameKind != 1) return;
     game->ClearGameStarted();
     GameState* gs = GameStateHolder::Current();
     if (!game->GoToBeginBattle() || gs == nullptr || ChooseNextBattle(gs) != 1) return;

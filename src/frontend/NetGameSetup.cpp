@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/AppServices.h"
 #include "core/Settings.h"
 #include "frontend/GameSetup.h"
 #include "ui/ScreenManager.h"
@@ -83,3 +84,7 @@ int GameSetupNetHooks::LocalSide() {
 }
 
 void GameSetupNetHooks::StorePlayerSide(int side) { SetSetting(kSetPlayerSide, side); }
+
+int GameSetupNetHooks::GameSpeedSetting() { return GetGameSpeedSetting(); }
+
+std::string GameSetupNetHooks::OverrideFolder() { return GetOverrideFolderName(); }

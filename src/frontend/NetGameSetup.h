@@ -27,6 +27,10 @@ public:
     void SetOpponentName(const std::string& name) override;
     // The PlayerSide setting takes the joiner's side (the tools keep no settings).
     virtual void StorePlayerSide(int side);
+    // The GameSpeed setting the host announces, and the override folder the
+    // version text carries (the command line's).
+    int GameSpeedSetting() override;
+    std::string OverrideFolder() override;
 
 private:
     std::string savedPath_;

@@ -87,6 +87,10 @@ int NetScreensInterface::PeerScreenMode() const {
     return g != nullptr ? g->Session().PeerScreenMode() : 0;
 }
 
+bool NetScreensInterface::PeerInDebrief() const { return IsHost() && Game()->Session().PeerInDebrief(); }
+
+bool NetScreensInterface::HostTurnButtonEnabled() const { return !IsHost() || Game()->Session().PeerOnStrategic(); }
+
 // ---- the strategic map's network ----
 
 NetStrategicNetwork::NetStrategicNetwork(NetworkGameGetter game) : game_(std::move(game)) {}

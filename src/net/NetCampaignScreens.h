@@ -36,6 +36,11 @@ public:
     bool GetGameRoomFlag() const override;
     void ContinueCampaign() override;
     int PeerScreenMode() const override;
+    // The host's debriefing Continue waits for the joiner's debriefing, its
+    // turn button for the joiner's strategic screen (the joiner's reported
+    // screen modes); a joiner and single play wait for neither.
+    bool PeerInDebrief() const override;
+    bool HostTurnButtonEnabled() const override;
 
 private:
     NetworkGame* Game() const { return game_ ? game_() : nullptr; }

@@ -19,7 +19,10 @@
 #include "battle/units/SoldierRules.h"
 #include "battle/units/TeamEngagement.h"
 #include "battle/units/TeamRules.h"
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/Roster.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/VehicleSprites.h"
 #include "state/BattleFields.h"
 #include "state/BattleGroups.h"
 #include "state/GameState.h"
@@ -77,7 +80,10 @@ const TeamExtras* ReplicaExtras::Team(int side, int index) const {
 int NetRecordEffects::SoldierStatusCode(const BattleSoldier& soldier) { return SoldierDisplayStatus(soldier, nullptr); }
 int NetRecordEffects::SoldierRoundsLeft(const BattleSoldier& soldier) { return GetSoldierRoundsLeft(soldier); }
 int NetRecordEffects::SoldierDisplayState(const BattleSoldier& soldier) { return GetSoldierDisplayState(soldier); }
-int NetRecordEffects::SoldierColourIndex(const BattleSoldier& soldier, int) { return soldier.team < 0 ? 255 : 0; }
+int NetRecordEffects::SoldierColourIndex(const BattleSoldier& soldier, int outlineType) {
+    const BattleTeam* team = soldier.team < 0 ? nullptr : FindTeam(soldier.side, soldier.team);
+    return team == nullptr ? 255 : IndicatorColourIndex(outlineType, *team, &soldier);
+}
 bool TeamOrderWireValues(const CommandOrder* order, int32_t* type, int32_t* flag, int32_t* mode) {
     if (order == nullptr) {
         *type = -1;
@@ -100,7 +106,9 @@ int NetRecordEffects::TeamStatusCode(const BattleTeam& team, bool battlePhase) {
     return battlePhase ? TeamDisplayStatus(team) : GetTeamOrderIcon(team);
 }
 int NetRecordEffects::TeamCanFire(const BattleTeam& team) { return CanTeamFire(team) ? 1 : 0; }
-int NetRecordEffects::TeamBarColour(const BattleTeam&, int) { return 0; }
+int NetRecordEffects::TeamBarColour(const BattleTeam& team, int barType) {
+    return IndicatorColourIndex(barType, team, nullptr);
+}
 int NetRecordEffects::TeamRangeClass(const BattleTeam& team) {
     int range = 0;
     GetTeamWeaponRange(team, 8, &range, 1);
@@ -136,9 +144,11 @@ void NetRecordEffects::SetMoraleBaselines(int16_t side0, int16_t side1) {
     u.sides[0].moraleBaseline = side0;
     u.sides[1].moraleBaseline = side1;
 }
-void NetRecordEffects::UpdateSoldierSprite(int, int, int32_t, int) {}
-void NetRecordEffects::RebuildLimberedVehicleSprite(BattleTeam&) {}
-void NetRecordEffects::RefreshVehicleHeadings(BattleVehicle&) {}
+void NetRecordEffects::UpdateSoldierSprite(int index, int side, int32_t clock, int slot) {
+    ::UpdateSoldierSprite(index, side, clock, slot);
+}
+void NetRecordEffects::RebuildLimberedVehicleSprite(BattleTeam& team) { ::RebuildLimberedVehicleSprite(team); }
+void NetRecordEffects::RefreshVehicleHeadings(BattleTeam& owner) { ::RefreshVehicleHeadings(owner); }
 void NetRecordEffects::StampTeamPosition(BattleTeam& team) { ::StampTeamPosition(&team); }
 uint16_t NetRecordEffects::ColourFromIndex(int index) { return GetPaletteColor16(static_cast<uint8_t>(index)); }
 
@@ -880,8 +890,7 @@ void NetRecords::OnVehiclePartial(const uint8_t* m, size_t n) {
     v->carriedTeam = CheckedTeamRef(s, r.Get(carried));
     if (BattleTeam* owner = FindTeam(s, v->ownerTeam)) {
         const TeamExtras* x = extras_.Team(s, v->ownerTeam);
-        if (x != nullptr && x->limber != 0) effects_->RefreshVehicleHeadings(*v);
-        (void)owner;
+        if (x != nullptr && x->limber != 0) effects_->RefreshVehicleHeadings(*owner);
     }
 }
 

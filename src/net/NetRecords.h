@@ -115,7 +115,8 @@ struct NetRecordEffects {
     // ---- joiner: what the view redraws ----
     virtual void UpdateSoldierSprite(int index, int side, int32_t clock, int slot);
     virtual void RebuildLimberedVehicleSprite(BattleTeam& team);
-    virtual void RefreshVehicleHeadings(BattleVehicle& vehicle);
+    // The headings of the vehicle a limbered team owns.
+    virtual void RefreshVehicleHeadings(BattleTeam& owner);
     virtual void StampTeamPosition(BattleTeam& team);
     virtual uint16_t ColourFromIndex(int index);
     virtual void HideBanner() {}

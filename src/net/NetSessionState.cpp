@@ -130,6 +130,7 @@ void NetSession::ApplyGameSpeedCode(int32_t code) {
     if (speedFactor_ == step.factor) return;
     speedFactor_ = step.factor;
     E().ChatNote(E().Text(step.note), 24);
+    E().GameSpeedChanged();
 }
 
 // ---- pause ----

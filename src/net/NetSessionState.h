@@ -28,6 +28,8 @@ enum NetPauseReason : uint8_t {
 // The version text both machines compare at link-up.
 inline constexpr const char* kNetVersionText = "6.0.0.2 2015.05.05.01 ";
 inline constexpr size_t kNetVersionOptionWords = 6;
+// The status banner of a wait for the other player.
+inline constexpr int kTextPeerWait = 2101;
 
 // The host's record of the joining machine.
 struct NetPeer {
@@ -84,6 +86,9 @@ struct NetSessionEffects {
     virtual void ShowBanner(const std::string&) {}
     virtual void HideBanner() {}
     virtual void EndPointerMode() {}
+    // The speed factor changed on the peer's word: the battle's pacing
+    // follows it.
+    virtual void GameSpeedChanged() {}
     // A note in the chat log with a style and no sender.
     virtual void ChatNote(const std::string&, int) {}
     virtual void WarningBox(const std::string&) {}
@@ -170,6 +175,23 @@ public:
     uint8_t PlacedCellElement() const { return placedElement_; }
     int PeerScreenMode() const { return peerScreenMode_; }
     void SetPeerScreenMode(int mode) { peerScreenMode_ = mode; }
+    // The peer-in-debrief and peer-on-strategic-screen flags (the peer's
+    // screen modes 11 or 12, and 17): the host's debriefing Continue and its
+    // turn button wait for them.
+    void SetPeerScreenFlags(bool inDebrief, bool onStrategic) {
+        peerInDebrief_ = inDebrief;
+        peerOnStrategic_ = onStrategic;
+    }
+    bool PeerInDebrief() const { return peerInDebrief_; }
+    bool PeerOnStrategic() const { return peerOnStrategic_; }
+    // The after-battle mark the battle's end sets once the result has been
+    // exchanged (the mark's value kept with it).
+    void SetAfterBattleMark(int value) {
+        afterBattle_ = true;
+        afterBattleValue_ = value;
+    }
+    bool AfterBattleMark() const { return afterBattle_; }
+    int AfterBattleMarkValue() const { return afterBattleValue_; }
     bool HasCampaignBattleSetup() const { return battleSetupReceived_; }
     void SetCampaignBattleSetupFlag(bool flag) { battleSetupReceived_ = flag; }
     const std::array<uint8_t, 20>& ReceivedCampaignBattleSetup() const { return battleSetup_; }
@@ -237,6 +259,10 @@ private:
     std::vector<uint8_t> turnOrders_;
     bool hasTurnOrders_ = false;
     int peerScreenMode_ = 6;
+    bool peerInDebrief_ = false;
+    bool peerOnStrategic_ = false;
+    bool afterBattle_ = false;
+    int afterBattleValue_ = 0;
     uint16_t placedTile_ = 0;
     uint8_t placedElement_ = 0;
     std::array<uint16_t, 2> moraleSent_{65535, 65535};

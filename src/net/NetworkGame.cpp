@@ -13,6 +13,7 @@
 #include "battle/units/BattleRecords.h"
 #include "battle/units/TeamAggregates.h"
 #include "battle/units/UnitHooks.h"
+#include "battle/view/MessageLog.h"
 #include "battle/view/ViewHooks.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
@@ -21,8 +22,10 @@
 #include "strategic/screens/StrategicScreen.h"
 #include "battle/map/BattleMap.h"
 #include "core/ResourceLibrary.h"
+#include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
 #include "net/WireLayout.h"
+#include "ui/PointerMode.h"
 
 namespace {
 NetworkGameHooks gHeadless;
@@ -239,6 +242,13 @@ public:
         NetSendCeasefire(game_.Pump(), nextAttempt, active, success);
     }
     void SendSupportFlags(int side) override { NetSendSupportAvailable(game_.Pump(), side); }
+    // A battle's load starts with neither campaign data mark set: the data
+    // of the battle before cannot answer this one's waits.
+    void ClearSendMarks() override {
+        game_.Session().SetCampaignSendReady(false);
+        game_.Session().SetCampaignDataDone(false);
+    }
+    void SetAfterBattleMark(int mark) override { game_.Session().SetAfterBattleMark(mark); }
 
 private:
     NetworkGame& game_;
@@ -255,6 +265,10 @@ public:
     }
     void NetSendVehicleIfLinked(const BattleTeam& team) override {
         game_.Replication().SendTeamVehicleFull(team.side, team.id);
+    }
+    void NetSendTeamFlag(const BattleTeam& team) override {
+        if (IsNetworkHost())
+            ::NetSendTeamFlag(game_.Pump(), team.side, team.id, team.lostVehicleFlag, game_.replicator_.get());
     }
 
 private:
@@ -344,7 +358,11 @@ public:
     void PlaySoundAtElement(int sound, int tile, int element) override { inner_->PlaySoundAtElement(sound, tile, element); }
     void NotifySectorMark(int cell, int value) override { inner_->NotifySectorMark(cell, value); }
     void YieldBattleFrame() override { inner_->YieldBattleFrame(); }
+    // The host's log shows the radio of its own teams; the joiner's teams'
+    // radio, and a surrendered host team's with the surrender note in front,
+    // goes to the joiner's log as the team's name and the text.
     void RadioMessage(const BattleTeam& t, const BattleText& text, int kind, int cue) override {
+        if (Host()) RelayRadioMessage(t, text, kind);
         inner_->RadioMessage(t, text, kind, cue);
     }
     void BattleLogMessage(const BattleTeam& t, const BattleText& text, int kind) override {
@@ -355,6 +373,15 @@ public:
 private:
     bool Host() { return game_.IsHost() && game_.IsNetworkGame(); }
     NetReplication& R() { return game_.Replication(); }
+    void RelayRadioMessage(const BattleTeam& t, const BattleText& text, int kind) {
+        const bool local = t.side == CurrentBattleUnits().battle.localSide;
+        const bool surrendered = t.status == kTeamSurrendered;
+        if (local && !surrendered) return;
+        std::string message = FormatBattleText(text);
+        if (local && HasStringRef(kSurrenderedPrefixString)) message = GetStringRef(kSurrenderedPrefixString) + message;
+        const std::string name(t.displayName, strnlen(t.displayName, sizeof t.displayName));
+        NetSendLogMessage(game_.Pump(), t.side, t.id, name.c_str(), message.c_str(), kind);
+    }
     NetworkGame& game_;
     BattleEvents* inner_;
 };
@@ -515,6 +542,10 @@ bool NetworkGame::IsNetworkGame() { return transport_ != nullptr && hooks_->IsNe
 bool NetworkGame::IsBattlePhase() { return CurrentBattleUnits().battle.battlePhase; }
 void NetworkGame::StartBattleClock() { ::StartBattleClock(); }
 void NetworkGame::StopBattleClock() { ::StopBattleClock(); }
+void NetworkGame::EndPointerMode() { ::EndPointerMode(); }
+void NetworkGame::GameSpeedChanged() {
+    if (BattleFrameClock* clock = GetBattleFrameClock()) clock->UpdateInterval();
+}
 bool NetworkGame::HasPeerEndedBattle() { return ::HasPeerEndedBattle(); }
 void NetworkGame::SetPeerEndedBattle() { ::SetPeerEndedBattle(true); }
 void NetworkGame::RunBattleFrame() { BattleView().RunBattleFrame(); }

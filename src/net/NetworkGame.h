@@ -206,7 +206,14 @@ public:
     std::string OverrideFolder() override { return hooks_->OverrideFolder(); }
     void StartBattleClock() override;
     void StopBattleClock() override;
-    void ShowPausePopup() override { hooks_->ShowPausePopup(); }
+    void EndPointerMode() override;
+    void GameSpeedChanged() override;
+    // The peer's pause stops this machine's clock under the pause popup
+    // (a machine without one stops it all the same).
+    void ShowPausePopup() override {
+        hooks_->ShowPausePopup();
+        StopBattleClock();
+    }
     void ClosePausePopup() override { hooks_->ClosePausePopup(); }
     bool IsPausePopupOpen() override { return hooks_->IsPausePopupOpen(); }
     void ShowBanner(const std::string& text) override { hooks_->ShowBanner(text); }

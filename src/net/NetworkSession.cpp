@@ -1,6 +1,8 @@
 #include "net/NetworkSession.h"
 
+#include "core/Settings.h"
 #include "net/HostEvents.h"
+#include "net/JoinerMessages.h"
 #include "net/NetworkGame.h"
 #include "ui/UiHooks.h"
 
@@ -109,7 +111,16 @@ void NetSendScreenMode(int mode) {
     }
     gSeam.screenModes.push_back(mode);
 }
-void NetSendUnitDisplaySettings() {}
+void NetSendUnitDisplaySettings() {
+    if (gGame && gGame->IsJoiner())
+        NetSendUnitDisplaySettings(gGame->Session(), GetSetting(kSetBarType), GetSetting(kSetOutlineType),
+                                   GetSettingBool(kSetExpanded));
+}
+float GetNetworkGameSpeed() { return gGame && gGame->IsNetworkGame() ? gGame->Session().GameSpeed() : 1.0f; }
+bool NetIsPeerNotReady() { return gGame && gGame->IsNetworkGame() && gGame->Session().IsPeerNotReady(); }
+void ShowPeerWaitBanner() {
+    if (gGame) gGame->ShowBanner(gGame->Text(kTextPeerWait));
+}
 void NetSendGameSetup() {
     if (gGame) {
         gGame->NetSendGameSetup();
@@ -121,5 +132,7 @@ void NetSendGameSetup() {
 void InstallNetworkUiHooks() {
     UiNetworkHooks h;
     h.setPauseCode = NetSetPauseCode;
+    h.peerNotReady = NetIsPeerNotReady;
+    h.showPeerWaitBanner = ShowPeerWaitBanner;
     InstallUiNetworkHooks(h);
 }

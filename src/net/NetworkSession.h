@@ -82,6 +82,16 @@ void NetSendScreenMode(int mode);
 void NetSendUnitDisplaySettings();
 // The host's game set-up to the linked peer (nothing without a peer).
 void NetSendGameSetup();
+// The battle's speed factor in a network game (1.0, 2.0 or 4.0): the host
+// reads its GameSpeed setting and announces a change to the joiner, which
+// answers the factor the host announced. 1.0 without a network game.
+float GetNetworkGameSpeed();
+// A dismissed battle message waits for the peer: the host's peer has not
+// loaded the battle, or the joiner has not had the host's state yet. False
+// outside a network game.
+bool NetIsPeerNotReady();
+// The status banner that says this machine waits for the other player.
+void ShowPeerWaitBanner();
 
 // Hands the interface kit the session's pause codes (ui/UiHooks.h; start-up).
 void InstallNetworkUiHooks();

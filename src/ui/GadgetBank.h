@@ -50,6 +50,8 @@ void ResetGadgetBankPointers();
 // Loads bank n (0 "ScrnGadg.gdg", 1 "GameGadg.gdg") from the Graphics folder;
 // a bank that cannot be mapped, or is not whole, ends the program (exit code 1
 // and the cannot-open or the damaged-file message). True when loaded.
+inline constexpr int kFrontEndGadgetBank = 0;
+inline constexpr int kBattleGadgetBank = 1;
 bool LoadGadgetBank(int bank);
 // Loads a bank from a path (tests and tools); false when it cannot be mapped
 // or is not whole.

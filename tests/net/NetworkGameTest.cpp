@@ -151,8 +151,8 @@ TEST(NetworkGameTest, EveryTextTheSessionShowsIsShipped) {
     std::string error;
     ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
     NetworkGameHooks hooks;
-    for (int id : {2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2102, 2103, 19494, 19523, 19524, 19530, 19531,
-                   19565, 19567, 19568, 19574, 19582, 31230, 31417})
+    for (int id : {2016, 2090, 2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2103, 19494,
+                   19523, 19524, 19529, 19530, 19531, 19565, 19567, 19568, 19574, 19582, 31230, 31417})
         EXPECT_EQ(hooks.Text(id).rfind('#', 0), std::string::npos) << id;
     EXPECT_EQ(hooks.Text(19565, {"VD 1.0 Mods", "VD 1.0"}),
               "The two games are not the same version (host: VD 1.0 Mods, joiner: VD 1.0). Both players need the "

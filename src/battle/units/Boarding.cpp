@@ -346,6 +346,7 @@ BattleTeam* DetachLostVehicle(BattleVehicle& v) {
     team->currentOrder.tile = team->orderedCommand.tile = team->aiOrder.tile = tile;
     Events().NetSyncTeamFull(n);
     NetHooks().NetSendVehicleIfLinked(n);
+    NetHooks().NetSendTeamFlag(*team);
     return &n;
 }
 

@@ -57,6 +57,8 @@ public:
     virtual void NetSendTeamGraphicsRefresh(int /*side*/, int /*teamA*/, int /*teamB*/, int /*boarded*/) {}
     // Sends the team's vehicle record when the link is up and the peer ready.
     virtual void NetSendVehicleIfLinked(const BattleTeam&) {}
+    // The team's lost-vehicle flag after its vehicle became a team of its own.
+    virtual void NetSendTeamFlag(const BattleTeam&) {}
 };
 
 // --- sound and texts -----------------------------------------------------------------

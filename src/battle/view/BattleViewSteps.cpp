@@ -235,7 +235,7 @@ void BattleViewSteps::BeginLoading() {
         OpenArchives();
         archivesOpen_ = true;
         // The battle's gadget bank replaces the front end's until the teardown.
-        battleBank_ = LoadGadgetBank(1);
+        battleBank_ = LoadGadgetBank(kBattleGadgetBank);
     }
     // The game seeds the view's generator from the clock; it never feeds the simulation.
     TheViewRandom().Seed(static_cast<uint32_t>(PlatformUptimeMs()));
@@ -446,7 +446,7 @@ void BattleViewSteps::FreeBattleView() {
     if (archivesOpen_) CloseArchives();
     archivesOpen_ = false;
     // The front end's gadget bank again.
-    if (battleBank_) LoadGadgetBank(0);
+    if (battleBank_) LoadGadgetBank(kFrontEndGadgetBank);
     battleBank_ = false;
 }
 

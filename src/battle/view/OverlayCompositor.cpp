@@ -636,8 +636,10 @@ int ControlValueOfTeam(const BattleTeam& team) {
     return ControlIndicatorValue(cell != nullptr ? cell->threat[side] : 0);
 }
 
+}  // namespace
+
 // The palette index of an indicator type for the team, through the soldier when given.
-int IndicatorIndex(int type, const BattleTeam& team, const BattleSoldier* soldier) {
+int IndicatorColourIndex(int type, const BattleTeam& team, const BattleSoldier* soldier) {
     switch (type) {
     case 1: return ValueColourIndex(team.firepower);
     case 2: return ValueColourIndex(soldier != nullptr ? soldier->data.experience : team.averageExperience);
@@ -653,7 +655,6 @@ int IndicatorIndex(int type, const BattleTeam& team, const BattleSoldier* soldie
     default: return 255;
     }
 }
-}  // namespace
 
 void InstallOverlayHooks(const OverlayHooks& hooks) {
     if (hooks.isTeamSelected != nullptr) gHooks.isTeamSelected = hooks.isTeamSelected;
@@ -683,7 +684,7 @@ int GetIndicatorColour(const BattleTeam& team, const SpriteObject* object, int r
     } else {
         type = GetSetting(object != nullptr ? kSetOutlineType : kSetBarType);
     }
-    const int index = IndicatorIndex(type, team, object != nullptr ? object->soldier : nullptr);
+    const int index = IndicatorColourIndex(type, team, object != nullptr ? object->soldier : nullptr);
     return row == -1 ? GetPaletteColor16(static_cast<uint8_t>(index)) : index;
 }
 

@@ -22,6 +22,7 @@ struct RotatedSprite;
 struct SpriteObject;
 struct MovingObject;
 struct BattleTeam;
+struct BattleSoldier;
 
 inline constexpr int kOverlayPoolSize = 3000;
 // Items of this depth and above are drawn by the upper pass.
@@ -116,6 +117,9 @@ uint16_t GetOutlineColour(const SpriteObject& object);
 // The indicator colour of a team (with a soldier's object, or none): row -1
 // answers the 16-bit colour, any other row the palette index.
 int GetIndicatorColour(const BattleTeam& team, const SpriteObject* object, int row);
+// The palette index of indicator type `type` (BarType or OutlineType, 1..9;
+// any other 255) for the team, through the soldier when given.
+int IndicatorColourIndex(int type, const BattleTeam& team, const BattleSoldier* soldier);
 // The value of indicator type 4: 512 - min(2 x the local side's threat in the
 // team's control cell, 511).
 int ControlIndicatorValue(int threat);

@@ -542,7 +542,10 @@ void StrategicScreen::Enter() {
         UiFrontEnd().setChatWindowRect(&chat);
     }
     LayoutEdgeScroll();
-    if (ScreensNet().IsHost()) SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
+    if (ScreensNet().IsHost()) {
+        hostButtonEnable = ScreensNet().HostTurnButtonEnabled();
+        SetGadgetEnabled(Get(kStratTurnButton), hostButtonEnable);
+    }
     UpdateInfoPanel(false);
     // The peer's readiness came while this player was away: the wait ends now.
     if (waitingForPeer && peerReady) PeerReadyArrived();
@@ -1342,9 +1345,11 @@ void StrategicScreen::Idle() {
     const auto blinkAndStep = [this] {
         if (UiFrontEnd().blinkChatButton) UiFrontEnd().blinkChatButton();
         if (ReplayRunning()) observer_->Step();
-        if (ScreensNet().IsHost())
+        if (ScreensNet().IsHost()) {
+            hostButtonEnable = ScreensNet().HostTurnButtonEnabled();
             if (Gadget* b = Get(kStratTurnButton); b != nullptr && Gadget::IsEnabled(b) != hostButtonEnable)
                 SetGadgetEnabled(b, hostButtonEnable);
+        }
     };
     if (IsLocalWaitingToBegin() || waitingForPeer || chat || IsBriefingPopupOpen()) {
         blinkAndStep();

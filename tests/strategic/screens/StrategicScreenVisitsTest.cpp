@@ -134,7 +134,7 @@ TEST_F(StrategicScreenVisits, WhileWaitingTheChatButtonBlinksAndTheHostsWishAppl
     } cases[] = {{false}, {true}, {false}};
     for (const Case& c : cases) {
         gVisitsBlinks = 0;
-        s->hostButtonEnable = c.wish;
+        ScreensNet().hostTurnButton = c.wish;
         ScreenIdle();
         EXPECT_EQ(Gadget::IsEnabled(s->Get(kStratTurnButton)), c.wish);
         EXPECT_EQ(gVisitsBlinks, 1);

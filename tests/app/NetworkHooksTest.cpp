@@ -1,0 +1,350 @@
+// The network game as the game installs it (src/app's layer hooks, the
+// front end on the demo data): the test plays the other machine over the
+// in-memory transport, hands in its messages and reads what this machine
+// sent. Each case runs through the game's own hooks, never a test's.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../frontend/FrontEndFixture.h"
+#include "app/LayerHooks.h"
+#include "battle/sim/BattleSession.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/BattleViewHooks.h"
+#include "battle/units/BattleNotices.h"
+#include "battle/units/BattleRecords.h"
+#include "battle/units/UnitHooks.h"
+#include "core/AppServices.h"
+#include "net/GameMessages.h"
+#include "net/GameTransport.h"
+#include "net/NetRecords.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
+#include "net/WireLayout.h"
+#include "rules/BattleFrameClock.h"
+#include "strategic/ScreensNet.h"
+#include "ui/GadgetBank.h"
+#include "ui/PointerMode.h"
+#include "ui/Popups.h"
+#include "ui/StatusBanner.h"
+#include "ui/UiHooks.h"
+
+namespace nethooks_test {
+class NetworkHooks : public FrontEndTest {
+protected:
+    using Bytes = std::vector<uint8_t>;
+    static Bytes Message(size_t size, uint32_t type, const std::function<void(WireWriter&)>& fill = {}) {
+        Bytes m(size);
+        WireWriter w(m.data(), m.size());
+        w.Put(kMessageTypeField, type);
+        if (fill) fill(w);
+        return m;
+    }
+    static Bytes ScreenMode(int mode) {
+        return Message(8, JM_SCREEN_MODE, [=](WireWriter& w) { w.Put(screen_mode_message::mode, mode); });
+    }
+    static Bytes Control(bool toHost, int code) {
+        return Message(8, toHost ? JM_CONTROL : HM_CONTROL, [=](WireWriter& w) { w.Put(control_message::code, code); });
+    }
+    static Bytes Pause(bool toHost, int code) {
+        return Message(8, toHost ? JM_PAUSE : HM_PAUSE, [=](WireWriter& w) { w.Put(pause_message::code, code); });
+    }
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        InstallLayerHooks();  // as the game's initialisation does
+        SetPeerEndedBattle(false);  // a test before may have left it
+        GameSetup* setup = GetGameSetup();
+        setup->networkGame = 1;
+        std::strcpy(setup->opponentName, "Bob");
+    }
+    void TearDown() override {
+        EndNetworkGame();
+        ClosePopup();
+        SetOverrideFolderName(std::string());
+        CurrentBattleUnits().battle.battlePhase = false;
+        SetPeerEndedBattle(false);
+        ResetBattleStateForTests();
+        FrontEndTest::TearDown();
+    }
+    // This machine in a network game whose link is up (the link-up itself
+    // is passed over: no version exchange), the test the other machine.
+    NetworkGame* Start(bool host) {
+        auto owned = std::make_unique<InMemoryTransport>();
+        owned->SetOpponentId(host ? 2 : 1);
+        peer_ = owned.get();
+        NetworkGame* game = StartNetworkGame(std::move(owned), host);
+        game->Session().SetLastLinkStatus(4);
+        peer_->TakeSent();
+        return game;
+    }
+    void Deliver(const Bytes& m) {
+        peer_->Deliver(m);
+        PumpNetworkSession();
+    }
+    std::vector<Bytes> Sent() {
+        std::vector<Bytes> out;
+        for (auto& b : peer_->TakeSent()) out.push_back(std::move(b.bytes));
+        return out;
+    }
+    static std::string LastChatLine() { return ChatLineText(kChatLineCount - 1); }
+    InMemoryTransport* peer_ = nullptr;
+};
+}  // namespace nethooks_test
+using nethooks_test::NetworkHooks;
+
+// The joiner's reported screen sets the host's flags: its debriefing (11 or
+// 12) enables the host's Continue, its strategic screen (17) the host's turn
+// button; a screen between (the soldier cards, 15) keeps both. Each report
+// is noted in the chat window with the opponent's name.
+TEST_F(NetworkHooks, TheJoinersScreenEnablesTheHostsContinueAndTurnButton) {
+    Start(true);
+    ASSERT_TRUE(ScreensNet().IsHost());
+    EXPECT_FALSE(ScreensNet().PeerInDebrief());
+    EXPECT_FALSE(ScreensNet().HostTurnButtonEnabled());
+    const struct Case {
+        int mode;
+        bool inDebrief, turnButton;
+        int note;  // string id of the chat note
+    } cases[] = {
+        {11, true, false, 19572}, {15, true, false, 19556}, {17, false, true, 19560},
+        {18, false, true, 19562}, {12, true, false, 19572},
+    };
+    for (const Case& c : cases) {
+        Deliver(ScreenMode(c.mode));
+        EXPECT_EQ(ScreensNet().PeerInDebrief(), c.inDebrief) << c.mode;
+        EXPECT_EQ(ScreensNet().HostTurnButtonEnabled(), c.turnButton) << c.mode;
+        EXPECT_EQ(LastChatLine(), std::string("Bob ") + GetStringRef(19508) + " " + GetStringRef(c.note)) << c.mode;
+    }
+    // A new game starts with neither flag.
+    Start(true);
+    EXPECT_FALSE(ScreensNet().PeerInDebrief());
+    // The joiner waits for neither.
+    Start(false);
+    EXPECT_FALSE(ScreensNet().PeerInDebrief());
+    EXPECT_TRUE(ScreensNet().HostTurnButtonEnabled());
+}
+
+// Control 14 from the peer during a battle (the battle's gadget bank loaded)
+// shows the box and ends the battle as abandoned; control 12 (the peer fled
+// during deployment) closes the open popup and begins this side.
+TEST_F(NetworkHooks, ThePeerLeavingEndsTheBattleAndItsFlightClosesThePopup) {
+    for (bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "joiner");
+        GetGameSetup()->networkGame = 1;
+        NetworkGame* game = Start(host);
+        CurrentBattleState().session.inBattle = 1;
+        CurrentBattleUnits().battle.battlePhase = false;
+        OpenPopup("The battle's briefing", 0, 1);
+        Deliver(Control(host, 12));
+        EXPECT_FALSE(IsPopupOpen());
+        EXPECT_TRUE(game->Session().LocalBegan());
+        const std::vector<Bytes> began = Sent();
+        ASSERT_FALSE(began.empty());
+        EXPECT_EQ(began[0], host ? (Bytes{28, 0, 0, 0}) : (Bytes{3, 0, 0, 0, 2, 0, 0, 0}));
+
+        ASSERT_TRUE(LoadGadgetBank(kBattleGadgetBank));
+        boxes.clear();
+        Deliver(Control(host, 14));
+        EXPECT_EQ(boxes, (std::vector<std::string>{GetStringRef(2102)}));
+        EXPECT_TRUE(IsBattleOver());
+        EXPECT_TRUE(IsBattleAbandoned());
+        EXPECT_NE(GetScreenMode(), kScreenModeLobby);
+        ASSERT_TRUE(LoadGadgetBank(kFrontEndGadgetBank));
+        ResetBattleStateForTests();
+    }
+}
+
+// The peer's pause command opens the pause popup on this machine and stops
+// its clock; the peer's release closes it and the clock runs again. The
+// peer's options dialog ends this machine's pointer mode, stops the clock
+// under its banner, and its close hides the banner and runs the clock.
+TEST_F(NetworkHooks, APeersPauseStopsThisMachinesClockUnderThePopupOrBanner) {
+    for (bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "joiner");
+        NetworkGame* game = Start(host);
+        SetScreenMode(kScreenModeBattle);
+        CurrentBattleUnits().battle.battlePhase = true;
+        game->Session().SetLocalBegan(true);
+        game->Session().SetPeerBegan(true);
+        game->Session().SetPauseMasks(0, 0);
+        StartBattleClock();
+
+        Deliver(Pause(host, 1));
+        EXPECT_TRUE(IsPausePopupOpen());
+        EXPECT_FALSE(IsBattleClockRunning());
+        Deliver(Pause(host, 254));
+        EXPECT_FALSE(IsPopupOpen());
+        EXPECT_TRUE(IsBattleClockRunning());
+
+        SetPointerMode(kPointerBand);
+        Deliver(Pause(host, 4));
+        EXPECT_EQ(GetPointerMode(), 0);
+        EXPECT_FALSE(IsBattleClockRunning());
+        EXPECT_TRUE(IsStatusBannerVisible());
+        EXPECT_EQ(StatusBannerText(), GetStringRef(2016));
+        Deliver(Pause(host, 251));
+        EXPECT_FALSE(IsStatusBannerVisible());
+        EXPECT_TRUE(IsBattleClockRunning());
+        SetScreenMode(kScreenModeMainMenu);
+        CurrentBattleUnits().battle.battlePhase = false;
+    }
+}
+
+// A dismissed battle message while the peer is not ready (the host's joiner
+// has not loaded the battle) shows the wait banner; once it has, nothing.
+TEST_F(NetworkHooks, ADismissedMessageWaitsForAPeerThatIsNotReady) {
+    NetworkGame* game = Start(true);
+    const InputEvent press{.kind = kInputButtonDown};
+    OpenPopup("Deploy your troops", 0, 1);
+    DismissPopupOnClick(&press);
+    EXPECT_FALSE(IsPopupOpen());
+    EXPECT_TRUE(IsStatusBannerVisible());
+    EXPECT_EQ(StatusBannerText(), GetStringRef(kTextPeerWait));
+    HideStatusBanner();
+    game->Session().Peer().battleLoaded = 1;
+    OpenPopup("Deploy your troops", 0, 1);
+    DismissPopupOnClick(&press);
+    EXPECT_FALSE(IsStatusBannerVisible());
+}
+
+// The version text carries the first 7 characters of the command line's
+// override folder.
+TEST_F(NetworkHooks, TheVersionTextCarriesTheOverrideFolder) {
+    SetOverrideFolderName("ModFolder1");
+    NetworkGame* game = Start(true);
+    EXPECT_EQ(game->Session().VersionText(), "6.0.0.2 2015.05.05.01 ModFold");
+}
+
+// The host announces its GameSpeed setting, when the battle is loaded and
+// when its pacing sees a change; the joiner's pacing follows the host's
+// factor whatever its own setting.
+TEST_F(NetworkHooks, TheHostsGameSpeedPacesBothMachines) {
+    SetSetting(kSetGameSpeed, 1);
+    Start(true);
+    BattleNet().ReportLoadedBattle();
+    std::vector<Bytes> speeds;
+    for (Bytes& m : Sent())
+        if (m.size() >= 4 && m[0] == HM_GAME_SPEED) speeds.push_back(std::move(m));
+    EXPECT_EQ(speeds, (std::vector<Bytes>{{46, 0, 0, 0, 1, 0, 0, 0}}));
+    SetSetting(kSetGameSpeed, 2);
+    BattleFrameClock host(0, 10);
+    EXPECT_EQ(host.passInterval, 400);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{46, 0, 0, 0, 2, 0, 0, 0}}));
+    BattleFrameClock again(0, 10);  // no change: nothing more
+    EXPECT_TRUE(Sent().empty());
+
+    SetSetting(kSetGameSpeed, 0);
+    Start(false);
+    Deliver(Message(8, HM_GAME_SPEED, [](WireWriter& w) { w.Put(hm_game_speed::code, 1); }));
+    BattleFrameClock joiner(0, 10);
+    EXPECT_EQ(joiner.speedFactor, 2.0f);
+    EXPECT_EQ(joiner.passInterval, 200);
+}
+
+// The joiner sends its display settings (BarType, OutlineType, 1 when
+// Expanded is off) as the options dialog's close does; the host keeps them.
+TEST_F(NetworkHooks, TheJoinersDisplaySettingsReachTheHost) {
+    SetSetting(kSetBarType, 3);
+    SetSetting(kSetOutlineType, 6);
+    SetSetting(kSetExpanded, 0);
+    Start(false);
+    NetSendUnitDisplaySettings();
+    const std::vector<Bytes> sent = Sent();
+    EXPECT_EQ(sent, (std::vector<Bytes>{{14, 0, 0, 0, 3, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0}}));
+    NetworkGame* host = Start(true);
+    Deliver(sent[0]);
+    EXPECT_EQ(host->Session().Peer().barType, 3);
+    EXPECT_EQ(host->Session().Peer().outlineType, 6);
+    EXPECT_EQ(host->Session().Peer().notExpanded, 1);
+}
+
+// In a running battle the host relays the radio of the joiner's teams to the
+// joiner's log (the team's name, the text, the kind as the style), and a
+// surrendered team of its own with the surrender note in front; its own
+// teams' radio stays on the host. A team whose vehicle became a team of its
+// own sends its lost-vehicle flag. The battle's load clears the campaign
+// data marks; its end sets the after-battle mark.
+TEST_F(NetworkHooks, TheHostRelaysTheJoinersRadioAndTheTeamFlag) {
+    NetworkGame* game = Start(true);
+    BattleUnits& units = CurrentBattleUnits();
+    units.battle.localSide = 0;
+    units.battle.battlePhase = true;
+    CurrentBattleState().session.inBattle = 1;
+    game->Session().Peer().flags |= kPeerReady;
+    BattleTeam own{};
+    own.side = 0;
+    own.id = 1;
+    std::strcpy(own.displayName, "Able");
+    BattleTeam theirs{};
+    theirs.side = 1;
+    theirs.id = 2;
+    std::strcpy(theirs.displayName, "Baker");
+    TeamRadioMessage(own, BattleText{28774, {}}, 2, 1);
+    EXPECT_TRUE(Sent().empty());
+    const std::string text = GetStringRef(28774);
+    const auto logMessage = [&](int side, int team, const std::string& a, const std::string& b, int style) {
+        Bytes m = {1, 0, 0, 0, static_cast<uint8_t>(side), 0, static_cast<uint8_t>(team), 0, 0, 0, 0, 0,
+                   static_cast<uint8_t>(style), 0, 0, 0, static_cast<uint8_t>(a.size() + 1),
+                   static_cast<uint8_t>(b.size() + 1)};
+        m.insert(m.end(), a.begin(), a.end());
+        m.push_back(0);
+        m.insert(m.end(), b.begin(), b.end());
+        m.push_back(0);
+        m.insert(m.end(), {0, 0});  // the length rule's 20 + both lengths
+        return m;
+    };
+    TeamRadioMessage(theirs, BattleText{28774, {}}, 2, 1);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{logMessage(1, 2, "Baker", text, 2)}));
+    own.status = kTeamSurrendered;
+    TeamRadioMessage(own, BattleText{28774, {}}, 3, 1);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{logMessage(0, 1, "Able", GetStringRef(28456) + text, 3)}));
+
+    theirs.lostVehicleFlag = 1;
+    NetHooks().NetSendTeamFlag(theirs);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{35, 0, 0, 0, 1, 0, 0, 2, 1, 0, 0, 0}}));
+
+    game->Session().SetCampaignSendReady(true);
+    game->Session().SetCampaignDataDone(true);
+    BattleNet().ClearSendMarks();
+    EXPECT_FALSE(game->Session().CampaignSendReady());
+    EXPECT_FALSE(game->Session().CampaignDataDone());
+    BattleNet().SetAfterBattleMark(1);
+    EXPECT_TRUE(game->Session().AfterBattleMark());
+    EXPECT_EQ(game->Session().AfterBattleMarkValue(), 1);
+}
+
+// The host computes the joiner's colours with the joiner's settings: the
+// bar of indicator type 6 is the team's command colour (24, 40, 56; 255
+// without command), a soldier's outline that of its team, 255 without one.
+TEST_F(NetworkHooks, TheJoinersColoursFollowItsIndicatorTypes) {
+    BattleUnits& units = CurrentBattleUnits();
+    units.sides[1].teams.assign(2, BattleTeam{});
+    units.sides[1].teamsInUse = 2;
+    for (int i = 0; i < 2; ++i) {
+        units.sides[1].teams[static_cast<size_t>(i)].side = 1;
+        units.sides[1].teams[static_cast<size_t>(i)].id = static_cast<int16_t>(i);
+    }
+    NetRecordEffects effects;
+    const struct Case {
+        int command;
+        int colour;
+    } cases[] = {{0, 255}, {1, 24}, {2, 40}, {3, 56}, {5, 88}};
+    BattleSoldier soldier{};
+    soldier.side = 1;
+    soldier.team = 1;
+    for (const Case& c : cases) {
+        BattleTeam& team = units.sides[1].teams[1];
+        team.commandInForce = static_cast<int16_t>(c.command);
+        EXPECT_EQ(effects.TeamBarColour(team, 6), c.colour) << c.command;
+        EXPECT_EQ(effects.SoldierColourIndex(soldier, 6), c.colour) << c.command;
+    }
+    EXPECT_EQ(effects.TeamBarColour(units.sides[1].teams[1], 0), 255);
+    soldier.team = -1;
+    EXPECT_EQ(effects.SoldierColourIndex(soldier, 6), 255);
+    units.sides[1].teams.clear();
+    units.sides[1].teamsInUse = 0;
+}
