@@ -62,6 +62,8 @@
 #include "battle/view/MapPictures.h"
 #include "app/LayerHooks.h"
 #include "app/LoadGameData.h"
+#include "app/MenuCommands.h"
+#include "app/ShellState.h"
 #include "state/GameStateHolder.h"
 #include "state/UnitStructure.h"
 #include "strategic/StrategicMap.h"
@@ -84,8 +86,6 @@ constexpr const char* kInstallCaption = "Varnok Error";
 enum InitProgress { kNotStarted = 0, kRegistryChecked = 2, kSettingsLoaded = 3 };
 
 struct AppState {
-    bool quit = false;
-    bool quitRequested = false;
     bool started = false;
     bool shutdownDone = false;
     size_t nextShutdownStep = 0;
@@ -94,7 +94,6 @@ struct AppState {
     std::string homeDirectory;
     std::string rootDirectory;
     std::string installMessage;
-    char keyTable[8][2] = {};
     unsigned doubleClickTime = 500;
     uint64_t firstFrameUptimeMs = 0;
 };
@@ -133,12 +132,6 @@ void RecordFirstFrame() {
     if (std::getenv("VARNOK_REPORT_STARTUP") != nullptr) {
         std::fprintf(stderr, "first frame: %llu ms\n", static_cast<unsigned long long>(gApp.firstFrameUptimeMs));
     }
-}
-
-bool Toggle(int key) {
-    bool value = !GetSettingBool(key);
-    SetSetting(key, value ? 1 : 0);
-    return value;
 }
 
 // The release steps of the shutdown, in their fixed order. Each tolerates
@@ -248,10 +241,6 @@ constexpr size_t kShutdownStepCount = sizeof(kShutdownSteps) / sizeof(kShutdownS
 // --- Small state ----------------------------------------------------------------
 
 bool IsShutdownDone() { return gApp.shutdownDone; }
-void RaiseQuitFlag() { gApp.quit = true; }
-bool IsQuitFlagRaised() { return gApp.quit; }
-void SetQuitRequested(bool requested) { gApp.quitRequested = requested; }
-bool IsQuitRequested() { return gApp.quitRequested; }
 unsigned GetDoubleClickTime() { return gApp.doubleClickTime; }
 const std::string& GetInstallationMessage() { return gApp.installMessage; }
 uint64_t GetFirstFrameUptimeMs() { return gApp.firstFrameUptimeMs; }
@@ -264,6 +253,7 @@ void SetShutdownObserver(std::function<void(const char*)> observer) { gShutdownO
 
 void ResetApplicationStateForTests() {
     gApp = AppState{};
+    ResetShellState();
     ResetAppServicesForTests();
     gLoop = DefaultMainLoopSteps();
     gShutdownObserver = nullptr;
@@ -380,26 +370,6 @@ int StartApplication(int argc, char** argv, int flags) {
     return 1;
 }
 
-// --- Key table --------------------------------------------------------------------
-
-void LoadKeyTable() {
-    for (int i = 0; i < 8; ++i) {
-        std::string text = GetStringRef(30723 + i);
-        std::vector<char> buffer(text.begin(), text.end());
-        buffer.push_back('\0');
-        TokenCursor cursor;
-        const char* delimiters = ";\n\r";
-        char* first = MbStrToken(buffer.data(), delimiters, &cursor);
-        char* second = first != nullptr ? MbStrToken(nullptr, delimiters, &cursor) : nullptr;
-        char* third = second != nullptr ? MbStrToken(nullptr, delimiters, &cursor) : nullptr;
-        // A text with fewer than three parts gives no key.
-        gApp.keyTable[i][0] = third != nullptr ? second[0] : '\0';
-        gApp.keyTable[i][1] = third != nullptr ? third[0] : '\0';
-    }
-}
-
-const char (*GetKeyTable())[2] { return gApp.keyTable; }
-
 // --- Game initialisation ----------------------------------------------------------
 
 int GameInit() {
@@ -426,7 +396,7 @@ int GameInit() {
     if (LoadIMEControl()) DisableIME();
     InitDefaultFont();
     SetBattleClockRunning(false);
-    gApp.quitRequested = false;
+    SetQuitRequested(false);
     gApp.doubleClickTime = PlatformDoubleClickTimeMs();
     CreateStatusBanner();
     ScreenPort();
@@ -507,12 +477,12 @@ void RunMainLoopIteration() {
     }
     if (!gLoop.isGameSuspended() && gLoop.isBattleOver()) {
         // A battle the player quit is released by the shutdown instead.
-        if (!gApp.quitRequested && gLoop.isInBattle()) gLoop.endBattle();
+        if (!IsQuitRequested() && gLoop.isInBattle()) gLoop.endBattle();
         gLoop.setBattleOver(false);
     }
-    if (gApp.quitRequested) {
-        gApp.quitRequested = false;
-        gApp.quit = true;
+    if (IsQuitRequested()) {
+        SetQuitRequested(false);
+        RaiseQuitFlag();
     }
     if (gLoop.getScreenMode() != kScreenModeBattle && !gLoop.isGameSuspended()) gLoop.screenIdle();
     // The network game on the front-end screens (the battle pumps its own).
@@ -550,10 +520,10 @@ void WaitForNextRound() {
 }  // namespace
 
 void MainLoop() {
-    gApp.quit = false;
-    while (!gApp.quit) {
+    ClearQuitFlag();
+    while (!IsQuitFlagRaised()) {
         RunMainLoopIteration();
-        if (!gApp.quit) WaitForNextRound();
+        if (!IsQuitFlagRaised()) WaitForNextRound();
     }
 }
 
@@ -562,7 +532,7 @@ void MainLoop() {
 void RunShutdownSteps() {
     if (!gApp.started) {
         // Nothing was started (a unit test): only the process end remains.
-        gApp.quit = true;
+        RaiseQuitFlag();
         return;
     }
     // A call from inside a release step (a fatal error while releasing) goes
@@ -571,84 +541,6 @@ void RunShutdownSteps() {
         const ShutdownStep& step = kShutdownSteps[gApp.nextShutdownStep++];
         if (gShutdownObserver) gShutdownObserver(step.name);
         step.run();
-    }
-}
-
-// --- Menu commands ----------------------------------------------------------------
-
-bool IsOptionsDialogAllowed() {
-    int mode = GetScreenMode();
-    return mode >= 5 && mode <= 23 && mode != 9 && mode != 13 && mode != 21;
-}
-
-int DispatchMenuCommand(int commandId) {
-    if (IsStatusBannerVisible()) return 0;
-    switch (commandId) {
-        case 1050:
-        case 40012:
-            if (GetScreenMode() == kScreenModeBattle && CurrentBattleUnits().battle.battlePhase &&
-                (!IsPopupOpen() || GetOpenPopupKind() == kPausePopupKind)) {
-                if (IsBattleClockRunning()) {
-                    ShowBattleClockPopup();
-                    NetSetPauseCode(1, 0);
-                } else {
-                    StartBattleClock();
-                    ClosePopup();
-                    NetSetPauseCode(0xFE, 0);
-                }
-            }
-            return 1;
-        case 1060:
-            if (IsInBattle()) ConfirmAbortBattle();
-            return 1;
-        case 1132:
-            if (IsInBattle() && !IsFullOverviewOpen()) SetRosterExpanded(Toggle(kSetExpanded));
-            return 1;
-        case 1133:
-            Toggle(kSetShowTrees);
-            return 1;
-        case 1134:
-            Toggle(kSetDrawKIA);
-            return 1;
-        case 1210:
-            return 1;
-        case 40013:
-            Toggle(kSetInsetMap);
-            ApplyInsetMapSetting();
-            return 1;
-        case 40014:
-            if (Toggle(kSetSoldierMon)) LayoutSoldierMonitor();
-            else ClearSoldierMonitorArea();
-            return 1;
-        case 40020:
-            Toggle(kSetShowTimer);
-            return 1;
-        case 40022:
-            ToggleHudPanels();
-            return 1;
-        case 40045:
-            if (IsOptionsDialogAllowed()) PauseForOptionsDialog(0);
-            return 1;
-        case 40046:
-            Toggle(kSetPlaySounds);
-            ApplyPlaySoundsSetting();
-            return 1;
-        case 40047:
-            Toggle(kSetPlayMusic);
-            ApplyPlayMusicSetting();
-            return 1;
-        case 40048:
-            Toggle(kSetPlayVideos);
-            return 1;
-        case 40049:
-        case 40050:
-        case 40052:
-        case 40053:
-            return 1;
-        case 40055:
-            return lesson::ReplayLessonInstructions() ? 1 : 0;
-        default:
-            return 0;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "app/MenuCommands.h"
+#include "app/ShellState.h"
 #include "core/AppServices.h"
 
 // Entry of the program (main.cpp calls it). Returns the process exit code.
@@ -34,21 +36,11 @@ void MainLoop();
 // headless runs and the scripted tests call the same iteration; the tests
 // move the platform clock (platform/clock.h) between iterations.
 void RunMainLoopIteration();
-void RaiseQuitFlag();
-bool IsQuitFlagRaised();
-void SetQuitRequested(bool requested);
-bool IsQuitRequested();
 
 // The release steps of ShutdownApplication (core/AppServices.h), which ends
 // the process after them: everything in a fixed order, each step once.
 void RunShutdownSteps();
 bool IsShutdownDone();
-
-int DispatchMenuCommand(int commandId);
-bool IsOptionsDialogAllowed();
-void LoadKeyTable();
-// The order hot keys: 8 pairs of characters.
-const char (*GetKeyTable())[2];
 
 std::string GetModulePath();
 std::string GetHomeDirectory();

@@ -1,6 +1,6 @@
 #include "app/BattleScreens.h"
 
-#include "app/Application.h"
+#include "app/ShellState.h"
 #include "app/Window.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/Application.h"
+#include "app/ShellState.h"
 #include "app/NetworkHooks.h"
 #include "app/Window.h"
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
+#include "app/MenuCommands.h"
+#include "app/ShellState.h"
+#include "core/AppServices.h"
 #include "gfx/Direct3D.h"
 #include "core/Errors.h"
 #include "gfx/GraphicsPort.h"

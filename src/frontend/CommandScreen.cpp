@@ -23,6 +23,7 @@
 #include "frontend/LessonStart.h"
 #include "frontend/LobbyRoom.h"
 #include "frontend/NetScreen.h"
+#include "frontend/SetupState.h"
 #include "gfx/Direct3D.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
@@ -109,25 +110,10 @@ const LayoutEntry kBuiltIn[kCommandLayoutCount] = {
     {58, 5, kGadgetAutoRepeat, 395, 646, 38, 31, {}},
 };
 
-// The screen's state (one screen at a time).
-struct SetupState {
-    CommandScreen* screen = nullptr;
-    GameFileList* shownList = nullptr;
-    int listKind = 0;
-    int16_t selected = -1;
-    int16_t firstRow = 0;
-    int rowCount = 0;
-    int wheelRest = 0;
-    bool pendingLoad = false;
-    int overviewMap = -1;  // the map the last press on the preview opened
-    struct Remembered {
-        bool valid = false;
-        int listKind = 0;
-        int16_t selected = -1;
-        int16_t firstRow = 0;
-    } remembered;
-};
-SetupState gSetup;
+// The screen's state (frontend/SetupState.h).
+SetupState& gSetup = TheSetupState();
+// The screen the state names.
+CommandScreen* Screen() { return static_cast<CommandScreen*>(gSetup.screen); }
 // The screen's ten texts from GUI.TXT: made once and kept.
 std::unique_ptr<ScreenTextTable> gTexts;
 std::vector<LayoutEntry> gTileLayout;
@@ -147,16 +133,16 @@ void CopyNameBounded(char* out, size_t size, const char* text) {
 
 // The repeat callbacks of the scroll buttons.
 void ScrollUpRepeat(Gadget*) {
-    if (gSetup.screen != nullptr) gSetup.screen->ScrollList(-1);
+    if (gSetup.screen != nullptr) Screen()->ScrollList(-1);
 }
 void ScrollDownRepeat(Gadget*) {
-    if (gSetup.screen != nullptr) gSetup.screen->ScrollList(1);
+    if (gSetup.screen != nullptr) Screen()->ScrollList(1);
 }
 
 // Push and option buttons act on their release inside.
 void CommandGadgetReleased(Gadget* g, int inside) {
-    if (inside && g != nullptr && gSetup.screen != nullptr && gSetup.screen->IsEntered())
-        gSetup.screen->OnCommand(g->id, GetGadgetModifiers(g));
+    if (inside && g != nullptr && gSetup.screen != nullptr && Screen()->IsEntered())
+        Screen()->OnCommand(g->id, GetGadgetModifiers(g));
 }
 
 void EnableGadget(Gadget* g, bool on) {
@@ -183,15 +169,6 @@ const LayoutEntry* CommandBuiltInLayout() { return kBuiltIn; }
 
 // --- values ---
 
-int SetupBalanceLevelWithFlag(bool flag, int odds, int s0, int s1) {
-    const int level = flag ? 23 - odds - s0 - s1 : s0 - s1 + 10;
-    return std::clamp(level, 1, 19);
-}
-
-int SetupBalanceLevel(int odds, int s0, int s1) { return SetupBalanceLevelWithFlag(SetupSideLayoutFlag(), odds, s0, s1); }
-
-bool SetupSideLayoutFlag() { return StratMapSideLayoutFlag(); }
-
 int TimeLimitRow(int32_t timerValue) {
     for (int r = 0; r < 5; ++r)
         if (kTimeLimitMinutes[r] * 600 >= timerValue) return r;
@@ -199,18 +176,6 @@ int TimeLimitRow(int32_t timerValue) {
 }
 
 const std::vector<LayoutEntry>& SetupTileLayout() { return gTileLayout; }
-
-// --- accessors for the rows ---
-
-bool SetupScreenExists() { return gSetup.screen != nullptr; }
-bool IsSetupScreenCurrent() { return gSetup.screen != nullptr && GetCurrentScreen() == gSetup.screen; }
-int SetupListKind() { return gSetup.listKind; }
-int SetupSelectedEntry() { return gSetup.selected; }
-void SetSetupSelectedEntry(int entry) { gSetup.selected = static_cast<int16_t>(entry); }
-int SetupFirstRow() { return gSetup.firstRow; }
-GameFileList* SetupShownList() { return gSetup.shownList; }
-void UseSelectedSave() { gSetup.pendingLoad = true; }
-int SetupOverviewMap() { return gSetup.overviewMap; }
 
 // --- the screen ---
 
@@ -736,7 +701,7 @@ void CommandScreen::GoToGame() {
 // --- the lists on re-activation and after the lobby ---
 
 void RefreshSetupListsOnActivate() {
-    CommandScreen* screen = gSetup.screen;
+    CommandScreen* screen = Screen();
     if (screen == nullptr || GetScreenMode() != kScreenModeGameSetup || !screen->IsEntered()) return;
     BuildGameFileLists();
     // The old lists are gone: point at the rebuilt one before choosing again,
@@ -749,7 +714,7 @@ void RefreshSetupListsOnActivate() {
 }
 
 void RestoreSetupListSelection() {
-    CommandScreen* screen = gSetup.screen;
+    CommandScreen* screen = Screen();
     BuildGameFileLists();
     gSetup.shownList = GetGameFileList(gSetup.listKind);
     // The shown rows named the old lists' entries: with nothing remembered

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "frontend/SetupState.h"
 #include "ui/QVScreen.h"
 #include "ui/ScreenLayout.h"
 
@@ -112,16 +113,10 @@ private:
 // The built-in layout of the screen (GUI.TXT overrides geometry and labels).
 const LayoutEntry* CommandBuiltInLayout();
 
-// The balance level 1..19 for the odds class and both strengths: with the
-// side layout flag 23 - odds - s0 - s1, else s0 - s1 + 10.
-int SetupBalanceLevel(int oddsClass, int strength0, int strength1);
-int SetupBalanceLevelWithFlag(bool sideLayoutFlag, int oddsClass, int strength0, int strength1);
 // Draws the balance bar picture (image set 9) at `place` in two parts: level/20
 // of its width from the left edge, the rest from the right, each in its
 // side's frame (the mirror flag exchanges them).
 void DrawBalanceBarAt(const Rect& place, int level);
-// The first value of StratMap.txt's scenario editor section.
-bool SetupSideLayoutFlag();
 // The time-limit row shown for a time limit: the first whose value reaches
 // it, else the last.
 int TimeLimitRow(int32_t timerValue);
@@ -136,21 +131,6 @@ void RefreshSetupListsOnActivate();
 // Rebuilds the lists and restores the selection remembered when a host went
 // to the lobby (also called by the lobby screen).
 void RestoreSetupListSelection();
-
-// What the file lists' rows read of the screen.
-bool SetupScreenExists();
-bool IsSetupScreenCurrent();
-int SetupListKind();
-int SetupSelectedEntry();
-void SetSetupSelectedEntry(int entry);
-int SetupFirstRow();
-GameFileList* SetupShownList();
-// The saved-games row's second click: the screen loads the selected save
-// once the click has been handled.
-void UseSelectedSave();
-// The map of the scenario whose preview was pressed last (the map screen's
-// map when entered from here); -1 before any.
-int SetupOverviewMap();
 
 // Makes mode 8 build a CommandScreen on its first entry.
 void RegisterCommandScreen();

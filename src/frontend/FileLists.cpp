@@ -9,7 +9,7 @@
 #include "state/SaveGame.h"
 #include "core/ResourceLibrary.h"
 #include "core/SystemInfo.h"
-#include "frontend/CommandScreen.h"
+#include "frontend/SetupState.h"
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/paths.h"

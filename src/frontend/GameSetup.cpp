@@ -10,7 +10,7 @@
 #include "core/FileLayer.h"
 #include "core/Settings.h"
 #include "core/SettingDefaults.h"
-#include "frontend/CommandScreen.h"
+#include "frontend/SetupState.h"
 #include "frontend/FileLists.h"
 #include "net/NetworkSession.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/CheckedFormat.h"
-#include "frontend/CommandScreen.h"
+#include "frontend/SetupState.h"
 
 namespace {
 constexpr uint64_t Bit(int id) { return uint64_t{1} << id; }

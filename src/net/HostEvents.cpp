@@ -25,7 +25,6 @@
 #include "state/GameStateHolder.h"
 #include "data/DataTables.h"
 #include "net/GameMessages.h"
-#include "net/JoinerMessages.h"
 #include "net/NetMessageHooks.h"
 #include "net/NetPump.h"
 #include "sound/SoundThread.h"
@@ -464,6 +463,15 @@ void HostEventHandlers::OnTeamGraphics(const uint8_t* m, size_t n) {
     if (!RefreshTeamViews(static_cast<int>(r.Get(hm_team_graphics::side)), static_cast<int>(r.Get(hm_team_graphics::first)),
                           static_cast<int>(r.Get(hm_team_graphics::second))))
         Ignore();
+}
+
+void RefreshPlacedTeamPictures(const BattleTeam& team) {
+    const bool vehicleClass = team.teamClass == 1 || team.teamClass == 2 || (team.teamClass >= 13 && team.teamClass <= 38);
+    if (vehicleClass && TeamVehicleIndex(team) >= 0) {
+        ViewHooks().RefreshVehicleSprite(team);
+        if (team.teamClass == 1 || team.teamClass == 2 || team.teamClass >= 22) return;
+    }
+    ViewHooks().RefreshTeamSoldierSprites(team);
 }
 
 void HostEventHandlers::OnTeamPlaced(const uint8_t* m, size_t n) {

@@ -16,6 +16,7 @@
 
 class NetPump;
 struct BattleSoldier;
+struct BattleTeam;
 struct BattleVehicle;
 struct NetReplicationHooks;
 struct NetScreenHooks;
@@ -106,6 +107,10 @@ private:
     NetControl control_;
     uint32_t ignored_ = 0;
 };
+
+// A placed team's pictures redrawn: a vehicle team's vehicle (classes 1, 2
+// and 22..38 stop there), else (or also, classes 13..21) its soldiers.
+void RefreshPlacedTeamPictures(const BattleTeam& team);
 
 // Strings of the support notices.
 inline constexpr int kTextAirSupportReady = 28779;

@@ -454,15 +454,6 @@ bool NetSendTeamPlacement(NetSession& session, int side, int team, int tile, int
     return SendFromJoiner(session, message, sizeof message);
 }
 
-void RefreshPlacedTeamPictures(const BattleTeam& team) {
-    const bool vehicleClass = team.teamClass == 1 || team.teamClass == 2 || (team.teamClass >= 13 && team.teamClass <= 38);
-    if (vehicleClass && TeamVehicleIndex(team) >= 0) {
-        ViewHooks().RefreshVehicleSprite(team);
-        if (team.teamClass == 1 || team.teamClass == 2 || team.teamClass >= 22) return;
-    }
-    ViewHooks().RefreshTeamSoldierSprites(team);
-}
-
 void NetPreviewTeamPlacement(BattleTeam& team, int tile, int element) {
     team.tile = static_cast<int16_t>(tile);
     team.element = static_cast<uint8_t>(element);

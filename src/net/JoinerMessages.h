@@ -118,9 +118,6 @@ bool DeploymentOrderValuesOfKind(int kind, DeploymentOrderValues* values);
 // phase flag is clear).
 bool NetRelayOrderNodeToHost(NetSession& session, const OrderNode& node, bool deploying);
 bool NetSendTeamPlacement(NetSession& session, int side, int team, int tile, int element);
-// A placed team's pictures redrawn: a vehicle team's vehicle (classes 1, 2
-// and 22..38 stop there), else (or also, classes 13..21) its soldiers.
-void RefreshPlacedTeamPictures(const BattleTeam& team);
 // The drop shown at once, before the host confirms: the team's tile and
 // element, and its pictures redrawn.
 void NetPreviewTeamPlacement(BattleTeam& team, int tile, int element);

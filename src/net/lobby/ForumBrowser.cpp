@@ -12,7 +12,7 @@
 #include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
 #include "net/lobby/HttpClient.h"
-#include "net/lobby/LobbyClient.h"
+#include "net/lobby/LobbyService.h"
 #include "platform/text.h"
 #include "ui/TextStyles.h"
 

@@ -17,7 +17,7 @@
 
 #include "core/Rect.h"
 
-class LobbyClient;
+class LobbyRequestQueue;
 struct HttpResult;
 
 // One wrapped line: where it starts in the text and how many characters.
@@ -99,7 +99,7 @@ void ParseTopicPage(const std::string& text, TopicRecord* page);
 
 class ForumBrowser {
 public:
-    explicit ForumBrowser(LobbyClient* owner) : owner_(owner) {}
+    explicit ForumBrowser(LobbyRequestQueue* owner) : owner_(owner) {}
 
     bool Login();
     int RequestIndex();
@@ -138,7 +138,7 @@ private:
     bool HasParentRow() const;
     void EnsureWrapped(PostRecord& post, int width);
 
-    LobbyClient* owner_;
+    LobbyRequestQueue* owner_;
     std::unique_ptr<ForumRecord> index_;
     std::unique_ptr<ForumRecord> forum_;
     std::unique_ptr<TopicRecord> topic_;

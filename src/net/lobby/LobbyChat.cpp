@@ -11,7 +11,6 @@
 #include "net/GameMessages.h"
 #include "net/NetFrames.h"
 #include "net/lobby/LobbyClient.h"
-#include "net/lobby/LobbyRouting.h"
 #include "platform/clock.h"
 #include "ui/StatusBanner.h"
 
@@ -42,6 +41,29 @@ void BuildUserInfoRecord(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoB
     w.PutText(user_info_record::gameFile, inRoom ? file.c_str() : "");
     w.Put(user_info_record::side, inRoom && side >= 0 && side <= 254 ? side : 255);
     w.Put(user_info_record::gameKind, inRoom ? kind : -1);
+}
+
+void NetUpdateLobbyUser(LobbyClient& client, int32_t userId, const uint8_t* record, size_t length) {
+    if (record == nullptr || length < kLobbyUserInfoBytes) return;
+    const WireReader info(record, length);
+    LobbyUser* user = client.FindUserById(userId);
+    if (user == nullptr) {
+        const std::string name = info.Text(user_info_record::userName);
+        client.AddUser(name.c_str(), userId);
+        LobbyScreen().RefreshUserList(0, true);
+        user = client.FindUserById(userId);
+        if (user == nullptr) return;
+    }
+    const std::string game = info.Text(user_info_record::gameFile);
+    std::snprintf(user->gameName, sizeof user->gameName, "%s", game.c_str());
+    user->gameKindCode = static_cast<int32_t>(info.Get(user_info_record::gameKind));
+    const int side = static_cast<int>(info.Get(user_info_record::side));
+    user->side = static_cast<int8_t>(side);  // the byte sign-extended: 255 is -1, in no room
+    user->roomMark = side == 255 ? 0 : 2;
+}
+
+void NetLobbyChatLine(const char* name, const char* text) {
+    if (CurrentLobbyClientHooks().chatLine != nullptr) CurrentLobbyClientHooks().chatLine(name, text);
 }
 
 bool LobbyClient::IsChatConnected() const { return chat_ && chat_->IsConnected(); }

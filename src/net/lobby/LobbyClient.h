@@ -15,10 +15,12 @@
 
 #include "core/Rect.h"
 #include "net/GameTransport.h"
+#include "net/lobby/LobbyService.h"
 
 struct AccountRecord;
 struct HttpResult;
 class ForumBrowser;
+class LobbyClient;
 
 enum LobbyState : int32_t {
     LOBBY_LOGGED_OUT = 0,
@@ -33,63 +35,13 @@ enum LobbyState : int32_t {
     LOBBY_DIRECT_CLIENT = 11,
 };
 
-enum LobbyRequestKind : int32_t {
-    LOBBY_REQ_LOGIN = 1,
-    LOBBY_REQ_CREATE_ACCOUNT = 2,
-    LOBBY_REQ_LOGOUT = 4,
-    LOBBY_REQ_KEEP_ALIVE = 5,
-    LOBBY_REQ_USER_LIST = 6,
-    LOBBY_REQ_FORUM_LOGIN = 7,
-    LOBBY_REQ_FORUM_INDEX = 8,
-    LOBBY_REQ_FORUM = 9,
-    LOBBY_REQ_TOPIC = 10,
-    LOBBY_REQ_NEW_TOPIC = 11,
-    LOBBY_REQ_REPLY = 12,
-    LOBBY_REQ_SERVER_LIST = 13,
-};
-
-// Every lobby request and its result travel on this channel.
-inline constexpr int32_t kLobbyHttpChannel = 1;
-// A code for "no answer" (no text) and the one codes of 50 and more become.
-inline constexpr int32_t kLobbyNoAnswerCode = 16;
 // Keep-alives go out when more than this has passed since the last one.
 inline constexpr uint32_t kLobbyKeepAliveMs = 60000;
-
-inline constexpr size_t kLobbyNameBytes = 64;     // a user's name, with its terminator
-inline constexpr size_t kLobbyAddressBytes = 16;  // a dotted address, with its terminator
 
 struct ServerEntry {
     char address[kLobbyAddressBytes] = {};
     int32_t port = 0;
 };
-
-struct LobbyUser {
-    char name[kLobbyNameBytes] = {};
-    char gameName[kLobbyNameBytes] = {};
-    char address[kLobbyAddressBytes] = {};
-    int32_t userId = 0;
-    int32_t runningIndex = 0;
-    int32_t gameKindCode = 0;
-    int32_t side = -1;
-    int32_t roomMark = 0;
-};
-
-// What the client asks of the lobby screen. The least form is "no lobby
-// screen": nothing is refreshed and a challenge is declined. The screen
-// installs its own while it exists.
-class LobbyScreenHooks {
-public:
-    virtual ~LobbyScreenHooks() = default;
-    virtual void RefreshUserList(int /*row*/, bool /*deferred*/) {}
-    virtual void RefreshForumList(int /*row*/, bool /*deferred*/) {}
-    virtual bool ConfirmChallenge(const LobbyUser& /*from*/, bool /*asHost*/) { return false; }
-    // The user declined: string 2144 (this player's host challenge) or 2145.
-    virtual void ShowChallengeAnswer(const LobbyUser& /*user*/, bool /*hostChallengeDeclined*/) {}
-    virtual void SetInGame(bool /*inGame*/) {}
-};
-// Null puts the least form back.
-void InstallLobbyScreenHooks(LobbyScreenHooks* hooks);
-LobbyScreenHooks& LobbyScreen();
 
 // What the client asks of the layers above it; each member may stay null
 // (the least form noted).
@@ -115,35 +67,6 @@ struct LobbyClientHooks {
 };
 void InstallLobbyClientHooks(const LobbyClientHooks& hooks);
 const LobbyClientHooks& CurrentLobbyClientHooks();
-// A lobby screen has installed its hooks.
-bool LobbyScreenInstalled();
-
-// The result code of an answer: the leading decimal number of the text;
-// kLobbyNoAnswerCode without text or without a leading number.
-int32_t LobbyResultCode(const HttpResult& result);
-int32_t LobbyResultCode(std::string_view text);
-
-// The test switch VARNOK_TEST_LOBBY=HOST:PORT (read once, at the first
-// request) puts its host and port in place of the host part of strings 3000
-// and 3053, so tests reach a stand-in lobby on a free port. Tests may also set
-// it here; an empty text takes the strings as they stand.
-void SetLobbyHostOverride(const std::string& hostPort);
-// String 3000 (or 3053) with the override applied.
-std::string LobbyServiceAddress();
-std::string LobbyPostHost();
-
-// Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~).
-std::string PercentEncode(std::string_view text);
-
-// The request URL: the scheme prefix ("http://" unless string 3000 names
-// its own scheme), string 3000 as it stands, then the path string `pathId`
-// formatted once with string 2999 and then `values`, each percent-encoded.
-// Empty when the path string does not take that many texts.
-std::string BuildLobbyUrl(int pathId, std::initializer_list<std::string_view> values);
-
-// The warning "<operation> failed. <reason>" for a result code: codes of 50
-// and more are shown as 16, 49 shows nothing.
-void ReportLobbyFailure(int32_t code, int operation);
 
 // The game roles of a game connection.
 inline constexpr int kLobbyRoleHost = 4;
@@ -154,8 +77,14 @@ inline constexpr size_t kLobbyUserInfoBytes = 140;
 // The record this player announces: own id, the stored user name, and the
 // game room from the hook (in no room: empty file, side 255, kind -1).
 void BuildUserInfoRecord(int32_t ownId, bool inRoom, uint8_t out[kLobbyUserInfoBytes]);
+// A user's announced record (at least the record's 140 bytes): the entry is
+// added when missing (the screen's list rebuilt), then its game name, game
+// kind code, side and room mark are copied.
+void NetUpdateLobbyUser(LobbyClient& client, int32_t userId, const uint8_t* record, size_t length);
+// A line from a lobby user for the chat window.
+void NetLobbyChatLine(const char* name, const char* text);
 
-class LobbyClient : public GameTransport {
+class LobbyClient : public GameTransport, public LobbyRequestQueue {
 public:
     LobbyClient();
     ~LobbyClient() override;
@@ -191,11 +120,6 @@ public:
     bool RefreshLists();
     void KeepAlive();
     bool Logout();
-    // Queues a GET on the lobby channel: 0, or 16 for an empty URL.
-    int QueueRequest(const std::string& url, int32_t kind);
-    // Queues a POST to string 3053's host: 0, or 16 when an argument is
-    // missing.
-    int QueuePost(const std::string& path, const std::string& body, int32_t kind);
     // Queues the GET and waits for the result of its kind (others go to
     // OnHttpResult); `timeoutMs` 0 waits without limit, bounded in practice by
     // the HTTP timeouts and by the client's stop. The code; the text after
@@ -272,8 +196,6 @@ public:
     int32_t OwnUserId() const { return ownUserId_; }
     int32_t OpponentUserId() const { return opponentUserId_; }
     uint32_t LastKeepAlive() const { return lastKeepAlive_; }
-    // The last request formatted, without its query (for diagnostics).
-    const std::string& LastRequestPath() const { return lastRequestPath_; }
 
 private:
     void ClearUsers();
@@ -290,7 +212,6 @@ private:
     uint32_t lastKeepAlive_ = 0;
     int32_t ownUserId_ = 0;
     int32_t opponentUserId_ = 0;
-    std::string lastRequestPath_;
     // Chat and game link.
     bool SendPresence();
     GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);

@@ -22,6 +22,7 @@
 // COM_RollDice for a soldier below morale state 5 that could assault a
 // vehicle it cannot otherwise harm; the position choice and the step search
 // draw their own.
+#include "battle/ai/soldier/ShortRangeContact.h"
 #include "battle/units/BattleRecords.h"
 
 // The soldier's no-progress counter at which its steps count as stuck.
@@ -31,12 +32,6 @@ inline constexpr int kStuckSteps = 5;
 inline constexpr int kBoundPassedDistance = 12;
 inline constexpr int kBoundNearDestination = 13;
 inline constexpr int kBoundAheadDistance = 4;
-// Short-range contact: the engaged enemy team counts within this contact
-// distance; an enemy soldier within kCloseContact is met at close quarters,
-// within kCloseAssault attacked at once.
-inline constexpr int kShortRangeTeamDistance = 30;
-inline constexpr int kCloseContact = 8;
-inline constexpr int kCloseAssault = 5;
 // A split-off soldier stays put behind protection above this.
 inline constexpr int kRejoinCoverProtection = 282;
 
@@ -73,10 +68,3 @@ bool IsMovingOrderKind(const BattleTeam& team);
 
 // The soldier's no-progress counter has reached 5 (it is then held at 5).
 bool CheckStepStuck(BattleSoldier& soldier);
-
-// Refreshes the soldier's distance to the nearest enemy soldier (200 none)
-// and its close-quarters marks from the team's nearest engaged enemy team:
-// true when the soldier goes for an enemy soldier or vehicle at close
-// quarters (the team's AI order then takes kind 16 at it). A shaken soldier
-// (morale state 3 or lower) surrenders instead. Run before every step.
-bool UpdateShortRangeContact(BattleSoldier& soldier);

@@ -5,7 +5,7 @@
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/soldier/PositionEvaluation.h"
 #include "battle/ai/soldier/SoldierAI.h"
-#include "battle/ai/soldier/SoldierMovement.h"
+#include "battle/ai/soldier/ShortRangeContact.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
 #include "battle/map/MapGeometry.h"
