@@ -87,14 +87,16 @@ protected:
 TEST_F(BattleSounds, VoiceAircraftDelayedAndAmbientSoundsReachTheMixer) {
     StartDemoBattle();
     EndDeployment();
-    RunPasses(2);
 
-    // Ambient sounds: the passes posted the check; the first plays at once
-    // (effects 84..98).
-    const Playing ambient = PlayingNow();
+    // Ambient sounds: every pass posts the check; one of effects 84..98
+    // plays once the thread's first wait (1 to 6 s) has passed.
     bool ambientHeard = false;
-    for (uint32_t e = 84; e <= 98; ++e) ambientHeard = ambientHeard || Has(ambient, false, e);
-    EXPECT_TRUE(ambientHeard) << "no ambient sound in the mix";
+    for (int pass = 0; pass < 80 && !ambientHeard; ++pass) {
+        RunPasses(1);
+        const Playing now = PlayingNow();
+        for (uint32_t e = 84; e <= 98; ++e) ambientHeard = ambientHeard || Has(now, false, e);
+    }
+    EXPECT_TRUE(ambientHeard) << "no ambient sound reached the mixer in 8 s of battle";
 
     // A radio message with cue 46 of a local team: sample 93 of its nation's voice bank.
     StopAllSounds();

@@ -1,6 +1,7 @@
 // A dug-in team's fortification is drawn in a battle started the game's way
-// (the front end's Start and Begin on the demo single battle, the layers'
-// hooks as at start-up): the defending side digs in at the first pass, each
+// (the front end's Start and Begin on the demo single battle "Weir Skirmish",
+// whose map side 0, the player's, holds; the layers' hooks as at start-up):
+// the defending side digs in at the first pass, each
 // fortification the player may see gets its picture among the ground
 // decorations (sprite set 3, frame 67 + facing for a foxhole, 219/227 +
 // facing for a machine-gun pit, 235 + variant for a gun pit), and the screen
@@ -38,7 +39,7 @@ class FortificationDraw : public ScriptedDemoBattle {};
 }  // namespace
 
 TEST_F(FortificationDraw, ADugInTeamsFoxholeIsDrawnAtItsAnchor) {
-    StartDemoBattle();
+    StartDemoBattle(nullptr, kDemoSeed, 1);
     EndDeployment();
     RunPasses(2);
     const FortificationList* list = CurrentFortificationList();
