@@ -327,8 +327,7 @@ std::vector<HookMember> MakeList() {
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), onTileTerrainChanged, kMapNotices),
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), fortificationElementAt, kUnitMap),
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), canVehicleStandAt, kUnitMap),
-    FUNCTION_LEAST(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), vehicleTypeSize,
-                   "the base is the real form: the vehicle table's size column"),
+    FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), vehicleTypeSize, kUnitMap),
     // TeamRoutePlanner (battle/ai/orders/OrderBinding.h)
     {"TeamRoutePlanner", "planner", "app/LayerHooks: InstallTeamRoutePlanner(PlanTeamRoute)", false,
      [] { return InstalledTeamRoutePlanner() == nullptr; }},

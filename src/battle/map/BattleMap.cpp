@@ -5,7 +5,6 @@
 #include "core/FatalDataError.h"
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LosBuildProgress.h"
-#include "battle/map/MapElements.h"
 
 namespace {
 BattleMap gDefaultMap;
@@ -19,7 +18,6 @@ BattleMap::BattleMap() {
     hooks.onTileTerrainChanged = [](int tile, bool, bool adjust) { RefreshTileCellCosts(tile, adjust); };
     hooks.losBuildProgress = ShowLosBuildProgress;
     hooks.diagnosticLine = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-    hooks.vehicleTypeSize = VehicleTypeSizeOf;
 }
 
 BattleMap::~BattleMap() = default;
