@@ -19,8 +19,8 @@
 //   fallen girders, GIRDER00_001.tga the standing ones), 32-bit TGA with the
 //   origin at the top left.
 // The art is procedural: directional flashes, explosions of four sizes, a
-// smoke puff (the one member in the 5-bit format 969), a fire that starts and
-// then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
+// smoke puff (the one member in the 5-bit format 969), a looping smoke cloud
+// (open fires and smoke rounds), a fire that starts and then loops, a building fire, a dust cloud, a muzzle blast and a pulsing
 // target ring.
 //
 // usage: mkbattlegfx GAME_FOLDER
@@ -145,6 +145,27 @@ Sequence SmokePuff() {
         fr.SoftDisc(16 + 3 * t, 24 - 12 * t, 5 + 9 * t, 0.8 * (1 - 0.8 * t), 170, 170, 165);
         fr.SoftDisc(13 + 2 * t, 21 - 10 * t, 3 + 6 * t, 0.6 * (1 - 0.8 * t), 200, 200, 195);
         for (uint32_t& p : fr.px) p = To969(p);
+        s.frames.push_back(fr);
+    }
+    return s;
+}
+
+// The cloud an open fire or a smoke round leaves on the ground: grey puffs
+// that billow and drift, looped for the fire's time.
+Sequence SmokeCloud() {
+    Sequence s{"smoke_cloud", 6, true, false, kEffectFormatArgb, {}, 48, 60};
+    for (int f = 0; f < 8; ++f) {
+        Frame fr(96, 80);
+        const double phase = f * 2 * kPi / 8;
+        for (int k = 0; k < 9; ++k) {
+            const double a = k * 2 * kPi / 9 + Wobble(k, 3);
+            const double r = 10 + 14 * ((k * 37) % 10) / 10.0;
+            const double x = 48 + std::cos(a) * r + 3 * std::sin(phase + k);
+            const double y = 46 + std::sin(a) * r * 0.6 - 3 * std::cos(phase + k * 0.7);
+            const int grey = 150 + (k * 23) % 60;
+            fr.SoftDisc(x, y, 13 + 3 * std::sin(phase + k * 1.7), 0.55, grey, grey, grey - 6);
+        }
+        fr.SoftDisc(48, 46, 22, 0.6, 185, 185, 180);
         s.frames.push_back(fr);
     }
     return s;
@@ -764,7 +785,7 @@ int main(int argc, char** argv) {
     std::vector<Sequence> sequences;
     for (int d = 0; d < 8; ++d) sequences.push_back(Flash(d));
     const int small = 8, medium = 9, large = 10, smoke = 11, fireStart = 12, fireLoop = 13, buildingFire = 14,
-              dust = 15, blast = 16, ring = 17, huge = 18;
+              dust = 15, blast = 16, ring = 17, huge = 18, cloud = 19;
     sequences.push_back(Explosion("expl_small", 32, 6, 20));
     sequences.push_back(Explosion("expl_medium", 48, 8, 20));
     sequences.push_back(Explosion("expl_large", 64, 10, 18));
@@ -776,6 +797,7 @@ int main(int argc, char** argv) {
     sequences.push_back(MuzzleBlast());
     sequences.push_back(TargetRing());
     sequences.push_back(Explosion("expl_huge", 96, 12, 16));
+    sequences.push_back(SmokeCloud());
 
     auto table = std::make_unique<EffectData>();
     for (int s = 0; s < static_cast<int>(sequences.size()); ++s) {
@@ -799,8 +821,12 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < seqs.size(); ++i) e.sequences[i] = seqs[i];
         e.chained[0] = chain;
     };
-    kind(0, 1, {fireStart, fireLoop});  // ground fire
-    kind(1, 1, {fireStart, fireLoop});  // ground fire of a later variant
+    // An open fire of size 0 or 1 (a smoke round's cloud, a burning wreck): its
+    // smoke; a larger one (the effect's variant above 1 makes kind 1): flames
+    // under the smoke of kind 61.
+    kind(0, 1, {cloud});
+    kind(1, 1, {fireStart, fireLoop}, 61);
+    kind(61, 1, {cloud});
     kind(2, 2, {buildingFire});         // building fire
     for (int k : {3, 44, 45, 46}) kind(k, 4, k == 45 ? std::vector<int>{small, smoke} : std::vector<int>{small});
     for (int k : {4, 36, 47, 48, 49}) kind(k, 4, k == 48 ? std::vector<int>{small, smoke} : std::vector<int>{small});

@@ -7,6 +7,7 @@
 #include "app/Window.h"
 
 #include "battle/ai/orders/CellVisibility.h"
+#include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/tick/AIHooks.h"
 #include "battle/ai/tick/CommandLayerHooks.h"
 #include "battle/ai/routing/PathPlanner.h"
@@ -16,6 +17,7 @@
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/Notifications.h"
 #include "battle/sim/SimUnitServices.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/units/UnitMapHooks.h"
@@ -97,6 +99,10 @@ void InstallLayerHooks() {
     InstallMapServiceHooks(map);
     // The battle units answer the map's vehicle, fortification and tile hooks.
     InstallUnitMapHooks(CurrentBattleMap());
+    // A new fire's effect, a tile's terrain change and the map's frame yields
+    // go through the simulation's notices (the fire's light and the view's
+    // flames and smoke).
+    ConnectMapNotices(CurrentBattleMap());
 
     BattleSimHooks sim;
     sim.sendPauseCode = NetSetPauseCode;
@@ -112,6 +118,9 @@ void InstallLayerHooks() {
     // runner and the tests keep the clock that never moves).
     InstallCommandLayer();
     SetRoutingClock([] { return static_cast<int64_t>(PlatformUptimeMs()); });
+    // A team sent to a tile outside its orders (fleeing, led away, straggling)
+    // walks a planned route.
+    InstallTeamRoutePlanner(PlanTeamRoute);
     // The battle AI on top of the command layer: the soldiers' choice of
     // their next actions, the cancelling on a new order, rest and flight.
     InstallBattleAI();

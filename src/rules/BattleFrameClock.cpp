@@ -129,6 +129,7 @@ float BattleFrameClock::FrameAdvance() const {
 }
 
 void SetBattleFrameRunner(std::function<void()> runFrame) { FrameRunner() = std::move(runFrame); }
+bool HasBattleFrameRunner() { return static_cast<bool>(FrameRunner()); }
 
 void TimedYield() {
     uint64_t now = PerformanceTicks();

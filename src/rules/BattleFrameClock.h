@@ -64,6 +64,7 @@ inline constexpr int kBattleStepLength = 1;
 // The battle frame itself is installed by the shell (it needs the window);
 // without one, yielding only keeps the profiling counts.
 void SetBattleFrameRunner(std::function<void()> runFrame);
+bool HasBattleFrameRunner();
 void TimedYield();
 void YieldBattleFrame();
 

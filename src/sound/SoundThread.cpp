@@ -574,6 +574,7 @@ void TickAmbientSound() {
 }
 
 void SetSoundThreadHooks(const SoundThreadHooks& hooks) { gHooks = hooks; }
+const SoundThreadHooks& SoundThreadHooksInForce() { return gHooks; }
 
 void PostSoundThreadMessage(uint32_t message, intptr_t lParam) {
     if (gSoundThread == nullptr || message < kSoundMsgFirst || message > kSoundMsgLast) return;

@@ -166,6 +166,7 @@ struct SoundThreadHooks {
     int (*getScreenMode)() = nullptr;          // 0
 };
 void SetSoundThreadHooks(const SoundThreadHooks& hooks);
+const SoundThreadHooks& SoundThreadHooksInForce();
 
 // --- Posting (main thread) -----------------------------------------------------
 

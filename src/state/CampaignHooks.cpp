@@ -16,7 +16,6 @@ void ClearBattleStats(GameState*, BattleStatsRecord* side0, BattleStatsRecord* s
     if (side0) *side0 = BattleStatsRecord{};
     if (side1) *side1 = BattleStatsRecord{};
 }
-// pending: battle/units (the per-side soldier table of a battle): nothing is kept yet
 void KeepNoSideSoldier(int, int, const RosterSoldierData&, uint8_t) {}
 
 CampaignHooks LeastHooks() {
@@ -45,3 +44,8 @@ void InstallCampaignHooks(const CampaignHooks& hooks) {
 }
 
 const CampaignHooks& CampaignStateHooks() { return gHooks; }
+void ResetCampaignHooks() { gHooks = LeastHooks(); }
+const CampaignHooks& LeastCampaignHooks() {
+    static const CampaignHooks least = LeastHooks();
+    return least;
+}

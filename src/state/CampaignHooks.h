@@ -102,3 +102,6 @@ struct CampaignHooks {
 void InstallCampaignHooks(const CampaignHooks& hooks);
 // The hooks in force, every member set.
 const CampaignHooks& CampaignStateHooks();
+// Every member at its least behaviour.
+const CampaignHooks& LeastCampaignHooks();
+void ResetCampaignHooks();

@@ -58,11 +58,12 @@ UiFrontEndHooks gFrontEnd{
     .screenModeEntered = IgnoreMode,
 };
 
-UiNetworkHooks gNetwork{
+constexpr UiNetworkHooks kLeastNetwork{
     .peerNotReady = Never,
     .showPeerWaitBanner = Nothing,
     .setPauseCode = IgnorePauseCode,
 };
+UiNetworkHooks gNetwork = kLeastNetwork;
 }  // namespace
 
 void InstallUiBattleHooks(const UiBattleHooks& h) {
@@ -103,3 +104,5 @@ void InstallUiNetworkHooks(const UiNetworkHooks& h) {
     Pick(gNetwork.setPauseCode, h.setPauseCode);
 }
 const UiNetworkHooks& UiNetwork() { return gNetwork; }
+const UiNetworkHooks& LeastUiNetworkHooks() { return kLeastNetwork; }
+void ResetUiNetworkHooks() { gNetwork = kLeastNetwork; }

@@ -111,3 +111,5 @@ struct UiNetworkHooks {
 
 void InstallUiNetworkHooks(const UiNetworkHooks& hooks);
 const UiNetworkHooks& UiNetwork();
+const UiNetworkHooks& LeastUiNetworkHooks();
+void ResetUiNetworkHooks();

@@ -464,11 +464,19 @@ inline constexpr int kTerrainSetEntries = 267;
 
 // What terrain picture i is drawn as (several uses share 108..115: pictures
 // there only need to be readable, not distinct).
-enum class TerrainUse { Fortification, FacingMarker, Crater, SnowCrater, Flag, OrderMarker, Waypoint, Arrow, Tree, Mark, Plain };
+enum class TerrainUse {
+    Fortification, Foxhole, MGPit, GunPit, FacingMarker, Crater, SnowCrater, Flag, OrderMarker, Waypoint, Arrow, Tree, Mark, Plain
+};
 
 inline TerrainUse TerrainUseOf(int i) {
     auto in = [i](int lo, int hi) { return i >= lo && i <= hi; };
     if (in(0, 2)) return TerrainUse::Fortification;
+    // The dug fortifications as the battle draws them: foxholes 67 + facing,
+    // machine-gun pits 219 + facing (side 0) and 227 + facing (side 1, and a
+    // known pit of the map's log), gun pits 235 + variant.
+    if (in(67, 74)) return TerrainUse::Foxhole;
+    if (in(219, 234)) return TerrainUse::MGPit;
+    if (in(235, 242)) return TerrainUse::GunPit;
     if (in(8, 15) || in(33, 40)) return TerrainUse::FacingMarker;
     if (in(21, 24) || i == 48 || in(51, 57) || i == 62 || in(75, 79) || in(243, 266)) return TerrainUse::Crater;
     if (in(212, 214)) return TerrainUse::SnowCrater;
@@ -593,6 +601,85 @@ inline Grid FortificationGrid(int kind) {
     return g;
 }
 
+// Element steps of the eight directions (0 north, clockwise).
+inline void DirectionStep(int d, int* dx, int* dy) {
+    static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    *dx = kDx[d & 7];
+    *dy = kDy[d & 7];
+}
+
+// Distance from (x, y) to the segment (ax, ay)-(bx, by).
+inline double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+    const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
+}
+
+// Sandbags round a dark floor: cells within `outer` of the segment, the floor
+// inside `inner`; the bags on the side facing (fx, fy) stand higher (lighter).
+inline void DigOutline(Grid& g, double ax, double ay, double bx, double by, double inner, double outer, double fx,
+                       double fy, uint32_t bag) {
+    const int h = static_cast<int>(g.size()), w = static_cast<int>(g[0].size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = SegmentDistance(x, y, ax, ay, bx, by);
+            if (d > outer) continue;
+            if (d < inner) {
+                g[y][x] = Cell{19, Mix(Rgb(34, 26, 18), Rgb(66, 52, 36), d / inner)};
+                continue;
+            }
+            const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+            const bool front = (x - mx) * fx + (y - my) * fy > 0;
+            const bool seam = (x + 2 * y) % 5 == 0;
+            uint32_t c = front ? Mix(bag, Rgb(230, 220, 180), 0.25) : bag;
+            if (seam) c = Mix(c, Rgb(40, 32, 22), 0.45);
+            g[y][x] = Cell{19, c};
+        }
+}
+
+// A foxhole facing d: a trench over the anchor element and the one to its
+// left (d - 2), the hot spot at the anchor's centre.
+inline SpriteFrame FoxholeFrame(int d) {
+    Grid g = NewGrid(56, 56);
+    int lx = 0, ly = 0, fx = 0, fy = 0;
+    DirectionStep(d - 2, &lx, &ly);
+    DirectionStep(d, &fx, &fy);
+    const double c = 28;
+    DigOutline(g, c - 3 * lx, c - 3 * ly, c + 19 * lx, c + 19 * ly, 3.5, 7.5, fx, fy, Rgb(140, 122, 86));
+    return FrameFrom(g, 28, 28);
+}
+
+// A machine-gun pit facing d over its 2 x 2 elements (from one element north
+// and one west of the anchor): a ring with a firing gap toward d; side 0's
+// bags sandy, side 1's greyer.
+inline SpriteFrame MGPitFrame(int d, int side) {
+    Grid g = NewGrid(44, 44);
+    int fx = 0, fy = 0;
+    DirectionStep(d, &fx, &fy);
+    const double c = 21.5, len = std::hypot(fx, fy);
+    const uint32_t bag = side == 0 ? Rgb(146, 126, 88) : Rgb(118, 116, 100);
+    DigOutline(g, c, c, c, c, 9.5, 15.5, fx, fy, bag);
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 44; ++x) {
+            const double px = x - c, py = y - c, along = (px * fx + py * fy) / len;
+            const double across = std::fabs(px * fy - py * fx) / len;
+            if (along > 8 && across < 3.5 && g[y][x].cls != 0) g[y][x] = Cell{19, Rgb(60, 48, 32)};
+        }
+    // The hot spot (the anchor's centre) lies half an element south-east of the pit's middle.
+    return FrameFrom(g, 30, 30);
+}
+
+// A gun pit over its 4 x 4 elements (from one element north and one west of
+// the anchor): a wide ring round the gun's floor; variants differ a little.
+inline SpriteFrame GunPitFrame(int variant) {
+    Grid g = NewGrid(72, 72);
+    const double c = 35.5;
+    DigOutline(g, c, c, c, c, 22.5 - variant % 3, 32.5, 0, -1, Mix(Rgb(140, 122, 86), Rgb(110, 104, 90), variant / 8.0));
+    // The hot spot (the anchor's centre) lies an element north-west of the pit's middle.
+    return FrameFrom(g, 28, 28);
+}
+
 inline SpriteFrame TerrainPicture(int i) {
     auto centred = [](const Grid& g) {
         const int w = g.empty() ? 0 : static_cast<int>(g[0].size());
@@ -600,6 +687,9 @@ inline SpriteFrame TerrainPicture(int i) {
     };
     switch (TerrainUseOf(i)) {
         case TerrainUse::Fortification: return centred(FortificationGrid(i));
+        case TerrainUse::Foxhole: return FoxholeFrame(i - 67);
+        case TerrainUse::MGPit: return MGPitFrame((i - 219) % 8, i < 227 ? 0 : 1);
+        case TerrainUse::GunPit: return GunPitFrame(i - 235);
         case TerrainUse::FacingMarker: return centred(ArrowGrid(i < 16 ? i - 8 : i - 33, 17, Rgb(240, 220, 90)));
         case TerrainUse::Crater: return centred(CraterGrid(i, false));
         case TerrainUse::SnowCrater: return centred(CraterGrid(i, true));

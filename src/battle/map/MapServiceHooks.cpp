@@ -42,6 +42,10 @@ void Take(F& into, const F& from) {
 }  // namespace
 
 const MapServiceHooks& MapServiceHooksInForce() { return gHooks; }
+const MapServiceHooks& LeastMapServiceHooks() {
+    static const MapServiceHooks least = LeastHooks();
+    return least;
+}
 
 void InstallMapServiceHooks(const MapServiceHooks& h) {
     Take(gHooks.strategic.mapHasBridge, h.strategic.mapHasBridge);

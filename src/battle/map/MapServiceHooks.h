@@ -119,6 +119,8 @@ struct MapServiceHooks {
 
 // The hooks in force (every member set).
 const MapServiceHooks& MapServiceHooksInForce();
+// Every member at its least behaviour (what a reset puts back).
+const MapServiceHooks& LeastMapServiceHooks();
 // Installs the members that are set; the others stay as they are.
 void InstallMapServiceHooks(const MapServiceHooks& hooks);
 // Every member back to its least behaviour (tests).

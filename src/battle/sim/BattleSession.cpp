@@ -218,6 +218,7 @@ BattleViewHooks& BattleView() {
     return gGuardedView;
 }
 BattleNetHooks& BattleNet() { return *gNet; }
+BattleViewHooks& BattleViewInForce() { return *gView; }
 
 GameState* SessionGameState() { return GameStateHolder::Current(); }
 

@@ -9,16 +9,23 @@ namespace {
 bool gSuspended = false;
 
 void SendNoPauseCode(int, int) {}
-BattleSimHooks gHooks = [] {
+BattleSimHooks LeastSimHooks() {
     BattleSimHooks h;
     h.sendPauseCode = SendNoPauseCode;
     return h;
-}();
+}
+BattleSimHooks gHooks = LeastSimHooks();
 }  // namespace
 
 void InstallBattleSimHooks(const BattleSimHooks& hooks) {
     if (hooks.sendPauseCode) gHooks.sendPauseCode = hooks.sendPauseCode;
 }
+const BattleSimHooks& BattleSimHooksInForce() { return gHooks; }
+const BattleSimHooks& LeastBattleSimHooks() {
+    static const BattleSimHooks least = LeastSimHooks();
+    return least;
+}
+void ResetBattleSimHooks() { gHooks = LeastSimHooks(); }
 
 bool IsGameSuspended() { return gSuspended; }
 

@@ -58,6 +58,9 @@ struct BattleSimHooks {
 };
 // Installs the members that are set; the others stay as they are.
 void InstallBattleSimHooks(const BattleSimHooks& hooks);
+const BattleSimHooks& BattleSimHooksInForce();
+const BattleSimHooks& LeastBattleSimHooks();
+void ResetBattleSimHooks();
 
 // --- the battle's own state ------------------------------------------------------------
 

@@ -138,4 +138,6 @@ public:
 void InstallBattleViewHooks(BattleViewHooks* hooks);
 void InstallBattleNetHooks(BattleNetHooks* hooks);
 BattleViewHooks& BattleView();
+// The hooks installed, without the draw ban's guard (the start-up's hook check).
+BattleViewHooks& BattleViewInForce();
 BattleNetHooks& BattleNet();

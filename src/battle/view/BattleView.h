@@ -1,9 +1,8 @@
 #pragma once
 // The battle view and battle controls as the shell, the window and the front
 // end call them. The battle screen's frame, panels, presses and scrolling are
-// in BattleScreen.h (included here); what stays here of the battle controls
-// (keys, the wheel, the pending press, the pointer modes' guards) keeps its
-// least form until the controls come: it does nothing.
+// in BattleScreen.h (included here); the keys and the wheel in
+// controls/InputEntry.h.
 #include <cstdint>
 
 #include "battle/view/BattleScreen.h"

@@ -4,8 +4,11 @@
 
 #include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/BattleNotices.h"
 #include "battle/units/TeamRules.h"
+#include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleTick.h"
 #include "battle/view/Aircraft.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleScreen.h"
@@ -19,6 +22,7 @@
 #include "battle/view/MapPictures.h"
 #include "battle/view/MessageLog.h"
 #include "battle/view/OverviewPanel.h"
+#include "battle/view/Picking.h"
 #include "battle/view/PanelBitmap.h"
 #include "battle/view/Roofs.h"
 #include "battle/view/Roster.h"
@@ -46,6 +50,7 @@
 #include "core/SystemInfo.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
 #include "sound/SoundThread.h"
 #include "ui/GadgetBank.h"
@@ -129,6 +134,19 @@ void FreeBattleViewParts() {
 // a test that installs the start-up's hooks) every step and event is left out.
 namespace {
 bool ViewShown() { return IsDirect3DReady(); }
+// Sound 54: a ricochet.
+constexpr int kRicochetSound = 54;
+// Fortification pictures: terrain sprite set 3, drawn under the units.
+constexpr int kTerrainSpriteSet = 3;
+constexpr int kFortificationDrawDepth = -5;
+// "The battle's result could not be saved ..."
+constexpr int kConclusionNotSavedString = 31484;
+
+// The nation whose voice a team speaks in: its team type's (0 without one).
+int TeamVoiceNation(const BattleTeam* team) {
+    if (team == nullptr || team->data.teamType < 0 || team->data.teamType >= TeamTypeCount(team->side)) return 0;
+    return TeamTypeAt(team->side, team->data.teamType).nation;
+}
 }  // namespace
 
 void BattleViewEvents::ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) {
@@ -168,10 +186,34 @@ void BattleViewEvents::LogVehicleDamage(const BattleVehicle& vehicle, int damage
     ::LogVehicleDamage(vehicle, damage);
 }
 
-void BattleViewEvents::RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int) {
-    if (!ViewShown()) return;
+void BattleViewEvents::RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int cue) {
     GameRandomDrawBan ban;
-    LogTeamRadioMessage(team, FormatBattleText(text).c_str(), kind);
+    if (ViewShown()) LogTeamRadioMessage(team, FormatBattleText(text).c_str(), kind);
+    PlayVoiceCue(cue, team);
+}
+
+// The sounds go to the sound layer with or without a view: without a sound
+// thread nothing plays, and a host still relays the unit sounds.
+void BattleViewEvents::PlayVoiceSample(const BattleTeam& team, int, int sample) {
+    GameRandomDrawBan ban;
+    int x = 0, y = 0;
+    TileElementToPoint(team.tile, team.element, &x, &y);
+    PlayUnitSoundAt(sample, team.side, TeamVoiceNation(&team), x, y);
+}
+
+void BattleViewEvents::PlaySoundAtElement(int sound, int tile, int element) {
+    if (!IsTileOnMap(tile)) return;
+    GameRandomDrawBan ban;
+    int x = 0, y = 0;
+    TileElementToPoint(tile, element, &x, &y);
+    PlaySoundFromPoint(sound, x, y);
+}
+
+void BattleViewEvents::PlaySoundAtTileElement(int tile, int element) { PlaySoundAtElement(kRicochetSound, tile, element); }
+
+void BattleViewEvents::YieldBattleFrame() {
+    const GameState* gs = GameStateHolder::Current();
+    if (ViewShown() && gs != nullptr && gs->battleStatus == kResultRunning) ::YieldBattleFrame();
 }
 
 void BattleViewEvents::BattleLogMessage(const BattleTeam& team, const BattleText& text, int kind) {
@@ -215,6 +257,23 @@ void BattleUnitViewHooks::RebuildLimberedVehicleSprite(const BattleTeam& team, b
     if (!ViewShown()) return;
     GameRandomDrawBan ban;
     ::RebuildLimberedVehicleSprite(team);
+}
+
+void BattleUnitViewHooks::UpdatePointedUnit() {
+    if (!ViewShown()) return;
+    GameRandomDrawBan ban;
+    ::UpdatePointedUnit();
+}
+
+void BattleUnitViewHooks::AddFortificationDrawEntry(int kind, int variant, int tile, int element, int direction) {
+    if (!ViewShown() || !IsTileOnMap(tile)) return;
+    int x = 0, y = 0;
+    TileElementToPoint(tile, element, &x, &y);
+    AddDrawEntry(kTerrainSpriteSet, FortificationPictureIndex(kind, variant, direction), kFortificationDrawDepth, x, y);
+}
+
+void BattleUnitSounds::PlayUnitSoundAt(int sound, int side, int nation, int x, int y) {
+    ::PlayUnitSoundAt(sound, side, nation, x, y);
 }
 
 // --- the game's steps ---------------------------------------------------------------------
@@ -409,6 +468,16 @@ void BattleViewSteps::SuspendSound() {
     if (ViewShown()) ::SuspendSound();
 }
 
+void BattleViewSteps::PostAmbientSoundCheck() { TickAmbientSound(); }
+
+void BattleViewSteps::PlayCue(int cue, int nationSide) {
+    PlayUnitSoundForSide(cue, CurrentBattleUnits().battle.localSide, TeamVoiceNation(FindTeam(nationSide, 0)));
+}
+
+void BattleViewSteps::ReportConclusionFailure(int) {
+    if (ViewShown()) WarningBox(GetStringRef(kConclusionNotSavedString));
+}
+
 void BattleViewSteps::BeginTeardown() {
     if (!ViewShown()) return;
     SetScreenShade(true);
@@ -454,6 +523,7 @@ namespace {
 BattleViewSteps gSteps;
 BattleViewEvents gEvents;
 BattleUnitViewHooks gUnitView;
+BattleUnitSounds gUnitSounds;
 }  // namespace
 
 void InstallBattleViewSteps() {
@@ -461,6 +531,7 @@ void InstallBattleViewSteps() {
     UnitHookSet hooks;
     hooks.events = &gEvents;
     hooks.view = &gUnitView;
+    hooks.sound = &gUnitSounds;
     InstallUnitHooks(hooks);
 }
 

@@ -63,11 +63,13 @@ void FreeBattleScreenPanels();
 // vehicle of both sides, and the set-up's wrecks on the ground.
 void MakeBattleUnitSprites();
 
-// What the simulation hands the view, each under the game generator's draw
-// ban: released map damage, queued for the scene update; fires at their moved
-// point; a soldier's action change and casualty played on his sprite; a
-// vehicle hit's effect (of the kind the simulation chose) and its damage
-// message.
+// What the simulation hands the view and the sound layer, each under the
+// game generator's draw ban: released map damage, queued for the scene
+// update; fires at their moved point; a soldier's action change and casualty
+// played on his sprite; a vehicle hit's effect (of the kind the simulation
+// chose) and its damage message; radio messages with their voice cues, voice
+// samples and sounds at map elements; a battle frame during long work. The
+// sector marks stay with the base: no panel of the view shows them.
 class BattleViewEvents : public BattleEvents {
 public:
     void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override;
@@ -76,8 +78,18 @@ public:
     void ShowSoldierCasualty(const BattleSoldier& soldier, int previousHealth, int32_t clock, int notice) override;
     void NotifyVehicleState(const BattleVehicle& vehicle, int mount, int effect, int hitKind) override;
     void LogVehicleDamage(const BattleVehicle& vehicle, int damage) override;
-    // A team's radio message in the battle's message log (LogTeamRadioMessage).
+    // A team's radio message in the battle's message log (LogTeamRadioMessage),
+    // then its voice cue (PlayVoiceCue).
     void RadioMessage(const BattleTeam& team, const BattleText& text, int kind, int cue) override;
+    // The sample in the voice of the team's nation at its tile and element
+    // (a sample private to the other side is not heard).
+    void PlayVoiceSample(const BattleTeam& team, int cue, int sample) override;
+    // A sound at the element's centre point, panned and faded by the view.
+    void PlaySoundAtElement(int sound, int tile, int element) override;
+    // Sound 54 (a ricochet) at the element's centre point.
+    void PlaySoundAtTileElement(int tile, int element) override;
+    // One battle frame (the frame clock's YieldBattleFrame) while the battle runs.
+    void YieldBattleFrame() override;
     // A local team's log line (the commander's announcement, an order's
     // outcome) under the team's name.
     void BattleLogMessage(const BattleTeam& team, const BattleText& text, int kind) override;
@@ -97,6 +109,19 @@ public:
     void RefreshTeamSoldierSprites(const BattleTeam& team) override;
     void RefreshVehicleHeadings(const BattleTeam& team) override;
     void RebuildLimberedVehicleSprite(const BattleTeam& team, bool limbered) override;
+    // The team under the pointer found again (a team boarded or left a vehicle).
+    void UpdatePointedUnit() override;
+    // A fortification's picture among the ground decorations: sprite set 3,
+    // frame FortificationPictureIndex(kind, variant, direction), depth -5, at
+    // the element's centre point.
+    void AddFortificationDrawEntry(int kind, int variant, int tile, int element, int direction) override;
+};
+
+// The unit rules' sounds: a unit sound at a map point in a nation's voice,
+// through the sound layer (which relays it to the joiner on a host).
+class BattleUnitSounds : public UnitSoundHooks {
+public:
+    void PlayUnitSoundAt(int sound, int side, int nation, int x, int y) override;
 };
 
 // What the battle screen's steps reach in the application above the view:
@@ -141,6 +166,14 @@ public:
     void LogNotice(int nameId, int textId) override;
     void DisableEndButton() override;
     void SuspendSound() override;
+    // The ambient battle sound's check, posted to the sound thread.
+    void PostAmbientSoundCheck() override;
+    // A cue for the local side in the voice of the nation of `nationSide`'s
+    // first team.
+    void PlayCue(int cue, int nationSide) override;
+    // The player is told that the battle's result could not be saved (the
+    // last saved game stays).
+    void ReportConclusionFailure(int code) override;
     void BeginTeardown() override;
     // The simulation's reports of an air strike: the pass flown (every
     // accepted day strike, whoever asked for it) and marked struck.
@@ -157,5 +190,5 @@ private:
 };
 
 // Start-up: installs the game's view steps over the battle session, and the
-// view's events and picture refreshes over the units' least forms.
+// view's events, picture refreshes and unit sounds over the units' least forms.
 void InstallBattleViewSteps();

@@ -1,6 +1,6 @@
 #pragma once
 // What the battle screen and its controls ask of the boot-camp lesson
-// runner, which comes later. The least form is "no lesson": nothing is added,
+// runner (lesson/LessonRunner). The least form is "no lesson": nothing is added,
 // nothing is consumed, every press, key, selection, support point and order
 // menu row goes on as in a normal battle. The runner installs its own at
 // start-up. Main thread only.

@@ -126,9 +126,9 @@ int ControlIndicatorValue(int threat);
 
 void AddTeamIndicators();
 
-// What the compositor asks of the battle controls and the strategic map's
-// layout, which come later. Least forms: no team selected, sides in their own
-// places. (A roster row shows the "BarType" setting's indicator.)
+// What the compositor asks of the battle controls (BattleScreen installs the
+// selection) and the strategic map's layout (app/CampaignScreens installs the
+// side placement). Least forms: no team selected, sides in their own places. (A roster row shows the "BarType" setting's indicator.)
 struct OverlayHooks {
     // The team is the selected one (its indicator is drawn opaque).
     bool (*isTeamSelected)(const BattleTeam* team) = nullptr;

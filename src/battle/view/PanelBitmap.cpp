@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMarkerOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kOpaqueMagenta = 0xFFFF00FFu;
 
 PanelBitmap gOrderMarkers;
@@ -41,7 +41,7 @@ bool PanelBitmap::InitMarker(int picture, int cellSize, uint32_t magentaColour) 
             uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(texels) + static_cast<ptrdiff_t>(y) * pitch);
             for (int x = 0; x < width; ++x) {
                 uint32_t p = row[x];
-                if (p == kOpaqueWhite) p = 0;
+                if (p == kMarkerOpaqueWhite) p = 0;
                 else if (magentaColour != 0 && p == kOpaqueMagenta) p = magentaColour;
                 row[x] = p;
                 pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = p;

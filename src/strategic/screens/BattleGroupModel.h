@@ -64,7 +64,7 @@ public:
     bool renameEnabled = false, soldiersEnabled = false;
     bool group2Enabled = false;
 
-    // Entry (Algorithms 1 without the gadgets): `previousMode` 15 or 22 keeps
+    // Entry (the screen's opening, without the gadgets): `previousMode` 15 or 22 keeps
     // the side; `setupSide` the set-up's side; `chosen` whether the next
     // battle was chosen (the caller runs ChooseNextBattle first).
     void Enter(GameState* state, int previousMode, int setupSide, bool networkGame);

@@ -59,8 +59,8 @@ std::string DebriefDifferenceText(int difference);
 // 100, kept 2 pixels inside the right end; false when it falls outside the bar.
 bool CampaignScoreMarkX(int width, int score, int* x);
 
-// What the entry shows (Algorithms 1, steps 4 and 9 to 12), from the game
-// kind, the campaign's end, the mode history and the campaign view's rule.
+// What the entry shows (the page, its buttons and the campaign view), from
+// the game kind, the campaign's end, the mode history and the campaign view's rule.
 struct DebriefEntryInput {
     int gameKind = 1;
     bool campaignEnded = false;

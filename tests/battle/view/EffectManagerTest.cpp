@@ -553,7 +553,7 @@ TEST_F(EffectManagerTest, DemoEffectsPlayOut) {
     fx->PreloadSequences();
     int loaded = 0;
     for (int s = 0; s < kEffectSequenceCount; ++s) loaded += fx->Sequence(s) != nullptr;
-    EXPECT_EQ(loaded, 19);
+    EXPECT_EQ(loaded, 20);
     frame_ = 0;
     BeginViewFrame();
     for (int k = 0; k <= 60; ++k) fx->Spawn(k, 500, 500, 0, -1);
@@ -565,7 +565,9 @@ TEST_F(EffectManagerTest, DemoEffectsPlayOut) {
     std::vector<int> left;
     for (int list = 0; list < kEffectListCount; ++list)
         for (auto it = fx->List(list).rbegin(); it != fx->List(list).rend(); ++it) left.push_back(it->kind);
-    EXPECT_EQ(left, (std::vector<int>{2, 1, 0, 40, 39}));
+    // The looping ones stay: the building fire, the fire of kind 1 with its
+    // chained cloud (61), the cloud of kind 0 and the two target rings.
+    EXPECT_EQ(left, (std::vector<int>{2, 61, 1, 0, 40, 39}));
     fx.reset();
 
     // The battle's manager, over the battle's effects archive.

@@ -5,6 +5,7 @@ CommanderHooks gCommanderHooks;
 }  // namespace
 
 void SetCommanderHooks(const CommanderHooks& hooks) { gCommanderHooks = hooks; }
+const CommanderHooks& CommanderHooksInForce() { return gCommanderHooks; }
 
 void CommanderCheckGroupMissions() {
     if (gCommanderHooks.checkGroupMissions != nullptr) gCommanderHooks.checkGroupMissions();

@@ -14,6 +14,7 @@ struct CommanderHooks {
 
 // Puts the hooks in force (a default-made record: the least behaviours).
 void SetCommanderHooks(const CommanderHooks& hooks);
+const CommanderHooks& CommanderHooksInForce();
 
 // The calls through the hooks.
 void CommanderCheckGroupMissions();

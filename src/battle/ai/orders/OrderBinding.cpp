@@ -4,6 +4,7 @@
 
 #include "battle/ai/orders/BattleAIRecords.h"
 #include "battle/ai/orders/OrderNodes.h"
+#include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RoutePool.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
@@ -13,6 +14,7 @@
 #include "battle/units/TeamRules.h"
 #include "battle/units/UnitHooks.h"
 #include "data/DataTables.h"
+#include "data/UnitClassRules.h"
 
 namespace {
 TeamRoutePlanner gRoutePlanner = nullptr;
@@ -212,6 +214,20 @@ void SetTeamMoveRate(BattleTeam& team, int rate) {
 }
 
 void InstallTeamRoutePlanner(TeamRoutePlanner planner) { gRoutePlanner = planner; }
+TeamRoutePlanner InstalledTeamRoutePlanner() { return gRoutePlanner; }
+
+bool PlanTeamRoute(const BattleTeam&, int startTile, int startElement, int goalTile, int goalElement, int side,
+                   int commandClass, std::vector<RouteStep>* route) {
+    if (route == nullptr || !IsTileOnMap(startTile) || !IsTileOnMap(goalTile)) return false;
+    MapPosition start, goal;
+    start.SetTile(startTile, startElement, {});
+    goal.SetTile(goalTile, goalElement, {});
+    const std::vector<MapPosition> path =
+        PlanRoute(start, goal, side, commandClass, IsVehicleClass(commandClass) ? 0 : 1);
+    route->clear();
+    for (const MapPosition& p : path) route->push_back(RouteStep{p.tileIndex, p.element});
+    return !route->empty();
+}
 
 void RouteTeamToTile(BattleTeam& team, int tile) {
     int commandClass = 1;

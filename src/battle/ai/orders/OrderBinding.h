@@ -44,10 +44,17 @@ struct RouteStep {
     int element = 255;
 };
 // The route planner's answer for a battle team (start, goal, side, class);
-// false for none. Installed by the routing; until then there is no route.
+// false for none. The game's start-up installs PlanTeamRoute; without a
+// planner there is no route and the team gets one straight waypoint.
 using TeamRoutePlanner = bool (*)(const BattleTeam& team, int startTile, int startElement, int goalTile,
                                   int goalElement, int side, int commandClass, std::vector<RouteStep>* route);
 void InstallTeamRoutePlanner(TeamRoutePlanner planner);
+TeamRoutePlanner InstalledTeamRoutePlanner();
+// A complete search on the spot (PlanRoute) for a team sent to a tile outside
+// its orders (fleeing, led away captive, straggling back): the fast route
+// kind of its mover (vehicle classes 0, foot 1), the path without its start.
+bool PlanTeamRoute(const BattleTeam& team, int startTile, int startElement, int goalTile, int goalElement, int side,
+                   int commandClass, std::vector<RouteStep>* route);
 void RouteTeamToTile(BattleTeam& team, int tile);
 // Steps 3 to 5 of RouteTeamToTile with a route already planned (none: found
 // false): the waypoints (at most 127 route steps, the rest dropped), the
