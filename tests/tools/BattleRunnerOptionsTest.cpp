@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/battle_tool/Losses.h"
 #include "../../tools/battle_tool/OptionChoices.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
-#include "battle/units/TeamRules.h"
 #include "state/GameState.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
@@ -238,53 +238,42 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
     }
 }
 
-// The Village Skirmish as a newcomer first plays it: side 0 given no orders,
-// the computer commanding side 1. When the village map was only the village
-// (30 x 30 tiles) the two deployments stood in each other's sight and fire
-// from the first seconds: with seed 3 eight men were out of action by 0:33
-// and nine by 1:00, with seed 4 nine by 1:00 (the mortar team, the bazooka
-// team and the AT gun's crew among them). The map's country east and south
-// of the village keeps the sides apart at the start. Each row: side 0's men
-// out of action and its teams without an able man at 0:33 and 1:00 (clock
-// 330 and 600). With seed 3 the computer's anti-tank gun still knocks out
-// the Sherman (its five men) with its first shots across the fields.
-TEST(BattleRunnerOptionsTest, TheVillageSkirmishLeavesThePlayerHisTeamsForTheFirstMinute) {
+// Each demo single battle as a newcomer first plays it: started as the set-up
+// screen starts it (the scenario, the set-up's option block and deployment),
+// Start pressed at once and no order given, the computer commanding side 1.
+// The player's side loses no man and no vehicle in the first minute. With
+// the sides' old ground each of these seeds lost something: at the village
+// (side 1 entering at East Road, due east) seed 4 lost the Sherman and its
+// crew at 0:02 to the enemy's anti-tank gun, through the gap in the woods
+// along the road; at the weir (side 0 holding the whole map) seed 1 lost the
+// mortar team and a vehicle from 0:07; in the forest (side 1 holding it)
+// seed 1 lost the Sherman and seven men from 0:20. The 20-seed table is
+// battle_tool run --losses 60 (docs/ARCHITECTURE.md).
+TEST(BattleRunnerOptionsTest, TheDemoBattlesLeaveThePlayerHisTeamsForTheFirstMinute) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     const struct {
+        const char* scenario;
         int seed;
-        const char* counts;
-    } kSeeds[] = {
-        {3, "0:33 out 5 wiped 1; 1:00 out 5 wiped 1"},
-        {4, "0:33 out 0 wiped 0; 1:00 out 0 wiped 0"},
+    } kRuns[] = {
+        {"Data/Battles/Village Skirmish", 4},
+        {"Data/Battles/Weir Skirmish", 1},
+        {"Data/Battles/Woodland Skirmish", 1},
     };
-    for (const auto& c : kSeeds) {
-        SCOPED_TRACE(c.seed);
+    for (const auto& r : kRuns) {
+        SCOPED_TRACE(std::string(r.scenario) + " seed " + std::to_string(r.seed));
         sessionrun::RunOptions o;
-        o.save = "DemoSaves/Village Skirmish";
-        o.seed = c.seed;
+        o.scenario = r.scenario;
+        o.seed = r.seed;
         o.ticks = 600;
-        std::string counts;
-        o.afterPass = [&counts](int32_t) {
-            const int32_t clock = CurrentBattleUnits().battle.clock;
-            if (clock != 330 && clock != 600) return;
-            const SideUnits& side = CurrentBattleUnits().sides[0];
-            int out = 0;
-            std::vector<int> able(side.teams.size(), 0), members(side.teams.size(), 0);
-            for (const BattleSoldier& s : side.soldiers) {
-                if (s.id < 0 || s.kind == kKindNone) continue;
-                if (!IsSoldierAble(s)) ++out;
-                if (s.team >= 0 && s.team < static_cast<int>(side.teams.size())) {
-                    ++members[static_cast<size_t>(s.team)];
-                    if (IsSoldierAble(s)) ++able[static_cast<size_t>(s.team)];
-                }
+        std::unique_ptr<losses::LossWatch> watch;
+        int localSide = -1;
+        o.afterPass = [&](int32_t) {
+            if (!watch) {
+                localSide = CurrentBattleUnits().battle.localSide;
+                watch = std::make_unique<losses::LossWatch>(localSide, 600);
             }
-            int wiped = 0;
-            for (size_t t = 0; t < members.size(); ++t)
-                if (members[t] > 0 && able[t] == 0) ++wiped;
-            if (!counts.empty()) counts += "; ";
-            counts += std::string(clock == 330 ? "0:33" : "1:00") + " out " + std::to_string(out) + " wiped " +
-                      std::to_string(wiped);
+            watch->Observe();
         };
         auto units = std::make_unique<BattleUnits>();
         BattleUnits* previous = SetCurrentBattleUnits(units.get());
@@ -292,7 +281,9 @@ TEST(BattleRunnerOptionsTest, TheVillageSkirmishLeavesThePlayerHisTeamsForTheFir
         const int code = sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& e) { error = e; });
         SetCurrentBattleUnits(previous);
         ASSERT_EQ(code, 0) << error;
-        EXPECT_EQ(counts, c.counts);
+        ASSERT_NE(watch, nullptr);
+        EXPECT_EQ(localSide, 0);
+        EXPECT_EQ(watch->Line(), "losses side 0 by 600: men 0 vehicles 0 first -");
     }
 }
 
