@@ -266,11 +266,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // from the village and turn its teams' facings and threat directions away from the tank.
     demoBattle("ai-tank", "ai-tank", "A tank drives round the village houses", 8, 9, 0, 255, 4);
     // The firefight: a rifle squad and a machine-gun team a side on the river crossing, side 0 entering
-    // at Hill 102 (zone 2), side 1 at West Track (zone 0): the start deployment puts side 0 at the hill
-    // wood's south-west corner and side 1 by the west track, all four teams in clear sight of each other
-    // across the open fields.
+    // at Hill 102 (zone 2), side 1 at Village Road (zone 6) on the west edge: the start deployment puts
+    // side 0 at the hill wood's south-west corner and side 1 west of it across the open fields.
     demoBattle("ai-firefight", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
-               0);
+               6);
     // Its demo save is the short battle decided within its limit: end on morale, 15 minutes.
     list.back().options = DemoBattleOptions(15);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);

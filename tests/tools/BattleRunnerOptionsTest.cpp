@@ -133,7 +133,7 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders), seed 2, with the morale end on breaks side 1 at 6:52; with
+// side 0 without orders), seed 2, with the morale end on breaks side 1 at 7:19; with
 // the set-up's own block (no morale end) the same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
@@ -148,7 +148,7 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 4120;
+            o.ticks = 4390;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -164,17 +164,17 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4120 passes 4120",
-                                                    "first contact 3060"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4120 passes 4120",
-                                                     "first contact 3060"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4390 passes 4390",
+                                                    "first contact 1215"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4390 passes 4390",
+                                                     "first contact 1215"}));
 }
 
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 7 ends with side 0's
-// morale broken at clock 5630 (9:23), inside the limit. (The save carries
+// commanding side 1, side 0 without orders), seed 1 ends with side 1's
+// morale broken at clock 2280 (3:48), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -182,7 +182,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
     o.save = "DemoSaves/ai-firefight";
-    o.seed = 7;
+    o.seed = 1;
     o.untilResult = true;
     std::string block;
     o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
@@ -200,15 +200,15 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 9 reason 28789", "end clock 5630 passes 5630", "first contact 3492"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 2280 passes 2280", "first contact 1170"}));
 }
 
 // The demo single battles as they ship: who holds the map (2: neither, both
 // sides enter), each side's briefing and the option block of the save (end
 // on morale and on the time limit ticked, the limit in tenths of a second).
-// Measured over seeds 1-6 with the computer commanding side 1 and side 0
-// without orders, these are the data under which every battle is decided
-// within its limit.
+// All three start contested, each side on the ground round its entry zone:
+// held by one side, the weir and the forest stood the holder's guns and
+// tanks in sight of the other side's entry from the first seconds.
 TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAndLimit) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
@@ -222,9 +222,9 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
     } kBattles[] = {
         {"DemoSaves/Village Skirmish", 0, 2, "Clear the village of the enemy.", "Hold the village.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 36000"},
-        {"DemoSaves/Weir Skirmish", 1, 0, "Hold your ground.", "Drive the enemy off.",
+        {"DemoSaves/Weir Skirmish", 1, 2, "Drive the enemy off.", "Drive the enemy off.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
-        {"DemoSaves/Woodland Skirmish", 2, 1, "Drive the enemy off.", "Hold your ground.",
+        {"DemoSaves/Woodland Skirmish", 2, 2, "Drive the enemy off.", "Drive the enemy off.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
     };
     for (const auto& b : kBattles) {
