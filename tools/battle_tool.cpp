@@ -34,6 +34,7 @@
 #include "battle/units/WriteBack.h"
 #include "state/RosterInvariants.h"
 #include "battle_tool/DemoBattle.h"
+#include "battle_tool/Losses.h"
 #include "battle_tool/OptionChoices.h"
 #include "battle_tool/OrderOption.h"
 #include "battle_tool/NetRun.h"
@@ -52,7 +53,7 @@ int Usage() {
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
-                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night] [--double-rosters]\n"
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night] [--double-rosters] [--losses SECONDS]\n"
                  "       battle_tool bench (the options of run) [--cpu-clock]\n"
                  "           [--end-death 0|1] [--morale-end 0|1] [--sudden-death 0|1] [--sudden-death-warn 0|1]\n"
                  "           [--strength S0,S1] [--see-enemy A,B] [--full-info A,B] [--obey A,B] [--fear A,B]\n"
@@ -337,6 +338,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     viewrun::ViewOptions view;  // --view, --view-at, --shot, --draw-log
     bool doubleRosters = false;  // --double-rosters: every battle group's roster twice
     bool cpuClock = false;  // bench --cpu-clock: passes timed on the thread's CPU clock (a busy machine)
+    int lossSeconds = -1;  // --losses N: the player's side's losses in the first N seconds
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -359,6 +361,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else if (a == "--trace-contacts") traceContacts = true;
         else if (a == "--order") orderText = next(), orderGiven = true;
+        else if (a == "--losses" && !bench) lossSeconds = std::atoi(next().c_str());
         else if (a == "--view" && !bench) view.view = true;
         else if (a == "--shot" && !bench) view.shot = OutputPath(next());
         else if (a == "--draw-log" && !bench) view.drawLog = OutputPath(next());
@@ -408,6 +411,19 @@ int RunSession(int argc, char** argv, bool bench = false) {
     if (!bench) {
         const auto print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         if (traceEvery > 0) o.afterPass = traceunits::TraceEvery(traceEvery, print, traceContacts);
+        // --losses: the local side (the player's) watched after each pass.
+        std::unique_ptr<losses::LossWatch> watch;
+        if (lossSeconds >= 0) {
+            auto traced = o.afterPass;
+            o.afterPass = [&watch, traced, lossSeconds](int32_t before) {
+                if (traced) traced(before);
+                if (!watch) watch = std::make_unique<losses::LossWatch>(CurrentBattleUnits().battle.localSide, lossSeconds * 10);
+                watch->Observe();
+            };
+            o.beforeEnd = [&watch, print](GameState*) {
+                if (watch) print(watch->Line());
+            };
+        }
         if (!view.view) return sessionrun::RunBattle(o, entries, print, err);
         viewrun::ViewSession session;
         std::string why;

@@ -126,7 +126,11 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         // The village's own groups field one team of every kind a side.
         d.arrivals[0] = {Arrival(2, 0, 0)};
         d.arrivals[1] = {Arrival(3, 0, 0)};
-        d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;  // entry zones chosen at set-up
+        // Side 0's entry zone is the set-up's choice (West Road); side 1 enters at Mill Road in the
+        // south-east (zone 6): at East Road, due east along the road, the start deployment stood each
+        // side's tank and anti-tank gun in the other's sight through the gap in the woods.
+        d.arrivals[0][0].entry = 255;
+        d.arrivals[1][0].entry = 6;
         d.mapOwner[0] = 2;
         d.mapFlag[0] = 0;
         d.startTurn = 0;
@@ -192,23 +196,22 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     }
     // A single battle on each of the other two maps: on the river crossing (60 x 60, the benchmark case)
     // the weir groups, about 60 soldiers a side (infantry, MGs, mortars, AT guns, tanks, half-tracks); in
-    // the forest the village's groups. One side holds the map and keeps its ground; the other enters
-    // at the zone the set-up chooses (entry byte 255). With both sides entering, these larger maps
-    // were mostly fought out to the time limit, often even on points: held by one side, most of their
-    // battles end with a side broken or withdrawn, and the rest at the limit with the holder well
-    // ahead. At the weir side 0 holds the crossing; in the forest side 1 holds the edge (held by side 0
-    // there, the attacker fired from afar and seldom closed in). Both allow 90 minutes.
+    // the forest the village's groups. Both maps start contested: each side holds the cells round its
+    // entry zone, which the set-up chooses (entry byte 255): the river crossing's two tracks in opposite
+    // corners, the forest's west road and east fields. When one side held the whole map, the start
+    // deployment stood the holder's guns and tanks at the edge of its ground, in sight of the other
+    // side's entry across the open fields, and a player who pressed Start at once lost a tank, a gun
+    // or his mortar team in the first seconds. Both allow 90 minutes.
     const struct {
         const char* file;
         const char* name;
         const char* description;
         uint8_t map;
         int32_t rows[2];
-        uint8_t holder;  // the side that holds the map
-        int minutes;     // the demo save's time limit
+        int minutes;  // the demo save's time limit
     } more[] = {
-        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 0, 90},
-        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 1, 90},
+        {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 90},
+        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 90},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
@@ -216,10 +219,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         s.file = m.file;
         s.kind = 1;
         ScenarioData& d = s.data;
-        if (m.holder == 0)
-            Describe(&d, m.name, m.description, "Hold your ground.", "Drive the enemy off.");
-        else
-            Describe(&d, m.name, m.description, "Drive the enemy off.", "Hold your ground.");
+        Describe(&d, m.name, m.description, "Drive the enemy off.", "Drive the enemy off.");
         d.header.kind = 1;
         d.campaignMapCount = 1;
         d.supportFlags[0] = 3;
@@ -227,7 +227,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         d.arrivals[0] = {Arrival(m.rows[0], m.map, 0)};
         d.arrivals[1] = {Arrival(m.rows[1], m.map, 0)};
         d.arrivals[0][0].entry = d.arrivals[1][0].entry = 255;
-        d.mapOwner[m.map] = m.holder;
+        d.mapOwner[m.map] = 2;
         d.mapFlag[m.map] = 0;
         d.startTurn = 0;
         d.lastTurn = 0;
@@ -266,11 +266,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // from the village and turn its teams' facings and threat directions away from the tank.
     demoBattle("ai-tank", "ai-tank", "A tank drives round the village houses", 8, 9, 0, 255, 4);
     // The firefight: a rifle squad and a machine-gun team a side on the river crossing, side 0 entering
-    // at Hill 102 (zone 2), side 1 at West Track (zone 0): the start deployment puts side 0 at the hill
-    // wood's south-west corner and side 1 by the west track, all four teams in clear sight of each other
-    // across the open fields.
+    // at Hill 102 (zone 2), side 1 at Village Road (zone 6) on the west edge: the start deployment puts
+    // side 0 at the hill wood's south-west corner and side 1 west of it across the open fields.
     demoBattle("ai-firefight", "ai-firefight", "Two rifle squads with machine guns meet in the open", 10, 11, 1, 2,
-               0);
+               6);
     // Its demo save is the short battle decided within its limit: end on morale, 15 minutes.
     list.back().options = DemoBattleOptions(15);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);

@@ -274,6 +274,16 @@ protected:
     void RunWhile(int state, int passes) {
         for (int i = 0; i < passes && State() == state; ++i) RunPasses(1);
     }
+    // The rounds the team's vehicle holds over its guns, -1 without one.
+    static int VehicleRounds(const BattleTeam* team) {
+        const BattleVehicle* v = team != nullptr ? TeamVehicle(*team) : nullptr;
+        if (v == nullptr) return -1;
+        int n = 0;
+        for (const VehicleMountState& m : v->mount)
+            for (const auto& place : m.rounds)
+                for (int16_t r : place) n += r;
+        return n;
+    }
     // The soldiers of the side that are out of the fight (incapacitated or killed).
     static int SoldiersLost(int side) {
         int lost = 0;
@@ -451,12 +461,11 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         int row;
         std::vector<int> triggers;
         const char* outro;
-        int maxLost;  // soldiers of the player's side out of the fight at the end
     } cases[] = {
-        {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n", 0},
-        {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n", 1},
-        {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n", 0},
-        {4, {kLessonTriggerNone, kLessonTriggerMove}, "Boot camp complete\n", 0},
+        {1, {kLessonTriggerSneak, kLessonTriggerHide, kLessonTriggerDefend, kLessonTriggerFrMvMarker}, "Lesson 2 complete\n"},
+        {2, {kLessonTriggerFire, kLessonTriggerSmoke}, "Lesson 3 complete\n"},
+        {3, {kLessonTriggerBarrage, kLessonTriggerAirStrike}, "Lesson 4 complete\n"},
+        {4, {kLessonTriggerNone, kLessonTriggerMove}, "Boot camp complete\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -464,11 +473,16 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         if (HasFatalFailure()) return;
         // Ten seconds of reading and looking before each order.
         thinkPasses_ = 100;
+        const int tankRounds = VehicleRounds(scripted::TeamOf(TeamRef{0, 3}));
         EXPECT_EQ(PlaySteps(), c.triggers);
         // Played at a person's pace, no step's order is refused for want of
-        // a path, and the enemy hurts nobody (one man at most in the fire
-        // lesson, where the target fires back).
-        EXPECT_LE(SoldiersLost(0), c.maxLost);
+        // a path, and the enemy hurts nobody: the teams no lesson is about
+        // wait beyond the woods, and the fire lesson's target hides until
+        // the player's fire falls on it. No lesson orders the tank to fire:
+        // it keeps its rounds (unbidden, the fire lesson's tank shot them
+        // all away at the target).
+        EXPECT_EQ(SoldiersLost(0), 0);
+        EXPECT_EQ(VehicleRounds(scripted::TeamOf(TeamRef{0, 3})), tankRounds);
         if (const MessageLog* log = BattleMessageLog())
             for (int i = 0; i < log->Count(); ++i)
                 EXPECT_NE(log->At(i)->secondText, "There is no way through.") << log->At(i)->firstText;

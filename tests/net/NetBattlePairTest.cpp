@@ -220,7 +220,7 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     // The demo single battle: the joiner plays side 1, whose air support and
     // mortar (4 rounds) arrive at clock 50.
     const std::string script =
-        "0 place 1 1 828 5\n"
+        "0 place 1 1 2570 5\n"
         "0 facing 1 2 4\n"
         "0 board 1 1 6\n"
         "0 dismount 1 1\n"

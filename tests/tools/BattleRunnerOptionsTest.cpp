@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/battle_tool/Losses.h"
 #include "../../tools/battle_tool/OptionChoices.h"
 #include "../../tools/battle_tool/SessionRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
-#include "battle/units/TeamRules.h"
 #include "state/GameState.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
@@ -133,7 +133,7 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders), seed 2, with the morale end on breaks side 1 at 6:52; with
+// side 0 without orders), seed 2, with the morale end on breaks side 1 at 7:19; with
 // the set-up's own block (no morale end) the same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
@@ -148,7 +148,7 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 4120;
+            o.ticks = 4390;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -164,17 +164,17 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4120 passes 4120",
-                                                    "first contact 3060"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4120 passes 4120",
-                                                     "first contact 3060"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4390 passes 4390",
+                                                    "first contact 1215"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4390 passes 4390",
+                                                     "first contact 1215"}));
 }
 
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 7 ends with side 0's
-// morale broken at clock 5630 (9:23), inside the limit. (The save carries
+// commanding side 1, side 0 without orders), seed 1 ends with side 1's
+// morale broken at clock 2280 (3:48), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -182,7 +182,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
     o.save = "DemoSaves/ai-firefight";
-    o.seed = 7;
+    o.seed = 1;
     o.untilResult = true;
     std::string block;
     o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
@@ -200,15 +200,15 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 9 reason 28789", "end clock 5630 passes 5630", "first contact 3492"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 2280 passes 2280", "first contact 1170"}));
 }
 
 // The demo single battles as they ship: who holds the map (2: neither, both
 // sides enter), each side's briefing and the option block of the save (end
 // on morale and on the time limit ticked, the limit in tenths of a second).
-// Measured over seeds 1-6 with the computer commanding side 1 and side 0
-// without orders, these are the data under which every battle is decided
-// within its limit.
+// All three start contested, each side on the ground round its entry zone:
+// held by one side, the weir and the forest stood the holder's guns and
+// tanks in sight of the other side's entry from the first seconds.
 TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAndLimit) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
@@ -222,9 +222,9 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
     } kBattles[] = {
         {"DemoSaves/Village Skirmish", 0, 2, "Clear the village of the enemy.", "Hold the village.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 36000"},
-        {"DemoSaves/Weir Skirmish", 1, 0, "Hold your ground.", "Drive the enemy off.",
+        {"DemoSaves/Weir Skirmish", 1, 2, "Drive the enemy off.", "Drive the enemy off.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
-        {"DemoSaves/Woodland Skirmish", 2, 1, "Drive the enemy off.", "Hold your ground.",
+        {"DemoSaves/Woodland Skirmish", 2, 2, "Drive the enemy off.", "Drive the enemy off.",
          "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 54000"},
     };
     for (const auto& b : kBattles) {
@@ -238,53 +238,42 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
     }
 }
 
-// The Village Skirmish as a newcomer first plays it: side 0 given no orders,
-// the computer commanding side 1. When the village map was only the village
-// (30 x 30 tiles) the two deployments stood in each other's sight and fire
-// from the first seconds: with seed 3 eight men were out of action by 0:33
-// and nine by 1:00, with seed 4 nine by 1:00 (the mortar team, the bazooka
-// team and the AT gun's crew among them). The map's country east and south
-// of the village keeps the sides apart at the start. Each row: side 0's men
-// out of action and its teams without an able man at 0:33 and 1:00 (clock
-// 330 and 600). With seed 3 the computer's anti-tank gun still knocks out
-// the Sherman (its five men) with its first shots across the fields.
-TEST(BattleRunnerOptionsTest, TheVillageSkirmishLeavesThePlayerHisTeamsForTheFirstMinute) {
+// Each demo single battle as a newcomer first plays it: started as the set-up
+// screen starts it (the scenario, the set-up's option block and deployment),
+// Start pressed at once and no order given, the computer commanding side 1.
+// The player's side loses no man and no vehicle in the first minute. With
+// the sides' old ground each of these seeds lost something: at the village
+// (side 1 entering at East Road, due east) seed 4 lost the Sherman and its
+// crew at 0:02 to the enemy's anti-tank gun, through the gap in the woods
+// along the road; at the weir (side 0 holding the whole map) seed 1 lost the
+// mortar team and a vehicle from 0:07; in the forest (side 1 holding it)
+// seed 1 lost the Sherman and seven men from 0:20. The 20-seed table is
+// battle_tool run --losses 60 (docs/ARCHITECTURE.md).
+TEST(BattleRunnerOptionsTest, TheDemoBattlesLeaveThePlayerHisTeamsForTheFirstMinute) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     const struct {
+        const char* scenario;
         int seed;
-        const char* counts;
-    } kSeeds[] = {
-        {3, "0:33 out 5 wiped 1; 1:00 out 5 wiped 1"},
-        {4, "0:33 out 0 wiped 0; 1:00 out 0 wiped 0"},
+    } kRuns[] = {
+        {"Data/Battles/Village Skirmish", 4},
+        {"Data/Battles/Weir Skirmish", 1},
+        {"Data/Battles/Woodland Skirmish", 1},
     };
-    for (const auto& c : kSeeds) {
-        SCOPED_TRACE(c.seed);
+    for (const auto& r : kRuns) {
+        SCOPED_TRACE(std::string(r.scenario) + " seed " + std::to_string(r.seed));
         sessionrun::RunOptions o;
-        o.save = "DemoSaves/Village Skirmish";
-        o.seed = c.seed;
+        o.scenario = r.scenario;
+        o.seed = r.seed;
         o.ticks = 600;
-        std::string counts;
-        o.afterPass = [&counts](int32_t) {
-            const int32_t clock = CurrentBattleUnits().battle.clock;
-            if (clock != 330 && clock != 600) return;
-            const SideUnits& side = CurrentBattleUnits().sides[0];
-            int out = 0;
-            std::vector<int> able(side.teams.size(), 0), members(side.teams.size(), 0);
-            for (const BattleSoldier& s : side.soldiers) {
-                if (s.id < 0 || s.kind == kKindNone) continue;
-                if (!IsSoldierAble(s)) ++out;
-                if (s.team >= 0 && s.team < static_cast<int>(side.teams.size())) {
-                    ++members[static_cast<size_t>(s.team)];
-                    if (IsSoldierAble(s)) ++able[static_cast<size_t>(s.team)];
-                }
+        std::unique_ptr<losses::LossWatch> watch;
+        int localSide = -1;
+        o.afterPass = [&](int32_t) {
+            if (!watch) {
+                localSide = CurrentBattleUnits().battle.localSide;
+                watch = std::make_unique<losses::LossWatch>(localSide, 600);
             }
-            int wiped = 0;
-            for (size_t t = 0; t < members.size(); ++t)
-                if (members[t] > 0 && able[t] == 0) ++wiped;
-            if (!counts.empty()) counts += "; ";
-            counts += std::string(clock == 330 ? "0:33" : "1:00") + " out " + std::to_string(out) + " wiped " +
-                      std::to_string(wiped);
+            watch->Observe();
         };
         auto units = std::make_unique<BattleUnits>();
         BattleUnits* previous = SetCurrentBattleUnits(units.get());
@@ -292,7 +281,9 @@ TEST(BattleRunnerOptionsTest, TheVillageSkirmishLeavesThePlayerHisTeamsForTheFir
         const int code = sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& e) { error = e; });
         SetCurrentBattleUnits(previous);
         ASSERT_EQ(code, 0) << error;
-        EXPECT_EQ(counts, c.counts);
+        ASSERT_NE(watch, nullptr);
+        EXPECT_EQ(localSide, 0);
+        EXPECT_EQ(watch->Line(), "losses side 0 by 600: men 0 vehicles 0 first -");
     }
 }
 

@@ -2,16 +2,15 @@
 // in-process and compared line by line with the checked-in lines: the
 // firefight demo (ai-firefight: a rifle squad and a machine-gun team a side
 // on the river crossing; side 0 enters at Hill 102 and stands at the hill
-// wood's south-west corner, side 1 enters at West Track and its computer
-// commander sends the squad forward across the open fields, all four teams in
-// clear sight of each other from the start). Seed 1, 3000 passes, the hash
+// wood's south-west corner, side 1 enters at Village Road on the map's west edge and
+// its computer commander sends the squad forward across the open fields). Seed 1, 3000 passes, the hash
 // and the unit trace every 10 clock units; the commander's summary lines are
 // not compared. Besides the lines, the test reads from every pass each side's
 // first FIRE (weapon action 12 with status 4), the casualties per side at
 // clocks 1000, 2000 and 3000 (soldiers incapacitated or worse), and every
 // soldier's status code at clock 3000 and each side's first reload (15,
 // status 2); from the trace it checks that both sides aim (11, status 1) and
-// fire, that the machine-gun loaders serve (7, status 3) and that suppressed
+// fire, that the loaders stand by (status 3), that both reload and that suppressed
 // soldiers cower (body action 2) or hold fire (status 13).
 // Regenerate on purpose only, with:
 //   battle_tool run --data <game> --scenario ai-firefight --seed 1 --ticks 3000
@@ -89,21 +88,17 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 }
 
 // The checked-in run's values: side 1's squad, sent forward by its
-// commander, comes within reach of side 0's standing teams (which hold fire
-// beyond 50). With the cells' sight sets read, the commander's first move
-// takes the squad to tile 2135 by a 19-leg route, away from the open ground
-// the defenders' wood overlooks, and it is sent at the wood (tile 1708) only
-// at clock 2420: side 1 opens fire at 2480 and side 0 at 2710; side 1's
-// first reload comes at 2883 and side 0 has not reloaded by the end. By the
-// end only side 0 has lost a soldier, most of side 0's squad waits (8) and
-// side 1's machine-gun loader serves (3).
-constexpr std::array<int, 2> kFirstFire{2710, 2480};
-constexpr std::array<int, 2> kFirstReload{-1, 2883};
-constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 1}, {0, 0, 0}}};
+// commander from the west edge, comes within reach of side 0's standing
+// teams (which hold fire beyond 50): side 0 opens fire at 1197 and side 1 at
+// 1268; side 0 first reloads at 1514, side 1 at 2077. By the end side 0 has
+// lost four soldiers and side 1 two (one of them by 2000).
+constexpr std::array<int, 2> kFirstFire{1197, 1268};
+constexpr std::array<int, 2> kFirstReload{1514, 2077};
+constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 4}, {0, 1, 2}}};
 const std::vector<std::string> kStatusAtEnd{
-    "0/0/0 8",  "0/0/1 8",   "0/0/2 8",   "0/0/3 8",  "0/0/4 2",   "0/0/5 8",   "0/0/6 8",  "0/0/7 8",  "0/0/8 8",
-    "0/0/9 8",  "0/1/10 10", "0/1/11 10", "0/1/12 3", "0/1/13 10", "1/0/0 11", "1/0/1 1",  "1/0/2 11", "1/0/3 11",
-    "1/0/4 11", "1/0/5 11",  "1/0/6 10",  "1/0/7 11", "1/0/8 11",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
+    "0/0/0 1",  "0/0/1 2",   "0/0/2 8",   "0/0/3 5",  "0/0/4 5",   "0/0/5 10",  "0/0/6 8",  "0/0/7 4",  "0/0/8 8",
+    "0/0/9 8",  "0/1/10 4",  "0/1/11 11", "0/1/12 10", "0/1/13 4", "1/0/0 1",   "1/0/1 8",  "1/0/2 11", "1/0/3 10",
+    "1/0/4 2",  "1/0/5 8",   "1/0/6 8",   "1/0/7 10", "1/0/8 2",   "1/1/9 10",  "1/1/10 10", "1/1/11 3", "1/1/12 10"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
@@ -155,12 +150,11 @@ TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     for (int side = 0; side < 2; ++side) {
         EXPECT_TRUE(weapon[side].count({11, 1})) << "side " << side << " aims";
         EXPECT_TRUE(weapon[side].count({12, 4})) << "side " << side << " fires";
-        // A loader stands by his gun (status 3); side 1's serves a load (7).
+        // A loader stands by his gun (status 3); the side reloads (15, status 2).
         EXPECT_TRUE(status[side].count(3)) << "side " << side << "'s loader stands by";
-        if (side == 1) EXPECT_TRUE(weapon[side].count({7, 3})) << "side 1's loader serves";
+        EXPECT_TRUE(weapon[side].count({15, 2})) << "side " << side << " reloads";
     }
-    // The fight costs soldiers (with the squad's late approach only side 0's
-    // by the end of the run).
+    // The fight costs soldiers on both sides by the end of the run.
     EXPECT_NE(kCasualties[0][2] + kCasualties[1][2], 0);
     EXPECT_TRUE(body[0].count(2) || body[1].count(2) || status[0].count(13) || status[1].count(13));
 }

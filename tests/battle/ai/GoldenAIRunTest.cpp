@@ -10,7 +10,7 @@
 // position (move state 5), and every member within the team's spread of the
 // destination at the end.
 // Regenerate on purpose only, with:
-//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,15,35'
+//   battle_tool run --data <game> --scenario ai-bound --order '0,0,0,15,42'
 //     --seed 1 --ticks 3000 --hash-every 10 --trace-units 10
 //     | grep -v -E '^side [01] (commander|teams): '
 //     > tests/battle/ai/golden/ai-bound.run
@@ -71,7 +71,7 @@ std::vector<std::string> RunBound(int* near) {
     };
     orderoption::OrderRequest r;
     std::unique_ptr<OrderNode> node;
-    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,15,35", &r, &node);
+    goldenruns::SubmitOrderAtFirstPass(o, "0,0,0,15,42", &r, &node);
     std::string error;
     EXPECT_EQ(sessionrun::RunBattle(o, {}, out, [&](const std::string& t) { error = t; }), 0) << error;
     return lines;
@@ -81,8 +81,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 81;
-constexpr int kAllInPosition = 1570;
+constexpr int kClocksBounding = 93;
+constexpr int kAllInPosition = 1440;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";

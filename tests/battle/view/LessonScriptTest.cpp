@@ -428,10 +428,10 @@ struct StepWant {
 using Deploy = std::vector<std::array<int, 5>>;
 
 // Side 0's teams stand south-west of the village; side 1's wait in the
-// north-east of the village (tiles of the 60-wide map) but for the targets
-// of the third and fourth lessons.
+// south-east fields beyond the woods east of the stream (tiles of the
+// 60-wide map) but for the targets of the third and fourth lessons.
 const Deploy kSide0 = {{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1210, 5, 0}};
-const Deploy kFarOff = {{1, 0, 146, 5, 4}, {1, 1, 148, 5, 4}, {1, 2, 267, 5, 4}, {1, 3, 265, 5, 4}};
+const Deploy kFarOff = {{1, 0, 3170, 5, 4}, {1, 1, 3172, 5, 4}, {1, 2, 3290, 5, 4}, {1, 3, 3292, 5, 4}};
 
 Deploy Joined(const Deploy& a, const Deploy& b) {
     Deploy out = a;
@@ -479,12 +479,13 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The tank stands back at tile (8, 20) and the target lies at (16, 19).
+     // The tank stands back at tile (8, 20) and the target lies at (16, 19);
+     // the first step tells both to hide where they stand.
      Joined({{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1208, 5, 0}},
-            {{1, 0, 1156, 5, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
+            {{1, 0, 1156, 5, 6}, {1, 1, 3170, 5, 4}, {1, 2, 3172, 5, 4}, {1, 3, 3290, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
-         {4, {0, 1, 16, 19}, {4, 16, 3, 5, 3}, {3}, {3}},
+         {4, {0, 1, 16, 19}, {10, 10, 4, 16, 3, 5, 3}, {3}, {3}},
          {6, {0, 2, 12, 18}, {7, 4, 16, 3, 5, 3}, {3}, {3}},
      },
      "Lesson 3 complete\n"},
@@ -493,7 +494,7 @@ const ScriptWant kDemo[] = {
     // mortar team lays smoke before the woods.
     {"boot3.txt",
      Joined({{0, 0, 1268, 5, 0}, {0, 1, 1266, 5, 0}, {0, 2, 1267, 5, 0}, {0, 3, 1210, 5, 0}},
-            {{1, 0, 555, 5, 4}, {1, 1, 740, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
+            {{1, 0, 555, 5, 4}, {1, 1, 740, 5, 4}, {1, 2, 3170, 5, 4}, {1, 3, 3172, 5, 4}}),
      "Lesson 4: Support\n",
      {
          {12, {15, 9, 0, 0}, {10, 9, 4, 11, 16, 3}, {3}, {3}},

@@ -26,7 +26,12 @@ void TeamPoint(const CommandTeam& t, int* x, int* y) {
     TileElementToPoint(t.position.tileIndex, t.position.element, x, y);
 }
 
-void CountCall(BattleAI& ai) { ++ai.sides[AISideOf(ai)].commander.supportCalls; }
+// A call counts when the simulation took the request: a side without that
+// support (the commander starts believing its artillery ready, whatever the
+// battle gave it) spends its decision on a request that is refused.
+void CountCall(BattleAI& ai, bool taken) {
+    if (taken) ++ai.sides[AISideOf(ai)].commander.supportCalls;
+}
 
 // The barrage decision shared by the mortar and the artillery: the target
 // with the best cluster score above `startScore`, null when none (or when a
@@ -121,9 +126,9 @@ void BattleAI::CallAirStrike() {
             TeamPoint(*best, &x, &y);
             // The simulation half of the view's launch (its timer, and the
             // supply drop at night).
-            LaunchAirStrike(x, y, s);
+            const int launched = LaunchAirStrike(x, y, s);
             airAvailable = 0;
-            CountCall(*this);
+            CountCall(*this, launched != -1);
         }
     }
     airReady = 0;
@@ -140,9 +145,9 @@ void BattleAI::CallMortarBarrage() {
         if (RandomNumber() % 150 < best) {
             int x, y;
             TeamPoint(*target, &x, &y);
-            RequestMortarBarrage(s, x, y);
+            const int requested = RequestMortarBarrage(s, x, y);
             mortarAvailable = 0;
-            CountCall(*this);
+            CountCall(*this, requested != 0);
             CancelMovesNearBarrage(target->position);
         }
     }
@@ -158,9 +163,9 @@ void BattleAI::CallArtilleryBarrage() {
     if (best > 0 && target != nullptr) {
         int x, y;
         TeamPoint(*target, &x, &y);
-        RequestArtilleryBarrage(s, x, y);
+        const int requested = RequestArtilleryBarrage(s, x, y);
         artilleryAvailable = 0;
-        CountCall(*this);
+        CountCall(*this, requested != 0);
         CancelMovesNearBarrage(target->position);
     }
     artilleryReady = 0;

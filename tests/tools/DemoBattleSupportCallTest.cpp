@@ -1,0 +1,74 @@
+// The computer commander calls its side's support in a demo battle started
+// as the set-up screen starts it (battle_tool's runner in-process: the
+// scenario, the set-up's block and deployment, the command layer and the
+// battle AI installed as the game installs them; the player's side gives no
+// order). At the weir, seed 7, side 1's mortar support arrives at clock 706;
+// once the commander has placed the player's teams it calls a barrage (clock
+// 801) on the best cluster, the simulation takes the request and the rounds
+// fall from 150 clock units later, spending the battle's mortar rounds. A call the
+// simulation refuses (the commander starts believing its artillery ready,
+// whatever support the battle gave it) is not counted as a call.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../../tools/battle_tool/SessionRun.h"
+#include "ToolGameScope.h"
+#include "battle/ai/orders/BattleAIRecords.h"
+#include "battle/units/BattleRecords.h"
+#include "state/GameState.h"
+#include "state/GameStateHolder.h"
+
+namespace {
+
+struct SupportSeen {
+    int32_t arrived = -1;      // the clock at which side 1's mortar became available
+    int32_t called = -1;       // the clock of the pass in which the commander's call was counted
+    int target = -1;           // the tile the barrage was asked on
+    int32_t roundsAtCall = -1;
+    int32_t roundsAtEnd = -1;
+    int calls = -1;
+};
+
+SupportSeen RunWeir(int seed, int passes) {
+    SupportSeen seen;
+    sessionrun::RunOptions o;
+    o.scenario = "Data/Battles/Weir Skirmish";
+    o.seed = seed;
+    o.ticks = passes;
+    o.afterPass = [&seen](int32_t) {
+        const BattleSupportState& s = GameStateHolder::Current()->battle.support;
+        const int32_t clock = CurrentBattleUnits().battle.clock;
+        if (seen.arrived < 0 && s.f[1] != 0) seen.arrived = clock;
+        const int calls = CurrentBattleAI().sides[1].commander.supportCalls;
+        if (seen.called < 0 && calls > 0) {
+            seen.called = clock;
+            seen.target = s.h[1];
+            seen.roundsAtCall = s.n[1];
+        }
+        seen.calls = calls;
+        seen.roundsAtEnd = s.n[1];
+    };
+    auto units = std::make_unique<BattleUnits>();
+    BattleUnits* previous = SetCurrentBattleUnits(units.get());
+    std::string error;
+    const int code = sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& e) { error = e; });
+    SetCurrentBattleUnits(previous);
+    EXPECT_EQ(code, 0) << error;
+    return seen;
+}
+
+TEST(DemoBattleSupportCallTest, TheWeirsCommanderCallsItsMortar) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("demo_battle_support_call"));
+    const SupportSeen seen = RunWeir(7, 1100);
+    EXPECT_EQ(seen.arrived, 706);
+    EXPECT_EQ(seen.called, 801);
+    EXPECT_EQ(seen.target, 3425);  // tile (5, 57): side 0's ground in the south-west corner
+    EXPECT_EQ(seen.roundsAtCall, 39);
+    EXPECT_EQ(seen.roundsAtEnd, 31);  // eight rounds fallen by clock 1100
+    EXPECT_EQ(seen.calls, 1);
+}
+
+}  // namespace
