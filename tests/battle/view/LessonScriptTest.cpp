@@ -479,9 +479,10 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The tank stands back at tile (8, 20) and the target lies at (16, 19).
+     // The tank stands back at tile (8, 20) and the target lies at (16, 19),
+     // element 0: beside the tile corner the arrow points at.
      Joined({{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1208, 5, 0}},
-            {{1, 0, 1156, 5, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
+            {{1, 0, 1156, 0, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
          {4, {0, 1, 16, 19}, {4, 16, 3, 5, 3}, {3}, {3}},
@@ -641,7 +642,7 @@ TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
 // Every box a demo lesson opens while it runs (400 x 180, the text in size
 // 10 bold, wrapped in the box less 8 pixels each side from 36 pixels below
 // its top) holds its text above the bar at its foot (the bottom 20 pixels):
-// a longer text ran over "Click anywhere to continue".
+// a longer text ran over the foot's "Click this box to continue".
 class LessonBoxes : public DrawingTest {};
 
 TEST_F(LessonBoxes, EveryDemoStepTextEndsAboveTheBoxFoot) {

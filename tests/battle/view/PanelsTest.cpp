@@ -321,17 +321,17 @@ protected:
 
 }  // namespace
 
-// The panel (140 x 36) lies 852 pixels right of the screen's left, 4 below
-// the HUD bar's top: {852, 586, 992, 622}. Its left 66 pixels take no click,
+// The panel (140 x 40) lies 852 pixels right of the screen's left, 4 below
+// the HUD bar's top: {852, 586, 992, 626}. Its left 66 pixels take no click,
 // nor does a right-button press, nor any click before the time.
 TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
     BridgePanel panel;
     panel.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, true);
-    ASSERT_EQ(Text(panel.PanelRect()), "852,586,992,622");
+    ASSERT_EQ(Text(panel.PanelRect()), "852,586,992,626");
     EXPECT_FALSE(panel.IsAtBottom());
     EXPECT_FALSE(panel.OnClick(852 + 65, 600, 0));
     EXPECT_FALSE(panel.OnClick(900, 600, kModRightButton));
-    EXPECT_FALSE(panel.OnClick(900, 622, 0));
+    EXPECT_FALSE(panel.OnClick(900, 626, 0));
     EXPECT_EQ(strategic_.attempts, 0);
     EXPECT_TRUE(panel.OnClick(852 + 66, 600, 0));
     EXPECT_EQ(strategic_.attempts, 1);
@@ -340,14 +340,14 @@ TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
     EXPECT_FALSE(panel.OnClick(900, 600, 0));
     EXPECT_EQ(strategic_.attempts, 1);
     units_.battle.clock = 200;
-    EXPECT_TRUE(panel.OnClick(991, 621, 0));
+    EXPECT_TRUE(panel.OnClick(991, 625, 0));
     EXPECT_EQ(strategic_.attempts, 2);
 }
 
 TEST_F(BridgeClick, OnANarrowScreenItSitsCentredAtTheViewsBottom) {
     BridgePanel panel;
     panel.Make(Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Rect{370, 414, 800, 600}, 0, true);
-    EXPECT_EQ(Text(panel.PanelRect()), "330,564,470,600");
+    EXPECT_EQ(Text(panel.PanelRect()), "330,560,470,600");
     EXPECT_TRUE(panel.IsAtBottom());
     BridgePanel other;
     other.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, false);
