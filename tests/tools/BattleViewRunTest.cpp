@@ -132,8 +132,9 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
 
 // Textures a frame queues for release (on the Hollow Crossing map the bridge
 // pictures give back one a frame) go when the next frame starts, as in the
-// game's own frames: after 100 frames only the last frame's are waiting, not
-// one for every frame of the run.
+// game's own frames: at the end of the run (the saved battle is decided
+// after ten passes) only the last frame's are waiting, not one for every
+// frame of the run.
 TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-release"));
@@ -159,7 +160,8 @@ TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
         << error;
     SetCurrentBattleUnits(previous);
     ASSERT_GE(notes.size(), 4u);
-    EXPECT_EQ(notes[0].rfind("view frames 100 of map ", 0), 0u) << notes[0];
+    // The saved battle is decided after ten passes.
+    EXPECT_EQ(notes[0], "view frames 10 of map \"Mixed\" (picture 3840 x 3840)");
     EXPECT_EQ(notes[3], "view textures awaiting release 1 (the last frame's)");
     ReleaseDeferredTextures();
 }

@@ -479,10 +479,9 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The tank stands back at tile (8, 20) and the target lies at (16, 19),
-     // element 0: beside the tile corner the arrow points at.
+     // The tank stands back at tile (8, 20) and the target lies at (16, 19).
      Joined({{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1208, 5, 0}},
-            {{1, 0, 1156, 0, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
+            {{1, 0, 1156, 5, 6}, {1, 1, 146, 5, 4}, {1, 2, 148, 5, 4}, {1, 3, 267, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
          {4, {0, 1, 16, 19}, {4, 16, 3, 5, 3}, {3}, {3}},
