@@ -600,7 +600,7 @@ TEST_F(PanelMap, OverviewClickSelectsOwnTeams) {
 }
 
 // On a screen narrower than 852 + 140 the panel sits centred at the view's
-// bottom, {58, 92, 198, 128}: frame 0 while counting down with the time left
+// bottom, {58, 88, 198, 128}, its time's box inside it: frame 0 while counting down with the time left
 // (60 tenths: "00:06") in colour 249, frame 2 with "00:00" once the time has
 // come, in colour 24 in an odd second of the clock.
 TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
@@ -611,19 +611,19 @@ TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
     MakeBridgePanelView(true, 0, true);
     BridgePanel* panel = TheBridgePanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Text(panel->PanelRect()), "58,92,198,128");
+    EXPECT_EQ(Text(panel->PanelRect()), "58,88,198,128");
     auto text = [](const char* time, int colour) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "text \"\" rect=68,114,148,132 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
+                      "text \"\" rect=68,110,148,128 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
                       GetPaletteColor(static_cast<uint8_t>(colour), 255), time);
         return std::string(line);
     };
     EXPECT_EQ(Record([&] { panel->Draw(nullptr); }),
-              (std::vector<std::string>{"frame \"set 86:0\" at=58,92 colour=ffffffff blend=1", text("00:06", 249)}));
+              (std::vector<std::string>{"frame \"set 86:0\" at=58,88 colour=ffffffff blend=1", text("00:06", 249)}));
     units_.battle.clock = 110;
     EXPECT_EQ(Record([&] { panel->Draw(nullptr); }),
-              (std::vector<std::string>{"frame \"set 86:2\" at=58,92 colour=ffffffff blend=1", text("00:00", 24)}));
+              (std::vector<std::string>{"frame \"set 86:2\" at=58,88 colour=ffffffff blend=1", text("00:00", 24)}));
     FreeBridgePanelView();
     EXPECT_EQ(TheBridgePanel(), nullptr);
     SetCurrentBattleState(previous);
