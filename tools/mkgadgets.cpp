@@ -66,8 +66,8 @@
 //     set 48 + team type style + 4 x nation (nations 0 and 1, styles 0..3)
 //   80..85 member figures 8x14 (80 fit, 81 incapacitated, 82 pinned, 83
 //     killed, 84 surrendered, 85 wounded)
-//   86 bridge demolition panel 140x36, frames 0 counting down, 1 requested,
-//     2 ready (clock in the left 66 pixels)   87 preset-target mark 9x9
+//   86 bridge demolition panel 140x40, frames 0 counting down, 1 requested,
+//     2 ready (clock in the left 66 pixels, "BRIDGE" above it; "BLOW" on the button)   87 preset-target mark 9x9
 //   37 order menu place 128x122 (24 pixels are added to its height: 8 rows
 //     of set 90 and a 2-pixel rim)            90 order menu row 128x18
 // The strategic screen's map sets in the screens bank, drawn from the demo
@@ -249,7 +249,7 @@ void Well(Frame& f, uint32_t l, uint32_t t, uint32_t r, uint32_t b, uint32_t fil
 
 // The HUD bar: the info panel's well, the clock box, the message panel's well
 // and the close box down the right end. The place right of the clock
-// (258, 4 .. 398, 40) stays plain: on a 1024-pixel screen the bridge
+// (258, 4 .. 398, 44) stays plain: on a 1024-pixel screen the bridge
 // demolition panel (852 pixels from the screen's left) lies there.
 Frame HudBar() {
     Frame f = Bevel(430, 186, Argb(255, 66, 64, 46));
@@ -380,13 +380,44 @@ Set ArrowButton(bool up, uint32_t upFill, uint32_t down, uint32_t off, uint32_t 
 
 // The bridge demolition panel 140 x 36: the clock box in the left 66 pixels and
 // the button right of it; frames 0 counting down, 1 requested, 2 ready.
+// Capital letters of a 5 x 7 pixel font (rows top down, bit 4 the left
+// column), for the few words the pictures carry.
+void PutWord(Frame& f, uint32_t x, uint32_t y, const char* word, uint32_t c) {
+    struct Glyph {
+        char ch;
+        uint8_t rows[7];
+    };
+    static const Glyph kGlyphs[] = {
+        {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+        {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'G', {0x0F, 0x10, 0x10, 0x13, 0x11, 0x11, 0x0F}},
+        {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+        {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+        {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    };
+    for (const char* p = word; *p != '\0'; ++p, x += 6) {
+        for (const Glyph& g : kGlyphs) {
+            if (g.ch != *p) continue;
+            for (uint32_t row = 0; row < 7; ++row)
+                for (uint32_t col = 0; col < 5; ++col)
+                    if ((g.rows[row] >> (4 - col)) & 1) Put32(f, x + col, y + row, c);
+        }
+    }
+}
+
+// The bridge demolition panel: the well of the countdown, which the battle
+// writes at (10, 22) in 14-point digits, under its title "BRIDGE"; the
+// button that blows the bridge, "BLOW", grey while counting down, amber when
+// asked, red when ready.
 Frame BridgePanel(int state) {
-    Frame f = Bevel(140, 36, Argb(255, 66, 64, 46));
-    Well(f, 4, 4, 62, 32, Argb(255, 20, 20, 16));
+    Frame f = Bevel(140, 40, Argb(255, 66, 64, 46));
+    Well(f, 4, 3, 62, 39, Argb(255, 20, 20, 16));
+    PutWord(f, 16, 7, "BRIDGE", Argb(255, 200, 190, 150));
     const uint32_t button = state == 0 ? Argb(255, 90, 90, 90) : state == 1 ? Argb(255, 170, 120, 40)
                                                                              : Argb(255, 180, 50, 40);
-    FillBox(f, 68, 4, 136, 32, button);
-    FillBox(f, 98, 8, 106, 28, Argb(255, 235, 225, 180));
+    FillBox(f, 68, 4, 136, 36, button);
+    PutWord(f, 91, 8, "BLOW", Argb(255, 20, 20, 16));
+    FillBox(f, 98, 20, 106, 33, Argb(255, 235, 225, 180));
+    FillBox(f, 92, 19, 112, 22, Argb(255, 235, 225, 180));
     return f;
 }
 

@@ -118,6 +118,7 @@ MainLoopSteps DefaultMainLoopSteps() {
     s.applyDeferredScreenMode = [] { ApplyDeferredScreenMode(); };
     s.battleScreenTick = [] { BattleScreenTick(); };
     s.isInBattle = [] { return IsInBattle(); };
+    s.isBattleClockRunning = [] { return IsBattleClockRunning(); };
     s.endBattle = [] { EndBattleToFrontEnd(); };
     s.getScreenMode = [] { return GetScreenMode(); };
     s.screenIdle = [] { FrontEndIdle(); };
@@ -462,6 +463,7 @@ void SetMainLoopSteps(const MainLoopSteps& steps) {
     pick(gLoop.applyDeferredScreenMode, steps.applyDeferredScreenMode, d.applyDeferredScreenMode);
     pick(gLoop.battleScreenTick, steps.battleScreenTick, d.battleScreenTick);
     pick(gLoop.isInBattle, steps.isInBattle, d.isInBattle);
+    pick(gLoop.isBattleClockRunning, steps.isBattleClockRunning, d.isBattleClockRunning);
     pick(gLoop.endBattle, steps.endBattle, d.endBattle);
     pick(gLoop.getScreenMode, steps.getScreenMode, d.getScreenMode);
     pick(gLoop.screenIdle, steps.screenIdle, d.screenIdle);
@@ -493,20 +495,34 @@ void RunMainLoopIteration() {
 // next frame, so it never spins. After an event, or a frame that differed from
 // the one before, the rounds keep the frame pace for a second; then frames are
 // compared (their draw calls), and while the picture stands still (a
-// front-end screen nobody touches) one round in kRestingRoundMs is enough. A battle and a running
-// movie always keep the frame pace. Headless runs (the tests' runs of the
-// built game, which count pumps) go straight on.
+// front-end screen nobody touches, a paused battle, a deployment while the
+// player reads the map) one round in kRestingRoundMs is enough, in a still
+// battle of one player one in kStillBattleRoundMs. A battle
+// whose clock runs and a running movie always keep the frame pace. Headless
+// runs (the tests' runs of the built game, which count pumps) go straight on.
 namespace {
 constexpr uint32_t kLivelyMs = 1000;
-constexpr uint32_t kRestingRoundMs = 250;
 uint32_t gLivelyUntil = 0;
 
 void WaitForNextRound() {
     if (IsHeadlessRun()) return;
+    if (PlatformWaitForEvent(MainLoopRoundWaitMs())) NoteMainLoopEvent();
+}
+}  // namespace
+
+namespace {
+bool BattleOnScreen() { return gLoop.isInBattle() || gLoop.getScreenMode() == kScreenModeBattle; }
+}  // namespace
+
+bool MainLoopKeepsFramePace() {
+    if (IsMovieRunning()) return true;
+    return BattleOnScreen() && gLoop.isBattleClockRunning();
+}
+
+uint32_t MainLoopRoundWaitMs() {
     const uint32_t now = PlatformTicksMs();
-    const bool moving = gLoop.isInBattle() || gLoop.getScreenMode() == kScreenModeBattle || IsMovieRunning();
     bool resting = false;
-    if (moving || static_cast<int32_t>(gLivelyUntil - now) > 0) {
+    if (MainLoopKeepsFramePace() || static_cast<int32_t>(gLivelyUntil - now) > 0) {
         SetFrameComparison(false);
     } else {
         SetFrameComparison(true);
@@ -514,10 +530,13 @@ void WaitForNextRound() {
         if (last == FrameComparison::kChanged) gLivelyUntil = now + kLivelyMs;
         resting = last == FrameComparison::kSame;
     }
-    if (PlatformWaitForEvent(resting ? kRestingRoundMs : RenderFrameDueInMs()))
-        gLivelyUntil = PlatformTicksMs() + kLivelyMs;
+    if (!resting) return RenderFrameDueInMs();
+    // A still battle of one player changes only by his input (its clock
+    // stands); a network game's peer may change it at any time.
+    return BattleOnScreen() && !IsNetworkGameSetup() ? kStillBattleRoundMs : kRestingRoundMs;
 }
-}  // namespace
+
+void NoteMainLoopEvent() { gLivelyUntil = PlatformTicksMs() + kLivelyMs; }
 
 void MainLoop() {
     ClearQuitFlag();

@@ -1,6 +1,7 @@
 #pragma once
 // The application shell: start-up, the main loop, menu commands and the one
 // shutdown routine every way of ending the program passes through.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -65,11 +66,27 @@ struct MainLoopSteps {
     std::function<void()> applyDeferredScreenMode;
     std::function<void()> battleScreenTick;
     std::function<bool()> isInBattle;
+    std::function<bool()> isBattleClockRunning;
     std::function<void()> endBattle;
     std::function<int()> getScreenMode;
     std::function<void()> screenIdle;
 };
 void SetMainLoopSteps(const MainLoopSteps& steps);
+
+// The main loop's pace between two rounds. A running movie and a battle whose
+// clock runs keep the frame pace (a frame every 6 ms at most); every other
+// screen, the paused battle and the deployment included, compares its frames
+// once a second has passed since the last event or change and, while they
+// stay the same, waits kRestingRoundMs for the next event (a still battle
+// outside network games kStillBattleRoundMs: only the player changes it).
+inline constexpr uint32_t kRestingRoundMs = 250;
+inline constexpr uint32_t kStillBattleRoundMs = 1000;
+bool MainLoopKeepsFramePace();
+// The milliseconds to wait for an event before the next round (0: go on).
+// Turns the frame comparison on or off for the next frame as the pace asks.
+uint32_t MainLoopRoundWaitMs();
+// An event arrived: the rounds keep the frame pace for the next second.
+void NoteMainLoopEvent();
 
 // Called with the name of each release step as the shutdown reaches it (tests).
 void SetShutdownObserver(std::function<void(const char* step)> observer);

@@ -455,10 +455,7 @@ int RenderFrame() {
     gFramePending = true;
     gLastFrameTime = now;
     if (!gDevice) return 0;
-    RenderSetTarget(nullptr);
-    ReleaseDeferredTextures();
-    RenderClearClip();
-    RenderClear(0x00000000);
+    BeginBackBufferFrame(0x00000000);
     PaintComparedFrame();
     if (!gDevice) return 0;
     // A frame drawn exactly as the one before is already on the window (an
@@ -602,6 +599,15 @@ bool QueueTextureRelease(D3DTexture* texture) {
 void ReleaseDeferredTextures() {
     for (D3DTexture* t : gDeferred) RenderDestroyTexture(t);
     gDeferred.clear();
+}
+
+size_t DeferredTextureCount() { return gDeferred.size(); }
+
+void BeginBackBufferFrame(uint32_t colour) {
+    RenderSetTarget(nullptr);
+    ReleaseDeferredTextures();
+    RenderClearClip();
+    RenderClear(colour);
 }
 
 std::string Direct3DErrorText(HRESULT hr) {

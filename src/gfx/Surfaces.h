@@ -9,6 +9,7 @@
 // without alpha count as opaque); a pixel equal to the key becomes
 // 0x00000000. Key 0xFFFFFFFF removes opaque white; key 0x00FFFFFF matches no
 // opaque pixel. A key of 0 disables keying.
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/Direct3D.h"
@@ -73,3 +74,10 @@ bool ReadTexturePixel(D3DTexture* texture, int x, int y, uint32_t* out);
 // Textures a frame still draws are released at the start of the next frame.
 bool QueueTextureRelease(D3DTexture* texture);
 void ReleaseDeferredTextures();
+// The textures queued and not yet released.
+size_t DeferredTextureCount();
+// The start of a frame drawn on the back buffer: the back buffer becomes the
+// target, the textures the frame before queued are released, the clip is
+// cleared and the buffer filled with `colour`. RenderFrame and every other
+// drawer of whole frames (battle_tool's view) start their frames here.
+void BeginBackBufferFrame(uint32_t colour);

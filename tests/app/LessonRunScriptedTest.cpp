@@ -14,6 +14,7 @@
 
 #include "../support/ScriptedBattle.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleState.h"
 #include "battle/view/Hud.h"
 #include "battle/view/MessageLog.h"
@@ -343,16 +344,20 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
               "Boot camp: click each box to go on, then do what it asks.");
     ClosePopupByClick();
     ASSERT_EQ(State(), kLessonInstructions);
-    // The first instruction popup: corner 0, one pixel inside the view's
-    // top-left corner, 400 x 180, with the script's line.
+    // The first instruction popup: corner 1, 404 pixels left of the view's
+    // top-right corner and one below it, 400 x 180, with the script's line;
+    // the team roster at the top-left stays in sight beside it.
     {
         const BattlePanel* view = GetBattlePanel(1);
         ASSERT_NE(view, nullptr);
-        const Rect corner0{view->inner.left + 1, view->inner.top + 1, view->inner.left + 401, view->inner.top + 181};
+        const Rect corner1{view->inner.right - 404, view->inner.top + 1, view->inner.right - 4, view->inner.top + 181};
         const Rect& at = lesson::LessonRun().popupRect;
         EXPECT_EQ(std::vector<int>({at.left, at.top, at.right, at.bottom}),
-                  std::vector<int>({corner0.left, corner0.top, corner0.right, corner0.bottom}));
+                  std::vector<int>({corner1.left, corner1.top, corner1.right, corner1.bottom}));
         EXPECT_STREQ(GetPopupText(), "This is your rifle squad. The arrow points at it.\n");
+        const BattlePanel* roster = GetBattlePanel(kPanelRoster);
+        ASSERT_NE(roster, nullptr);
+        EXPECT_TRUE(at.left >= roster->outer.right || at.top >= roster->outer.bottom) << "the box covers the roster";
     }
     int popups = 0;
 
@@ -493,6 +498,29 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
         EXPECT_EQ(lesson::CurrentLessonIndex(), -1);
     }
+}
+
+// Lesson 5 gives the West Road (cell (0, 4)) to the enemy in its first
+// step: the flag on the map, the inset map and the overview all show the
+// enemy as its holder (the overview once showed the old holder).
+TEST_F(LessonRunScripted, LessonFiveShowsTheNewHolderOnTheMapAndTheOverviewAlike) {
+    StartLessonRow(4);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(State(), kLessonInstructions);
+    const GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    int zone = -1;
+    for (int z = 0; z < kMapZones; ++z)
+        if (gs->battle.zones[z].value > 0 && gs->battle.zones[z].column == 0 && gs->battle.zones[z].row == 4) zone = z;
+    ASSERT_GE(zone, 0);
+    const VictoryLocation* west = nullptr;
+    for (const VictoryLocation* v = NextVictoryLocation(nullptr); v != nullptr; v = NextVictoryLocation(v))
+        if (v->position.cellColumn == 0 && v->position.cellRow == 4) west = v;
+    ASSERT_NE(west, nullptr);
+    const int map = gs->battle.mapIndex;
+    ASSERT_TRUE(map >= 0 && map < kMapSlots && gs->campaign.zoneOwner[map]);
+    EXPECT_EQ((*gs->campaign.zoneOwner[map])[static_cast<size_t>(zone)], 1);
+    EXPECT_EQ(west->holder, 1);
 }
 
 }  // namespace

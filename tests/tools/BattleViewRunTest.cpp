@@ -130,6 +130,42 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
     std::filesystem::remove_all(folder);
 }
 
+// Textures a frame queues for release (on the Hollow Crossing map the bridge
+// pictures give back one a frame) go when the next frame starts, as in the
+// game's own frames: at the end of the run (the saved battle is decided
+// after ten passes) only the last frame's are waiting, not one for every
+// frame of the run.
+TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("view-release"));
+    ResetCampaignRules(&gCampaignRules);
+    sessionrun::RunOptions o;
+    o.save = "DemoSaves/Hollow Crossing Battle";
+    o.seed = 1;
+    o.ticks = 100;
+    o.aiBoth = true;
+    auto units = std::make_unique<BattleUnits>();
+    BattleUnits* previous = SetCurrentBattleUnits(units.get());
+    viewrun::ViewOptions view;
+    view.view = true;
+    viewrun::ViewSession session;
+    std::string why, error;
+    bool written = true;
+    std::vector<std::string> notes;
+    ReleaseDeferredTextures();
+    ASSERT_TRUE(session.Open(&why)) << why;
+    viewrun::AttachView(&o, &session, view, [&](const std::string& line) { notes.push_back(line); }, &written, &why);
+    EXPECT_EQ(sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& text) { error = text; }),
+              0)
+        << error;
+    SetCurrentBattleUnits(previous);
+    ASSERT_GE(notes.size(), 4u);
+    // The saved battle is decided after ten passes.
+    EXPECT_EQ(notes[0], "view frames 10 of map \"Mixed\" (picture 3840 x 3840)");
+    EXPECT_EQ(notes[3], "view textures awaiting release 1 (the last frame's)");
+    ReleaseDeferredTextures();
+}
+
 // --view-at's value: "X,Y" in decimal map pixels, nothing else.
 TEST(BattleViewRunTest, ViewAtTakesTwoDecimalCoordinates) {
     struct Case {

@@ -54,6 +54,7 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/PngWriter.h"
+#include "gfx/Surfaces.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/SpriteSet.h"
 #include "platform/render.h"
@@ -230,8 +231,7 @@ public:
         frameMs_ += kFrameStepMs;
         BeginViewFrame();
         recorder_.Clear();
-        RenderSetTarget(nullptr);
-        RenderClear(0xFF000000u);
+        BeginBackBufferFrame(0xFF000000u);
         DrawBattleScreen();
         ++frames_;
     }
@@ -250,6 +250,7 @@ public:
             ", animation records high-water " + std::to_string(pools.recordHighWater) + " (refused " +
             std::to_string(pools.recordRefused) + "), moving objects high-water " +
             std::to_string(pools.movingHighWater) + ", overlay items refused " + std::to_string(OverlayRefusedCount()));
+        out("view textures awaiting release " + std::to_string(DeferredTextureCount()) + " (the last frame's)");
         if (!options_.shot.empty()) {
             std::vector<uint32_t> pixels(static_cast<size_t>(kShotWidth) * kShotHeight, 0);
             RenderSetTarget(nullptr);

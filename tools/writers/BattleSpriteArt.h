@@ -27,10 +27,11 @@ inline constexpr double kPi = 3.14159265358979323846;
 
 // --- Sprites -------------------------------------------------------------------------------
 
-// Pixel classes of a sprite picture: 0 transparent, 1 shadow, 2 fill,
-// 3..10 a remapped colour (code 0xC1 + class - 3, the codes the hit test and
-// the drawing both read as runs; remap entries 1..8) with a base colour,
-// 19 literal colour.
+// Pixel classes of a sprite picture: 0 transparent, 1 shadow, 2 fill (the
+// outline: drawn only in the outline colour the drawing asks for), 3..10 a
+// remapped colour (code 0xC1 + class - 3, the codes the hit test and the
+// drawing both read as runs; remap entries 1..8) with a base colour, 19
+// literal colour, 20 shadow or fill (the outline where it crosses the shadow).
 struct Cell {
     int cls = 0;
     uint32_t colour = 0;
@@ -63,6 +64,9 @@ inline SpriteFrame FrameFrom(const std::vector<std::vector<Cell>>& g, int hotX, 
             } else if (c.cls == 2) {
                 r.code = 0xF7;
                 r.count = static_cast<uint8_t>(n);
+            } else if (c.cls == 20) {
+                r.code = 0xF9;
+                r.count = static_cast<uint8_t>(n);
             } else {
                 r.code = c.cls == 19 ? 0xFF : static_cast<uint8_t>(0xC1 + (c.cls - 3));
                 for (size_t i = 0; i < n; ++i) r.pixels.push_back(To555(row[x + i].colour));
@@ -77,6 +81,30 @@ inline SpriteFrame FrameFrom(const std::vector<std::vector<Cell>>& g, int hotX, 
 
 using Grid = std::vector<std::vector<Cell>>;
 inline Grid NewGrid(int w, int h) { return Grid(h, std::vector<Cell>(w)); }
+
+// A one-pixel outline round the picture's coloured pixels (classes 3 and
+// up): every transparent pixel beside one (the eight neighbours) becomes
+// fill, every shadow pixel beside one shadow or fill. The outline shows only
+// where the drawing gives an outline colour (a selected team, the team under
+// the pointer, the outline setting).
+inline Grid WithOutline(Grid g) {
+    const Grid src = g;
+    const int h = static_cast<int>(src.size());
+    const int w = h > 0 ? static_cast<int>(src[0].size()) : 0;
+    auto coloured = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && src[static_cast<size_t>(y)][static_cast<size_t>(x)].cls >= 3;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Cell& c = g[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            if (c.cls != 0 && c.cls != 1) continue;
+            bool beside = false;
+            for (int dy = -1; dy <= 1 && !beside; ++dy)
+                for (int dx = -1; dx <= 1 && !beside; ++dx) beside = (dx != 0 || dy != 0) && coloured(x + dx, y + dy);
+            if (beside) c = Cell{c.cls == 0 ? 2 : 20, 0};
+        }
+    return g;
+}
 
 inline Grid Bush(int size) {
     Grid g = NewGrid(2 * size + 4, 2 * size + 4);
@@ -340,7 +368,7 @@ inline Bytes SoldierSet() {
             SpriteList group;
             for (int d = 0; d < 8; ++d) {
                 group.values.push_back(static_cast<uint16_t>(frames.size()));
-                frames.push_back(FrameFrom(SoldierFrame({art.pose, step, art.variant}, d), 20, 42));
+                frames.push_back(FrameFrom(WithOutline(SoldierFrame({art.pose, step, art.variant}, d)), 20, 42));
             }
             seq.values.push_back(static_cast<uint16_t>(groups.size()));
             groups.push_back(group);
@@ -508,8 +536,11 @@ inline Grid ArrowGrid(int d, int size, uint32_t colour) {
 
 // A highlight arrow (the lessons point with it): an ArrowGrid with a dark
 // outline, its hot spot at the tip, so that the arrow stands beside the
-// point it is put at and points to it.
-inline SpriteFrame HighlightArrowFrame(int d) {
+// point it is put at and points to it. The lessons put arrows at a tile's
+// top-left corner (where an order's target must land); with `toMiddle` the
+// tip lies 32 pixels right of and below the hot spot, at the tile's middle,
+// where a victory flag stands and an enemy team waits.
+inline SpriteFrame HighlightArrowFrame(int d, bool toMiddle = false) {
     const int size = 41;
     const Grid arrow = ArrowGrid(d, size, Rgb(255, 200, 40));
     Grid g = NewGrid(size + 2, size + 2);
@@ -526,7 +557,8 @@ inline SpriteFrame HighlightArrowFrame(int d) {
     const double a = d * kPi / 4, c = (size - 1) / 2.0, half = size / 2.0 - 1;
     const int tipX = static_cast<int>(std::lround(c + half * std::sin(a))) + 1;
     const int tipY = static_cast<int>(std::lround(c - half * std::cos(a))) + 1;
-    return FrameFrom(g, tipX, tipY);
+    const int toTip = toMiddle ? 32 : 0;
+    return FrameFrom(g, tipX - toTip, tipY - toTip);
 }
 
 inline Grid RingGrid(int size, double inner, uint32_t colour, bool filled, uint32_t fill) {
@@ -700,7 +732,9 @@ inline SpriteFrame TerrainPicture(int i) {
             return centred(g);
         }
         case TerrainUse::Waypoint: return centred(RingGrid(9, 3, Rgb(250, 250, 250), true, Rgb(40, 120, 220)));
-        case TerrainUse::Arrow: return HighlightArrowFrame(i % 8);
+        // 116..123 point at the spot they are put at (directions 4..7, 0..3);
+        // 124..127 at the middle of its tile (directions 4..7).
+        case TerrainUse::Arrow: return HighlightArrowFrame(i % 8, i >= 124);
         case TerrainUse::Tree: {
             const int size = 6 + (i - 128) % 14;
             Grid g = Bush(size);

@@ -61,7 +61,7 @@ inline constexpr Rect kHudButtonRects[5] = {kHudAirButtonRect, kHudMortarButtonR
 inline constexpr Rect kHudClockRect{184, 8, 254, 36};
 // Left plain for the bridge demolition panel, which a 1024-pixel screen
 // places here (852 pixels from the screen's left, 4 below the bar's top).
-inline constexpr Rect kHudBridgePanelPlace{258, 4, 398, 40};
+inline constexpr Rect kHudBridgePanelPlace{258, 4, 398, 44};
 // The message panel (three message rows) and the log's two scroll buttons,
 // which sit right of the panel: up at its top, down ending at its bottom.
 inline constexpr int kHudMessagePanelX = 1;

@@ -83,7 +83,7 @@ TEST(BattleScreenData, PanelSetsHaveTheirSizesAndFrames) {
         {24, 1, 14, 14},    {25, 1, 14, 14},    {27, 4, 16, 16},   {28, 4, 16, 16},   {38, 40, 36, 22},
         {39, 32, 38, 10},   {42, 1, 9, 9},      {43, 1, 9, 9},     {44, 1, 9, 9},     {45, 1, 14, 14},
         {46, 1, 14, 14},    {47, 1, 14, 14},    {48, 8, 32, 28},   {55, 8, 32, 28},   {80, 1, 8, 14},
-        {83, 1, 8, 14},     {85, 1, 8, 14},     {86, 3, 140, 36},  {87, 1, 9, 9},
+        {83, 1, 8, 14},     {85, 1, 8, 14},     {86, 3, 140, 40},  {87, 1, 9, 9},
         // The kit's shapes moved out of the way: the 120 x 20 row and the 64 x 64 picture.
         {314, 1, 120, 20},  {317, 1, 64, 64},
     };
@@ -133,7 +133,7 @@ TEST(BattleScreenData, HudPlacesFitTheBarAndTheirPictures) {
     }
     EXPECT_EQ(bank.Frame(kHudNightAirButtonSet).width, bank.Frame(kHudAirButtonSet).width);
     // On a 1024-pixel screen the bridge demolition panel (set 86) lies 852
-    // pixels from the screen's left, 4 below the bar's top: 258, 4 .. 398, 40
+    // pixels from the screen's left, 4 below the bar's top: 258, 4 .. 398, 44
     // of the bar at the bottom-right corner. No button and not the clock.
     const GadgetFrameInfo bridgePanel = bank.Frame(86);
     const Rect bridge{852 - (1024 - int(bar.width)), 4, 852 - (1024 - int(bar.width)) + int(bridgePanel.width),

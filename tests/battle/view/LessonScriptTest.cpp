@@ -642,7 +642,7 @@ TEST(LessonScript, DemoScriptsKeepInsideTheLimitsAndReadBackWhole) {
 // Every box a demo lesson opens while it runs (400 x 180, the text in size
 // 10 bold, wrapped in the box less 8 pixels each side from 36 pixels below
 // its top) holds its text above the bar at its foot (the bottom 20 pixels):
-// a longer text ran over "Click anywhere to continue".
+// a longer text ran over the foot's "Click this box to continue".
 class LessonBoxes : public DrawingTest {};
 
 TEST_F(LessonBoxes, EveryDemoStepTextEndsAboveTheBoxFoot) {

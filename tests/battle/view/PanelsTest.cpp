@@ -321,17 +321,17 @@ protected:
 
 }  // namespace
 
-// The panel (140 x 36) lies 852 pixels right of the screen's left, 4 below
-// the HUD bar's top: {852, 586, 992, 622}. Its left 66 pixels take no click,
+// The panel (140 x 40) lies 852 pixels right of the screen's left, 4 below
+// the HUD bar's top: {852, 586, 992, 626}. Its left 66 pixels take no click,
 // nor does a right-button press, nor any click before the time.
 TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
     BridgePanel panel;
     panel.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, true);
-    ASSERT_EQ(Text(panel.PanelRect()), "852,586,992,622");
+    ASSERT_EQ(Text(panel.PanelRect()), "852,586,992,626");
     EXPECT_FALSE(panel.IsAtBottom());
     EXPECT_FALSE(panel.OnClick(852 + 65, 600, 0));
     EXPECT_FALSE(panel.OnClick(900, 600, kModRightButton));
-    EXPECT_FALSE(panel.OnClick(900, 622, 0));
+    EXPECT_FALSE(panel.OnClick(900, 626, 0));
     EXPECT_EQ(strategic_.attempts, 0);
     EXPECT_TRUE(panel.OnClick(852 + 66, 600, 0));
     EXPECT_EQ(strategic_.attempts, 1);
@@ -340,14 +340,14 @@ TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
     EXPECT_FALSE(panel.OnClick(900, 600, 0));
     EXPECT_EQ(strategic_.attempts, 1);
     units_.battle.clock = 200;
-    EXPECT_TRUE(panel.OnClick(991, 621, 0));
+    EXPECT_TRUE(panel.OnClick(991, 625, 0));
     EXPECT_EQ(strategic_.attempts, 2);
 }
 
 TEST_F(BridgeClick, OnANarrowScreenItSitsCentredAtTheViewsBottom) {
     BridgePanel panel;
     panel.Make(Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Rect{370, 414, 800, 600}, 0, true);
-    EXPECT_EQ(Text(panel.PanelRect()), "330,564,470,600");
+    EXPECT_EQ(Text(panel.PanelRect()), "330,560,470,600");
     EXPECT_TRUE(panel.IsAtBottom());
     BridgePanel other;
     other.Make(kArea, kArea, Rect{594, 582, 1024, 768}, 0, false);
@@ -600,7 +600,7 @@ TEST_F(PanelMap, OverviewClickSelectsOwnTeams) {
 }
 
 // On a screen narrower than 852 + 140 the panel sits centred at the view's
-// bottom, {58, 92, 198, 128}: frame 0 while counting down with the time left
+// bottom, {58, 88, 198, 128}, its time's box inside it: frame 0 while counting down with the time left
 // (60 tenths: "00:06") in colour 249, frame 2 with "00:00" once the time has
 // come, in colour 24 in an odd second of the clock.
 TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
@@ -611,19 +611,19 @@ TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
     MakeBridgePanelView(true, 0, true);
     BridgePanel* panel = TheBridgePanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(Text(panel->PanelRect()), "58,92,198,128");
+    EXPECT_EQ(Text(panel->PanelRect()), "58,88,198,128");
     auto text = [](const char* time, int colour) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "text \"\" rect=68,114,148,132 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
+                      "text \"\" rect=68,110,148,128 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
                       GetPaletteColor(static_cast<uint8_t>(colour), 255), time);
         return std::string(line);
     };
     EXPECT_EQ(Record([&] { panel->Draw(nullptr); }),
-              (std::vector<std::string>{"frame \"set 86:0\" at=58,92 colour=ffffffff blend=1", text("00:06", 249)}));
+              (std::vector<std::string>{"frame \"set 86:0\" at=58,88 colour=ffffffff blend=1", text("00:06", 249)}));
     units_.battle.clock = 110;
     EXPECT_EQ(Record([&] { panel->Draw(nullptr); }),
-              (std::vector<std::string>{"frame \"set 86:2\" at=58,92 colour=ffffffff blend=1", text("00:00", 24)}));
+              (std::vector<std::string>{"frame \"set 86:2\" at=58,88 colour=ffffffff blend=1", text("00:00", 24)}));
     FreeBridgePanelView();
     EXPECT_EQ(TheBridgePanel(), nullptr);
     SetCurrentBattleState(previous);

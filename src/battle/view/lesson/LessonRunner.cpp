@@ -10,6 +10,7 @@
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
 #include "battle/map/ControlCells.h"
+#include "battle/map/VictoryLocations.h"
 #include "battle/sim/BattleOutcome.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
@@ -652,6 +653,9 @@ public:
         if (cell == nullptr) return;
         cell->sideFlag[side] = 1;
         cell->sideFlag[1 - side] = 0;
+        // The location's own holder, which the inset and overview maps show,
+        // follows the cell as the flag on the map does.
+        SetVictoryLocationHolder(column / 3, row / 3, side);
         GameState* gs = SessionGameState();
         if (gs != nullptr) ScoreVictoryLocations(gs, gs->battle.mapIndex, true, nullptr, nullptr);
     }
