@@ -45,6 +45,8 @@ public:
     // Drops the game link without telling the peer.
     virtual void DropGameLink() = 0;
     virtual void Shutdown() = 0;
+    // Bytes sent that have not left this machine yet (0: all out).
+    virtual size_t SendBacklog() const { return 0; }
 };
 
 // 1 without a transport or not logged in, 2 logged in, 4 the game link is up.
@@ -110,8 +112,9 @@ public:
     ~DirectGameLink() override;
 
     // Listens (at `bindAddress`, null for every interface) until the opponent
-    // connects or `timeoutMs` passes.
-    bool Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress);
+    // connects or `timeoutMs` passes; with `opponentAddress` only a peer
+    // from that address is taken.
+    bool Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress, const char* opponentAddress = nullptr);
     // Connects with retries until the host listens or `timeoutMs` passes.
     bool Join(const char* host, uint16_t port, uint32_t timeoutMs);
     // The port being listened on while Host waits (for port 0).
@@ -125,6 +128,7 @@ public:
     int32_t OpponentId() const override { return opponent_; }
     void DropGameLink() override;
     void Shutdown() override;
+    size_t SendBacklog() const override { return connection_.SendBacklog(); }
 
     int32_t OwnId() const { return own_; }
     FramedConnection& Connection() { return connection_; }

@@ -140,7 +140,12 @@ void NetRecordEffects::UpdateSoldierSprite(int, int, int32_t, int) {}
 void NetRecordEffects::RebuildLimberedVehicleSprite(BattleTeam&) {}
 void NetRecordEffects::RefreshVehicleHeadings(BattleVehicle&) {}
 void NetRecordEffects::StampTeamPosition(BattleTeam& team) { ::StampTeamPosition(&team); }
-uint16_t NetRecordEffects::ColourFromIndex(int index) { return GetPaletteColor16(static_cast<uint8_t>(index)); }
+uint16_t NetRecordEffects::ColourFromIndex(int index) {
+    // Without a palette (a headless joiner) the host's index, whatever it
+    // is, becomes the fixed colours of 0 and 255 or black.
+    if (!IsPaletteLoaded()) return (index & 0xFF) == 0 ? uint16_t{0xFFFF} : uint16_t{0x0000};
+    return GetPaletteColor16(static_cast<uint8_t>(index));
+}
 
 // ---- table sizes ----
 
