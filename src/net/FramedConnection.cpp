@@ -46,8 +46,9 @@ struct FramedConnection::Shared {
     std::vector<uint8_t> outgoing;
     size_t outgoingSent = 0;
     std::atomic<bool> hasOutgoing{false};
-    // When bytes last left while some waited (steady clock, ms).
-    uint64_t lastProgressMs = 0;
+    // Since when bytes have waited without the backlog once emptying
+    // (steady clock, ms).
+    uint64_t backlogSinceMs = 0;
     size_t backlogLimit = FramedConnection::kDefaultSendBacklog;
     uint32_t stallLimitMs = FramedConnection::kDefaultSendStallMs;
     // The link was ended because its bytes could not go out.
@@ -79,7 +80,6 @@ bool FramedFlush(FramedConnection::Shared& s) {
         if (n < 0) return false;
         if (n == 0) break;
         s.outgoingSent += static_cast<size_t>(n);
-        s.lastProgressMs = TcpSteadyMs();
     }
     if (FramedBacklog(s) == 0) {
         FramedDropOutgoing(s);
@@ -90,10 +90,11 @@ bool FramedFlush(FramedConnection::Shared& s) {
     return true;
 }
 
-// Bytes have waited longer than the stall limit without any of them leaving:
-// the peer takes no data.
+// The backlog has not once emptied for longer than the stall limit: the
+// peer takes our data too slowly, or not at all (a trickle of room the
+// socket makes now and then does not keep a link alive).
 bool FramedStalled(const FramedConnection::Shared& s) {
-    return FramedBacklog(s) > 0 && TcpSteadyMs() - s.lastProgressMs > s.stallLimitMs;
+    return FramedBacklog(s) > 0 && TcpSteadyMs() - s.backlogSinceMs > s.stallLimitMs;
 }
 
 // `fd` is the connection's socket; only this thread closes it while it runs
@@ -278,8 +279,8 @@ bool FramedConnection::Send(const void* bytes, size_t length) {
     }
     if (ok && left > 0) {
         // The rest waits, in order, behind what already waits; the time a
-        // backlog may stand still starts with it.
-        if (FramedBacklog(s) == 0) s.lastProgressMs = TcpSteadyMs();
+        // backlog may stand starts with it.
+        if (FramedBacklog(s) == 0) s.backlogSinceMs = TcpSteadyMs();
         ok = FramedBacklog(s) + left <= s.backlogLimit;
         if (ok) {
             s.outgoing.insert(s.outgoing.end(), p, p + left);

@@ -43,9 +43,9 @@ public:
     // Sends one whole frame of at most 2048 bytes without ever waiting: what
     // the socket does not take at once waits in a bounded backlog, in order,
     // and the receive thread sends it on. True when the frame was taken
-    // whole. A backlog over its limit, or one that has not moved for the
-    // stall limit, ends the link (the socket is shut down, EndedBySend): a
-    // peer that stops reading cannot hold this side.
+    // whole. A backlog over its limit, or one that has not once emptied
+    // within the stall limit, ends the link (the socket is shut down,
+    // EndedBySend): a peer that stops reading cannot hold this side.
     bool Send(const void* bytes, size_t length);
     static constexpr size_t kDefaultSendBacklog = 1u << 20;
     static constexpr uint32_t kDefaultSendStallMs = 10000;

@@ -443,7 +443,6 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
     if (!TransferAnswersWait(pump_.Session().joinerAwaitedTransfer, static_cast<int>(kind))) {
         ++ignored_;
         std::fprintf(stderr, "net: a transfer of kind %d nobody asked for was ignored\n", static_cast<int>(kind));
-        AbortIncoming();
         return;
     }
     // It replaces any earlier file not yet unpacked.

@@ -80,36 +80,34 @@ std::vector<uint8_t> ControlMessage(uint32_t type, int code) {
 // ---- a joiner that floods the host and stops reading ----
 
 // A connection whose peer never reads: no Send waits for it, and once the
-// bytes cannot go out (the backlog over its limit, or standing still past
-// the stall limit) the link ends.
+// bytes cannot go out (the backlog over its limit, or waiting longer than
+// the stall limit without once emptying) the link ends.
 TEST(HostilePeerTest, PeerThatNeverReadsEndsTheLinkInsteadOfHoldingTheSender) {
     for (const bool stall : {false, true}) {
         SCOPED_TRACE(stall ? "stall limit" : "backlog limit");
         FramedConnection host;
         ScriptedPeer peer;
         ASSERT_TRUE(LinkScriptedPeer(host, peer, [&] { return host.ListenAndAccept(0, kLinkWaitMs, "127.0.0.1"); }));
-        host.SetSendLimits(64u << 10, stall ? 200 : 60000);
+        host.SetSendLimits(stall ? (8u << 20) : (64u << 10), stall ? 200 : 60000);
         std::array<uint8_t, kFrameBufferSize> frame;
         const size_t size = BuildFrame(frame, FRAME_TO_USER, 0, std::vector<uint8_t>(2000, 0x5A).data(), 2000);
         const auto start = Clock::now();
         int sent = 0;
         // The socket's own buffers take a few megabytes on loopback; then the
-        // backlog fills. With the stall limit the sender stops once bytes wait.
-        for (; sent < 20000; ++sent) {
-            if (stall && host.SendBacklog() > 0) break;
+        // backlog grows. The stall case sends as a game does, a frame every
+        // few milliseconds, so the backlog stays under its limit.
+        for (; sent < 20000 && MsSince(start) < 8000; ++sent) {
             if (!host.Send(frame.data(), size)) break;
+            if (stall && host.SendBacklog() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (stall) {
-            ASSERT_GT(host.SendBacklog(), 0u);
-            // Nobody sends any more: the receive thread ends the link.
-            while (host.IsConnected() && MsSince(start) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // The receive thread may be the one that ended it: the link is down.
+        for (int i = 0; i < 200 && host.IsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(host.IsConnected());
         EXPECT_TRUE(host.EndedBySend());
         EXPECT_FALSE(host.Send(frame.data(), size));
         EXPECT_EQ(host.SendBacklog(), 0u);
         // The old send waited 30 s for each frame that found the socket full.
-        EXPECT_LT(MsSince(start), 10000) << sent << " frames";
+        EXPECT_LT(MsSince(start), 8000) << sent << " frames";
     }
 }
 
@@ -397,7 +395,7 @@ TEST(HostilePeerTest, HostWaitingForTickAnswersSaysSo) {
 
 // ---- a peer that repeats its version ----
 
-struct WarningEffects : StubPumpEffects {
+struct WarningEffects : PumpInBattle {
     std::vector<std::string> warnings;
     void WarningBox(const std::string& text) override { warnings.push_back(text); }
 };
@@ -416,6 +414,8 @@ TEST(HostilePeerTest, VersionRepeatsWithinALinkAreIgnored) {
     session.SetHost(true);
     pump.NetGameLinkUp(2);
     session.SetLastLinkStatus(4);
+    session.MarkPeerReady();
+    pump.SendTick();  // answered last, below
     std::vector<uint8_t> version(60);
     WireWriter w(version.data(), version.size());
     w.Put(kMessageTypeField, JM_VERSION);
@@ -426,11 +426,11 @@ TEST(HostilePeerTest, VersionRepeatsWithinALinkAreIgnored) {
     std::vector<uint8_t> ack(8);
     WireWriter(ack.data(), ack.size()).Put(kMessageTypeField, JM_TICK_ACK);
     ASSERT_TRUE(peer.SendFrame(FRAME_TO_USER, 0, ack));
-    for (int i = 0; i < 400 && session.Peer().unacknowledgedTicks == 0; ++i) {
+    for (int i = 0; i < 400 && session.Peer().unacknowledgedTicks != 0; ++i) {
         pump.HostReceiveStep();
         link.WaitForGameData(5);
     }
-    ASSERT_EQ(session.Peer().unacknowledgedTicks, -1);
+    ASSERT_EQ(session.Peer().unacknowledgedTicks, 0);
     EXPECT_EQ(effects.warnings.size(), 1u);
     EXPECT_EQ(session.PeerVersionText(), "other 1");
     // The next link checks again.

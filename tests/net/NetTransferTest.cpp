@@ -249,28 +249,21 @@ TEST(NetTransfer, ASecondRequestWaitsForTheOpenTransfer) {
         ASSERT_TRUE(t.host.TransferFile("x.sav", TRANSFER_USER_SCENARIO));
         EXPECT_TRUE(t.host.Sending());
     }
-    // The joiner waits for each in turn: the game file, then the scenario.
+    // The joiner asked for the game file: it comes whole; the scenario the
+    // host streams right behind it was not asked for and is ignored (it used
+    // to be unpacked when it started).
     t.p.joinerSession.joinerAwaitedTransfer = 1;
-    for (int i = 0; i < 5000 && (t.host.Sending() || t.p.joinerTransport.Pending() > 0); ++i) {
-        {
-            UnitsScope scope(t.p.hostUnits);
-            t.p.hostPump.HostReceiveStep();
-        }
-        UnitsScope scope(t.p.joinerUnits);
-        t.p.joinerPump.DispatchHostMessages();
-        if (t.joiner.ReceiveComplete() && t.p.joinerSession.joinerAwaitedTransfer == 1) {
-            t.joiner.ProgressStep(1);
-            EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netGameRecv.sav"), first);
-            t.p.joinerSession.joinerAwaitedTransfer = 2;
-        }
-    }
+    t.Stream();
+    EXPECT_FALSE(t.host.Sending());
     {
         UnitsScope scope(t.p.joinerUnits);
-        t.joiner.ProgressStep(2);
+        t.joiner.ProgressStep(1);
     }
-    EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netFileRecv.tmp"), second);
+    EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netGameRecv.sav"), first);
+    EXPECT_FALSE(fs::exists(t.folders.root / "join/Temp/netFileRecv.tmp"));
+    EXPECT_EQ(FileCount(t.folders.root / "join"), 1u);
     EXPECT_EQ(t.joiner.Failures(), 0u);
-    EXPECT_EQ(t.joiner.IgnoredTransfers(), 0u);
+    EXPECT_EQ(t.joiner.IgnoredTransfers(), 1u);
 }
 
 TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
@@ -514,7 +507,9 @@ TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
         UnitsScope scope(t.p.joinerUnits);
         t.p.joinerPump.DispatchHostMessages();
     }
-    ASSERT_TRUE(t.joiner.Receiving());
+    // The snapshot has come (or is coming); the saved game nobody asked for
+    // behind it is ignored.
+    ASSERT_TRUE(t.joiner.Receiving() || t.joiner.ReceiveComplete());
     t.p.joinerSession.joinerTransferState = 4;
     t.host.Reset();
     t.joiner.Reset();
@@ -523,6 +518,7 @@ TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
     EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
     EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
     EXPECT_FALSE(t.joiner.Receiving());
+    EXPECT_FALSE(t.joiner.ReceiveComplete());
     UnitsScope scope(t.p.hostUnits);
     EXPECT_FALSE(t.host.WaitTransferSent(4));
     EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
