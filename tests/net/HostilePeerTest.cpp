@@ -69,6 +69,26 @@ bool LinkScriptedPeer(Listener& listener, ScriptedPeer& peer, const std::functio
     return accepted.get() && connected;
 }
 
+// A host whose game link is the direct link to a scripted peer, linked up,
+// the peer ready.
+struct LoopbackHost {
+    NetSession session;
+    NetPump pump;
+    DirectGameLink link{1, 2};
+    ScriptedPeer peer;
+    explicit LoopbackHost(NetPumpEffects* effects) : pump(session, effects) {}
+    bool Link() {
+        if (!LinkScriptedPeer(link, peer, [&] { return link.Host(0, kLinkWaitMs, "127.0.0.1"); })) return false;
+        session.SetTransport(&link);
+        session.Init();
+        session.SetHost(true);
+        pump.NetGameLinkUp(2);
+        session.SetLastLinkStatus(4);
+        session.MarkPeerReady();
+        return true;
+    }
+};
+
 std::vector<uint8_t> ControlMessage(uint32_t type, int code) {
     std::vector<uint8_t> m(8);
     WireWriter w(m.data(), m.size());
@@ -132,20 +152,15 @@ TEST(HostilePeerTest, PushFloodFromAJoinerThatStopsReadingIsBoundedAndEndsTheLin
     NetPair pair;
     CurrentBattleState().session.inBattle = 1;
     PumpInBattle effects;
-    NetSession session;
-    NetPump pump(session, &effects);
-    DirectGameLink link(1, 2);
-    ScriptedPeer peer;
-    ASSERT_TRUE(LinkScriptedPeer(link, peer, [&] { return link.Host(0, kLinkWaitMs, "127.0.0.1"); }));
+    LoopbackHost h(&effects);
+    ASSERT_TRUE(h.Link());
+    NetSession& session = h.session;
+    NetPump& pump = h.pump;
+    DirectGameLink& link = h.link;
+    ScriptedPeer& peer = h.peer;
     link.Connection().SetSendLimits(256u << 10, 2000);
     // The pair's host battle, replicated through this host's session.
     pair.hostSession.SetTransport(&link);
-    session.SetTransport(&link);
-    session.Init();
-    session.SetHost(true);
-    pump.NetGameLinkUp(2);
-    session.SetLastLinkStatus(4);
-    session.MarkPeerReady();
     CountingPushes pushes(pair);
     JoinerMessageHandlers handlers(pump, nullptr, &pushes);
     handlers.Install();
@@ -363,17 +378,12 @@ struct BannerEffects : PumpInBattle {
 // goes once an answer comes.
 TEST(HostilePeerTest, HostWaitingForTickAnswersSaysSo) {
     BannerEffects effects;
-    NetSession session;
-    NetPump pump(session, &effects);
-    DirectGameLink link(1, 2);
-    ScriptedPeer peer;
-    ASSERT_TRUE(LinkScriptedPeer(link, peer, [&] { return link.Host(0, kLinkWaitMs, "127.0.0.1"); }));
-    session.SetTransport(&link);
-    session.Init();
-    session.SetHost(true);
-    pump.NetGameLinkUp(2);
-    session.SetLastLinkStatus(4);
-    session.MarkPeerReady();
+    LoopbackHost h(&effects);
+    ASSERT_TRUE(h.Link());
+    NetSession& session = h.session;
+    NetPump& pump = h.pump;
+    DirectGameLink& link = h.link;
+    ScriptedPeer& peer = h.peer;
     session.SetLocalBegan(true);
     session.SetPeerBegan(true);
     session.SetPauseMasks(0, 0);
@@ -404,17 +414,12 @@ struct WarningEffects : PumpInBattle {
 // version again and again mid-game shows nothing more; a new link checks anew.
 TEST(HostilePeerTest, VersionRepeatsWithinALinkAreIgnored) {
     WarningEffects effects;
-    NetSession session;
-    NetPump pump(session, &effects);
-    DirectGameLink link(1, 2);
-    ScriptedPeer peer;
-    ASSERT_TRUE(LinkScriptedPeer(link, peer, [&] { return link.Host(0, kLinkWaitMs, "127.0.0.1"); }));
-    session.SetTransport(&link);
-    session.Init();
-    session.SetHost(true);
-    pump.NetGameLinkUp(2);
-    session.SetLastLinkStatus(4);
-    session.MarkPeerReady();
+    LoopbackHost h(&effects);
+    ASSERT_TRUE(h.Link());
+    NetSession& session = h.session;
+    NetPump& pump = h.pump;
+    DirectGameLink& link = h.link;
+    ScriptedPeer& peer = h.peer;
     pump.SendTick();  // answered last, below
     std::vector<uint8_t> version(60);
     WireWriter w(version.data(), version.size());
