@@ -29,7 +29,9 @@ struct GameDataResult {
 class GameTransport {
 public:
     virtual ~GameTransport() = default;
-    // Sends one block of game data to `userId`; true only when all of it left.
+    // Sends one block of game data to `userId`; true when it was taken whole
+    // (it leaves in order; a link whose bytes cannot leave ends instead of
+    // waiting).
     virtual bool SendGameData(int32_t userId, const uint8_t* data, size_t size) = 0;
     // Takes the next received block into `buffer`. A block longer than
     // `capacity` is never cut: it is discarded and reported as such.
