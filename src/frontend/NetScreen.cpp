@@ -754,7 +754,13 @@ void NetScreen::OnMouseUp(InputEvent* event) {
     if (event != nullptr) GadgetSetHandleMouse(gadgets, event->x, event->y, kMouseRelease);
 }
 
-void NetScreen::OnKey(InputEvent*) {}
+void NetScreen::OnKey(InputEvent* event) {
+    // Escape while the log-in waits for the service ends it, as Leave does.
+    const LobbyClient* client = Client();
+    if (event != nullptr && event->kind == kInputChar && event->key == 27 && client != nullptr &&
+        !client->IsLoggedIn())
+        OnCommand(kLobbyLeave, 0);
+}
 
 void NetScreen::Challenge(bool host) {
     LobbyClient* client = Client();

@@ -18,7 +18,6 @@
 
 namespace {
 constexpr auto kLockWait = std::chrono::milliseconds(30000);
-constexpr uint32_t kSendTimeoutMs = 30000;
 constexpr int kReceivePollMs = 20;
 constexpr uint32_t kRetryPauseMs = 20;
 // How long Close and the destructor wait for the receive thread to end. It
@@ -41,6 +40,19 @@ struct FramedConnection::Shared {
     bool closedByReceiver = false;
     int readError = 0;
     std::atomic<uint16_t> listeningPort{0};
+    // Bytes accepted by Send that the socket has not taken yet, in order
+    // (the first `outgoingSent` of them have left). The receive thread sends
+    // them on as the socket takes them.
+    std::vector<uint8_t> outgoing;
+    size_t outgoingSent = 0;
+    std::atomic<bool> hasOutgoing{false};
+    // Since when bytes have waited without the backlog once emptying
+    // (steady clock, ms).
+    uint64_t backlogSinceMs = 0;
+    size_t backlogLimit = FramedConnection::kDefaultSendBacklog;
+    uint32_t stallLimitMs = FramedConnection::kDefaultSendStallMs;
+    // The link was ended because its bytes could not go out.
+    bool endedBySend = false;
 };
 
 namespace {
@@ -52,18 +64,63 @@ using FramedLock = std::unique_lock<std::timed_mutex>;
 // a wait that is a safety bound anyway.
 bool FramedTakeLock(FramedLock& lock) { return lock.try_lock_until(std::chrono::system_clock::now() + kLockWait); }
 
+size_t FramedBacklog(const FramedConnection::Shared& s) { return s.outgoing.size() - s.outgoingSent; }
+
+void FramedDropOutgoing(FramedConnection::Shared& s) {
+    s.outgoing.clear();
+    s.outgoingSent = 0;
+    s.hasOutgoing = false;
+}
+
+// Gives the socket as much of the backlog as it takes, never waiting. False
+// on a hard send error. Called under the lock.
+bool FramedFlush(FramedConnection::Shared& s) {
+    while (FramedBacklog(s) > 0) {
+        const long n = s.socket.SendSome(s.outgoing.data() + s.outgoingSent, FramedBacklog(s));
+        if (n < 0) return false;
+        if (n == 0) break;
+        s.outgoingSent += static_cast<size_t>(n);
+    }
+    if (FramedBacklog(s) == 0) {
+        FramedDropOutgoing(s);
+    } else if (s.outgoingSent >= s.outgoing.size() / 2) {
+        s.outgoing.erase(s.outgoing.begin(), s.outgoing.begin() + static_cast<std::ptrdiff_t>(s.outgoingSent));
+        s.outgoingSent = 0;
+    }
+    return true;
+}
+
+// The backlog has not once emptied for longer than the stall limit: the
+// peer takes our data too slowly, or not at all (a trickle of room the
+// socket makes now and then does not keep a link alive).
+bool FramedStalled(const FramedConnection::Shared& s) {
+    return FramedBacklog(s) > 0 && TcpSteadyMs() - s.backlogSinceMs > s.stallLimitMs;
+}
+
 // `fd` is the connection's socket; only this thread closes it while it runs
 // (Close joins the thread before it closes the socket itself).
 void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int fd) {
     for (;;) {
         {
-            // Wait for bytes without the lock, so the main thread is never kept waiting.
-            pollfd p{fd, POLLIN, 0};
+            // Wait for bytes (and, with a backlog, for room to send) without
+            // the lock, so the main thread is never kept waiting.
+            pollfd p{fd, static_cast<short>(POLLIN | (s->hasOutgoing ? POLLOUT : 0)), 0};
             ::poll(&p, 1, kReceivePollMs);
         }
         FramedLock lock(s->lock, std::defer_lock);
         if (!FramedTakeLock(lock)) continue;
         if (s->stop) break;
+        if (s->hasOutgoing && (!FramedFlush(*s) || FramedStalled(*s))) {
+            // A peer that takes none of our bytes ends the link.
+            std::fprintf(stderr, "Socket send stalled (%zu bytes waiting). Closing connection.\n", FramedBacklog(*s));
+            FramedDropOutgoing(*s);
+            s->endedBySend = true;
+            s->socket.Close();
+            s->partial = FrameAssembly{};
+            s->closedByReceiver = true;
+            s->changed.notify_all();
+            break;
+        }
         const long n = s->socket.Receive(s->receiveBuffer.data(), s->receiveBuffer.size());
         if (n == 0) continue;
         if (n > 0) {
@@ -109,6 +166,9 @@ void FramedConnection::StopReceiver() {
         const bool locked = FramedTakeLock(lock);
         s_->stop = true;
         if (locked) {
+            // What waits to go out gets one last try (a leaving notice).
+            if (s_->hasOutgoing && s_->socket.IsConnected()) FramedFlush(*s_);
+            FramedDropOutgoing(*s_);
             s_->socket.Shutdown();
             const bool ended = s_->threadEndedSignal.wait_for(lock, kJoinWait, [&] { return s_->threadEnded; });
             thread = std::move(s_->thread);
@@ -134,6 +194,8 @@ bool FramedConnection::StartReceiverLocked() {
     s_->threadEnded = false;
     s_->closedByReceiver = false;
     s_->readError = 0;
+    s_->endedBySend = false;
+    FramedDropOutgoing(*s_);
     s_->partial = FrameAssembly{};
     s_->thread = std::thread(FramedReceiveLoop, s_, s_->socket.Handle());
     return true;
@@ -162,7 +224,8 @@ bool FramedConnection::ConnectWithRetry(const char* host, uint16_t port, uint32_
     }
 }
 
-bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress) {
+bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress,
+                                       const char* acceptFrom) {
     bool accepted = false;
     {
         FramedLock lock(s_->lock, std::defer_lock);
@@ -171,7 +234,7 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
             s_->listeningPort = s_->socket.LocalPort();
             const uint64_t start = TcpSteadyMs();
             for (;;) {
-                if (s_->socket.Accept()) {
+                if (s_->socket.Accept(acceptFrom)) {
                     accepted = true;
                     break;
                 }
@@ -192,11 +255,64 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
 
 uint16_t FramedConnection::ListeningPort() const { return s_->listeningPort.load(); }
 
+uint32_t FramedConnection::RefusedPeers() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->socket.RefusedPeers() : 0;
+}
+
 bool FramedConnection::Send(const void* bytes, size_t length) {
     if (length > kFrameBufferSize || bytes == nullptr) return false;
     FramedLock lock(s_->lock, std::defer_lock);
     if (!FramedTakeLock(lock)) return false;
-    return s_->socket.SendAll(bytes, length, kSendTimeoutMs);
+    Shared& s = *s_;
+    if (!s.socket.IsConnected() || s.endedBySend) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    size_t left = length;
+    bool ok = FramedFlush(s);
+    if (ok && FramedBacklog(s) == 0) {
+        const long n = s.socket.SendSome(p, left);
+        ok = n >= 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    if (ok && left > 0) {
+        // The rest waits, in order, behind what already waits; the time a
+        // backlog may stand starts with it.
+        if (FramedBacklog(s) == 0) s.backlogSinceMs = TcpSteadyMs();
+        ok = FramedBacklog(s) + left <= s.backlogLimit;
+        if (ok) {
+            s.outgoing.insert(s.outgoing.end(), p, p + left);
+            s.hasOutgoing = true;
+        }
+    }
+    if (ok && !FramedStalled(s)) return true;
+    // The bytes cannot go out: the link ends here instead of holding the
+    // caller. The receive thread closes the socket once woken.
+    std::fprintf(stderr, "Socket send failed (%zu bytes waiting). Closing connection.\n", FramedBacklog(s) + left);
+    FramedDropOutgoing(s);
+    s.endedBySend = true;
+    s.socket.Shutdown();
+    s.changed.notify_all();
+    return false;
+}
+
+size_t FramedConnection::SendBacklog() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? FramedBacklog(*s_) : 0;
+}
+
+bool FramedConnection::EndedBySend() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) && s_->endedBySend;
+}
+
+void FramedConnection::SetSendLimits(size_t backlogBytes, uint32_t stallMs) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return;
+    s_->backlogLimit = backlogBytes;
+    s_->stallLimitMs = stallMs;
 }
 
 bool FramedConnection::SendFrame(uint8_t type, uint32_t parameter, const void* payload, size_t payloadSize) {
@@ -223,7 +339,7 @@ bool FramedConnection::WaitForFrame(uint32_t timeoutMs) {
     FramedLock lock(s_->lock, std::defer_lock);
     if (!FramedTakeLock(lock)) return false;
     return s_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return !s_->frames.empty() || !s_->socket.IsConnected();
+        return !s_->frames.empty() || !s_->socket.IsConnected() || s_->endedBySend;
     }) && !s_->frames.empty();
 }
 
@@ -234,7 +350,7 @@ bool FramedConnection::Close() {
 
 bool FramedConnection::IsConnected() const {
     FramedLock lock(s_->lock, std::defer_lock);
-    return FramedTakeLock(lock) && s_->socket.IsConnected();
+    return FramedTakeLock(lock) && s_->socket.IsConnected() && !s_->endedBySend;
 }
 
 size_t FramedConnection::QueuedFrames() const {

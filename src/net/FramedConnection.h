@@ -2,7 +2,7 @@
 // One framed TCP connection: a socket, a receive thread that turns the stream
 // into whole frames, and the queue of received frames that the main thread
 // pops. Every operation takes the connection's lock with one wait of at most
-// 30 s and gives up (false) when it cannot.
+// 30 s and gives up (false) when it cannot; none waits on the network.
 //
 // The receive thread waits for bytes without the lock (about 20 ms a round),
 // then takes one recv of at most 2048 bytes and its append under it. The
@@ -30,13 +30,30 @@ public:
     // Listens on `port` (0: any free port, see ListeningPort) at `bindAddress`
     // (null: every interface) and polls for the peer every 20 ms up to
     // `timeoutMs` (0: without end). Fails, and closes, when already connected.
-    bool ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress = nullptr);
+    // With `acceptFrom` (a dotted address) only a peer from that address is
+    // taken; anyone else is hung up on and the wait goes on.
+    bool ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress = nullptr,
+                         const char* acceptFrom = nullptr);
+    // Peers hung up on by the last ListenAndAccept.
+    uint32_t RefusedPeers() const;
     // The port being listened on while ListenAndAccept waits (another thread
     // may read it), 0 otherwise.
     uint16_t ListeningPort() const;
 
-    // Sends one whole frame of at most 2048 bytes. True only when all of it left.
+    // Sends one whole frame of at most 2048 bytes without ever waiting: what
+    // the socket does not take at once waits in a bounded backlog, in order,
+    // and the receive thread sends it on. True when the frame was taken
+    // whole. A backlog over its limit, or one that has not once emptied
+    // within the stall limit, ends the link (the socket is shut down,
+    // EndedBySend): a peer that stops reading cannot hold this side.
     bool Send(const void* bytes, size_t length);
+    static constexpr size_t kDefaultSendBacklog = 1u << 20;
+    static constexpr uint32_t kDefaultSendStallMs = 10000;
+    // Bytes taken by Send that have not left yet.
+    size_t SendBacklog() const;
+    bool EndedBySend() const;
+    // The backlog's limits (tests make them small).
+    void SetSendLimits(size_t backlogBytes, uint32_t stallMs);
     // Builds and sends a frame (header with the magic, then the payload).
     bool SendFrame(uint8_t type, uint32_t parameter, const void* payload, size_t payloadSize);
     // Takes the oldest received frame when it fits `capacity` (set to its

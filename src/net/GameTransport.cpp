@@ -129,8 +129,8 @@ DirectGameLink::DirectGameLink(int32_t ownId, int32_t opponentId, PeerLeftWriter
 
 DirectGameLink::~DirectGameLink() { connection_.Close(); }
 
-bool DirectGameLink::Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress) {
-    linked_ = connection_.ListenAndAccept(port, timeoutMs, bindAddress);
+bool DirectGameLink::Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress, const char* opponentAddress) {
+    linked_ = connection_.ListenAndAccept(port, timeoutMs, bindAddress, opponentAddress);
     peerLeftDelivered_ = false;
     return linked_;
 }

@@ -29,7 +29,9 @@ struct GameDataResult {
 class GameTransport {
 public:
     virtual ~GameTransport() = default;
-    // Sends one block of game data to `userId`; true only when all of it left.
+    // Sends one block of game data to `userId`; true when it was taken whole
+    // (it leaves in order; a link whose bytes cannot leave ends instead of
+    // waiting).
     virtual bool SendGameData(int32_t userId, const uint8_t* data, size_t size) = 0;
     // Takes the next received block into `buffer`. A block longer than
     // `capacity` is never cut: it is discarded and reported as such.
@@ -45,6 +47,8 @@ public:
     // Drops the game link without telling the peer.
     virtual void DropGameLink() = 0;
     virtual void Shutdown() = 0;
+    // Bytes sent that have not left this machine yet (0: all out).
+    virtual size_t SendBacklog() const { return 0; }
 };
 
 // 1 without a transport or not logged in, 2 logged in, 4 the game link is up.
@@ -110,8 +114,9 @@ public:
     ~DirectGameLink() override;
 
     // Listens (at `bindAddress`, null for every interface) until the opponent
-    // connects or `timeoutMs` passes.
-    bool Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress);
+    // connects or `timeoutMs` passes; with `opponentAddress` only a peer
+    // from that address is taken.
+    bool Host(uint16_t port, uint32_t timeoutMs, const char* bindAddress, const char* opponentAddress = nullptr);
     // Connects with retries until the host listens or `timeoutMs` passes.
     bool Join(const char* host, uint16_t port, uint32_t timeoutMs);
     // The port being listened on while Host waits (for port 0).
@@ -125,6 +130,7 @@ public:
     int32_t OpponentId() const override { return opponent_; }
     void DropGameLink() override;
     void Shutdown() override;
+    size_t SendBacklog() const override { return connection_.SendBacklog(); }
 
     int32_t OwnId() const { return own_; }
     FramedConnection& Connection() { return connection_; }

@@ -20,6 +20,7 @@
 #include "state/GameState.h"
 #include "state/GameStateHolder.h"
 #include "net/GameMessages.h"
+#include "net/GameTransport.h"
 #include "net/HostEvents.h"
 #include "net/NetMessageHooks.h"
 #include "net/NetPump.h"
@@ -64,6 +65,7 @@ const char* JoinerRefusalName(JoinerRefusal reason) {
         case JoinerRefusal::NotOnScreen: return "not on screen";
         case JoinerRefusal::Reserved: return "reserved type";
         case JoinerRefusal::UnknownCode: return "unknown control code";
+        case JoinerRefusal::PushRefused: return "state push refused";
         case JoinerRefusal::Count: break;
     }
     return "?";
@@ -351,6 +353,12 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
         case 3:
             // The joiner asks for the whole state of the running battle.
             if (!CheckInBattle(JM_CONTROL)) return;
+            // One push at a time (the last one's bytes have left), and a
+            // few per battle.
+            if (peer.statePushes >= kMaxStatePushesPerBattle ||
+                (s.Transport() != nullptr && s.Transport()->SendBacklog() > 0))
+                return Refuse(JoinerRefusal::PushRefused, JM_CONTROL);
+            ++peer.statePushes;
             peer.flags |= kPeerReady;
             if (code == 3) peer.flags |= kPeerKeepWorld;
             replication_->PushFullState();
@@ -515,6 +523,9 @@ bool NetClearTrackedTeams(NetSession& session) {
     uint8_t message[4];
     WireWriter w(message, sizeof message);
     w.Put(kMessageTypeField, JM_CLEAR_TRACKED);
+    // The host loads the battle now and sends its snapshot: the one file
+    // this machine takes until it has come.
+    if (session.IsJoiner()) session.joinerAwaitedTransfer = 4;
     return SendFromJoiner(session, message, sizeof message);
 }
 

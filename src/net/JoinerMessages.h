@@ -43,9 +43,15 @@ enum class JoinerRefusal : uint8_t {
     NotOnScreen,       // a battle-group screen message while another screen is current
     Reserved,          // a reserved type: length-checked and ignored
     UnknownCode,       // a control code the host does not handle
+    PushRefused,       // a state push while the last one is still going out, or past the battle's limit
     Count
 };
 const char* JoinerRefusalName(JoinerRefusal reason);
+
+// Full state pushes the host makes for the joiner per battle (control 1 or
+// 3): each costs the host tens of kilobytes, so a joiner repeating the
+// request cannot make it send without end.
+inline constexpr int32_t kMaxStatePushesPerBattle = 2;
 
 // The host's handlers of the joiner messages.
 class JoinerMessageHandlers {

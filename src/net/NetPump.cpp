@@ -120,7 +120,18 @@ int NetPump::PumpNetworkGame() {
     if (session_.IsHost()) {
         HostReceiveStep();
         if (effects_->IsBattlePhase() && session_.LinkStatus() == 4 && session_.LocalBegan() && session_.PeerBegan()) {
-            if (TooManyTicksPending()) return 0;
+            if (TooManyTicksPending()) {
+                // The battle waits for the joiner's answers: say so.
+                if (!tickWaitShown_) {
+                    effects_->ShowBanner(effects_->Text(kTextWaitingForPeer));
+                    tickWaitShown_ = true;
+                }
+                return 0;
+            }
+            if (tickWaitShown_) {
+                tickWaitShown_ = false;
+                effects_->HideBanner();
+            }
             if (session_.PeerPauseMask() == 255) {
                 effects_->ShowBanner(effects_->Text(19530));
                 effects_->StopBattleClock();
@@ -387,6 +398,7 @@ bool NetPump::NetExchangeTurnOrders(std::array<uint8_t, 1000>& block) {
 
 bool NetPump::FileWait(int transferState, int stringId) {
     session_.joinerTransferState = transferState;
+    session_.joinerAwaitedTransfer = transferState;
     transferFailed_ = false;
     effects_->HideChatWindow();
     effects_->BeginTransferProgress(stringId, 100);
@@ -402,6 +414,8 @@ bool NetPump::FileWait(int transferState, int stringId) {
     effects_->EndTransferProgress();
     // Ended by the file's arrival, not by a failure, Escape or the link.
     const bool arrived = session_.joinerTransferState == 0 && !transferFailed_;
+    // A file that comes after the wait has ended is nobody's.
+    session_.joinerAwaitedTransfer = 0;
     transferFailed_ = false;
     return InNetworkGame() && arrived;
 }

@@ -130,8 +130,10 @@ public:
 
     // ---- the pump ----
     // 1 normally; 0 on the host when the battle must not step (more than 10
-    // ticks unanswered).
+    // ticks unanswered), while which the banner says the host waits for the
+    // other player (string 19531).
     int PumpNetworkGame();
+    static constexpr int kTextWaitingForPeer = 19531;
     bool TooManyTicksPending() const;
     // Host, once per battle tick after the clock step.
     void SendTick();
@@ -242,6 +244,7 @@ private:
     std::array<uint8_t, kJoinerReceiveCapacity> buffer_{};
     uint32_t lastDraw_ = 0;
     uint32_t linkUps_ = 0;
+    bool tickWaitShown_ = false;
     bool savedGameDone_ = false;
     bool savedGameSent_ = false;
     bool transferFailed_ = false;

@@ -150,7 +150,12 @@ void NetRecordEffects::UpdateSoldierSprite(int index, int side, int32_t clock, i
 void NetRecordEffects::RebuildLimberedVehicleSprite(BattleTeam& team) { ::RebuildLimberedVehicleSprite(team); }
 void NetRecordEffects::RefreshVehicleHeadings(BattleTeam& owner) { ::RefreshVehicleHeadings(owner); }
 void NetRecordEffects::StampTeamPosition(BattleTeam& team) { ::StampTeamPosition(&team); }
-uint16_t NetRecordEffects::ColourFromIndex(int index) { return GetPaletteColor16(static_cast<uint8_t>(index)); }
+uint16_t NetRecordEffects::ColourFromIndex(int index) {
+    // Without a palette (a headless joiner) the host's index, whatever it
+    // is, becomes the fixed colours of 0 and 255 or black.
+    if (!IsPaletteLoaded()) return (index & 0xFF) == 0 ? uint16_t{0xFFFF} : uint16_t{0x0000};
+    return GetPaletteColor16(static_cast<uint8_t>(index));
+}
 
 // ---- table sizes ----
 

@@ -64,6 +64,7 @@ void NetSession::InitNetPeer(int32_t index, bool link, int32_t destination) {
     peer_.pauseCode = 0;
     peer_.unacknowledgedTicks = 0;
     peer_.battleLoaded = 0;
+    peer_.statePushes = 0;
     FreeNetPeerCaches(index);
     peer_.selectedTeam = -1;
     peer_.destination = destination;
@@ -215,6 +216,9 @@ void NetSession::SendVersion() {
 void NetSession::OnPeerVersion(const uint8_t* message, size_t length) {
     const WireReader r(message, length);
     if (!r.Covers(version_message::options)) return;
+    // One version per link: a repeat (the check and its box mid-game) is
+    // ignored until the next link-up clears the first.
+    if (versionReceived_) return;
     versionReceived_ = true;
     peerVersion_ = r.Text(version_message::text);
     if (peerVersion_.size() > 31) peerVersion_.resize(31);
@@ -278,6 +282,7 @@ void NetSession::DropReceivedTurnOrders() {
 void NetSession::ResetBattleState() {
     acknowledged_ = false;
     peer_.battleLoaded = 0;
+    peer_.statePushes = 0;
     peer_.flags = kPeerReady;
     peer_.selectedSide = 255;
     peer_.selectedTeam = -1;
@@ -286,6 +291,7 @@ void NetSession::ResetBattleState() {
     FreeNetPeerCaches(peer_.index);
     hostTransferState = 0;
     joinerTransferState = 0;
+    joinerAwaitedTransfer = 0;
     localBegan_ = false;
     peerBegan_ = false;
     worldResetSent_ = false;

@@ -50,6 +50,8 @@ struct NetPeer {
     int32_t notExpanded = 0;
     int32_t destination = 0;
     int32_t battleLoaded = 0;
+    // Full state pushes made for the joiner in this battle (a bounded number).
+    int32_t statePushes = 0;
     // The last-sent caches and the bundle buffer (allocated by the state push).
     std::array<std::vector<uint8_t>, 2> vehicleCaches;
     std::array<std::vector<std::unique_ptr<std::array<uint8_t, 204>>>, 2> teamCaches;
@@ -160,7 +162,8 @@ public:
     // The local text: the version, then up to 7 characters of the override folder.
     std::string VersionText() const;
     void SendVersion();
-    // The handlers of HM_VERSION and JM_VERSION.
+    // The handlers of HM_VERSION and JM_VERSION: the first of a link is
+    // stored and its options checked; repeats are ignored.
     void OnPeerVersion(const uint8_t* message, size_t length);
     bool CheckPeerVersion();
     void CheckPeerOptions(const std::array<uint32_t, kNetVersionOptionWords>& options);
@@ -227,6 +230,10 @@ public:
     void DropReceivedTurnOrders();
     int32_t hostTransferState = 0;
     int32_t joinerTransferState = 0;
+    // Joiner: the wait state (1, 2, 4) of the file this machine has asked
+    // for and not yet received, 0 when it awaits none. A transfer of any
+    // other kind is ignored.
+    int32_t joinerAwaitedTransfer = 0;
 
     // The battle reset's share of the session state.
     void ResetBattleState();

@@ -111,6 +111,15 @@ bool UnpackTransferFile(const std::vector<uint8_t>& file, uint8_t* kind, std::ve
     return true;
 }
 
+bool TransferAnswersWait(int waitState, int kind) {
+    switch (waitState) {
+        case 1: return kind == TRANSFER_SAVED_GAME;
+        case 2: return kind == TRANSFER_USER_SCENARIO || kind == TRANSFER_GAME_FILE;
+        case 4: return kind == TRANSFER_BATTLE_SNAPSHOT;
+        default: return false;
+    }
+}
+
 std::string PlainBaseName(const std::string& name) {
     const size_t cut = name.find_last_of("/\\");
     std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
@@ -313,12 +322,8 @@ void NetTransfer::RestoreBanner() {
 
 bool NetTransfer::SendSavedGame() {
     if (!pump_.Effects().IsNetworkGame()) return false;
-    const std::string base = PlainBaseName(effects_->SetupFileName());
-    if (base.empty()) {
-        FailRequest(1, "no saved game name");
-        return false;
-    }
-    if (!TransferFile(folders_.savedGames + base, TRANSFER_SAVED_GAME, 1)) return false;
+    // The network game's own copy, never a saved game of the player's.
+    if (!TransferFile(HostGamePath(), TRANSFER_SAVED_GAME, 1)) return false;
     ShowSendBanner();
     return true;
 }
@@ -346,10 +351,8 @@ bool NetTransfer::SendBattleSnapshot() {
 void NetTransfer::Complete(int state) {
     if (state == 1) {
         pump_.SetSavedGameDone(true);
-        if (effects_->SetupGameKind() == 1) {
-            const std::string base = PlainBaseName(effects_->SetupFileName());
-            if (!base.empty()) RemoveFile(folders_.savedGames + base);
-        }
+        // A single battle's copy has done its work once sent.
+        if (effects_->SetupGameKind() == 1) RemoveFile(HostGamePath());
     }
     if (state == 4) {
         records_.SendAck();
@@ -435,9 +438,14 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
         Fail("a transfer start out of range");
         return;
     }
-    // A file that arrived whole and waits for its progress step is unpacked
-    // before the next transfer takes the receive file.
-    if (receiveComplete_) FinishReceive();
+    // Only the file this machine asked for is taken; anything else is
+    // ignored whole (its chunks find no receive file).
+    if (!TransferAnswersWait(pump_.Session().joinerAwaitedTransfer, static_cast<int>(kind))) {
+        ++ignored_;
+        std::fprintf(stderr, "net: a transfer of kind %d nobody asked for was ignored\n", static_cast<int>(kind));
+        return;
+    }
+    // It replaces any earlier file not yet unpacked.
     AbortIncoming();
     const std::string path = folders_.temp + kTransferReceiveName;
     incoming_ = std::fopen(path.c_str(), "wb");
@@ -491,6 +499,8 @@ void NetTransfer::OnTransferChunk(const uint8_t* m, size_t n) {
 
 bool NetTransfer::FinishReceive() {
     receiveComplete_ = false;
+    // The wait's file has come: nothing further is awaited.
+    pump_.Session().joinerAwaitedTransfer = 0;
     const bool ok = ReceiveTransferFile();
     if (ok && kind_ == TRANSFER_BATTLE_SNAPSHOT) {
         snapshotLoaded_ = LoadBattleSnapshotFile(records_, folders_.temp + kSnapshotReceiveName);
@@ -501,7 +511,12 @@ bool NetTransfer::FinishReceive() {
 }
 
 void NetTransfer::ProgressStep(int state) {
-    (void)state;
+    if (receiveComplete_ && !TransferAnswersWait(state, kind_)) {
+        // Not the file this wait is for: dropped, never unpacked.
+        ++ignored_;
+        AbortIncoming();
+        return;
+    }
     if (receiveComplete_) {
         pump_.Session().joinerTransferState = 0;
         effects_->ShowTransferProgress(100);
@@ -528,20 +543,10 @@ bool NetTransfer::ReceiveTransferFile() {
         Fail("the received file is damaged");
         return false;
     }
-    std::string destination;
-    if (kind == TRANSFER_BATTLE_SNAPSHOT) {
-        destination = folders_.temp + kSnapshotReceiveName;
-    } else {
-        const std::string base = PlainBaseName(effects_->SetupFileName());
-        if (base.empty()) {
-            Fail("the set-up names no plain file");
-            return false;
-        }
-        destination = (kind == TRANSFER_SAVED_GAME      ? folders_.savedGames
-                       : kind == TRANSFER_USER_SCENARIO ? folders_.userScenarios
-                                                        : folders_.temp) +
-                      base;
-    }
+    // Private names in Temp: a received file never replaces one of the player's.
+    const std::string destination = folders_.temp + (kind == TRANSFER_BATTLE_SNAPSHOT ? kSnapshotReceiveName
+                                                     : kind == TRANSFER_SAVED_GAME    ? kGameReceiveName
+                                                                                      : kFileReceiveName);
     if (!WriteWholeFile(destination, data)) {
         Fail("cannot write " + destination);
         return false;

@@ -16,8 +16,16 @@
 // joiner repeating control 6 makes the host read and pack the file once.
 // Peer data never ends the program: a file that cannot be opened or written,
 // a full disk or a damaged transfer is reported, the transfer fails and the
-// wait ends. The joiner writes only into its own Temp, "Saved Games" and
-// "User Scenarios" folders, under a plain base name.
+// wait ends.
+//
+// A game that travels lives under a private name in the Temp folder on both
+// machines: the host sends its own copy of the network game
+// ("netGameSend.sav"), the joiner keeps what arrives as "netGameRecv.sav"
+// (or "netFileRecv.tmp" for a scenario), so no transfer ever replaces or
+// removes a file of the player's. The joiner takes a transfer only while it
+// waits for the file it asked for (the game file after control 6, the
+// battle snapshot once it has left for the battle) and unpacks it only in
+// that wait; any other transfer is ignored whole.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +59,15 @@ inline constexpr const char* kTransferSendName = "netTranSend.adb";
 inline constexpr const char* kTransferReceiveName = "netTranRecv.adb";
 inline constexpr const char* kSnapshotSendName = "netTempSend.tmp";
 inline constexpr const char* kSnapshotReceiveName = "netTempRecv.tmp";
+// The network game as the host sends it, as the joiner keeps it, and a
+// received scenario (kinds 2 and 3), each in the Temp folder.
+inline constexpr const char* kGameSendName = "netGameSend.sav";
+inline constexpr const char* kGameReceiveName = "netGameRecv.sav";
+inline constexpr const char* kFileReceiveName = "netFileRecv.tmp";
 
+// Whether a transfer of `kind` is the file the joiner's wait state asks for
+// (1: the game file, kind 1; 2: a scenario, kinds 2 and 3; 4: the snapshot).
+bool TransferAnswersWait(int waitState, int kind);
 // The folders of the user's game folder (each ending in a separator).
 struct TransferFolders {
     std::string temp;
@@ -109,6 +125,8 @@ public:
     // is sent). True without a second copy when the same file of the same
     // kind is already queued or streaming (counted, DroppedRequests).
     bool TransferFile(const std::string& path, uint8_t kind, int state = 0);
+    // Where the host keeps the network game it sends (Temp, private name).
+    std::string HostGamePath() const { return folders_.temp + kGameSendName; }
     // Joiner control 6, 7 and the end of the host's load.
     bool SendSavedGame();
     bool SendScenarioFile();
@@ -141,9 +159,12 @@ public:
     // ---- joiner ----
     void OnTransferStart(const uint8_t* m, size_t n);
     void OnTransferChunk(const uint8_t* m, size_t n);
-    // The progress step for the joiner's wait state (1, 2 or 4); a file that
-    // arrived whole is unpacked (a snapshot loaded) whatever the state.
+    // The progress step for the joiner's wait state (1, 2 or 4): a file of
+    // the kind that state waits for that arrived whole is unpacked (a
+    // snapshot loaded); one of another kind is dropped.
     void ProgressStep(int state);
+    // Transfers the joiner did not ask for, ignored whole.
+    uint32_t IgnoredTransfers() const { return ignored_; }
     // Unpacks the received transfer file to its destination; false (and
     // nothing written) for a missing or damaged file or a bad name.
     bool ReceiveTransferFile();
@@ -204,4 +225,5 @@ private:
     bool snapshotLoaded_ = false;
     std::string lastDestination_;
     uint32_t failures_ = 0;
+    uint32_t ignored_ = 0;
 };

@@ -622,9 +622,10 @@ bool NetworkGame::NetStartGame() {
     hooks_->ResetLobbyRoomPanel();
     NetGameSetupValues setup;
     if (!hooks_->ReadGameSetup(&setup)) return false;
-    const std::string base = PlainBaseName(setup.fileName);
-    if (base.empty()) return false;
-    const std::string savedPath = services_.Transfer().Folders().savedGames + base;
+    if (PlainBaseName(setup.fileName).empty()) return false;
+    // The network game lives under a private name in Temp: a saved game of
+    // the player's of the same name is never written over or removed.
+    const std::string savedPath = services_.Transfer().HostGamePath();
     StrategicMap* map = GetStrategicMap();
     if (host_) {
         if (hooks_->LoadsSavedGame()) {
@@ -635,8 +636,8 @@ bool NetworkGame::NetStartGame() {
             hooks_->ExportParams(&params);
             if (StartNewGameIntoHolder(hooks_->SetupFilePath().c_str(), setup.gameKind, &params) != 1) return false;
             if (map != nullptr && !map->NewCampaign(GameStateHolder::Current())) return false;
-            if (SaveGame(GameStateHolder::Current(), savedPath.c_str()) != 1) return false;
         }
+        if (SaveGame(GameStateHolder::Current(), savedPath.c_str()) != 1) return false;
         hooks_->SetSavedGamePath(savedPath);
         // The joiner loads this game next: it draws from this table after.
         if (setup.gameKind != 1) pump_.NetSendSharedRandomTable();

@@ -98,16 +98,30 @@ bool TcpSocket::Listen(uint16_t port, uint32_t timeoutMs, const char* bindAddres
     }
     listening_ = true;
     timeoutMs_ = timeoutMs;
+    refusedPeers_ = 0;
     lastError_ = 0;
     return true;
 }
 
-bool TcpSocket::Accept() {
+bool TcpSocket::Accept(const char* onlyFrom) {
     if (fd_ < 0 || !listening_) return false;
-    const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const int peer = ::accept4(fd_, reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_CLOEXEC);
     if (peer < 0) {
         lastError_ = (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : errno;
         return false;
+    }
+    if (onlyFrom != nullptr) {
+        in_addr wanted{};
+        if (::inet_pton(AF_INET, onlyFrom, &wanted) != 1 || from.sin_family != AF_INET ||
+            from.sin_addr.s_addr != wanted.s_addr) {
+            // Not the peer this socket waits for: hung up on, still listening.
+            ::close(peer);
+            ++refusedPeers_;
+            lastError_ = 0;
+            return false;
+        }
     }
     if (!TcpMakeFast(peer)) {
         lastError_ = errno;
@@ -196,6 +210,22 @@ bool TcpSocket::SendAll(const void* data, size_t size, uint32_t timeoutMs) {
     }
     lastError_ = 0;
     return true;
+}
+
+long TcpSocket::SendSome(const void* data, size_t size) {
+    if (fd_ < 0 || !connected_) return -1;
+    if (size == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            lastError_ = 0;
+            return static_cast<long>(n);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        lastError_ = n < 0 ? errno : EPIPE;
+        return -1;
+    }
 }
 
 long TcpSocket::Receive(void* buffer, size_t capacity) {

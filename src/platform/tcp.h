@@ -21,8 +21,12 @@ public:
     // socket's timeout for the accepts that follow.
     bool Listen(uint16_t port, uint32_t timeoutMs, const char* bindAddress);
     // One non-blocking accept: when a peer is waiting, the listening socket is
-    // closed and the accepted one takes its place (connected).
-    bool Accept();
+    // closed and the accepted one takes its place (connected). With
+    // `onlyFrom` (a dotted IPv4 address) a peer from any other address is
+    // hung up on at once and the socket goes on listening (RefusedPeers).
+    bool Accept(const char* onlyFrom = nullptr);
+    // Peers hung up on by Accept since the last Listen.
+    uint32_t RefusedPeers() const { return refusedPeers_; }
     // One connect attempt to `host` (a dotted address, or a name looked up
     // through getaddrinfo for IPv4) that waits at most `timeoutMs` for the
     // handshake. A refused or failed attempt closes the socket (a refused
@@ -32,6 +36,9 @@ public:
     // signal), waiting for room while the socket is full, for at most
     // `timeoutMs` in all. True only when every byte left.
     bool SendAll(const void* data, size_t size, uint32_t timeoutMs);
+    // One non-blocking send of as much of `size` bytes as the socket takes:
+    // the count (0 when it is full), or -1 on a hard error (see LastError).
+    long SendSome(const void* data, size_t size);
     // One recv of at most `capacity` bytes: the count (> 0); 0 when nothing is
     // waiting; -1 when the peer closed the stream or on a hard error (see
     // LastError: 0 for an orderly close).
@@ -59,6 +66,7 @@ private:
     bool listening_ = false;
     int lastError_ = 0;
     uint32_t timeoutMs_ = 0;
+    uint32_t refusedPeers_ = 0;
 };
 
 // Milliseconds of the steady clock, for the socket layer's own timeouts

@@ -171,18 +171,26 @@ TEST(NetTransfer, PlainBaseNamesOnly) {
     EXPECT_EQ(PlainBaseName(std::string(256, 'a')), "");
 }
 
-TEST(NetTransfer, ASavedGameStreamsIntoSavedGamesAndTheSetupNamesIt) {
+// The network game travels between private names in Temp: the host sends its
+// own copy and the joiner keeps what arrives apart, so the players' saved
+// games of the set-up's name are neither written over nor removed (one
+// honest single battle used to delete "Saved Games/<name>" on both machines).
+TEST(NetTransfer, ASavedGameTravelsUnderPrivateNamesAndLeavesThePlayersFilesAlone) {
     TransferPair t;
     std::mt19937 rng(3);
     std::vector<uint8_t> game(5000);
     for (uint8_t& b : game) b = static_cast<uint8_t>(rng());
-    WriteFile(t.folders.root / "host/Saved Games/game.sav", game);
+    const std::vector<uint8_t> own(40, 'p');
+    WriteFile(t.folders.root / "host/Saved Games/game.sav", own);
+    WriteFile(t.folders.root / "join/Saved Games/game.sav", own);
+    WriteFile(t.folders.root / "host/Temp/netGameSend.sav", game);
     {
         UnitsScope scope(t.p.hostUnits);
         ASSERT_TRUE(t.host.SendSavedGame());
     }
     EXPECT_EQ(t.p.hostSession.hostTransferState, 1);
     t.p.joinerSession.joinerTransferState = 1;
+    t.p.joinerSession.joinerAwaitedTransfer = 1;
     // Before the start has arrived: no progress shown.
     {
         UnitsScope scope(t.p.joinerUnits);
@@ -208,11 +216,12 @@ TEST(NetTransfer, ASavedGameStreamsIntoSavedGamesAndTheSetupNamesIt) {
     }
     EXPECT_EQ(t.joinerSetup.progress.back(), 100);
     EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
-    EXPECT_EQ(ReadFile(t.folders.root / "join/Saved Games/game.sav"), game);
-    EXPECT_EQ(t.joinerSetup.setPath, (t.folders.root / "join/Saved Games/game.sav").string());
+    EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netGameRecv.sav"), game);
+    EXPECT_EQ(t.joinerSetup.setPath, (t.folders.root / "join/Temp/netGameRecv.sav").string());
     EXPECT_FALSE(fs::exists(t.folders.root / "join/Temp/netTranRecv.adb"));
+    EXPECT_EQ(ReadFile(t.folders.root / "join/Saved Games/game.sav"), own);
     // The host's completion: state 0, the transfer file and the single
-    // battle's saved game deleted.
+    // battle's copy deleted, the player's saved game kept.
     {
         UnitsScope scope(t.p.hostUnits);
         t.host.CompletionStep(1);
@@ -220,7 +229,8 @@ TEST(NetTransfer, ASavedGameStreamsIntoSavedGamesAndTheSetupNamesIt) {
     EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
     EXPECT_TRUE(t.p.hostPump.SavedGameSent());
     EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb"));
-    EXPECT_FALSE(fs::exists(t.folders.root / "host/Saved Games/game.sav"));
+    EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netGameSend.sav"));
+    EXPECT_EQ(ReadFile(t.folders.root / "host/Saved Games/game.sav"), own);
 }
 
 TEST(NetTransfer, ASecondRequestWaitsForTheOpenTransfer) {
@@ -239,14 +249,21 @@ TEST(NetTransfer, ASecondRequestWaitsForTheOpenTransfer) {
         ASSERT_TRUE(t.host.TransferFile("x.sav", TRANSFER_USER_SCENARIO));
         EXPECT_TRUE(t.host.Sending());
     }
+    // The joiner asked for the game file: it comes whole; the scenario the
+    // host streams right behind it was not asked for and is ignored (it used
+    // to be unpacked when it started).
+    t.p.joinerSession.joinerAwaitedTransfer = 1;
     t.Stream();
+    EXPECT_FALSE(t.host.Sending());
     {
         UnitsScope scope(t.p.joinerUnits);
         t.joiner.ProgressStep(1);
     }
-    EXPECT_EQ(ReadFile(t.folders.root / "join/Saved Games/x.sav"), first);
-    EXPECT_EQ(ReadFile(t.folders.root / "join/User Scenarios/x.sav"), second);
+    EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netGameRecv.sav"), first);
+    EXPECT_FALSE(fs::exists(t.folders.root / "join/Temp/netFileRecv.tmp"));
+    EXPECT_EQ(FileCount(t.folders.root / "join"), 1u);
     EXPECT_EQ(t.joiner.Failures(), 0u);
+    EXPECT_EQ(t.joiner.IgnoredTransfers(), 1u);
 }
 
 TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
@@ -267,6 +284,7 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
     for (const Case& c : cases) {
         TransferPair t;
         t.p.joinerSession.joinerTransferState = 1;
+        t.p.joinerSession.joinerAwaitedTransfer = 1;
         uint8_t start[268];
         WireWriter w(start, sizeof start);
         w.Put(kMessageTypeField, HM_TRANSFER_START);
@@ -298,6 +316,7 @@ TEST(NetTransfer, TheJoinerTakesTheLargestFileTheHostPacks) {
     w.Put(kMessageTypeField, HM_TRANSFER_START);
     w.Put(hm_transfer_start::kind, 1);
     w.Put(hm_transfer_start::size, 67129368u);
+    t.p.joinerSession.joinerAwaitedTransfer = 1;
     UnitsScope scope(t.p.joinerUnits);
     t.joiner.OnTransferStart(start, sizeof start);
     EXPECT_TRUE(t.joiner.Receiving());
@@ -317,6 +336,7 @@ TEST(NetTransfer, ChunksOutOfOrderAreIgnored) {
     wc.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
     wc.Put(hm_transfer_chunk::number, 1);
     wc.Put(hm_transfer_chunk::length, 20);
+    t.p.joinerSession.joinerAwaitedTransfer = 4;
     UnitsScope scope(t.p.joinerUnits);
     t.joiner.OnTransferStart(start, sizeof start);
     t.joiner.OnTransferChunk(chunk, sizeof chunk);
@@ -327,32 +347,29 @@ TEST(NetTransfer, ChunksOutOfOrderAreIgnored) {
     EXPECT_TRUE(t.joiner.ReceiveComplete());
 }
 
-TEST(NetTransfer, KindThreeGoesToTempUnderThePlainNameAndABadNameWritesNothing) {
-    TransferPair t;
-    const std::vector<uint8_t> scenario(100, 's');
-    WriteFile(t.folders.root / "host/scenario.txt", scenario);
-    t.joinerSetup.fileName = "../../escape.txt";
-    {
-        UnitsScope scope(t.p.hostUnits);
-        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/scenario.txt").string(), TRANSFER_GAME_FILE));
+// Whatever the set-up names, a received scenario goes to its private name in
+// Temp; kind 3 leaves the set-up's path alone.
+TEST(NetTransfer, KindThreeGoesToTempUnderItsPrivateNameWhateverTheSetupNames) {
+    for (const char* name : {"../../escape.txt", "..", "scenario.txt"}) {
+        TransferPair t;
+        const std::vector<uint8_t> scenario(100, 's');
+        WriteFile(t.folders.root / "host/scenario.txt", scenario);
+        t.joinerSetup.fileName = name;
+        t.p.joinerSession.joinerAwaitedTransfer = 2;
+        {
+            UnitsScope scope(t.p.hostUnits);
+            ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/scenario.txt").string(), TRANSFER_GAME_FILE));
+        }
+        t.Stream();
+        {
+            UnitsScope scope(t.p.joinerUnits);
+            EXPECT_TRUE(t.joiner.ReceiveTransferFile()) << name;
+        }
+        EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/netFileRecv.tmp"), scenario) << name;
+        EXPECT_EQ(FileCount(t.folders.root / "join"), 1u) << name;
+        EXPECT_FALSE(fs::exists(t.folders.root / "escape.txt")) << name;
+        EXPECT_TRUE(t.joinerSetup.setPath.empty()) << name;
     }
-    t.Stream();
-    {
-        UnitsScope scope(t.p.joinerUnits);
-        EXPECT_TRUE(t.joiner.ReceiveTransferFile());
-    }
-    EXPECT_EQ(ReadFile(t.folders.root / "join/Temp/escape.txt"), scenario);
-    EXPECT_TRUE(t.joinerSetup.setPath.empty());
-    // ".." as the whole name: refused, nothing written.
-    t.joinerSetup.fileName = "..";
-    {
-        UnitsScope scope(t.p.hostUnits);
-        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/scenario.txt").string(), TRANSFER_GAME_FILE));
-    }
-    t.Stream();
-    UnitsScope scope(t.p.joinerUnits);
-    EXPECT_FALSE(t.joiner.ReceiveTransferFile());
-    EXPECT_EQ(FileCount(t.folders.root / "join"), 1u);
 }
 
 TEST(NetTransfer, SnapshotHoldsTheWeaponListTwiceAndReplaysOnTheJoiner) {
@@ -396,6 +413,7 @@ TEST(NetTransfer, TheSnapshotTravelsAndTheHostsWaitEndsWithTheAcknowledge) {
     EXPECT_NE(t.p.hostSession.Peer().flags & kPeerStatePushed, 0u);
     EXPECT_FALSE(fs::exists(t.folders.root / "host/Temp/netTranSend.adb"));
     t.p.joinerSession.joinerTransferState = 4;
+    t.p.joinerSession.joinerAwaitedTransfer = 4;
     {
         UnitsScope scope(t.p.joinerUnits);
         t.p.joinerPump.PumpNetworkGame();
@@ -414,10 +432,10 @@ TEST(NetTransfer, AHostFileThatCannotBeReadFailsAndEndsTheWaitWithoutSuccess) {
     EXPECT_FALSE(t.host.SendSavedGame());  // no such saved game
     EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
     // Queued behind the open snapshot, then failing when its turn comes.
-    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(3000, 1));
+    WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(3000, 1));
     ASSERT_TRUE(t.host.SendBattleSnapshot());
     ASSERT_TRUE(t.host.SendSavedGame());
-    fs::remove(t.folders.root / "host/Saved Games/game.sav");
+    fs::remove(t.folders.root / "host/Temp/netGameSend.sav");
     EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
     EXPECT_EQ(t.host.Failures(), 2u);
     EXPECT_EQ(t.hostSetup.failures.size(), 2u);
@@ -445,7 +463,7 @@ TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
         t.hostSetup.gameKind = 2;  // keeps the saved game after sending
         t.p.hostSession.SetLastLinkStatus(4);
         t.p.joinerSession.SetLastLinkStatus(4);
-        WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+        WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
         {
             UnitsScope scope(t.p.hostUnits);
             if (c.snapshotFirst) {
@@ -456,7 +474,7 @@ TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
                 ASSERT_TRUE(t.host.SendBattleSnapshot()) << c.name;
             }
             EXPECT_EQ(t.p.hostSession.hostTransferState, c.snapshotFirst ? 4 : 1) << c.name;
-            if (c.savedGameMissing) fs::remove(t.folders.root / "host/Saved Games/game.sav");
+            if (c.savedGameMissing) fs::remove(t.folders.root / "host/Temp/netGameSend.sav");
             EXPECT_TRUE(t.host.WaitTransferSent(4)) << c.name;
             EXPECT_EQ(t.p.hostPump.NetWaitSavedGameSent(), c.savedGameSent) << c.name;
         }
@@ -477,18 +495,21 @@ TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
     TransferPair t;
     t.hostSetup.gameKind = 2;
     t.p.hostSession.SetLastLinkStatus(4);
-    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+    WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
     {
         UnitsScope scope(t.p.hostUnits);
         ASSERT_TRUE(t.host.SendBattleSnapshot());
         ASSERT_TRUE(t.host.SendSavedGame());
         t.p.hostPump.HostReceiveStep();  // one chunk out
     }
+    t.p.joinerSession.joinerAwaitedTransfer = 4;
     {
         UnitsScope scope(t.p.joinerUnits);
         t.p.joinerPump.DispatchHostMessages();
     }
-    ASSERT_TRUE(t.joiner.Receiving());
+    // The snapshot has come (or is coming); the saved game nobody asked for
+    // behind it is ignored.
+    ASSERT_TRUE(t.joiner.Receiving() || t.joiner.ReceiveComplete());
     t.p.joinerSession.joinerTransferState = 4;
     t.host.Reset();
     t.joiner.Reset();
@@ -497,6 +518,7 @@ TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
     EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
     EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0);
     EXPECT_FALSE(t.joiner.Receiving());
+    EXPECT_FALSE(t.joiner.ReceiveComplete());
     UnitsScope scope(t.p.hostUnits);
     EXPECT_FALSE(t.host.WaitTransferSent(4));
     EXPECT_FALSE(t.p.hostPump.NetWaitSavedGameSent());
@@ -511,7 +533,7 @@ TEST(NetTransfer, ARequestForAFileAlreadyOnItsWayIsDropped) {
     TransferPair t;
     t.hostSetup.gameKind = 2;
     t.p.hostSession.SetLastLinkStatus(4);
-    WriteFile(t.folders.root / "host/Saved Games/game.sav", std::vector<uint8_t>(5000, 7));
+    WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
     UnitsScope scope(t.p.hostUnits);
     ASSERT_TRUE(t.host.SendBattleSnapshot());
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(t.host.SendSavedGame());  // the first queues
@@ -529,14 +551,14 @@ TEST(NetTransfer, TheJoinersWaitsTellAFailedTransferFromADoneOne) {
     struct Case {
         const char* name;
         bool snapshot;          // else the saved game through NetRequestScenarioFile
-        bool damaged;           // a snapshot that does not load / a set-up with no plain name
+        bool damaged;           // a snapshot that does not load / a saved game whose place is taken
         bool expected;
     };
     const Case cases[] = {
         {"the snapshot", true, false, true},
         {"a damaged snapshot", true, true, false},
         {"the saved game", false, false, true},
-        {"a saved game the set-up cannot name", false, true, false},
+        {"a saved game that cannot be written", false, true, false},
     };
     for (const Case& c : cases) {
         TransferPair t;
@@ -550,8 +572,10 @@ TEST(NetTransfer, TheJoinersWaitsTellAFailedTransferFromADoneOne) {
             WriteFile(source, snapshot);
         } else {
             WriteFile(source, std::vector<uint8_t>(3000, 5));
-            if (c.damaged) t.joinerSetup.fileName = "..";
+            if (c.damaged) fs::create_directories(t.folders.root / "join/Temp/netGameRecv.sav");
         }
+        // The joiner has asked (control 6, or left for the battle).
+        t.p.joinerSession.joinerAwaitedTransfer = c.snapshot ? 4 : 1;
         {
             // The whole file waits in the joiner's queue before its wait runs.
             UnitsScope scope(t.p.hostUnits);

@@ -429,6 +429,8 @@ inline NetworkGame* LinkThroughLobby(const NetOptions& o, bool host, const Out& 
             err("the log-in did not end");
             return nullptr;
         }
+        // The step returns while the service's answer is awaited.
+        if (client.LoginWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!PollUntil(client, [&] { return client.OwnUserId() != 0; }, 30000)) {
         err("the user list did not name this user");

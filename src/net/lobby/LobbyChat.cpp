@@ -78,6 +78,11 @@ bool LobbyClient::IsInGame() const {
     return c != nullptr && c->IsConnected() && state_ >= LOBBY_ROUTED_HOST;
 }
 
+size_t LobbyClient::SendBacklog() const {
+    const FramedConnection* c = GameConnection();
+    return c != nullptr ? c->SendBacklog() : 0;
+}
+
 bool LobbyClient::IsDirectConnection() const { return direct_ && direct_->Connection().IsConnected(); }
 
 bool LobbyClient::ConnectToChatServer(int32_t ownId) {
@@ -282,8 +287,9 @@ bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {
     linkDeadline_ = PlatformTicksMs() + timeout + kRoutingGraceMs;
     pendingOpponent_ = 0;
     peerLeftDelivered_ = false;
-    // The direct link: the host listens on every interface, the client
-    // connects to the opponent's address from the user list.
+    // The direct link: the host listens on every interface and takes only a
+    // connection from the opponent's address in the user list; the client
+    // connects to that address.
     DropGameConnection();
     const auto peerLeft = [](uint8_t* buffer, size_t capacity) {
         const bool netHost = Hooks().isNetworkHost != nullptr && Hooks().isNetworkHost();
@@ -291,10 +297,8 @@ bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {
     };
     direct_ = std::make_unique<DirectGameLink>(ownUserId_, opponentId, peerLeft);
     bool made = false;
-    if (host) {
-        made = direct_->Host(port, timeout, nullptr);
-    } else if (const LobbyUser* user = FindUserById(opponentId); user != nullptr && user->address[0] != 0) {
-        made = direct_->Join(user->address, port, timeout);
+    if (const LobbyUser* user = FindUserById(opponentId); user != nullptr && user->address[0] != 0) {
+        made = host ? direct_->Host(port, timeout, nullptr, user->address) : direct_->Join(user->address, port, timeout);
     }
     if (made) {
         opponentUserId_ = opponentId;

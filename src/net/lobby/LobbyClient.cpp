@@ -34,6 +34,8 @@ constexpr int kBannerForum = 2135;
 
 // How long a waited-for request sleeps between looks at the results.
 constexpr uint32_t kBlockingPollMs = 5;
+// The reason text of an answer that did not come in time (string 3100 + 3).
+constexpr int32_t kLobbyLateAnswerCode = 3;
 
 LobbyClientHooks gClientHooks;
 std::unique_ptr<LobbyClient> gLobby;
@@ -99,6 +101,7 @@ LobbyClient::LobbyClient()
 }
 
 LobbyClient::~LobbyClient() {
+    ForgetLoginAccount();
     StopHttpClient(5000);
     LeaveChat();
     DropGameConnection();
@@ -153,6 +156,8 @@ void LobbyClient::ClearServers() {
 }
 
 bool LobbyClient::AddUser(const char* name, int32_t userId) {
+    // A chat server announcing ever new users fills the list only so far.
+    if (userCount_ >= kMaxLobbyUsers) return false;
     LobbyUser u;
     CopyBounded(u.name, sizeof u.name, name != nullptr ? name : "");
     u.userId = userId;
@@ -191,6 +196,7 @@ void LobbyClient::ParseUserList(std::string_view text) {
         int32_t id = 0;
         if (ok) ok = ParseDecimal(line.substr(close + 2), &id) && id > 0;
         if (!ok) continue;  // "FAIL parsing lobby user list."
+        if (userCount_ >= kMaxLobbyUsers) break;
         LobbyUser u;
         CopyBounded(u.address, sizeof u.address, line.substr(0, blank));
         CopyBounded(u.name, sizeof u.name, line.substr(open + 1, close - open - 1));
@@ -316,6 +322,8 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
             ClearServers();
             if (result.text && ParseServerList(*result.text) && !IsChatConnected()) ConnectToChatServer(ownUserId_);
             break;
+        case LOBBY_REQ_LOGIN:
+        case LOBBY_REQ_CREATE_ACCOUNT: TakeLoginAnswer(result); break;
         case LOBBY_REQ_FORUM_LOGIN:
         case LOBBY_REQ_FORUM_INDEX:
         case LOBBY_REQ_FORUM:
@@ -356,45 +364,110 @@ void LobbyClient::Poll() {
 }
 
 bool LobbyClient::LoginDialog() {
-    if (!HttpClientExists()) StartHttpClient();
-    if (!HttpClientExists()) return false;
-    AccountRecord record;
-    record.mode = 2;
-    CopyBounded(record.user, sizeof record.user, GetSettingText(kSetSUser) ? GetSettingText(kSetSUser) : "");
-    CopyBounded(record.password, sizeof record.password, GetSettingText(kSetSPass) ? GetSettingText(kSetSPass) : "");
-    bool show = true;
     for (;;) {
-        if (show && !(accountProvider_ != nullptr ? accountProvider_(&record) : ShowAccountDialog(&record))) {
-            ClearAccountRecord(&record);
-            return false;
-        }
-        show = true;
-        if (record.mode == 1) {
-            const int32_t code = BlockingRequest(
-                BuildLobbyUrl(kPathCreateAccount, {record.user, record.password, record.third}),
-                LOBBY_REQ_CREATE_ACCOUNT, nullptr, 0);
-            if (code != 0) {
-                ReportLobbyFailure(code, 0);
-                continue;
-            }
-            SetSettingText(kSetSUser, record.user);
-            SetSettingText(kSetSPass, record.password);
-            record.mode = 2;
-            show = false;
-            continue;
-        }
-        const int32_t code = BlockingRequest(
-            BuildLobbyUrl(kPathLogin, {record.user, record.password, GetStringRef(kLoginGameString)}),
-            LOBBY_REQ_LOGIN, nullptr, 0);
-        if (code != 0) {
-            ReportLobbyFailure(code, 0);
-            continue;
-        }
-        SetSettingText(kSetSUser, record.user);
-        SetSettingText(kSetSPass, record.password);
-        ClearAccountRecord(&record);
-        return true;
+        const int step = LoginDialogStep();
+        if (step != 1) return step == 2;
+        PlatformSleepMs(kBlockingPollMs);
     }
+}
+
+void LobbyClient::ForgetLoginAccount() {
+    if (loginAccount_) ClearAccountRecord(loginAccount_.get());
+    loginAccount_.reset();
+    loginWait_ = LoginWait{};
+}
+
+void LobbyClient::CancelLogin() {
+    const bool waiting = loginWait_.kind != 0;
+    ForgetLoginAccount();
+    if (state_ == LOBBY_LOGGED_OUT && loginStep_ != 0) {
+        HideBanner();
+        loginStep_ = 0;
+    }
+    // The request in flight is dropped with the client (the next log-in
+    // starts a new one), so a server that holds it holds nobody.
+    if (waiting) StopHttpClient(0);
+}
+
+void LobbyClient::TakeLoginAnswer(const HttpResult& result) {
+    if (loginWait_.kind == 0 || result.kind != loginWait_.kind || result.userValue != loginWait_.tag) return;
+    loginWait_.answered = true;
+    loginWait_.code = LobbyResultCode(result);
+}
+
+int LobbyClient::LoginDialogStep() {
+    if (!HttpClientExists()) StartHttpClient();
+    if (!HttpClientExists()) {
+        ForgetLoginAccount();
+        return 0;
+    }
+    if (!loginAccount_) {
+        loginAccount_ = std::make_unique<AccountRecord>();
+        loginAccount_->mode = 2;
+        CopyBounded(loginAccount_->user, sizeof loginAccount_->user,
+                    GetSettingText(kSetSUser) ? GetSettingText(kSetSUser) : "");
+        CopyBounded(loginAccount_->password, sizeof loginAccount_->password,
+                    GetSettingText(kSetSPass) ? GetSettingText(kSetSPass) : "");
+        loginShowDialog_ = true;
+    }
+    AccountRecord& record = *loginAccount_;
+    if (loginWait_.kind == 0) {
+        if (loginShowDialog_ && !(accountProvider_ != nullptr ? accountProvider_(&record) : ShowAccountDialog(&record))) {
+            ForgetLoginAccount();
+            return 0;
+        }
+        loginShowDialog_ = true;
+        // The request goes out and the step returns: the screen keeps
+        // drawing and taking input while the answer is awaited.
+        const bool create = record.mode == 1;
+        const std::string url =
+            create ? BuildLobbyUrl(kPathCreateAccount, {record.user, record.password, record.third})
+                   : BuildLobbyUrl(kPathLogin, {record.user, record.password, GetStringRef(kLoginGameString)});
+        loginWait_ = LoginWait{};
+        loginWait_.kind = create ? LOBBY_REQ_CREATE_ACCOUNT : LOBBY_REQ_LOGIN;
+        loginWait_.tag = ++loginTag_;
+        loginWait_.start = PlatformTicksMs();
+        lastRequestPath_ = HttpTracePath(url);
+        if (url.empty() || HttpGet(kLobbyHttpChannel, url, loginWait_.kind, loginWait_.tag, 0) != 0) {
+            loginWait_.answered = true;
+            loginWait_.code = kLobbyNoAnswerCode;
+        }
+        return 1;
+    }
+    HttpResult result;
+    while (!loginWait_.answered && PopHttpResult(kLobbyHttpChannel, &result)) {
+        if ((result.kind & kHttpProgressBit) != 0) continue;
+        if (result.kind == loginWait_.kind && result.userValue == loginWait_.tag) {
+            TakeLoginAnswer(result);
+        } else {
+            OnHttpResult(result);
+        }
+    }
+    if (!loginWait_.answered) {
+        if (PlatformTicksMs() - loginWait_.start < kLoginAnswerLimitMs) return 1;
+        // No answer in time: said, and the stuck request dropped.
+        StopHttpClient(0);
+        loginWait_.answered = true;
+        loginWait_.code = kLobbyLateAnswerCode;
+    }
+    const int32_t kind = loginWait_.kind;
+    const int32_t code = loginWait_.code;
+    loginWait_ = LoginWait{};
+    if (code != 0) {
+        // Reported; the dialog comes again.
+        ReportLobbyFailure(code, 0);
+        return 1;
+    }
+    SetSettingText(kSetSUser, record.user);
+    SetSettingText(kSetSPass, record.password);
+    if (kind == LOBBY_REQ_CREATE_ACCOUNT) {
+        // The new account logs in at once, without the dialog.
+        record.mode = 2;
+        loginShowDialog_ = false;
+        return 1;
+    }
+    ForgetLoginAccount();
+    return 2;
 }
 
 bool LobbyClient::ForumLogin() { return forum_ && forum_->Login(); }
@@ -411,11 +484,15 @@ int LobbyClient::LoginStep() {
             ShowBanner(kBannerLoggingIn);
             loginStep_ = 1;
             return 1;
-        case 1:
-            if (!LoginDialog()) return fail();
-            ShowBanner(kBannerLists);
-            loginStep_ = 2;
+        case 1: {
+            const int step = LoginDialogStep();
+            if (step == 0) return fail();
+            if (step == 2) {
+                ShowBanner(kBannerLists);
+                loginStep_ = 2;
+            }
             return 1;
+        }
         case 2:
             RequestUserList();
             ClearServers();
@@ -455,6 +532,9 @@ bool LobbyClient::Relogin() {
 }
 
 bool LobbyClient::LeaveLobby() {
+    // A log-in that waits for its answer ends at once (no wait on it below).
+    if (loginWait_.kind != 0) CancelLogin();
+    ForgetLoginAccount();
     if (IsInGame()) EndGameLink();
     state_ = LOBBY_LOGGED_OUT;
     loginStep_ = 0;

@@ -38,6 +38,10 @@ enum LobbyState : int32_t {
 // Keep-alives go out when more than this has passed since the last one.
 inline constexpr uint32_t kLobbyKeepAliveMs = 60000;
 
+// The most users the list holds (from the service's list and the chat
+// server's announcements together); further ones are not added.
+inline constexpr uint32_t kMaxLobbyUsers = 1024;
+
 struct ServerEntry {
     char address[kLobbyAddressBytes] = {};
     int32_t port = 0;
@@ -167,6 +171,7 @@ public:
     int32_t OpponentId() const override { return opponentUserId_; }
     void DropGameLink() override;
     void Shutdown() override { LeaveLobby(); }
+    size_t SendBacklog() const override;
 
     // ---- the forum (0 or null without a forum browser) ----
     ForumBrowser* Forum() const { return forum_.get(); }
@@ -181,7 +186,19 @@ public:
     int PostReply(const char* text);
 
     // ---- the log-in dialog ----
+    // One step of the log-in dialog's exchange, never waiting on the
+    // service: 1 go on calling (the dialog was shown and its request went
+    // out, or the answer is awaited), 2 logged in, 0 cancelled. A failure
+    // (also no answer within kLoginAnswerLimitMs) is reported and the dialog
+    // comes again at the next step.
+    int LoginDialogStep();
+    // The same to the end, for the tools and tests (it waits).
     bool LoginDialog();
+    // Ends a log-in that waits for its answer (Escape, Cancel on the lobby
+    // screen): the account is forgotten and the request dropped.
+    void CancelLogin();
+    bool LoginWaiting() const { return loginWait_.kind != 0; }
+    static constexpr uint32_t kLoginAnswerLimitMs = 30000;
     // Where the log-in's account comes from: the account dialog
     // (ShowAccountDialog) unless a provider is set; a headless runner sets
     // one. It fills the record as the dialog would (mode 1 a new account, 2 a
@@ -201,6 +218,22 @@ private:
     void ClearUsers();
     void ClearServers();
     bool ForumLogin();
+    void ForgetLoginAccount();
+    void TakeLoginAnswer(const HttpResult& result);
+
+    // The log-in's request awaited: its kind, tag (the request's user
+    // value), start and, once come, its code.
+    struct LoginWait {
+        int32_t kind = 0;
+        int32_t tag = 0;
+        uint32_t start = 0;
+        bool answered = false;
+        int32_t code = 0;
+    };
+    LoginWait loginWait_;
+    int32_t loginTag_ = 0;
+    std::unique_ptr<AccountRecord> loginAccount_;
+    bool loginShowDialog_ = true;
 
     std::deque<LobbyUser> users_;
     uint32_t userCount_ = 0;

@@ -213,9 +213,13 @@ TEST_F(LobbyClientTest, LogInSequenceMakesAnAccountLogsInAndReadsTheLists) {
     LobbyClient& c = MakeLobbyClient();
     std::vector<std::string> banners;
     int steps = 0;
-    while (c.State() == LOBBY_LOGGED_OUT && steps++ < 10) {
+    // The steps return while the service's answers are awaited: the banners
+    // are counted as they change.
+    while (c.State() == LOBBY_LOGGED_OUT && steps++ < 2000) {
         ASSERT_EQ(c.LoginStep(), 1);
-        if (IsStatusBannerVisible()) banners.push_back(StatusBannerText());
+        if (IsStatusBannerVisible() && (banners.empty() || banners.back() != StatusBannerText()))
+            banners.push_back(StatusBannerText());
+        if (c.LoginWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(c.State(), LOBBY_IN_LOBBY);
     EXPECT_EQ(banners, (std::vector<std::string>{GetStringRef(2133), GetStringRef(2134), GetStringRef(2135)}));
