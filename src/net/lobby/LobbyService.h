@@ -103,6 +103,7 @@ public:
     // The last request formatted, without its query (for diagnostics).
     const std::string& LastRequestPath() const { return lastRequestPath_; }
 
-private:
+protected:
+    // Requests sent outside the queue (the log-in's own) note their path here.
     std::string lastRequestPath_;
 };

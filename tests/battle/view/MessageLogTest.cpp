@@ -34,7 +34,7 @@
 
 namespace {
 
-std::vector<int32_t> gSounds;
+std::vector<int32_t> gLogSounds;
 
 std::vector<int> Sequences(const MessageLog& log) {
     std::vector<int> out;
@@ -48,8 +48,8 @@ protected:
         FreeMessageLog();
         ResetLogSequence();
         ClearPointerMode();
-        gSounds.clear();
-        SetSoundEffectObserverForTests([](int32_t id) { gSounds.push_back(id); });
+        gLogSounds.clear();
+        SetSoundEffectObserverForTests([](int32_t id) { gLogSounds.push_back(id); });
     }
     void TearDown() override {
         SetSoundEffectObserverForTests(nullptr);
@@ -200,9 +200,9 @@ TEST_F(MessageLogTest, RowClicksByRow) {
     } clicks[] = {{10, 171, true}, {10, 148, true}, {209, 147, true}, {10, 100, true},
                   {9, 150, false}, {210, 150, false}, {10, 99, false}, {10, 172, false}};
     for (const auto& c : clicks) EXPECT_EQ(log.ClickRow(c.x, c.y, 0), c.taken) << c.x << "," << c.y;
-    EXPECT_EQ(gSounds, std::vector<int32_t>(4, 'I'));
+    EXPECT_EQ(gLogSounds, std::vector<int32_t>(4, 'I'));
     // Past the last message nothing is selected.
-    gSounds.clear();
+    gLogSounds.clear();
     EXPECT_FALSE(log.ClickRow(10, 100, 1));
     EXPECT_TRUE(log.ClickRow(10, 124, 1));
     // Messages of the other side or without a team say nothing.
@@ -214,7 +214,7 @@ TEST_F(MessageLogTest, RowClicksByRow) {
     log.Append(notice);
     EXPECT_TRUE(log.ClickRow(10, 171, 0));
     EXPECT_TRUE(log.ClickRow(10, 147, 0));
-    EXPECT_EQ(gSounds, (std::vector<int32_t>{'I'}));
+    EXPECT_EQ(gLogSounds, (std::vector<int32_t>{'I'}));
     // Nothing while a push button holds the pointer.
     SetPointerMode(1);
     EXPECT_FALSE(log.ClickRow(10, 171, 0));
@@ -241,7 +241,7 @@ TEST_F(MessageLogTest, OnTheBattleScreenARowSelectsItsTeam) {
     }
     units.battle.localSide = 0;
     SetScreenMode(kScreenModeBattle);
-    gSounds.clear();
+    gLogSounds.clear();
     MessageLog log(0, 0, 200, 96, -1, 9);
     log.rowRect = Rect{0, 0, 200, 24};
     for (int id : {3, 1, 2}) {  // rows 0..2 from the bottom: teams 2, 1, 3
@@ -260,7 +260,7 @@ TEST_F(MessageLogTest, OnTheBattleScreenARowSelectsItsTeam) {
         const BattleTeam* selected = GetSelectedTeam();
         EXPECT_EQ(selected != nullptr ? selected->id : -1, r.selected) << r.y;
     }
-    EXPECT_EQ(gSounds, std::vector<int32_t>(5, 'I'));
+    EXPECT_EQ(gLogSounds, std::vector<int32_t>(5, 'I'));
     DeselectTeam();
     ResetScreenManagerForTests();
     SetCurrentBattleUnits(previousUnits);
@@ -287,7 +287,7 @@ TEST_F(MessageLogTest, OutsideTheBattleScreenTheStrategicScreenSelectsTheUnit) {
     log.AddMessage(1, 40, "c", "");
     for (int y : {60, 40, 10}) EXPECT_TRUE(log.ClickRow(10, y, 0)) << y;
     EXPECT_EQ(gStrategicUnits, (std::vector<int>{40}));
-    EXPECT_EQ(gSounds, (std::vector<int32_t>{'I'}));
+    EXPECT_EQ(gLogSounds, (std::vector<int32_t>{'I'}));
     ResetViewHooks();
     CurrentBattleUnits().battle.localSide = 0;
 }
@@ -319,9 +319,9 @@ TEST_F(MessageLogTest, PanelPressesWithModifiersAreTakenButSelectNothing) {
     BattleMessageLog()->Append(m);
     EXPECT_FALSE(OnMessageLogPanelClick(nullptr, panel, 200, 60, 0));
     EXPECT_TRUE(OnMessageLogPanelClick(nullptr, panel, 10, 60, 0x200));
-    EXPECT_TRUE(gSounds.empty());
+    EXPECT_TRUE(gLogSounds.empty());
     EXPECT_TRUE(OnMessageLogPanelClick(nullptr, panel, 10, 60, 0));
-    EXPECT_EQ(gSounds, (std::vector<int32_t>{'I'}));
+    EXPECT_EQ(gLogSounds, (std::vector<int32_t>{'I'}));
 }
 
 TEST_F(MessageLogTest, ScrollButtonsOfTheDemoBank) {
