@@ -13,6 +13,7 @@
 #include "frontend/FileLists.h"
 #include "frontend/FrontEndHooks.h"
 #include "frontend/GameSetup.h"
+#include "frontend/LobbyListState.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "net/NetworkSession.h"
@@ -144,14 +145,6 @@ bool IsLobbyScreenCurrent() { return gScreen != nullptr && GetCurrentScreen() ==
 
 bool GetGameRoomFlag() { return gScreen != nullptr && gScreen->GameRoomFlag(); }
 
-void RefreshLobbyIfOpen() {
-    if (gScreen != nullptr) gScreen->MarkListsForRebuild(false);
-}
-
-void NetScreenResetGameList() {
-    if (gScreen != nullptr) gScreen->MarkListsForRebuild(true);
-}
-
 NetScreen::NetScreen() : QVScreen(0) {
     FreeGadgets();
     std::copy(std::begin(kBuiltIn), std::end(kBuiltIn), entries_);
@@ -160,6 +153,7 @@ NetScreen::NetScreen() : QVScreen(0) {
     if (!gTexts) gTexts = std::make_unique<ScreenTextTable>(kLobbyTextCount);
     LoadLayout("Multiplayer", &layout_, gTexts.get());
     gScreen = this;
+    SetOpenLobbyLists(&lists_);
     InstallLobbyScreenHooks(this);
     // The start of a network game clears the set-up received: back in the
     // lobby after the game, the joiner asks for the host's set-up again.
@@ -171,7 +165,10 @@ NetScreen::NetScreen() : QVScreen(0) {
 NetScreen::~NetScreen() {
     Leave();
     InstallLobbyScreenHooks(nullptr);
-    if (gScreen == this) gScreen = nullptr;
+    if (gScreen == this) {
+        gScreen = nullptr;
+        SetOpenLobbyLists(nullptr);
+    }
 }
 
 Gadget* NetScreen::Get(int id) const { return GetGadget(gadgets, id); }
@@ -222,7 +219,7 @@ void NetScreen::Enter() {
     QVScreen::Enter();
     SetCurrentScreen(this);
     entered_ = true;
-    userLoading_ = forumLoading_ = userRebuild_ = forumRebuild_ = false;
+    userLoading_ = forumLoading_ = lists_.userRebuild = lists_.forumRebuild = false;
     CreateChatButton(20, 740);
     StopAllSounds();
     panelState_ = kPanelNone;
@@ -354,9 +351,9 @@ void NetScreen::FillRoomTexts(bool shown) {
 void NetScreen::ClearList(int list) {
     Gadget* g = Get(kListGadget[list]);
     if (g != nullptr) ClearItemList(g);
-    if (list == 0) users_ = LobbyListPosition{};
-    if (list == 1) forum_ = LobbyListPosition{};
-    if (list == 2) postTop_ = 0;
+    if (list == 0) lists_.users = LobbyListPosition{};
+    if (list == 1) lists_.forum = LobbyListPosition{};
+    if (list == 2) lists_.postTop = 0;
     if (Gadget* bar = Get(kScrollGadget[list]))
         InitScrollBar(bar, 0, 0, 0, &NetScreen::ScrollMoved, reinterpret_cast<void*>(static_cast<intptr_t>(list)), 100,
                       1, VisibleRows(list));
@@ -375,7 +372,7 @@ void NetScreen::RebuildUserList() {
     const LobbyClient* client = Client();
     const int count = client != nullptr ? client->UserCount() : 0;
     const int visible = VisibleRows(0);
-    ClampListPosition(&users_, count, visible);
+    ClampListPosition(&lists_.users, count, visible);
     Gadget* list = Get(kLobbyUserList);
     if (list != nullptr) {
         ClearItemList(list);
@@ -383,43 +380,34 @@ void NetScreen::RebuildUserList() {
             AddItemListItem(list, -1, nullptr, &NetScreen::DrawUserItem, nullptr, &NetScreen::ClickUserItem);
     }
     if (Gadget* bar = Get(kLobbyUserScroll))
-        InitScrollBar(bar, 0, ListScrollRange(count, visible), users_.top, &NetScreen::ScrollMoved, nullptr, 100, 1,
-                      visible);
+        InitScrollBar(bar, 0, ListScrollRange(count, visible), lists_.users.top, &NetScreen::ScrollMoved, nullptr, 100,
+                      1, visible);
 }
 
 void NetScreen::RebuildForumLists() {
     LobbyClient* client = Client();
     const int count = client != nullptr ? client->ForumRowCount() : 0;
     const int visible = VisibleRows(1);
-    ClampListPosition(&forum_, count, visible);
+    ClampListPosition(&lists_.forum, count, visible);
     if (Gadget* list = Get(kLobbyForumList)) {
         ClearItemList(list);
         for (int i = 0; i < std::min(count, kItemListCapacity); ++i)
             AddItemListItem(list, -1, nullptr, &NetScreen::DrawForumItem, nullptr, &NetScreen::ClickForumItem);
     }
     if (Gadget* bar = Get(kLobbyForumScroll))
-        InitScrollBar(bar, 0, ListScrollRange(count, visible), forum_.top, &NetScreen::ScrollMoved,
+        InitScrollBar(bar, 0, ListScrollRange(count, visible), lists_.forum.top, &NetScreen::ScrollMoved,
                       reinterpret_cast<void*>(intptr_t{1}), 100, 1, visible);
     const int posts = client != nullptr ? client->TopicPostCount() : 0;
     const int postVisible = VisibleRows(2);
-    postTop_ = std::clamp(postTop_, 0, ListScrollRange(posts, postVisible));
+    lists_.postTop = std::clamp(lists_.postTop, 0, ListScrollRange(posts, postVisible));
     if (Gadget* list = Get(kLobbyPostList)) {
         ClearItemList(list);
         for (int i = 0; i < std::min(posts, kItemListCapacity); ++i)
             AddItemListItem(list, -1, nullptr, &NetScreen::DrawPostItem, nullptr, nullptr);
     }
     if (Gadget* bar = Get(kLobbyPostScroll))
-        InitScrollBar(bar, 0, ListScrollRange(posts, postVisible), postTop_, &NetScreen::ScrollMoved,
+        InitScrollBar(bar, 0, ListScrollRange(posts, postVisible), lists_.postTop, &NetScreen::ScrollMoved,
                       reinterpret_cast<void*>(intptr_t{2}), 100, 1, postVisible);
-}
-
-void NetScreen::MarkListsForRebuild(bool resetPositions) {
-    if (resetPositions) {
-        users_ = LobbyListPosition{};
-        forum_ = LobbyListPosition{};
-        postTop_ = 0;
-    }
-    userRebuild_ = forumRebuild_ = true;
 }
 
 void NetScreen::ScrollMoved(void* which) {
@@ -427,26 +415,26 @@ void NetScreen::ScrollMoved(void* which) {
     const int list = static_cast<int>(reinterpret_cast<intptr_t>(which));
     Gadget* bar = gScreen->Get(kScrollGadget[std::clamp(list, 0, 2)]);
     const int position = bar != nullptr ? GetScrollPosition(bar) : 0;
-    if (list == 0) gScreen->users_.top = position;
-    else if (list == 1) gScreen->forum_.top = position;
-    else gScreen->postTop_ = position;
+    if (list == 0) gScreen->lists_.users.top = position;
+    else if (list == 1) gScreen->lists_.forum.top = position;
+    else gScreen->lists_.postTop = position;
 }
 
 void NetScreen::UpdateChallengeButtons() {
     const LobbyClient* client = Client();
     const int count = client != nullptr ? client->UserCount() : 0;
-    const bool rowSelected = !userLoading_ && users_.selected >= 0 && users_.selected < count;
-    const int32_t id = rowSelected ? client->UserIdAtIndex(users_.selected) : 0;
+    const bool rowSelected = !userLoading_ && lists_.users.selected >= 0 && lists_.users.selected < count;
+    const int32_t id = rowSelected ? client->UserIdAtIndex(lists_.users.selected) : 0;
     const bool on = ChallengeButtonsEnabled(panelState_, rowSelected, id, client != nullptr ? client->OwnUserId() : 0);
     Enable(Get(kLobbyChallengeHost), on);
     Enable(Get(kLobbyChallengeJoin), on);
 }
 
 void NetScreen::RefreshUserList(int row, bool deferred) {
-    ShowListRow(&users_, row, VisibleRows(0));
+    ShowListRow(&lists_.users, row, VisibleRows(0));
     if (deferred) {
         userLoading_ = false;
-        userRebuild_ = true;
+        lists_.userRebuild = true;
     } else {
         if (Gadget* list = Get(kLobbyUserList)) ClearItemList(list);
         userLoading_ = true;
@@ -454,14 +442,14 @@ void NetScreen::RefreshUserList(int row, bool deferred) {
 }
 
 void NetScreen::RefreshForumList(int row, bool deferred) {
-    ShowListRow(&forum_, row, VisibleRows(1));
+    ShowListRow(&lists_.forum, row, VisibleRows(1));
     if (deferred) {
         forumLoading_ = false;
-        forumRebuild_ = true;
+        lists_.forumRebuild = true;
     } else {
         if (Gadget* list = Get(kLobbyForumList)) ClearItemList(list);
         if (Gadget* list = Get(kLobbyPostList)) ClearItemList(list);
-        postTop_ = 0;
+        lists_.postTop = 0;
         forumLoading_ = true;
     }
 }
@@ -470,7 +458,7 @@ void NetScreen::ClickUserRow(int row) {
     if (userLoading_ || row < 0) return;
     const LobbyClient* client = Client();
     if (client == nullptr || row >= client->UserCount()) return;
-    users_.selected = row;
+    lists_.users.selected = row;
     UpdateChallengeButtons();
 }
 
@@ -478,23 +466,23 @@ void NetScreen::ClickForumRow(int row) {
     if (forumLoading_ || row < 0) return;
     LobbyClient* client = Client();
     if (client == nullptr || row >= client->ForumRowCount()) return;
-    forum_.selected = row;
+    lists_.forum.selected = row;
     client->SelectForumRow(row);
-    forumRebuild_ = true;
+    lists_.forumRebuild = true;
 }
 
 void NetScreen::ClickUserItem(ListItem* item, const Rect&, int, int) {
-    if (gScreen != nullptr && item != nullptr) gScreen->ClickUserRow(item->index + gScreen->users_.top);
+    if (gScreen != nullptr && item != nullptr) gScreen->ClickUserRow(item->index + gScreen->lists_.users.top);
 }
 
 void NetScreen::ClickForumItem(ListItem* item, const Rect&, int, int) {
-    if (gScreen != nullptr && item != nullptr) gScreen->ClickForumRow(item->index + gScreen->forum_.top);
+    if (gScreen != nullptr && item != nullptr) gScreen->ClickForumRow(item->index + gScreen->lists_.forum.top);
 }
 
 void NetScreen::DrawUserItem(ListItem* item, const Rect& rect) {
     if (gScreen == nullptr || item == nullptr || item->index >= gScreen->VisibleRows(0)) return;
     const LobbyClient* client = Client();
-    const int row = item->index + gScreen->users_.top;
+    const int row = item->index + gScreen->lists_.users.top;
     const LobbyUser* user = client != nullptr ? client->FindUserByIndex(row) : nullptr;
     if (user == nullptr) return;
     const Rect r{rect.left + 2, rect.top + 1, rect.right - 2, rect.bottom - 1};
@@ -505,20 +493,20 @@ void NetScreen::DrawUserItem(ListItem* item, const Rect& rect) {
         const std::string text = GetStringRef(kStringInRoom);
         DrawTextShadowed(text.c_str(), &r, kRowColour, mark.size, (mark.faceBits & 1) != 0 ? 1 : 0, false, 2, nullptr);
     }
-    if (row == gScreen->users_.selected) DrawRectOutline(rect, kOutlineColour, GetScreenPort());
+    if (row == gScreen->lists_.users.selected) DrawRectOutline(rect, kOutlineColour, GetScreenPort());
 }
 
 void NetScreen::DrawForumItem(ListItem* item, const Rect& rect) {
     if (gScreen == nullptr || item == nullptr || item->index >= gScreen->VisibleRows(1)) return;
     LobbyClient* client = Client();
-    const int row = item->index + gScreen->forum_.top;
+    const int row = item->index + gScreen->lists_.forum.top;
     if (client == nullptr || client->DrawForumRow(row, rect) == 0) return;
-    if (row == gScreen->forum_.selected) DrawRectOutline(rect, kOutlineColour, GetScreenPort());
+    if (row == gScreen->lists_.forum.selected) DrawRectOutline(rect, kOutlineColour, GetScreenPort());
 }
 
 void NetScreen::DrawPostItem(ListItem* item, const Rect& rect) {
     if (gScreen == nullptr || item == nullptr || item->index >= gScreen->VisibleRows(2)) return;
-    if (LobbyClient* client = Client()) client->DrawTopicRow(item->index + gScreen->postTop_, rect);
+    if (LobbyClient* client = Client()) client->DrawTopicRow(item->index + gScreen->lists_.postTop, rect);
 }
 
 // ---- the lobby client's calls ----
@@ -676,14 +664,14 @@ void NetScreen::Idle() {
         return;
     }
     if (!entered_) return;
-    if (userRebuild_) {
-        userRebuild_ = false;
-        users_.selected = 0;
+    if (lists_.userRebuild) {
+        lists_.userRebuild = false;
+        lists_.users.selected = 0;
         RebuildUserList();
         UpdateChallengeButtons();
     }
-    if (forumRebuild_) {
-        forumRebuild_ = false;
+    if (lists_.forumRebuild) {
+        lists_.forumRebuild = false;
         RebuildForumLists();
     }
     LobbyClient* client = Client();
@@ -765,7 +753,7 @@ void NetScreen::OnKey(InputEvent* event) {
 void NetScreen::Challenge(bool host) {
     LobbyClient* client = Client();
     if (client == nullptr || !Gadget::IsEnabled(Get(host ? kLobbyChallengeHost : kLobbyChallengeJoin))) return;
-    const int32_t id = client->UserIdAtIndex(users_.selected);
+    const int32_t id = client->UserIdAtIndex(lists_.users.selected);
     if (id < 1 || id == client->OwnUserId()) return;
     if (StatusBannerExists()) ShowStatusBanner(GetStringRef(kStringConnecting));
     if (!client->SendChallenge(id, host)) {
@@ -789,7 +777,7 @@ void NetScreen::Compose(bool reply) {
     if (reply) CopyGameRoomText(record.subject, sizeof record.subject, client->CurrentTopicText());
     if (!ShowMessageComposer(&record)) return;
     const int code = reply ? client->PostReply(record.body) : client->PostNewTopic(record.subject, record.body);
-    if (code == 0) forumRebuild_ = true;
+    if (code == 0) lists_.forumRebuild = true;
 }
 
 void NetScreen::OnCommand(int32_t id, uint32_t) {

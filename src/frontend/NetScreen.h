@@ -9,12 +9,14 @@
 // client's LobbyScreenHooks while it exists. Main thread only.
 //
 // The panel rules, list positions and room texts are in frontend/LobbyRoom;
+// the lists' view state and rebuild flags in frontend/LobbyListState;
 // the game-room record in net/GameRoomRecord.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/Rect.h"
+#include "frontend/LobbyListState.h"
 #include "frontend/LobbyRoom.h"
 #include "net/GameRoomRecord.h"
 #include "net/lobby/LobbyClient.h"
@@ -83,9 +85,6 @@ public:
     // The game-room flag: set when the record is filled from the set-up,
     // cleared when the room panel is reset.
     bool GameRoomFlag() const { return roomFlag_; }
-    // The lists' view state cleared and the lists rebuilt at the next idle
-    // step (RefreshLobbyIfOpen / NetScreenResetGameList).
-    void MarkListsForRebuild(bool resetPositions);
 
     // ---- what tests read ----
     int PanelState() const { return panelState_; }
@@ -94,9 +93,9 @@ public:
     bool IsGreeted() const { return greeted_; }
     bool IsUserListLoading() const { return userLoading_; }
     bool IsForumListLoading() const { return forumLoading_; }
-    const LobbyListPosition& UserPosition() const { return users_; }
-    const LobbyListPosition& ForumPosition() const { return forum_; }
-    int PostTop() const { return postTop_; }
+    const LobbyListPosition& UserPosition() const { return lists_.users; }
+    const LobbyListPosition& ForumPosition() const { return lists_.forum; }
+    int PostTop() const { return lists_.postTop; }
     int VisibleRows(int list) const;
     const Rect& ShadeRect() const { return shade_; }
     const ScreenLayout& Layout() const { return layout_; }
@@ -134,13 +133,9 @@ private:
     char** background_ = nullptr;
     bool entered_ = false;
     int panelState_ = kPanelNone;
-    LobbyListPosition users_;
-    LobbyListPosition forum_;
-    int postTop_ = 0;
+    LobbyListState lists_;
     bool userLoading_ = false;
     bool forumLoading_ = false;
-    bool userRebuild_ = false;
-    bool forumRebuild_ = false;
     bool drawnSincePoll_ = false;
     bool greeted_ = false;
     bool setupReceived_ = false;
@@ -154,12 +149,6 @@ private:
 // The one lobby screen, or null before its first entry.
 NetScreen* GetNetScreen();
 bool IsLobbyScreenCurrent();
-
-// Called by the game setup screen: the lobby's lists rebuilt when the screen
-// exists (a host starting a game), and its list view state cleared with the
-// lists rebuilt (the peer shows its lobby screen).
-void RefreshLobbyIfOpen();
-void NetScreenResetGameList();
 
 // The game-room flag the battle-group screen and the host's handling of the
 // joiner's screen mode read (false without a lobby screen).
