@@ -296,8 +296,9 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
 }
 
 // The demo operation for two turns, host and joiner each in its own process:
-// the host's side crosses the river in the first turn's orders, which reach
-// the joiner through the order exchange; the battle they bring is fought for
+// the host's side crosses the river in the first turn's orders and the
+// joiner's group holds in both turns' orders, each reaching the other
+// machine through the order exchange (the shared state would differ else); the battle they bring is fought for
 // real (to the time limit the host sets) after the battle-group hand-over;
 // both debriefings continue to the second turn, whose orders go through the
 // exchange too. At each of the three points both machines print the same
@@ -305,9 +306,11 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
 TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     const fs::path orders = dir_ / "orders.txt";
     std::ofstream(orders) << "turn 1\nmove 0 1\n";
+    const fs::path joinerOrders = dir_ / "joiner-orders.txt";
+    std::ofstream(joinerOrders) << "turn 1\nhold 2\nturn 2\nhold 2\n";
     Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "600", "--turns", "2", "--orders",
             orders.string()},
-           {"--turns", "2"});
+           {"--turns", "2", "--orders", joinerOrders.string()});
     const Ended e = WaitForBoth();
     const auto& host = e.host;
     const auto& joiner = e.joiner;

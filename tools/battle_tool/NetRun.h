@@ -572,11 +572,13 @@ inline void Leave() {
 // orders and at each new turn's start; the hash leaves out the groups that
 // are each machine's own.
 
-// The strategic state both machines share: the turn's place and every hash
-// group but the map nodes (what this side sees), the game state (the local
-// side, the game file's path), the set-up record (the host makes it when the
-// turn button finds a battle pending; the joiner takes it with the battle)
-// and the map's own turn fields (the last order's refusal code among them).
+// The strategic state both machines share: the turn's place, the map's turn
+// fields and every hash group but the map nodes (what this side sees), the
+// game state (the local side, the game file's path), the set-up record (the
+// host makes it when the turn button finds a battle pending; the joiner
+// takes it with the battle) and the turn group, whose fields are here but
+// for two that are this player's: the last order's refusal code and the
+// battle's group of the local side.
 inline std::string SharedStrategicHash() {
     const StrategicMap* map = GetStrategicMap();
     const GameState* gs = map != nullptr ? map->State() : nullptr;
@@ -584,6 +586,11 @@ inline std::string SharedStrategicHash() {
     std::string line = "elapsed " + std::to_string(gs->campaign.params.turnsElapsed) + " day " +
                        std::to_string(gs->campaign.params.daysElapsed) + " turn-of-day " +
                        std::to_string(map->TurnOfDay()) + " pending " + std::to_string(map->PendingCount());
+    line += " flags";
+    for (const int v : {map->SideCounter(0), map->SideCounter(1), int{map->TurnDone()}, int{map->TurnOpened()},
+                        int{map->NightDone()}, int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
+                        int{map->AdvancedFlag()}, int{map->IsNightTurn()}, int{map->IsCampaignOver()}})
+        line += " " + std::to_string(v);
     for (const StrategicHashGroup& g : StrategicStateHashGroups(*map)) {
         std::string name = g.name;
         if (name == "nodes" || name == "game state" || name == "set-up" || name == "turn") continue;
