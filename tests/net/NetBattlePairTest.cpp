@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../net/lobby/LobbyStandIn.h"
@@ -204,18 +205,20 @@ protected:
     // Both processes' ends: the host's exit code within 120 s, the joiner's
     // 30 s after, their output lines and the two together for a message.
     struct Ended {
-        int hostCode = -1, joinerCode = -1;
-        std::vector<std::string> host, joiner;
-        std::string both;
+        std::pair<int, int> codes{-1, -1};
+        struct {
+            std::vector<std::string> host, joiner;
+            std::string both;
+        } output;
     };
     Ended WaitForBoth() {
         Ended e;
-        e.hostCode = host_->Wait(120);
-        e.joinerCode = joiner_->Wait(30);
-        e.host = Lines(dir_ / "host.out");
-        e.joiner = Lines(dir_ / "joiner.out");
-        for (const auto& l : e.host) e.both += "host: " + l + "\n";
-        for (const auto& l : e.joiner) e.both += "joiner: " + l + "\n";
+        e.codes.first = host_->Wait(120);
+        e.codes.second = joiner_->Wait(30);
+        e.output.host = Lines(dir_ / "host.out");
+        e.output.joiner = Lines(dir_ / "joiner.out");
+        for (const auto& l : e.output.host) e.output.both += "host: " + l + "\n";
+        for (const auto& l : e.output.joiner) e.output.both += "joiner: " + l + "\n";
         return e;
     }
     static constexpr const char* kAnnPassword = "ann's pass & #1";
@@ -264,11 +267,8 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
         "200 move 1 1 15 20\n";
     Start(script, 600);
     const Ended e = WaitForBoth();
-    const auto& host = e.host;
-    const auto& joiner = e.joiner;
-    const std::string& both = e.both;
-    ASSERT_EQ(e.hostCode, 0) << both;
-    ASSERT_EQ(e.joinerCode, 0) << both;
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
     EXPECT_NE(After(host, "result "), "") << both;
     EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
     EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
@@ -312,11 +312,8 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
             orders.string()},
            {"--turns", "2", "--orders", joinerOrders.string()});
     const Ended e = WaitForBoth();
-    const auto& host = e.host;
-    const auto& joiner = e.joiner;
-    const std::string& both = e.both;
-    ASSERT_EQ(e.hostCode, 0) << both;
-    ASSERT_EQ(e.joinerCode, 0) << both;
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
     const auto steps = [](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const auto& l : lines)
@@ -389,11 +386,8 @@ TEST_F(NetBattlePairTest, TwoPlayersMeetInTheLobbyAndFightOverADirectLink) {
     const int port = FreePort();
     StartLobby(lobby.HttpPort(), port, port, 5000, 300);
     const Ended e = WaitForBoth();
-    const auto& host = e.host;
-    const auto& joiner = e.joiner;
-    const std::string& both = e.both;
-    ASSERT_EQ(e.hostCode, 0) << both;
-    ASSERT_EQ(e.joinerCode, 0) << both;
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
     // The ids follow the order the accounts were made in, which the two
     // processes race for.
     EXPECT_EQ(After(host, "logged in as ").rfind("Ann (id ", 0), 0u) << both;
