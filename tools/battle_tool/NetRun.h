@@ -673,7 +673,7 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
                 std::to_string(step.group[0]) + " " + std::to_string(step.group[1]));
             // The battle-group screen's Begin: the joiner's group and teams, both ready to begin.
             if (net.IsJoiner()) {
-                net.SendBattleGroupUpdate(step.group[map->LocalSide() & 1]);
+                net.SendBattleGroupUpdate(step.group[GetStrategicMap()->LocalSide() & 1]);
                 net.ClearTrackedTeams();
             }
             net.SendReadyToBegin();
@@ -702,6 +702,7 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
                 out("campaign over");
                 return 0;
             }
+            // The strategic screen entered from the debriefing (mode 11).
             turn.Enter(11);
             begun = turn.State() == kTurnOrders;
         }
