@@ -1,6 +1,6 @@
-// One network single battle fought by two processes: `battle_tool net-host`
-// and `battle_tool net-join` over loopback (the host listens on a free port it
-// writes to a file), each with a private home. Both must end with the same
+// One network single battle (and one operation) fought by two processes:
+// `battle_tool net-host` and `battle_tool net-join` over loopback (the host
+// listens on a free port it writes to a file), each with a private home. Both must end with the same
 // status, score and end clock, and the joiner must hold exactly what the host
 // told it (the same replicated-state hash). The joiner's script holds
 // hostile entries too, and the host must refuse each for its reason.
@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../net/lobby/LobbyStandIn.h"
@@ -120,17 +121,15 @@ protected:
 
     std::string Tool() const { return std::string(VARNOK_TOOLS_DIR) + "/battle_tool"; }
 
-    // Starts the host and, once it listens, the joiner with `script`.
-    void Start(const std::string& script, int timeLimit) {
-        const fs::path scriptFile = dir_ / "joiner.txt";
-        std::ofstream(scriptFile) << script;
+    // Starts the host with `hostArgs` and, once it listens on the port it
+    // writes to a file, the joiner with `joinerArgs` connected to it.
+    void Launch(const std::vector<std::string>& hostArgs, const std::vector<std::string>& joinerArgs) {
         const fs::path portFile = dir_ / "port";
         fs::remove(portFile);
-        host_ = std::make_unique<Child>(
-            std::vector<std::string>{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--scenario", "Village Skirmish",
-                                     "--port", "0", "--port-file", portFile.string(), "--seed", "7", "--time-limit",
-                                     std::to_string(timeLimit), "--arrive", "1,air,50", "--arrive", "1,mortar,50,4"},
-            dir_ / "host-home", dir_ / "host.out");
+        std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--port", "0", "--port-file",
+                                      portFile.string()};
+        host.insert(host.end(), hostArgs.begin(), hostArgs.end());
+        host_ = std::make_unique<Child>(host, dir_ / "host-home", dir_ / "host.out");
         ASSERT_TRUE(host_->Started());
         int port = 0;
         for (int i = 0; i < 3000 && port == 0; ++i) {
@@ -139,11 +138,21 @@ protected:
             if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_NE(port, 0) << "the host never listened";
-        joiner_ = std::make_unique<Child>(
-            std::vector<std::string>{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
-                                     "127.0.0.1:" + std::to_string(port), "--script", scriptFile.string()},
-            dir_ / "joiner-home", dir_ / "joiner.out");
+        std::vector<std::string> joiner{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
+                                        "127.0.0.1:" + std::to_string(port)};
+        joiner.insert(joiner.end(), joinerArgs.begin(), joinerArgs.end());
+        joiner_ = std::make_unique<Child>(joiner, dir_ / "joiner-home", dir_ / "joiner.out");
         ASSERT_TRUE(joiner_->Started());
+    }
+
+    // Starts the host of the demo single battle and, once it listens, the
+    // joiner with `script`.
+    void Start(const std::string& script, int timeLimit) {
+        const fs::path scriptFile = dir_ / "joiner.txt";
+        std::ofstream(scriptFile) << script;
+        Launch({"--scenario", "Village Skirmish", "--seed", "7", "--time-limit", std::to_string(timeLimit), "--arrive",
+                "1,air,50", "--arrive", "1,mortar,50,4"},
+               {"--script", scriptFile.string()});
     }
 
     // Starts both through the stand-in lobby: Ann hosts, Bob joins, each
@@ -193,6 +202,25 @@ protected:
         EXPECT_NE(std::find(lines.begin(), lines.end(), "battle abandoned"), lines.end()) << text;
         EXPECT_NE(std::find(lines.begin(), lines.end(), "peer left box 1"), lines.end()) << text;
     }
+    // Both processes' ends: the host's exit code within 120 s, the joiner's
+    // 30 s after, their output lines and the two together for a message.
+    struct Ended {
+        std::pair<int, int> codes{-1, -1};
+        struct {
+            std::vector<std::string> host, joiner;
+            std::string both;
+        } output;
+    };
+    Ended WaitForBoth() {
+        Ended e;
+        e.codes.first = host_->Wait(120);
+        e.codes.second = joiner_->Wait(30);
+        e.output.host = Lines(dir_ / "host.out");
+        e.output.joiner = Lines(dir_ / "joiner.out");
+        for (const auto& l : e.output.host) e.output.both += "host: " + l + "\n";
+        for (const auto& l : e.output.joiner) e.output.both += "joiner: " + l + "\n";
+        return e;
+    }
     static constexpr const char* kAnnPassword = "ann's pass & #1";
     static constexpr const char* kBobPassword = "bob%20secret";
 
@@ -238,15 +266,9 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
         "150 fire 1 7 5 5\n"
         "200 move 1 1 15 20\n";
     Start(script, 600);
-    const int hostCode = host_->Wait(120);
-    const int joinerCode = joiner_->Wait(30);
-    const auto host = Lines(dir_ / "host.out");
-    const auto joiner = Lines(dir_ / "joiner.out");
-    std::string both;
-    for (const auto& l : host) both += "host: " + l + "\n";
-    for (const auto& l : joiner) both += "joiner: " + l + "\n";
-    ASSERT_EQ(hostCode, 0) << both;
-    ASSERT_EQ(joinerCode, 0) << both;
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
     EXPECT_NE(After(host, "result "), "") << both;
     EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
     EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
@@ -271,6 +293,48 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "support unavailable "), "1") << both;
     EXPECT_EQ(After(host, "dropped short "), "1") << both;
     EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
+}
+
+// The demo operation for two turns, host and joiner each in its own process:
+// the host's side crosses the river in the first turn's orders and the
+// joiner's group holds in both turns' orders, each reaching the other
+// machine through the order exchange (the shared state would differ else); the battle they bring is fought for
+// real (to the time limit the host sets) after the battle-group hand-over;
+// both debriefings continue to the second turn, whose orders go through the
+// exchange too. At each of the three points both machines print the same
+// shared strategic state, and the battle left the same replicated state.
+TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
+    const fs::path orders = dir_ / "orders.txt";
+    std::ofstream(orders) << "turn 1\nmove 0 1\n";
+    const fs::path joinerOrders = dir_ / "joiner-orders.txt";
+    std::ofstream(joinerOrders) << "turn 1\nhold 2\nturn 2\nhold 2\n";
+    Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "600", "--turns", "2", "--orders",
+            orders.string()},
+           {"--turns", "2", "--orders", joinerOrders.string()});
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
+    const auto steps = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> hostSteps = steps(host);
+    EXPECT_EQ(hostSteps, steps(joiner)) << both;
+    // The turn's place at each point; the hash groups follow.
+    const char* expected[] = {
+        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
+        "battle 1 map 1 groups 1 2",
+        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
+        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 1 ",
+    };
+    ASSERT_EQ(hostSteps.size(), std::size(expected)) << both;
+    for (size_t i = 0; i < hostSteps.size(); ++i) EXPECT_EQ(hostSteps[i].rfind(expected[i], 0), 0u) << hostSteps[i];
+    EXPECT_EQ(After(host, "end clock "), "600") << both;
+    EXPECT_NE(After(host, "replicated-hash "), "none") << both;
+    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    EXPECT_EQ(After(host, "refused total "), "0") << both;
 }
 
 // Either machine killed mid-battle: the other ends the battle as abandoned
@@ -321,15 +385,9 @@ TEST_F(NetBattlePairTest, TwoPlayersMeetInTheLobbyAndFightOverADirectLink) {
     ASSERT_GT(lobby.HttpPort(), 0);
     const int port = FreePort();
     StartLobby(lobby.HttpPort(), port, port, 5000, 300);
-    const int hostCode = host_->Wait(120);
-    const int joinerCode = joiner_->Wait(30);
-    const auto host = Lines(dir_ / "host.out");
-    const auto joiner = Lines(dir_ / "joiner.out");
-    std::string both;
-    for (const auto& l : host) both += "host: " + l + "\n";
-    for (const auto& l : joiner) both += "joiner: " + l + "\n";
-    ASSERT_EQ(hostCode, 0) << both;
-    ASSERT_EQ(joinerCode, 0) << both;
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
     // The ids follow the order the accounts were made in, which the two
     // processes race for.
     EXPECT_EQ(After(host, "logged in as ").rfind("Ann (id ", 0), 0u) << both;

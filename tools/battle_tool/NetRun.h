@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,12 +29,20 @@
 #include "frontend/NetGameSetup.h"
 #include "net/GameTransport.h"
 #include "net/JoinerMessages.h"
+#include "net/NetCampaignScreens.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/clock.h"
 #include "ui/LobbyDialogs.h"
 
+#include "strategic/CampaignTurn.h"
+#include "strategic/ScreensNet.h"
+#include "strategic/screens/DebriefModel.h"
+#include "strategic/screens/DebriefScreen.h"
+#include "ui/ScreenManager.h"
+
+#include "../campaign_tool/CampaignPlay.h"
 #include "OrderOption.h"
 #include "SessionRun.h"
 #include "SetupDump.h"
@@ -54,6 +63,29 @@ struct ToolHooks : GameSetupNetHooks {
     void MessageBox(int, int) override { ++boxes; }
     void StorePlayerSide(int) override {}
     void Warning(const std::string& text) override { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); }
+    // The screens' side of an operation, without screens: the screen the
+    // game switched to, the peer's done controls 17 and 18 counted for the
+    // driver (which ends its own turn or goes to the battle-group screen
+    // once it has one), code 16 in the debriefing's own flags with the
+    // game's Continue when both are done.
+    int screen = 0;
+    int peerDone[2] = {0, 0};  // 17, 18
+    void SwitchScreen(int mode) override { screen = mode; }
+    bool MarkPeerDone(int code) override {
+        if (code == 17 || code == 18) {
+            ++peerDone[code - 17];
+            return false;
+        }
+        return code == 16 && ::NetMarkPeerDone(code);
+    }
+    void ClearDoneFlags(int code) override {
+        if (code == 16) ::NetClearDoneFlags(code);
+    }
+    void ClearDebriefFlags() override { ::NetClearDoneFlags(16); }
+    void NetContinueCampaign() override {
+        if (NetworkGame* game = CurrentNetworkGame()) game->NetContinueCampaign();
+    }
+    void SetCampaignOver() override { ::NetSetCampaignOver(); }
 };
 
 // Counts the messages that pass a transport by type.
@@ -228,6 +260,11 @@ struct NetOptions {
     std::string script;
     bool aiBoth = false;  // --ai-both: the host's computer commands both sides
     bool host = true;
+    // --turns N: the scenario is an operation or a campaign played for N
+    // turns (the joiner's --turns too), with each side's orders from
+    // --orders FILE (campaign_tool play's orders file).
+    int turns = 0;
+    std::string orders;
     // --arrive SIDE,KIND,CLOCK[,ROUNDS]: a side's support arrives at a clock
     // (kind mortar, artillery or air), as a run script's `arrive` does.
     struct Arrival {
@@ -524,7 +561,163 @@ inline void Leave() {
 
 }  // namespace lobbyrun
 
+// ---- the operation ----
+// An operation or a campaign over the link for `o.turns` turns, each machine
+// stepping the turn sequence as its strategic screen, battle-group screen and
+// debriefing do (CampaignTurn and the screens' network interface): the
+// side's orders, the turn button's wait for the peer (control 17) and the
+// end of the order phase with the order exchange; each battle due with the
+// wait for the peer (control 18), the battle-group screen's hand-over and
+// ready-to-begin, the battle (`fight`), the debriefing's Continue (code 16:
+// the joiner first, then the host's, which continues both) and the next
+// battle or turn. A line with the strategic state's hash after each turn's
+// orders and at each new turn's start; the hash leaves out the groups that
+// are each machine's own.
+
+// The strategic state both machines share: the turn's place, the map's turn
+// fields and every hash group but the map nodes (what this side sees), the
+// game state (the local side, the game file's path), the set-up record (the
+// host makes it when the turn button finds a battle pending; the joiner
+// takes it with the battle) and the turn group, whose fields are here but
+// for two that are this player's: the last order's refusal code and the
+// battle's group of the local side.
+inline std::string SharedStrategicHash() {
+    const StrategicMap* map = GetStrategicMap();
+    const GameState* gs = map != nullptr ? map->State() : nullptr;
+    if (gs == nullptr) return "none";
+    std::string line = "elapsed " + std::to_string(gs->campaign.params.turnsElapsed) + " day " +
+                       std::to_string(gs->campaign.params.daysElapsed) + " turn-of-day " +
+                       std::to_string(map->TurnOfDay()) + " pending " + std::to_string(map->PendingCount());
+    line += " flags";
+    for (const int v : {map->SideCounter(0), map->SideCounter(1), int{map->TurnDone()}, int{map->TurnOpened()},
+                        int{map->NightDone()}, int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
+                        int{map->AdvancedFlag()}, int{map->IsNightTurn()}, int{map->IsCampaignOver()}})
+        line += " " + std::to_string(v);
+    for (const StrategicHashGroup& g : StrategicStateHashGroups(*map)) {
+        std::string name = g.name;
+        if (name == "nodes" || name == "game state" || name == "set-up" || name == "turn") continue;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        line += " " + name + "=" + campaignplay::Hex16(g.hash);
+    }
+    return line;
+}
+
+inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hooks, const std::function<int()>& fight,
+                         const Out& out, const Out& err) {
+    std::vector<campaignplay::OrderLine> orders;
+    if (!o.orders.empty()) {
+        std::ifstream in(o.orders);
+        std::string why;
+        if (!in || !campaignplay::ParseOrders(in, &orders, &why)) {
+            err(o.orders + (in ? ": " + why : ": cannot read"));
+            return 1;
+        }
+    }
+    // The game's interfaces of the campaign screens and the strategic map over the running game.
+    static NetScreensInterface screens(CurrentNetworkGame);
+    static NetStrategicNetwork network(CurrentNetworkGame);
+    InstallScreensNet(&screens);
+    InstallStrategicNetwork(&network);
+    StrategicScreensNet& net = ScreensNet();
+    const auto fail = [&](const std::string& why) {
+        err(why);
+        return 1;
+    };
+    const auto peerDone = [&](int code) {
+        int& count = hooks.peerDone[code - 17];
+        if (!PumpUntil(game, [&] { return count > 0; }, 120000)) return false;
+        --count;
+        return true;
+    };
+    CampaignTurn turn;
+    turn.SetGameFile(hooks.SavedGamePath());
+    turn.SetBeforeAdvance([&] {
+        if (net.IsHost())
+            if (StrategicMap* m = GetStrategicMap()) m->AdvanceTurn(m->State());
+        net.SyncCampaignSave();
+    });
+    turn.Enter(campaignplay::kModeSetupScreen);
+    int battles = 0;
+    for (int t = 1; t <= o.turns; ++t) {
+        StrategicMap* map = GetStrategicMap();
+        if (map == nullptr || turn.State() != kTurnOrders)
+            return fail("turn " + std::to_string(t) + " does not start in the order phase");
+        for (const campaignplay::OrderLine& line : orders) {
+            std::string why;
+            if (line.turn == t && !campaignplay::GiveOrder(*map, line, &why))
+                out("order line " + std::to_string(line.line) + " (" + line.verb + "): " + why);
+        }
+        // The turn button: both ready, then the order phase ends with the exchange.
+        {
+            int m = -1, a = -1, b = -1;
+            map->NextPendingBattle(&m, &a, &b, 0);
+        }
+        net.SendControl(17);
+        if (!peerDone(17)) return fail("turn " + std::to_string(t) + ": the peer did not end its turn");
+        if (!turn.EndOrderPhase().endTurnAnswer) return fail("turn " + std::to_string(t) + ": the order exchange failed");
+        out("turn " + std::to_string(t) + " orders " + SharedStrategicHash());
+        if (t == o.turns) break;
+        turn.TurnButton();  // the events over: the battles
+        bool begun = false;
+        while (!begun) {
+            const CampaignStep step = turn.TurnButton();
+            if (step.kind == CampaignStep::kTurnBegun) break;
+            if (step.kind == CampaignStep::kCampaignEnded) {
+                out("campaign over");
+                return 0;
+            }
+            if (step.kind != CampaignStep::kBattleDue)
+                return fail("the turn sequence stopped (step " + std::to_string(static_cast<int>(step.kind)) + ")");
+            net.SendControl(18);
+            if (!peerDone(18)) return fail("the peer did not go to the battle");
+            ++battles;
+            out("battle " + std::to_string(battles) + " map " + std::to_string(step.map) + " groups " +
+                std::to_string(step.group[0]) + " " + std::to_string(step.group[1]));
+            // The battle-group screen's Begin: the joiner's group and teams, both ready to begin.
+            if (net.IsJoiner()) {
+                net.SendBattleGroupUpdate(step.group[GetStrategicMap()->LocalSide() & 1]);
+                net.ClearTrackedTeams();
+            }
+            net.SendReadyToBegin();
+            SetLocalWaitingToBegin(true);
+            if (!PumpUntil(game, [] { return IsPeerReadyToBegin(); }, 120000)) return fail("the peer did not begin");
+            SetLocalWaitingToBegin(false);
+            SetPeerReadyToBegin(false);
+            if (net.IsHost() && !game.GoToBeginBattle()) return fail("the joiner did not leave the battle-group screen");
+            if (fight() == 1) return fail("the battle failed");
+            // The debriefing's Continue: the joiner's waits for the host's,
+            // which continues both (NetContinueCampaign through code 16).
+            hooks.screen = 0;
+            if (net.IsHost() && !PumpUntil(game, [] { return IsDebriefPeerDone(); }, 120000))
+                return fail("the joiner did not finish its debriefing");
+            const GameState* gs = GameStateHolder::Current();
+            switch (ChooseDebriefContinue(gs != nullptr ? gs->scenario.header.kind : 0, true, IsDebriefPeerDone())) {
+                case DebriefContinue::kWaitForPeer: net.SendControl(16); break;
+                case DebriefContinue::kNetContinue:
+                    net.SendControl(16);
+                    net.ContinueCampaign();
+                    break;
+                default: return fail("the debriefing does not continue the operation");
+            }
+            if (!PumpUntil(game, [&] { return hooks.screen != 0; }, 120000)) return fail("the operation did not continue");
+            if (hooks.screen != 17) {
+                out("campaign over");
+                return 0;
+            }
+            // The strategic screen entered from the debriefing (mode 11).
+            turn.Enter(11);
+            begun = turn.State() == kTurnOrders;
+        }
+        out("turn " + std::to_string(t + 1) + " begins " + SharedStrategicHash());
+    }
+    return 0;
+}
+
 // ---- the host ----
+
+inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave, const Out& out,
+                      const Out& err);
 
 inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
                       const std::vector<sessionrun::ScriptEntry>& entries, const Out& out, const Out& err);
@@ -543,17 +736,19 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         o.scenario.find('/') == std::string::npos ? setupdump::ResolveScenario(o.data, o.scenario) : o.scenario;
     if (!SetUpToolGame(o.data, "battle_tool")) return 1;
     ScenarioHeader header;
-    if (ReadScenarioHeader(scenario.c_str(), &header) != 1 || header.kind != 1) {
-        err(scenario + " is not a single battle");
+    const bool operation = o.turns > 0;
+    if (ReadScenarioHeader(scenario.c_str(), &header) != 1 || (!operation && header.kind != 1) ||
+        (operation && header.kind != 2 && header.kind != 3)) {
+        err(scenario + (operation ? " is not an operation or a campaign" : " is not a single battle"));
         return 1;
     }
-    // The set-up as the set-up screen fills it for a new single battle.
+    // The set-up as the set-up screen fills it for a new game.
     GameSetup* setup = CreateGameSetup();
     setup->side = 0;
-    setup->gameKind = 1;
+    setup->gameKind = header.kind;
     setup->networkGame = 1;
-    setup->options = DefaultSetupOptions(1);
-    if (o.timeLimit > 0) {
+    setup->options = DefaultSetupOptions(header.kind);
+    if (o.timeLimit > 0 && !operation) {
         setup->options.endTimer = 1;
         setup->options.timerValue = o.timeLimit;
     }
@@ -638,14 +833,36 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     }
     game.Pump().NetWaitSavedGameSent();
     out("saved game sent");
+    if (o.turns > 0) {
+        const int code = PlayOperation(o, game, hooks, [&] {
+            return HostBattle(o, game, counter, hooks, entries, hooks.SavedGamePath(), out, err);
+        }, out, err);
+        // The joiner leaves first, once it has what it needs of this turn.
+        PumpUntil(game, [] { return false; }, 10000);
+        EndNetworkGame();
+        return code;
+    }
     if (!game.GoToBeginBattle()) {
         err("the joiner did not leave the battle-group screen");
         EndNetworkGame();
         return 1;
     }
     out("peer ready");
+    const int code = HostBattle(o, game, counter, hooks, entries, {}, out, err);
+    // Let the joiner take the final status before the link goes.
+    PumpUntil(game, [] { return false; }, 300);
+    EndNetworkGame();
+    return code;
+}
 
+// The host's battle once both are on their way to it: the battle chosen and
+// begun, deployment, the passes, the end and its conclusion (an operation's
+// autosave in `autosave`); the exit code.
+inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave, const Out& out,
+                      const Out& err) {
     sessionrun::RunOptions run;
+    run.autosave = autosave;
     run.seeded = false;
     run.seed = o.seed;
     run.untilResult = true;
@@ -730,15 +947,15 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
             std::to_string(perPass[perPass.size() * 99 / 100]) + " max " + std::to_string(passMax) +
             " full records " + std::to_string(fullBytes / passes));
     }
-    // Let the joiner take the final status before the link goes.
-    PumpUntil(game, [] { return false; }, 300);
-    EndNetworkGame();
     return abandoned ? 3 : report.exitCode;
 }
 
 // ---- the joiner ----
 
-inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err);
+
+inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
                       const std::vector<JoinerEntry>& entries, const Out& out, const Out& err);
 
 inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
@@ -765,7 +982,7 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
             return 1;
         }
         out("link-up version \"" + game->Session().PeerVersionText() + "\" matches");
-        const int code = JoinLinked(*game, *lobbyrun::Run().counter, hooks, entries, out, err);
+        const int code = JoinLinked(o, *game, *lobbyrun::Run().counter, hooks, entries, out, err);
         lobbyrun::Leave();
         return code;
     }
@@ -791,14 +1008,14 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
         return 1;
     }
     out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
-    const int code = JoinLinked(game, counter, hooks, entries, out, err);
+    const int code = JoinLinked(o, game, counter, hooks, entries, out, err);
     EndNetworkGame();
     return code;
 }
 
 // The joiner's game once the link-up is through: the host's set-up and
 // start, the battle followed to its end.
-inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
                       const std::vector<JoinerEntry>& entries, const Out& out, const Out& err) {
     // The host's set-up, then its start: HM_START_GAME runs NetStartGame.
     if (!PumpUntil(game, [&] { return game.GameStarted(); }, 60000)) {
@@ -807,17 +1024,31 @@ inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& 
         return 1;
     }
     out("game started");
+    int code = 0;
+    if (o.turns > 0) {
+        code = PlayOperation(o, game, hooks, [&] { return JoinBattle(game, counter, hooks, entries, out, err); }, out, err);
+    } else {
+        game.GoToBeginBattle();
+        code = JoinBattle(game, counter, hooks, entries, out, err);
+    }
+    EndNetworkGame();
+    return code;
+}
+
+// The joiner's battle once both are on their way to it: the host's set-up
+// of it, the load, deployment by the script, the passes the host's records
+// drive, the end and its conclusion; the exit code.
+inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
+                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err) {
     uint32_t now = 1000;
     SetPlatformClockOverride([&now] { return now; });
     sessionrun::RoutingClockScope routingClock;
     sessionrun::OrderListsScope orderLists;
     if (!OrderListsExist()) CreateOrderLists();
     GameState* gs = GameStateHolder::Current();
-    game.GoToBeginBattle();
     if (ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
         SetPlatformClockOverride({});
-        EndNetworkGame();
         return 1;
     }
     BeginBattle(gs);
@@ -870,7 +1101,6 @@ inline int JoinLinked(NetworkGame& game, CountingTransport& counter, ToolHooks& 
     if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
     out("records applied " + std::to_string(game.Session().RecordsApplied()));
     PrintCounts(counter, out);
-    EndNetworkGame();
     return abandoned ? 3 : 0;
 }
 
@@ -887,6 +1117,8 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
         else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
         else if (a == "--ai-both" && host) o.aiBoth = true;
+        else if (a == "--turns") o.turns = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--orders") o.orders = std::filesystem::absolute(next()).string();
         else if (a == "--connect" && !host) o.connect = next();
         else if (a == "--arrive" && host) {
             NetOptions::Arrival arrival;
@@ -916,6 +1148,8 @@ inline int Run(int argc, char** argv, bool host) {
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
+                         "  an operation or a campaign (the scenario's) for N turns, on both:\n"
+                         "           --turns N [--orders FILE]\n"
                          "  either with the lobby in place of --port/--connect:\n"
                          "           --lobby 127.0.0.1:PORT --user NAME --opponent NAME [--password-file FILE]\n"
                          "           [--connect-port N] [--connect-timeout MS]   (password else from VARNOK_LOBBY_PASSWORD)\n");
