@@ -1167,7 +1167,7 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
                     break;
                 case 4:
                     aircraft(f, 5);
-                    FillBox(f, 30, 27, 36, 35, red), FillBox(f, 31, 25, 35, 27, red);
+                    FillBox(f, 9, 27, 15, 35, red), FillBox(f, 10, 25, 14, 27, red);  // clear of the count's bubble
                     break;
                 default:
                     FillBox(f, 6, 32, 40, 35, ink);  // the ground

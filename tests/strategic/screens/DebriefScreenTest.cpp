@@ -129,7 +129,12 @@ TEST_F(DebriefScreenTest, AtTheCampaignsEndContinueLeadsToTheSetUp) {
     EXPECT_TRUE(IsStatusBannerVisible());
     EXPECT_EQ(StatusBannerText(), GetStringRef(31416));
     ASSERT_EQ(d->ResultTexts().size(), 3u);
-    EXPECT_EQ(d->ResultTexts()[0].rfind("The campaign is over", 0), 0u) << d->ResultTexts()[0];
+    // The headline names no campaign: the demo game here is an operation.
+    EXPECT_EQ(d->ResultTexts()[0].rfind("The fighting is over", 0), 0u) << d->ResultTexts()[0];
+    EXPECT_EQ(StatusBannerText().find("campaign"), std::string::npos) << StatusBannerText();
+    // The banner's words fit its box (400 pixels less the bevel, size 12).
+    const Rect banner = StatusBannerRect(nullptr, nullptr);
+    EXPECT_LE(MeasureTextWidth(StatusBannerText().c_str(), 12, false), RectWidth(banner) - 6) << StatusBannerText();
     Frame();
     Key(kInputChar, 'x');
     EXPECT_FALSE(IsStatusBannerVisible()) << "a key hides the banner";
