@@ -1195,14 +1195,17 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
         const uint32_t sky[8] = {Argb(255, 90, 150, 220), Argb(255, 120, 150, 190), Argb(255, 120, 120, 130),
                                  Argb(255, 30, 30, 60),   Argb(255, 80, 90, 120),   Argb(255, 20, 20, 40),
                                  Argb(255, 20, 20, 40),   Argb(255, 20, 20, 40)};
+        // The weather's word (gadget 22, 16 pixels high) is written over the
+        // picture's top: a dark band there keeps it readable on every sky.
         Set w;
         for (int i = 0; i < 8; ++i) {
             Frame f = Bevel(58, 49, sky[i], 0, true);
-            if (i == 0) FillBox(f, 22, 14, 36, 28, Argb(255, 240, 210, 60));
-            if (i == 1 || i == 2 || i == 4) FillBox(f, 12, 18, 46, 30, Argb(255, 220, 220, 220));
+            FillBox(f, 2, 2, 56, 16, Argb(255, 24, 24, 20));
+            if (i == 0) FillBox(f, 22, 20, 36, 34, Argb(255, 240, 210, 60));
+            if (i == 1 || i == 2 || i == 4) FillBox(f, 12, 19, 46, 31, Argb(255, 220, 220, 220));
             if (i == 4) for (uint32_t x = 14; x < 44; x += 6) FillBox(f, x, 33, x + 1, 42, Argb(255, 140, 170, 230));
             if (i == 3) FillBox(f, 26, 30, 30, 44, Argb(255, 240, 210, 60));
-            if (i >= 5) FillBox(f, 30, 10, 40, 20, Argb(255, 230, 230, 200));
+            if (i >= 5) FillBox(f, 30, 21, 40, 31, Argb(255, 230, 230, 200));
             w.push_back(f);
         }
         sets[220] = w;

@@ -402,6 +402,30 @@ TEST(StrategicMapViewBank, TheSupportButtonsHaveFacesOfTheirOwn) {
         }
 }
 
+// The weather's word is written over the top 16 rows of its picture (set
+// 220): every frame keeps a dark band of one colour there.
+TEST(StrategicMapViewBank, TheWeatherWordHasADarkBand) {
+    const std::string path = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+    ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+    for (int frame = 0; frame < 8; ++frame) {
+        GadgetFrameInfo f;
+        ASSERT_TRUE(GetGadgetFrame(220, frame, &f) && f.pixels != nullptr && f.is32) << frame;
+        const auto at = [&](uint32_t x, uint32_t y) {
+            uint32_t v = 0;
+            std::memcpy(&v, f.pixels + (static_cast<size_t>(y) * f.width + x) * 4, 4);
+            return v;
+        };
+        const uint32_t band = at(2, 2);
+        int others = 0;
+        for (uint32_t y = 2; y < 16; ++y)
+            for (uint32_t x = 2; x + 2 < f.width; ++x) others += at(x, y) != band;
+        EXPECT_EQ(others, 0) << "frame " << frame;
+        const int light = static_cast<int>((band & 0xFF) + ((band >> 8) & 0xFF) + ((band >> 16) & 0xFF));
+        EXPECT_LT(light, 3 * 60) << "frame " << frame;
+    }
+    UnloadGadgetBank();
+}
+
 // --- edge scrolling on a fake clock ------------------------------------------------------------
 
 class EdgeScrollTest : public MapViewFixture {
