@@ -38,6 +38,15 @@ def palette():
     while len(p) < 255:
         p.append((128, 128, 128))
     p.append((0, 0, 0))
+    # The entries the debriefing's bars are drawn in: 92 the Allied side's
+    # share (blue, as the Allies are everywhere) and a strength of 70 % or
+    # more; 28 the Axis side's share (red) and a strength below 30 %; 44 below
+    # 50 % (orange) and 60 below 70 % (olive) between them; the figures drawn
+    # over them in light grey stay readable on each.
+    p[92] = (60, 90, 170)
+    p[28] = (170, 60, 50)
+    p[44] = (190, 110, 20)
+    p[60] = (130, 130, 40)
     return ["%02X%02X%02X" % c for c in p]
 
 def blank():

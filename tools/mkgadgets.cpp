@@ -1162,17 +1162,52 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
                 FillBox(f, x, 7 - col, x + 1, 7 + col + 1, ink);
             }
         });
-    // 207..212 the support buttons 46 x 41: air re-supply, air support,
-    // mortar, naval/artillery, air strike, bombardment (a glyph each).
+    // 207..212 the support buttons 46 x 41, each with a face of its own:
+    // air re-supply a parachute with its crate, air support an aircraft,
+    // mortar a tube on its base plate, naval/artillery support a ship with
+    // its gun, air strike an aircraft dropping a red bomb, bombardment a red
+    // burst over the ground.
+    const uint32_t canopy = Argb(255, 120, 170, 230), crate = Argb(255, 170, 130, 70);
+    const auto aircraft = [&](Frame& f, uint32_t top) {
+        FillBox(f, 8, top + 6, 38, top + 9, ink);      // the wings
+        FillBox(f, 21, top, 25, top + 20, ink);        // the fuselage
+        FillBox(f, 16, top + 16, 30, top + 18, ink);   // the tail plane
+    };
     for (int k = 0; k < 6; ++k)
         sets[207 + k] = button(46, 41, [&](Frame& f) {
             switch (k) {
-                case 0: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink), FillBox(f, 16, 30, 30, 34, blue); break;
-                case 1: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink); break;
-                case 2: FillBox(f, 14, 10, 18, 32, ink), FillBox(f, 12, 30, 34, 34, ink); break;
-                case 3: FillBox(f, 8, 24, 38, 30, ink), FillBox(f, 16, 14, 30, 24, ink), FillBox(f, 28, 10, 40, 13, ink); break;
-                case 4: FillBox(f, 10, 16, 36, 20, ink), FillBox(f, 20, 8, 26, 30, ink), FillBox(f, 30, 28, 38, 36, red); break;
-                default: FillBox(f, 8, 24, 38, 30, ink), FillBox(f, 30, 12, 38, 20, red); break;
+                case 0:
+                    FillBox(f, 11, 6, 35, 10, canopy), FillBox(f, 9, 10, 13, 13, canopy), FillBox(f, 33, 10, 37, 13, canopy);
+                    for (uint32_t y = 13; y < 25; ++y) {
+                        FillBox(f, 10 + (y - 13), y, 11 + (y - 13), y + 1, ink);
+                        FillBox(f, 35 - (y - 13), y, 36 - (y - 13), y + 1, ink);
+                    }
+                    FillBox(f, 17, 25, 29, 35, crate);
+                    break;
+                case 1: aircraft(f, 9); break;
+                case 2:
+                    for (uint32_t i = 0; i < 16; ++i) FillBox(f, 14 + i, 26 - i, 19 + i, 30 - i, ink);  // the tube
+                    FillBox(f, 9, 30, 27, 34, ink);                                                     // the base plate
+                    FillBox(f, 27, 20, 29, 31, ink);                                                    // the bipod
+                    break;
+                case 3:
+                    FillBox(f, 6, 24, 40, 29, ink), FillBox(f, 9, 29, 37, 32, ink);  // the hull
+                    FillBox(f, 17, 17, 29, 24, ink);                                 // the turret
+                    FillBox(f, 29, 19, 41, 21, ink);                                 // the gun
+                    FillBox(f, 4, 34, 42, 35, canopy);                               // the sea
+                    break;
+                case 4:
+                    aircraft(f, 5);
+                    FillBox(f, 9, 27, 15, 35, red), FillBox(f, 10, 25, 14, 27, red);  // clear of the count's bubble
+                    break;
+                default:
+                    FillBox(f, 6, 32, 40, 35, ink);  // the ground
+                    FillBox(f, 20, 9, 26, 31, red), FillBox(f, 12, 17, 34, 23, red);
+                    for (uint32_t i = 0; i < 7; ++i) {
+                        FillBox(f, 13 + i, 10 + i, 15 + i, 12 + i, red), FillBox(f, 31 - i, 10 + i, 33 - i, 12 + i, red);
+                        FillBox(f, 13 + i, 28 - i, 15 + i, 30 - i, red), FillBox(f, 31 - i, 28 - i, 33 - i, 30 - i, red);
+                    }
+                    break;
             }
         });
     sets[213] = Frames({Bevel(72, 33, Argb(255, 70, 64, 44))});
@@ -1191,14 +1226,17 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
         const uint32_t sky[8] = {Argb(255, 90, 150, 220), Argb(255, 120, 150, 190), Argb(255, 120, 120, 130),
                                  Argb(255, 30, 30, 60),   Argb(255, 80, 90, 120),   Argb(255, 20, 20, 40),
                                  Argb(255, 20, 20, 40),   Argb(255, 20, 20, 40)};
+        // The weather's word (gadget 22, 16 pixels high) is written over the
+        // picture's top: a dark band there keeps it readable on every sky.
         Set w;
         for (int i = 0; i < 8; ++i) {
             Frame f = Bevel(58, 49, sky[i], 0, true);
-            if (i == 0) FillBox(f, 22, 14, 36, 28, Argb(255, 240, 210, 60));
-            if (i == 1 || i == 2 || i == 4) FillBox(f, 12, 18, 46, 30, Argb(255, 220, 220, 220));
+            FillBox(f, 2, 2, 56, 16, Argb(255, 24, 24, 20));
+            if (i == 0) FillBox(f, 22, 20, 36, 34, Argb(255, 240, 210, 60));
+            if (i == 1 || i == 2 || i == 4) FillBox(f, 12, 19, 46, 31, Argb(255, 220, 220, 220));
             if (i == 4) for (uint32_t x = 14; x < 44; x += 6) FillBox(f, x, 33, x + 1, 42, Argb(255, 140, 170, 230));
             if (i == 3) FillBox(f, 26, 30, 30, 44, Argb(255, 240, 210, 60));
-            if (i >= 5) FillBox(f, 30, 10, 40, 20, Argb(255, 230, 230, 200));
+            if (i >= 5) FillBox(f, 30, 21, 40, 31, Argb(255, 230, 230, 200));
             w.push_back(f);
         }
         sets[220] = w;
@@ -1339,11 +1377,22 @@ std::vector<Set> BuildSets(bool battle) {
                        Bevel(60, 24, off), Bevel(60, 24, off)});
     sets[19] = Frames({Picture16(16)});
     sets[40] = sets[41] = sets[948] = sets[949] = Frames({DialogStrip(Argb(255, 90, 80, 50))});
-    sets[126] = Frames({Bevel(32, 32, Argb(255, 70, 65, 50))});
-    for (int s : {127, 132}) sets[s] = Frames({Bevel(32, 7, Argb(255, 150, 130, 80))});
-    for (int s : {128, 131}) sets[s] = Frames({Bevel(7, 32, Argb(255, 150, 130, 80))});
-    for (int s = 129; s <= 130; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
-    for (int s = 133; s <= 134; ++s) sets[s] = Frames({Bevel(7, 7, Argb(255, 200, 180, 100))});
+    // The tiled popup frame: the middle tile (126) is one colour and each edge
+    // piece is the same all along its length, so that the copies laid side by
+    // side over a popup of any size join without a line between them; the
+    // edges carry a light rule outside and a dark one inside.
+    const uint32_t popupFill = Argb(255, 70, 65, 50), popupEdge = Argb(255, 150, 130, 80);
+    const uint32_t popupLight = Argb(255, 230, 225, 200), popupDark = Argb(255, 40, 38, 30);
+    sets[126] = Frames({Filled(32, 32, popupFill)});
+    for (int s : {127, 128, 131, 132}) {
+        const bool horizontal = s == 127 || s == 132, outerFirst = s == 132 || s == 128;
+        Frame f = horizontal ? Filled(32, 7, popupEdge) : Filled(7, 32, popupEdge);
+        const uint32_t outer = outerFirst ? 0 : 6, inner = outerFirst ? 6 : 0;
+        if (horizontal) FillBox(f, 0, outer, 32, outer + 1, popupLight), FillBox(f, 0, inner, 32, inner + 1, popupDark);
+        else FillBox(f, outer, 0, outer + 1, 32, popupLight), FillBox(f, inner, 0, inner + 1, 32, popupDark);
+        sets[s] = Frames({f});
+    }
+    for (int s : {129, 130, 133, 134}) sets[s] = Frames({Filled(7, 7, popupEdge)});
     if (!battle) ScreenSets(sets, up, down, off, hover, on);
     // The strategic screen's sets first: the battle-group screen's team-type
     // icons (110) and soldier figures (899..904) are the ones both screens draw.

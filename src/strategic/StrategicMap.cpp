@@ -875,6 +875,13 @@ void StrategicMap::UpdateAllControl(GameState* gs) {
 
 StrategicMap* GetStrategicMap() { return gStrategicMap; }
 
+namespace {
+WithdrawalLogSink gWithdrawalLogSink = nullptr;
+}  // namespace
+
+void SetWithdrawalLogSink(WithdrawalLogSink sink) { gWithdrawalLogSink = sink; }
+WithdrawalLogSink GetWithdrawalLogSink() { return gWithdrawalLogSink; }
+
 void CreateStrategicMap() {
     if (gStrategicMap == nullptr) gStrategicMap = new StrategicMap();
     InstallStrategicLayer(gStrategicMap);

@@ -87,6 +87,14 @@ public:
     virtual void WithdrawalLine(int /*side*/, int /*bg*/, int /*stringId*/) {}
 };
 
+// Where the withdrawal lines go while no observer is attached: the strategic
+// screen's log, which outlives the screen's visits, so that the retreats a
+// battle's conclusion forces are read when the player comes back to the map.
+// Installed by the strategic screen; none by default.
+using WithdrawalLogSink = void (*)(int side, int bg, int stringId);
+void SetWithdrawalLogSink(WithdrawalLogSink sink);
+WithdrawalLogSink GetWithdrawalLogSink();
+
 // The source of a map's zones (its battle data). Default: the map's .btd file.
 using MapZoneReader = std::function<bool(int map, MapZone zones[kMapZones])>;
 // The source of a map's terrain class (the first value of its battle data);

@@ -666,8 +666,11 @@ bool StrategicNode::WithdrawBG(int bgIndex, bool forced, GameState* gs) {
         for (BGArrival& a : gs->scenario.arrivals[side])
             if (a.bgIndex == g->tableIndex) a.turn = kNeverReturns;
     const int local = owner_->LocalSide();
-    if (StrategicObserver* o = owner_->Observer(); o && (forced || side == local))
-        o->WithdrawalLine(side, bgIndex, forced ? (side == local ? 32409 : 32410) : 32417);
+    if (forced || side == local) {
+        const int text = forced ? (side == local ? 32409 : 32410) : 32417;
+        if (StrategicObserver* o = owner_->Observer()) o->WithdrawalLine(side, bgIndex, text);
+        else if (WithdrawalLogSink sink = GetWithdrawalLogSink()) sink(side, bgIndex, text);
+    }
     return true;
 }
 

@@ -1008,6 +1008,38 @@ TEST(Popups, FittedBoxUsesItsOwnWidthAndHeight) {
     EXPECT_EQ(RectWidth(FittedPopupBox(900, 10, 0, client)), 406) << "no limit: 400";
 }
 
+// The tiled popup frame of both banks joins without seams: the middle tile
+// is one colour and each edge piece is the same along the way it is laid,
+// so that a popup's words never sit on a grid of lines.
+TEST(Popups, TheTiledFrameHasNoSeams) {
+    for (const char* name : {"ScrnGadg.gdg", "GameGadg.gdg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(VARNOK_GAME_DIR) + "/Graphics/" + name;
+        ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+        struct Piece {
+            int set;
+            bool alongX, alongY;  // the piece repeats along x, along y
+        } pieces[] = {{126, true, true}, {127, true, false}, {132, true, false}, {128, false, true}, {131, false, true}};
+        for (const Piece& p : pieces) {
+            GadgetFrameInfo f;
+            ASSERT_TRUE(GetGadgetFrame(p.set, 0, &f) && f.pixels != nullptr && f.is32) << p.set;
+            const auto at = [&](uint32_t x, uint32_t y) {
+                uint32_t v = 0;
+                std::memcpy(&v, f.pixels + (static_cast<size_t>(y) * f.width + x) * 4, 4);
+                return v;
+            };
+            int seams = 0;
+            for (uint32_t y = 0; y < f.height; ++y)
+                for (uint32_t x = 0; x < f.width; ++x) {
+                    if (p.alongX && at(x, y) != at(0, y)) ++seams;
+                    if (p.alongY && at(x, y) != at(x, 0)) ++seams;
+                }
+            EXPECT_EQ(seams, 0) << "set " << p.set;
+        }
+        UnloadGadgetBank();
+    }
+}
+
 // --- screen switch ---
 
 struct Recorder {

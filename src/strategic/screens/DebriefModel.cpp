@@ -101,7 +101,10 @@ DebriefEntry ChooseDebriefEntry(const DebriefEntryInput& in) {
     } else if (in.campaignEnded) {
         e.saveButton = false;
     }
-    if (in.previousMode == 17 || in.previousMode == 8 || in.modeBeforeThat == 17) {
+    // Without a battle just fought: from the strategic screen or the set-up,
+    // and the debriefing shown again for the end that its own Continue found
+    // (the battle's data is gone by then): the campaign view, its score.
+    if (in.previousMode == 17 || in.previousMode == 8 || in.previousMode == 11 || in.modeBeforeThat == 17) {
         e.viewButton = false;
         e.view = 1;
         if (in.campaignEnded) {

@@ -135,20 +135,39 @@ void StratSelectUnit(int unit) {
     gStrategic->SelectBG(unit, true);
     gStrategic->View().CentreOnBG(GetStrategicMap(), unit);
 }
+
+// The withdrawal lines that came while the screen was not shown (the
+// retreats a battle's conclusion forced): they go to the log at the next
+// entry, after the log was emptied for a new turn.
+struct AwayLine {
+    int side, bg;
+    std::string name, text;
+};
+std::vector<AwayLine> gAwayLines;
+
+// A withdrawal line in the screen's log: the BG's name, then the text.
+void StratWithdrawalLine(int side, int bg, int stringId) {
+    if (gStrategic == nullptr) return;
+    std::string name;
+    if (const GameState* gs = GameStateHolder::Current())
+        if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
+    if (!gStrategic->IsEntered()) {
+        gAwayLines.push_back({side, bg, name, GetStringRef(stringId)});
+        return;
+    }
+    if (gStrategic->Log() != nullptr) gStrategic->Log()->AddMessage(side, bg, name.c_str(), GetStringRef(stringId));
+}
 }  // namespace
 
 // The model's observer while the screen is shown: the turn's events queue
-// for the replay; the withdrawal lines go to the log.
+// for the replay; the withdrawal lines go to the log (while the screen is
+// not shown, through the sink the screen installs for as long as it exists).
 class StrategicScreenObserver : public StrategicEventList {
 public:
     explicit StrategicScreenObserver(StrategicScreen* screen, StrategicReplayHost* host)
         : StrategicEventList(host), screen_(screen) {}
     void WithdrawalLine(int side, int bg, int stringId) override {
-        if (screen_->Log() == nullptr) return;
-        std::string name;
-        if (const GameState* gs = GameStateHolder::Current())
-            if (const BGROUP_data_class* g = gs->campaign.battleGroups.At(bg)) name = StratBGName(*g);
-        screen_->Log()->AddMessage(side, bg, name.c_str(), GetStringRef(stringId));
+        if (screen_ == gStrategic) StratWithdrawalLine(side, bg, stringId);
     }
 
 private:
@@ -278,12 +297,16 @@ StrategicScreen::StrategicScreen() : QVScreen(0), texts_(kStrategicScreenTexts) 
     LoadLayout("Strategic", &l, &texts_);
     std::fill(std::begin(arrivals_), std::end(arrivals_), -1);
     gStrategic = this;
+    SetWithdrawalLogSink(&StratWithdrawalLine);
 }
 
 StrategicScreen::~StrategicScreen() {
     Leave();
     log_.reset();
-    if (gStrategic == this) gStrategic = nullptr;
+    if (gStrategic == this) {
+        gStrategic = nullptr;
+        SetWithdrawalLogSink(nullptr);
+    }
     if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
 }
 
@@ -519,6 +542,8 @@ void StrategicScreen::Enter() {
 
     UpdateTurnTexts(true);
     const int previous = GetScreenModeHistory(1);
+    // A game started or loaded: the lines of another game's battles go.
+    if (previous == 6 || previous == 8) gAwayLines.clear();
     // The debriefing's Continue: its new turn's log first.
     if (gStepPassed && (previous == kModeDebrief || previous == 12)) ApplyStep(gPassedStep);
     gStepPassed = false;
@@ -636,6 +661,9 @@ void StrategicScreen::AddLogText(int stringId) {
 
 void StrategicScreen::ApplyStep(const CampaignStep& step) {
     if (step.clearLog && log_) log_->Clear();
+    if (log_)
+        for (const AwayLine& line : gAwayLines) log_->AddMessage(line.side, line.bg, line.name.c_str(), line.text.c_str());
+    gAwayLines.clear();
     UpdateTurnTexts(true);
     for (int id : step.logTexts) AddLogText(id);
     if (step.clearSelections) {

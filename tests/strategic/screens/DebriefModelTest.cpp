@@ -4,11 +4,13 @@
 // shows, and where Continue leads. Literal tables of hand-computed values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "state/BattleStats.h"
 #include "strategic/screens/DebriefModel.h"
 #include "core/ResourceLibrary.h"
+#include "gfx/ColourTable.h"
 
 namespace {
 
@@ -64,6 +66,34 @@ TEST(DebriefModel, BarColoursFillsAndTheScoreMark) {
         EXPECT_EQ(CampaignScoreMarkX(c.width, c.score, &x), c.drawn) << c.score;
         if (c.drawn) EXPECT_EQ(x, c.x) << c.score;
     }
+}
+
+// The bars in the kit's colours: the Allied share (palette 92) is blue and
+// the Axis share (28) red, as the sides are on every other screen, and the
+// four strength colours differ from each other.
+TEST(DebriefModel, BarColoursAreTheSidesColours) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    LoadPalette();
+    struct Rgb {
+        int r, g, b;
+    };
+    const auto rgb = [](int index) {
+        const uint32_t c = GetPaletteColorRef(static_cast<uint8_t>(index));
+        return Rgb{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
+    };
+    const Rgb allied = rgb(92), axis = rgb(28);
+    EXPECT_GT(allied.b, allied.r + 60) << "the Allied share is blue";
+    EXPECT_GT(axis.r, axis.b + 60) << "the Axis share is red";
+    const int ramp[4] = {StrengthBarColour(10), StrengthBarColour(40), StrengthBarColour(60), StrengthBarColour(90)};
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            const Rgb x = rgb(ramp[a]), y = rgb(ramp[b]);
+            EXPECT_GT(std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b), 90)
+                << "strength colours " << ramp[a] << " and " << ramp[b];
+        }
+    FreePalette();
+    UnloadResourceLibrary();
 }
 
 // With the flag clear the left block holds side 1's record (what side 1 did
@@ -136,6 +166,10 @@ TEST(DebriefModel, EntryButtonsAndView) {
         {"from the set-up, ended", {3, true, 8, 5, false, 0, false, 0}, {1, false, false, false, true, false}},
         {"from the set-up, going on", {2, false, 8, 5, false, 0, false, 0}, {1, false, true, true, false, false}},
         {"from the turn button's end", {2, true, 17, 18, false, 0, false, 0}, {1, false, false, false, true, true}},
+        // The end found by the last battle's Continue shows the campaign view
+        // with the campaign's score, not the battle's emptied figures.
+        {"the operation's end after its last debriefing", {2, true, 11, 10, false, 0, false, 0},
+         {1, false, false, false, true, true}},
         {"back from the cards", {2, false, 15, 11, true, 1, true, 1}, {1, true, true, true, false, false}},
         {"cards after the strategic end", {2, true, 15, 17, false, 0, true, 1}, {1, false, false, false, true, false}},
     };

@@ -129,7 +129,12 @@ TEST_F(DebriefScreenTest, AtTheCampaignsEndContinueLeadsToTheSetUp) {
     EXPECT_TRUE(IsStatusBannerVisible());
     EXPECT_EQ(StatusBannerText(), GetStringRef(31416));
     ASSERT_EQ(d->ResultTexts().size(), 3u);
-    EXPECT_EQ(d->ResultTexts()[0].rfind("The campaign is over", 0), 0u) << d->ResultTexts()[0];
+    // The headline names no campaign: the demo game here is an operation.
+    EXPECT_EQ(d->ResultTexts()[0].rfind("The fighting is over", 0), 0u) << d->ResultTexts()[0];
+    EXPECT_EQ(StatusBannerText().find("campaign"), std::string::npos) << StatusBannerText();
+    // The banner's words fit its box (400 pixels less the bevel, size 12).
+    const Rect banner = StatusBannerRect(nullptr, nullptr);
+    EXPECT_LE(MeasureTextWidth(StatusBannerText().c_str(), 12, false), RectWidth(banner) - 6) << StatusBannerText();
     Frame();
     Key(kInputChar, 'x');
     EXPECT_FALSE(IsStatusBannerVisible()) << "a key hides the banner";
@@ -168,6 +173,36 @@ TEST_F(DebriefScreenTest, ContinueToTheNextTurnStartsTheLogAnew) {
     ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_EQ(s->Log()->Count(), 1);
     EXPECT_EQ(s->Log()->At(0)->firstText.rfind("The fighting begins: ", 0), 0u) << s->Log()->At(0)->firstText;
+}
+
+// A retreat that a battle's conclusion forces while the strategic screen is
+// not shown reaches its log: after the debriefing's Continue the new turn's
+// log holds the BG's forced withdrawal, then the turn's line.
+TEST_F(DebriefScreenTest, ARetreatForcedWhileAwayIsReadOnTheReturn) {
+    StrategicScreen* s = GetStrategicScreen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(map->PendingCount(), 0);
+    DebriefScreen* d = EnterDebrief(11);
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(s->IsEntered());
+    // The local side's first BG on the map, withdrawn as a lost battle does.
+    const int local = map->LocalSide();
+    int bg = -1;
+    StrategicNode* node = nullptr;
+    for (const auto& n : map->Nodes())
+        for (int slot = 0; slot < 2 && bg < 0; ++slot)
+            if (n->bg[local * 2 + slot] >= 0) {
+                bg = n->bg[local * 2 + slot];
+                node = n.get();
+            }
+    ASSERT_GE(bg, 0);
+    ASSERT_TRUE(node->WithdrawBG(bg, true, gs));
+    ClickGadget(d->Get(kDebriefContinue));
+    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ASSERT_EQ(s->Log()->Count(), 2);
+    EXPECT_EQ(s->Log()->At(1)->secondText, GetStringRef(32409));
+    EXPECT_FALSE(s->Log()->At(1)->firstText.empty()) << "the BG's name";
+    EXPECT_EQ(s->Log()->At(0)->firstText, "A new turn begins: Day 1, 09:00");
 }
 
 // The network game's Continue after the turn's last battle (the host's, or

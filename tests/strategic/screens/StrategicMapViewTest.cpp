@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +357,73 @@ TEST(StrategicMapViewBank, TileSetsAreWhitenedInTheBanksOwnCopy) {
     EXPECT_EQ(pixel(770, 2, 160, 150), middle);
     UnloadGadgetBank();
     EXPECT_FALSE(WhitenGadgetSet(770));
+}
+
+// The six support buttons (sets 207 to 212: air re-supply, air support,
+// mortar, naval/artillery, air strike, bombardment) carry faces a player
+// tells apart: the glyphs (the pixels that differ from the button's own
+// face colour) of any two share less than half of their pixels.
+TEST(StrategicMapViewBank, TheSupportButtonsHaveFacesOfTheirOwn) {
+    const std::string path = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+    ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+    std::vector<std::vector<bool>> glyphs;
+    for (int set = 207; set <= 212; ++set) {
+        GadgetFrameInfo f;
+        ASSERT_TRUE(GetGadgetFrame(set, 0, &f) && f.pixels != nullptr && f.is32) << set;
+        const auto at = [&](uint32_t x, uint32_t y) {
+            uint32_t v = 0;
+            std::memcpy(&v, f.pixels + (static_cast<size_t>(y) * f.width + x) * 4, 4);
+            return v;
+        };
+        // The face colour: the commonest pixel inside the bevel.
+        std::map<uint32_t, int> counts;
+        for (uint32_t y = 3; y + 3 < f.height; ++y)
+            for (uint32_t x = 3; x + 3 < f.width; ++x) ++counts[at(x, y)];
+        uint32_t face = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) face = colour, most = n;
+        std::vector<bool> glyph(static_cast<size_t>(f.width) * f.height, false);
+        for (uint32_t y = 3; y + 3 < f.height; ++y)
+            for (uint32_t x = 3; x + 3 < f.width; ++x) glyph[static_cast<size_t>(y) * f.width + x] = at(x, y) != face;
+        glyphs.push_back(glyph);
+    }
+    UnloadGadgetBank();
+    for (size_t a = 0; a < glyphs.size(); ++a)
+        for (size_t b = a + 1; b < glyphs.size(); ++b) {
+            ASSERT_EQ(glyphs[a].size(), glyphs[b].size());
+            int both = 0, either = 0;
+            for (size_t i = 0; i < glyphs[a].size(); ++i) {
+                both += glyphs[a][i] && glyphs[b][i];
+                either += glyphs[a][i] || glyphs[b][i];
+            }
+            ASSERT_GT(either, 0);
+            EXPECT_LT(2 * both, either) << "sets " << 207 + a << " and " << 207 + b << " look alike";
+        }
+}
+
+// The weather's word is written over the top 16 rows of its picture (set
+// 220): every frame keeps a dark band of one colour there.
+TEST(StrategicMapViewBank, TheWeatherWordHasADarkBand) {
+    const std::string path = std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg";
+    ASSERT_TRUE(LoadGadgetBankFile(path.c_str(), 0));
+    for (int frame = 0; frame < 8; ++frame) {
+        GadgetFrameInfo f;
+        ASSERT_TRUE(GetGadgetFrame(220, frame, &f) && f.pixels != nullptr && f.is32) << frame;
+        const auto at = [&](uint32_t x, uint32_t y) {
+            uint32_t v = 0;
+            std::memcpy(&v, f.pixels + (static_cast<size_t>(y) * f.width + x) * 4, 4);
+            return v;
+        };
+        const uint32_t band = at(2, 2);
+        int others = 0;
+        for (uint32_t y = 2; y < 16; ++y)
+            for (uint32_t x = 2; x + 2 < f.width; ++x) others += at(x, y) != band;
+        EXPECT_EQ(others, 0) << "frame " << frame;
+        const int light = static_cast<int>((band & 0xFF) + ((band >> 8) & 0xFF) + ((band >> 16) & 0xFF));
+        EXPECT_LT(light, 3 * 60) << "frame " << frame;
+    }
+    UnloadGadgetBank();
 }
 
 // --- edge scrolling on a fake clock ------------------------------------------------------------

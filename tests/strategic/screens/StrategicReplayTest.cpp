@@ -4,10 +4,13 @@
 // from the view's generator only.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "battle/view/ViewState.h"
+#include "core/ResourceLibrary.h"
 #include "strategic/screens/StrategicReplay.h"
 #include "platform/clock.h"
 #include "rules/GameRandom.h"
@@ -69,6 +72,35 @@ TEST(StrategicReplayKinds, DurationsAndTexts) {
     for (const auto& d : durations) EXPECT_EQ(StrategicEventDuration(d[0]), static_cast<uint32_t>(d[1])) << d[0];
     const int texts[][2] = {{0, 0}, {9, 0}, {10, 32389}, {29, 32408}, {30, 0}, {-1, 0}};
     for (const auto& t : texts) EXPECT_EQ(StrategicEventText(t[0]), t[1]) << t[0];
+}
+
+// Every kind the end of turn posts reads as what happened: a line that
+// names a BG continues its name ("Able was forced back by the enemy."), a
+// line that names a map (kinds 17 and 19, and the strikes posted without a
+// BG) is a sentence of its own, and no two kinds share a text. The kinds the
+// turn never posts (24 to 27) have none.
+TEST(StrategicReplayKinds, EveryPostedKindHasItsOwnLine) {
+    std::string error;
+    ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    struct Case {
+        int kind;
+        bool namesMap;
+    } cases[] = {{10, false}, {11, false}, {12, false}, {13, false}, {14, false}, {15, false},
+                 {16, false}, {17, true},  {18, true},  {19, true},  {20, false}, {21, false},
+                 {22, false}, {23, false}, {28, true},  {29, true}};
+    std::set<std::string> seen;
+    for (const Case& c : cases) {
+        const int id = StrategicEventText(c.kind);
+        ASSERT_EQ(id, 32379 + c.kind);
+        ASSERT_TRUE(HasStringRef(id)) << "kind " << c.kind;
+        const std::string text = GetStringRef(id);
+        ASSERT_FALSE(text.empty()) << "kind " << c.kind;
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        EXPECT_EQ(std::isupper(first) != 0, c.namesMap) << "kind " << c.kind << ": \"" << text << "\"";
+        EXPECT_TRUE(seen.insert(text).second) << "kind " << c.kind << " repeats \"" << text << "\"";
+    }
+    for (int kind = 24; kind <= 27; ++kind) EXPECT_FALSE(HasStringRef(32379 + kind)) << kind;
+    UnloadResourceLibrary();
 }
 
 TEST_F(ReplayTest, AMoveOfTwoHundredPixelsBendsAtTheArrowAndLastsASecond) {
