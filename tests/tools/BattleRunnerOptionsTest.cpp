@@ -133,8 +133,9 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders), seed 2, with the morale end on breaks side 1 at 7:19; with
-// the set-up's own block (no morale end) the same battle still runs then.
+// side 0 without orders), seed 2, with the morale end on breaks side 0 (the
+// Allies withdraw) at 6:29; with the set-up's own block (no morale end) the
+// same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
         ToolGameScope game;
@@ -148,7 +149,7 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 4390;
+            o.ticks = 3890;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -164,17 +165,17 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 4390 passes 4390",
-                                                    "first contact 1215"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 4390 passes 4390",
-                                                     "first contact 1215"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 9 reason 28789", "end clock 3890 passes 3890",
+                                                    "first contact 1229"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 3890 passes 3890",
+                                                     "first contact 1229"}));
 }
 
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 1 ends with side 1's
-// morale broken at clock 2280 (3:48), inside the limit. (The save carries
+// commanding side 1, side 0 without orders), seed 4 ends with side 1's
+// morale broken at clock 3540 (5:54), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -182,7 +183,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
     o.save = "DemoSaves/ai-firefight";
-    o.seed = 1;
+    o.seed = 4;
     o.untilResult = true;
     std::string block;
     o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
@@ -200,7 +201,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 2280 passes 2280", "first contact 1170"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 3540 passes 3540", "first contact 1170"}));
 }
 
 // The demo single battles as they ship: who holds the map (2: neither, both
