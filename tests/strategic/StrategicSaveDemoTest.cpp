@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <iterator>
 #include <sstream>
@@ -19,10 +20,14 @@
 
 #include "app/LayerHooks.h"
 #include "state/BattleGroups.h"
+#include "state/Forces.h"
+#include "state/Replacements.h"
+#include "state/UnitStructure.h"
 #include "state/BattleGroupTables.h"
 #include "state/CampaignCalendar.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
+#include "strategic/BGMenuOrders.h"
 #include "strategic/StrategicMap.h"
 #include "strategic/StrategicNode.h"
 #include "rules/GameRandom.h"
@@ -160,6 +165,62 @@ TEST_F(StrategicSaveDemo, WholeFileSavedLoadedAndSavedAgain) {
             Map().EndTurn();
             Map().AdvanceTurn(GameStateHolder::Current());
             Map().BeginTurn();
+        }
+    }
+}
+
+// Each kind of the player's orders in the demo campaign (side 0's two groups
+// on map 0; a strike on side 1's home), given in the first order phase, or in
+// the first day turn of day 1 (T = 3) where side 0 has air support only from
+// day 1 on; then the end of that turn and the advance: the game saved at the
+// next turn's start, loaded and saved again is the same file, and so is one
+// saved in the order phase with the order given.
+TEST_F(StrategicSaveDemo, SameFileAfterEveryKindOfOrder) {
+    struct Case {
+        const char* what;
+        int turn;
+        std::function<bool(class StrategicMap&, int a, int b)> give;
+    } cases[] = {
+        {"move", 0, [](class StrategicMap& m, int a, int) { return DropBGMove(m, a, 2); }},
+        {"merge", 0, [](class StrategicMap& m, int a, int) { return MergeBGs(m, a); }},
+        {"withdraw", 0,
+         [](class StrategicMap& m, int a, int) {
+             WithdrawBG(m, a);
+             return true;
+         }},
+        {"mortar support", 0, [](class StrategicMap& m, int a, int) { return GiveBGSupport(m, a, 7); }},
+        {"air support", 3, [](class StrategicMap& m, int, int b) { return GiveBGSupport(m, b, 6); }},
+        {"strike", 3, [](class StrategicMap& m, int, int) { return m.OrderAirStrike(0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(kDemoCampaign, 3);
+        Map().BeginTurn();
+        for (int t = 0; t < c.turn; ++t) {
+            Map().EndTurn();
+            Map().AdvanceTurn(GameStateHolder::Current());
+            Map().BeginTurn();
+        }
+        const StrategicNode& home = *Map().FindNodeOfMap(0);
+        ASSERT_TRUE(c.give(Map(), home.bg[0], home.bg[1])) << "error " << Map().LastError();
+        for (int phase = 0; phase < 2; ++phase) {
+            SCOPED_TRACE(phase == 0 ? "in the order phase" : "at the next turn's start");
+            if (phase == 1) {
+                Map().EndTurn();
+                Map().AdvanceTurn(GameStateHolder::Current());
+                Map().BeginTurn();
+            }
+            const std::string path = Temp("order.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), path.c_str()), 1);
+            const std::string saved = FileBytes(path);
+            ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+            Map().BeginTurn();
+            const std::string again = Temp("again.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
+            const std::string second = FileBytes(again);
+            ASSERT_EQ(second.size(), saved.size());
+            const auto diff = std::mismatch(saved.begin(), saved.end(), second.begin());
+            EXPECT_TRUE(diff.first == saved.end()) << "first differing byte " << (diff.first - saved.begin());
         }
     }
 }
@@ -334,6 +395,190 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
     EXPECT_EQ(Map().RestFlag(home.bg[0]), 1);
     EXPECT_EQ(home.slotFlags[0] & kSlotDeployAnywhere, kSlotDeployAnywhere);
     EXPECT_EQ(home.entryDirection[0], 255);
+}
+
+// A group taken off the map comes back at its own arrival turn, not at the
+// next turn: side 0's group on its home (map 0) of the demo operation (two
+// day turns a day, day 1 opening with a night turn: T = 0, 1 on day 0,
+// 2 the night, 3 the first day turn of day 1) leaves at T = 0 by a withdraw
+// order, by a forced withdrawal (a lost battle's retreat with nowhere to go)
+// or through its rear zone (a lost battle with no own neighbour to fall back
+// on), is stamped to return at T = 3, stays away at T = 1 and T = 2 and is
+// back on map 0 at T = 3.
+TEST_F(StrategicSaveDemo, GroupsOffTheMapComeBackAtTheirReturnTurn) {
+    enum How { kOrder, kForced, kRearZone };
+    for (How how : {kOrder, kForced, kRearZone}) {
+        SCOPED_TRACE(how);
+        GameState* gs = Start(kDemoOperation, 7);
+        Map().BeginTurn();
+        StrategicNode& home = *Map().FindNodeOfMap(0);
+        const int bg = home.bg[0];
+        ASSERT_GE(bg, 0);
+        BGROUP_data_class& g = *gs->campaign.battleGroups.At(bg);
+        switch (how) {
+            case kOrder:
+                Map().OrderWithdraw(bg);
+                break;
+            case kForced:
+                ASSERT_TRUE(Map().WithdrawBG(bg, 1, gs));
+                break;
+            case kRearZone:
+                // Map 0's one neighbour is side 1's home: the group goes off
+                // the map through its rear zone (code 3).
+                EXPECT_EQ(home.ApplyDefeat(bg, gs), 3);
+                break;
+        }
+        Map().EndTurn();
+        EXPECT_EQ(Map().FindNodeOfBG(bg), nullptr);
+        EXPECT_EQ(g.returnTurn, 3);
+        for (int32_t turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
+            Map().AdvanceTurn(gs);
+            Map().BeginTurn();
+            ASSERT_EQ(CampaignTurnIndex(Map().Day(), Map().TurnOfDay(), Map().IsNightTurn()), turn);
+            const StrategicNode* n = Map().FindNodeOfBG(bg);
+            if (turn < 3) {
+                EXPECT_EQ(n, nullptr);
+            } else {
+                ASSERT_NE(n, nullptr);
+                EXPECT_EQ(n->mapIndex, 0);
+            }
+            Map().EndTurn();
+        }
+    }
+}
+
+// Every battle group of every shipped scenario builds its teams from its
+// force (a root formation and a first slot's formation) and, in an operation
+// or a campaign, stands on its map after the first turn's arrivals when its
+// arrival turn is the first.
+TEST_F(StrategicSaveDemo, EveryShippedGroupBuildsItsForceAndEnters) {
+    int scenarios = 0;
+    for (const char* folder : {"Data/Battles", "Data/Ops", "Data/Campaign", "Data/Camp_Ops", "DemoUserScenarios"}) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            ScenarioHeader h;
+            ASSERT_EQ(ReadScenarioHeader(file.c_str(), &h), 1);
+            GameParams params;
+            ASSERT_EQ(StartNewGameIntoHolder(file.c_str(), h.kind, &params), 1);
+            ++scenarios;
+            GameState* gs = GameStateHolder::Current();
+            ASSERT_TRUE(Map().NewCampaign(gs));
+            if (h.kind != 1) Map().BeginTurn();
+            BattleGroupList& list = gs->campaign.battleGroups;
+            for (int side = 0; side < 2; ++side)
+                for (const BGArrival& a : gs->scenario.arrivals[side]) {
+                    const int bg = list.FindByTableIndex(a.bgIndex);
+                    SCOPED_TRACE(testing::Message() << "side " << side << " bgroups.txt row " << a.bgIndex);
+                    ASSERT_GE(bg, 0);
+                    if (h.kind != 1 && a.turn == gs->scenario.startTurn) EXPECT_NE(Map().FindNodeOfBG(bg), nullptr);
+                    EXPECT_GT(list.At(bg)->Refresh(gs), 0);
+                }
+        }
+    }
+    EXPECT_EQ(scenarios, 10);
+}
+
+namespace {
+// The soldiers of a force: in its formations' rosters and in the rosters of
+// the groups that took teams from it.
+int SoldiersOfForce(const GameState& gs, int force) {
+    int n = 0;
+    std::function<void(const FormationNode&)> walk = [&](const FormationNode& f) {
+        if (f.roster) n += f.roster->SoldierCount();
+        for (const auto& c : f.children)
+            if (c) walk(*c);
+        for (const auto& c : f.inactiveChildren)
+            if (c) walk(*c);
+    };
+    for (const auto& t : gs.campaign.forces.At(force)->trees)
+        if (t) walk(*t);
+    const BattleGroupList& list = gs.campaign.battleGroups;
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.At(i)->IsStatic() && list.At(i)->forceIndex == force) n += list.At(i)->roster.SoldierCount();
+    return n;
+}
+}  // namespace
+
+// The forces of the demo operation and campaign, started as the set-up
+// starts them, take the field short of some men and vehicles and so list
+// what they lack; at the first change of day (the advance into day 1's night
+// turn) the groups resupply and replacements are delivered.
+TEST_F(StrategicSaveDemo, ForcesListTheirNeedsAndGetReplacementsAtTheDayChange) {
+    for (const char* scenario : {kDemoOperation, kDemoCampaign}) {
+        SCOPED_TRACE(scenario);
+        GameState* gs = Start(scenario, 5);
+        const ForceList& forces = gs->campaign.forces;
+        ASSERT_GT(forces.Count(), 0);
+        std::vector<int> before;
+        int needs = 0;
+        for (int i = 0; i < forces.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const CampaignForce& f = *forces.At(i);
+            ASSERT_NE(f.replacementPool, nullptr);
+            for (uint16_t c : f.replacementPool->soldierNeedCounts) needs += c;
+            before.push_back(SoldiersOfForce(*gs, i));
+        }
+        Map().BeginTurn();
+        for (int turn = 0; turn < 2; ++turn) {
+            Map().EndTurn();
+            Map().AdvanceTurn(gs);
+            Map().BeginTurn();
+        }
+        ASSERT_EQ(gs->campaign.params.daysElapsed, 1);
+        int delivered = 0;
+        for (int i = 0; i < forces.Count(); ++i) {
+            SCOPED_TRACE(i);
+            delivered += std::max(0, SoldiersOfForce(*gs, i) - before[i]);
+        }
+        EXPECT_GT(needs, 0);
+        EXPECT_GT(delivered, 0);
+    }
+}
+
+// The garrisons of the demo operation (the village's of side 0, the river
+// crossing's of side 1) take the field with the teams of their strength line
+// for the side's strength setting (the set-up's 2): five teams, cell k's
+// team type in battle-group slot k.
+TEST_F(StrategicSaveDemo, GarrisonsHoldTheTeamsOfTheirStrengthLine) {
+    GameState* gs = Start(kDemoOperation, 3);
+    const BattleGroupList& list = gs->campaign.battleGroups;
+    ASSERT_EQ(list.staticCount, 2);
+    const int16_t expected[2][5] = {{0, 0, 1, 2, 3}, {0, 0, 1, 2, 3}};
+    for (int k = 0; k < 2; ++k) {
+        const BGROUP_data_class& g = *list.At(list.Count() - 2 + k);
+        SCOPED_TRACE(testing::Message() << "garrison of side " << int(g.side));
+        ASSERT_TRUE(g.IsStatic());
+        ASSERT_EQ(gs->campaign.params.options.strength[g.side], 2);
+        ASSERT_EQ(g.roster.TeamCount(), 5);
+        for (int t = 0; t < 5; ++t) {
+            const RosterTeamData& team = *g.roster.TeamEntry(t);
+            EXPECT_EQ(team.teamType, expected[g.side][t]);
+            EXPECT_EQ(team.slot, t);
+            EXPECT_GT(g.roster.SoldierCount(), 0);
+        }
+    }
+}
+
+// The computer opponent of the demo campaign (side 1), started as the
+// set-up starts it and playing its turns: no air support on day 0 and in the
+// night, three uses on day 1 (two with its three groups on the map), one of
+// them an air strike on the best map of its front, whose groups lose strength.
+TEST_F(StrategicSaveDemo, TheOpponentStrikesFromTheAir) {
+    GameState* gs = Start(kDemoCampaign, 3);
+    Map().BeginTurn();
+    std::vector<std::pair<int, int>> strikes;  // (turn, map)
+    for (int turn = 0; turn < 5; ++turn) {
+        Map().EndTurn();
+        for (uint8_t m : Map().Orders(1).airStrikeMaps)
+            if (m != 255) strikes.push_back({turn, m});
+        Map().AdvanceTurn(gs);
+        Map().BeginTurn();
+    }
+    EXPECT_EQ(strikes, (std::vector<std::pair<int, int>>{{3, 0}, {4, 0}}));
 }
 
 // Seeds for fuzz_strategic_save: the parts of the demo operation and campaign
