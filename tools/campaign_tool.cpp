@@ -4,7 +4,9 @@
 //       Writes the demo scenarios (one single battle, one operation, one
 //       campaign) into Data/Battles, Data/Ops and Data/Campaign, and a saved
 //       game started from each into DemoSaves/ (the campaign's third map
-//       starts contested: its west held by side 0, its east by side 1), and a user scenario into
+//       starts contested: its west held by side 0, its east by side 1), the
+//       operation's and campaign's saves again into DemoSavedGames/ (what a
+//       player's first start copies), and a user scenario into
 //       DemoUserScenarios/.
 //   campaign_tool lessons <game folder>
 //       Writes the boot-camp lesson tables (bootBGs.txt, bootFPs.txt,
@@ -367,6 +369,29 @@ int MakeScenarios(const std::string& folder) {
             return 1;
         }
         std::printf("%s\n", battle.c_str());
+    }
+    // The saved games a player's first start copies into his Saved Games: only those the saved-game
+    // list keeps (it deletes a single battle's save at first sight), and under names that no start of
+    // a new operation or campaign proposes (a start proposes the scenario's own name, and would ask to
+    // overwrite a save the player never made).
+    fs::create_directories("DemoSavedGames");
+    const struct {
+        const char* from;
+        const char* to;
+    } shipped[] = {
+        {"DemoSaves/River Crossing", "DemoSavedGames/River Crossing Start"},
+        {"DemoSaves/Hollow Crossing", "DemoSavedGames/Hollow Crossing Start"},
+        {"DemoSaves/River Crossing Battle", "DemoSavedGames/River Crossing Battle"},
+        {"DemoSaves/Hollow Crossing Battle", "DemoSavedGames/Hollow Crossing Battle"},
+    };
+    for (const auto& f : shipped) {
+        std::error_code ec;
+        fs::copy_file(f.from, f.to, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "campaign_tool: cannot copy %s to %s\n", f.from, f.to);
+            return 1;
+        }
+        std::printf("%s\n", f.to);
     }
     // A user scenario for the tests: the single battle under another name.
     fs::create_directories("DemoUserScenarios");

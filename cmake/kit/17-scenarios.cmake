@@ -2,9 +2,12 @@
 # scenario folders, a saved game started from each in DemoSaves/ (and, for
 # the operation and the campaign, one taken after their first end of turn
 # with a battle due: "River Crossing Battle", "Hollow Crossing Battle"), and a user
-# scenario in DemoUserScenarios/; a player's first start copies DemoSaves/ and
-# DemoUserScenarios/ into his Saved Games and User Scenarios folders. The files
-# carry no extension: the lists show file names as they are.
+# scenario in DemoUserScenarios/. DemoSaves/ is the tools' and the tests'; a
+# player's first start copies DemoSavedGames/ (the operation's and the
+# campaign's saves, the start ones named "... Start"; no single battle's save,
+# which the saved-game list deletes) and DemoUserScenarios/ into his Saved
+# Games and User Scenarios folders. The files carry no extension: the lists
+# show file names as they are.
 # campaign_tool loads the demo data from the game folder, so it runs after
 # every earlier kit step.
 get_property(_before_scenarios GLOBAL PROPERTY VARNOK_KIT_OUTPUTS)
@@ -23,6 +26,10 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/DemoSaves/ai-tank"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-firefight"
   "${VARNOK_GAME_DIR}/DemoSaves/ai-firefight"
+  "${VARNOK_GAME_DIR}/DemoSavedGames/River Crossing Start"
+  "${VARNOK_GAME_DIR}/DemoSavedGames/Hollow Crossing Start"
+  "${VARNOK_GAME_DIR}/DemoSavedGames/River Crossing Battle"
+  "${VARNOK_GAME_DIR}/DemoSavedGames/Hollow Crossing Battle"
   "${VARNOK_GAME_DIR}/DemoUserScenarios/Hill Patrol")
 set(_scenario_home ${CMAKE_BINARY_DIR}/kit/scenario-home)
 add_custom_command(OUTPUT ${_scenario_files}

@@ -407,7 +407,7 @@ void SetupGameFolders() {
     for (const FolderLayoutEntry& e : kRequiredEarly) OpenRequired(home, e);
     CreateRequired(user, kGameFolderTemp, "Temp\\");
     OpenRequired(home, {kGameFolderLocalFX, "LocalFX\\"});
-    CreatePlayerFolder(user, home, kGameFolderSavedGames, "Saved Games\\", "DemoSaves");
+    CreatePlayerFolder(user, home, kGameFolderSavedGames, "Saved Games\\", "DemoSavedGames");
     CreatePlayerFolder(user, home, kGameFolderUserScenarios, "User Scenarios\\", "DemoUserScenarios");
     for (const FolderLayoutEntry& e : kRequiredMiddle) OpenRequired(home, e);
 

@@ -14,6 +14,7 @@
 #include "state/CampaignRules.h"
 #include "state/DataLineFields.h"
 #include "state/GameState.h"
+#include "state/RosterServices.h"
 #include "state/TypeTableQueries.h"
 
 namespace {
@@ -671,8 +672,15 @@ bool BattleGroupList::AddStaticBG(int32_t entryIndex, int32_t arrivalTurn, uint8
     std::fill(std::begin(g->previousTeamValues), std::end(g->previousTeamValues), -1);
     g->bonusFlag = bonusFlag;
     g->offMap = 0;
-    g->formationType = e->FormationType(StrengthSettingOf(owner, g->side));
+    const int32_t setting = StrengthSettingOf(owner, g->side);
+    g->formationType = e->FormationType(setting);
     g->active = 1;
+    // The garrison's teams: one of each team type of its strength line, each
+    // in the battle-group slot of its cell (whose value may name its tile).
+    if (setting >= 0 && setting < kStrengthSettings)
+        for (int k = 0; k < kStaticCells; ++k)
+            if (e->teamTypes[setting][k] != -1)
+                CreateRosterTeam(e->teamTypes[setting][k], g->side, &g->roster, k, -1);
     groups.push_back(std::move(g));
     ++staticCount;
     return true;

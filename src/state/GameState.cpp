@@ -198,10 +198,11 @@ bool ScenarioIndexesValid(const ScenarioData& sd) {
 
 int32_t StartWeather(const GameState& gs, int32_t gameKind) {
     if (gameKind == 4) return 0;
-    if (gs.scenario.header.kind != 1) {
-        const StrategicLayer* map = InstalledStrategicLayer();
-        return map ? map->WeatherForDay(gs.campaign.params.daysElapsed + gs.scenario.startDay) : gs.campaign.weather;
-    }
+    // An operation's or a campaign's days (and their weather draws) are set up
+    // by the strategic map after the start, which gives the weather at each
+    // battle phase and day; until then there is none. The map's days at this
+    // point are the previous game's, so a start must not read them.
+    if (gs.scenario.header.kind != 1) return 0;
     int32_t w = gs.campaign.weather;
     switch (gs.scenario.weatherSetting) {
         case 0: {
@@ -317,6 +318,10 @@ void ResetPerGameGlobals() {
 }
 
 void RestorePerGameGlobalsFrom(const GameState& gs) {
+    // The soldier names drawn so far are not saved: a loaded game draws its
+    // new soldiers' names afresh, as a new game does, whatever the process
+    // played before.
+    ClearUsedNames();
     if (gUnitStructureTable) gUnitStructureTable->nextFormationId = 256;
     ReserveFormationIdsAbove(gs.campaign.forces.LargestFormationId());
     const int32_t now = gs.CurrentTurn();

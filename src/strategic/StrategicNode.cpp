@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "battle/map/BattleMap.h"
 #include "battle/map/MapControl.h"
+#include "battle/sim/BattleSetup.h"
 #include "state/BattleGroupTables.h"
 #include "state/CampaignCalendar.h"
 #include "state/CampaignRules.h"
@@ -604,9 +606,12 @@ uint8_t StrategicNode::ChooseArrivalZone(int side, int slot, int day) const {
         const StrategicNode* q = NeighbourNode(zones[z].lastValue);
         if (q && q->owner == side) return static_cast<uint8_t>(z);
     }
-    // The battle set-up's own entry zone by the home direction needs the
-    // loaded battle map; without a zone here the BG has no zone choice.
-    return 255;
+    // The entry zone by the side's home direction over this map's own zones
+    // and size (an unreadable size leaves only the furthest zone's rule).
+    int width = 0, height = 0;
+    if (!owner_->ReadMapSize(mapIndex, &width, &height)) width = height = 0;
+    const int z = ChooseEntryZone(zones, width / kCellTiles, height / kCellTiles, side);
+    return z >= 0 && z < kMapZones ? static_cast<uint8_t>(z) : 255;
 }
 
 int StrategicNode::FindFriendlyBG(int side, int slot, bool sameNodeFirst) const {

@@ -75,7 +75,10 @@ int StrategicMap::BringInArrivals(int side, int day, int turnOfDay, int32_t* per
     for (const BGArrival& r : gs->scenario.arrivals[side]) {
         const int bg = list.FindByTableIndex(r.bgIndex);
         const BGROUP_data_class* g = list.At(bg);
-        if (!g || bg >= kPerBGEntries || g->side != side || r.turn > T || FindNodeOfBG(bg)) continue;
+        // A group comes on at its own arrival turn: the record's turn at the
+        // start, later the turn a withdrawal or a retreat off the map set.
+        if (!g || bg >= kPerBGEntries || g->side != side || r.turn > T || g->returnTurn > T || FindNodeOfBG(bg))
+            continue;
         const BGTableEntry* e = gBGTable.Entry(g->tableIndex);
         candidates.push_back({&r, bg, e ? e->PoolStrength(2, day) : 0});
     }

@@ -186,11 +186,14 @@ TEST_F(GameTree, LayoutWithoutOverride) {
 }
 
 // A new player's Saved Games and User Scenarios folders are made with copies
-// of the demo files beside the game; later starts leave them as the player
-// keeps them (a deleted demo file does not come back, no file is replaced).
+// of the demo files beside the game (DemoSavedGames, DemoUserScenarios; the
+// tools' DemoSaves stay where they are); later starts leave them as the
+// player keeps them (a deleted demo file does not come back, no file is
+// replaced).
 TEST_F(GameTree, AFirstStartCopiesTheDemoFilesIntoThePlayersFolders) {
-    WriteTextFile(home + "/DemoSaves/Village Skirmish", "save");
-    WriteTextFile(home + "/DemoSaves/River Crossing", "op");
+    WriteTextFile(home + "/DemoSavedGames/Village Skirmish", "save");
+    WriteTextFile(home + "/DemoSavedGames/River Crossing", "op");
+    WriteTextFile(home + "/DemoSaves/Weir Skirmish", "tools");
     WriteTextFile(home + "/DemoUserScenarios/Hill Patrol", "scenario");
     Start();
     const std::string saves = UserFolder() + "/Saved Games/", scenarios = UserFolder() + "/User Scenarios/";
@@ -198,6 +201,7 @@ TEST_F(GameTree, AFirstStartCopiesTheDemoFilesIntoThePlayersFolders) {
     EXPECT_EQ(ReadTextFile(saves + "River Crossing"), "op");
     EXPECT_EQ(ReadTextFile(scenarios + "Hill Patrol"), "scenario");
     EXPECT_FALSE(FileExists(saves + "Hill Patrol"));
+    EXPECT_FALSE(FileExists(saves + "Weir Skirmish"));
 
     std::filesystem::remove(saves + "Village Skirmish");
     WriteTextFile(scenarios + "Hill Patrol", "mine");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,25 @@ TEST_F(FileLists, SavesListReadsTheHeadsAndTheScanDeletesSingleBattleSaves) {
     EXPECT_EQ(saves->GetProgress(0), 0);
     EXPECT_EQ(saves->GetProgress(2), 0);
     EXPECT_EQ(GetGameFileList(0)->GetProgress(0), 0) << "scenario lists answer 0";
+}
+
+// What a player's first start copies into his Saved Games: saves the list
+// keeps (none of a single battle, which the scan deletes) under names that
+// no start of an operation, a campaign or a user scenario proposes.
+TEST_F(FileLists, TheShippedSavedGamesAreKeptAndNoStartProposesTheirNames) {
+    std::vector<std::string> shipped;
+    for (const auto& e : fs::directory_iterator(Demo("DemoSavedGames"))) {
+        shipped.push_back(e.path().filename().string());
+        CopyIn(e.path().string(), SavedGames() + shipped.back());
+    }
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(shipped, (std::vector<std::string>{"Hollow Crossing Battle", "Hollow Crossing Start",
+                                                 "River Crossing Battle", "River Crossing Start"}));
+    BuildGameFileLists();
+    EXPECT_EQ(Names(GetGameFileList(4)), shipped);
+    for (int kind : {1, 2, 3})
+        for (const std::string& name : Names(GetGameFileList(kind)))
+            for (const std::string& save : shipped) EXPECT_NE(CompareFileNamesFolded(name.c_str(), save.c_str()), 0) << name;
 }
 
 // The temporaries in a folder (names WriteFileAtomically gives them).

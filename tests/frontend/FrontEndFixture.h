@@ -93,14 +93,14 @@ protected:
         SetLoadedDialogTemplates(std::move(templates));
 
         // The game folder: the built one's parts, the videos only when asked;
-        // without the demo saves and user scenarios, which a first start would
+        // without the demo saved games and user scenarios, which a first start would
         // copy into the player's folders (the tests fill those themselves).
         namespace fs = std::filesystem;
         game_ = root_ / "game";
         fs::create_directories(game_ + "/Videos");
         for (const auto& e : fs::directory_iterator(VARNOK_GAME_DIR)) {
             const std::string name = e.path().filename().string();
-            if (name == "Videos" || name == "DemoSaves" || name == "DemoUserScenarios") continue;
+            if (name == "Videos" || name == "DemoSavedGames" || name == "DemoUserScenarios") continue;
             fs::create_symlink(e.path(), game_ + "/" + name);
         }
         if (WithVideos())

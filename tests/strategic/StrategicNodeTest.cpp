@@ -425,4 +425,40 @@ TEST(StrategicRoutes, DistancesEqualSimplePathSearch) {
     }
 }
 
+// The arrival zone of a side with no rear zone and no neighbour of its own:
+// the entry zone toward the side's home direction over the map's own zones
+// and size (30 x 30 cells): zone 0 on the north edge, 1 on the east, 2 on the
+// west, all toward the contested map 1. A rear zone still comes first.
+TEST(StrategicNode, ArrivalZoneByTheHomeDirection) {
+    struct Case {
+        int side;
+        int direction;
+        bool rear;  // a rear zone of the side as zone 3
+        int expected;
+    } cases[] = {
+        {0, 6, false, 2},  // west: column below 3
+        {1, 2, false, 1},  // east: column above 26
+        {0, 0, false, 0},  // north: row below 3
+        {1, 4, false, 1},  // south: none below; the furthest south, the first of the two on row 15
+        {0, 6, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " direction " << c.direction);
+        StrategicFixture f;
+        f.Node(0, 2).Node(1, 2);
+        f.Zone(0, MakeZone(kEdgeZoneKind, 15, 0, 1));
+        f.Zone(0, MakeZone(kEdgeZoneKind, 29, 15, 1));
+        f.Zone(0, MakeZone(kEdgeZoneKind, 1, 15, 1));
+        if (c.rear) f.Zone(0, MakeZone(10, 5, 5, c.side == 0 ? kRearZoneSide0 : kRearZoneSide1));
+        f.Zone(1, MakeZone(kEdgeZoneKind, 0, 0, 0));
+        gCampaignRules.homeDirection[c.side] = static_cast<uint8_t>(c.direction);
+        f.map->SetMapSizeReader([](int, int* width, int* height) {
+            *width = *height = 90;
+            return true;
+        });
+        ASSERT_TRUE(f.Build());
+        EXPECT_EQ(f.NodeOf(0).ChooseArrivalZone(c.side, 0, 0), c.expected);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <iterator>
 #include <sstream>
@@ -19,10 +20,14 @@
 
 #include "app/LayerHooks.h"
 #include "state/BattleGroups.h"
+#include "state/Forces.h"
+#include "state/Replacements.h"
+#include "state/UnitStructure.h"
 #include "state/BattleGroupTables.h"
 #include "state/CampaignCalendar.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
+#include "strategic/BGMenuOrders.h"
 #include "strategic/StrategicMap.h"
 #include "strategic/StrategicNode.h"
 #include "rules/GameRandom.h"
@@ -164,6 +169,62 @@ TEST_F(StrategicSaveDemo, WholeFileSavedLoadedAndSavedAgain) {
     }
 }
 
+// Each kind of the player's orders in the demo campaign (side 0's two groups
+// on map 0; a strike on side 1's home), given in the first order phase, or in
+// the first day turn of day 1 (T = 3) where side 0 has air support only from
+// day 1 on; then the end of that turn and the advance: the game saved at the
+// next turn's start, loaded and saved again is the same file, and so is one
+// saved in the order phase with the order given.
+TEST_F(StrategicSaveDemo, SameFileAfterEveryKindOfOrder) {
+    struct Case {
+        const char* what;
+        int turn;
+        std::function<bool(class StrategicMap&, int a, int b)> give;
+    } cases[] = {
+        {"move", 0, [](class StrategicMap& m, int a, int) { return DropBGMove(m, a, 1); }},
+        {"merge", 0, [](class StrategicMap& m, int a, int) { return MergeBGs(m, a); }},
+        {"withdraw", 0,
+         [](class StrategicMap& m, int a, int) {
+             WithdrawBG(m, a);
+             return true;
+         }},
+        {"mortar support", 0, [](class StrategicMap& m, int a, int) { return GiveBGSupport(m, a, 7); }},
+        {"air support", 3, [](class StrategicMap& m, int, int b) { return GiveBGSupport(m, b, 6); }},
+        {"strike", 3, [](class StrategicMap& m, int, int) { return m.OrderAirStrike(0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(kDemoCampaign, 3);
+        Map().BeginTurn();
+        for (int t = 0; t < c.turn; ++t) {
+            Map().EndTurn();
+            Map().AdvanceTurn(GameStateHolder::Current());
+            Map().BeginTurn();
+        }
+        const StrategicNode& home = *Map().FindNodeOfMap(0);
+        ASSERT_TRUE(c.give(Map(), home.bg[0], home.bg[1])) << "error " << Map().LastError();
+        for (int phase = 0; phase < 2; ++phase) {
+            SCOPED_TRACE(phase == 0 ? "in the order phase" : "at the next turn's start");
+            if (phase == 1) {
+                Map().EndTurn();
+                Map().AdvanceTurn(GameStateHolder::Current());
+                Map().BeginTurn();
+            }
+            const std::string path = Temp("order.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), path.c_str()), 1);
+            const std::string saved = FileBytes(path);
+            ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+            Map().BeginTurn();
+            const std::string again = Temp("again.sav");
+            ASSERT_EQ(SaveGame(GameStateHolder::Current(), again.c_str()), 1);
+            const std::string second = FileBytes(again);
+            ASSERT_EQ(second.size(), saved.size());
+            const auto diff = std::mismatch(saved.begin(), saved.end(), second.begin());
+            EXPECT_TRUE(diff.first == saved.end()) << "first differing byte " << (diff.first - saved.begin());
+        }
+    }
+}
+
 // A refused strategic part refuses the load: message 31481, the running game
 // and its map as they were. A file with bytes after the part, an old save
 // whose part is empty and a cut part are refused alike.
@@ -294,15 +355,15 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
     // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
     int32_t strength[3];
     for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
-    EXPECT_EQ(strength[0], 782);
+    EXPECT_EQ(strength[0], 717);
     EXPECT_EQ(strength[1], 198);
-    EXPECT_EQ(strength[2], 592);
+    EXPECT_EQ(strength[2], 527);
     struct Case {
         int turnOfDay;
         int first, second;  // rows in map 0's two entries
     } cases[] = {
         {0, 0, 12},  // the start turn: list order
-        {1, 0, 14},  // 782, 592 (198 last)
+        {1, 0, 14},  // 717, 527 (198 last)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnOfDay);
@@ -316,6 +377,7 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
             a.turn = turn;
             a.entry = 255;
             arrivals.push_back(a);
+            list.At(list.FindByTableIndex(row))->returnTurn = turn;  // a group's own arrival turn
         }
         int32_t perMap[kMaxMapsOnStrategicMap * 2];
         std::fill(std::begin(perMap), std::end(perMap), -1);
@@ -334,6 +396,163 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
     EXPECT_EQ(Map().RestFlag(home.bg[0]), 1);
     EXPECT_EQ(home.slotFlags[0] & kSlotDeployAnywhere, kSlotDeployAnywhere);
     EXPECT_EQ(home.entryDirection[0], 255);
+}
+
+// A group taken off the map comes back at its own arrival turn, not at the
+// next turn: side 0's group on its home (map 0) of the demo operation (two
+// day turns a day, day 1 opening with a night turn: T = 0, 1 on day 0,
+// 2 the night, 3 the first day turn of day 1) leaves at T = 0 by a withdraw
+// order, by a forced withdrawal (a lost battle's retreat with nowhere to go)
+// or through its rear zone (a lost battle with no own neighbour to fall back
+// on), is stamped to return at T = 3, stays away at T = 1 and T = 2 and is
+// back on map 0 at T = 3.
+TEST_F(StrategicSaveDemo, GroupsOffTheMapComeBackAtTheirReturnTurn) {
+    enum How { kOrder, kForced, kRearZone };
+    for (How how : {kOrder, kForced, kRearZone}) {
+        SCOPED_TRACE(how);
+        GameState* gs = Start(kDemoOperation, 7);
+        Map().BeginTurn();
+        StrategicNode& home = *Map().FindNodeOfMap(0);
+        const int bg = home.bg[0];
+        ASSERT_GE(bg, 0);
+        BGROUP_data_class& g = *gs->campaign.battleGroups.At(bg);
+        switch (how) {
+            case kOrder:
+                Map().OrderWithdraw(bg);
+                break;
+            case kForced:
+                ASSERT_TRUE(Map().WithdrawBG(bg, 1, gs));
+                break;
+            case kRearZone: {
+                // Map 0's one neighbour is side 1's home: with one of its
+                // zones side 0's rear zone, the group goes off the map
+                // through it (only its gone-off-the-map mark: code 1).
+                int rear = -1;
+                for (int z = 0; z < kMapZones && home.zones[z].value != 0 && rear < 0; ++z)
+                    if (home.zones[z].value != kEdgeZoneKind && home.ZoneHolder(z) == 0) rear = z;
+                ASSERT_GE(rear, 0);
+                home.zones[rear].lastValue = kRearZoneSide0;
+                EXPECT_EQ(home.ApplyDefeat(bg, gs), 1);
+                EXPECT_EQ(Map().FindNodeOfBG(bg), nullptr);
+                break;
+            }
+        }
+        Map().EndTurn();
+        EXPECT_EQ(Map().FindNodeOfBG(bg), nullptr);
+        EXPECT_EQ(g.returnTurn, 3);
+        for (int32_t turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
+            Map().AdvanceTurn(gs);
+            Map().BeginTurn();
+            ASSERT_EQ(CampaignTurnIndex(Map().Day(), Map().TurnOfDay(), Map().IsNightTurn()), turn);
+            const StrategicNode* n = Map().FindNodeOfBG(bg);
+            if (turn < 3) {
+                EXPECT_EQ(n, nullptr);
+            } else {
+                ASSERT_NE(n, nullptr);
+                EXPECT_EQ(n->mapIndex, 0);
+            }
+            Map().EndTurn();
+        }
+    }
+}
+
+// Every battle group of every shipped scenario builds its teams from its
+// force (a root formation and a first slot's formation) and, in an operation
+// or a campaign, stands on its map after the first turn's arrivals when its
+// arrival turn is the first.
+TEST_F(StrategicSaveDemo, EveryShippedGroupBuildsItsForceAndEnters) {
+    int scenarios = 0;
+    for (const char* folder : {"Data/Battles", "Data/Ops", "Data/Campaign", "Data/Camp_Ops", "DemoUserScenarios"}) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            ScenarioHeader h;
+            ASSERT_EQ(ReadScenarioHeader(file.c_str(), &h), 1);
+            GameParams params;
+            ASSERT_EQ(StartNewGameIntoHolder(file.c_str(), h.kind, &params), 1);
+            ++scenarios;
+            GameState* gs = GameStateHolder::Current();
+            ASSERT_TRUE(Map().NewCampaign(gs));
+            if (h.kind != 1) Map().BeginTurn();
+            BattleGroupList& list = gs->campaign.battleGroups;
+            for (int side = 0; side < 2; ++side)
+                for (const BGArrival& a : gs->scenario.arrivals[side]) {
+                    const int bg = list.FindByTableIndex(a.bgIndex);
+                    SCOPED_TRACE(testing::Message() << "side " << side << " bgroups.txt row " << a.bgIndex);
+                    ASSERT_GE(bg, 0);
+                    if (h.kind != 1 && a.turn == gs->scenario.startTurn) EXPECT_NE(Map().FindNodeOfBG(bg), nullptr);
+                    EXPECT_GT(list.At(bg)->Refresh(gs), 0);
+                }
+        }
+    }
+    EXPECT_EQ(scenarios, 9);
+}
+
+namespace {
+// The soldiers of a force: in its formations' rosters and reserves and in
+// the rosters of the groups that took teams from it.
+int SoldiersOfForce(const GameState& gs, int force) {
+    int n = 0;
+    std::function<void(const FormationNode&)> walk = [&](const FormationNode& f) {
+        if (f.roster) n += f.roster->SoldierCount();
+        if (f.reserve) n += f.reserve->SoldierCount();
+        for (const auto& c : f.children)
+            if (c) walk(*c);
+        for (const auto& c : f.inactiveChildren)
+            if (c) walk(*c);
+    };
+    for (const auto& t : gs.campaign.forces.At(force)->trees)
+        if (t) walk(*t);
+    const BattleGroupList& list = gs.campaign.battleGroups;
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.At(i)->IsStatic() && list.At(i)->forceIndex == force) n += list.At(i)->roster.SoldierCount();
+    return n;
+}
+}  // namespace
+
+// The forces of the demo operation and campaign, started as the set-up
+// starts them (seed 1), take the field short of some men and vehicles and so
+// list what they lack (a force with nothing missing keeps no list and never
+// gets replacements): three of the operation's three forces and four of the
+// campaign's six have a replacement pool (the two armour forces lost no
+// vehicle). At the first change of day (the advance into day 1's night turn)
+// the groups resupply: the operation's German force (pool 1) grows from 79
+// soldiers to 82, the campaign's German airborne force (pool 15) from 65 to
+// 69; the others' deliveries fill no team (the refit puts delivered men only
+// into teams short of members, or makes whole teams of them).
+TEST_F(StrategicSaveDemo, ForcesListTheirNeedsAndGetReplacementsAtTheDayChange) {
+    struct Case {
+        const char* scenario;
+        int pools;
+        int force, poolId, before, after;
+    } cases[] = {
+        {kDemoOperation, 3, 2, 1, 79, 82},
+        {kDemoCampaign, 4, 4, 15, 65, 69},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SetRandomSeed(1);  // the forces' first losses are drawn as the game starts
+        GameState* gs = Start(c.scenario, 1);
+        const ForceList& forces = gs->campaign.forces;
+        int pools = 0;
+        for (int i = 0; i < forces.Count(); ++i)
+            if (forces.At(i)->replacementPool) ++pools;
+        EXPECT_EQ(pools, c.pools);
+        ASSERT_NE(forces.At(c.force), nullptr);
+        EXPECT_EQ(forces.At(c.force)->id, c.poolId);
+        EXPECT_EQ(SoldiersOfForce(*gs, c.force), c.before);
+        Map().BeginTurn();
+        for (int turn = 0; turn < 2; ++turn) {
+            Map().EndTurn();
+            Map().AdvanceTurn(gs);
+            Map().BeginTurn();
+        }
+        ASSERT_EQ(gs->campaign.params.daysElapsed, 1);
+        EXPECT_EQ(SoldiersOfForce(*gs, c.force), c.after);
+    }
 }
 
 // Seeds for fuzz_strategic_save: the parts of the demo operation and campaign

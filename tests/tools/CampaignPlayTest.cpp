@@ -104,6 +104,32 @@ TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
     }
 }
 
+// The demo campaign's computer opponent (side 1) strikes from the air: with
+// three air support uses on day 1 (two with its three groups on the map) it
+// spends one on the map of its front with the most enemy value; with seed 1
+// and stub battles, in the first day turn of day 1 (turn 4) its strike hits
+// side 0's group 0 on map 0 (event 15: hit by an air strike), side 0 having
+// given no order.
+TEST(CampaignPlayTest, TheComputerOpponentStrikesFromTheAir) {
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("campaign_play"));
+    campaignplay::PlayOptions o;
+    o.data = VARNOK_GAME_DIR;
+    o.scenario = "Data/Campaign/Hollow Crossing";
+    o.seed = 1;
+    o.events = true;
+    campaignplay::PlayReport report;
+    const std::vector<std::string> lines = PlayLines(o, &report);
+    ASSERT_EQ(report.exitCode, 0);
+    std::vector<std::string> strikes;
+    std::string turn;
+    for (const std::string& line : lines) {
+        if (line.rfind("turn ", 0) == 0) turn = line.substr(0, line.find(" elapsed"));
+        if (line.rfind("event 13 ", 0) == 0 || line.rfind("event 15 ", 0) == 0) strikes.push_back(turn + ": " + line);
+    }
+    EXPECT_EQ(strikes, std::vector<std::string>{"turn 4: event 15 side 0 bg 0 map 0 -1 slot 0 -1"});
+}
+
 TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
     struct Case {
         const char* text;
@@ -139,11 +165,11 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
 
 
 // A save taken while battles were due (the game file kept at the reload
-// after turn 3's first battle of the demo campaign, seed 7) goes on with
+// after turn 3's first battle of the demo campaign, seed 9) goes on with
 // those battles, as the game's set-up enters the strategic screen (the
 // return table: turn done clear, state 2): no order phase and no second end
-// of the turn. The first run's turn 3 lists maps 0 and 1 (groups 2 3, then
-// 0 5); the resumed run fights map 1's battle first, then turn 4 as usual.
+// of the turn. The first run's turn 3 lists maps 0 and 1 (groups 0 3, then
+// 2 4); the resumed run fights map 1's battle first, then turn 4 as usual.
 TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::string keep =
         (std::filesystem::temp_directory_path() / ("campaign_play_keep_" + std::to_string(::getpid()))).string();
@@ -151,7 +177,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     std::filesystem::remove_all(keep, ec);
     campaignplay::PlayOptions o;
     o.data = VARNOK_GAME_DIR;
-    o.seed = 7;
+    o.seed = 9;
     o.aiBoth = true;
     o.hashEveryTurn = true;
     {
@@ -164,12 +190,12 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
         const std::vector<std::string> lines = PlayLines(o, &report);
         ASSERT_EQ(report.exitCode, 2);
         const std::vector<std::string> turn3 = {
-            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 2 pending 2 hash 4248baae95a391c7",
-            "battle 2 turn 3 map 0 groups 1 3 seed 7002 result 3 clock 4401",
-            "battle 3 turn 3 map 1 groups 0 4 seed 7003 result 3 clock 4373",
+            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 2 hash edd84a2ed7f04730",
+            "battle 3 turn 3 map 0 groups 0 3 seed 9003 result 3 clock 4172",
+            "battle 4 turn 3 map 1 groups 2 4 seed 9004 result 7 clock 4511",
         };
-        ASSERT_GE(lines.size(), 6u);
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6), turn3);
+        ASSERT_GE(lines.size(), 7u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 7), turn3);
     }
     ToolGameScope game;
     ASSERT_TRUE(game.Open("campaign_play"));
@@ -182,12 +208,12 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     const std::vector<std::string> expected = {
-        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 2 1 pending 1 hash 1b1bfdcb96c9e855",
+        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 1 pending 1 hash e6e4fe2eba36e938",
         "event new day 1",
-        "battle 1 turn 1 map 1 groups 0 4 seed 7001 result 2 clock 4945",
-        "event withdrawal side 0 bg 0 text 32409",
+        "battle 1 turn 1 map 1 groups 2 4 seed 9001 result 3 clock 4744",
+        "event withdrawal side 1 bg 4 text 32410",
         "event new day 1",
-        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 2 2 pending 1 hash 03dfebb788409482",
+        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 3 1 pending 1 hash ecf612f8f6a08715",
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);

@@ -149,12 +149,16 @@ bool LoadBattleMapAndTimers(GameState* gs, int map, int flags, int defendingSide
 // --- entry zones and the control grid ------------------------------------------------------
 
 int ChooseEntryZone(const GameState& gs, int side) {
+    return ChooseEntryZone(gs.battle.zones, CurrentBattleMap().width / kCellTiles,
+                           CurrentBattleMap().height / kCellTiles, side);
+}
+
+int ChooseEntryZone(const MapZone* zones, int columns, int rows, int side) {
     if (side != 0 && side != 1) return -1;
-    const MapZone* zones = gs.battle.zones;
     const uint8_t own = side == 0 ? 253 : 252;
     for (int z = 0; z < kMapZones; ++z)
         if (zones[z].value == 50 && (zones[z].lastValue == own || zones[z].lastValue == 254)) return z;
-    const int C = CurrentBattleMap().width / kCellTiles, R = CurrentBattleMap().height / kCellTiles;
+    const int C = columns, R = rows;
     const int d = gCampaignRules.homeDirection[side] & 7;
     auto toward = [&](const MapZone& z) {
         const int c = z.column, r = z.row;

@@ -18,6 +18,7 @@ class StateHasher;
 struct BattleDescription;
 struct BattleSupportState;
 struct BattleTeam;
+struct MapZone;
 struct BattleStatsRecord;
 
 // Off-map support flag bits handed to the support roll.
@@ -102,6 +103,9 @@ int ChooseNextBattle(GameState* gs);
 // The entry zone of a side (a zone index 0..15; -1 when the map has none).
 // May draw one GameRandom number (a choice between several candidates).
 int ChooseEntryZone(const GameState& gs, int side);
+// The same over a map's 16 zones and its size in cell columns and rows (the
+// loaded battle map's above; a strategic node's own map's for an arrival).
+int ChooseEntryZone(const MapZone* zones, int columns, int rows, int side);
 // Fills the record (single battle: from the scenario's entry bytes; else the
 // strategic map's) and hands the strategic map a copy.
 void ChooseEntryZones(GameState* gs, CampaignBattleSetup* record);

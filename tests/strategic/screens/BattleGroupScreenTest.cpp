@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/GameRandom.h"
 #include "../../frontend/FrontEndFixture.h"
 #include "state/BattleGroups.h"
 #include "state/CampaignRules.h"
@@ -82,6 +83,10 @@ protected:
         FrontEndTest::SetUp();
         if (HasFatalFailure()) return;
         ResetScreensNetForTests();
+        // The game seeds the generator once as it starts (from the clock); a
+        // new game's draws (first losses, garrison soldiers) then follow from
+        // it. Each test starts from the same seed, whatever ran before it.
+        SetRandomSeed(0);
         savedFlag_ = gCampaignRules.screenFlag;
     }
     void TearDown() override {
