@@ -107,6 +107,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), IsNetworkJoiner, "single play; net/NetworkGame installs its own while a network game runs"),
     VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendTeamGraphicsRefresh, "single play; net/NetworkGame installs its own while a network game runs"),
     VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendVehicleIfLinked, "single play; net/NetworkGame installs its own while a network game runs"),
+    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendTeamFlag, "single play; net/NetworkGame installs its own while a network game runs"),
     // UnitSoundHooks (battle/units/UnitHooks.h)
     VIRTUAL_MEMBER(UnitSoundHooks, SoundHooks(), PlayUnitSoundAt, "battle/view: InstallBattleViewSteps (BattleUnitSounds)"),
     VIRTUAL_LEAST(UnitSoundHooks, SoundHooks(), Text, "the base is the real form, the checked formatter over the resource file, which lies below the units"),
@@ -356,10 +357,10 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(SoundThreadHooks, SoundThreadHooksInForce(), LeastSoundThreadHooks(), isBattleClockRunning, kServices, kNoSoundThread),
     POINTER_MEMBER(SoundThreadHooks, SoundThreadHooksInForce(), LeastSoundThreadHooks(), getScreenMode, kServices, kNoSoundThread),
     // UiNetworkHooks (ui/UiHooks.h)
-    POINTER_LEAST(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), peerNotReady,
-                  "every peer counts as ready when a battle message is dismissed: nothing answers it yet"),
-    POINTER_LEAST(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), showPeerWaitBanner,
-                  "goes with peerNotReady: no banner while every peer counts as ready"),
+    POINTER_MEMBER(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), peerNotReady,
+                   "net: InstallNetworkUiHooks (app/LayerHooks)"),
+    POINTER_MEMBER(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), showPeerWaitBanner,
+                   "net: InstallNetworkUiHooks (app/LayerHooks)"),
     POINTER_MEMBER(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), setPauseCode,
                    "net: InstallNetworkUiHooks (app/LayerHooks)"),
     };

@@ -7,6 +7,7 @@
 // sounds play from the effect bank.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -89,14 +90,16 @@ TEST_F(BattleSounds, VoiceAircraftDelayedAndAmbientSoundsReachTheMixer) {
     EndDeployment();
 
     // Ambient sounds: every pass posts the check; one of effects 84..98
-    // plays once the thread's first wait (1 to 6 s) has passed.
+    // plays once the thread's first wait (1 to 6 s) has passed, or, when a
+    // battle noise (an effect below 73) held it back, 11 to 16 s after it.
     bool ambientHeard = false;
-    for (int pass = 0; pass < 80 && !ambientHeard; ++pass) {
+    int pass = 0;
+    for (; pass < 300 && !ambientHeard; ++pass) {
         RunPasses(1);
         const Playing now = PlayingNow();
         for (uint32_t e = 84; e <= 98; ++e) ambientHeard = ambientHeard || Has(now, false, e);
     }
-    EXPECT_TRUE(ambientHeard) << "no ambient sound reached the mixer in 8 s of battle";
+    EXPECT_TRUE(ambientHeard) << "no ambient sound reached the mixer in 30 s of battle";
 
     // A radio message with cue 46 of a local team: sample 93 of its nation's voice bank.
     StopAllSounds();

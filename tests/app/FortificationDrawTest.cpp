@@ -1,6 +1,7 @@
 // A dug-in team's fortification is drawn in a battle started the game's way
-// (the front end's Start and Begin on the demo single battle "Weir Skirmish",
-// whose map side 0, the player's, holds; the layers' hooks as at start-up):
+// (the front end's Start and Begin on the demo single battle "Weir Skirmish";
+// the demo battles start contested, so before Begin the game state gives the
+// map to side 0, the player's, as a held map; the layers' hooks as at start-up):
 // the defending side digs in at the first pass, each
 // fortification the player may see gets its picture among the ground
 // decorations (sprite set 3, frame 67 + facing for a foxhole, 219/227 +
@@ -20,6 +21,7 @@
 #include "battle/view/BattleViewSteps.h"
 #include "battle/view/Decorations.h"
 #include "battle/view/ViewState.h"
+#include "state/GameStateHolder.h"
 #include "gfx/Direct3D.h"
 #include "ui/ScreenManager.h"
 
@@ -39,6 +41,11 @@ class FortificationDraw : public ScriptedDemoBattle {};
 }  // namespace
 
 TEST_F(FortificationDraw, ADugInTeamsFoxholeIsDrawnAtItsAnchor) {
+    beforeBegin = [] {
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_NE(gs, nullptr);
+        for (uint8_t& owner : gs->scenario.mapOwner) owner = 0;
+    };
     StartDemoBattle(nullptr, kDemoSeed, 1);
     EndDeployment();
     RunPasses(2);

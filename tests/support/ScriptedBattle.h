@@ -9,6 +9,7 @@
 // which owns the clock; the sounds and the view's network sends are recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,6 +116,9 @@ protected:
     // during deployment (the begin popup closed). `options` may change the
     // set-up's options before Start; `scenarioRow` picks the set-up list's
     // single battle (0 Village, 1 Weir, 2 Woodland).
+    // Called on the battle-group screen, just before Begin (when set).
+    std::function<void()> beforeBegin;
+
     void StartDemoBattle(void (*options)(GameOptionBlock*) = nullptr, int32_t seed = kDemoSeed, int scenarioRow = 0) {
         SetScreenMode(kScreenModeStartup);
         input->RunFor(10);
@@ -138,6 +142,7 @@ protected:
         auto* groups = static_cast<BattleGroupScreen*>(GetScreenObject(18));
         ASSERT_NE(groups, nullptr);
         ASSERT_NE(groups->Get(kBGBegin), nullptr);
+        if (beforeBegin) beforeBegin();
         SetRandomSeed(seed);
         ClickOn(groups->Get(kBGBegin));
         ASSERT_EQ(GetScreenMode(), kScreenModeBattle);
