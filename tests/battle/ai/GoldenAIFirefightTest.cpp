@@ -89,9 +89,9 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 
 // The checked-in run's values: side 1's squad, sent forward by its
 // commander from the west edge, comes within reach of side 0's standing
-// teams (which hold fire beyond 50): side 0 opens fire at 1197 and side 1 at
-// 1268; side 0 first reloads at 1514, side 1 at 2077. By the end side 0 has
-// lost four soldiers and side 1 two (one of them by 2000).
+// teams (which hold fire beyond 50): side 0 opens fire at 1230 and side 1 at
+// 1292; side 1 first reloads at 1749, side 0 at 2071. By the end side 0 has
+// lost two soldiers (one of them by 2000) and side 1 one (by 2000).
 constexpr std::array<int, 2> kFirstFire{1230, 1292};
 constexpr std::array<int, 2> kFirstReload{2071, 1749};
 constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 1, 2}, {0, 1, 1}}};
