@@ -20,7 +20,8 @@
 // --order '0,0,0,10,9;13,6;20,6' --seed 1 --ticks 2000 --hash-every 10
 // --trace-units 10 gives the lines of the demo's own start places; the golden
 // holds the lines of this test's run (the teams put on the places below),
-// without the lines matching '^side [01] (commander|teams): '.
+// without the lines matching '^side [01] (commander|teams): ';
+// VARNOK_UPDATE_GOLDEN=1 makes the test write it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,11 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
         runs[run] = RunTank(&seen[run]);
         SetCurrentBattleUnits(previous);
     }
+    if (std::getenv("VARNOK_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream file(golden + "ai-tank.run");
+        for (const std::string& line : runs[0]) file << line << '\n';
+        return;
+    }
     for (int run = 0; run < 2; ++run) {
         for (size_t i = 0; i < std::min(expected.size(), runs[run].size()); ++i)
             ASSERT_EQ(runs[run][i], expected[i]) << "run " << run + 1 << ", line " << i + 1;
@@ -156,10 +162,10 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // the 2000 passes.
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{793, 1154, 1665}));
-        EXPECT_EQ(r.turretTurned, 1545);
-        EXPECT_EQ(r.firstFire, 1720);
-        EXPECT_EQ(r.firer, 3);
-        EXPECT_EQ(r.turretAtFire, 58);
+        EXPECT_EQ(r.turretTurned, 1537);
+        EXPECT_EQ(r.firstFire, 1696);
+        EXPECT_EQ(r.firer, 2);
+        EXPECT_EQ(r.turretAtFire, 57);
         EXPECT_EQ(r.firstLay, -1);
     }
 }

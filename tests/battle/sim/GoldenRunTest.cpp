@@ -38,8 +38,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 2, kGoldenIncapacitated0 = 2, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 1;
-constexpr int16_t kGoldenKilled1 = 3, kGoldenIncapacitated1 = 4, kGoldenLeadersKilled1 = 2, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 3, kGoldenIncapacitated0 = 3, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 2;
+constexpr int16_t kGoldenKilled1 = 5, kGoldenIncapacitated1 = 2, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
@@ -77,10 +77,10 @@ TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
             [&](const std::string& text) { error = text; });
         EXPECT_EQ(code, 0) << error;
         // The script's effect, as the conclusion counted it: side 0 kills
-        // two and incapacitates two (one a leader); side 1's fire and its air
-        // strike at clock 120 kill three (two of them leaders) and
-        // incapacitate four (side 1 entering at Mill Road, its ground and
-        // the sides' threat directions differ from the East Road's);
+        // three and incapacitates three (two of them leaders); side 1's fire
+        // and its air strike at clock 120 kill five and incapacitate two
+        // (side 1 entering at Mill Road, and the map's open fires drawing
+        // from clock 1 on, so the course differs from the East Road's);
         // the battle ends at its time limit,
         // on clock 600. Each record counts what its side
         // inflicted (counters 0 killed, 1 incapacitated, 10 and 11 the same
