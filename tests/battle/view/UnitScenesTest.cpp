@@ -42,6 +42,7 @@
 #include "gfx/SpriteSet.h"
 #include "gfx/TexturePicture.h"
 #include "gfx/VehicleSpriteSetNames.h"
+#include "ui/GadgetBank.h"
 
 namespace {
 
@@ -299,6 +300,10 @@ TEST_F(UnitScene, TheRefreshesMoveTheSpritesAndTheDismountTileStaysTheVehicles) 
 }
 
 TEST_F(UnitScene, TheIndicatorOfAVehicleTeamStandsOverItsPicture) {
+    // The box given is the indicator's size only while no gadget bank is
+    // loaded (a bank left by an earlier test in the process sizes it by its
+    // team picture).
+    UnloadGadgetBank();
     MakeBattle({{1, kTTank}}, {{TileAt(20, 20), 5}});
     MakeSprites();
     const BattleTeam& team = battle_->Team(1, 0);
