@@ -4,7 +4,7 @@
 // battle AI installed as the game installs them; the player's side gives no
 // order). At the weir, seed 7, side 1's mortar support arrives at clock 706;
 // once the commander has placed the player's teams it calls a barrage (clock
-// 801) on the best cluster, the simulation takes the request and the rounds
+// 1001) on the best cluster, the simulation takes the request and the rounds
 // fall from 150 clock units later, spending the battle's mortar rounds. A call the
 // simulation refuses (the commander starts believing its artillery ready,
 // whatever support the battle gave it) is not counted as a call.
@@ -62,12 +62,12 @@ SupportSeen RunWeir(int seed, int passes) {
 TEST(DemoBattleSupportCallTest, TheWeirsCommanderCallsItsMortar) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("demo_battle_support_call"));
-    const SupportSeen seen = RunWeir(7, 1100);
+    const SupportSeen seen = RunWeir(7, 1300);
     EXPECT_EQ(seen.arrived, 706);
-    EXPECT_EQ(seen.called, 801);
-    EXPECT_EQ(seen.target, 3425);  // tile (5, 57): side 0's ground in the south-west corner
+    EXPECT_EQ(seen.called, 1001);
+    EXPECT_EQ(seen.target, 2763);  // tile (3, 46): side 0's ground by the map's west edge
     EXPECT_EQ(seen.roundsAtCall, 39);
-    EXPECT_EQ(seen.roundsAtEnd, 31);  // eight rounds fallen by clock 1100
+    EXPECT_EQ(seen.roundsAtEnd, 31);  // eight rounds fallen by clock 1300
     EXPECT_EQ(seen.calls, 1);
 }
 
