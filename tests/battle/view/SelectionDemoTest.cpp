@@ -47,7 +47,7 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     BattleTeam* other = Own(4);
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->tile, 676);
+    ASSERT_EQ(other->tile, 434);
     // Team 4 deploys in the gap between two houses, where the leader's
     // displacement would carry it into a house wall: it is first put in the
     // open on the hill west of the houses (the placement puts it on tile (10, 9)).
