@@ -299,17 +299,18 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     ViewTeamsCentre(1 - local, &ex, &ey);
     CentreViewOn(ex, ey);
     const FrameCounts enemy = PaintedFrame();
-    // Over the local side: 12 background tiles, 6 of its soldiers in view
-    // (its teams spread over the 60 x 60 village's west) and a vehicle's two
-    // part pictures; over the other side: 5 x 4 tiles (the map's edge), 3 of
-    // its soldiers in view and its vehicle. Each frame
+    // Over the local side: 5 x 4 background tiles (the view stops at the
+    // map's north-west corner, where side 0 deploys round its entry zone), 12
+    // of its soldiers in view and a vehicle's two part pictures; over the
+    // other side: 5 x 4 tiles (the map's edge), 15 of its soldiers in view
+    // (side 1 gathers round Mill Road) and its vehicle. Each frame
     // draws the HUD bar, the roster's 9 rows (one a team), the message
     // panel's 3 rows and the inset map's frame.
     struct Expected {
         const char* over;
         FrameCounts got;
         int tiles, own, other, vehicles;
-    } frames[] = {{"own", own, 12, 6, 0, 2}, {"enemy", enemy, 20, 0, 3, 2}};
+    } frames[] = {{"own", own, 20, 12, 0, 2}, {"enemy", enemy, 20, 0, 15, 2}};
     for (const Expected& f : frames) {
         EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
         EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;

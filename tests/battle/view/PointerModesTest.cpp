@@ -409,9 +409,11 @@ TEST_F(PointerModesDemoTest, OnTheOpenOverviewAHeldTeamMarkerIsDraggedAndPlaced)
     input->RunFor(240);
     ASSERT_EQ(GetPointerMode(), kPointerOverviewDeployment);
     EXPECT_EQ(sounds->Text(), "I");
-    // Two tiles along on the panel.
+    // Two tiles west on the panel: the team first taken (side 0 deploys
+    // round its entry zone since side 1 enters at Mill Road) stands at the east
+    // edge of its side's ground, where a drop two tiles east is refused.
     const int step = static_cast<int>(2 * 64 * overview->Scale()) + 1;
-    Play("at 0 move " + std::to_string(p.x + step) + " " + std::to_string(p.y) + "\n");
+    Play("at 0 move " + std::to_string(p.x - step) + " " + std::to_string(p.y) + "\n");
     input->RunFor(20);
     Play("at 0 up L\n");
     input->RunFor(30);

@@ -38,7 +38,7 @@ protected:
 
 // The leader (team 2) is dropped one element lower; where its placement puts
 // it is the placement's business. The other selected team (team 4, at
-// (648, 616) on tile 550 once put there) is asked to move by the leader's displacement and
+// (664, 648) on tile 610 once put there) is asked to move by the leader's displacement and
 // lands on the tile of that point.
 TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     StartDemoBattle();
@@ -47,12 +47,14 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     BattleTeam* other = Own(4);
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->tile, 676);
+    ASSERT_EQ(other->tile, 434);
     // Team 4 deploys in the gap between two houses, where the leader's
     // displacement would carry it into a house wall: it is first put in the
-    // open on the hill west of the houses (the placement puts it on tile (10, 9)).
+    // open on the hill west of the houses, on tile (10, 10). Since the village's
+    // side 1 enters at Mill Road, side 0's teams deploy elsewhere: team 4 starts
+    // on tile 434.
     ASSERT_TRUE(TryPlaceTeam(other, 10 * 64 + 24, 10 * 64 + 24));
-    ASSERT_EQ(other->tile, 550);
+    ASSERT_EQ(other->tile, 610);
     SelectionList both;
     both.teams[both.count++] = leader;
     both.teams[both.count++] = other;
@@ -60,15 +62,15 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     const int oldTile = leader->tile, oldElement = leader->element;
     const ViewPoint from = PointOf(*leader);
     const ViewPoint otherFrom = PointOf(*other);
-    ASSERT_EQ(otherFrom.x, 648);
-    ASSERT_EQ(otherFrom.y, 616);
+    ASSERT_EQ(otherFrom.x, 664);
+    ASSERT_EQ(otherFrom.y, 648);
     ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
     const ViewPoint to = PointOf(*leader);
     ASSERT_FALSE(to.x == from.x && to.y == from.y);
     GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
     const int x = otherFrom.x + to.x - from.x, y = otherFrom.y + to.y - from.y;
     EXPECT_EQ(other->tile, (y / 64) * 60 + x / 64) << x << "," << y;  // the demo map is 60 tiles wide
-    EXPECT_NE(other->tile, 550);
+    EXPECT_NE(other->tile, 610);
     // The leader alone moves nobody.
     const int placed = other->tile;
     GetSelectionGroups().SetSelection(both);
