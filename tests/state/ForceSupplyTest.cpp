@@ -83,6 +83,9 @@ TEST_F(ForceSupply, ResupplyChancesAreSinglePrecisionThousandths) {
 }
 
 TEST_F(ForceSupply, DeliveryDrawsOncePerUnitWithFixedSeeds) {
+    // The rate of the chances below (5 in 1000 at full supply, 6 with the
+    // bonus), whatever the demo pools give.
+    gForcePoolTable.replacementRate[0] = 0.005f;
     // Soldier needs: one need of count 3. Seed 865 draws 8, 106 and 4 (mod
     // 1000); seed 723 draws 747, 379 and 5.
     struct Case {

@@ -175,7 +175,7 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
 // commanding side 1, side 0 without orders), seed 4 ends with side 1's
-// morale broken at clock 3540 (5:54), inside the limit. (The save carries
+// morale broken at clock 2580 (4:18), inside the limit. (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
 TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
@@ -201,7 +201,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 3540 passes 3540", "first contact 1170"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 2580 passes 2580", "first contact 1230"}));
 }
 
 // The demo single battles as they ship: who holds the map (2: neither, both

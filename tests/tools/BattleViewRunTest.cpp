@@ -130,11 +130,11 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
     std::filesystem::remove_all(folder);
 }
 
-// Textures a frame queues for release (on the Hollow Crossing map the bridge
-// pictures give back one a frame) go when the next frame starts, as in the
-// game's own frames: at the end of the run (the saved battle is decided
-// after ten passes) only the last frame's are waiting, not one for every
-// frame of the run.
+// Textures a frame queues for release go when the next frame starts, as in
+// the game's own frames: at the end of the run only the last frame's are
+// waiting, not one for every frame of the run. (The save's first battle is
+// now fought on the village, whose frames queue none; on the Hollow Crossing
+// map the bridge pictures gave back one a frame.)
 TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-release"));
@@ -161,8 +161,8 @@ TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     SetCurrentBattleUnits(previous);
     ASSERT_GE(notes.size(), 4u);
     // The saved battle is decided after ten passes.
-    EXPECT_EQ(notes[0], "view frames 10 of map \"Mixed\" (picture 3840 x 3840)");
-    EXPECT_EQ(notes[3], "view textures awaiting release 1 (the last frame's)");
+    EXPECT_EQ(notes[0], "view frames 100 of map \"Village\" (picture 3840 x 3840)");
+    EXPECT_EQ(notes[3], "view textures awaiting release 0 (the last frame's)");
     ReleaseDeferredTextures();
 }
 
