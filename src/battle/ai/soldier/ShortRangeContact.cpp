@@ -22,12 +22,6 @@ namespace {
 constexpr int kAssaultVehicleMin = 3;
 constexpr int kAssaultVehicleMax = 29;
 
-constexpr int kFar = 32767;
-
-int Distance(int tileA, int elementA, int tileB, int elementB) {
-    if (!IsTileOnMap(tileA) || !IsTileOnMap(tileB)) return kFar;
-    return GetElementDistance(tileA, ElementOrCentre(elementA), tileB, ElementOrCentre(elementB), false);
-}
 
 // The close-quarters marks cleared (-1 none).
 void ClearMarks(BattleSoldier& s) {
@@ -118,7 +112,7 @@ bool UpdateShortRangeContact(BattleSoldier& s) {
         uint8_t cursor = 0;
         while (BattleSoldier* m = NextActiveTeamMember(*enemy, &cursor)) {
             if (!IsTileOnMap(m->tile)) continue;
-            const int d = Distance(s.tile, s.element, m->tile, m->element);
+            const int d = SoldierElementDistance(s.tile, s.element, m->tile, m->element);
             if (d < s.nearestEnemy) {
                 s.nearestEnemy = static_cast<int16_t>(d);
                 enemySoldier = m;
@@ -129,7 +123,7 @@ bool UpdateShortRangeContact(BattleSoldier& s) {
     } else if (BattleVehicle* v = TeamVehicle(*enemy); v != nullptr && IsTileOnMap(v->tile)) {
         // 3. A vehicle the team cannot harm, assaulted with a grenade or a
         // charge by a steady soldier when it does not face the team.
-        const int o = Distance(v->tile, v->element, team.destTile, team.destElement);
+        const int o = SoldierElementDistance(v->tile, v->element, team.destTile, team.destElement);
         if (o >= kAssaultVehicleMin && o <= kAssaultVehicleMax &&
             GetTeamAttackValue(team, nullptr, *enemy, entry->distance, true, 255, false, nullptr, -1) < 2 &&
             team.teamClass != 5) {
@@ -177,4 +171,9 @@ bool UpdateShortRangeContact(BattleSoldier& s) {
     // 5.
     ClearMarks(s);
     return false;
+}
+
+int SoldierElementDistance(int tileA, int elementA, int tileB, int elementB) {
+    if (!IsTileOnMap(tileA) || !IsTileOnMap(tileB)) return 32767;
+    return GetElementDistance(tileA, ElementOrCentre(elementA), tileB, ElementOrCentre(elementB), false);
 }

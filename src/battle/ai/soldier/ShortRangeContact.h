@@ -29,6 +29,9 @@ bool UpdateShortRangeContact(BattleSoldier& soldier);
 // Sets the soldier's step target; a changed one restarts the soldier's best
 // distance to it.
 void SetStepTarget(BattleSoldier& soldier, int tile, int element);
+// The distance between two elements (an element below 0 is its tile's
+// centre), or 32767 when either tile lies off the map.
+int SoldierElementDistance(int tileA, int elementA, int tileB, int elementB);
 
 // The nearest enemy team the team is engaged with (its contact row's nearest
 // spotted one) and the contact entry; null without one.

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int kFootClass = 1;
-constexpr int kFar = 32767;
 // A soldier this near its waypoint has reached it (index 0: the start).
 constexpr int kWaypointReach = 3;
 constexpr int kStartWaypointReach = 6;
@@ -37,10 +36,6 @@ constexpr int kRunFromEnemy = 10;
 // The loader keeps within this of its gunner.
 constexpr int kLoaderReach = 3;
 
-int Distance(int tileA, int elementA, int tileB, int elementB) {
-    if (!IsTileOnMap(tileA) || !IsTileOnMap(tileB)) return kFar;
-    return GetElementDistance(tileA, ElementOrCentre(elementA), tileB, ElementOrCentre(elementB), false);
-}
 
 int Direction(int tileA, int elementA, int tileB, int elementB) {
     if (!IsTileOnMap(tileA) || !IsTileOnMap(tileB)) return 255;
@@ -137,10 +132,10 @@ void StopBounding(BattleTeam& team, BattleSoldier& s) {
 bool BounderDone(const BattleTeam& team, const BattleSoldier& s) {
     const int toTeam = Direction(s.tile, s.element, team.tile, team.element);
     const int toDestination = Direction(s.tile, s.element, team.destTile, team.destElement);
-    if (Distance(s.tile, s.element, team.tile, team.element) > kBoundPassedDistance &&
+    if (SoldierElementDistance(s.tile, s.element, team.tile, team.element) > kBoundPassedDistance &&
         WithinOctants(toTeam, toDestination, 2))
         return true;
-    if (Distance(s.tile, s.element, team.destTile, team.destElement) <= kBoundNearDestination) return true;
+    if (SoldierElementDistance(s.tile, s.element, team.destTile, team.destElement) <= kBoundNearDestination) return true;
     return SpotNearDestination(team, s);
 }
 
@@ -178,8 +173,8 @@ bool RejoinOriginTeam(BattleSoldier& s, BattleTeam& team, bool* handled) {
     if (team.tile == origin->destTile && RouteCount(team) != 0 && !CheckStepStuck(s)) return false;
     const TeamOrder& target = origin->orderedCommand;
     const bool sameWay = IsMovingOrderKind(*origin) && origin->destTile == team.destTile &&
-                         Distance(origin->tile, origin->element, target.tile, target.element) >=
-                             Distance(team.tile, team.element, target.tile, target.element);
+                         SoldierElementDistance(origin->tile, origin->element, target.tile, target.element) >=
+                             SoldierElementDistance(team.tile, team.element, target.tile, target.element);
     if (!sameWay) {
         RouteTeamToTile(team, origin->tile);
         const int issued = origin->currentOrder.kind;
@@ -319,7 +314,7 @@ bool FollowTeamRoute(BattleSoldier& s, int moveCode, bool firePosition, bool cov
         // from being counted twice.
         if (s.moveState == 2 && !IsGunner(team, s) && s.kind != kKindCrewman) {
             if (COM_RollDice() < s.data.experience &&  // draw: whether the soldier bounds ahead
-                AheadOfTeam(team, s) && Distance(team.tile, team.element, s.tile, s.element) > kBoundAheadDistance &&
+                AheadOfTeam(team, s) && SoldierElementDistance(team.tile, team.element, s.tile, s.element) > kBoundAheadDistance &&
                 kind == 13) {
                 SetStepTarget(s, s.tile, s.element);
                 if (s.bounding == 0) ++team.bounding;
@@ -371,12 +366,12 @@ void AdvanceSoldierWaypoint(BattleTeam& team, BattleSoldier& s) {
     // 1. Past a reached waypoint, or on to a nearer next one.
     if ((i != 0 || count > 0) && i <= count && IsTileOnMap(team.waypoints[i].tile)) {
         const Waypoint& w = team.waypoints[i];
-        const int d = Distance(w.tile, w.element, s.tile, s.element);
+        const int d = SoldierElementDistance(w.tile, w.element, s.tile, s.element);
         if (d <= (i == 0 ? kStartWaypointReach : kWaypointReach) && i < count) {
             ++i;
         } else if (i + 1 <= count && !WaypointFlagged(w) && IsTileOnMap(team.waypoints[i + 1].tile)) {
             const Waypoint& next = team.waypoints[i + 1];
-            if (Distance(next.tile, next.element, s.tile, s.element) < d && IsTileOnMap(s.tile) &&
+            if (SoldierElementDistance(next.tile, next.element, s.tile, s.element) < d && IsTileOnMap(s.tile) &&
                 GetStepCost(kFootClass, s.tile, next.tile, ElementOrCentre(s.element), ElementOrCentre(next.element)) > 0)
                 ++i;
         }
@@ -461,7 +456,7 @@ bool FollowGunner(BattleTeam& team, BattleSoldier& gunner, BattleSoldier& loader
                                  ? FindTeam(gunner.weaponState.targetSide, gunner.weaponState.targetTeam)
                                  : nullptr;
         loader.threatMask[0] = TeamThreatMask(team, target, false);
-        if (Distance(loader.tile, loader.element, gunner.tile, gunner.element) > kLoaderReach ||
+        if (SoldierElementDistance(loader.tile, loader.element, gunner.tile, gunner.element) > kLoaderReach ||
             (loader.moveState != 4 && loader.moveState != 5)) {
             PositionRequest q = SpotRequest(team, loader, gunner.tile, gunner.element);
             q.enemy = target;
