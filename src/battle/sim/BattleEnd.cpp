@@ -90,9 +90,9 @@ bool RequestBridgeDemolition(int side) {
     BridgePanelState& p = CurrentBattleState().bridgePanel;
     if (!ValidSide(side) || p.exists == 0 || p.active == 0 || side != p.side) return false;
     if (Clock() - p.nextAttempt < 0) return false;
-    // Without a strategic map (a single battle, a lesson) nothing happens.
-    const int kind = CurrentBattleState().gameKind;
-    if (kind != 2 && kind != 3) return false;
+    // Without a strategic map nothing happens. A single battle has one: the
+    // panel itself was made from its bridge.
+    if (!HasStrategicMap()) return false;
     GameState* gs = GameStateHolder::Current();
     if (gs == nullptr) return false;
     const int map = gs->battle.mapIndex;

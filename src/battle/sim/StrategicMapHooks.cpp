@@ -9,6 +9,7 @@ BattleStrategicHooks* gInstalled = nullptr;
 
 void InstallStrategicMapHooks(BattleStrategicHooks* hooks) { gInstalled = hooks; }
 BattleStrategicHooks& StrategicHooks() { return gInstalled ? *gInstalled : gLeast; }
+bool HasStrategicMap() { return gInstalled != nullptr; }
 
 bool FirstPendingBattle(const GameState& gs, PendingBattle* out) {
     const int map = GameState::FirstCampaignMap(&gs);

@@ -76,6 +76,9 @@ public:
 void InstallStrategicMapHooks(BattleStrategicHooks* hooks);
 // The hooks in force (named apart from the strategic map's class).
 BattleStrategicHooks& StrategicHooks();
+// Whether a strategic map installed its hooks (the game's start-up and the
+// tools make one for every kind of game, single battles included).
+bool HasStrategicMap();
 
 // The single-battle answers the least forms give (also the set-up's own for
 // single battles).

@@ -220,16 +220,20 @@ TEST(BattleEndTest, DemolitionThroughTheStrategicMap) {
     gCampaignRules.battleOutcomeFlag = 1;
     MakeBridgePanel(0, 100);
     const BridgePanelState& p = CurrentBattleState().bridgePanel;
-    // Without a strategic map (a single battle, a lesson) nothing happens.
+    // Without a strategic map nothing happens.
     SetClock(1000);
-    for (int kind : {1, 4}) {
+    InstallStrategicMapHooks(nullptr);
+    for (int kind : {1, 2, 3}) {
         f.state.gameKind = kind;
         EXPECT_FALSE(RequestBridgeDemolition(0)) << kind;
     }
+    InstallStrategicMapHooks(&h.map);
     EXPECT_EQ(h.map.attempts, 0);
     EXPECT_EQ(p.active, 1);
     EXPECT_EQ(f.hooks.Count("radio"), 0);
-    f.state.gameKind = 2;
+    // A single battle whose map has a bridge (its panel was made from it)
+    // is fought on the strategic map too: the attempt is made.
+    f.state.gameKind = 1;
     // Too early, the wrong side, a bad side: refused, no attempt made.
     SetClock(99);
     EXPECT_FALSE(RequestBridgeDemolition(0));
