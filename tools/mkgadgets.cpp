@@ -515,9 +515,12 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
     // The order menu: set 37 gives the pop-up list's place (the code adds 24
     // pixels to its height: 122 + 24 = 8 rows of 18 and the 2-pixel rim) and
     // is drawn under the rows; set 90 is one row, drawn on each of the 8 rows.
-    sets[37] = Frames({Bevel(128, 122, Argb(230, 44, 46, 36))});
+    // Both are opaque, so that no map shows through the menu, and the row's
+    // middle tone carries the light labels and the dark, half-clear disabled
+    // ones alike.
+    sets[37] = Frames({Bevel(128, 122, Argb(255, 44, 46, 36))});
     {
-        Frame row = Filled(128, 18, Argb(200, 52, 54, 42));
+        Frame row = Filled(128, 18, Argb(255, 112, 110, 90));
         FillBox(row, 0, 17, 128, 18, Argb(255, 30, 30, 24));
         sets[90] = Frames({row});
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PixelImage.h"
 #include "../support/ScriptedBattle.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/view/BattleScreen.h"
@@ -25,6 +26,7 @@
 #include "battle/view/controls/OrderEntry.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 
@@ -282,3 +284,32 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
 }
 
 }  // namespace
+
+// The order menu opened on a team is drawn solid: beside its labels every row,
+// the two below the place picture included, shows the row picture's own
+// colour, whatever map lies under the menu (the demo pictures were partly
+// see-through, so the map showed through the rows and their disabled labels
+// were lost in it).
+TEST_F(ControlsEndToEnd, TheOrderMenuIsDrawnSolidOverTheMap) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    BattleTeam* tank = scripted::TeamOf(TeamRef{0, 7});
+    ASSERT_NE(tank, nullptr);
+    CentreViewOnTeam(tank);
+    input->RunFor(20);
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(ScreenPointOnTeam(tank, &sx, &sy));
+    input->Play("at 0 move " + At(sx, sy) + "\nat 0 down R\nat 40 up R\nat 60 wait\n");
+    ASSERT_EQ(scripted::PointerModeNow(), 11);
+    const Gadget* menu = OrderMenuList();
+    ASSERT_NE(menu, nullptr);
+    const Rect rows = menu->rect;
+    RenderFrame();
+    const PixelImage shot = CaptureBackBuffer(0, 0, kDesignWidth, kDesignHeight);
+    // The demo row picture's fill (set 90 of the battle bank), drawn opaque.
+    constexpr uint32_t kRowFill = 0xFF706E5Au;
+    for (int row = 0; row < 8; ++row)
+        for (int dx : {5, 8})
+            EXPECT_EQ(shot.At(rows.right - dx, rows.top + 1 + 18 * row + 4), kRowFill)
+                << "row " << row << " at " << rows.right - dx;
+}

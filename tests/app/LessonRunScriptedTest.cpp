@@ -523,4 +523,37 @@ TEST_F(LessonRunScripted, LessonFiveShowsTheNewHolderOnTheMapAndTheOverviewAlike
     EXPECT_EQ(west->holder, 1);
 }
 
+// Lesson 5 shows the overview button for its move step and hides it when
+// the squad reaches the flag. A player who watches the walk on the overview
+// map is brought back to the view by that hiding (the button is the only way
+// back), and the step's praise opens: before, the map stayed open with no
+// button, the praise's popup was never shown and the lesson waited for good.
+TEST_F(LessonRunScripted, LessonFiveClosesTheOverviewWhenItHidesItsButton) {
+    StartLessonRow(4);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 20 && State() != kLessonWaiting; ++i) ClosePopupByClick();
+    ASSERT_EQ(State(), kLessonWaiting);
+    ASSERT_EQ(lesson::LessonRun().step->trigger, kLessonTriggerMove);
+    Gadget* button = GetHudButton(kHudOverviewButton);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(Gadget::IsHidden(button));
+    EXPECT_TRUE(Gadget::IsEnabled(button));
+    const int* a = lesson::LessonRun().step->triggerArgs;
+    OrderByMenu(scripted::TeamOf(TeamRef{a[0], a[1]}), 0, a[2] * 64 + 20, a[3] * 64 + 20);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(State(), kLessonWaiting);
+    ClickOn(button);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    RunWhile(kLessonWaiting, 1800);
+    ASSERT_EQ(State(), kLessonSuccess);
+    EXPECT_FALSE(IsFullOverviewOpen());
+    EXPECT_TRUE(Gadget::IsHidden(button));
+    EXPECT_FALSE(Gadget::IsEnabled(button));
+    EXPECT_FALSE(Gadget::IsHidden(GetHudButton(kHudAirButton)));
+    ASSERT_EQ(GetOpenPopupKind(), 3);
+    ClosePopupByClick();
+    ASSERT_EQ(State(), kLessonOutroShown);
+    EXPECT_STREQ(GetPopupCaption(), "Boot camp complete\n");
+}
+
 }  // namespace

@@ -317,7 +317,12 @@ void ShowPanelToggle() {
     SetGadgetOn(g, !IsFullOverviewOpen());
 }
 
-void HidePanelToggle() { HideGadget(GetHudButton(kHudOverviewButton), true); }
+// The button is the only way back from the overview map: hiding it while the
+// map is open first closes the map, as a press on the button would.
+void HidePanelToggle() {
+    if (IsFullOverviewOpen()) SetOverviewMapOpen(false);
+    HideGadget(GetHudButton(kHudOverviewButton), true);
+}
 
 // --- release callbacks ---------------------------------------------------------------------
 
@@ -332,8 +337,10 @@ void ArtilleryButton(Gadget* gadget, int inside) {
 }
 
 void ToggleOverviewMap(Gadget*, int inside) {
-    if (!inside) return;
-    const bool open = !IsFullOverviewOpen();
+    if (inside) SetOverviewMapOpen(!IsFullOverviewOpen());
+}
+
+void SetOverviewMapOpen(bool open) {
     SetFullOverviewOpen(open);
     for (int i = kHudAirButton; i <= kHudArtilleryButton; ++i) {
         if (open) HideGadget(GetHudButton(i), false);

@@ -63,9 +63,14 @@ void DragHudBar(int dx, int dy);
 // Enables or disables the end button (the end-of-battle countdown disables it).
 void EnableHudEndButton(bool enabled);
 // The overview toggle shown and enabled, on while the overview map is closed
-// / hidden and disabled (the lessons).
+// / hidden and disabled (the lessons); an open overview map is closed first,
+// since the button is the only way back from it.
 void ShowPanelToggle();
 void HidePanelToggle();
+// Opens or closes the overview map as the toggle does: the support buttons
+// hidden while it is open, the roster shown by the Expanded setting once it
+// closes, the toggle on exactly while it is closed.
+void SetOverviewMapOpen(bool open);
 
 // --- the buttons' release callbacks (a GadgetReleaseCallback each) ---------------------
 
