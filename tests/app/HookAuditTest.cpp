@@ -13,6 +13,11 @@
 
 #include "../tools/ToolGameScope.h"
 #include "app/BattleScreens.h"
+#include "app/CampaignScreens.h"
+#include "app/DialogHooks.h"
+#include "gfx/Direct3D.h"
+#include "net/NetworkSession.h"
+#include "ui/ScreenManager.h"
 #include "app/HookAudit.h"
 #include "app/ServiceHooks.h"
 #include "app/Window.h"
@@ -34,7 +39,11 @@ bool StartLikeTheGame(ToolGameScope& scope) {
     ResetHookMembersToLeast();
     InstallServiceHooks();
     if (!scope.Open("varnok")) return false;
+    InstallDialogLayerHooks();
+    SetFramePainter(PaintScreenMode);
     InstallBattleScreens();
+    RegisterCampaignScreens(500);
+    InitNetworkSession();
     SetBattleFrameRunner(RunBattleFrame);
     return true;
 }
