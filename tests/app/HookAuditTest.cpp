@@ -16,7 +16,6 @@
 #include "app/CampaignScreens.h"
 #include "app/DialogHooks.h"
 #include "gfx/Direct3D.h"
-#include "net/NetworkSession.h"
 #include "ui/ScreenManager.h"
 #include "app/HookAudit.h"
 #include "app/ServiceHooks.h"
@@ -43,7 +42,6 @@ bool StartLikeTheGame(ToolGameScope& scope) {
     SetFramePainter(PaintScreenMode);
     InstallBattleScreens();
     RegisterCampaignScreens(500);
-    InitNetworkSession();
     SetBattleFrameRunner(RunBattleFrame);
     return true;
 }
