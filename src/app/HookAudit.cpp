@@ -11,6 +11,25 @@
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
+#include "battle/sim/StrategicMapHooks.h"
+#include "battle/view/LessonHooks.h"
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/VehicleMarks.h"
+#include "battle/view/ViewHooks.h"
+#include "core/AppServices.h"
+#include "core/Settings.h"
+#include "frontend/FrontEndHooks.h"
+#include "frontend/NetScreen.h"
+#include "gfx/BattleViewServices.h"
+#include "gfx/Direct3D.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
+#include "net/lobby/LobbyService.h"
+#include "strategic/OrderBlock.h"
+#include "strategic/screens/MapScreen.h"
+#include "ui/EditorDialogs.h"
+#include "ui/PointerMode.h"
 #include "battle/units/UnitHooks.h"
 #include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
@@ -68,11 +87,18 @@ const SoundThreadHooks& LeastSoundThreadHooks() {
     return least;
 }
 
+const NetworkGameHooks& NetworkGameHooksInForce() {
+    const NetworkGameHooks* installed = InstalledNetworkGameHooks();
+    return installed != nullptr ? *installed : LeastOf<NetworkGameHooks>();
+}
+
+const NetScreenHooks& NetScreenHooksInForce() { return NetworkGameHooksInForce(); }
+
 #define VIRTUAL_MEMBER(T, GET, M, ANSWER) \
     {#T, #M, ANSWER, false, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
 #define VIRTUAL_LEAST(T, GET, M, WHY) {#T, #M, WHY, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
-#define FUNCTION_MEMBER(T, IN_FORCE, LEAST, M, ANSWER) \
-    {#T, #M, ANSWER, false, [] { return SameTarget((IN_FORCE).M, (LEAST).M); }}
+#define FUNCTION_MEMBER(T, IN_FORCE, LEAST, M, ANSWER, ...) \
+    {#T, #M, ANSWER, false, [] { return SameTarget((IN_FORCE).M, (LEAST).M); }, __VA_ARGS__}
 #define FUNCTION_LEAST(T, IN_FORCE, LEAST, M, WHY) {#T, #M, WHY, true, [] { return SameTarget((IN_FORCE).M, (LEAST).M); }}
 #define POINTER_MEMBER(T, IN_FORCE, LEAST, M, ANSWER, ...) \
     {#T, #M, ANSWER, false, [] { return (IN_FORCE).M == (LEAST).M; }, __VA_ARGS__}
@@ -90,6 +116,16 @@ constexpr const char* kNoAttackLists =
     "the battle AI keeps no attack or defence lists (its groups hold the teams it plans for), so no team is ever in one";
 constexpr const char* kNetRelays = "single play: net/NetworkGame installs its relays (NodeRelays) while a network game runs";
 constexpr const char* kNoSoundThread = "a tool runs no sound thread";
+constexpr const char* kOverviewPanel = "least until a battle's overview panel is made, which installs its own (battle/view/OverviewPanel)";
+constexpr const char* kStrategicScreen = "least until the strategic screen is made, which installs its own (strategic/screens/StrategicScreen)";
+constexpr const char* kBattleScreen = "least until the battle screen is made, which installs its own (battle/view/BattleScreen)";
+constexpr const char* kNetOpen = "not answered by the game's network hooks (app/NetworkHooks) yet: left to the network's share of the work";
+constexpr const char* kNoDialogs = "a tool shows no dialogs";
+constexpr const char* kToolServices = "a tool keeps the process's own shutdown and shows no modal boxes";
+constexpr const char* kNetGame = "single play: net/NetworkGame installs its own (InstallViewNetHooks) while a network game runs";
+constexpr const char* kNetHooks = "app/NetworkHooks: InstallNetworkGameHooks (the front end's set-up record, the window, the screens)";
+constexpr const char* kLobbyScreen = "frontend/NetScreen: the lobby screen installs itself while it is open";
+constexpr const char* kStrategicNet = "app/NetworkHooks: InstallNetworkGameHooks (InstallStrategicNetwork)";
 
 std::vector<HookMember> MakeList() {
     return {
@@ -363,13 +399,248 @@ std::vector<HookMember> MakeList() {
                    "net: InstallNetworkUiHooks (app/LayerHooks)"),
     POINTER_MEMBER(UiNetworkHooks, UiNetwork(), LeastUiNetworkHooks(), setPauseCode,
                    "net: InstallNetworkUiHooks (app/LayerHooks)"),
+    // ViewHooks (battle/view/ViewHooks.h)
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), isOverviewOpen, kOverviewPanel),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), overviewMapToScreen, kOverviewPanel),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), overviewScreenToMap, kOverviewPanel),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), overviewMapRectToScreen, kOverviewPanel),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), isLessonRunning, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), lessonScrollTrigger, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicViewOrigin, kStrategicScreen),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), drawBridgeStates, "strategic/StrategicBridges.cpp"),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), drawBridgeGirders, "strategic/StrategicBridges.cpp"),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), teamUnderPointer, "battle/view/Visibility.cpp"),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), isTeamSelectedOrGrouped, kBattleScreen),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), roofCoverPass, "battle/view/Visibility.cpp"),
+    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicSelectUnit, kStrategicScreen),
+    // ViewNetHooks (battle/view/ViewHooks.h)
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerOutlineColour, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerBarColour, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerTeamVisible, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendFlyingObjectLaunch, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendSelectedTeam, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), BeginBattle, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendChatLine, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendPointedTeam, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestDismount, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestTeamFacing, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendTeamPlacement, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RememberPlacedCell, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), PlacedCell, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendAirStrike, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestAirStrike, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestMortarBarrage, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestArtilleryBarrage, kNetGame),
+    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), PauseReasons, kNetGame),
+    // OverlayHooks (battle/view/OverlayCompositor.h)
+    POINTER_LEAST(OverlayHooks, OverlayHooksInForce(), LeastOf<OverlayHooks>(), isTeamSelected, kBattleScreen),
+    POINTER_MEMBER(OverlayHooks, OverlayHooksInForce(), LeastOf<OverlayHooks>(), sidesSwapped, "app/CampaignScreens.cpp", "a tool has no campaign screens"),
+    // VehicleMarkHooks (battle/view/VehicleMarks.h)
+    POINTER_MEMBER(VehicleMarkHooks, VehicleMarkHooksInForce(), LeastOf<VehicleMarkHooks>(), isTeamShownToPlayer, "battle/view/Visibility.cpp"),
+    POINTER_LEAST(VehicleMarkHooks, VehicleMarkHooksInForce(), LeastOf<VehicleMarkHooks>(), logTeamMessage, "the least form is the real one: the line goes to the team's log (AddTeamLogMessage)"),
+    // LessonHooks (battle/view/LessonHooks.h)
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), addLessonHighlights, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), onClick, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), onKey, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), checkSelectOrScroll, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), checkSupportTarget, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), filterOrderMenu, "battle/view/lesson/LessonRunner.cpp"),
+    POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), isMarkerStep, "battle/view/lesson/LessonRunner.cpp"),
+    // UiBattleHooks (ui/UiHooks.h)
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), isGameSuspended, "app/Application.cpp, battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), saveClock, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), stopClock, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), restoreClock, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), battleKey, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), battleMouseDown, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), battleMouseUp, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), battleWheel, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), viewRect, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), isOverviewPanelShown, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), overviewPanelRect, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), redrawViewWhole, "battle/view/BattleView.cpp"),
+    POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), drawBattleScreen, "app/BattleScreens.cpp", "a tool has no battle screen"),
+    // UiFrontEndHooks (ui/UiHooks.h)
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), isChatWindowOpen, "app/Window.cpp, frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), showChatWindow, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), chatWindowKey, "app/Window.cpp, frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), chatWindowMouse, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), clickChatButton, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), freeChatButton, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), readGameSetup, "app/LayerHooks.cpp, frontend/FrontEndHooks.cpp, state/CampaignHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), drawChatWindow, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), createChatButton, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), setChatButtonBlink, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), blinkChatButton, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), setChatWindowRect, "frontend/FrontEndHooks.cpp"),
+    POINTER_MEMBER(UiFrontEndHooks, UiFrontEnd(), LeastUiFrontEndHooks(), screenModeEntered, "frontend/FrontEndHooks.cpp"),
+    // PointerHooks (ui/PointerMode.h)
+    POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), pressHeld, "battle/view/controls/PointerModes.cpp"),
+    POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), rightPressHeld, "battle/view/controls/PointerModes.cpp"),
+    POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), rightPressEndsAtOnce, "battle/view/controls/PointerModes.cpp"),
+    POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), grabScroll, "battle/view/controls/PointerModes.cpp"),
+    // EditorDialogHooks (ui/EditorDialogs.h)
+    POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), loadMapLocations, "app/DialogHooks.cpp", kNoDialogs),
+    POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), battleGroupCount, "app/DialogHooks.cpp, strategic/screens/EditorScreen.cpp", kNoDialogs),
+    POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), staticBattleGroupCount, "app/DialogHooks.cpp, strategic/screens/EditorScreen.cpp", kNoDialogs),
+    POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), battleGroupName, "app/DialogHooks.cpp", kNoDialogs),
+    // FrontEndAppHooks (frontend/FrontEndHooks.h)
+    POINTER_MEMBER(FrontEndAppHooks, FrontEndAppHooksInForce(), LeastFrontEndAppHooks(), confirmQuit, "app/LayerHooks.cpp"),
+    POINTER_MEMBER(FrontEndAppHooks, FrontEndAppHooksInForce(), LeastFrontEndAppHooks(), isQuitting, "app/LayerHooks.cpp"),
+    // AppServiceHooks (core/AppServices.h)
+    POINTER_MEMBER(AppServiceHooks, AppServiceHooksInForce(), LeastOf<AppServiceHooks>(), releaseAll, "app/ServiceHooks.cpp", kToolServices),
+    POINTER_MEMBER(AppServiceHooks, AppServiceHooksInForce(), LeastOf<AppServiceHooks>(), beforeModalBox, "app/ServiceHooks.cpp", kToolServices),
+    POINTER_MEMBER(AppServiceHooks, AppServiceHooksInForce(), LeastOf<AppServiceHooks>(), afterModalBox, "app/ServiceHooks.cpp", kToolServices),
+    POINTER_MEMBER(AppServiceHooks, AppServiceHooksInForce(), LeastOf<AppServiceHooks>(), waitWhileSuspended, "app/ServiceHooks.cpp", kToolServices),
+    // BattleViewServices (gfx/BattleViewServices.h)
+    POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), isZoomed, "the battle view draws at one scale: the least form's answer, not zoomed"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getOrigin, "battle/view/BattleView.cpp"),
+    POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getPanelSize, "the least form is the one the drawing layer uses: the whole view"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), initVehiclePartImages, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePartImages, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), drawVehiclePart, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), releaseVehiclePartTexture, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), vehiclePartBounds, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePart, "?"),
+    // FrameClockHooks (rules/BattleFrameClock.h)
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), isNetworkGame, "app/NetworkHooks.cpp"),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), networkGameSpeed, "app/NetworkHooks.cpp"),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), isJoiningMachine, "app/NetworkHooks.cpp"),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), gameSpeedSetting, "app/NetworkHooks.cpp"),
+    // MapScreenHooks (strategic/screens/MapScreen.h)
+    FUNCTION_MEMBER(MapScreenHooks, GetMapScreenHooks(), LeastOf<MapScreenHooks>(), setupSelectedMap, "app/CampaignScreens.cpp", "a tool has no campaign screens"),
+    FUNCTION_LEAST(MapScreenHooks, GetMapScreenHooks(), LeastOf<MapScreenHooks>(), strategicSelectedMap, kStrategicScreen),
+    // BattleStrategicHooks (battle/sim/StrategicMapHooks.h)
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), NextPendingBattle, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), PeekPendingBattle, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), GetBattleSupport, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), FillEntryZoneRecord, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), StoreBattleSetup, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), GetDefendingSide, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), DemolishBridge, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), GetBridgeTimer, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), ApplyDefeat, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), CheckCampaignEnd, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), ApplyBattleOutcome, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), RetreatSideFromBattleNode, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), DropBGSupport, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), PrepareBattleNode, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), ApplyBridgeToMap, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), UpdateBattleNodeControl, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), AfterBattle, kStrategicMap),
+    VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), PendingBattleListHead, kStrategicMap),
+    // NetScreenHooks (net/NetMessageHooks.h)
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), LocalSide, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), OpponentName, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetOpponentName, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), AddChatMessage, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetChatButtonBlink, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ChatNoteOpponentScreen, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), IsLobbyScreenCurrent, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), GameRoomFlag, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetGameRoomReady, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ApplyLobbyPanelState, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), RefreshLobbyPlayerNames, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetLobbyInGame, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), WriteGameRoomRecord, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), OnGameRoomInfo, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), LobbySetupReceived, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ResetLobbyRoomPanel, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), MessageBox, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), Warning, kNetHooks),
+    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), ConfirmPeerRequest, kNetOpen),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), IsBattleBankLoaded, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SwitchScreen, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ClosePopup, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), MarkPeerDone, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetPeerScreenFlags, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ClearDoneFlags, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), NetContinueCampaign, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), StrategicEndTurn, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), GoToBeginBattle, kNetHooks),
+    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), NetStartGame, kNetOpen),
+    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), NetBeginBattle, kNetOpen),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetCampaignOver, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), DemolishBattleBridge, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), IsBattleGroupScreenCurrent, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetShownBGTeamName, kNetHooks),
+    // NetworkGameHooks (net/NetworkGame.h)
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ReadGameSetup, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), StoreGameSetup, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), IsNetworkGame, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetNetworkGame, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), LoadsSavedGame, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetupFilePath, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SavedGamePath, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetSavedGamePath, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetupIsUserScenario, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ExportParams, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ImportParams, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ResetBeginFlags, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), IsEscapeDown, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), DrawFrameAndPumpMessages, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ScreenMode, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), PlaySound, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowBanner, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), HideBanner, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowPausePopup, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ClosePausePopup, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), IsPausePopupOpen, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ChatNote, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), BeginTransferProgress, kNetHooks),
+    VIRTUAL_LEAST(NetworkGameHooks, NetworkGameHooksInForce(), EndTransferProgress, kNetOpen),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowTransferProgress, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), HideChatWindow, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), LeaveMenusForGame, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ClearDebriefFlags, kNetHooks),
+    VIRTUAL_LEAST(NetworkGameHooks, NetworkGameHooksInForce(), Text, "the base is the real form: the resource string with its arguments"),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), GameSpeedSetting, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), OverrideFolder, kNetHooks),
+    // NetworkLobbyHooks (net/NetworkSession.h)
+    POINTER_MEMBER(NetworkLobbyHooks, NetworkLobbyHooksInForce(), LeastOf<NetworkLobbyHooks>(), make, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(NetworkLobbyHooks, NetworkLobbyHooksInForce(), LeastOf<NetworkLobbyHooks>(), shutdown, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(NetworkLobbyHooks, NetworkLobbyHooksInForce(), LeastOf<NetworkLobbyHooks>(), transport, "app/NetworkHooks.cpp"),
+    // LobbyClientHooks (net/lobby/LobbyClient.h)
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), setPlayerName, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), gameRoom, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), setNetworkRole, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), chatLine, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), gameLinkUp, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), notifyLeaving, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), isNetworkHost, "app/LayerHooks.cpp, app/NetworkHooks.cpp, app/ServiceHooks.cpp, battle/map/MapServiceHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), drawFrame, "app/NetworkHooks.cpp"),
+    // LobbyScreenHooks (net/lobby/LobbyService.h)
+    VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), RefreshUserList, kLobbyScreen),
+    VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), RefreshForumList, kLobbyScreen),
+    VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), ConfirmChallenge, kLobbyScreen),
+    VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), ShowChallengeAnswer, kLobbyScreen),
+    VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), SetInGame, kLobbyScreen),
+    // LobbyScreenServices (frontend/NetScreen.h)
+    POINTER_MEMBER(LobbyScreenServices, LobbyScreenServicesInForce(), LeastOf<LobbyScreenServices>(), setNetworkRole, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyScreenServices, LobbyScreenServicesInForce(), LeastOf<LobbyScreenServices>(), startNetworkGame, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyScreenServices, LobbyScreenServicesInForce(), LeastOf<LobbyScreenServices>(), ensureLobbyClient, "app/NetworkHooks.cpp"),
+    // StrategicNetwork (strategic/OrderBlock.h)
+    VIRTUAL_MEMBER(StrategicNetwork, InstalledStrategicNetwork(), ExchangeTurnOrders, kStrategicNet),
+    VIRTUAL_MEMBER(StrategicNetwork, InstalledStrategicNetwork(), HandOverSharedRandomTable, kStrategicNet),
+    // The frame painter (gfx/Direct3D.h) and the settings' network-game query (core/Settings.h)
+    {"FramePainter", "painter", "app: GameInit (SetFramePainter(PaintScreenMode))", false,
+     [] { return InstalledFramePainter() == nullptr; }, "a tool paints no window; its view run draws the battle view itself"},
+    {"NetworkGameQuery", "isNetworkGame", kServices, false, [] { return InstalledNetworkGameQuery() == nullptr; },
+     "a tool plays no videos"},
     };
 }
 
 }  // namespace
 
 const std::vector<HookMember>& HookMembers() {
-    static const std::vector<HookMember> list = MakeList();
+    static const std::vector<HookMember> list = [] {
+        std::vector<HookMember> made = MakeList();
+        // A record named with its tag ("struct ViewHooks", where a function of
+        // the same name hides it) is listed by its name.
+        for (HookMember& m : made)
+            if (std::strncmp(m.table, "struct ", 7) == 0) m.table += 7;
+        return made;
+    }();
     return list;
 }
 
@@ -403,6 +674,29 @@ void ResetHookMembersToLeast() {
     ResetCampaignHooks();
     SetSoundThreadHooks({});
     ResetUiNetworkHooks();
+    ResetViewHooks();
+    InstallViewNetHooks(nullptr);
+    ResetOverlayHooks();
+    ResetVehicleMarkHooks();
+    ResetLessonHooks();
+    ResetUiBattleHooks();
+    ResetUiFrontEndHooks();
+    ResetPointerHooks();
+    SetEditorDialogHooks({});
+    ResetFrontEndAppHooks();
+    SetAppServiceHooks({});
+    SetBattleViewServices({});
+    SetFrameClockHooks({});
+    InstallMapScreenHooks({});
+    InstallStrategicMapHooks(nullptr);
+    SetNetworkGameHooks(nullptr);
+    InstallNetworkLobbyHooks({});
+    InstallLobbyClientHooks({});
+    InstallLobbyScreenHooks(nullptr);
+    InstallLobbyScreenServices({});
+    InstallStrategicNetwork(nullptr);
+    SetFramePainter(nullptr);
+    SetNetworkGameQuery(nullptr);
 }
 
 std::vector<std::string> ListedHookMembers(const std::string& table) {

@@ -34,5 +34,6 @@ void WaitWhileSuspended() {
 }
 
 void SetAppServiceHooks(const AppServiceHooks& hooks) { gHooks = hooks; }
+const AppServiceHooks& AppServiceHooksInForce() { return gHooks; }
 
 void ResetAppServicesForTests() { gServices = AppServices{}; }

@@ -37,6 +37,7 @@ struct AppServiceHooks {
     void (*waitWhileSuspended)() = nullptr;
 };
 void SetAppServiceHooks(const AppServiceHooks& hooks);
+const AppServiceHooks& AppServiceHooksInForce();
 
 // Forgets the exit code and the override folder; the hooks stay (tests).
 void ResetAppServicesForTests();

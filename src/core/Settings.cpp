@@ -578,6 +578,7 @@ int GetGameSpeedSetting() { return GetSetting(kSetGameSpeed); }
 bool ShouldPlayVideos() { return GetSettingBool(kSetPlayVideos) && !IsNetworkGame(); }
 
 void SetNetworkGameQuery(bool (*isNetworkGame)()) { gIsNetworkGame = isNetworkGame; }
+NetworkGameQuery InstalledNetworkGameQuery() { return gIsNetworkGame; }
 
 // --- Start-up --------------------------------------------------------------------------
 

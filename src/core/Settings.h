@@ -145,6 +145,8 @@ bool ShouldPlayVideos();
 // Whether the game being set up is a network game: the application installs
 // the set-up record's answer at start; until then (or with null) no game is.
 void SetNetworkGameQuery(bool (*isNetworkGame)());
+using NetworkGameQuery = bool (*)();
+NetworkGameQuery InstalledNetworkGameQuery();
 
 // --- The registry layer (over the settings file) ------------------------------
 

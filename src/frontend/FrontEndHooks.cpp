@@ -44,6 +44,13 @@ void InstallFrontEndUiHooks() {
     InstallUiFrontEndHooks(h);
 }
 
+const FrontEndAppHooks& FrontEndAppHooksInForce() { return gApp; }
+const FrontEndAppHooks& LeastFrontEndAppHooks() {
+    static const FrontEndAppHooks least{NoQuestion, NeverQuitting};
+    return least;
+}
+void ResetFrontEndAppHooks() { gApp = LeastFrontEndAppHooks(); }
+
 void InstallFrontEndAppHooks(const FrontEndAppHooks& hooks) {
     if (hooks.confirmQuit) gApp.confirmQuit = hooks.confirmQuit;
     if (hooks.isQuitting) gApp.isQuitting = hooks.isQuitting;

@@ -14,5 +14,9 @@ struct FrontEndAppHooks {
 };
 // Installs the members that are set; the others stay as they are.
 void InstallFrontEndAppHooks(const FrontEndAppHooks& hooks);
+// The members in force, and their least forms (no question, never quitting).
+const FrontEndAppHooks& FrontEndAppHooksInForce();
+const FrontEndAppHooks& LeastFrontEndAppHooks();
+void ResetFrontEndAppHooks();
 // The hooks in force, every member set.
 const FrontEndAppHooks& FrontEndApp();

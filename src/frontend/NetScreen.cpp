@@ -138,6 +138,7 @@ LobbyClient* Client() { return TheLobbyClient(); }
 }  // namespace
 
 void InstallLobbyScreenServices(const LobbyScreenServices& services) { gServices = services; }
+const LobbyScreenServices& LobbyScreenServicesInForce() { return gServices; }
 
 NetScreen* GetNetScreen() { return gScreen; }
 

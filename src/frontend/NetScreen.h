@@ -39,6 +39,7 @@ struct LobbyScreenServices {
     void (*ensureLobbyClient)() = nullptr;
 };
 void InstallLobbyScreenServices(const LobbyScreenServices& services);
+const LobbyScreenServices& LobbyScreenServicesInForce();
 
 class NetScreen : public QVScreen, public LobbyScreenHooks {
 public:

@@ -8,6 +8,7 @@ BattleViewServices gView;
 }  // namespace
 
 void SetBattleViewServices(const BattleViewServices& services) { gView = services; }
+const BattleViewServices& BattleViewServicesInForce() { return gView; }
 
 bool HasVehiclePartServices() { return gView.freeVehiclePart != nullptr; }
 

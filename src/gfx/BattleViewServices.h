@@ -38,6 +38,7 @@ struct BattleViewServices {
     void (*freeVehiclePart)(VehiclePart* part) = nullptr;
 };
 void SetBattleViewServices(const BattleViewServices& services);
+const BattleViewServices& BattleViewServicesInForce();
 // Whether the routines that free a vehicle part are installed (a rotated
 // sprite that carries a part can then be freed whole).
 bool HasVehiclePartServices();

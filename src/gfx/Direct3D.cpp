@@ -480,6 +480,7 @@ void SetFrameComparison(bool on) {
 FrameComparison LastFrameComparison() { return gComparison; }
 
 void SetFramePainter(FramePainter painter) { gPainter = painter; }
+FramePainter InstalledFramePainter() { return gPainter; }
 
 int GetBackBufferSurface() {
     if (!gDevice) return 0;

@@ -138,3 +138,4 @@ void SetAdapterModesForTests(const uint32_t (*modes)[2], int count, uint32_t des
 // frame stays clear (tests install their own).
 using FramePainter = void (*)();
 void SetFramePainter(FramePainter painter);
+FramePainter InstalledFramePainter();

@@ -21,6 +21,7 @@ NetworkSeamValues& NetworkSeam() { return gSeam; }
 void ResetNetworkSeamForTests() { gSeam = NetworkSeamValues{}; }
 
 void SetNetworkGameHooks(NetworkGameHooks* hooks) { gHooks = hooks; }
+NetworkGameHooks* InstalledNetworkGameHooks() { return gHooks; }
 
 NetworkGame* StartNetworkGame(std::unique_ptr<GameTransport> transport, bool host) {
     EndNetworkGame();
@@ -44,6 +45,7 @@ void PumpNetworkSession() {
 }
 
 void InstallNetworkLobbyHooks(const NetworkLobbyHooks& hooks) { gLobby = hooks; }
+const NetworkLobbyHooks& NetworkLobbyHooksInForce() { return gLobby; }
 
 void InitNetworkSession() {
     EndNetworkGame();

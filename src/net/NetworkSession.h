@@ -18,6 +18,7 @@ struct NetworkGameHooks;
 // screens); src/app installs the game's. Null: the headless least form. The
 // caller keeps them alive.
 void SetNetworkGameHooks(NetworkGameHooks* hooks);
+NetworkGameHooks* InstalledNetworkGameHooks();
 // Starts a network game over a game link that is up: makes the game with the
 // installed hooks and the game's transfer folders, installs its battle hooks
 // and runs NetGameLinkUp (the link-up itself follows at the next pump). A
@@ -42,6 +43,7 @@ struct NetworkLobbyHooks {
     const GameTransport* (*transport)() = nullptr;
 };
 void InstallNetworkLobbyHooks(const NetworkLobbyHooks& hooks);
+const NetworkLobbyHooks& NetworkLobbyHooksInForce();
 
 // (Re)creates the lobby client and resets the session.
 void InitNetworkSession();

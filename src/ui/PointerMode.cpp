@@ -77,6 +77,7 @@ void ResetPointerModeHandlers() {
 }
 void InstallPointerHooks(const PointerHooks& hooks) { gHooks = hooks; }
 void ResetPointerHooks() { gHooks = PointerHooks{}; }
+const PointerHooks& PointerHooksInForce() { return gHooks; }
 
 ScopedGrabScrollHook::ScopedGrabScrollHook(void (*scroll)(int dx, int dy)) : saved_(gHooks) {
     gHooks.grabScroll = scroll;

@@ -159,6 +159,7 @@ struct PointerHooks {
 };
 void InstallPointerHooks(const PointerHooks& hooks);
 void ResetPointerHooks();
+const PointerHooks& PointerHooksInForce();
 
 // --- queries and plain setters ---------------------------------------------------------
 

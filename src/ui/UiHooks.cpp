@@ -28,7 +28,7 @@ void IgnoreMode(int) {}
 void IgnorePlace(int, int) {}
 
 // Constant-initialised, so that the defaults hold before any code runs.
-UiBattleHooks gBattle{
+constexpr UiBattleHooks kLeastBattle{
     .isGameSuspended = Never,
     .saveClock = NoClock,
     .stopClock = Nothing,
@@ -43,8 +43,9 @@ UiBattleHooks gBattle{
     .redrawViewWhole = Nothing,
     .drawBattleScreen = Nothing,
 };
+UiBattleHooks gBattle = kLeastBattle;
 
-UiFrontEndHooks gFrontEnd{
+constexpr UiFrontEndHooks kLeastFrontEnd{
     .isChatWindowOpen = Never,
     .showChatWindow = IgnoreShow,
     .chatWindowKey = IgnoreConstEvent,
@@ -57,6 +58,7 @@ UiFrontEndHooks gFrontEnd{
     .blinkChatButton = Nothing,
     .screenModeEntered = IgnoreMode,
 };
+UiFrontEndHooks gFrontEnd = kLeastFrontEnd;
 
 constexpr UiNetworkHooks kLeastNetwork{
     .peerNotReady = Never,
@@ -82,6 +84,8 @@ void InstallUiBattleHooks(const UiBattleHooks& h) {
     Pick(gBattle.drawBattleScreen, h.drawBattleScreen);
 }
 const UiBattleHooks& UiBattle() { return gBattle; }
+const UiBattleHooks& LeastUiBattleHooks() { return kLeastBattle; }
+void ResetUiBattleHooks() { gBattle = kLeastBattle; }
 
 void InstallUiFrontEndHooks(const UiFrontEndHooks& h) {
     Pick(gFrontEnd.isChatWindowOpen, h.isChatWindowOpen);
@@ -92,11 +96,15 @@ void InstallUiFrontEndHooks(const UiFrontEndHooks& h) {
     Pick(gFrontEnd.freeChatButton, h.freeChatButton);
     Pick(gFrontEnd.createChatButton, h.createChatButton);
     Pick(gFrontEnd.blinkChatButton, h.blinkChatButton);
+    Pick(gFrontEnd.setChatButtonBlink, h.setChatButtonBlink);
+    Pick(gFrontEnd.setChatWindowRect, h.setChatWindowRect);
     Pick(gFrontEnd.readGameSetup, h.readGameSetup);
     Pick(gFrontEnd.drawChatWindow, h.drawChatWindow);
     Pick(gFrontEnd.screenModeEntered, h.screenModeEntered);
 }
 const UiFrontEndHooks& UiFrontEnd() { return gFrontEnd; }
+const UiFrontEndHooks& LeastUiFrontEndHooks() { return kLeastFrontEnd; }
+void ResetUiFrontEndHooks() { gFrontEnd = kLeastFrontEnd; }
 
 void InstallUiNetworkHooks(const UiNetworkHooks& h) {
     Pick(gNetwork.peerNotReady, h.peerNotReady);

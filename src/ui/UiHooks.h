@@ -51,8 +51,11 @@ struct UiBattleHooks {
 
 // Installs the members that are set; the others stay as they are.
 void InstallUiBattleHooks(const UiBattleHooks& hooks);
+// Every member back to its least form.
+void ResetUiBattleHooks();
 // The hooks in force, every member set.
 const UiBattleHooks& UiBattle();
+const UiBattleHooks& LeastUiBattleHooks();
 
 // --- the front end (frontend) ----------------------------------------------------------
 
@@ -96,7 +99,9 @@ struct UiFrontEndHooks {
 };
 
 void InstallUiFrontEndHooks(const UiFrontEndHooks& hooks);
+void ResetUiFrontEndHooks();
 const UiFrontEndHooks& UiFrontEnd();
+const UiFrontEndHooks& LeastUiFrontEndHooks();
 
 // --- the network session (net) ------------------------------------------------------------
 

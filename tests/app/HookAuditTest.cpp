@@ -13,6 +13,10 @@
 
 #include "../tools/ToolGameScope.h"
 #include "app/BattleScreens.h"
+#include "app/CampaignScreens.h"
+#include "app/DialogHooks.h"
+#include "gfx/Direct3D.h"
+#include "ui/ScreenManager.h"
 #include "app/HookAudit.h"
 #include "app/ServiceHooks.h"
 #include "app/Window.h"
@@ -34,12 +38,16 @@ bool StartLikeTheGame(ToolGameScope& scope) {
     ResetHookMembersToLeast();
     InstallServiceHooks();
     if (!scope.Open("varnok")) return false;
+    InstallDialogLayerHooks();
+    SetFramePainter(PaintScreenMode);
     InstallBattleScreens();
+    RegisterCampaignScreens(500);
     SetBattleFrameRunner(RunBattleFrame);
     return true;
 }
 
-// The virtual members an interface's header declares (its destructor left out).
+// The virtual members an interface's header declares (its destructor left
+// out), and the function-pointer and function-object members of a record.
 std::vector<std::string> DeclaredVirtuals(const std::string& header, const std::string& table) {
     const std::regex start("(class|struct)\\s+" + table + "\\b[^;{]*\\{");
     std::smatch m;
@@ -59,6 +67,10 @@ std::vector<std::string> DeclaredVirtuals(const std::string& header, const std::
         const std::string name = (*it)[1];
         if (name[0] != '~' && name != table) out.push_back(name);
     }
+    // A record's members: function pointers and function objects.
+    const std::regex pointer("\\(\\s*\\*\\s*(\\w+)\\s*\\)\\s*\\(|std::function<[^;]*>\\s+(\\w+)\\s*;");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), pointer); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
     return out;
 }
 
@@ -81,6 +93,19 @@ const Interface kInterfaces[] = {
     {"BattleNetHooks", "src/battle/sim/BattleViewHooks.h"}, {"SimOrderHooks", "src/battle/sim/SimHooks.h"},
     {"OrderNodeServices", "src/battle/ai/orders/OrderNodes.h"},
     {"LessonOrderServices", "src/battle/ai/orders/OrderNodes.h"},
+    {"ViewHooks", "src/battle/view/ViewHooks.h"},             {"ViewNetHooks", "src/battle/view/ViewHooks.h"},
+    {"OverlayHooks", "src/battle/view/OverlayCompositor.h"},  {"VehicleMarkHooks", "src/battle/view/VehicleMarks.h"},
+    {"LessonHooks", "src/battle/view/LessonHooks.h"},         {"UiBattleHooks", "src/ui/UiHooks.h"},
+    {"UiFrontEndHooks", "src/ui/UiHooks.h"},                  {"UiNetworkHooks", "src/ui/UiHooks.h"},
+    {"PointerHooks", "src/ui/PointerMode.h"},                 {"EditorDialogHooks", "src/ui/EditorDialogs.h"},
+    {"FrontEndAppHooks", "src/frontend/FrontEndHooks.h"},     {"AppServiceHooks", "src/core/AppServices.h"},
+    {"BattleViewServices", "src/gfx/BattleViewServices.h"},   {"FrameClockHooks", "src/rules/BattleFrameClock.h"},
+    {"MapScreenHooks", "src/strategic/screens/MapScreen.h"},  {"BattleStrategicHooks", "src/battle/sim/StrategicMapHooks.h"},
+    {"NetScreenHooks", "src/net/NetMessageHooks.h"},          {"NetworkGameHooks", "src/net/NetworkGame.h"},
+    {"NetworkLobbyHooks", "src/net/NetworkSession.h"},        {"LobbyClientHooks", "src/net/lobby/LobbyClient.h"},
+    {"LobbyScreenHooks", "src/net/lobby/LobbyService.h"},     {"LobbyScreenServices", "src/frontend/NetScreen.h"},
+    {"StrategicNetwork", "src/strategic/OrderBlock.h"},       {"CommanderHooks", "src/battle/ai/orders/CommanderHooks.h"},
+    {"CampaignHooks", "src/state/CampaignHooks.h"},           {"SoundThreadHooks", "src/sound/SoundThread.h"},
 };
 
 // The members a header declares that the list lacks, as "Table::Member".
@@ -162,4 +187,11 @@ TEST(HookAudit, APlantedMemberWithoutAnEntryIsNamed) {
     ASSERT_NE(at, std::string::npos);
     header.insert(at + anchor.size(), "    virtual void PlantedNotice(int /*x*/) {}\n");
     EXPECT_EQ(Unlisted(header, "BattleEvents"), std::vector<std::string>{"BattleEvents::PlantedNotice"});
+    // The same for a record of function pointers.
+    std::string ui = ReadSource("src/ui/UiHooks.h");
+    const std::string record = "struct UiBattleHooks {\n";
+    const size_t in = ui.find(record);
+    ASSERT_NE(in, std::string::npos);
+    ui.insert(in + record.size(), "    void (*plantedStep)(int x) = nullptr;\n");
+    EXPECT_EQ(Unlisted(ui, "UiBattleHooks"), std::vector<std::string>{"UiBattleHooks::plantedStep"});
 }

@@ -15,6 +15,7 @@ void InstallLessonHooks(const LessonHooks& hooks) {
 }
 
 void ResetLessonHooks() { gLesson = LessonHooks{}; }
+const LessonHooks& LessonHooksInForce() { return gLesson; }
 
 void AddLessonHighlights() {
     if (gLesson.addLessonHighlights != nullptr) gLesson.addLessonHighlights();

@@ -34,6 +34,7 @@ struct LessonHooks {
 // Installs the members that are set; ResetLessonHooks puts the least form back.
 void InstallLessonHooks(const LessonHooks& hooks);
 void ResetLessonHooks();
+const LessonHooks& LessonHooksInForce();
 
 void AddLessonHighlights();
 // No lesson: false (the press goes on).

@@ -662,6 +662,7 @@ void InstallOverlayHooks(const OverlayHooks& hooks) {
 }
 
 void ResetOverlayHooks() { gHooks = OverlayHooks{}; }
+const OverlayHooks& OverlayHooksInForce() { return gHooks; }
 
 uint16_t GetOutlineColour(const SpriteObject& object) {
     const BattleSoldier* soldier = object.soldier;

@@ -138,6 +138,7 @@ struct OverlayHooks {
 // Installs the members that are set; ResetOverlayHooks puts every least form back.
 void InstallOverlayHooks(const OverlayHooks& hooks);
 void ResetOverlayHooks();
+const OverlayHooks& OverlayHooksInForce();
 
 // --- drawing -------------------------------------------------------------------------
 

@@ -101,6 +101,7 @@ void InstallVehicleMarkHooks(const VehicleMarkHooks& hooks) {
 }
 
 void ResetVehicleMarkHooks() { gHooks = VehicleMarkHooks{}; }
+const VehicleMarkHooks& VehicleMarkHooksInForce() { return gHooks; }
 
 bool IsTeamShownToPlayer(const BattleTeam& team) {
     return gHooks.isTeamShownToPlayer == nullptr || gHooks.isTeamShownToPlayer(team);

@@ -70,4 +70,5 @@ struct VehicleMarkHooks {
 // Installs the members that are set; ResetVehicleMarkHooks puts the least forms back.
 void InstallVehicleMarkHooks(const VehicleMarkHooks& hooks);
 void ResetVehicleMarkHooks();
+const VehicleMarkHooks& VehicleMarkHooksInForce();
 bool IsTeamShownToPlayer(const BattleTeam& team);

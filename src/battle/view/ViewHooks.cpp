@@ -24,6 +24,7 @@ void InstallViewHooks(const struct ViewHooks& h) {
 }
 
 void ResetViewHooks() { gHooks = {}; }
+const struct ViewHooks& ViewHooksInForce() { return gHooks; }
 
 bool ViewOverviewOpen() { return gHooks.isOverviewOpen != nullptr && gHooks.isOverviewOpen(); }
 

@@ -52,6 +52,8 @@ struct ViewHooks {
 void InstallViewHooks(const struct ViewHooks& hooks);
 // Back to every least form (tests).
 void ResetViewHooks();
+// The members in force (null: the least form).
+const struct ViewHooks& ViewHooksInForce();
 
 // The calls, each answering the least form when no hook is installed.
 bool ViewOverviewOpen();
