@@ -434,6 +434,31 @@ TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
     EXPECT_EQ(g->strength, strength);
 }
 
+// A group that leaves the map resupplies at its side's scenario level (3 for
+// side 0, 2 for side 1 in the demo campaign), whatever the map it left gave
+// it, and a save and load keep that level: the saved form has none, and a
+// load gives every group its side's scenario level.
+TEST_F(GameStateDemo, AWithdrawnGroupResuppliesAtTheLevelALoadGivesIt) {
+    GameState* gs = Start(kCampaign);
+    const struct {
+        int bg, side, level;
+    } cases[] = {{0, 0, 3}, {3, 1, 2}};
+    for (const auto& c : cases) {
+        BGROUP_data_class* g = gs->campaign.battleGroups.At(c.bg);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->side, c.side);
+        g->supplyLevel = 0;  // the supply pass of a cut-off map
+        EXPECT_TRUE(g->Withdraw(gs, true, 0, 0, -1));
+        EXPECT_EQ(g->offMap, 1);
+        EXPECT_EQ(g->supplyLevel, c.level) << "group " << c.bg;
+    }
+    const std::string path = Temp("withdrawn.sav");
+    ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+    ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(GameStateHolder::Current()->campaign.battleGroups.At(c.bg)->supplyLevel, c.level) << "group " << c.bg;
+}
+
 // The force level of a group: the force's average level, less 2 for fatigue
 // above 340 or 1 above 170, less 1 more for strength below 340, never below 0.
 TEST_F(GameStateDemo, AdjustedForceLevelFollowsFatigueAndStrength) {
