@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -419,6 +420,51 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
     gForcePoolTable.repairRate[1] = saved.repairRate[1];
     gForcePoolTable.replacementRate[0] = saved.replacementRate[0];
     gForcePoolTable.replacementRate[1] = saved.replacementRate[1];
+}
+
+// A force that has nothing to ask for holds no replacement pool (its first
+// listing found nothing); losses it suffers later are listed at its next
+// resupply and replaced. Pool 0 (US Task Force, day 0 at 0.9 of its men: 85
+// at seed 1944) with certain delivery: resupplied from the needs listed as it
+// was built it reaches 90. The same force taken as having started with no
+// needs loses half its men without vehicles (45 left); its next resupply lists
+// and replaces them (61: the losses dissolved formations, which the refit
+// rebuilds only in part), where a force without a pool used to stay at 45.
+TEST_F(GameStateDemo, AForceWithoutNeedsListsItsLaterLosses) {
+    Start(kCampaign);
+    auto soldiers = [](const CampaignForce& f) {
+        int n = 0;
+        std::function<void(const FormationNode&)> walk = [&](const FormationNode& node) {
+            if (node.roster) n += node.roster->SoldierCount();
+            if (node.reserve) n += node.reserve->SoldierCount();
+            for (const auto& c : node.children)
+                if (c) walk(*c);
+            for (const auto& c : node.inactiveChildren)
+                if (c) walk(*c);
+        };
+        for (const auto& t : f.trees)
+            if (t) walk(*t);
+        return n;
+    };
+    const ForcePoolTable saved = gForcePoolTable;
+    for (int s = 0; s < 2; ++s) gForcePoolTable.repairRate[s] = gForcePoolTable.replacementRate[s] = 1.0f;
+    SetRandomSeed(1944);
+    CampaignForce listed;
+    listed.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
+    ASSERT_TRUE(listed.replacementPool);
+    EXPECT_EQ(soldiers(listed), 85);
+    EXPECT_TRUE(listed.Resupply(2, false));
+    EXPECT_EQ(soldiers(listed), 90);
+
+    SetRandomSeed(1944);
+    CampaignForce unlisted;
+    unlisted.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
+    unlisted.replacementPool.reset();  // nothing asked for at the start
+    unlisted.Attrition(0.5f, 0.0f, 0.0f);
+    EXPECT_EQ(soldiers(unlisted), 45);
+    EXPECT_TRUE(unlisted.Resupply(2, false));
+    EXPECT_EQ(soldiers(unlisted), 61);
+    gForcePoolTable = saved;
 }
 
 TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
