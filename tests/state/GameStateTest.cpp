@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 
@@ -432,20 +431,7 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
 // rebuilds only in part), where a force without a pool used to stay at 45.
 TEST_F(GameStateDemo, AForceWithoutNeedsListsItsLaterLosses) {
     Start(kCampaign);
-    auto soldiers = [](const CampaignForce& f) {
-        int n = 0;
-        std::function<void(const FormationNode&)> walk = [&](const FormationNode& node) {
-            if (node.roster) n += node.roster->SoldierCount();
-            if (node.reserve) n += node.reserve->SoldierCount();
-            for (const auto& c : node.children)
-                if (c) walk(*c);
-            for (const auto& c : node.inactiveChildren)
-                if (c) walk(*c);
-        };
-        for (const auto& t : f.trees)
-            if (t) walk(*t);
-        return n;
-    };
+    const auto soldiers = SoldiersInForceTrees;
     const ForcePoolTable saved = gForcePoolTable;
     for (int s = 0; s < 2; ++s) gForcePoolTable.repairRate[s] = gForcePoolTable.replacementRate[s] = 1.0f;
     SetRandomSeed(1944);

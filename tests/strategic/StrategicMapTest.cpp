@@ -133,27 +133,22 @@ TEST(StrategicAllowances, ClearedWeatherReloadsOnlyTheAirAllowances) {
     struct Expected {
         int side, airResupply, air, mortar, naval;
     };
+    auto check = [&](const char* when, const Expected (&table)[2]) {
+        for (const Expected& e : table) {
+            const SideOrders& o = f.map->Orders(e.side);
+            EXPECT_EQ(o.airResupplyAllowance, e.airResupply) << when << ", side " << e.side;
+            EXPECT_EQ(o.airSupportAllowance, e.air) << when << ", side " << e.side;
+            EXPECT_EQ(o.mortarAllowance, e.mortar) << when << ", side " << e.side;
+            EXPECT_EQ(o.navalAllowance, e.naval) << when << ", side " << e.side;
+        }
+    };
     // At the day's start: air grounded, 6 -> 3, 7 -> 4.
-    const Expected start[] = {{0, 0, 0, 3, 4}, {1, 0, 0, 3, 0}};
-    for (const Expected& e : start) {
-        const SideOrders& o = f.map->Orders(e.side);
-        EXPECT_EQ(o.airResupplyAllowance, e.airResupply) << "side " << e.side;
-        EXPECT_EQ(o.airSupportAllowance, e.air) << "side " << e.side;
-        EXPECT_EQ(o.mortarAllowance, e.mortar) << "side " << e.side;
-        EXPECT_EQ(o.navalAllowance, e.naval) << "side " << e.side;
-    }
+    check("grounded", {{0, 0, 0, 3, 4}, {1, 0, 0, 3, 0}});
     f.map->Orders(0).mortarAllowance = 2;  // one mortar use spent in the first turn
     f.map->ClearGroundedWeather();
     EXPECT_EQ(f.map->WeatherForDay(0), 0);
     // Cleared: 4 -> 2, 5 -> 3; side 1's air support stays masked.
-    const Expected cleared[] = {{0, 2, 3, 2, 4}, {1, 2, 0, 3, 0}};
-    for (const Expected& e : cleared) {
-        const SideOrders& o = f.map->Orders(e.side);
-        EXPECT_EQ(o.airResupplyAllowance, e.airResupply) << "side " << e.side;
-        EXPECT_EQ(o.airSupportAllowance, e.air) << "side " << e.side;
-        EXPECT_EQ(o.mortarAllowance, e.mortar) << "side " << e.side;
-        EXPECT_EQ(o.navalAllowance, e.naval) << "side " << e.side;
-    }
+    check("cleared", {{0, 2, 3, 2, 4}, {1, 2, 0, 3, 0}});
 }
 
 TEST(StrategicAllowances, DayZeroNightClearsOrdersOnly) {
