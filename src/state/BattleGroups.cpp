@@ -172,6 +172,10 @@ bool BGROUP_data_class::Withdraw(GameState* gs, bool lightLoss, int, int32_t sup
     TurnUpdate(gs, false);
     ReleaseFormations();
     offMap = 1;
+    // Off the map the group resupplies at its side's scenario level, the level
+    // a load gives it (the saved form has no resupply level), so that a
+    // reloaded game resupplies it as the running one does.
+    if (gs) supplyLevel = SupplyOfSide(gs, side);
     return true;
 }
 

@@ -200,6 +200,9 @@ bool CampaignForce::CollectReplacements() {
 
 bool CampaignForce::Resupply(int32_t level, bool bonus) {
     if (level <= 0) return false;
+    // A force whose last listing found nothing has no pool: what it has lost
+    // since is listed now, or it would never be replaced.
+    if (!replacementPool) CollectReplacements();
     if (!replacementPool) return true;
     if (trees.empty()) return false;
     const uint8_t side = Side();

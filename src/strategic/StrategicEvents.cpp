@@ -369,6 +369,7 @@ int StrategicNode::ApplyDefeat(int bgIndex, GameState* gs) {
             RemoveSlot(s, k);
             g->AdjustStrength(-170);
             g->StampNextTurn(gs);
+            g->supplyLevel = gs->scenario.supplyLevel[s];  // off the map: the level a load gives it
             G[k] = true;
             break;
         }

@@ -374,26 +374,39 @@ void StrategicMap::SetDailyAllowances() {
     }
 }
 
+namespace {
+// A day's allowance scaled by the number of the side's arrival records.
+int32_t ScaledAllowance(int32_t a, size_t records) {
+    if (records < 2) return a >= 1 ? 1 : 0;
+    if (records <= 4) return static_cast<int32_t>(a * 0.5 + 0.5);
+    if (records <= 12) return static_cast<int32_t>(a * 0.75 + 0.5);
+    return a;
+}
+}  // namespace
+
 void StrategicMap::ScaleAllowances() {
     const GameState* gs = State();
     for (int s = 0; s < 2; ++s) {
         const size_t n = gs ? gs->scenario.arrivals[s].size() : 0;
         SideOrders& o = orders_[s];
-        for (int32_t* a : {&o.airResupplyAllowance, &o.airSupportAllowance, &o.mortarAllowance, &o.navalAllowance}) {
-            if (n < 2) *a = *a >= 1 ? 1 : 0;
-            else if (n <= 4) *a = static_cast<int32_t>(*a * 0.5 + 0.5);
-            else if (n <= 12) *a = static_cast<int32_t>(*a * 0.75 + 0.5);
-        }
+        for (int32_t* a : {&o.airResupplyAllowance, &o.airSupportAllowance, &o.mortarAllowance, &o.navalAllowance})
+            *a = ScaledAllowance(*a, n);
     }
 }
 
+// The grounded day clears: only the two air allowances are loaded again, scaled
+// and masked as at the day's start. The mortar and naval/artillery allowances
+// keep what is left of the day's (scaling them a second time would cut them
+// again), and a side without air support in the scenario gets none.
 void StrategicMap::ClearGroundedWeather() {
     if (day_ >= 0 && day_ < kCampaignMaxDays) dayWeather_[day_] = 0;
+    const GameState* gs = State();
     for (int s = 0; s < 2; ++s) {
-        orders_[s].airResupplyAllowance = AirResupplyTable(s, day_);
-        orders_[s].airSupportAllowance = AirSupportTable(s, day_);
+        const size_t n = gs ? gs->scenario.arrivals[s].size() : 0;
+        const int32_t flags = gs ? gs->scenario.supportFlags[s] : 0;
+        orders_[s].airResupplyAllowance = ScaledAllowance(AirResupplyTable(s, day_), n);
+        orders_[s].airSupportAllowance = flags & 1 ? ScaledAllowance(AirSupportTable(s, day_), n) : 0;
     }
-    ScaleAllowances();
 }
 
 // --- queries ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,26 @@
 #include "core/ResourceLibrary.h"
 #include "app/LoadGameData.h"
 #include "state/CampaignData.h"
+#include "state/Forces.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+
+// The soldiers held in a force's formation trees (rosters and reserves,
+// dissolved formations included); not those lent to battle groups.
+inline int SoldiersInForceTrees(const CampaignForce& force) {
+    int n = 0;
+    std::function<void(const FormationNode&)> walk = [&](const FormationNode& f) {
+        if (f.roster) n += f.roster->SoldierCount();
+        if (f.reserve) n += f.reserve->SoldierCount();
+        for (const auto& c : f.children)
+            if (c) walk(*c);
+        for (const auto& c : f.inactiveChildren)
+            if (c) walk(*c);
+    };
+    for (const auto& t : force.trees)
+        if (t) walk(*t);
+    return n;
+}
 
 struct FileCloser {
     void operator()(FILE* f) const {

@@ -421,6 +421,38 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
     gForcePoolTable.replacementRate[1] = saved.replacementRate[1];
 }
 
+// A force that has nothing to ask for holds no replacement pool (its first
+// listing found nothing); losses it suffers later are listed at its next
+// resupply and replaced. Pool 0 (US Task Force, day 0 at 0.9 of its men: 85
+// at seed 1944) with certain delivery: resupplied from the needs listed as it
+// was built it reaches 90. The same force taken as having started with no
+// needs loses half its men without vehicles (45 left); its next resupply lists
+// and replaces them (61: the losses dissolved formations, which the refit
+// rebuilds only in part), where a force without a pool used to stay at 45.
+TEST_F(GameStateDemo, AForceWithoutNeedsListsItsLaterLosses) {
+    Start(kCampaign);
+    const auto soldiers = SoldiersInForceTrees;
+    const ForcePoolTable saved = gForcePoolTable;
+    for (int s = 0; s < 2; ++s) gForcePoolTable.repairRate[s] = gForcePoolTable.replacementRate[s] = 1.0f;
+    SetRandomSeed(1944);
+    CampaignForce listed;
+    listed.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
+    ASSERT_TRUE(listed.replacementPool);
+    EXPECT_EQ(soldiers(listed), 85);
+    EXPECT_TRUE(listed.Resupply(2, false));
+    EXPECT_EQ(soldiers(listed), 90);
+
+    SetRandomSeed(1944);
+    CampaignForce unlisted;
+    unlisted.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
+    unlisted.replacementPool.reset();  // nothing asked for at the start
+    unlisted.Attrition(0.5f, 0.0f, 0.0f);
+    EXPECT_EQ(soldiers(unlisted), 45);
+    EXPECT_TRUE(unlisted.Resupply(2, false));
+    EXPECT_EQ(soldiers(unlisted), 61);
+    gForcePoolTable = saved;
+}
+
 TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
     GameState* gs = Start(kCampaign);
     BGROUP_data_class* g = gs->campaign.battleGroups.At(0);
@@ -432,6 +464,31 @@ TEST_F(GameStateDemo, WithdrawalWithoutLossesNeverReturns) {
     EXPECT_EQ(g->returnTurn, kNeverReturns);
     EXPECT_EQ(g->offMap, 1);
     EXPECT_EQ(g->strength, strength);
+}
+
+// A group that leaves the map resupplies at its side's scenario level (3 for
+// side 0, 2 for side 1 in the demo campaign), whatever the map it left gave
+// it, and a save and load keep that level: the saved form has none, and a
+// load gives every group its side's scenario level.
+TEST_F(GameStateDemo, AWithdrawnGroupResuppliesAtTheLevelALoadGivesIt) {
+    GameState* gs = Start(kCampaign);
+    const struct {
+        int bg, side, level;
+    } cases[] = {{0, 0, 3}, {3, 1, 2}};
+    for (const auto& c : cases) {
+        BGROUP_data_class* g = gs->campaign.battleGroups.At(c.bg);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->side, c.side);
+        g->supplyLevel = 0;  // the supply pass of a cut-off map
+        EXPECT_TRUE(g->Withdraw(gs, true, 0, 0, -1));
+        EXPECT_EQ(g->offMap, 1);
+        EXPECT_EQ(g->supplyLevel, c.level) << "group " << c.bg;
+    }
+    const std::string path = Temp("withdrawn.sav");
+    ASSERT_EQ(SaveGame(gs, path.c_str()), 1);
+    ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(GameStateHolder::Current()->campaign.battleGroups.At(c.bg)->supplyLevel, c.level) << "group " << c.bg;
 }
 
 // The force level of a group: the force's average level, less 2 for fatigue

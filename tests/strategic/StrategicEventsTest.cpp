@@ -228,6 +228,8 @@ TEST(StrategicEvents, ApplyDefeatCodes) {
         if (c.rearZone) f.HoldZone(0, 1, 0);
         f.Place(a, 0);
         if (b != -1) f.Place(b, 0);
+        f.gs->scenario.supplyLevel[0] = 2;
+        f.Group(a).supplyLevel = 0;
         const int code = f.NodeOf(0).ApplyDefeat(a, f.gs.get());
         EXPECT_EQ(code, c.code) << c.strength0 << "/" << c.strength1 << " " << c.friendlyNeighbour << c.rearZone;
         if (c.code == 2) {
@@ -236,6 +238,12 @@ TEST(StrategicEvents, ApplyDefeatCodes) {
             EXPECT_EQ(f.NodeOf(1).known[0], 2);
             EXPECT_EQ(f.NodeOf(1).entryDirection[0], 0);
             EXPECT_EQ(f.Group(a).strength, 342);
+        }
+        if (c.rearZone && c.strength1 == 0) {
+            // Off the map through the rear zone: it resupplies at the side's
+            // scenario level, as after a load.
+            EXPECT_EQ(f.NodeOf(0).bg[0], -1);
+            EXPECT_EQ(f.Group(a).supplyLevel, 2);
         }
     }
     StrategicFixture f;

@@ -109,6 +109,48 @@ TEST(StrategicAllowances, DailyAllowancesMaskNightAndGroundedWeather) {
     EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 5);
 }
 
+// A grounded day clearing with three arrival records a side (allowances
+// halved, plus 0.5, truncated): the air allowances come back scaled; the
+// mortar and naval/artillery allowances keep what is left of the day's; a
+// side whose scenario gives it no air support still has none.
+TEST(StrategicAllowances, ClearedWeatherReloadsOnlyTheAirAllowances) {
+    StrategicFixture f;
+    f.Node(0, 0, 0);
+    gCampaignRules.days = 1;
+    for (int s = 0; s < 2; ++s)
+        for (int d = 0; d < kDifficultyLevels; ++d) {
+            gCampaignRules.airResupplyByDifficulty[s][d][0] = 4;
+            gCampaignRules.airByDifficulty[s][d][0] = 5;
+            gCampaignRules.mortarByDifficulty[s][d][0] = 6;
+            gCampaignRules.navalByDifficulty[s][d][0] = 7;
+        }
+    gCampaignRules.dayWeather[0] = 4;
+    f.gs->scenario.arrivals[0].resize(3);
+    f.gs->scenario.arrivals[1].resize(3);
+    f.gs->scenario.supportFlags[0] = 7;
+    f.gs->scenario.supportFlags[1] = 2;  // mortar only
+    ASSERT_TRUE(f.Build());
+    struct Expected {
+        int side, airResupply, air, mortar, naval;
+    };
+    auto check = [&](const char* when, const Expected (&table)[2]) {
+        for (const Expected& e : table) {
+            const SideOrders& o = f.map->Orders(e.side);
+            EXPECT_EQ(o.airResupplyAllowance, e.airResupply) << when << ", side " << e.side;
+            EXPECT_EQ(o.airSupportAllowance, e.air) << when << ", side " << e.side;
+            EXPECT_EQ(o.mortarAllowance, e.mortar) << when << ", side " << e.side;
+            EXPECT_EQ(o.navalAllowance, e.naval) << when << ", side " << e.side;
+        }
+    };
+    // At the day's start: air grounded, 6 -> 3, 7 -> 4.
+    check("grounded", {{0, 0, 0, 3, 4}, {1, 0, 0, 3, 0}});
+    f.map->Orders(0).mortarAllowance = 2;  // one mortar use spent in the first turn
+    f.map->ClearGroundedWeather();
+    EXPECT_EQ(f.map->WeatherForDay(0), 0);
+    // Cleared: 4 -> 2, 5 -> 3; side 1's air support stays masked.
+    check("cleared", {{0, 2, 3, 2, 4}, {1, 2, 0, 3, 0}});
+}
+
 TEST(StrategicAllowances, DayZeroNightClearsOrdersOnly) {
     StrategicFixture f;
     f.Node(0, 0, 0);

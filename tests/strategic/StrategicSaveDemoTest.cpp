@@ -495,17 +495,7 @@ namespace {
 // The soldiers of a force: in its formations' rosters and reserves and in
 // the rosters of the groups that took teams from it.
 int SoldiersOfForce(const GameState& gs, int force) {
-    int n = 0;
-    std::function<void(const FormationNode&)> walk = [&](const FormationNode& f) {
-        if (f.roster) n += f.roster->SoldierCount();
-        if (f.reserve) n += f.reserve->SoldierCount();
-        for (const auto& c : f.children)
-            if (c) walk(*c);
-        for (const auto& c : f.inactiveChildren)
-            if (c) walk(*c);
-    };
-    for (const auto& t : gs.campaign.forces.At(force)->trees)
-        if (t) walk(*t);
+    int n = SoldiersInForceTrees(*gs.campaign.forces.At(force));
     const BattleGroupList& list = gs.campaign.battleGroups;
     for (int i = 0; i < list.Count(); ++i)
         if (!list.At(i)->IsStatic() && list.At(i)->forceIndex == force) n += list.At(i)->roster.SoldierCount();

@@ -190,7 +190,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
         const std::vector<std::string> lines = PlayLines(o, &report);
         ASSERT_EQ(report.exitCode, 2);
         const std::vector<std::string> turn3 = {
-            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 2 hash edd84a2ed7f04730",
+            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 2 hash 0acebc6dc1f5df68",
             "battle 3 turn 3 map 0 groups 0 3 seed 9003 result 3 clock 4172",
             "battle 4 turn 3 map 1 groups 2 4 seed 9004 result 7 clock 4511",
         };
@@ -208,12 +208,12 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     const std::vector<std::string> expected = {
-        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 1 pending 1 hash e6e4fe2eba36e938",
+        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 1 pending 1 hash 6892a3b622fa2cba",
         "event new day 1",
         "battle 1 turn 1 map 1 groups 2 4 seed 9001 result 3 clock 4744",
         "event withdrawal side 1 bg 4 text 32410",
         "event new day 1",
-        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 3 1 pending 1 hash ecf612f8f6a08715",
+        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 3 1 pending 1 hash 1bac65d45163bdda",
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);
