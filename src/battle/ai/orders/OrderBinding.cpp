@@ -6,6 +6,7 @@
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RoutePool.h"
+#include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/TeamAggregates.h"
