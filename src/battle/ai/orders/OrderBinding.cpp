@@ -89,6 +89,13 @@ BattleTeam* TargetTeamOfCommandOrder(const CommandOrder* order) {
     return order != nullptr && order->targetTeam != nullptr ? order->targetTeam->battleTeam : nullptr;
 }
 
+BattleTeam* RideCarrierOfTeam(const BattleTeam& team) {
+    if (BattleTeam* target = TargetTeamOfCommandOrder(team.boundOrder)) return target;
+    const CommandTeam* ct = team.commandTeam;
+    const CommandOrder* cur = ct != nullptr ? ct->currentOrder.get() : nullptr;
+    return cur != nullptr && cur->type == 3 ? TargetTeamOfCommandOrder(cur) : nullptr;
+}
+
 int TeamMovePaceKind(const BattleTeam& team) {
     const CommandOrderRecord* o = BoundOf(team);
     if (o == nullptr) return 13;
