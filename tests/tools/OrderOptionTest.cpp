@@ -39,6 +39,7 @@ TEST(OrderOptionTest, ParserAcceptsAndRefusesItsForms) {
         {"0,2,2,0,0", true, 0, 2, 2, {{0, 0}}},
         {"1,4,3,30,31", true, 1, 4, 3, {{30, 31}}},
         {"0,0,5,1,59", true, 0, 0, 5, {{1, 59}}},
+        {"0,1,7,4,31", true, 0, 1, 7, {{4, 31}}},
         {twenty.c_str(), true, 0, 1, 2, twentyPoints},
         {twentyOne.c_str(), false, 0, 0, 0, {}},  // 21 points
         {"2,0,0,1,1", false, 0, 0, 0, {}},                    // side
@@ -48,6 +49,8 @@ TEST(OrderOptionTest, ParserAcceptsAndRefusesItsForms) {
         {"0,0,-1,1,1", false, 0, 0, 0, {}},
         {"0,0,3,1,1;2,2", false, 0, 0, 0, {}},                // fire takes one point
         {"0,0,5,1,1;2,2", false, 0, 0, 0, {}},                // so does defend
+        {"0,0,7,1,1;2,2", false, 0, 0, 0, {}},                // and ride
+        {"0,0,8,1,1", false, 0, 0, 0, {}},
         {"0,-1,0,1,1", false, 0, 0, 0, {}},                   // team
         {"0,x,0,1,1", false, 0, 0, 0, {}},
         {"0,0,0,1", false, 0, 0, 0, {}},                      // too few values

@@ -10,8 +10,10 @@
 // click on the destination, several are the waypoints of a Shift-click path
 // whose last point is the destination), 3 fire (one point, the target) and
 // 5 defend (one point, the facing: the direction from the team to it; the
-// team's own tile keeps its present facing). Every point aims at the centre
-// element (5) of its tile.
+// team's own tile keeps its present facing) and 7 ride (one point, the tile
+// of a team of the same side that the team may ride with: the move the
+// controls make when a move's target is such a team). Every point aims at the
+// centre element (5) of its tile.
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/BattleRecords.h"
+#include "battle/units/Boarding.h"
 #include "battle/units/TeamEngagement.h"
 
 namespace orderoption {
@@ -73,11 +76,11 @@ inline bool ParseOrderOption(const std::string& text, OrderRequest* out, std::st
     OrderRequest r;
     if (!detail::ReadInt(head[0], 0, 1, &r.side)) return fail("side must be 0 or 1");
     if (!detail::ReadInt(head[1], 0, 32767, &r.team)) return fail("bad team \"" + head[1] + "\"");
-    if (!detail::ReadInt(head[2], 0, 5, &r.kind) || r.kind == 4)
-        return fail("kind must be 0 (move), 1 (move fast), 2 (sneak), 3 (fire) or 5 (defend)");
+    if (!detail::ReadInt(head[2], 0, 7, &r.kind) || r.kind == 4 || r.kind == 6)
+        return fail("kind must be 0 (move), 1 (move fast), 2 (sneak), 3 (fire), 5 (defend) or 7 (ride)");
     if (groups.size() > static_cast<size_t>(kMaxOrderWaypoints))
         return fail("more than " + std::to_string(kMaxOrderWaypoints) + " points");
-    if (r.kind >= 3 && groups.size() > 1) return fail("fire and defend take one point");
+    if (r.kind >= 3 && groups.size() > 1) return fail("fire, defend and ride take one point");
     for (size_t g = 0; g < groups.size(); ++g) {
         std::vector<std::string> xy = detail::Split(groups[g], ',');
         if (g == 0) xy = {head[3], head[4]};
@@ -107,6 +110,20 @@ inline std::unique_ptr<OrderNode> BuildOrderNode(const OrderRequest& r, std::str
                    std::to_string(map.width) + " x " + std::to_string(map.height) + " map";
             return nullptr;
         }
+    // A ride: the team of the side on the point's tile that the team may ride with.
+    BattleTeam* carrier = nullptr;
+    if (r.kind == 7) {
+        const int tile = r.points.back().second * map.width + r.points.back().first;
+        for (int i = 0; i < TeamsInUse(r.side) && carrier == nullptr; ++i) {
+            BattleTeam& other = TeamAt(r.side, i);
+            if (&other != team && other.tile == tile && CanTeamRideWith(*team, other)) carrier = &other;
+        }
+        if (carrier == nullptr) {
+            *why = option + "no team on tile " + std::to_string(r.points.back().first) + "," +
+                   std::to_string(r.points.back().second) + " that team " + std::to_string(r.team) + " may ride with";
+            return nullptr;
+        }
+    }
     auto node = NewOrderNode();
     node->kind = r.kind;
     AttachOrderNodeTeam(node.get(), team);
@@ -128,6 +145,16 @@ inline std::unique_ptr<OrderNode> BuildOrderNode(const OrderRequest& r, std::str
         const bool indirect = GetTeamWeaponRange(*team, 2, &range, 3) && team->gunner != -1;
         SetOrderNodeIcon(node.get(), indirect ? 87 : 88);
         SetOrderNodeTarget(node.get(), px, py);
+    } else if (r.kind == 7) {
+        // A ride at the move's pace, aimed at the carrier's own place.
+        SetOrderNodeCommand(node.get(), 3);
+        SetOrderNodeModeA(node.get(), 3);
+        SetOrderNodeModeB(node.get(), 1);
+        SetOrderNodeIcon(node.get(), 83);
+        AttachOrderNodeTargetTeam(node.get(), carrier);
+        const int element = ElementOrCentre(carrier->element);
+        SetOrderNodeTarget(node.get(), TileX(carrier->tile) * 64 + (element % 4) * 16 + 8,
+                           TileY(carrier->tile) * 64 + (element / 4) * 16 + 8);
     } else {
         // Defend: the facing toward the point, the team's own place as target.
         SetOrderNodeIcon(node.get(), 89);

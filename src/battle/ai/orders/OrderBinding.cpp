@@ -6,6 +6,7 @@
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/ai/routing/PlanRoute.h"
 #include "battle/ai/routing/RoutePool.h"
+#include "battle/map/BattleMap.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/Boarding.h"
 #include "battle/units/TeamAggregates.h"
@@ -86,6 +87,13 @@ int TeamOrderKindOfCommandOrder(const CommandOrder* order) {
 
 BattleTeam* TargetTeamOfCommandOrder(const CommandOrder* order) {
     return order != nullptr && order->targetTeam != nullptr ? order->targetTeam->battleTeam : nullptr;
+}
+
+BattleTeam* RideCarrierOfTeam(const BattleTeam& team) {
+    if (BattleTeam* target = TargetTeamOfCommandOrder(team.boundOrder)) return target;
+    const CommandTeam* ct = team.commandTeam;
+    const CommandOrder* cur = ct != nullptr ? ct->currentOrder.get() : nullptr;
+    return cur != nullptr && cur->type == 3 ? TargetTeamOfCommandOrder(cur) : nullptr;
 }
 
 int TeamMovePaceKind(const BattleTeam& team) {

@@ -20,6 +20,10 @@ BattleTeam* BindCommandOrderToTeam(CommandOrder* order);
 int CommandOrderGoalTile(const CommandOrder* order, int* element, int defaultElement);
 int TeamOrderKindOfCommandOrder(const CommandOrder* order);
 BattleTeam* TargetTeamOfCommandOrder(const CommandOrder* order);
+// The team a riding team goes to: the target of its bound order, else, while
+// the bound order is a route step of a move with a team (its command team's
+// current order of type 3), that order's target; null for none.
+BattleTeam* RideCarrierOfTeam(const BattleTeam& team);
 
 // The team AI's queries of the bound order.
 int TeamMovePaceKind(const BattleTeam& team);

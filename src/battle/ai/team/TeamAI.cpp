@@ -177,7 +177,9 @@ bool RunEngageOrder(BattleTeam& team) {
 }
 
 bool RunRideOrder(BattleTeam& team) {
-    const BattleTeam* carrier = TargetTeamOfCommandOrder(team.boundOrder);
+    // The bound order of a ride is a route step toward the carrier; the
+    // carrier is named by the move with a team that made the steps.
+    const BattleTeam* carrier = RideCarrierOfTeam(team);
     int reason = 15;
     if (carrier != nullptr && IsTeamActive(*carrier) && !IsTeamVehicleMoving(carrier)) {
         if (CanTeamRideWith(team, *carrier)) return ExecuteMoveOrder(team, TeamMovePaceKind(team));
