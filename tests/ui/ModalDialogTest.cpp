@@ -534,7 +534,7 @@ TEST_F(DialogTest, EditorTextsOpenWithTheFirstBriefingSelectedAndTypingReplacesI
 
 // The editor's dialogs sit 32 pixels inside the game frame's bottom-right
 // corner: on a screen larger than 1024 x 768 that frame is centred on it.
-TEST(DialogParentFrame, IsTheGameFrameCentredOnTheScreen) {
+TEST_F(DialogTest, TheParentFrameIsTheGameFrameCentredOnTheScreen) {
     const struct {
         int w, h;
         Rect frame;
