@@ -1035,6 +1035,51 @@ void StrategicMapSets(std::vector<Set>& sets, const strategic_map_art::DemoStrat
         }
         sets[kHolderImageBase + c] = holder;
     }
+    // The map screen's inset (set 119, 200 x 120): the strategic map picture
+    // at a seventh of its size (field, river, tracks between the centres,
+    // each battle map's ground in its tile's shape with a dark rim), so that
+    // a map's overview point (StratMap.txt: its centre / 7) lies on its ground.
+    {
+        constexpr int kScale = 7;
+        const uint32_t w = uint32_t(sma::kPictureWidth / kScale), h = uint32_t(sma::kPictureHeight / kScale);
+        Frame inset = Filled(w, h, Argb(255, 132, 140, 88));
+        for (uint32_t y = 0; y < h; ++y) {
+            const int x = static_cast<int>((900 + 60 * std::sin(y * kScale / 90.0)) / kScale);
+            FillBox(inset, uint32_t(x), y, uint32_t(x + 2), y + 1, Argb(255, 70, 100, 150));
+        }
+        for (int k = 0; k < map.connections; ++k) {
+            const double x0 = layout.centres[map.ends[k][0]][0] / double(kScale), y0 = layout.centres[map.ends[k][0]][1] / double(kScale);
+            const double x1 = layout.centres[map.ends[k][1]][0] / double(kScale), y1 = layout.centres[map.ends[k][1]][1] / double(kScale);
+            const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
+            for (int i = 0; i <= steps; ++i) {
+                const double t = i / double(steps);
+                const uint32_t px = uint32_t(x0 + (x1 - x0) * t), py = uint32_t(y0 + (y1 - y0) * t);
+                if (px < w && py < h) Put32(inset, px, py, Argb(255, 170, 140, 90));
+            }
+        }
+        for (int m = 0; m < map.maps; ++m) {
+            const LayoutEntry& e = layout.tiles[m];
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const int tx = int(x) * kScale - e.x, ty = int(y) * kScale - e.y;
+                    if (!sma::InMapShape(m, tx, ty, e.width, e.height)) continue;
+                    const bool edge = !sma::InMapShape(m, tx - kScale, ty, e.width, e.height) ||
+                                      !sma::InMapShape(m, tx + kScale, ty, e.width, e.height) ||
+                                      !sma::InMapShape(m, tx, ty - kScale, e.width, e.height) ||
+                                      !sma::InMapShape(m, tx, ty + kScale, e.width, e.height);
+                    Put32(inset, x, y, edge ? Argb(255, 48, 44, 30) : Argb(255, 96, 110, 68));
+                }
+        }
+        for (uint32_t x = 0; x < w; ++x) {
+            Put32(inset, x, 0, Argb(255, 200, 200, 170));
+            Put32(inset, x, h - 1, Argb(255, 40, 40, 30));
+        }
+        for (uint32_t y = 0; y < h; ++y) {
+            Put32(inset, 0, y, Argb(255, 200, 200, 170));
+            Put32(inset, w - 1, y, Argb(255, 40, 40, 30));
+        }
+        sets[119] = Frames({inset});
+    }
     const uint32_t faces[5] = {Argb(255, 150, 150, 140), Argb(255, 200, 180, 80), Argb(255, 180, 70, 60),
                                Argb(255, 70, 100, 180), Argb(255, 60, 60, 60)};
     for (int m = 0; m < map.maps && kTileImageBase + m < kBGIconBaseSet; ++m) {

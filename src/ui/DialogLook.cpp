@@ -158,14 +158,27 @@ void DrawEdit(const ModalDialog& d, const DialogControl& c, const Rect& r) {
     const std::string shown = (c.style & kDlgStylePassword) ? std::string(c.text.size(), '*') : c.text;
     const Rect inner{r.left + 4, r.top + 2, r.right - 4, r.bottom - 2};
     const bool multiLine = RectHeight(r) > 2 * 18;
-    const uint32_t colour = c.enabled ? kDlgTitleColour : kDlgDisabledColour;
+    uint32_t colour = c.enabled ? kDlgTitleColour : kDlgDisabledColour;
+    // A selected text: dark on a band of the static colour behind its lines.
+    const bool selected = focused && c.selectedAll && !shown.empty();
     if (multiLine) {
+        if (selected) {
+            Rect lines = inner;
+            if (MeasureFontText(&lines, shown.c_str(), -1, kDlgTextPoints, false, kDtWordBreak | kDtNoPrefix))
+                Fill(Rect{inner.left, inner.top, std::min(inner.right, lines.right), std::min(inner.bottom, lines.bottom)},
+                     kDlgStaticColour);
+            colour = kDlgBackColour;
+        }
         Text(inner, colour, shown, false, kDtWordBreak);
         return;
     }
     const std::string tail = VisibleTail(shown, RectWidth(inner) - 3);
+    if (selected) {
+        Fill(Rect{inner.left, inner.top + 2, inner.left + TextWidth(tail) + 1, inner.bottom - 2}, kDlgStaticColour);
+        colour = kDlgBackColour;
+    }
     Text(inner, colour, tail, false, kDtVCenter | kDtSingleLine);
-    if (focused) {
+    if (focused && !selected) {
         const int x = inner.left + TextWidth(tail) + 1;
         RenderFillRect(x, inner.top + 2, x + 1, inner.bottom - 2, kDlgFocusColour, false);
     }

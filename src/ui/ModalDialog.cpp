@@ -86,7 +86,8 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
                 return;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
-                top.Key(m.wParam, (PlatformPeekedMessageModifiers() & 0x200) != 0);
+                top.Key(m.wParam, (PlatformPeekedMessageModifiers() & 0x200) != 0,
+                        (PlatformPeekedMessageModifiers() & 0x1000) != 0);
                 break;
             case WM_CHAR: top.Char(m.wParam); break;
             case WM_LBUTTONDOWN: top.MouseDown(x, y); break;
@@ -127,10 +128,18 @@ ModalDialog::ModalDialog(const DialogTemplate& dialog, DialogProc proc)
     }
     for (size_t i = 0; i < controls_.size(); ++i) {
         if (Focusable(controls_[i])) {
-            focus_ = static_cast<int>(i);
+            FocusIndex(static_cast<int>(i), true);
             break;
         }
     }
+}
+
+void ModalDialog::FocusIndex(int i, bool selectText) {
+    if (focus_ >= 0 && focus_ != i) controls_[static_cast<size_t>(focus_)].selectedAll = false;
+    focus_ = i;
+    if (i < 0) return;
+    DialogControl& c = controls_[static_cast<size_t>(i)];
+    c.selectedAll = selectText && c.kind == DialogControlKind::kEdit;
 }
 
 void ModalDialog::MoveTo(int left, int top) {
@@ -292,7 +301,8 @@ int ModalDialog::FocusId() const {
 
 void ModalDialog::SetFocus(int id) {
     for (size_t i = 0; i < controls_.size(); ++i) {
-        if (controls_[i].id == id && Focusable(controls_[i])) focus_ = static_cast<int>(i);
+        if (controls_[i].id == id && Focusable(controls_[i]) && focus_ != static_cast<int>(i))
+            FocusIndex(static_cast<int>(i), false);
     }
 }
 
@@ -331,11 +341,11 @@ void ModalDialog::MoveFocus(int step) {
     for (int tries = 0; tries < n; ++tries) {
         i = (i + step + n) % n;
         if (Focusable(controls_[static_cast<size_t>(i)])) {
-            focus_ = i;
+            FocusIndex(i, true);
             return;
         }
     }
-    focus_ = -1;
+    FocusIndex(-1, false);
 }
 
 void ModalDialog::Send(const DialogMessage& message) {
@@ -365,6 +375,10 @@ void ModalDialog::Click(int id) {
 }
 
 void ModalDialog::TypeChar(DialogControl& c, char ch) {
+    if (c.selectedAll) {
+        c.selectedAll = false;
+        c.text.clear();
+    }
     if (c.limit > 0 && c.text.size() >= static_cast<size_t>(c.limit)) {
         Send(DialogMessage{DialogMessageKind::kCommand, c.id, kNotifyEditFull, 0});
         return;
@@ -378,6 +392,7 @@ void ModalDialog::Type(int id, std::string_view text) {
     if (c == nullptr || c->kind != DialogControlKind::kEdit || !c->shown || !c->enabled || ended_) return;
     SetFocus(id);
     c->text.clear();
+    c->selectedAll = false;
     for (char ch : text) {
         c = Find(id);  // the procedure may not remove controls, but stay safe
         if (c == nullptr) return;
@@ -403,9 +418,20 @@ void ModalDialog::MoveSlider(int id, int position) {
     Send(DialogMessage{DialogMessageKind::kSlider, id, c->sliderPos, 0});
 }
 
-void ModalDialog::Key(uint32_t vk, bool shift) {
+void ModalDialog::Key(uint32_t vk, bool shift, bool ctrl) {
     if (ended_) return;
     DialogControl* focused = focus_ >= 0 ? &controls_[static_cast<size_t>(focus_)] : nullptr;
+    if (focused != nullptr && focused->kind == DialogControlKind::kEdit) {
+        // Ctrl+A selects the edit's whole text; a caret key ends the selection.
+        if (ctrl && (vk == 'A' || vk == 'a')) {
+            focused->selectedAll = true;
+            return;
+        }
+        if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END) {
+            focused->selectedAll = false;
+            return;
+        }
+    }
     switch (vk) {
         case VK_RETURN:
             if (openCombo_ != kDlgUnnamedId) {
@@ -459,7 +485,9 @@ void ModalDialog::Char(uint32_t ch) {
     DialogControl& c = controls_[static_cast<size_t>(focus_)];
     if (c.kind != DialogControlKind::kEdit) return;
     if (ch == 8) {
-        if (!c.text.empty()) c.text.pop_back();
+        if (c.selectedAll) c.text.clear();
+        else if (!c.text.empty()) c.text.pop_back();
+        c.selectedAll = false;
         Send(DialogMessage{DialogMessageKind::kCommand, c.id, kNotifyEditChange, 0});
         return;
     }
@@ -507,7 +535,11 @@ void ModalDialog::MouseDown(int x, int y) {
     DialogControl* c = Find(id);
     if (c == nullptr || !c->enabled) return;
     switch (c->kind) {
-        case DialogControlKind::kEdit: SetFocus(id); return;
+        case DialogControlKind::kEdit:
+            // A click places the caret: the text is no longer selected.
+            SetFocus(id);
+            c->selectedAll = false;
+            return;
         case DialogControlKind::kCombo: Click(id); return;
         case DialogControlKind::kSlider: {
             pressed_ = id;
@@ -546,11 +578,20 @@ void PositionDialog(ModalDialog& dialog) {
     dialog.MoveTo((w - RectWidth(f)) / 2, (h - RectHeight(f)) / 2);
 }
 
+Rect DialogParentFrame(int screenWidth, int screenHeight) {
+    const int w = std::min(screenWidth, kDesignWidth), h = std::min(screenHeight, kDesignHeight);
+    const int left = (screenWidth - w) / 2, top = (screenHeight - h) / 2;
+    return Rect{left, top, left + w, top + h};
+}
+
 void PlaceDialogNearCorner(ModalDialog& dialog) {
     int w = 0, h = 0;
     ScreenSize(&w, &h);
+    const Rect parent = DialogParentFrame(w, h);
     const Rect& f = dialog.Frame();
-    dialog.MoveTo(w - 32 - RectWidth(f), h - 32 - RectHeight(f));
+    // A dialog larger than the frame keeps its top-left corner inside it.
+    dialog.MoveTo(std::max(parent.left, parent.right - 32 - RectWidth(f)),
+                  std::max(parent.top, parent.bottom - 32 - RectHeight(f)));
 }
 
 void ForegroundDialog(ModalDialog& dialog) {

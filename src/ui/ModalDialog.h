@@ -73,6 +73,9 @@ struct DialogControl {
     bool enabled = true;
     bool shown = true;
     int state = 0;  // check boxes and radio buttons: 0 or 1
+    // Edits: the whole text is selected (focus from Tab, the dialog's first
+    // focus or Ctrl+A); a typed character replaces it, Backspace clears it.
+    bool selectedAll = false;
     std::vector<std::string> items;  // combos
     int selection = -1;
     int sliderMin = 0, sliderMax = 100, sliderPos = 0, sliderTick = 0;
@@ -137,7 +140,7 @@ public:
     // Drags a slider's thumb to a position (kSlider).
     void MoveSlider(int id, int position);
     // A key (virtual-key code) and a character as the window translates them.
-    void Key(uint32_t vk, bool shift = false);
+    void Key(uint32_t vk, bool shift = false, bool ctrl = false);
     void Char(uint32_t ch);
     void MouseDown(int x, int y);
     void MouseUp(int x, int y);
@@ -156,6 +159,9 @@ private:
     const DialogControl* Find(int id) const;
     bool Focusable(const DialogControl& c) const;
     void MoveFocus(int step);
+    // Gives control i the focus; an edit focused from the keyboard or as the
+    // dialog's first focus has its whole text selected.
+    void FocusIndex(int i, bool selectText);
     void Activate(DialogControl& c);
     void TypeChar(DialogControl& c, char ch);
     int HitTest(int x, int y) const;
@@ -179,7 +185,10 @@ inline constexpr int kComboRowHeight = 18;
 // --- placing ---
 // Centres the dialog on the back buffer.
 void PositionDialog(ModalDialog& dialog);
-// Puts the dialog's bottom-right corner 32 pixels inside the back buffer's.
+// The dialogs' parent on a screen of that size: the game's 1024 x 768 frame
+// centred on it (the whole screen when smaller), where the screens draw.
+Rect DialogParentFrame(int screenWidth, int screenHeight);
+// Puts the dialog's bottom-right corner 32 pixels inside the game frame's.
 void PlaceDialogNearCorner(ModalDialog& dialog);
 // Brings the game forward for a dialog shown without an owner; otherwise
 // remembers the dialog as the one shown.

@@ -5,6 +5,7 @@
 // orders file's format with its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,7 @@ TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
 
 // The demo campaign's computer opponent (side 1) strikes from the air: with
 // three air support uses on day 1 (two with its three groups on the map) it
-// spends one on the map of its front with the most enemy value; with seed 1
+// spends one on the map of its front with the most enemy value; with seed 9
 // and stub battles, in the first day turn of day 1 (turn 4) its strike hits
 // side 0's group 0 on map 0 (event 15: hit by an air strike), side 0 having
 // given no order.
@@ -116,7 +117,7 @@ TEST(CampaignPlayTest, TheComputerOpponentStrikesFromTheAir) {
     campaignplay::PlayOptions o;
     o.data = VARNOK_GAME_DIR;
     o.scenario = "Data/Campaign/Hollow Crossing";
-    o.seed = 1;
+    o.seed = 9;
     o.events = true;
     campaignplay::PlayReport report;
     const std::vector<std::string> lines = PlayLines(o, &report);
@@ -165,11 +166,14 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
 
 
 // A save taken while battles were due (the game file kept at the reload
-// after turn 3's first battle of the demo campaign, seed 9) goes on with
+// after turn 3's first battle of the demo campaign, seed 20) goes on with
 // those battles, as the game's set-up enters the strategic screen (the
 // return table: turn done clear, state 2): no order phase and no second end
 // of the turn. The first run's turn 3 lists maps 0 and 1 (groups 0 3, then
 // 2 4); the resumed run fights map 1's battle first, then turn 4 as usual.
+// Each battle's seed comes from saved state (seed 20, elapsed 2, map 1:
+// 20130), so from the resumed battle on both runs give the same lines but
+// for the run's own battle and turn numbers.
 TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::string keep =
         (std::filesystem::temp_directory_path() / ("campaign_play_keep_" + std::to_string(::getpid()))).string();
@@ -177,48 +181,54 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     std::filesystem::remove_all(keep, ec);
     campaignplay::PlayOptions o;
     o.data = VARNOK_GAME_DIR;
-    o.seed = 9;
+    o.seed = 20;
     o.aiBoth = true;
     o.hashEveryTurn = true;
+    o.events = true;
+    // "battle I turn T map ..." and "turn T elapsed ..." without the run's counters.
+    const auto uncounted = [](const std::string& line) {
+        if (line.rfind("battle ", 0) == 0) return line.substr(line.find(" map "));
+        if (line.rfind("turn ", 0) == 0) return line.substr(line.find(" elapsed "));
+        return line;
+    };
+    std::vector<std::string> uninterrupted;
     {
         ToolGameScope game;
         ASSERT_TRUE(game.Open("campaign_play"));
         o.scenario = "Data/Campaign/Hollow Crossing";
-        o.maxTurns = 3;
+        o.maxTurns = 4;
         o.saveEveryTurn = keep;
         campaignplay::PlayReport report;
         const std::vector<std::string> lines = PlayLines(o, &report);
         ASSERT_EQ(report.exitCode, 2);
-        const std::vector<std::string> turn3 = {
-            "turn 3 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 2 hash 0acebc6dc1f5df68",
-            "battle 3 turn 3 map 0 groups 0 3 seed 9003 result 3 clock 4172",
-            "battle 4 turn 3 map 1 groups 2 4 seed 9004 result 7 clock 4511",
-        };
-        ASSERT_GE(lines.size(), 7u);
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 7), turn3);
+        std::vector<std::string> battles;
+        for (const std::string& line : lines)
+            if (line.rfind("battle ", 0) == 0) battles.push_back(line);
+        ASSERT_GE(battles.size(), 4u);
+        EXPECT_EQ(battles[2], "battle 3 turn 3 map 0 groups 0 3 seed 20129 result 7 clock 3225");
+        EXPECT_EQ(battles[3], "battle 4 turn 3 map 1 groups 2 4 seed 20130 result 7 clock 2681");
+        const auto fourth = std::find(lines.begin(), lines.end(), battles[3]);
+        for (auto it = fourth; it != lines.end() && it->rfind("end: ", 0) != 0; ++it) uninterrupted.push_back(uncounted(*it));
     }
     ToolGameScope game;
     ASSERT_TRUE(game.Open("campaign_play"));
     o.scenario.clear();
     o.save = keep + "/turn003-battle1-reload.sav";
     o.saveEveryTurn.clear();
-    o.events = true;
     o.maxTurns = 2;
     campaignplay::PlayReport report;
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
-    const std::vector<std::string> expected = {
-        "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 1 pending 1 hash 6892a3b622fa2cba",
-        "event new day 1",
-        "battle 1 turn 1 map 1 groups 2 4 seed 9001 result 3 clock 4744",
-        "event withdrawal side 1 bg 4 text 32410",
-        "event new day 1",
-        "turn 2 elapsed 3 day 1 turn-of-day 0 night 0 weather 1 bgs 3 1 pending 1 hash 1bac65d45163bdda",
-    };
-    ASSERT_GE(lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);
-    EXPECT_EQ(report.battles, 2);
-    EXPECT_EQ(report.reloads, 2);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 5572096f04003004");
+    std::vector<std::string> resumed;
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("battle ", 0) == 0; });
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(*first, "battle 1 turn 1 map 1 groups 2 4 seed 20130 result 7 clock 2681");
+    for (auto it = first; it != lines.end() && it->rfind("end: ", 0) != 0; ++it) resumed.push_back(uncounted(*it));
+    EXPECT_EQ(resumed, uninterrupted);
+    EXPECT_GE(resumed.size(), 4u);
+    EXPECT_EQ(report.battles, 3);
     std::filesystem::remove_all(keep, ec);
 }
 

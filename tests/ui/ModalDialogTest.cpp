@@ -463,6 +463,96 @@ TEST_F(DialogTest, EditorSettingsKeepTheTextsUnlessTheTextsDialogWasConfirmed) {
     EXPECT_STREQ(rec.text2, "Second text");
 }
 
+// The editor's texts dialog opens with the focus in the first briefing and
+// its whole text selected, as a dialog's first edit is: typing replaces the
+// default "Allied briefing.". Tab selects the next edit's text, Backspace
+// clears a selection, Ctrl+A selects again, a click into an edit or a caret
+// key only places the caret (typing then appends). The selection is drawn as
+// a band of the static colour behind the text. The dialog's bottom-right
+// corner lies 32 pixels inside the screen's: 540 x 430 at (452, 306).
+TEST_F(DialogTest, EditorTextsOpenWithTheFirstBriefingSelectedAndTypingReplacesIt) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg").c_str(), 0));
+    std::string text1 = "Allied briefing.", text2 = "Axis briefing.";
+    Rect frame;
+    int band = -1, plain = -1;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        const Rect edit = d.ControlRect(1026);
+        if (round == 0) return;  // the first frame is drawn after this round
+        if (round == 1) {
+            frame = d.Frame();
+            EXPECT_EQ(d.FocusId(), 1026);
+            band = CountNear(Rect{edit.left + 4, edit.top + 2, edit.left + 60, edit.top + 14}, kDlgStaticColour, 6);
+            for (char ch : std::string("Hold the bridge.")) d.Char(static_cast<uint32_t>(ch));
+            EXPECT_EQ(d.GetText(1026), "Hold the bridge.");
+            return;
+        }
+        {
+            d.Key(VK_TAB);
+            EXPECT_EQ(d.FocusId(), 1027);
+            d.Char(8);  // Backspace on the selection: the edit is empty
+            EXPECT_EQ(d.GetText(1027), "");
+            d.Type(1027, "Axis");
+            d.Char('!');
+            EXPECT_EQ(d.GetText(1027), "Axis!");
+            d.Key('A', false, true);
+            d.Char('X');
+            EXPECT_EQ(d.GetText(1027), "X");
+            d.Key('A', false, true);
+            d.Key(VK_END);
+            d.Char('Y');
+            EXPECT_EQ(d.GetText(1027), "XY");
+            const Rect first = d.ControlRect(1026);
+            d.Key(VK_TAB, true);  // back to the first edit: selected again
+            d.MouseDown(first.left + 10, first.top + 10);  // a click places the caret
+            d.Char(' ');
+            d.Char('2');
+            EXPECT_EQ(d.GetText(1026), "Hold the bridge. 2");
+            d.Click(kDlgOk);
+        }
+    }));
+    EXPECT_TRUE(RunEditorTextsDialog(&text1, &text2));
+    EXPECT_EQ(text1, "Hold the bridge. 2");
+    EXPECT_EQ(text2, "XY");
+    EXPECT_EQ(frame.left, 1024 - 32 - 540);
+    EXPECT_EQ(frame.top, 768 - 32 - 430);
+    EXPECT_EQ(frame.right, 992);
+    EXPECT_EQ(frame.bottom, 736);
+    EXPECT_GT(band, 300) << "the selected text's band";
+    // Opened again and clicked into before its first frame: no band.
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        const Rect edit = d.ControlRect(1026);
+        if (round == 0) {
+            d.MouseDown(edit.left + 10, edit.top + 10);
+            return;
+        }
+        plain = CountNear(Rect{edit.left + 4, edit.top + 2, edit.left + 60, edit.top + 14}, kDlgStaticColour, 6);
+        d.Click(kDlgCancel);
+    }));
+    EXPECT_FALSE(RunEditorTextsDialog(&text1, &text2));
+    EXPECT_LT(plain, 20) << "no band after a click into the edit";
+}
+
+// The editor's dialogs sit 32 pixels inside the game frame's bottom-right
+// corner: on a screen larger than 1024 x 768 that frame is centred on it.
+TEST_F(DialogTest, TheParentFrameIsTheGameFrameCentredOnTheScreen) {
+    const struct {
+        int w, h;
+        Rect frame;
+    } cases[] = {
+        {1024, 768, {0, 0, 1024, 768}},
+        {1280, 1024, {128, 128, 1152, 896}},
+        {1920, 1080, {448, 156, 1472, 924}},
+        {800, 600, {0, 0, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        const Rect r = DialogParentFrame(c.w, c.h);
+        EXPECT_EQ(r.left, c.frame.left) << c.w;
+        EXPECT_EQ(r.top, c.frame.top) << c.w;
+        EXPECT_EQ(r.right, c.frame.right) << c.w;
+        EXPECT_EQ(r.bottom, c.frame.bottom) << c.w;
+    }
+}
+
 TEST_F(DialogTest, AccountDialogsCheckThePasswordsAndSwitchToANewAccount) {
     BoxRecorder boxes;
     AccountRecord rec;

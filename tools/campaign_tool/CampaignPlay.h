@@ -370,9 +370,15 @@ struct PlayReport {
     int points[2] = {0, 0};
 };
 
-// The battle's seed: from the campaign's seed and the battle's number (1 the first).
-inline int32_t BattleSeed(int32_t campaignSeed, int battle) {
-    const int64_t v = (static_cast<int64_t>(campaignSeed) * 1000 + battle) % 2147483647LL;
+// The battle's seed: from the campaign's seed, the turns elapsed and the
+// battle's map, all of them in the saved game (a turn fights at most one
+// battle per map), so a game resumed from any save seeds its battles as the
+// uninterrupted game did: seed x 1000 + elapsed x 64 + map + 1, modulo
+// 2^31 - 1 (seed 9, elapsed 2, map 1: 9130).
+inline int32_t BattleSeed(int32_t campaignSeed, int turnsElapsed, int map) {
+    const int64_t v =
+        (static_cast<int64_t>(campaignSeed) * 1000 + static_cast<int64_t>(turnsElapsed) * 64 + map + 1) %
+        2147483647LL;
     return static_cast<int32_t>(v < 0 ? v + 2147483647LL : v);
 }
 
@@ -694,8 +700,8 @@ inline PlayReport PlayRun::Run() {
             // loaded game before it chooses: a battle after a reload can be
             // replayed alone from the game file kept then.
             int32_t seed = 0;
-            if (map_->PeekPendingBattle(nullptr, nullptr, nullptr, 0)) {
-                seed = BattleSeed(o_.seed, report_.battles + 1);
+            if (int dueMap = -1; map_->PeekPendingBattle(&dueMap, nullptr, nullptr, 0)) {
+                seed = BattleSeed(o_.seed, map_->State()->campaign.params.turnsElapsed, dueMap);
                 SetRandomSeed(seed);
             }
             step = turn_.TurnButton();
