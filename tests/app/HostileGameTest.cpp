@@ -1,0 +1,105 @@
+// A hostile peer against the game as it starts (src/app's layer hooks, the
+// front end on the demo data, the game's own network session): the test
+// plays the other machine over the in-memory transport and sends what an
+// honest peer never sends, in the phase where it does harm.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../frontend/FrontEndFixture.h"
+#include "app/LayerHooks.h"
+#include "battle/sim/BattleState.h"
+#include "net/GameMessages.h"
+#include "net/GameTransport.h"
+#include "net/NetworkGame.h"
+#include "net/NetworkSession.h"
+#include "net/WireLayout.h"
+
+namespace hostile_game_test {
+class HostileGame : public FrontEndTest {
+protected:
+    using Bytes = std::vector<uint8_t>;
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        InstallLayerHooks();  // as the game's initialisation does
+        SetPeerEndedBattle(false);
+    }
+    void TearDown() override {
+        EndNetworkGame();
+        SetPeerEndedBattle(false);
+        ResetBattleStateForTests();
+        FrontEndTest::TearDown();
+    }
+    // The demo single battle's battle-group screen, entered from the set-up.
+    BattleGroupScreen* EnterBattleGroups() {
+        SetScreenMode(kScreenModeMainMenu);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        setup->SelectListKind(0);
+        ClickGadget(setup->Get(kCmdStart));
+        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
+        return static_cast<BattleGroupScreen*>(GetScreenObject(kBattleGroupMode));
+    }
+    // This machine in a network game whose link is up, the test the peer.
+    NetworkGame* Join(bool host) {
+        GetGameSetup()->networkGame = 1;
+        auto owned = std::make_unique<InMemoryTransport>();
+        owned->SetOpponentId(host ? 2 : 1);
+        peer_ = owned.get();
+        NetworkGame* game = StartNetworkGame(std::move(owned), host);
+        game->Session().SetLastLinkStatus(4);
+        peer_->TakeSent();
+        return game;
+    }
+    void Deliver(const Bytes& m) {
+        peer_->Deliver(m);
+        PumpNetworkSession();
+    }
+    static Bytes GameSetupMessage() {
+        NetGameSetupValues v;
+        v.side = 0;
+        v.gameKind = 1;
+        v.fileName = "Village Skirmish";
+        Bytes m(944);
+        WriteGameSetupMessage(v, m.data());
+        return m;
+    }
+    InMemoryTransport* peer_ = nullptr;
+};
+}  // namespace hostile_game_test
+using hostile_game_test::HostileGame;
+
+// The host's game set-up or start while the joiner is already in the game
+// (here its battle-group screen, which holds the game state's groups).
+TEST_F(HostileGame, AGameSetUpOrStartMidGameLeavesTheJoinersGameState) {
+    BattleGroupScreen* screen = EnterBattleGroups();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->Model().bg[1], nullptr);
+    const GameState* before = GameStateHolder::Current();
+    ASSERT_NE(before, nullptr);
+    Join(false);
+    Deliver(GameSetupMessage());
+    EXPECT_EQ(GameStateHolder::Current(), before);
+    // The start; a transfer start out of range behind it ends the file wait
+    // that the start would open.
+    peer_->Deliver(Bytes{HM_START_GAME, 0, 0, 0});
+    Bytes badTransfer(268);
+    WireWriter(badTransfer.data(), badTransfer.size()).Put(kMessageTypeField, HM_TRANSFER_START);
+    Deliver(badTransfer);
+    EXPECT_EQ(GameStateHolder::Current(), before);
+    EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
+    BGROUP_data_class* g = screen->Model().bg[1];
+    ASSERT_GT(g->roster.TeamCount(), 0);
+    EXPECT_TRUE(SetShownBGTeamName(1, g->roster.TeamFormationId(0), "Still here"));
+    Frame();
+    // Out of the game's screens the set-up is taken: a new game state.
+    SetScreenMode(kScreenModeMainMenu);
+    Deliver(GameSetupMessage());
+    EXPECT_NE(GameStateHolder::Current(), nullptr);
+    EXPECT_EQ(GetGameSetup()->side, 1);
+}
