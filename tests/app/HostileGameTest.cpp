@@ -18,6 +18,7 @@
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
+#include "net/lobby/LobbyClient.h"
 
 namespace hostile_game_test {
 class HostileGame : public FrontEndTest {
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         EndNetworkGame();
+        FreeLobbyClient();  // as the game's shutdown does
         SetPeerEndedBattle(false);
         ResetBattleStateForTests();
         FrontEndTest::TearDown();
@@ -102,4 +104,60 @@ TEST_F(HostileGame, AGameSetUpOrStartMidGameLeavesTheJoinersGameState) {
     Deliver(GameSetupMessage());
     EXPECT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_EQ(GetGameSetup()->side, 1);
+}
+
+namespace {
+// Every message of a table at its size, its bytes after the type all one
+// pattern (counts, indices, sides and codes at their extremes).
+std::vector<std::vector<uint8_t>> EveryKindFilled(std::span<const GameMessageEntry> table) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const GameMessageEntry& entry : table) {
+        if (entry.type == 0) continue;
+        for (uint8_t pattern : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            std::vector<uint8_t> m(entry.size, pattern);
+            WireWriter(m.data(), m.size()).Put(kMessageTypeField, entry.type);
+            out.push_back(std::move(m));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> ControlOf(uint32_t type, int code) {
+    std::vector<uint8_t> m(8);
+    WireWriter w(m.data(), m.size());
+    w.Put(kMessageTypeField, type);
+    w.Put(control_message::code, code);
+    return m;
+}
+}  // namespace
+
+// A peer that sends every kind of message, with extreme values, and every
+// control code (but leaving) while this machine is on the battle-group
+// screen, out of the battle: nothing harms this machine (no sanitizer
+// report), its game state and screen stay, its own side's group is intact.
+TEST_F(HostileGame, EveryMessageOutOfPhaseOnTheBattleGroupScreen) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "joiner");
+        BattleGroupScreen* screen = EnterBattleGroups();
+        ASSERT_NE(screen, nullptr);
+        const GameState* state = GameStateHolder::Current();
+        const int own = host ? 0 : 1;
+        GetGameSetup()->side = own;
+        BGROUP_data_class* group = screen->Model().bg[own];
+        ASSERT_NE(group, nullptr);
+        const int teams = group->roster.TeamCount();
+        Join(host);
+        std::vector<std::vector<uint8_t>> attack = EveryKindFilled(host ? JoinerMessageTable() : HostMessageTable());
+        for (int code = -1; code <= 20; ++code)
+            if (code != 14) attack.push_back(ControlOf(host ? JM_CONTROL : HM_CONTROL, code));
+        for (const std::vector<uint8_t>& m : attack) {
+            Deliver(m);
+            ASSERT_EQ(GameStateHolder::Current(), state) << "type " << int{m[0]} << " byte " << int{m[4]};
+            ASSERT_EQ(GetScreenMode(), kBattleGroupMode) << "type " << int{m[0]} << " byte " << int{m[4]};
+        }
+        EXPECT_EQ(group->roster.TeamCount(), teams);
+        Frame();
+        EndNetworkGame();
+        SetScreenMode(kScreenModeMainMenu);
+    }
 }
