@@ -3,38 +3,76 @@
 // network session): the test plays the host over the in-memory transport.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "../support/ScriptedBattle.h"
 #include "battle/units/BattleRecords.h"
+#include "strategic/screens/DebriefScreen.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
 #include "net/NetRecords.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
+#include "net/lobby/LobbyClient.h"
 
 namespace {
 class HostileBattle : public ScriptedDemoBattle {
 protected:
     void TearDown() override {
         EndNetworkGame();
+        FreeLobbyClient();  // as the game's shutdown does
         ScriptedDemoBattle::TearDown();
     }
-    // This machine becomes the joiner of a network game whose link is up.
-    void Join() {
+    // This machine becomes the joiner (or the host) of a network game whose
+    // link is up; the test is the other machine.
+    void Join(bool host = false) {
         GetGameSetup()->networkGame = 1;
         auto owned = std::make_unique<InMemoryTransport>();
-        owned->SetOpponentId(1);
+        owned->SetOpponentId(host ? 2 : 1);
         host_ = owned.get();
-        NetworkGame* game = StartNetworkGame(std::move(owned), false);
+        NetworkGame* game = StartNetworkGame(std::move(owned), host);
         game->Session().SetLastLinkStatus(4);
         host_->TakeSent();
     }
     void Deliver(const std::vector<uint8_t>& m) {
         host_->Deliver(m);
         PumpNetworkSession();
+    }
+    // Every kind of message of the other machine, its bytes after the type
+    // all one pattern, into this machine's running battle, then the battle
+    // runs on. The messages that end a battle by the Parts (the peer leaving
+    // or aborting, HM_BATTLE_ENDED) are left out.
+    void EveryKindIntoTheBattle(bool host) {
+        StartDemoBattle();
+        if (HasFatalFailure()) return;
+        EndDeployment();
+        RunPasses(5);
+        Join(host);
+        const int own = CurrentBattleUnits().battle.localSide;
+        const std::vector<BattleSoldier> ownSoldiers = CurrentBattleUnits().sides[own].soldiers;
+        for (const GameMessageEntry& entry : host ? JoinerMessageTable() : HostMessageTable()) {
+            if (entry.type == 0 || (!host && entry.type == HM_BATTLE_ENDED)) continue;
+            for (uint8_t pattern : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+                std::vector<uint8_t> m(entry.size, pattern);
+                WireWriter(m.data(), m.size()).Put(kMessageTypeField, entry.type);
+                Deliver(m);
+                ASSERT_EQ(GetScreenMode(), kScreenModeBattle) << entry.type << " " << int{pattern};
+            }
+        }
+        // No joiner message, valid or not, changes the host's own soldiers.
+        if (host) {
+            const std::vector<BattleSoldier>& now = CurrentBattleUnits().sides[own].soldiers;
+            ASSERT_EQ(now.size(), ownSoldiers.size());
+            EXPECT_EQ(std::memcmp(now.data(), ownSoldiers.data(), now.size() * sizeof(BattleSoldier)), 0);
+        }
+        // The host decides the battle's end: its status may have ended the
+        // joiner's battle, which then shows its debriefing.
+        RunPasses(5);
+        EXPECT_TRUE(GetScreenMode() == kScreenModeBattle || (!host && GetScreenMode() == kDebriefAfterBattleMode))
+            << GetScreenMode();
     }
     InMemoryTransport* host_ = nullptr;
 };
@@ -72,3 +110,9 @@ TEST_F(HostileBattle, AWorldResetMidBattleLeavesTheViewNoStaleRecord) {
     RunPasses(10);
     EXPECT_EQ(GetScreenMode(), kScreenModeBattle);
 }
+
+
+// The strategic and set-up messages among them: no sanitizer report, the
+// battle screen stays.
+TEST_F(HostileBattle, EveryJoinerMessageKindWithExtremeValuesIntoTheHostsBattle) { EveryKindIntoTheBattle(true); }
+TEST_F(HostileBattle, EveryHostMessageKindWithExtremeValuesIntoTheJoinersBattle) { EveryKindIntoTheBattle(false); }
