@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/ScriptedBattle.h"
+#include "../support/TestNetworkGame.h"
 #include "battle/units/BattleRecords.h"
 #include "strategic/screens/DebriefScreen.h"
 #include "net/GameMessages.h"
@@ -28,15 +29,7 @@ protected:
     }
     // This machine becomes the joiner (or the host) of a network game whose
     // link is up; the test is the other machine.
-    void Join(bool host = false) {
-        GetGameSetup()->networkGame = 1;
-        auto owned = std::make_unique<InMemoryTransport>();
-        owned->SetOpponentId(host ? 2 : 1);
-        host_ = owned.get();
-        NetworkGame* game = StartNetworkGame(std::move(owned), host);
-        game->Session().SetLastLinkStatus(4);
-        host_->TakeSent();
-    }
+    void Join(bool host = false) { testnet::StartLinkedNetworkGame(host, &host_); }
     void Deliver(const std::vector<uint8_t>& m) {
         host_->Deliver(m);
         PumpNetworkSession();

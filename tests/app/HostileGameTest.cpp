@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frontend/FrontEndFixture.h"
+#include "../support/TestNetworkGame.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleState.h"
 #include "net/GameMessages.h"
@@ -37,27 +38,8 @@ protected:
         ResetBattleStateForTests();
         FrontEndTest::TearDown();
     }
-    // The demo single battle's battle-group screen, entered from the set-up.
-    BattleGroupScreen* EnterBattleGroups() {
-        SetScreenMode(kScreenModeMainMenu);
-        SetScreenMode(kScreenModeGameSetup);
-        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-        setup->SelectListKind(0);
-        ClickGadget(setup->Get(kCmdStart));
-        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
-        return static_cast<BattleGroupScreen*>(GetScreenObject(kBattleGroupMode));
-    }
     // This machine in a network game whose link is up, the test the peer.
-    NetworkGame* Join(bool host) {
-        GetGameSetup()->networkGame = 1;
-        auto owned = std::make_unique<InMemoryTransport>();
-        owned->SetOpponentId(host ? 2 : 1);
-        peer_ = owned.get();
-        NetworkGame* game = StartNetworkGame(std::move(owned), host);
-        game->Session().SetLastLinkStatus(4);
-        peer_->TakeSent();
-        return game;
-    }
+    NetworkGame* Join(bool host) { return testnet::StartLinkedNetworkGame(host, &peer_); }
     void Deliver(const Bytes& m) {
         peer_->Deliver(m);
         PumpNetworkSession();
@@ -79,7 +61,7 @@ using hostile_game_test::HostileGame;
 // The host's game set-up or start while the joiner is already in the game
 // (here its battle-group screen, which holds the game state's groups).
 TEST_F(HostileGame, AGameSetUpOrStartMidGameLeavesTheJoinersGameState) {
-    BattleGroupScreen* screen = EnterBattleGroups();
+    BattleGroupScreen* screen = EnterDemoBattleGroups();
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->Model().bg[1], nullptr);
     const GameState* before = GameStateHolder::Current();
@@ -122,13 +104,6 @@ std::vector<std::vector<uint8_t>> EveryKindFilled(std::span<const GameMessageEnt
     return out;
 }
 
-std::vector<uint8_t> ControlOf(uint32_t type, int code) {
-    std::vector<uint8_t> m(8);
-    WireWriter w(m.data(), m.size());
-    w.Put(kMessageTypeField, type);
-    w.Put(control_message::code, code);
-    return m;
-}
 }  // namespace
 
 // A peer that sends every kind of message, with extreme values, and every
@@ -138,7 +113,7 @@ std::vector<uint8_t> ControlOf(uint32_t type, int code) {
 TEST_F(HostileGame, EveryMessageOutOfPhaseOnTheBattleGroupScreen) {
     for (const bool host : {true, false}) {
         SCOPED_TRACE(host ? "host" : "joiner");
-        BattleGroupScreen* screen = EnterBattleGroups();
+        BattleGroupScreen* screen = EnterDemoBattleGroups();
         ASSERT_NE(screen, nullptr);
         const GameState* state = GameStateHolder::Current();
         const int own = host ? 0 : 1;
@@ -149,7 +124,7 @@ TEST_F(HostileGame, EveryMessageOutOfPhaseOnTheBattleGroupScreen) {
         Join(host);
         std::vector<std::vector<uint8_t>> attack = EveryKindFilled(host ? JoinerMessageTable() : HostMessageTable());
         for (int code = -1; code <= 20; ++code)
-            if (code != 14) attack.push_back(ControlOf(host ? JM_CONTROL : HM_CONTROL, code));
+            if (code != 14) attack.push_back(testnet::ControlMessage(host ? JM_CONTROL : HM_CONTROL, code));
         for (const std::vector<uint8_t>& m : attack) {
             Deliver(m);
             ASSERT_EQ(GameStateHolder::Current(), state) << "type " << int{m[0]} << " byte " << int{m[4]};

@@ -37,6 +37,21 @@ void Deliver(NetPair& p, const uint8_t* m, size_t n) {
     p.JoinerReceives();
 }
 
+// HM_RESET_WORLD with the given sizes.
+std::vector<uint8_t> WorldResetMessage(const BattleTableSizes& sizes) {
+    std::vector<uint8_t> m(24);
+    WireWriter w(m.data(), m.size());
+    w.Put(kMessageTypeField, HM_RESET_WORLD);
+    for (size_t side = 0; side < 2; ++side) {
+        w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
+        w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
+        w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
+        w.Put(hm_reset_world::vehicles, sizes.vehicles[side], side);
+    }
+    w.Put(hm_reset_world::weapons, sizes.weapons);
+    return m;
+}
+
 TEST(NetRecords, FullPushRoundTripsEveryRecordAndTheHashesAgree) {
     NetPair p;
     p.hostSession.Peer().outlineType = 2;
@@ -582,16 +597,8 @@ TEST(NetRecords, OrderNodesFollowTheirTeamsIntoResizedTables) {
         } else {
             // A loaded battle keeps its tables' sizes (see below).
             p.joinerRecordEffects.inBattle = false;
-            uint8_t reset[24];
-            WireWriter w(reset, sizeof reset);
-            w.Put(kMessageTypeField, HM_RESET_WORLD);
-            for (size_t side = 0; side < 2; ++side) {
-                w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
-                w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
-                w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
-            }
-            w.Put(hm_reset_world::weapons, sizes.weapons);
-            Deliver(p, reset, sizeof reset);
+            const std::vector<uint8_t> reset = WorldResetMessage(sizes);
+            Deliver(p, reset.data(), reset.size());
         }
         UnitsScope scope(p.joinerUnits);
         ASSERT_EQ(TeamSlotCount(1), c.slots1) << c.name;
@@ -634,18 +641,9 @@ TEST(NetRecords, AWorldResetInALoadedBattleKeepsTheTablesSizes) {
         }
         if (c.slots >= 0) sizes.soldiers[0] = sizes.teamSlots[0] = c.slots;
         p.joinerRecordEffects.inBattle = c.inBattle;
-        uint8_t reset[24];
-        WireWriter w(reset, sizeof reset);
-        w.Put(kMessageTypeField, HM_RESET_WORLD);
-        for (size_t side = 0; side < 2; ++side) {
-            w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
-            w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
-            w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
-            w.Put(hm_reset_world::vehicles, sizes.vehicles[side], side);
-        }
-        w.Put(hm_reset_world::weapons, sizes.weapons);
+        const std::vector<uint8_t> reset = WorldResetMessage(sizes);
         const uint32_t refusedBefore = p.joiner.Records().Refused(RecordRefusal::Counts);
-        Deliver(p, reset, sizeof reset);
+        Deliver(p, reset.data(), reset.size());
         UnitsScope scope(p.joinerUnits);
         EXPECT_EQ(SameTableSizes(CurrentBattleTableSizes(), sizes), c.resized) << c.name;
         EXPECT_EQ(p.joiner.Records().Refused(RecordRefusal::Counts) - refusedBefore, c.resized ? 0u : 1u) << c.name;
