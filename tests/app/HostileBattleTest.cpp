@@ -3,8 +3,8 @@
 // network session): the test plays the host over the in-memory transport.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "../support/ScriptedBattle.h"
@@ -35,9 +35,9 @@ protected:
         PumpNetworkSession();
     }
     // Every kind of message of the other machine, its bytes after the type
-    // all one pattern, into this machine's running battle, then the battle
-    // runs on. The messages that end a battle by the Parts (the peer leaving
-    // or aborting, HM_BATTLE_ENDED) are left out.
+    // all one pattern, and every control code, into this machine's running
+    // battle, then the battle runs on. The messages that end a battle by the
+    // Parts (the peer leaving or aborting, HM_BATTLE_ENDED) are left out.
     void EveryKindIntoTheBattle(bool host) {
         StartDemoBattle();
         if (HasFatalFailure()) return;
@@ -45,7 +45,15 @@ protected:
         RunPasses(5);
         Join(host);
         const int own = CurrentBattleUnits().battle.localSide;
-        const std::vector<BattleSoldier> ownSoldiers = CurrentBattleUnits().sides[own].soldiers;
+        // What the simulation keeps of each soldier of this machine's side
+        // (a state push refreshes the display fields that records carry).
+        const auto simulated = [own] {
+            std::vector<std::tuple<int, int, int, int, int, int, int>> out;
+            for (const BattleSoldier& s : CurrentBattleUnits().sides[own].soldiers)
+                out.emplace_back(s.tile, s.element, s.facing, s.health, s.morale, s.kind, s.team);
+            return out;
+        };
+        const auto ownSoldiers = simulated();
         for (const GameMessageEntry& entry : host ? JoinerMessageTable() : HostMessageTable()) {
             if (entry.type == 0 || (!host && entry.type == HM_BATTLE_ENDED)) continue;
             for (uint8_t pattern : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
@@ -55,12 +63,13 @@ protected:
                 ASSERT_EQ(GetScreenMode(), kScreenModeBattle) << entry.type << " " << int{pattern};
             }
         }
-        // No joiner message, valid or not, changes the host's own soldiers.
-        if (host) {
-            const std::vector<BattleSoldier>& now = CurrentBattleUnits().sides[own].soldiers;
-            ASSERT_EQ(now.size(), ownSoldiers.size());
-            EXPECT_EQ(std::memcmp(now.data(), ownSoldiers.data(), now.size() * sizeof(BattleSoldier)), 0);
+        for (int code = -1; code <= 20; ++code) {
+            if (code == 14 || code == 15) continue;
+            Deliver(testnet::ControlMessage(host ? JM_CONTROL : HM_CONTROL, code));
+            ASSERT_EQ(GetScreenMode(), kScreenModeBattle) << "control " << code;
         }
+        // No joiner message, valid or not, changes the host's own soldiers.
+        if (host) EXPECT_EQ(simulated(), ownSoldiers);
         // The host decides the battle's end: its status may have ended the
         // joiner's battle, which then shows its debriefing.
         RunPasses(5);
