@@ -170,6 +170,11 @@ bool BattleTableSizesAllowed(const BattleTableSizes& s) {
     return s.weapons >= 0 && s.weapons <= limit;
 }
 
+bool SameTableSizes(const BattleTableSizes& a, const BattleTableSizes& b) {
+    return a.soldiers == b.soldiers && a.teamsInUse == b.teamsInUse && a.teamSlots == b.teamSlots &&
+           a.vehicles == b.vehicles && a.weapons == b.weapons;
+}
+
 BattleTableSizes CurrentBattleTableSizes() {
     BattleTableSizes s;
     for (int side = 0; side < 2; ++side) {
@@ -996,6 +1001,12 @@ void NetRecords::OnResetWorld(const uint8_t* m, size_t n) {
     }
     s.weapons = static_cast<int32_t>(r.Get(hm_reset_world::weapons));
     if (!BattleTableSizesAllowed(s)) return Refuse(RecordRefusal::Counts);
+    // A loaded battle keeps the tables of its snapshot (the host's never
+    // change size in a battle): the view's sprites, roster and pointers hold
+    // their records, and other sizes would move them.
+    const BattleTableSizes current = CurrentBattleTableSizes();
+    if (effects_->IsInBattle() && !SameTableSizes(current, BattleTableSizes{}) && !SameTableSizes(s, current))
+        return Refuse(RecordRefusal::Counts);
     ResizeTables(s);
     effects_->AfterTablesResized();
 }

@@ -147,6 +147,7 @@ struct BattleTableSizes {
 bool BattleTableSizesAllowed(const BattleTableSizes& sizes);
 // The current battle's sizes.
 BattleTableSizes CurrentBattleTableSizes();
+bool SameTableSizes(const BattleTableSizes& a, const BattleTableSizes& b);
 // Resizes the current battle's tables to zeroed records (every team slot an
 // empty team) and resets the contact grid. The sizes must be allowed.
 void ResizeBattleTables(const BattleTableSizes& sizes);

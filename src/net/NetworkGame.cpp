@@ -30,6 +30,11 @@
 namespace {
 NetworkGameHooks gHeadless;
 
+// The screens of a game under way (the battle and its loading, the
+// debriefings, the soldier cards, the strategic screen, the battle groups,
+// the map overview): they hold pointers into the game state.
+bool IsGameScreen(int mode) { return (mode >= 10 && mode <= 18) || mode == 22 || mode == 23; }
+
 // The option block of HM_GAME_SETUP (28 bytes at offset 12), field by field.
 void PutOptions(uint8_t* p, const GameOptionBlock& o) {
     WireStore(p + 0, 4, WireOrder::Little, static_cast<uint32_t>(o.strength[0]));
@@ -524,8 +529,8 @@ void NetworkGame::InstallHandlers() {
     campaign_.InstallHandlers(pump_);
     pump_.SetHostHandler(HM_GAME_SETUP, [this](const uint8_t* m, size_t n) { OnGameSetup(m, n); });
     pump_.SetHostHandler(HM_START_GAME, [this](const uint8_t*, size_t) {
-        // Never under a running battle: the start replaces the game state.
-        if (::IsInBattle()) return;
+        // Never under a game under way: the start replaces the game state.
+        if (::IsInBattle() || IsGameScreen(hooks_->ScreenMode())) return;
         hooks_->ResetBeginFlags();
         NetStartGame();
     });
@@ -591,6 +596,12 @@ void NetworkGame::OnGameSetup(const uint8_t* m, size_t n) {
     std::string roomName;
     if (!ReadGameSetupMessage(m, n, &values, &roomName)) {
         std::fprintf(stderr, "network: a game set-up with values out of range was ignored\n");
+        return;
+    }
+    // A game under way on its screens is never replaced: a new game state
+    // would free what they show. The battle keeps the host's answer below.
+    if (!::IsInBattle() && IsGameScreen(hooks_->ScreenMode())) {
+        std::fprintf(stderr, "network: a game set-up during the game was ignored\n");
         return;
     }
     hooks_->StoreGameSetup(values);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frontend/FrontEndFixture.h"
+#include "../support/TestNetworkGame.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
@@ -72,15 +73,7 @@ protected:
     }
     // This machine in a network game whose link is up (the link-up itself
     // is passed over: no version exchange), the test the other machine.
-    NetworkGame* Start(bool host) {
-        auto owned = std::make_unique<InMemoryTransport>();
-        owned->SetOpponentId(host ? 2 : 1);
-        peer_ = owned.get();
-        NetworkGame* game = StartNetworkGame(std::move(owned), host);
-        game->Session().SetLastLinkStatus(4);
-        peer_->TakeSent();
-        return game;
-    }
+    NetworkGame* Start(bool host) { return testnet::StartLinkedNetworkGame(host, &peer_); }
     void Deliver(const Bytes& m) {
         peer_->Deliver(m);
         PumpNetworkSession();

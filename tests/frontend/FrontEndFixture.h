@@ -327,6 +327,17 @@ protected:
     }
     // The game's own colour table in place of the fixture's made-up one, so
     // that a golden shows the colours a player sees (before anything is drawn).
+    // The set-up's first single battle ("Village Skirmish") started: its
+    // battle-group screen.
+    static BattleGroupScreen* EnterDemoBattleGroups() {
+        SetScreenMode(kScreenModeMainMenu);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        setup->SelectListKind(0);
+        ClickGadget(setup->Get(kCmdStart));
+        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
+        return static_cast<BattleGroupScreen*>(GetScreenObject(kBattleGroupMode));
+    }
     static void UseGamePalette() { LoadPalette(); }
     static std::string ScreenGolden(const char* name) {
         return std::string(VARNOK_SOURCE_DIR) + "/tests/strategic/screens/golden/" + name;

@@ -29,6 +29,7 @@
 #include "net/NetMessageHooks.h"
 #include "net/NetTransfer.h"
 #include "NetRecordsFixture.h"
+#include "../support/TestNetworkGame.h"
 #include "platform/tcp.h"
 
 namespace {
@@ -88,14 +89,6 @@ struct LoopbackHost {
         return true;
     }
 };
-
-std::vector<uint8_t> ControlMessage(uint32_t type, int code) {
-    std::vector<uint8_t> m(8);
-    WireWriter w(m.data(), m.size());
-    w.Put(kMessageTypeField, type);
-    w.Put(control_message::code, code);
-    return m;
-}
 
 // ---- a joiner that floods the host and stops reading ----
 
@@ -165,7 +158,7 @@ TEST(HostilePeerTest, PushFloodFromAJoinerThatStopsReadingIsBoundedAndEndsTheLin
     JoinerMessageHandlers handlers(pump, nullptr, &pushes);
     handlers.Install();
 
-    const std::vector<uint8_t> push = ControlMessage(JM_CONTROL, 1);
+    const std::vector<uint8_t> push = testnet::ControlMessage(JM_CONTROL, 1);
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(peer.SendFrame(FRAME_TO_USER, 0, push));
     const auto start = Clock::now();
     while (handlers.Refused(JoinerRefusal::PushRefused) + static_cast<uint32_t>(pushes.pushes) < 300 &&

@@ -37,6 +37,21 @@ void Deliver(NetPair& p, const uint8_t* m, size_t n) {
     p.JoinerReceives();
 }
 
+// HM_RESET_WORLD with the given sizes.
+std::vector<uint8_t> WorldResetMessage(const BattleTableSizes& sizes) {
+    std::vector<uint8_t> m(24);
+    WireWriter w(m.data(), m.size());
+    w.Put(kMessageTypeField, HM_RESET_WORLD);
+    for (size_t side = 0; side < 2; ++side) {
+        w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
+        w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
+        w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
+        w.Put(hm_reset_world::vehicles, sizes.vehicles[side], side);
+    }
+    w.Put(hm_reset_world::weapons, sizes.weapons);
+    return m;
+}
+
 TEST(NetRecords, FullPushRoundTripsEveryRecordAndTheHashesAgree) {
     NetPair p;
     p.hostSession.Peer().outlineType = 2;
@@ -529,8 +544,9 @@ TEST(NetRecords, PositionAndLimberStatesTravelAndActOnTheJoiner) {
     EXPECT_EQ(p.joiner.Records().Extras().Team(0, 1)->positionState, 0);
 }
 
-// HM_RESET_WORLD and the snapshot reallocate the team tables: the joiner's
-// order markers must point into the new tables, never into the freed ones.
+// HM_RESET_WORLD (out of a battle) and the snapshot reallocate the team
+// tables: the joiner's order markers must point into the new tables, never
+// into the freed ones.
 TEST(NetRecords, OrderNodesFollowTheirTeamsIntoResizedTables) {
     struct Case {
         const char* name;
@@ -579,16 +595,10 @@ TEST(NetRecords, OrderNodesFollowTheirTeamsIntoResizedTables) {
             UnitsScope scope(p.joinerUnits);
             ASSERT_TRUE(LoadBattleSnapshot(p.joiner.Records(), snapshot.data(), snapshot.size())) << c.name;
         } else {
-            uint8_t reset[24];
-            WireWriter w(reset, sizeof reset);
-            w.Put(kMessageTypeField, HM_RESET_WORLD);
-            for (size_t side = 0; side < 2; ++side) {
-                w.Put(hm_reset_world::soldiers, sizes.soldiers[side], side);
-                w.Put(hm_reset_world::teamsInUse, sizes.teamsInUse[side], side);
-                w.Put(hm_reset_world::teamSlots, sizes.teamSlots[side], side);
-            }
-            w.Put(hm_reset_world::weapons, sizes.weapons);
-            Deliver(p, reset, sizeof reset);
+            // A loaded battle keeps its tables' sizes (see below).
+            p.joinerRecordEffects.inBattle = false;
+            const std::vector<uint8_t> reset = WorldResetMessage(sizes);
+            Deliver(p, reset.data(), reset.size());
         }
         UnitsScope scope(p.joinerUnits);
         ASSERT_EQ(TeamSlotCount(1), c.slots1) << c.name;
@@ -599,6 +609,44 @@ TEST(NetRecords, OrderNodesFollowTheirTeamsIntoResizedTables) {
         EXPECT_EQ(held->waypointTeam, c.waypointStays ? &TeamAt(1, 0) : nullptr) << c.name;
         EXPECT_EQ(held->teamId, 1) << c.name;
         ClearOrderLists();
+    }
+}
+
+// A loaded battle's tables keep their sizes: a world reset to other sizes
+// in the battle is refused (the view holds the records), one to the same
+// sizes zeroes them in place, and one into empty tables (before the battle
+// has any) or out of a battle resizes them.
+TEST(NetRecords, AWorldResetInALoadedBattleKeepsTheTablesSizes) {
+    const struct Case {
+        const char* name;
+        bool inBattle, loaded;
+        int16_t slots;  // side 0's new soldiers and team slots
+        bool resized;
+    } cases[] = {
+        {"in the battle, other sizes", true, true, 60, false},
+        {"in the battle, the same sizes", true, true, -1, true},
+        {"in the battle, empty tables", true, false, 60, true},
+        {"out of a battle, other sizes", false, true, 60, true},
+    };
+    for (const Case& c : cases) {
+        NetPair p;
+        if (c.loaded) {
+            p.Push();
+            p.JoinerReceives();
+        }
+        BattleTableSizes sizes;
+        {
+            UnitsScope scope(p.hostUnits);
+            sizes = CurrentBattleTableSizes();
+        }
+        if (c.slots >= 0) sizes.soldiers[0] = sizes.teamSlots[0] = c.slots;
+        p.joinerRecordEffects.inBattle = c.inBattle;
+        const std::vector<uint8_t> reset = WorldResetMessage(sizes);
+        const uint32_t refusedBefore = p.joiner.Records().Refused(RecordRefusal::Counts);
+        Deliver(p, reset.data(), reset.size());
+        UnitsScope scope(p.joinerUnits);
+        EXPECT_EQ(SameTableSizes(CurrentBattleTableSizes(), sizes), c.resized) << c.name;
+        EXPECT_EQ(p.joiner.Records().Refused(RecordRefusal::Counts) - refusedBefore, c.resized ? 0u : 1u) << c.name;
     }
 }
 

@@ -96,15 +96,7 @@ protected:
         SetLocalWaitingToBegin(false);
         FrontEndTest::TearDown();
     }
-    BattleGroupScreen* Start() {
-        SetScreenMode(kScreenModeMainMenu);
-        SetScreenMode(kScreenModeGameSetup);
-        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-        setup->SelectListKind(0);
-        ClickGadget(setup->Get(kCmdStart));
-        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
-        return static_cast<BattleGroupScreen*>(GetScreenObject(kBattleGroupMode));
-    }
+    static BattleGroupScreen* Start() { return EnterDemoBattleGroups(); }
     // The first slot of group g that holds a team, -1 none.
     static int FilledSlot(const BattleGroupModel& m, int group) {
         for (int s = 7 * group; s < 7 * group + 7; ++s)

@@ -51,15 +51,7 @@ protected:
         FrontEndTest::TearDown();
     }
     // The set-up's single battle started: the battle-group screen.
-    BattleGroupScreen* StartSingleBattle() {
-        SetScreenMode(kScreenModeMainMenu);
-        SetScreenMode(kScreenModeGameSetup);
-        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-        setup->SelectListKind(0);
-        ClickGadget(setup->Get(kCmdStart));
-        EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
-        return GetBattleGroupScreen();
-    }
+    static BattleGroupScreen* StartSingleBattle() { return EnterDemoBattleGroups(); }
     static SoldierScreen* Screen() { return GetSoldierScreen(); }
     static void ClickCentre(const Rect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
     // The number of member entries before the first that names no soldier.
