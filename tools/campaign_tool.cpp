@@ -29,12 +29,14 @@
 //           [--battles stub|real] [--ai-both] [--orders FILE]
 //           [--see-enemy none|local|both] [--max-turns N] [--time-limit N]
 //           [--hash-every-turn] [--battle-hash-every N] [--save-every-turn DIR]
-//           [--events]
+//           [--events] [--losses SECONDS]
 //       Plays an operation or a campaign through the turn sequence of the
 //       strategic screen and the debriefing (tools/campaign_tool/CampaignPlay.h):
 //       a line per turn and per battle, the end's reason, score code and
 //       victory points, the counts and the time. Exit code 0 at the
 //       campaign's end, 2 at the --max-turns cap (default 200), 1 on an error.
+//       With --losses N (real battles) each battle line ends with the local
+//       side's losses in the battle's first N seconds (battle_tool run --losses).
 #include <unistd.h>
 
 #include <chrono>
@@ -157,7 +159,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         // holding it keeps the bridge's charge laid for the battle there (side 0 its holder), so that
         // battle offers side 0 the bridge demolition.
         d.arrivals[0] = {Arrival(0, 0, 0, 255), Arrival(14, 1, 0, 6)};
-        d.arrivals[1] = {Arrival(1, 1, 0, 255)};
+        d.arrivals[1] = {Arrival(1, 1, 0, 4)};
         d.mapOwner[0] = 0;
         d.mapFlag[0] = 0;
         d.mapOwner[1] = 1;
@@ -927,6 +929,6 @@ int main(int argc, char** argv) {
                  "       campaign_tool play --data DIR (--scenario NAME | --save PATH) --seed N [--battles stub|real]\n"
                  "                [--ai-both] [--orders FILE] [--see-enemy none|local|both] [--max-turns N]\n"
                  "                [--time-limit N] [--hash-every-turn] [--battle-hash-every N]\n"
-                 "                [--save-every-turn DIR] [--events]\n");
+                 "                [--save-every-turn DIR] [--events] [--losses SECONDS]\n");
     return 2;
 }

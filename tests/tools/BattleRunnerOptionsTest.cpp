@@ -248,23 +248,34 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
 // crew at 0:02 to the enemy's anti-tank gun, through the gap in the woods
 // along the road; at the weir (side 0 holding the whole map) seed 1 lost the
 // mortar team and a vehicle from 0:07; in the forest (side 1 holding it)
-// seed 1 lost the Sherman and seven men from 0:20. The 20-seed table is
-// battle_tool run --losses 60 (docs/ARCHITECTURE.md).
+// seed 1 lost the Sherman and seven men from 0:20. The operation's battle on
+// the river crossing (its saved game with the battle due, side 0's airborne
+// squads entering at Village Road on the west bank): with side 1 at rest on
+// its home, free to deploy anywhere on the map it holds, its assault gun and
+// a squad stood on the west bank in the airborne squads' sight, and seed 5
+// lost two riflemen at 0:03, seed 10 two at 0:03; side 1 now enters at
+// Bridge East, and the standing bridge keeps its deployment on the east bank.
+// The 20-seed tables are battle_tool run --losses 60 and campaign_tool play
+// --losses 60 (docs/ARCHITECTURE.md).
 TEST(BattleRunnerOptionsTest, TheDemoBattlesLeaveThePlayerHisTeamsForTheFirstMinute) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     const struct {
-        const char* scenario;
+        const char* scenario;  // a scenario started as the set-up starts it ...
+        const char* save;      // ... or a saved game with its battle due
         int seed;
     } kRuns[] = {
-        {"Data/Battles/Village Skirmish", 4},
-        {"Data/Battles/Weir Skirmish", 1},
-        {"Data/Battles/Woodland Skirmish", 1},
+        {"Data/Battles/Village Skirmish", nullptr, 4},
+        {"Data/Battles/Weir Skirmish", nullptr, 1},
+        {"Data/Battles/Woodland Skirmish", nullptr, 1},
+        {nullptr, "DemoSaves/River Crossing Battle", 5},
+        {nullptr, "DemoSaves/River Crossing Battle", 10},
     };
     for (const auto& r : kRuns) {
-        SCOPED_TRACE(std::string(r.scenario) + " seed " + std::to_string(r.seed));
+        SCOPED_TRACE(std::string(r.scenario ? r.scenario : r.save) + " seed " + std::to_string(r.seed));
         sessionrun::RunOptions o;
-        o.scenario = r.scenario;
+        if (r.scenario) o.scenario = r.scenario;
+        if (r.save) o.save = r.save;
         o.seed = r.seed;
         o.ticks = 600;
         std::unique_ptr<losses::LossWatch> watch;

@@ -258,6 +258,38 @@ TEST(CampaignPlayTest, ScenarioStartsAsTheSetUpDoes) {
     EXPECT_EQ(b.timerValue, 18000);
 }
 
+// --losses: the operation's first battle as a new player meets it, started
+// from the set-up and fought with real battles, the player (side 0) giving no
+// order: the battle line ends with side 0's losses in the first minute. The
+// airborne squads enter at Village Road on the river crossing's west bank;
+// with side 1 at rest on its home, deploying anywhere on the map it holds,
+// seed 2 lost two riflemen at 0:19 and seed 7 two at 0:44. Side 1 now enters
+// at Bridge East and keeps to the east bank while the bridge stands.
+TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirstMinute) {
+    for (const int32_t seed : {2, 7}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ToolGameScope game;
+        ASSERT_TRUE(game.Open("campaign_play"));
+        campaignplay::PlayOptions o;
+        o.data = VARNOK_GAME_DIR;
+        o.scenario = "Data/Ops/River Crossing";
+        o.seed = seed;
+        o.realBattles = true;
+        o.lossSeconds = 60;
+        o.maxTurns = 1;
+        campaignplay::PlayReport report;
+        const std::vector<std::string> lines = PlayLines(o, &report);
+        ASSERT_NE(report.exitCode, 1);
+        std::vector<std::string> battles;
+        for (const std::string& line : lines)
+            if (line.rfind("battle ", 0) == 0) {
+                const size_t at = line.find(';');
+                battles.push_back(at == std::string::npos ? line : line.substr(at));
+            }
+        EXPECT_EQ(battles, (std::vector<std::string>{"; losses side 0 by 600: men 0 vehicles 0 first -"}));
+    }
+}
+
 // play's options: the refusals name the option; --seed must be given.
 TEST(CampaignPlayTest, OptionRefusals) {
     struct Case {
@@ -274,6 +306,9 @@ TEST(CampaignPlayTest, OptionRefusals) {
         {{"--data", "d", "--scenario", "s", "--seed", "1", "--ai-both", "--orders", "o"},
          "--orders and --ai-both exclude each other"},
         {{"--data", "d", "--scenario", "s", "--seed", "1", "--fast"}, "option --fast needs a value or is unknown"},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--battles", "real", "--losses", "x"},
+         "--losses \"x\" is not 0..1000000"},
+        {{"--data", "d", "--scenario", "s", "--seed", "1", "--losses", "60"}, "--losses needs --battles real"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("campaign_tool"), const_cast<char*>("play")};

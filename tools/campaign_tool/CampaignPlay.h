@@ -34,6 +34,7 @@
 #include "strategic/StubBattle.h"
 #include "rules/GameRandom.h"
 
+#include "../battle_tool/Losses.h"
 #include "../battle_tool/SessionRun.h"
 
 namespace campaignplay {
@@ -167,6 +168,7 @@ struct PlayOptions {
     int battleHashEvery = 0;
     std::string saveEveryTurn;    // a folder keeping the checked files and the reloaded game files
     bool events = false;
+    int lossSeconds = -1;         // real battles: the local side's losses in each battle's first N seconds
     std::string gameFile;         // the game file; empty: a temporary of the process
     // The tool's closing timing: called as the run goes from one account of
     // its wall time to the next; empty: none.
@@ -222,6 +224,10 @@ inline bool ParsePlayOptions(int argc, char** argv, int first, PlayOptions* o, s
             const std::string s = value();
             if (!number(s, 0, 10000000, &v)) return fail("--time-limit \"" + s + "\" is not 0..10000000");
             o->timeLimit = static_cast<int>(v);
+        } else if (a == "--losses") {
+            const std::string s = value();
+            if (!number(s, 0, 1000000, &v)) return fail("--losses \"" + s + "\" is not 0..1000000");
+            o->lossSeconds = static_cast<int>(v);
         } else if (a == "--battle-hash-every") {
             const std::string s = value();
             if (!number(s, 0, 1000000, &v)) return fail("--battle-hash-every \"" + s + "\" is not 0..1000000");
@@ -234,6 +240,7 @@ inline bool ParsePlayOptions(int argc, char** argv, int first, PlayOptions* o, s
     if (!seeded) return fail("--seed is missing");
     if (o->scenario.empty() == o->save.empty()) return fail("give one of --scenario and --save");
     if (o->aiBoth && !o->orders.empty()) return fail("--orders and --ai-both exclude each other");
+    if (o->lossSeconds >= 0 && !o->realBattles) return fail("--losses needs --battles real");
     return true;
 }
 
@@ -600,6 +607,7 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
     GameState* gs = map_->State();
     int status = 0;
     int32_t clock = 0;
+    std::string lossLine;
     if (!o_.realBattles) {
         StubBattle b;
         if (!FightStubBattle(gs, gameFile_.c_str(), &b)) return Fail("the due battle cannot be set up");
@@ -616,6 +624,15 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
         r.aiBoth = o_.aiBoth;
         r.hashEvery = o_.battleHashEvery;
         r.autosave = gameFile_;
+        // --losses: the local side (the player's) watched after each pass, as battle_tool run --losses.
+        std::unique_ptr<losses::LossWatch> watch;
+        if (o_.lossSeconds >= 0) {
+            r.afterPass = [&watch, this](int32_t) {
+                if (!watch)
+                    watch = std::make_unique<losses::LossWatch>(CurrentBattleUnits().battle.localSide, o_.lossSeconds * 10);
+                watch->Observe();
+            };
+        }
         // The battle up to its last pass; its conclusion and autosave are the
         // strategic side's; the autosave's check is the runner's.
         r.beforeEnd = [this](GameState*) { Account(TimeAccount::kStrategic); };
@@ -629,11 +646,12 @@ inline bool PlayRun::FightBattle(const CampaignStep& due, int32_t seed) {
             if (o_.battleHashEvery > 0 && !line.empty() && line[0] >= '0' && line[0] <= '9') out_(line);
         status = b.status;
         clock = b.endClock;
+        if (watch) lossLine = "; " + watch->Line();
     }
     char text[200];
     std::snprintf(text, sizeof text, "battle %d turn %d map %d groups %d %d seed %d result %d clock %d", report_.battles,
                   report_.turns, due.map, due.group[0], due.group[1], seed, status, clock);
-    out_(text);
+    out_(text + lossLine);
     return true;
 }
 
