@@ -588,9 +588,13 @@ inline std::string SharedStrategicHash() {
     std::string line = "elapsed " + std::to_string(gs->campaign.params.turnsElapsed) + " day " +
                        std::to_string(gs->campaign.params.daysElapsed) + " turn-of-day " +
                        std::to_string(map->TurnOfDay()) + " pending " + std::to_string(map->PendingCount());
+    // The night-done mark is left out: no save holds it, a load derives it
+    // from the turn of the day, and nothing reads it. The joiner loads the
+    // host's save at every turn, the host only after a battle, so the two
+    // differ on it in a day turn after the night.
     line += " flags";
     for (const int v : {map->SideCounter(0), map->SideCounter(1), int{map->TurnDone()}, int{map->TurnOpened()},
-                        int{map->NightDone()}, int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
+                        int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
                         int{map->AdvancedFlag()}, int{map->IsNightTurn()}, int{map->IsCampaignOver()}})
         line += " " + std::to_string(v);
     for (const StrategicHashGroup& g : StrategicStateHashGroups(*map)) {
