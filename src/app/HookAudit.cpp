@@ -89,6 +89,7 @@ constexpr const char* kServices = "app/ServiceHooks: InstallServiceHooks";
 constexpr const char* kNoAttackLists =
     "the battle AI keeps no attack or defence lists (its groups hold the teams it plans for), so no team is ever in one";
 constexpr const char* kNetRelays = "single play: net/NetworkGame installs its relays (NodeRelays) while a network game runs";
+constexpr const char* kFrameClock = "app/NetworkHooks: InstallNetworkGameHooks (app/LayerHooks)";
 constexpr const char* kNoSoundThread = "a tool runs no sound thread";
 
 std::vector<HookMember> MakeList() {
@@ -335,6 +336,11 @@ std::vector<HookMember> MakeList() {
     // The battle frame of long work (rules/BattleFrameClock.h)
     {"BattleFrameRunner", "runFrame", "app: GameInit (SetBattleFrameRunner(RunBattleFrame))", false,
      [] { return !HasBattleFrameRunner(); }, "a tool has no window of its own; its view run draws between the passes"},
+    // FrameClockHooks (rules/BattleFrameClock.h): the network game's pace
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), FrameClockHooks{}, isNetworkGame, kFrameClock),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), FrameClockHooks{}, networkGameSpeed, kFrameClock),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), FrameClockHooks{}, isJoiningMachine, kFrameClock),
+    FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), FrameClockHooks{}, gameSpeedSetting, kFrameClock),
     // CommanderHooks (battle/ai/orders/CommanderHooks.h)
     POINTER_MEMBER(CommanderHooks, CommanderHooksInForce(), LeastCommanderHooks(), checkGroupMissions,
                    "battle/ai/command: InstallCommandLayer (InstallCommanderHooks)"),
@@ -398,6 +404,7 @@ void ResetHookMembersToLeast() {
     CurrentBattleMap().hooks = LeastMapHooks();
     InstallTeamRoutePlanner(nullptr);
     SetBattleFrameRunner({});
+    SetFrameClockHooks({});
     SetCommanderHooks({});
     ResetBattleSimHooks();
     ResetCampaignHooks();

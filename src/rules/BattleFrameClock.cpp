@@ -32,6 +32,7 @@ uint64_t PerformanceTicks() {
 }  // namespace
 
 void SetFrameClockHooks(FrameClockHooks hooks) { Hooks() = std::move(hooks); }
+const FrameClockHooks& FrameClockHooksInForce() { return Hooks(); }
 
 BattleFrameClock::BattleFrameClock(int /*unused*/, int initialRate) {
     // A rate below 1 would make the frame period divide by zero.

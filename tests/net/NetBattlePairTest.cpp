@@ -123,11 +123,12 @@ protected:
 
     // Starts the host with `hostArgs` and, once it listens on the port it
     // writes to a file, the joiner with `joinerArgs` connected to it.
+    // The players' names: Ann hosts, Bob joins.
     void Launch(const std::vector<std::string>& hostArgs, const std::vector<std::string>& joinerArgs) {
         const fs::path portFile = dir_ / "port";
         fs::remove(portFile);
         std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--port", "0", "--port-file",
-                                      portFile.string()};
+                                      portFile.string(), "--name", "Ann"};
         host.insert(host.end(), hostArgs.begin(), hostArgs.end());
         host_ = std::make_unique<Child>(host, dir_ / "host-home", dir_ / "host.out");
         ASSERT_TRUE(host_->Started());
@@ -139,7 +140,7 @@ protected:
         }
         ASSERT_NE(port, 0) << "the host never listened";
         std::vector<std::string> joiner{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
-                                        "127.0.0.1:" + std::to_string(port)};
+                                        "127.0.0.1:" + std::to_string(port), "--name", "Bob"};
         joiner.insert(joiner.end(), joinerArgs.begin(), joinerArgs.end());
         joiner_ = std::make_unique<Child>(joiner, dir_ / "joiner-home", dir_ / "joiner.out");
         ASSERT_TRUE(joiner_->Started());
@@ -293,6 +294,11 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "support unavailable "), "1") << both;
     EXPECT_EQ(After(host, "dropped short "), "1") << both;
     EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
+    // Each machine names the other's player from the link's start to the end.
+    EXPECT_EQ(After(host, "opponent "), "Bob") << both;
+    EXPECT_EQ(After(joiner, "opponent "), "Ann") << both;
+    EXPECT_EQ(After(host, "opponent at the end "), "Bob") << both;
+    EXPECT_EQ(After(joiner, "opponent at the end "), "Ann") << both;
 }
 
 // The demo operation for two turns, host and joiner each in its own process:
