@@ -224,11 +224,16 @@ void TakeTestLinkRole() {
     });
     const bool linked = gLink.host ? link->Host(static_cast<uint16_t>(gLink.port), 60000, "127.0.0.1")
                                    : link->Join(gLink.address.c_str(), static_cast<uint16_t>(gLink.port), 60000);
+    // Without the lobby's user list the two ends tell each other their
+    // players' names.
+    std::string opponent;
+    const bool named = linked && link->ExchangePlayerNames(setup->playerName, &opponent, 10000);
     HideStatusBanner();
-    if (!linked) {
+    if (!named) {
         LinkFailed();
         return;
     }
+    gHooks.SetOpponentName(opponent);
     setup->networkGame = 1;
     if (gLink.host) {
         // The set-up as the set-up screen fills it for the named new game.

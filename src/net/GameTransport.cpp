@@ -1,5 +1,6 @@
 #include "net/GameTransport.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -185,6 +186,31 @@ bool DirectGameLink::WaitForGameData(uint32_t timeoutMs) {
     if (connection_.WaitForFrame(timeoutMs)) return true;
     // A closed link has its peer-left message waiting.
     return !connection_.IsConnected() && !peerLeftDelivered_ && peerLeft_ != nullptr;
+}
+
+bool DirectGameLink::ExchangePlayerNames(const std::string& own, std::string* opponent, uint32_t timeoutMs) {
+    constexpr size_t kNameBytes = 31;
+    if (!linked_ || opponent == nullptr) return false;
+    const std::string name = own.substr(0, std::min(own.size(), kNameBytes));
+    if (!connection_.SendFrame(FRAME_LOGIN, static_cast<uint32_t>(own_), name.data(), name.size())) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::array<uint8_t, kFrameBufferSize> frame;
+    for (;;) {
+        size_t size = frame.size();
+        if (connection_.Pop(frame.data(), size)) {
+            if (ReadFrameHeader(frame.data()).type != FRAME_LOGIN) return false;
+            const size_t payload = std::min(size - kFrameHeaderSize, kNameBytes);
+            const char* text = reinterpret_cast<const char*>(frame.data() + kFrameHeaderSize);
+            opponent->assign(text, strnlen(text, payload));
+            for (char& c : *opponent)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!connection_.IsConnected() || now >= deadline) return false;
+        connection_.WaitForFrame(static_cast<uint32_t>(
+            std::min<int64_t>(50, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1)));
+    }
 }
 
 bool DirectGameLink::IsLoggedIn() const { return false; }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "net/FramedConnection.h"
@@ -121,6 +122,13 @@ public:
     bool Join(const char* host, uint16_t port, uint32_t timeoutMs);
     // The port being listened on while Host waits (for port 0).
     uint16_t ListeningPort() const { return connection_.ListeningPort(); }
+    // The test link's names (two instances linked without the lobby, whose
+    // user list names the players otherwise): once linked, each end sends
+    // its player's name in one FRAME_LOGIN frame before any game message and
+    // takes the other's, at most 31 bytes, cut at a NUL, control characters
+    // as '?'. False when the link goes or `timeoutMs` passes first, or the
+    // first frame is not the name. The lobby's direct link never calls it.
+    bool ExchangePlayerNames(const std::string& own, std::string* opponent, uint32_t timeoutMs);
 
     bool SendGameData(int32_t userId, const uint8_t* data, size_t size) override;
     GameDataResult ReceiveGameData(uint8_t* buffer, size_t capacity) override;

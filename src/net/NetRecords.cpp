@@ -144,6 +144,10 @@ void NetRecordEffects::SetMoraleBaselines(int16_t side0, int16_t side1) {
     u.sides[0].moraleBaseline = side0;
     u.sides[1].moraleBaseline = side1;
 }
+void NetRecordEffects::SyncSoldierSprite(int index, int side) { ::SyncSoldierSprite(index, side); }
+
+void NetRecordEffects::AfterTablesResized() { CreateSoldierSprites(); }
+
 void NetRecordEffects::UpdateSoldierSprite(int index, int side, int32_t clock, int slot) {
     ::UpdateSoldierSprite(index, side, clock, slot);
 }
@@ -685,6 +689,7 @@ void NetRecords::OnSoldier(const uint8_t* m, size_t n) {
     StoreSoldierImage(s, static_cast<int>(i), m, true);
     session_.CountRecordApplied();
     const int slot = static_cast<int>(r.Get(hm_soldier::refreshSlot));
+    effects_->SyncSoldierSprite(static_cast<int>(i), s);
     if (effects_->IsInBattle() && (slot == 0 || slot == 1)) {
         effects_->UpdateSoldierSprite(static_cast<int>(i), s, effects_->BattleClock(), slot);
     }

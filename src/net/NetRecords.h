@@ -113,6 +113,10 @@ struct NetRecordEffects {
     virtual void SetStartMorale(int16_t side0, int16_t side1);
     virtual void SetMoraleBaselines(int16_t side0, int16_t side1);
     // ---- joiner: what the view redraws ----
+    // The soldier's sprite made or put on his record's element (every
+    // soldier record, before any slot's refresh; nothing without a battle
+    // view).
+    virtual void SyncSoldierSprite(int index, int side);
     virtual void UpdateSoldierSprite(int index, int side, int32_t clock, int slot);
     virtual void RebuildLimberedVehicleSprite(BattleTeam& team);
     // The headings of the vehicle a limbered team owns.
@@ -121,9 +125,10 @@ struct NetRecordEffects {
     virtual uint16_t ColourFromIndex(int index);
     virtual void HideBanner() {}
     // Tables were resized (HM_RESET_WORLD, the snapshot): selections and
-    // sprites that hold records must let go first.
+    // sprites that hold records must let go first; after, the soldiers'
+    // sprites are made again from the new tables.
     virtual void BeforeTablesResized() {}
-    virtual void AfterTablesResized() {}
+    virtual void AfterTablesResized();
 };
 
 class CommandOrder;

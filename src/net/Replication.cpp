@@ -747,6 +747,7 @@ void NetReplication::OnSoldierDelta(const uint8_t* m, size_t n) {
     }
     if (named && !refreshRead) slot = *in++;
     records_.StoreSoldierImage(s, i, image, colour);
+    records_.Effects().SyncSoldierSprite(i, s);
     if (records_.Effects().IsInBattle() && (slot == 0 || slot == 1)) {
         records_.Effects().UpdateSoldierSprite(i, s, records_.Effects().BattleClock(), slot);
     }

@@ -14,6 +14,7 @@ struct FrameClockHooks {
     std::function<int()> gameSpeedSetting;   // 0, 1 or 2
 };
 void SetFrameClockHooks(FrameClockHooks hooks);
+// The hooks in force (the start-up's hook check).
 const FrameClockHooks& FrameClockHooksInForce();
 
 // The pacing clock's reading in milliseconds (the injectable platform clock).

@@ -246,7 +246,12 @@ bool StrategicMap::AdvanceTurn(GameState* gs) {
     if (!gs) gs = State();
     if (advancedFlag_) return true;
     const bool joiner = context_->IsJoiner();
-    const bool nightMark = nightTurn_ != 0;
+    // The joiner's map is the host's, loaded from the save the host took
+    // after its own advance: its night flag and its turn of the day are
+    // already the next turn's. The joiner ends no night (a night flag set
+    // here is the next turn's night) and takes the turn of the day from the
+    // game state.
+    const bool nightMark = !joiner && nightTurn_ != 0;
     const int32_t turnPlayed = turnOfDay_;
     if (nightMark) nightTurn_ = 0;
     else if (!joiner) ++turnOfDay_;

@@ -123,11 +123,12 @@ protected:
 
     // Starts the host with `hostArgs` and, once it listens on the port it
     // writes to a file, the joiner with `joinerArgs` connected to it.
+    // The players' names: Ann hosts, Bob joins.
     void Launch(const std::vector<std::string>& hostArgs, const std::vector<std::string>& joinerArgs) {
         const fs::path portFile = dir_ / "port";
         fs::remove(portFile);
         std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--port", "0", "--port-file",
-                                      portFile.string()};
+                                      portFile.string(), "--name", "Ann"};
         host.insert(host.end(), hostArgs.begin(), hostArgs.end());
         host_ = std::make_unique<Child>(host, dir_ / "host-home", dir_ / "host.out");
         ASSERT_TRUE(host_->Started());
@@ -139,7 +140,7 @@ protected:
         }
         ASSERT_NE(port, 0) << "the host never listened";
         std::vector<std::string> joiner{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
-                                        "127.0.0.1:" + std::to_string(port)};
+                                        "127.0.0.1:" + std::to_string(port), "--name", "Bob"};
         joiner.insert(joiner.end(), joinerArgs.begin(), joinerArgs.end());
         joiner_ = std::make_unique<Child>(joiner, dir_ / "joiner-home", dir_ / "joiner.out");
         ASSERT_TRUE(joiner_->Started());
@@ -293,6 +294,11 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(host, "support unavailable "), "1") << both;
     EXPECT_EQ(After(host, "dropped short "), "1") << both;
     EXPECT_EQ(After(host, "dropped count out of range "), "1") << both;
+    // Each machine names the other's player from the link's start to the end.
+    EXPECT_EQ(After(host, "opponent "), "Bob") << both;
+    EXPECT_EQ(After(joiner, "opponent "), "Ann") << both;
+    EXPECT_EQ(After(host, "opponent at the end "), "Bob") << both;
+    EXPECT_EQ(After(joiner, "opponent at the end "), "Ann") << both;
 }
 
 // The demo operation for two turns, host and joiner each in its own process:
@@ -335,6 +341,40 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     EXPECT_NE(After(host, "replicated-hash "), "none") << both;
     EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
     EXPECT_EQ(After(host, "refused total "), "0") << both;
+}
+
+// The demo campaign for four turns without a battle (the moves it orders are
+// refused): each turn's end advances on the host, whose save the joiner
+// loads. The third turn is the second day's night and the fourth that day's
+// first day turn; both machines print the same turn's place, the same night
+// flag (the eighth of the flags) and the same shared groups at every point.
+TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines) {
+    const fs::path orders = dir_ / "orders.txt";
+    std::ofstream(orders) << "turn 1\nmove 0 2\nmove 1 2\nturn 2\nmove 0 2\n";
+    Launch({"--scenario", "Data/Campaign/Hollow Crossing", "--turns", "4", "--orders", orders.string()},
+           {"--turns", "4"});
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
+    const auto steps = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> hostSteps = steps(host);
+    EXPECT_EQ(hostSteps, steps(joiner)) << both;
+    const char* expected[] = {
+        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
+        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+        "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 1 0 ",
+        "turn 3 orders elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 1 0 ",
+        "turn 4 begins elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
+        "turn 4 orders elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+    };
+    ASSERT_EQ(hostSteps.size(), std::size(expected)) << both;
+    for (size_t i = 0; i < hostSteps.size(); ++i) EXPECT_EQ(hostSteps[i].rfind(expected[i], 0), 0u) << hostSteps[i];
 }
 
 // Either machine killed mid-battle: the other ends the battle as abandoned

@@ -265,6 +265,9 @@ struct NetOptions {
     // --orders FILE (campaign_tool play's orders file).
     int turns = 0;
     std::string orders;
+    // --name NAME: this player's name, which the test link tells the other
+    // (the game's PlayerName setting; its default without the option).
+    std::string name;
     // --arrive SIDE,KIND,CLOCK[,ROUNDS]: a side's support arrives at a clock
     // (kind mortar, artillery or air), as a run script's `arrive` does.
     struct Arrival {
@@ -588,9 +591,13 @@ inline std::string SharedStrategicHash() {
     std::string line = "elapsed " + std::to_string(gs->campaign.params.turnsElapsed) + " day " +
                        std::to_string(gs->campaign.params.daysElapsed) + " turn-of-day " +
                        std::to_string(map->TurnOfDay()) + " pending " + std::to_string(map->PendingCount());
+    // The night-done mark is left out: no save holds it, a load derives it
+    // from the turn of the day, and nothing reads it. The joiner loads the
+    // host's save at every turn, the host only after a battle, so the two
+    // differ on it in a day turn after the night.
     line += " flags";
     for (const int v : {map->SideCounter(0), map->SideCounter(1), int{map->TurnDone()}, int{map->TurnOpened()},
-                        int{map->NightDone()}, int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
+                        int{map->StartReconResult()}, int{map->EndOfTurnFlag()},
                         int{map->AdvancedFlag()}, int{map->IsNightTurn()}, int{map->IsCampaignOver()}})
         line += " " + std::to_string(v);
     for (const StrategicHashGroup& g : StrategicStateHashGroups(*map)) {
@@ -713,6 +720,19 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
     return 0;
 }
 
+// The test link's names, as the game's test link tells them: this
+// player's (--name, else the PlayerName setting's default) out, the other's into the set-up's
+// opponent name; prints `opponent NAME`.
+inline bool ExchangeNames(const NetOptions& o, DirectGameLink& link, ToolHooks& hooks, const Out& out) {
+    GameSetup* setup = CreateGameSetup();
+    setup->SetPlayerName(o.name.empty() ? GetSettingText(kSetPlayerName) : o.name.c_str());
+    std::string opponent;
+    if (!link.ExchangePlayerNames(setup->playerName, &opponent, 10000)) return false;
+    hooks.SetOpponentName(opponent);
+    out("opponent " + hooks.OpponentName());
+    return true;
+}
+
 // ---- the host ----
 
 inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
@@ -800,6 +820,10 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         err("no joiner connected");
         return 1;
     }
+    if (!ExchangeNames(o, *direct, hooks, out)) {
+        err("the joiner's name did not come");
+        return 1;
+    }
     auto counted = std::make_unique<CountingTransport>(std::move(link));
     CountingTransport& counter = *counted;
     NetworkGame& game = *StartNetworkGame(std::move(counted), true);
@@ -812,6 +836,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     }
     out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
     const int code = HostLinked(o, game, counter, hooks, entries, out, err);
+    out("opponent at the end " + hooks.OpponentName());
     EndNetworkGame();
     return code;
 }
@@ -998,6 +1023,10 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
         err("cannot connect to " + o.connect);
         return 1;
     }
+    if (!ExchangeNames(o, *link, hooks, out)) {
+        err("the host's name did not come");
+        return 1;
+    }
     auto counted = std::make_unique<CountingTransport>(std::move(link));
     CountingTransport& counter = *counted;
     NetworkGame& game = *StartNetworkGame(std::move(counted), false);
@@ -1009,6 +1038,7 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
     }
     out("link-up version \"" + game.Session().PeerVersionText() + "\" matches");
     const int code = JoinLinked(o, game, counter, hooks, entries, out, err);
+    out("opponent at the end " + hooks.OpponentName());
     EndNetworkGame();
     return code;
 }
@@ -1119,6 +1149,7 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--ai-both" && host) o.aiBoth = true;
         else if (a == "--turns") o.turns = std::max(1, std::atoi(next().c_str()));
         else if (a == "--orders") o.orders = std::filesystem::absolute(next()).string();
+        else if (a == "--name") o.name = next();
         else if (a == "--connect" && !host) o.connect = next();
         else if (a == "--arrive" && host) {
             NetOptions::Arrival arrival;
@@ -1148,6 +1179,7 @@ inline int Run(int argc, char** argv, bool host) {
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
+                         "  this player's name (the other's prints as `opponent NAME`): [--name NAME]\n"
                          "  an operation or a campaign (the scenario's) for N turns, on both:\n"
                          "           --turns N [--orders FILE]\n"
                          "  either with the lobby in place of --port/--connect:\n"

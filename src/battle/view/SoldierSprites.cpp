@@ -205,38 +205,47 @@ bool IsSoldierSpritePoolMade() { return gPool != nullptr; }
 
 const SoldierSpritePool* GetSoldierSpritePool() { return gPool.get(); }
 
+namespace {
+// A soldier's sprite on his tile element with the rule animation of his
+// state from `now` to now + 1, stepped once; null when the pools are empty.
+SpriteObject* MakeSoldierSprite(BattleSoldier& s, int index, float now) {
+    SpriteObject* sprite = TakeSpriteObject();
+    if (sprite == nullptr) return nullptr;
+    sprite->kind = kSpriteKindPlain;
+    sprite->spriteSet = kSoldierSpriteSet;
+    sprite->soldier = &s;
+    sprite->index = static_cast<uint16_t>(index);
+    sprite->direction = static_cast<uint8_t>(s.facing & 7);
+    sprite->depthClass = 2;
+    int x = 0, y = 0;
+    ElementPoint(s.tile, s.element, &x, &y);
+    sprite->x = x;
+    sprite->y = y;
+    sprite->lastStepDistance = 0;
+    if (AnimationRecord* r = NewSoldierAnimation(s, RuleAnimation(s), x, y, now, now + 1, false, false))
+        AppendAnimation(sprite, r, 1);
+    AdvanceSoldierSprite(sprite);
+    return sprite;
+}
+}  // namespace
+
 void CreateSoldierSprites() {
     if (!gPool) return;
     const float now = static_cast<float>(ViewBattleClock());
     for (int side = 0; side < kSides; ++side) {
         const int count = std::min(SoldierCount(side), kSpritesPerSide);
         gPool->made[side] = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < kSpritesPerSide; ++i) {
             SpriteObject*& entry = gPool->sprites[side][i];
             if (entry != nullptr) {
                 ReleaseSpriteObject(entry);
                 entry = nullptr;
             }
+            if (i >= count) continue;
             BattleSoldier& s = SoldierAt(side, i);
             if (s.kind == kKindNone) continue;
-            SpriteObject* sprite = TakeSpriteObject();
-            if (sprite == nullptr) continue;
-            sprite->kind = kSpriteKindPlain;
-            sprite->spriteSet = kSoldierSpriteSet;
-            sprite->soldier = &s;
-            sprite->index = static_cast<uint16_t>(i);
-            sprite->direction = static_cast<uint8_t>(s.facing & 7);
-            sprite->depthClass = 2;
-            int x = 0, y = 0;
-            ElementPoint(s.tile, s.element, &x, &y);
-            sprite->x = x;
-            sprite->y = y;
-            sprite->lastStepDistance = 0;
-            if (AnimationRecord* r = NewSoldierAnimation(s, RuleAnimation(s), x, y, now, now + 1, false, false))
-                AppendAnimation(sprite, r, 1);
-            AdvanceSoldierSprite(sprite);
-            entry = sprite;
-            ++gPool->made[side];
+            entry = MakeSoldierSprite(s, i, now);
+            if (entry != nullptr) ++gPool->made[side];
         }
     }
 }
@@ -249,6 +258,27 @@ SpriteObject* GetSoldierSprite(int soldierIndex, int side) {
 }
 
 // --- refreshes ---------------------------------------------------------------------------
+
+void SyncSoldierSprite(int soldierIndex, int side) {
+    if (!gPool || (side != 0 && side != 1) || soldierIndex < 0 || soldierIndex >= kSpritesPerSide ||
+        soldierIndex >= SoldierCount(side))
+        return;
+    BattleSoldier& s = SoldierAt(side, soldierIndex);
+    SpriteObject*& entry = gPool->sprites[side][soldierIndex];
+    if (s.kind == kKindNone) return;
+    if (entry == nullptr) {
+        entry = MakeSoldierSprite(s, soldierIndex, static_cast<float>(ViewBattleClock()));
+        if (entry != nullptr) ++gPool->made[side];
+        return;
+    }
+    entry->soldier = &s;
+    // A walk under way brings the sprite there itself.
+    if (IsBodyMove(entry->body.last)) return;
+    int x = 0, y = 0;
+    ElementPoint(s.tile, s.element, &x, &y);
+    entry->x = x;
+    entry->y = y;
+}
 
 void UpdateSoldierSprite(int soldierIndex, int side, int32_t time, int slot) {
     if (slot != 0 && slot != 1) return;

@@ -76,6 +76,11 @@ SpriteObject* GetSoldierSprite(int soldierIndex, int side);
 
 // --- refreshes from the simulation ----------------------------------------------------
 
+// A soldier whose record the joiner took from the host: his sprite made when
+// he has none (the joiner's tables are rebuilt empty after the battle's
+// sprites were made, and filled record by record), else pointed at his record
+// again and, unless a walk is under way, put on his tile element.
+void SyncSoldierSprite(int soldierIndex, int side);
 // After one of the soldier's action slots changed (0 body, 1 weapon) at
 // battle-clock time `time`.
 void UpdateSoldierSprite(int soldierIndex, int side, int32_t time, int slot);

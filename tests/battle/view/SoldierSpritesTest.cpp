@@ -202,6 +202,43 @@ TEST_F(SoldierSpritesTest, MadeForEveryPlacedSoldierAtHisElement) {
     UpdateSoldierSprite(0, 0, clock, 2);
 }
 
+// The joiner's tables are rebuilt empty after its sprites were made and filled
+// record by record: a soldier's record makes his missing sprite, and puts one
+// standing elsewhere on his element, unless a walk is under way.
+TEST_F(SoldierSpritesTest, AJoinersRecordMakesTheMissingSpriteAndPlacesIt) {
+    const int16_t kind = Soldier(0).kind;
+    Soldier(0).kind = kKindNone;
+    CreateSoldierSprites();
+    ASSERT_EQ(Sprite(0), nullptr);
+    EXPECT_EQ(GetSoldierSpritePool()->made[0], SoldierCount(0) - 1);
+    SyncSoldierSprite(0, 0);  // still no soldier there: nothing
+    EXPECT_EQ(Sprite(0), nullptr);
+    Soldier(0).kind = kind;
+    Soldier(0).tile = kTile + 2;
+    Soldier(0).element = 10;
+    SyncSoldierSprite(0, 0);
+    ASSERT_NE(Sprite(0), nullptr);
+    EXPECT_EQ(GetSoldierSpritePool()->made[0], SoldierCount(0));
+    EXPECT_EQ(Sprite(0)->soldier, &Soldier(0));
+    EXPECT_EQ(Sprite(0)->x, kX + 2 * 64 + 2 * 16 + 8);
+    EXPECT_EQ(Sprite(0)->y, kY + 2 * 16 + 8);
+    // Placed elsewhere while standing: the sprite follows.
+    Soldier(0).tile = kTile;
+    Soldier(0).element = 0;
+    SyncSoldierSprite(0, 0);
+    EXPECT_EQ(Sprite(0)->x, kX + 8);
+    EXPECT_EQ(Sprite(0)->y, kY + 8);
+    // A walk under way keeps its own way there.
+    Act(0, 0, SOL_ACT_MOVE_AVG, 20, 15);
+    Soldier(0).tile = kTile + 1;
+    SyncSoldierSprite(0, 0);
+    EXPECT_EQ(Sprite(0)->x, kX + 8);
+    // Bad values from a peer stop at once.
+    SyncSoldierSprite(4000, 0);
+    SyncSoldierSprite(0, 7);
+    SyncSoldierSprite(-1, 1);
+}
+
 // Step 5 of UpdateSoldierSprite, row by row: the tail the queue holds, the
 // slot and action that change, and what the queue holds afterwards.
 TEST_F(SoldierSpritesTest, DecisionTableRowByRow) {
