@@ -292,6 +292,25 @@ protected:
             if (m.kind >= 0 && m.team >= 0 && m.health >= kHealthIncapacitated) ++lost;
         return lost;
     }
+    // The lesson's first step waited through for a minute with no order.
+    void WaitIdle(int row) {
+        StartLessonRow(row);
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 20 && State() == kLessonInstructions; ++i) ClosePopupByClick();
+        ASSERT_EQ(State(), kLessonWaiting);
+        // Sixty seconds of the battle's clock, ten passes a second.
+        RunPasses(600);
+        EXPECT_EQ(State(), kLessonWaiting);
+        EXPECT_EQ(SoldiersLost(0), 0);
+        const MessageLog* log = BattleMessageLog();
+        ASSERT_NE(log, nullptr);
+        for (int i = 0; i < log->Count(); ++i) {
+            const std::string& text = log->At(i)->secondText;
+            EXPECT_EQ(text.find("taking fire"), std::string::npos) << log->At(i)->firstText << ": " << text;
+            EXPECT_EQ(text.find("dead"), std::string::npos) << log->At(i)->firstText << ": " << text;
+            EXPECT_EQ(text.find("wounded"), std::string::npos) << log->At(i)->firstText << ": " << text;
+        }
+    }
     int expanded_ = 0;
     int thinkPasses_ = 0;
 };
@@ -499,6 +518,15 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         EXPECT_EQ(lesson::CurrentLessonIndex(), -1);
     }
 }
+
+// Lessons 3 and 4 left alone: the player reads the first step's boxes and
+// gives no order for a minute. No team of his reports contact ("We are taking
+// fire!" is a team's first sight of an enemy) and nobody is lost: his teams
+// wait inside the woods, the enemy teams hide, and the fourth lesson's smoke
+// falls where its mortar team sees from where it stands (sent to the edge of
+// the woods to see its smoke's target, the team was seen and wiped out).
+TEST_F(LessonRunScripted, IdleLessonThreeKeepsThePlayerOutOfTheFight) { WaitIdle(2); }
+TEST_F(LessonRunScripted, IdleLessonFourKeepsThePlayerOutOfTheFight) { WaitIdle(3); }
 
 // Lesson 5 gives the West Road (cell (0, 4)) to the enemy in its first
 // step: the flag on the map, the inset map and the overview all show the

@@ -400,6 +400,10 @@ void StampSideSupportTime(int side) {
 // --- the tick ---------------------------------------------------------------------------------
 
 namespace {
+// Arrivals are news, not alarms: they take the log's notice colour (kind 3),
+// not the red of kind 0.
+constexpr int kArrivalKind = 3;
+
 // A host tells the joiner when support of the joiner's side arrived.
 void SendFlagsToJoiner(int side) {
     if (BattleNet().IsNetworkHost() && side != CurrentBattleUnits().battle.localSide) BattleNet().SendSupportFlags(side);
@@ -419,11 +423,11 @@ void UpdateSupportAvailability(int side) {
         // A drop under way is over when the next aircraft arrives.
         sup.c[side] = -1;
         if (IsNightWeather()) {
-            Radio(side, BattleText{kTextSupplyAircraft, {}}, 0, -1);
+            Radio(side, BattleText{kTextSupplyAircraft, {}}, kArrivalKind, -1);
         } else if (local) {
             std::string name;
             if (const BattleVehicle* v = Aircraft(sup, side)) name = VehicleTypeAt(v->data.vehicleType).name;
-            Radio(side, BattleText{kTextAirArrived, {name}}, 0, 49);
+            Radio(side, BattleText{kTextAirArrived, {name}}, kArrivalKind, 49);
         }
         SimOrders().NotifyAIArrival(side);
         SendFlagsToJoiner(side);
@@ -432,7 +436,7 @@ void UpdateSupportAvailability(int side) {
     if (sup.g[side] != 0 && sup.f[side] == 0 && clock >= sup.g[side]) {
         sup.f[side] = 1;
         sup.g[side] = 0;
-        if (local) Radio(side, BattleText{kTextMortarArrived, {}}, 0, 47);
+        if (local) Radio(side, BattleText{kTextMortarArrived, {}}, kArrivalKind, 47);
         SimOrders().NotifyAIMortarArrival(side);
         SendFlagsToJoiner(side);
     }
@@ -440,7 +444,7 @@ void UpdateSupportAvailability(int side) {
     if (sup.k[side] != 0 && sup.j[side] == 0 && clock >= sup.k[side]) {
         sup.j[side] = 1;
         sup.k[side] = 0;
-        if (local) Radio(side, BattleText{kTextArtilleryArrived, {}}, 0, 48);
+        if (local) Radio(side, BattleText{kTextArtilleryArrived, {}}, kArrivalKind, 48);
         SimOrders().NotifyAIArtilleryArrival(side);
         SendFlagsToJoiner(side);
     }

@@ -301,6 +301,32 @@ TEST(OffMapSupportTest, ALessonsTimerAtClockZeroStillArrives) {
     EXPECT_EQ(s.b[1], 40);
 }
 
+// The arrival messages of the local side are logged in the notice colour
+// (kind 3, colour 88): "Mortar support is ready" was drawn in the alarm red
+// of kind 0.
+TEST(OffMapSupportTest, ArrivalsAreLoggedAsNotices) {
+    BattleFixture f;
+    f.AddTeam(0, kTRifleSquad);
+    f.Build();
+    f.units.battle.localSide = 0;
+    f.units.battle.setupPhase = false;
+    f.units.battle.battlePhase = true;
+    BattleSupportState& s = Support();
+    s.b[0] = s.g[0] = s.k[0] = 100;
+    SetClock(100);
+    UpdateSupportAvailability(0);
+    std::vector<std::string> radio;
+    for (const std::string& line : f.hooks.log)
+        if (line.rfind("radio ", 0) == 0) {
+            // The channel, the cue and the string id (the text follows when
+            // the strings are loaded).
+            const size_t from = line.find(" channel ");
+            radio.push_back(line.substr(from, line.find('#', from) + 6 - from));
+        }
+    EXPECT_EQ(radio, (std::vector<std::string>{" channel 3 cue 49 #28779", " channel 3 cue 47 #28780",
+                                               " channel 3 cue 48 #28834"}));
+}
+
 namespace {
 struct FlagsHost : BattleNetHooks {
     std::vector<int> sent;

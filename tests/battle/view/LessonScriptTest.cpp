@@ -479,9 +479,10 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The tank stands back at tile (8, 20) and the target lies at (16, 19);
-     // the first step tells both to hide where they stand.
-     Joined({{0, 0, 1088, 5, 0}, {0, 1, 1086, 5, 0}, {0, 2, 1206, 5, 0}, {0, 3, 1208, 5, 0}},
+     // The player's teams wait deep in the woods (the tank at tile (8, 22))
+     // and the target lies at (16, 19); the first step tells the tank and the
+     // target to hide where they stand.
+     Joined({{0, 0, 1388, 5, 0}, {0, 1, 1386, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
             {{1, 0, 1156, 5, 6}, {1, 1, 3170, 5, 4}, {1, 2, 3172, 5, 4}, {1, 3, 3290, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
@@ -489,16 +490,16 @@ const ScriptWant kDemo[] = {
          {6, {0, 2, 12, 18}, {7, 4, 16, 3, 5, 3}, {3}, {3}},
      },
      "Lesson 3 complete\n"},
-    // The fourth lesson's squad, MG team and mortar team watch from the north
-    // edge of the woods, out of the fight; the tank is told to hide, the
-    // mortar team lays smoke before the woods.
+    // The fourth lesson's teams watch from deep in the woods, out of the
+    // fight; both enemy teams and the tank are told to hide, the mortar team
+    // lays smoke inside the woods, where it sees from where it stands.
     {"boot3.txt",
-     Joined({{0, 0, 1268, 5, 0}, {0, 1, 1266, 5, 0}, {0, 2, 1267, 5, 0}, {0, 3, 1210, 5, 0}},
-            {{1, 0, 555, 5, 4}, {1, 1, 740, 5, 4}, {1, 2, 3170, 5, 4}, {1, 3, 3172, 5, 4}}),
+     Joined({{0, 0, 1388, 5, 0}, {0, 1, 1386, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
+            {{1, 0, 555, 5, 4}, {1, 1, 737, 5, 4}, {1, 2, 3170, 5, 4}, {1, 3, 3172, 5, 4}}),
      "Lesson 4: Support\n",
      {
-         {12, {15, 9, 0, 0}, {10, 9, 4, 11, 16, 3}, {3}, {3}},
-         {13, {20, 12, 0, 0}, {12, 4, 16, 3}, {3}, {3}},
+         {12, {15, 9, 0, 0}, {10, 10, 10, 9, 4, 11, 16, 3}, {3}, {3}},
+         {13, {17, 12, 0, 0}, {12, 4, 16, 3}, {3}, {3}},
      },
      "Lesson 4 complete\n"},
     {"boot4.txt",
