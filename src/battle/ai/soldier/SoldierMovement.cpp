@@ -176,7 +176,11 @@ bool RejoinOriginTeam(BattleSoldier& s, BattleTeam& team, bool* handled) {
                          SoldierElementDistance(origin->tile, origin->element, target.tile, target.element) >=
                              SoldierElementDistance(team.tile, team.element, target.tile, target.element);
     if (!sameWay) {
-        RouteTeamToTile(team, origin->tile);
+        // A route already leading to the origin team's tile is kept while the
+        // soldier makes progress on it: planning it again from every decision
+        // gives the same walk at the price of a search each time.
+        if (team.destTile != origin->tile || RouteCount(team) == 0 || CheckStepStuck(s))
+            RouteTeamToTile(team, origin->tile);
         const int issued = origin->currentOrder.kind;
         IssueTeamOrder(team, issued == 10 || issued == 4 ? 10 : 15, origin->tile, origin->element, nullptr, false,
                        false);
