@@ -215,7 +215,7 @@ std::vector<DemoScenario> MakeDemoScenarios() {
         int minutes;  // the demo save's time limit
     } more[] = {
         {"Weir Skirmish", "Weir Skirmish", "Two companies meet at the river", 1, {4, 5}, 90},
-        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet at the forest edge", 2, {2, 3}, 90},
+        {"Woodland Skirmish", "Woodland Skirmish", "Two companies meet in the woods", 2, {2, 3}, 90},
     };
     for (const auto& m : more) {
         DemoScenario& s = list.emplace_back();
