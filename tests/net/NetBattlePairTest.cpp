@@ -102,6 +102,14 @@ std::vector<std::string> Lines(const fs::path& file) {
     return lines;
 }
 
+// The lines that give a turn's place or a battle, in their order.
+std::vector<std::string> TurnAndBattleLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
+    return out;
+}
+
 // The value after `prefix` on the first line that starts with it ("" none).
 std::string After(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& l : lines)
@@ -320,14 +328,8 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     const Ended e = WaitForBoth();
     const auto& [host, joiner, both] = e.output;
     ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    const auto steps = [](const std::vector<std::string>& lines) {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
-        return out;
-    };
-    const std::vector<std::string> hostSteps = steps(host);
-    EXPECT_EQ(hostSteps, steps(joiner)) << both;
+    const std::vector<std::string> hostSteps = TurnAndBattleLines(host);
+    EXPECT_EQ(hostSteps, TurnAndBattleLines(joiner)) << both;
     // The turn's place at each point; the hash groups follow.
     const char* expected[] = {
         "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
@@ -356,14 +358,8 @@ TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines
     const Ended e = WaitForBoth();
     const auto& [host, joiner, both] = e.output;
     ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    const auto steps = [](const std::vector<std::string>& lines) {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
-        return out;
-    };
-    const std::vector<std::string> hostSteps = steps(host);
-    EXPECT_EQ(hostSteps, steps(joiner)) << both;
+    const std::vector<std::string> hostSteps = TurnAndBattleLines(host);
+    EXPECT_EQ(hostSteps, TurnAndBattleLines(joiner)) << both;
     const char* expected[] = {
         "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
         "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
