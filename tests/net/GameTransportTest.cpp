@@ -21,13 +21,21 @@ size_t WritePeerLeft(uint8_t* buffer, size_t capacity) {
     return 8;
 }
 
+// Waits for the next message. A wait can end on a frame the link skips
+// (presence, another user's), with the message still on its way: the read
+// then finds nothing yet, and the wait goes on until the time is up.
 std::vector<uint8_t> Receive(GameTransport& t, size_t capacity = 2048) {
-    if (!t.WaitForGameData(kLinkWaitMs)) return {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
     std::vector<uint8_t> buffer(capacity);
-    const GameDataResult r = t.ReceiveGameData(buffer.data(), buffer.size());
-    if (r.status != GameDataStatus::Message) return {};
-    buffer.resize(r.size);
-    return buffer;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!t.WaitForGameData(kLinkWaitMs)) return {};
+        const GameDataResult r = t.ReceiveGameData(buffer.data(), buffer.size());
+        if (r.status == GameDataStatus::None) continue;
+        if (r.status != GameDataStatus::Message) return {};
+        buffer.resize(r.size);
+        return buffer;
+    }
+    return {};
 }
 }  // namespace
 
