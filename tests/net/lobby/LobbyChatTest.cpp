@@ -306,8 +306,12 @@ TEST_F(LobbyChatTest, WithoutADirectLinkBothMeetOnTheRoutingServerAndLeaveTheCha
 
     const std::string ping = "ping";
     ASSERT_TRUE(a->SendGameData(12, reinterpret_cast<const uint8_t*>(ping.data()), ping.size()));
-    ASSERT_TRUE(b->WaitForGameData(2000));
-    GameDataResult r = b->ReceiveGameData(buffer, sizeof buffer);
+    // The server's own frames may come first; the link skips them.
+    GameDataResult r;
+    for (int i = 0; i < 200 && r.status == GameDataStatus::None; ++i) {
+        b->WaitForGameData(10);
+        r = b->ReceiveGameData(buffer, sizeof buffer);
+    }
     ASSERT_EQ(r.status, GameDataStatus::Message);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), r.size), "ping");
     // The joiner goes: the routing server tells the host, whose protocol gets
