@@ -586,6 +586,8 @@ def soldiers():
         # A machine gun's assistants carry nothing in slot 0: only such a soldier serves the gunner.
         ("MG Assistant", [-1, W["M1911 Pistol"]], {1: {0: 21}, 3: {1: 2}}),
         ("MG Helfer", [-1, W["P38 Pistol"]], {1: {0: 16}, 3: {1: 2}}),
+        # The engineers' flame-thrower man: ten bursts of flame and a pistol.
+        ("Flamethrower Operator", [W["M2-2 Flamethrower"], W["M1911 Pistol"]], {0: {4: 10}, 1: {0: 21}}),
     ]
     return [soldier(i, name, w, ammo) for i, (name, w, ammo) in enumerate(rows)]
 
@@ -663,9 +665,11 @@ ALLIED_TEAMS = [
          variants=[V["M8 Greyhound"]], weights=(128, 0, 0, 0), icon=10, command=10, vehicle_flag=1),
     team("Truck", "Transport", "US 2.5 Ton Truck", 0, 22, crew("Tank Crewman", 2), variants=[V["CCKW Truck"]],
          weights=(128, 0, 0, 0), icon=11, command=9, vehicle_flag=1),
-    # Engineers clear hazard elements (the clearing flag): prone, they clear what they crawl onto.
+    # Engineers clear hazard elements (the clearing flag): prone, they clear what they crawl onto. Their
+    # third man carries the flame thrower (the squad's gunner).
     team("Engineers", "Engineers", "US Combat Engineer Squad", 0, 0,
-         [(S["Squad Leader"], 1), (S["Rifleman"], 3)] + [(S["Rifleman"], 0)] * 4, icon=12, clearing=1),
+         [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["Flamethrower Operator"], 2)] + [(S["Rifleman"], 0)] * 3,
+         icon=12, clearing=1),
     # A six-man rifle squad (the soldier AI's bounding demo): leader, loader, BAR gunner and three riflemen.
     team("Rifle Section", "Rifles", "US Rifle Squad of Six", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 3, icon=1),

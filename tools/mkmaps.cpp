@@ -5,7 +5,8 @@
 //                              (tiles 0..29), farmland east and south of it
 //                              with woods, two farms, a hill, the road
 //                              bending south and a track that fords the
-//                              stream
+//                              stream; a supply dump (fuel drums and
+//                              an ammunition dump) in the south-east wood
 //   Mixed.txt    60 x 60   rolling country with a river, two bridges,
 //                              hamlets, woods and hedged fields; a marsh
 //                              and a small minefield beside the paved road
@@ -49,6 +50,8 @@ enum Element : int {
     kTownInterior = 53,
     kBridgeDeck = 224,
     kBridgeEnd = 309,
+    kFuelDrums = 360,
+    kAmmunitionDump = 362,
     kMinefield = 364,
 };
 
@@ -208,6 +211,14 @@ Grid Village() {
     // The track fords the stream.
     for (int y = 180; y <= 183; ++y)
         for (int x = 87; x <= 96; ++x) g.Set(x, y, kShallowWater);
+    // A supply dump in the south-east wood, north of the track by the Mill
+    // Road entry: fuel drums on tiles (54, 43) and (55, 43), an ammunition
+    // dump on tile (54, 44), each stack four elements from the next. They are
+    // explosive elements: a blast beside one sets it off a moment later, and
+    // one that goes off sets off the others within its reach.
+    g.Rect(217, 173, 218, 174, kFuelDrums);
+    g.Rect(221, 173, 222, 174, kFuelDrums);
+    g.Rect(217, 177, 218, 178, kAmmunitionDump);
     return g;
 }
 
