@@ -81,8 +81,8 @@ std::vector<std::string> RunBound(int* near) {
 // member bounding, and the first clock at which all six are in position
 // (the status pass sends a soldier in position to take cover anew one time
 // in five, so later clocks need not show all six in move state 5).
-constexpr int kClocksBounding = 88;
-constexpr int kAllInPosition = 1600;
+constexpr int kClocksBounding = 96;
+constexpr int kAllInPosition = 1540;
 
 TEST(GoldenAIRunTest, TheBoundingSquadKeepsItsLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";

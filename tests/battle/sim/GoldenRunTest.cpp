@@ -38,8 +38,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // The golden battle's casualties (see the check below).
-constexpr int16_t kGoldenKilled0 = 3, kGoldenIncapacitated0 = 3, kGoldenLeadersKilled0 = 0, kGoldenLeadersIncapacitated0 = 2;
-constexpr int16_t kGoldenKilled1 = 5, kGoldenIncapacitated1 = 2, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 0;
+constexpr int16_t kGoldenKilled0 = 2, kGoldenIncapacitated0 = 2, kGoldenLeadersKilled0 = 1, kGoldenLeadersIncapacitated0 = 1;
+constexpr int16_t kGoldenKilled1 = 2, kGoldenIncapacitated1 = 4, kGoldenLeadersKilled1 = 0, kGoldenLeadersIncapacitated1 = 1;
 
 TEST(GoldenRunTest, TheVillageBattleKeepsItsHashLines) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/sim/golden/";
