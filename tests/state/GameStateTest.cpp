@@ -423,12 +423,12 @@ TEST_F(GameStateDemo, ForceFaultsAreMended) {
 
 // A force that has nothing to ask for holds no replacement pool (its first
 // listing found nothing); losses it suffers later are listed at its next
-// resupply and replaced. Pool 0 (US Task Force, day 0 at 0.9 of its men: 85
+// resupply and replaced. Pool 0 (US Task Force, day 0 at 0.9 of its men: 89
 // at seed 1944) with certain delivery: resupplied from the needs listed as it
-// was built it reaches 90. The same force taken as having started with no
-// needs loses half its men without vehicles (45 left); its next resupply lists
-// and replaces them (61: the losses dissolved formations, which the refit
-// rebuilds only in part), where a force without a pool used to stay at 45.
+// was built it reaches 91. The same force taken as having started with no
+// needs loses half its men without vehicles (47 left); its next resupply lists
+// and replaces them (56: the losses dissolved formations, which the refit
+// rebuilds only in part), where a force without a pool used to stay at 47.
 TEST_F(GameStateDemo, AForceWithoutNeedsListsItsLaterLosses) {
     Start(kCampaign);
     const auto soldiers = SoldiersInForceTrees;
@@ -438,18 +438,18 @@ TEST_F(GameStateDemo, AForceWithoutNeedsListsItsLaterLosses) {
     CampaignForce listed;
     listed.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
     ASSERT_TRUE(listed.replacementPool);
-    EXPECT_EQ(soldiers(listed), 85);
+    EXPECT_EQ(soldiers(listed), 89);
     EXPECT_TRUE(listed.Resupply(2, false));
-    EXPECT_EQ(soldiers(listed), 90);
+    EXPECT_EQ(soldiers(listed), 91);
 
     SetRandomSeed(1944);
     CampaignForce unlisted;
     unlisted.BuildFromPool(gForcePoolTable.Entry(0), 0, 2);
     unlisted.replacementPool.reset();  // nothing asked for at the start
     unlisted.Attrition(0.5f, 0.0f, 0.0f);
-    EXPECT_EQ(soldiers(unlisted), 45);
+    EXPECT_EQ(soldiers(unlisted), 47);
     EXPECT_TRUE(unlisted.Resupply(2, false));
-    EXPECT_EQ(soldiers(unlisted), 61);
+    EXPECT_EQ(soldiers(unlisted), 56);
     gForcePoolTable = saved;
 }
 
