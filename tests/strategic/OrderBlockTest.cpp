@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StrategicFixture.h"
+#include "strategic/StrategicLinks.h"
 
 namespace {
 
@@ -398,4 +399,67 @@ TEST(OrderBlock, TwoMachinesStayEqual) {
         onMachine(1, [&] { joiner.AdvanceTurn(joinerState.get()); });
     }
     EXPECT_EQ(net.exchanges, 8);
+}
+
+// The joiner continues a turn on the host's save, taken after the host's
+// advance: its own advance marks the turn advanced and leaves the nodes as
+// the host's upkeep left them. A bridge under repair (on a map of the side
+// that repairs it) takes one step a turn on both machines, not two on the
+// joiner.
+TEST(OrderBlock, TheJoinersAdvanceOnTheHostsSaveLeavesTheNodesUpkeepAlone) {
+    BlockFixture f;
+    StrategicNode* node = f.map->FindNodeOfMap(0);
+    ASSERT_NE(node, nullptr);
+    // The campaign data's bridge of map 0 (each machine's map makes its own).
+    const auto addBridge = [](StrategicNode& n) {
+        n.bridge = std::make_unique<StrategicBridge>();
+        StrategicBridgeInit(n.bridge.get());
+        n.bridge->map = 0;
+        n.bridge->zones[0] = 0;
+        n.bridge->holder = 1;  // side 0, which owns the map, repairs it
+        n.bridge->repairTime = 10;
+    };
+    addBridge(*node);
+    node->bridge->flags = kBridgeUnderRepair;
+    f.map->BeginTurn();
+    ASSERT_TRUE(f.map->AdvanceTurn(f.gs.get()));
+    ASSERT_EQ(node->bridge->progress, 1);
+    ASSERT_EQ(node->bridge->flags, kBridgeUnderRepair);
+    // The host's save, loaded by the joiner with the host's game state.
+    std::string part;
+    {
+        char* data = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&data, &size);
+        ASSERT_TRUE(f.map->Write(out));
+        std::fclose(out);
+        part.assign(data, size);
+        std::free(data);
+    }
+    auto joinerState = std::make_unique<GameState>();
+    *joinerState = *f.gs;
+    auto joinerContext = std::make_shared<FixedStrategicContext>(*f.context);
+    joinerContext->state = joinerState.get();
+    joinerContext->localSide = 1;
+    joinerContext->host = false;
+    joinerContext->joiner = true;
+    class StrategicMap joiner(joinerContext);
+    joiner.SetZoneReader(f.ZoneReader());
+    FILE* in = fmemopen(part.data(), part.size(), "rb");
+    ASSERT_TRUE(joiner.NewCampaign(joinerState.get()));
+    ASSERT_NE(joiner.FindNodeOfMap(0), nullptr);
+    addBridge(*joiner.FindNodeOfMap(0));
+    ASSERT_TRUE(joiner.Read(in, 20121104, joinerState.get()));
+    std::fclose(in);
+    ASSERT_EQ(joiner.FindNodeOfMap(0)->bridge->progress, 1);
+    const std::vector<int> loaded = SharedNodeFields(joiner);
+    ASSERT_TRUE(joiner.AdvanceTurn(joinerState.get()));
+    EXPECT_TRUE(joiner.AdvancedFlag());
+    const StrategicNode* joinerNode = joiner.FindNodeOfMap(0);
+    ASSERT_NE(joinerNode, nullptr);
+    ASSERT_NE(joinerNode->bridge, nullptr);
+    EXPECT_EQ(joinerNode->bridge->progress, 1);
+    EXPECT_EQ(joinerNode->bridge->flags, kBridgeUnderRepair);
+    EXPECT_EQ(SharedNodeFields(joiner), loaded);
+    EXPECT_EQ(joiner.TurnOfDay(), f.map->TurnOfDay());
 }
