@@ -109,6 +109,28 @@ std::vector<int> SharedNodeFields(const class StrategicMap& m) {
     return out;
 }
 
+// The map's strategic part as a save holds it (empty when it failed).
+std::string WrittenPart(class StrategicMap& m) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    const bool written = m.Write(out);
+    std::fclose(out);
+    std::string part(data, size);
+    std::free(data);
+    return written ? part : std::string();
+}
+
+// The joiner's context beside the fixture's host: side 1, on `state`.
+std::shared_ptr<FixedStrategicContext> JoinerContext(const BlockFixture& f, GameState* state) {
+    auto context = std::make_shared<FixedStrategicContext>(*f.context);
+    context->state = state;
+    context->localSide = 1;
+    context->host = false;
+    context->joiner = true;
+    return context;
+}
+
 }  // namespace
 
 TEST(OrderBlock, PackAndUnpackAtTheirOffsets) {
@@ -307,24 +329,11 @@ TEST(OrderBlock, NoBlockStopsTheEndOfTurn) {
 TEST(OrderBlock, TwoMachinesStayEqual) {
     BlockFixture f;  // its map becomes the host's
     f.map->BeginTurn();
-    std::string part;
-    {
-        char* data = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&data, &size);
-        ASSERT_TRUE(f.map->Write(out));
-        std::fclose(out);
-        part.assign(data, size);
-        std::free(data);
-    }
+    std::string part = WrittenPart(*f.map);
+    ASSERT_FALSE(part.empty());
     auto joinerState = std::make_unique<GameState>();
     *joinerState = *f.gs;
-    auto joinerContext = std::make_shared<FixedStrategicContext>(*f.context);
-    joinerContext->state = joinerState.get();
-    joinerContext->localSide = 1;
-    joinerContext->host = false;
-    joinerContext->joiner = true;
-    class StrategicMap joiner(joinerContext);
+    class StrategicMap joiner(JoinerContext(f, joinerState.get()));
     joiner.SetZoneReader(f.ZoneReader());
     FakeExchange net;
     net.second = &joiner;
@@ -426,24 +435,11 @@ TEST(OrderBlock, TheJoinersAdvanceOnTheHostsSaveLeavesTheNodesUpkeepAlone) {
     ASSERT_EQ(node->bridge->progress, 1);
     ASSERT_EQ(node->bridge->flags, kBridgeUnderRepair);
     // The host's save, loaded by the joiner with the host's game state.
-    std::string part;
-    {
-        char* data = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&data, &size);
-        ASSERT_TRUE(f.map->Write(out));
-        std::fclose(out);
-        part.assign(data, size);
-        std::free(data);
-    }
+    std::string part = WrittenPart(*f.map);
+    ASSERT_FALSE(part.empty());
     auto joinerState = std::make_unique<GameState>();
     *joinerState = *f.gs;
-    auto joinerContext = std::make_shared<FixedStrategicContext>(*f.context);
-    joinerContext->state = joinerState.get();
-    joinerContext->localSide = 1;
-    joinerContext->host = false;
-    joinerContext->joiner = true;
-    class StrategicMap joiner(joinerContext);
+    class StrategicMap joiner(JoinerContext(f, joinerState.get()));
     joiner.SetZoneReader(f.ZoneReader());
     FILE* in = fmemopen(part.data(), part.size(), "rb");
     ASSERT_TRUE(joiner.NewCampaign(joinerState.get()));
