@@ -479,10 +479,11 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The player's teams wait deep in the woods (the tank at tile (8, 22))
+     // The player's teams wait in the woods, the squad and the MG team at its
+     // east edge (the tank at tile (8, 22))
      // and the target lies at (16, 19); the first step tells the tank and the
      // target to hide where they stand.
-     Joined({{0, 0, 1388, 5, 0}, {0, 1, 1386, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
+     Joined({{0, 0, 1389, 5, 0}, {0, 1, 1390, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
             {{1, 0, 1156, 5, 6}, {1, 1, 3170, 5, 4}, {1, 2, 3172, 5, 4}, {1, 3, 3290, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
