@@ -323,9 +323,13 @@ void StrategicMap::AdvanceIfBattlesDone(GameState* gs) {
     if (pendingCount_ == 0 && turnDone_ == 0) AdvanceTurn(gs);
 }
 
+bool StrategicMap::LastTurnPassed(const GameState* gs) {
+    return gs != nullptr && gs->scenario.startTurn + gs->campaign.params.turnsElapsed > gs->scenario.lastTurn;
+}
+
 void StrategicMap::CheckCampaignEnd(GameState* gs) {
     if (campaignEnded_ || !gs) return;
-    if (gs->scenario.startTurn + gs->campaign.params.turnsElapsed > gs->scenario.lastTurn) {
+    if (LastTurnPassed(gs)) {
         campaignEnded_ = 1;
         return;
     }
