@@ -109,10 +109,13 @@ def elements():
     for i, name in enumerate(["Light Woods", "Woods", "Dense Woods", "Orchard", "Pine Woods", "Birch Woods",
                               "Light Woods 2", "Woods 2", "Dense Woods 2", "Orchard 2", "Pine Woods 2",
                               "Birch Woods 2", "Woods Edge", "Woods Edge 2"]):
+        # Trees stand 10, 12 and 14 high (a storey is 12) over every eye, so a
+        # sight line at any height below their tops is obscured, the crowns
+        # (height class 3) a little less than the trunks and undergrowth.
         dense = 1 + (i % 3)
-        rows[17 + i] = element(name, height=2, prot_a=(60 * dense, 50 * dense, 40 * dense, 20 * dense),
+        rows[17 + i] = element(name, height=8 + 2 * dense, prot_a=(60 * dense, 50 * dense, 40 * dense, 20 * dense),
                                prot_b=(40 * dense, 30 * dense, 20 * dense, 10 * dense),
-                               sight=(120 * dense, 120 * dense, 100 * dense, 20 * dense), kind=2, damage=1,
+                               sight=(120 * dense, 120 * dense, 100 * dense, 60 * dense), kind=2, damage=1,
                                foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 16 * dense), c=2 * dense, d=8 * dense,
                                flags=(6, 10), value_e=10 * dense, rubble=BURNT_GROUND, tree=i)
     # 31..35: gravel, sand, marsh, cobbles, field track

@@ -628,12 +628,13 @@ Frame SidePicture(int side) {
             const bool star = InStar(x + 0.5, y + 0.5, 85, 55, 40);
             Put32(f, 102 + x, fy, star ? SideStar(side) : MixArgb(SideField(side), Argb(255, 0, 0, 0), x / 600.0));
         }
-    // Riflemen walking along the crest, right of the flag and above the
-    // screen's side label, emblems and balance bar (which lie over the lower
-    // part of the picture).
+    // Riflemen walking along the crest right of the screen's side label and
+    // swap button (x 224..372 of the picture, from y 344 down) and above the
+    // emblems and the balance bar (from y 400), which lie over the lower
+    // middle of the picture.
     const uint32_t dark = Argb(255, 28, 30, 22);
     for (int m = 0; m < 5; ++m) {
-        const uint32_t x = 300 + uint32_t(m) * 40, base = uint32_t(groundAt(x + 9)) + 2;
+        const uint32_t x = 380 + uint32_t(m) * 29, base = uint32_t(groundAt(x + 9)) + 2;
         FillBox(f, x + 4, base - 44, x + 14, base - 36, dark);   // helmet and head
         FillBox(f, x + 2, base - 36, x + 16, base - 16, dark);   // body
         FillBox(f, x + 3, base - 16, x + 8, base, dark);         // legs

@@ -119,7 +119,6 @@ constexpr const char* kNoSoundThread = "a tool runs no sound thread";
 constexpr const char* kOverviewPanel = "least until a battle's overview panel is made, which installs its own (battle/view/OverviewPanel)";
 constexpr const char* kStrategicScreen = "least until the strategic screen is made, which installs its own (strategic/screens/StrategicScreen)";
 constexpr const char* kBattleScreen = "least until the battle screen is made, which installs its own (battle/view/BattleScreen)";
-constexpr const char* kNetOpen = "not answered by the game's network hooks (app/NetworkHooks) yet: left to the network's share of the work";
 constexpr const char* kNoDialogs = "a tool shows no dialogs";
 constexpr const char* kToolServices = "a tool keeps the process's own shutdown and shows no modal boxes";
 constexpr const char* kNetGame = "single play: net/NetworkGame installs its own (InstallViewNetHooks) while a network game runs";
@@ -548,7 +547,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ResetLobbyRoomPanel, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), MessageBox, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), Warning, kNetHooks),
-    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), ConfirmPeerRequest, kNetOpen),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ConfirmPeerRequest, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), IsBattleBankLoaded, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SwitchScreen, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), ClosePopup, kNetHooks),
@@ -558,8 +557,6 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), NetContinueCampaign, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), StrategicEndTurn, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), GoToBeginBattle, kNetHooks),
-    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), NetStartGame, kNetOpen),
-    VIRTUAL_LEAST(NetScreenHooks, NetScreenHooksInForce(), NetBeginBattle, kNetOpen),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetCampaignOver, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), DemolishBattleBridge, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), IsBattleGroupScreenCurrent, kNetHooks),
@@ -588,7 +585,6 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), IsPausePopupOpen, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ChatNote, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), BeginTransferProgress, kNetHooks),
-    VIRTUAL_LEAST(NetworkGameHooks, NetworkGameHooksInForce(), EndTransferProgress, kNetOpen),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowTransferProgress, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), HideChatWindow, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), LeaveMenusForGame, kNetHooks),

@@ -28,6 +28,7 @@
 #include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
 #include "ui/GadgetBank.h"
+#include "ui/MessageBoxes.h"
 #include "ui/PointerMode.h"
 #include "ui/Popups.h"
 #include "ui/ScreenManager.h"
@@ -48,6 +49,9 @@ struct AppNetworkHooks : GameSetupNetHooks {
     void HideBanner() override { HideStatusBanner(); }
     void Warning(const std::string& text) override { WarningMessage(text); }
     void MessageBox(int textId, int) override { WarningMessage(Text(textId)); }
+    // The peer's request asked of the player: a yes/no box over a pause of
+    // both machines (the confirmation reason, set before and cleared after).
+    bool ConfirmPeerRequest(int count) override { return ::ConfirmPeerRequest(count); }
     void AddChatMessage(const std::string& sender, const std::string& text, int style) override {
         ::AddChatMessage(sender.c_str(), text.c_str(), style);
     }

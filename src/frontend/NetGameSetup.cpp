@@ -37,6 +37,15 @@ void GameSetupNetHooks::StoreGameSetup(const NetGameSetupValues& v) {
     s->ResolveGameFilePath();
 }
 
+void GameSetupNetHooks::SetSavedGamePath(const std::string& path) {
+    savedPath_ = path;
+    GameSetup* s = GetGameSetup();
+    if (s == nullptr || path.empty()) return;
+    // A path the record cannot hold names no file: the battle then saves nothing.
+    if (path.size() >= sizeof s->fullPath) s->fullPath[0] = '\0';
+    else std::snprintf(s->fullPath, sizeof s->fullPath, "%s", path.c_str());
+}
+
 bool GameSetupNetHooks::IsNetworkGame() { return IsNetworkGameSetup(); }
 
 std::string GameSetupNetHooks::OpponentName() {

@@ -16,7 +16,10 @@ public:
     bool LoadsSavedGame() override;
     std::string SetupFilePath() override;
     std::string SavedGamePath() override { return savedPath_; }
-    void SetSavedGamePath(const std::string& path) override { savedPath_ = path; }
+    // The network game's file is the set-up's game file as well: the battle's
+    // conclusion saves into it and the turn reloads from it (never the
+    // scenario it started from, nor a saved game of the player's).
+    void SetSavedGamePath(const std::string& path) override;
     bool SetupIsUserScenario() override;
     void ExportParams(GameParams* params) override;
     void ImportParams(const GameParams& params) override;

@@ -420,6 +420,9 @@ D3DTexture* CreateTextureFromPixels(int width, int height, int format, const voi
         for (int y = 0; y < height; ++y)
             std::memcpy(Row(dst, dstPitch, y), static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
                         4 * width);
+    } else if (dstPitch == 4 * width) {
+        // Rows without padding: converted straight into the texture.
+        ConvertPixelsToArgb(format, width, height, pixels, pitch, keyFlag ? kKeyNone : kKeyOpaqueWhite, dst);
     } else {
         std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
         ConvertPixelsToArgb(format, width, height, pixels, pitch, keyFlag ? kKeyNone : kKeyOpaqueWhite, argb.data());

@@ -594,9 +594,14 @@ void HostEventHandlers::OnHostBegan() {
     control_.PeerBegan();
 }
 
+bool IsNetworkGameScreen(int mode) { return (mode >= 10 && mode <= 18) || mode == 22 || mode == 23; }
+
 void HostEventHandlers::OnStartGame() {
+    // Never under a game under way: the start replaces the game state.
+    NetPumpEffects& e = pump_.Effects();
+    if (e.IsInBattle() || IsNetworkGameScreen(e.ScreenMode())) return Ignore();
     ResetBeginFlags();
-    control_.Screens().NetStartGame();
+    e.NetStartGame();
 }
 
 void HostEventHandlers::OnControl(const uint8_t* m, size_t n) {
@@ -615,7 +620,7 @@ void HostEventHandlers::OnFleeQuery(const uint8_t* m, size_t n) {
     if (!control_.Screens().ConfirmPeerRequest(count)) return;
     if (IsDeploymentPhase()) {
         control_.NetSendJoinerControl(12);
-        control_.Screens().NetBeginBattle();
+        pump_.Effects().NetBeginBattle();
         pump_.Effects().ShowBanner(kFleeingBanner);
     }
     SubmitFleeOrder();

@@ -108,6 +108,12 @@ private:
     uint32_t ignored_ = 0;
 };
 
+// The screens of a game under way (the battle and its loading, the
+// debriefings, the soldier cards, the strategic screen, the battle groups,
+// the map overview): they hold pointers into the game state, which a new
+// game set-up or start would replace.
+bool IsNetworkGameScreen(int mode);
+
 // A placed team's pictures redrawn: a vehicle team's vehicle (classes 1, 2
 // and 22..38 stop there), else (or also, classes 13..21) its soldiers.
 void RefreshPlacedTeamPictures(const BattleTeam& team);

@@ -411,6 +411,9 @@ void JoinerMessageHandlers::OnBattleLoaded() {
 
 void JoinerMessageHandlers::OnBattleGroupUpdate(const uint8_t* m, size_t n) {
     (void)n;
+    // The joiner's Begin on its battle-group screen sends it, before the
+    // battle loads: during a battle the groups' formations are the battle's.
+    if (IsInBattle()) return Refuse(JoinerRefusal::NotOnScreen, JM_BG_UPDATE);
     const int32_t index = SlotChoiceWord(m, 0);
     GameState* gs = GameStateHolder::Current();
     const int side = JoinerSide();

@@ -417,10 +417,7 @@ bool NetCampaignData::NetReceiveCampaignData() {
     SetScreenSwitching(false);
     lastApplied_ = s.RecordsApplied();
     lastDone_ = s.CampaignDataDone();
-    if (boxOpen) {
-        e.ShowTransferProgress(lastTotal_);
-        e.EndTransferProgress();
-    }
+    if (boxOpen) e.ShowTransferProgress(lastTotal_);
     mine = LocalRoster();
     std::string why;
     if (mine != nullptr && !CheckRosterInvariants(*mine, &why)) {

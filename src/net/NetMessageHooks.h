@@ -66,12 +66,11 @@ struct NetScreenHooks {
     // the strategic screen read.
     virtual void SetPeerScreenFlags(bool /*inDebrief*/, bool /*onStrategic*/) {}
     virtual void ClearDoneFlags(int /*code*/) {}
-    // The lifecycle's steps the control codes start.
+    // The lifecycle's steps the control codes start (the start of the game
+    // and the begin of the battle are the network game's own: NetPumpEffects).
     virtual void NetContinueCampaign() {}
     virtual void StrategicEndTurn() {}
     virtual void GoToBeginBattle() {}
-    virtual void NetStartGame() {}
-    virtual void NetBeginBattle() {}
     // The strategic map: the campaign has ended (code 8); the battle's
     // bridge demolished after an accepted ceasefire.
     virtual void SetCampaignOver() {}

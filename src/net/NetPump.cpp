@@ -411,7 +411,6 @@ bool NetPump::FileWait(int transferState, int stringId) {
         }
         WaitRound(WaitStyle::DrawFrames);
     }
-    effects_->EndTransferProgress();
     // Ended by the file's arrival, not by a failure, Escape or the link.
     const bool arrived = session_.joinerTransferState == 0 && !transferFailed_;
     // A file that comes after the wait has ended is nobody's.

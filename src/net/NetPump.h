@@ -66,10 +66,10 @@ struct NetPumpEffects : NetSessionEffects {
     virtual void StepOutgoingTransfer() {}
     virtual void HostTransferCompletionStep(int) {}
     virtual void JoinerTransferProgressStep(int) {}
-    // The transfer progress box (string id, range) and its end; the chat
-    // window hides while it shows.
+    // The transfer progress box (string id, range) and its amount; the box
+    // is drawn once for each change and needs no end. The chat window hides
+    // while it shows.
     virtual void BeginTransferProgress(int, int) {}
-    virtual void EndTransferProgress() {}
     virtual void ShowTransferProgress(int) {}
     virtual void HideChatWindow() {}
     // The campaign save: the host saves the game to the set-up's saved-game
@@ -80,6 +80,11 @@ struct NetPumpEffects : NetSessionEffects {
     // without a campaign), the joiner sets the one the host sent.
     virtual bool ReadSharedRandomTable(SharedRandomTable&) { return false; }
     virtual void SetSharedRandomTable(const SharedRandomTable&) {}
+    // The steps of the network game that the host's messages start on the
+    // joiner: HM_START_GAME starts the game (false when it could not), a
+    // confirmed HM_FLEE_QUERY during deployment begins the battle.
+    virtual bool NetStartGame() { return false; }
+    virtual void NetBeginBattle() {}
 };
 
 // Why a received message was dropped before any handler ran.

@@ -30,11 +30,6 @@
 namespace {
 NetworkGameHooks gHeadless;
 
-// The screens of a game under way (the battle and its loading, the
-// debriefings, the soldier cards, the strategic screen, the battle groups,
-// the map overview): they hold pointers into the game state.
-bool IsGameScreen(int mode) { return (mode >= 10 && mode <= 18) || mode == 22 || mode == 23; }
-
 // The option block of HM_GAME_SETUP (28 bytes at offset 12), field by field.
 void PutOptions(uint8_t* p, const GameOptionBlock& o) {
     WireStore(p + 0, 4, WireOrder::Little, static_cast<uint32_t>(o.strength[0]));
@@ -528,12 +523,6 @@ void NetworkGame::InstallHandlers() {
     hostEvents_.Install();
     campaign_.InstallHandlers(pump_);
     pump_.SetHostHandler(HM_GAME_SETUP, [this](const uint8_t* m, size_t n) { OnGameSetup(m, n); });
-    pump_.SetHostHandler(HM_START_GAME, [this](const uint8_t*, size_t) {
-        // Never under a game under way: the start replaces the game state.
-        if (::IsInBattle() || IsGameScreen(hooks_->ScreenMode())) return;
-        hooks_->ResetBeginFlags();
-        NetStartGame();
-    });
 }
 
 void NetworkGame::Attach(std::unique_ptr<GameTransport> transport, bool host) {
@@ -600,7 +589,7 @@ void NetworkGame::OnGameSetup(const uint8_t* m, size_t n) {
     }
     // A game under way on its screens is never replaced: a new game state
     // would free what they show. The battle keeps the host's answer below.
-    if (!::IsInBattle() && IsGameScreen(hooks_->ScreenMode())) {
+    if (!::IsInBattle() && IsNetworkGameScreen(hooks_->ScreenMode())) {
         std::fprintf(stderr, "network: a game set-up during the game was ignored\n");
         return;
     }

@@ -95,7 +95,6 @@ struct NetworkGameHooks : NetScreenHooks {
     virtual bool IsPausePopupOpen() { return false; }
     virtual void ChatNote(const std::string&, int) {}
     virtual void BeginTransferProgress(int, int) {}
-    virtual void EndTransferProgress() {}
     virtual void ShowTransferProgress(int) {}
     virtual void HideChatWindow() {}
     // The start of a network game leaves the menus: the menu music stops,
@@ -147,14 +146,14 @@ public:
     // scenario (or loads the saved game) and saves it under "Saved Games";
     // the joiner asks for that file, loads it and, for a single battle,
     // deletes it. False when the game could not be started.
-    bool NetStartGame();
+    bool NetStartGame() override;
     bool GameStarted() const { return gameStarted_; }
     void ClearGameStarted() { gameStarted_ = false; }
     // The battle-group screen's hand-over to the battle: the joiner sends
     // JM_CLEAR_TRACKED; the host waits for it and marks the peer ready.
     bool GoToBeginBattle();
     // The local player ends deployment.
-    void NetBeginBattle();
+    void NetBeginBattle() override;
     // The end of a network battle: the battle status byte.
     int NetSyncBattleResult();
     void NetResetBattleSession();
@@ -244,7 +243,6 @@ public:
     void HostTransferCompletionStep(int state) override { Transfer().CompletionStep(state); }
     void JoinerTransferProgressStep(int state) override { Transfer().ProgressStep(state); }
     void BeginTransferProgress(int id, int range) override { hooks_->BeginTransferProgress(id, range); }
-    void EndTransferProgress() override { hooks_->EndTransferProgress(); }
     void HideChatWindow() override { hooks_->HideChatWindow(); }
     void ShowTransferProgress(int value) override { hooks_->ShowTransferProgress(value); }
     bool SaveGameToSetupPath() override;

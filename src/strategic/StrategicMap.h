@@ -214,6 +214,8 @@ public:
     bool EndTurn();
     bool AdvanceTurn(GameState* gs = nullptr);
     void CheckCampaignEnd(GameState* gs);
+    // The calendar has moved past the game's last turn.
+    static bool LastTurnPassed(const GameState* gs);
     bool IsCampaignOver() const { return campaignEnded_ != 0; }
     // A joiner told by the host that the campaign has ended (control 8).
     void SetCampaignOver() { campaignEnded_ = 1; }

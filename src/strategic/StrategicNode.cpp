@@ -679,11 +679,12 @@ bool StrategicNode::WithdrawBG(int bgIndex, bool forced, GameState* gs) {
     return true;
 }
 
-void StrategicNode::TurnUpkeep(GameState* gs, bool nightMark) {
+void StrategicNode::TurnUpkeep(GameState* gs, bool nightMark, bool sharedPart) {
     StrategicMap& map = *owner_;
     const int enemy = 1 - map.LocalSide();
     for (int k = 0; k < 2; ++k)
         if (known[enemy * 2 + k] > -1) --known[enemy * 2 + k];
+    if (!sharedPart) return;
     for (int i = 0; i < kNodeSlots; ++i) {
         if (bg[i] == -1) continue;
         const uint8_t e = entryDirection[i];

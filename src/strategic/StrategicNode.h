@@ -192,8 +192,11 @@ public:
 
     // The after-load rules: zone choices put right, off-map BGs refreshed.
     void FixAfterLoad(GameState* gs);
-    // The per-turn upkeep (night mark for the first node's bridge repair only).
-    void TurnUpkeep(GameState* gs, bool nightMark);
+    // The per-turn upkeep (night mark for the first node's bridge repair
+    // only): the local side's knowledge of the enemy fades, then, with
+    // `sharedPart`, the node state both machines share (arrival zones, the
+    // bridge's turn, links, entries, control).
+    void TurnUpkeep(GameState* gs, bool nightMark, bool sharedPart = true);
     // After-battle and no-battle tidy-up.
     void TidyUp(GameState* gs);
 

@@ -386,6 +386,11 @@ void StrategicMap::ApplyAfterLoadRules(GameState* gs) {
         if (pending_[i] != -1) ++pendingCount_;
     if (!context_->IsJoiner()) currentBattleMap_ = 255;
     RunSupply(gs, kSupplyNewCampaign, nullptr);  // mode 4, the after-load pass
+    // The autosave after the last turn's battle lets that turn advance, which
+    // moves the calendar past the last turn before the end test sees it: a
+    // game loaded from such a file is over (the set-up opens its debriefing),
+    // not a turn beyond the operation's or campaign's last.
+    if (LastTurnPassed(gs)) campaignEnded_ = 1;
 }
 
 bool StrategicMap::Read(FILE* file, int32_t stamp, GameState* gs) {

@@ -251,6 +251,10 @@ bool StrategicMap::AdvanceTurn(GameState* gs) {
     // already the next turn's. The joiner ends no night (a night flag set
     // here is the next turn's night) and takes the turn of the day from the
     // game state.
+    // A joiner that loaded the host's save taken after the host's advance
+    // (the turn done and not opened again) holds the host's node upkeep
+    // already: its own runs only its view of the enemy.
+    const bool upkeptByHost = joiner && turnDone_ != 0 && turnOpened_ == 0;
     const bool nightMark = !joiner && nightTurn_ != 0;
     const int32_t turnPlayed = turnOfDay_;
     if (nightMark) nightTurn_ = 0;
@@ -294,7 +298,7 @@ bool StrategicMap::AdvanceTurn(GameState* gs) {
     bool first = true;
     for (auto& n : nodes_) {
         // Only the first node's bridge repair takes the night-ended mark.
-        n->TurnUpkeep(gs, first && nightMark);
+        n->TurnUpkeep(gs, first && nightMark, !upkeptByHost);
         first = false;
     }
 
@@ -319,9 +323,13 @@ void StrategicMap::AdvanceIfBattlesDone(GameState* gs) {
     if (pendingCount_ == 0 && turnDone_ == 0) AdvanceTurn(gs);
 }
 
+bool StrategicMap::LastTurnPassed(const GameState* gs) {
+    return gs != nullptr && gs->scenario.startTurn + gs->campaign.params.turnsElapsed > gs->scenario.lastTurn;
+}
+
 void StrategicMap::CheckCampaignEnd(GameState* gs) {
     if (campaignEnded_ || !gs) return;
-    if (gs->scenario.startTurn + gs->campaign.params.turnsElapsed > gs->scenario.lastTurn) {
+    if (LastTurnPassed(gs)) {
         campaignEnded_ = 1;
         return;
     }

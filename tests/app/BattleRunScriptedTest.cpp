@@ -301,16 +301,16 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     const FrameCounts enemy = PaintedFrame();
     // Over the local side: 5 x 4 background tiles (the view stops at the
     // map's north-west corner, where side 0 deploys round its entry zone), 12
-    // of its soldiers in view and a vehicle's two part pictures; over the
-    // other side: 5 x 4 tiles (the map's edge), 15 of its soldiers in view
-    // (side 1 gathers round Mill Road) and its vehicle. Each frame
+    // of its soldiers in view and two vehicles' two part pictures each; over
+    // the other side: 4 x 4 tiles (the map's corner), 13 of its soldiers in
+    // view (side 1 gathers round Mill Road) and its vehicle. Each frame
     // draws the HUD bar, the roster's 9 rows (one a team), the message
     // panel's 3 rows and the inset map's frame.
     struct Expected {
         const char* over;
         FrameCounts got;
         int tiles, own, other, vehicles;
-    } frames[] = {{"own", own, 20, 12, 0, 2}, {"enemy", enemy, 20, 0, 15, 2}};
+    } frames[] = {{"own", own, 20, 12, 0, 4}, {"enemy", enemy, 16, 0, 13, 2}};
     for (const Expected& f : frames) {
         EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
         EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;

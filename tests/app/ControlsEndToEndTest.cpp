@@ -175,9 +175,13 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     ASSERT_STREQ(tank->displayName, "Sherman 75");
     ASSERT_STREQ(enemy->displayName, "PzKpfw IV H");
 
-    // A click on the tank selects it. The Sherman starts in the map's
-    // north-west corner (tile 61: column 1, row 1), above the first view: the
-    // view is scrolled to it as the player would.
+    // A click on the tank selects it. The Sherman deploys on tile 433
+    // (column 13, row 7); it is stood in the map's
+    // north-west corner (tile 61: column 1, row 1), above the first view, in
+    // the open ground the move below crosses: the view is scrolled to it as
+    // the player would.
+    ASSERT_EQ(tank->tile, 433);
+    ASSERT_GT(MoveDroppedTeam(*tank, 61, 5), 0);
     ASSERT_EQ(tank->tile, 61);
     CentreViewOnTeam(tank);
     input->RunFor(20);

@@ -18,6 +18,8 @@
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
 #include "net/lobby/LobbyClient.h"
+#include "state/BattleGroups.h"
+#include "state/GameStateHolder.h"
 
 namespace {
 class HostileBattle : public ScriptedDemoBattle {
@@ -113,6 +115,47 @@ TEST_F(HostileBattle, AWorldResetMidBattleLeavesTheViewNoStaleRecord) {
     EXPECT_EQ(GetScreenMode(), kScreenModeBattle);
 }
 
+
+// JM_BG_UPDATE for a battle group of the joiner's side during the battle
+// (deployment and after): refused, the group's formations and roster stay as
+// the battle was built from them.
+TEST_F(HostileBattle, ABattleGroupUpdateDuringTheBattleIsRefused) {
+    StartDemoBattle();
+    if (HasFatalFailure()) return;
+    Join(true);
+    NetworkGame* game = CurrentNetworkGame();
+    ASSERT_NE(game, nullptr);
+    const int joinerSide = game->JoinerMessages().JoinerSide();
+    GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    int index = -1;
+    for (size_t i = 0; i < gs->campaign.battleGroups.groups.size() && index < 0; ++i)
+        if (gs->campaign.battleGroups.groups[i] != nullptr && gs->campaign.battleGroups.groups[i]->side == joinerSide)
+            index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    BGROUP_data_class& group = *gs->campaign.battleGroups.groups[static_cast<size_t>(index)];
+    const auto choice = [&group] {
+        BGSlotChoice record;
+        group.ExportSlotChoice(&record);
+        return std::vector<int32_t>{record.rootId, record.slotIds[0], record.slotIds[1], record.slotIds[2]};
+    };
+    const std::vector<int32_t> before = choice();
+    const int teams = group.roster.TeamCount();
+    // Every formation released (all ids -1), once in deployment and once after.
+    std::vector<uint8_t> m(52, 0xFF);
+    WireWriter w(m.data(), m.size());
+    w.Put(kMessageTypeField, JM_BG_UPDATE);
+    WireStore(m.data() + 4, 4, WireOrder::Little, static_cast<uint32_t>(index));
+    Deliver(m);
+    EndDeployment();
+    RunPasses(3);
+    Deliver(m);
+    EXPECT_EQ(game->JoinerMessages().Refused(JoinerRefusal::NotOnScreen), 2u);
+    EXPECT_EQ(choice(), before);
+    EXPECT_EQ(group.roster.TeamCount(), teams);
+    RunPasses(3);
+    EXPECT_EQ(GetScreenMode(), kScreenModeBattle);
+}
 
 // The strategic and set-up messages among them: no sanitizer report, the
 // battle screen stays.

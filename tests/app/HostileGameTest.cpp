@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
 #include "net/lobby/LobbyClient.h"
+#include "state/BattleGroups.h"
 
 namespace hostile_game_test {
 class HostileGame : public FrontEndTest {
@@ -135,4 +137,46 @@ TEST_F(HostileGame, EveryMessageOutOfPhaseOnTheBattleGroupScreen) {
         EndNetworkGame();
         SetScreenMode(kScreenModeMainMenu);
     }
+}
+
+// JM_BG_UPDATE on the host's battle-group screen, where the joiner's Begin
+// sends it: its own group's choice is taken; the host's group and an index
+// beyond the list are refused, the host's group untouched.
+TEST_F(HostileGame, OnTheBattleGroupScreenOnlyTheJoinersGroupTakesAnUpdate) {
+    BattleGroupScreen* screen = EnterDemoBattleGroups();
+    ASSERT_NE(screen, nullptr);
+    GetGameSetup()->side = 0;
+    NetworkGame* game = Join(true);
+    GameState* gs = GameStateHolder::Current();
+    ASSERT_NE(gs, nullptr);
+    const auto indexOf = [gs](const BGROUP_data_class* g) {
+        for (size_t i = 0; i < gs->campaign.battleGroups.groups.size(); ++i)
+            if (gs->campaign.battleGroups.groups[i].get() == g) return static_cast<int>(i);
+        return -1;
+    };
+    BGROUP_data_class* own = screen->Model().bg[0];
+    BGROUP_data_class* joiners = screen->Model().bg[1];
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(joiners, nullptr);
+    const auto update = [](const BGROUP_data_class& g, int index) {
+        BGSlotChoice record;
+        g.ExportSlotChoice(&record);
+        Bytes m(52);
+        WireWriter w(m.data(), m.size());
+        w.Put(kMessageTypeField, JM_BG_UPDATE);
+        const int32_t words[] = {index, record.rootId, record.slotIds[0], record.slotIds[1], record.slotIds[2]};
+        for (size_t i = 0; i < std::size(words); ++i)
+            WireStore(m.data() + 4 + 4 * i, 4, WireOrder::Little, static_cast<uint32_t>(words[i]));
+        for (size_t i = 0; i < 7; ++i)
+            WireStore(m.data() + 24 + 4 * i, 4, WireOrder::Little, static_cast<uint32_t>(record.teamIds[i]));
+        return m;
+    };
+    const int ownTeams = own->roster.TeamCount();
+    Deliver(update(*joiners, indexOf(joiners)));
+    EXPECT_EQ(game->JoinerMessages().RefusedTotal(), 0u);
+    Deliver(update(*joiners, indexOf(own)));
+    Deliver(update(*joiners, 99));
+    EXPECT_EQ(game->JoinerMessages().Refused(JoinerRefusal::BadBattleGroup), 2u);
+    EXPECT_EQ(own->roster.TeamCount(), ownTeams);
+    EXPECT_EQ(GetScreenMode(), kBattleGroupMode);
 }

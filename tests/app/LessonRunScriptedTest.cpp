@@ -293,7 +293,9 @@ protected:
         return lost;
     }
     // The lesson's first step waited through for a minute with no order.
-    void WaitIdle(int row) {
+    // `contactAllowed`: a team of his may report the sight of an enemy (the
+    // lesson's own target), though nobody may come under fire.
+    void WaitIdle(int row, bool contactAllowed = false) {
         StartLessonRow(row);
         if (HasFatalFailure()) return;
         for (int i = 0; i < 20 && State() == kLessonInstructions; ++i) ClosePopupByClick();
@@ -306,7 +308,9 @@ protected:
         ASSERT_NE(log, nullptr);
         for (int i = 0; i < log->Count(); ++i) {
             const std::string& text = log->At(i)->secondText;
-            EXPECT_EQ(text.find("taking fire"), std::string::npos) << log->At(i)->firstText << ": " << text;
+            if (!contactAllowed)
+                EXPECT_EQ(text.find("Enemy spotted"), std::string::npos) << log->At(i)->firstText << ": " << text;
+            EXPECT_EQ(text.find("under fire"), std::string::npos) << log->At(i)->firstText << ": " << text;
             EXPECT_EQ(text.find("dead"), std::string::npos) << log->At(i)->firstText << ": " << text;
             EXPECT_EQ(text.find("wounded"), std::string::npos) << log->At(i)->firstText << ": " << text;
         }
@@ -507,9 +511,15 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
         // all away at the target).
         EXPECT_EQ(SoldiersLost(0), 0);
         EXPECT_EQ(VehicleRounds(scripted::TeamOf(TeamRef{0, 3})), tankRounds);
+        // Nor does a fire order of a step end unheard: the fire lesson's MG
+        // team and rifle squad once stood deep in the woods, could not see
+        // the target, and the lesson praised a fire that never came.
         if (const MessageLog* log = BattleMessageLog())
-            for (int i = 0; i < log->Count(); ++i)
+            for (int i = 0; i < log->Count(); ++i) {
                 EXPECT_NE(log->At(i)->secondText, "There is no way through.") << log->At(i)->firstText;
+                EXPECT_EQ(log->At(i)->secondText.find("cannot engage"), std::string::npos)
+                    << log->At(i)->firstText << ": " << log->At(i)->secondText;
+            }
         ASSERT_EQ(State(), kLessonOutroShown);
         EXPECT_STREQ(GetPopupCaption(), c.outro);
         ClosePopupByClick();
@@ -520,12 +530,16 @@ TEST_F(LessonRunScripted, FurtherLessonsReachTheirOutros) {
 }
 
 // Lessons 3 and 4 left alone: the player reads the first step's boxes and
-// gives no order for a minute. No team of his reports contact ("We are taking
-// fire!" is a team's first sight of an enemy) and nobody is lost: his teams
-// wait inside the woods, the enemy teams hide, and the fourth lesson's smoke
-// falls where its mortar team sees from where it stands (sent to the edge of
-// the woods to see its smoke's target, the team was seen and wiped out).
-TEST_F(LessonRunScripted, IdleLessonThreeKeepsThePlayerOutOfTheFight) { WaitIdle(2); }
+// gives no order for a minute. Nobody comes under fire and nobody is lost:
+// his teams wait inside the woods, the enemy teams hide, and the fourth
+// lesson's smoke falls where its mortar team sees from where it stands (sent
+// to the edge of the woods to see its smoke's target, the team was seen and
+// wiped out).
+// In the third lesson the MG team and the rifle squad stand at the woods'
+// edge in sight of the target they are to fire on, and report it ("Contact!
+// Enemy spotted.", a team's first sight of an enemy); in the fourth no team
+// of his reports contact.
+TEST_F(LessonRunScripted, IdleLessonThreeKeepsThePlayerOutOfTheFight) { WaitIdle(2, true); }
 TEST_F(LessonRunScripted, IdleLessonFourKeepsThePlayerOutOfTheFight) { WaitIdle(3); }
 
 // Lesson 5 gives the West Road (cell (0, 4)) to the enemy in its first

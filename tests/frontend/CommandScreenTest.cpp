@@ -373,6 +373,35 @@ TEST_F(SetupScreen, AReactivationThatCannotChooseTheKindAgainShowsTheRebuiltList
 
 namespace {
 // The StratMap.txt reader checks the setup screen's tile lines as it keeps them.
+// The side picture lies under the side's name, the swap button, the emblems
+// and the balance bar: the riflemen drawn on it stand clear of all of them
+// (the demo picture once put its first man over "Allied").
+TEST_F(SetupScreen, TheSidePictureFiguresStandClearOfTheGadgetsOverIt) {
+    CommandScreen* s = Enter();
+    ASSERT_NE(s, nullptr);
+    const Gadget* picture = s->Get(kCmdSidePicture);
+    ASSERT_NE(picture, nullptr);
+    GadgetFrameInfo info;
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(GetGadgetFrame(picture->imageSet, frame, &info));
+        for (int id : {kCmdSideName, kCmdSwapSide, kCmdLeftEmblem, kCmdRightEmblem, kCmdBalance}) {
+            const Rect r = s->Get(id)->rect;
+            int figure = 0;
+            // The gadget's rectangle and a margin of 3 pixels round it; the
+            // figures' ink (sum of channels 80) is darker than any sky or
+            // ground there (above 130).
+            for (int y = r.top - 3; y < r.bottom + 3; ++y)
+                for (int x = r.left - 3; x < r.right + 3; ++x) {
+                    const int px = x - picture->rect.left, py = y - picture->rect.top;
+                    if (px < 0 || py < 0 || px >= int(info.width) || py >= int(info.height)) continue;
+                    const uint32_t c = BankPixel(picture->imageSet, frame, px, py);
+                    figure += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 100;
+                }
+            EXPECT_EQ(figure, 0) << "frame " << frame << " gadget " << id;
+        }
+    }
+}
+
 TEST(SetupTileLines, AMissingOrShortLineIsFatal) {
     std::string error;
     ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;

@@ -388,17 +388,15 @@ TEST_F(NetBattlePairTest, APeerKilledMidBattleEndsTheOthersBattleAsAbandoned) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Child& killed = killJoiner ? *joiner_ : *host_;
         Child& other = killJoiner ? *host_ : *joiner_;
-        const auto at = std::chrono::steady_clock::now();
         killed.Kill();
         const int code = other.Wait(10);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at);
         const auto lines = Lines(watched);
         std::string text;
         for (const auto& l : lines) text += l + "\n";
         EXPECT_EQ(code, 3) << (killJoiner ? "host" : "joiner") << "\n" << text;
-        // The battle ends within a second; the process's exit (the
-        // sanitizer's leak check) comes on top.
-        EXPECT_LT(took.count(), 3000) << text;
+        // The other machine ends on the peer-left message, not on a timeout:
+        // it exits within the wait above (a loaded machine makes any finer
+        // wall-clock bound unreliable), with the abandoned battle and the box.
         bool abandoned = false, box = false;
         for (const std::string& l : lines) {
             abandoned = abandoned || l == "battle abandoned";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StrategicFixture.h"
+#include "strategic/StrategicLinks.h"
 
 namespace {
 
@@ -106,6 +107,28 @@ std::vector<int> SharedNodeFields(const class StrategicMap& m) {
             out.push_back(v);
     }
     return out;
+}
+
+// The map's strategic part as a save holds it (empty when it failed).
+std::string WrittenPart(class StrategicMap& m) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    const bool written = m.Write(out);
+    std::fclose(out);
+    std::string part(data, size);
+    std::free(data);
+    return written ? part : std::string();
+}
+
+// The joiner's context beside the fixture's host: side 1, on `state`.
+std::shared_ptr<FixedStrategicContext> JoinerContext(const BlockFixture& f, GameState* state) {
+    auto context = std::make_shared<FixedStrategicContext>(*f.context);
+    context->state = state;
+    context->localSide = 1;
+    context->host = false;
+    context->joiner = true;
+    return context;
 }
 
 }  // namespace
@@ -306,24 +329,11 @@ TEST(OrderBlock, NoBlockStopsTheEndOfTurn) {
 TEST(OrderBlock, TwoMachinesStayEqual) {
     BlockFixture f;  // its map becomes the host's
     f.map->BeginTurn();
-    std::string part;
-    {
-        char* data = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&data, &size);
-        ASSERT_TRUE(f.map->Write(out));
-        std::fclose(out);
-        part.assign(data, size);
-        std::free(data);
-    }
+    std::string part = WrittenPart(*f.map);
+    ASSERT_FALSE(part.empty());
     auto joinerState = std::make_unique<GameState>();
     *joinerState = *f.gs;
-    auto joinerContext = std::make_shared<FixedStrategicContext>(*f.context);
-    joinerContext->state = joinerState.get();
-    joinerContext->localSide = 1;
-    joinerContext->host = false;
-    joinerContext->joiner = true;
-    class StrategicMap joiner(joinerContext);
+    class StrategicMap joiner(JoinerContext(f, joinerState.get()));
     joiner.SetZoneReader(f.ZoneReader());
     FakeExchange net;
     net.second = &joiner;
@@ -398,4 +408,54 @@ TEST(OrderBlock, TwoMachinesStayEqual) {
         onMachine(1, [&] { joiner.AdvanceTurn(joinerState.get()); });
     }
     EXPECT_EQ(net.exchanges, 8);
+}
+
+// The joiner continues a turn on the host's save, taken after the host's
+// advance: its own advance marks the turn advanced and leaves the nodes as
+// the host's upkeep left them. A bridge under repair (on a map of the side
+// that repairs it) takes one step a turn on both machines, not two on the
+// joiner.
+TEST(OrderBlock, TheJoinersAdvanceOnTheHostsSaveLeavesTheNodesUpkeepAlone) {
+    BlockFixture f;
+    StrategicNode* node = f.map->FindNodeOfMap(0);
+    ASSERT_NE(node, nullptr);
+    // The campaign data's bridge of map 0 (each machine's map makes its own).
+    const auto addBridge = [](StrategicNode& n) {
+        n.bridge = std::make_unique<StrategicBridge>();
+        StrategicBridgeInit(n.bridge.get());
+        n.bridge->map = 0;
+        n.bridge->zones[0] = 0;
+        n.bridge->holder = 1;  // side 0, which owns the map, repairs it
+        n.bridge->repairTime = 10;
+    };
+    addBridge(*node);
+    node->bridge->flags = kBridgeUnderRepair;
+    f.map->BeginTurn();
+    ASSERT_TRUE(f.map->AdvanceTurn(f.gs.get()));
+    ASSERT_EQ(node->bridge->progress, 1);
+    ASSERT_EQ(node->bridge->flags, kBridgeUnderRepair);
+    // The host's save, loaded by the joiner with the host's game state.
+    std::string part = WrittenPart(*f.map);
+    ASSERT_FALSE(part.empty());
+    auto joinerState = std::make_unique<GameState>();
+    *joinerState = *f.gs;
+    class StrategicMap joiner(JoinerContext(f, joinerState.get()));
+    joiner.SetZoneReader(f.ZoneReader());
+    FILE* in = fmemopen(part.data(), part.size(), "rb");
+    ASSERT_TRUE(joiner.NewCampaign(joinerState.get()));
+    ASSERT_NE(joiner.FindNodeOfMap(0), nullptr);
+    addBridge(*joiner.FindNodeOfMap(0));
+    ASSERT_TRUE(joiner.Read(in, 20121104, joinerState.get()));
+    std::fclose(in);
+    ASSERT_EQ(joiner.FindNodeOfMap(0)->bridge->progress, 1);
+    const std::vector<int> loaded = SharedNodeFields(joiner);
+    ASSERT_TRUE(joiner.AdvanceTurn(joinerState.get()));
+    EXPECT_TRUE(joiner.AdvancedFlag());
+    const StrategicNode* joinerNode = joiner.FindNodeOfMap(0);
+    ASSERT_NE(joinerNode, nullptr);
+    ASSERT_NE(joinerNode->bridge, nullptr);
+    EXPECT_EQ(joinerNode->bridge->progress, 1);
+    EXPECT_EQ(joinerNode->bridge->flags, kBridgeUnderRepair);
+    EXPECT_EQ(SharedNodeFields(joiner), loaded);
+    EXPECT_EQ(joiner.TurnOfDay(), f.map->TurnOfDay());
 }

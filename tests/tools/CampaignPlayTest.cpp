@@ -16,6 +16,8 @@
 #include "../../tools/campaign_tool/CampaignPlay.h"
 #include "ToolGameScope.h"
 #include "state/GameStateHolder.h"
+#include "state/SaveGame.h"
+#include "strategic/StrategicMap.h"
 #include "../support/CommandLines.h"
 
 namespace {
@@ -231,6 +233,47 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     EXPECT_GE(resumed.size(), 4u);
     EXPECT_EQ(report.battles, 3);
     std::filesystem::remove_all(keep, ec);
+}
+
+// The autosave after an operation's last battle lets that turn advance, so
+// the file holds a turn past the last one (seen in the game: 5 turns elapsed,
+// day 2 of the two-day River Crossing, whose last turn is 4). Loaded, that
+// game is over: the set-up opens its debriefing, and campaign_tool play ends
+// at once. It used to begin a sixth turn, on a third day, and fight it.
+TEST(CampaignPlayTest, AGameSavedPastItsLastTurnLoadsAsOver) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("campaign_play_past_" + std::to_string(::getpid()))).string();
+    {
+        ToolGameScope game;
+        ASSERT_TRUE(game.Open("campaign_play"));
+        ASSERT_EQ(LoadGameIntoHolder((std::string(VARNOK_GAME_DIR) + "/DemoSaves/River Crossing").c_str(), true), 1);
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_EQ(gs->scenario.startTurn, 0);
+        ASSERT_EQ(gs->scenario.lastTurn, 4);
+        EXPECT_FALSE(GetStrategicMap()->IsCampaignOver());
+        gs->campaign.params.turnsElapsed = 5;
+        gs->campaign.params.daysElapsed = 2;
+        gs->campaign.params.turnOfDay = 0;
+        ASSERT_EQ(SaveGame(gs, file.c_str()), 1);
+        ASSERT_EQ(LoadGameIntoHolder(file.c_str(), true), 1);
+        EXPECT_TRUE(GetStrategicMap()->IsCampaignOver());
+    }
+    ToolGameScope game;
+    ASSERT_TRUE(game.Open("campaign_play"));
+    campaignplay::PlayOptions o;
+    o.data = VARNOK_GAME_DIR;
+    o.save = file;
+    o.seed = 1;
+    o.maxTurns = 3;
+    campaignplay::PlayReport report;
+    const std::vector<std::string> lines = PlayLines(o, &report);
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_EQ(report.reason, "the last turn passed");
+    EXPECT_EQ(report.turns, 0);
+    EXPECT_EQ(report.battles, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"end: the last turn passed; score code 0; victory points 12 12; turns 0 battles 0 reloads 0"});
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
 }
 
 // A scenario starts as the set-up screen starts a new player's game (the

@@ -42,20 +42,37 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     // A game folder of our own: the data and maps copied (they get damaged),
-    // the resource file copied, the large folders linked.
+    // the resource file copied, the large folders and the maps' ground
+    // pictures (tens of megabytes each, read by no data tool) linked.
     void MakeGameCopy() {
         const fs::path game = VARNOK_GAME_DIR;
-        for (const char* folder : {"Data", "Maps"}) fs::copy(game / folder, root / folder, fs::copy_options::recursive);
+        fs::copy(game / "Data", root / "Data", fs::copy_options::recursive);
+        fs::create_directory(root / "Maps");
+        for (const auto& e : fs::directory_iterator(game / "Maps")) {
+            const fs::path to = root / "Maps" / e.path().filename();
+            if (e.path().extension() == ".bgm")
+                fs::create_symlink(e.path(), to);
+            else
+                fs::copy_file(e.path(), to);
+        }
         fs::copy_file(game / "QVResourceDLL.json", root / "QVResourceDLL.json");
         for (const char* folder : {"Graphics", "LocalFX", "Videos", "DemoSaves"})
             fs::create_directory_symlink(game / folder, root / folder);
     }
 
-    // Every regular file under the copy with its bytes.
+    // Every regular file under the copy with its bytes; a linked file with
+    // its target's size and time (a tool replacing it leaves a file in its
+    // place, one writing through it changes the time).
     std::map<std::string, std::string> Snapshot() {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(root)) {
-            if (e.is_regular_file() && !e.is_symlink()) files[e.path().string()] = ReadAll(e.path());
+            if (e.is_symlink() && e.is_regular_file()) {
+                files[e.path().string()] =
+                    "link " + std::to_string(fs::file_size(e.path())) + " " +
+                    std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+            } else if (e.is_regular_file()) {
+                files[e.path().string()] = ReadAll(e.path());
+            }
         }
         return files;
     }

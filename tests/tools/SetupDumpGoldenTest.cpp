@@ -107,7 +107,8 @@ TEST(SetupDumpGolden, VillageDeploymentWithBothSidesComputer) {
     // The deployment makes 15 markers a side (StartDeploymentTest); the
     // set-up's first tick frees some (an order chosen against a marker frees
     // every marker of another cell). On the 60 x 60 village, where the sides
-    // deploy out of each other's sight, side 0 keeps 3 (F, J and N), side 1 6.
-    EXPECT_EQ(markers[0], 3);
-    EXPECT_EQ(markers[1], 6);
+    // deploy out of each other's sight and the woods hide most cells from
+    // the other side's, side 0 keeps 12, side 1 14.
+    EXPECT_EQ(markers[0], 12);
+    EXPECT_EQ(markers[1], 14);
 }

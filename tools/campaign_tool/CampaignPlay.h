@@ -670,9 +670,7 @@ inline void PlayRun::End(const std::string& reason, int exitCode) {
 }
 
 inline std::string EndReason(const StrategicMap& map) {
-    const GameState* gs = map.State();
-    if (gs != nullptr && gs->scenario.startTurn + gs->campaign.params.turnsElapsed > gs->scenario.lastTurn)
-        return "the last turn passed";
+    if (StrategicMap::LastTurnPassed(map.State())) return "the last turn passed";
     const int owner = map.Nodes().empty() ? -1 : map.Nodes().front()->owner;
     return "side " + std::to_string(owner) + " holds every node";
 }

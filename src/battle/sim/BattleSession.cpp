@@ -311,9 +311,11 @@ void PrepareBattle(GameState* gs) {
     BattleSession& s = Session();
     s.frameClock = std::make_unique<BattleFrameClock>(0, 10);
     s.frameClock->nextDue = BattleFrameClockNowMs();
-    BattleView().PrepareBattleView();
+    // A joiner's tables are the host's snapshot: the view's sprites are
+    // made from them once it has come.
     if (BattleNet().IsNetworkJoiner()) BattleNet().WaitForSnapshot();
     BattleView().ShowBanner(19427);
+    BattleView().PrepareBattleView();
     PlaceMapFortifications(gs);
     s.passBudget = static_cast<int16_t>(FullPassBudget());
     s.lastPassTime = 0;

@@ -1,7 +1,7 @@
 // The first computer-against-computer golden run: the Village map, both
 // sides commanded by the battle AI (start deployment, fire allocation,
 // spotting, team plans, the commander's stance, plan, groups and missions),
-// seed 2, 400 passes, the hash with its groups every 10 clock units, then
+// seed 6, 600 passes, the hash with its groups every 10 clock units, then
 // every line the tool prints at the end (result, draws and sight traces,
 // final hash, the commander's per-side summary, the conclusion's statistics
 // and score). The summary is kept: stance, plan, the groups' missions and
@@ -12,7 +12,7 @@
 // Regenerate on purpose only (a change that alters the computer's play or
 // what the hash walks), and say why in the commit message:
 //   cd <build>/game && ../tools/battle_tool run --data . --scenario "Village Skirmish"
-//     --seed 2 --ai-both --ticks 400 --hash-every 10 --hash-groups
+//     --seed 6 --ai-both --ticks 600 --hash-every 10 --hash-groups
 //     > tests/battle/ai/golden/village-ai-both.run
 #include <gtest/gtest.h>
 
@@ -30,7 +30,11 @@
 
 namespace {
 
-constexpr int kPasses = 400;
+// The village's woods hide the sides from each other for their first
+// minutes (seed 2, the run's seed before, had them meet at clock 682 and
+// side 1 not fire in 3000 passes); with seed 6 they meet at clock 270 and
+// both fire within the run.
+constexpr int kPasses = 600;
 
 // The value after `key` in a summary line (-1 when the key is missing).
 long long ValueAfter(const std::string& line, const std::string& key) {
@@ -48,7 +52,7 @@ long long ValueAfter(const std::string& line, const std::string& key) {
 std::vector<std::string> RunVillageAIBoth() {
     sessionrun::RunOptions o;
     o.scenario = "Data/Battles/Village Skirmish";
-    o.seed = 2;
+    o.seed = 6;
     o.aiBoth = true;
     o.ticks = kPasses;
     o.hashEvery = 10;
@@ -59,7 +63,7 @@ std::vector<std::string> RunVillageAIBoth() {
 TEST(GoldenAIBothRunTest, VillageComputerAgainstComputerKeepsItsLines) {
     const std::string path = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/village-ai-both.run";
     const std::vector<std::string> expected = goldenruns::ReadLines(path);
-    // 40 hash lines, result, end clock, draws, final hash, two summary
+    // 60 hash lines, result, end clock, draws, final hash, two summary
     // lines, the first contact, two statistics lines and the score.
     ASSERT_EQ(expected.size(), static_cast<size_t>(kPasses / 10 + 4 + 2 + 1 + 2 + 1)) << path;
 

@@ -157,14 +157,16 @@ TEST(GoldenAITankTest, TheTankDrivesRoundTheHousesAndEngages) {
     // and the first FIRE comes without a lay under the firing cycle. With the
     // cells' sight sets read, the tank's route keeps out of cells the enemy
     // sees: 39 legs, so it passes each waypoint later than it would without
-    // them. It fires first, from (20, 6), and stands there to the end with
-    // the turret on the target: no lay under the firing cycle follows within
-    // the 2000 passes.
+    // them. The rocket team stands beyond the wood by the block: the crew
+    // fires first (crewman 4) once the line through the trees' edge clears,
+    // from (20, 6), and the tank stands there to the end with the turret on
+    // the target: no lay under the firing cycle follows within the 2000
+    // passes.
     for (const TankRun& r : seen) {
         EXPECT_EQ(r.atWaypoint, (std::array<int, kWaypoints>{793, 1154, 1665}));
-        EXPECT_EQ(r.turretTurned, 1537);
-        EXPECT_EQ(r.firstFire, 1696);
-        EXPECT_EQ(r.firer, 2);
+        EXPECT_EQ(r.turretTurned, 1540);
+        EXPECT_EQ(r.firstFire, 1820);
+        EXPECT_EQ(r.firer, 4);
         EXPECT_EQ(r.turretAtFire, 57);
         EXPECT_EQ(r.firstLay, -1);
     }

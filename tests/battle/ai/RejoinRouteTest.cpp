@@ -56,7 +56,9 @@ TEST(RejoinRoute, ALoneSoldierPlansHisWayBackOnceNotAtEveryStep) {
     SetCurrentBattleUnits(previous);
 
     EXPECT_EQ(installed, &PlanTeamRoute);  // the game's own start-up installed the planner
-    const std::vector<int> expected = {57, 228, 144, 169, 195, 1243, 306, 0};
+    // Plans per 2,000 passes (planning at every decision gave thousands a
+    // block once the lone soldiers set out).
+    const std::vector<int> expected = {57, 228, 146, 173, 155, 22, 74, 6};
     EXPECT_EQ(plans, expected);
 }
 

@@ -10,9 +10,11 @@
 #include "battle/map/CellAnalysis.h"
 #include "battle/map/LineOfSight.h"
 #include "battle/map/LosCache.h"
+#include "battle/map/MapElements.h"
 #include "battle/map/MapPosition.h"
 #include "battle/map/TileQueries.h"
 #include "battle/map/TileTerrain.h"
+#include "data/DataTables.h"
 
 using namespace maptest;
 namespace fs = std::filesystem;
@@ -65,6 +67,51 @@ TEST(LineOfSight, OpenGroundWallsAndHills) {
     r = RunTrace(20, 4, 39, 7, 0);  // lying down, the line passes below the tree tops
     EXPECT_EQ(r.endTile, 39);
     EXPECT_EQ(r.obstruction, 100);
+}
+
+// The demo element table's woods (row 18 "Woods") across a 20 x 3 tile strip:
+// the line runs along element row 5 from element column 0 to 79, one sample
+// per element, each woods sample merging its sight value for the line's height
+// class above the ground (hand-worked below; blocked above 300, stopped above 450).
+TEST(LineOfSight, DemoWoodsObscureEveryEyeBelowTheirTops) {
+    constexpr int kDemoWoods = 18;
+    ASSERT_EQ(LoadElementTableFrom(std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Base/elements.txt"), 1);
+    struct Case {
+        const char* what;
+        int stance, vehicle;
+        int groundHeight;     // of everything but the woods (whose ground is 0)
+        int woodsFrom, woodsTo;  // element columns
+        int obstruction, blockTile, blockElement, endTile, endElement;
+    } cases[] = {
+        // Eye 2 (a man standing counts as crouching), class 1, 240 a sample:
+        // 240, 367 (blocked), 434, 470 (stopped) on the fourth woods element.
+        {"infantry through one tile", 2, 0, 0, 40, 43, 470, 30, 5, 30, 7},
+        // Eye 4, class 2, 200 a sample: 200, 321 (blocked), 395, 440, then
+        // open ground: the target is reached but obscured.
+        {"vehicles through one tile", 2, 1, 0, 40, 43, 440, 30, 5, 39, 7},
+        // A wooded hollow between two rises 6 high: the line runs 10 over the
+        // woods' ground, among the crowns (class 3, 120 a sample): 120, 211,
+        // 281, 335 (blocked), 376, 407, 431, 449, 463 (stopped).
+        {"vehicles over a wooded hollow", 2, 1, 6, 40, 51, 463, 30, 7, 32, 4},
+    };
+    for (const Case& c : cases) {
+        maptest::MapTestSupport fx(20, 3);
+        LoadMapElementTypes(fx.map);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const bool woods = x >= c.woodsFrom && x <= c.woodsTo;
+                fx.SetAt(x, y, woods ? kDemoWoods : 0, woods ? 0 : c.groundHeight);
+            }
+        fx.Derive();
+        Trace r{};
+        TraceLineOfSight(20, 4, c.stance, 0, c.vehicle, 39, 7, c.stance, 0, c.vehicle, &r.obstruction, &r.blockTile,
+                         &r.blockElement, &r.endTile, &r.endElement, r.path);
+        EXPECT_EQ(r.obstruction, c.obstruction) << c.what;
+        EXPECT_EQ(r.blockTile, c.blockTile) << c.what;
+        EXPECT_EQ(r.blockElement, c.blockElement) << c.what;
+        EXPECT_EQ(r.endTile, c.endTile) << c.what;
+        EXPECT_EQ(r.endElement, c.endElement) << c.what;
+    }
 }
 
 TEST(LineOfSight, WeatherAndDarkness) {

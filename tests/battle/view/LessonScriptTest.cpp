@@ -479,15 +479,16 @@ const ScriptWant kDemo[] = {
      },
      "Lesson 2 complete\n"},
     {"boot2.txt",
-     // The player's teams wait deep in the woods (the tank at tile (8, 22))
+     // The player's teams wait in the woods, the squad and the MG team at its
+     // east edge (the tank at tile (8, 22))
      // and the target lies at (16, 19); the first step tells the tank and the
      // target to hide where they stand.
-     Joined({{0, 0, 1388, 5, 0}, {0, 1, 1386, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
+     Joined({{0, 0, 1389, 5, 0}, {0, 1, 1390, 5, 0}, {0, 2, 1387, 5, 0}, {0, 3, 1328, 5, 0}},
             {{1, 0, 1156, 5, 6}, {1, 1, 3170, 5, 4}, {1, 2, 3172, 5, 4}, {1, 3, 3290, 5, 4}}),
      "Lesson 3: Fire and smoke\n",
      {
-         {4, {0, 1, 16, 19}, {10, 10, 4, 16, 3, 5, 3}, {3}, {3}},
-         {6, {0, 2, 12, 18}, {7, 4, 16, 3, 5, 3}, {3}, {3}},
+         {4, {0, 1, 16, 19}, {10, 10, 4, 16, 3, 4, 3}, {3}, {3}},
+         {6, {0, 2, 12, 18}, {7, 4, 16, 3, 4, 3}, {3}, {3}},
      },
      "Lesson 3 complete\n"},
     // The fourth lesson's teams watch from deep in the woods, out of the
@@ -682,6 +683,78 @@ TEST_F(LessonBoxes, EveryDemoStepTextEndsAboveTheBoxFoot) {
         }
     }
     EXPECT_GT(boxes, 30);
+}
+
+// A step that asks for a click on the arrow's point (a move, fire or smoke
+// target, or where a marker goes) and centres the view first shows the
+// point and the team to order on the 1024 x 768 screen, clear of the roster
+// (top left 150 x 106), the overview map (bottom left 176 x 176) and the info
+// panel (bottom right 430 x 184), and 40 pixels inside the screen's edge,
+// where the pointer scrolls the view. The view is centred on the tile's
+// middle (tiles of 64 map pixels; a team stands on its deploy tile until a
+// step moves it); the arrow points at the tile's corner. The third lesson
+// once centred on the MG team with the target 640 pixels to its right, off
+// the screen.
+TEST(LessonScript, ACentredStepShowsTheTeamAndTheArrowsPoint) {
+    struct Hit {
+        int x, y;
+    };
+    const auto onScreen = [](Hit p) {
+        const bool inside = p.x >= 40 && p.x < 1024 - 40 && p.y >= 40 && p.y < 768 - 40;
+        const bool roster = p.x < 150 && p.y < 106;
+        const bool overview = p.x < 176 && p.y >= 768 - 176;
+        const bool info = p.x >= 1024 - 430 && p.y >= 768 - 184;
+        return inside && !roster && !overview && !info;
+    };
+    int checked = 0;
+    for (const ScriptWant& want : kDemo) {
+        LessonScript script;
+        ASSERT_TRUE(script.OpenPath(std::string(VARNOK_SOURCE_DIR) + "/data/game/Data/Bootcamp/" + want.file));
+        std::map<int, int> tileOf;  // side 0 team -> deploy tile
+        LessonDeployLine line;
+        while (script.ReadLessonDeploy(&line))
+            if (line.side == 0) tileOf[line.team] = line.tile;
+        auto popup = NewPopup();
+        script.ReadLessonPopup(popup.get(), 0);
+        std::map<int, bool> moved;
+        auto step = NewStep();
+        for (int index = 1; script.ReadLessonStep(step.get()); ++index, step = NewStep()) {
+            const int trigger = step->trigger, team = step->triggerArgs[1];
+            const bool pointed = trigger == kLessonTriggerMoveFast || trigger == kLessonTriggerMove ||
+                                 trigger == kLessonTriggerSneak || trigger == kLessonTriggerFire ||
+                                 trigger == kLessonTriggerFrMvMarker || trigger == kLessonTriggerSmoke;
+            int cx = -1, cy = -1;
+            for (int i = 0; i < step->instructionCount; ++i) {
+                const LessonAction& a = step->instructions[i];
+                if (a.code == kLessonActionCenter) {
+                    cx = a.args[0] * 64 + 32;
+                    cy = a.args[1] * 64 + 32;
+                } else if (a.code == kLessonActionCenterTeam && a.args[0] == 0 && !moved[a.args[1]] &&
+                           tileOf.count(a.args[1]) != 0) {
+                    cx = tileOf[a.args[1]] % 60 * 64 + 32;
+                    cy = tileOf[a.args[1]] / 60 * 64 + 32;
+                } else if (a.code == kLessonActionCenterTeam) {
+                    cx = cy = -1;  // a team that has moved: not followed here
+                } else if (a.code == kLessonActionTeamMoveFast && a.args[0] == 0) {
+                    moved[a.args[1]] = true;
+                }
+            }
+            if (pointed && cx >= 0) {
+                const Hit arrow{step->triggerArgs[2] * 64 - cx + 512, step->triggerArgs[3] * 64 - cy + 384};
+                EXPECT_TRUE(onScreen(arrow)) << want.file << " step " << index << ": the arrow's point at "
+                                             << arrow.x << ", " << arrow.y;
+                if (!moved[team] && tileOf.count(team) != 0) {
+                    const Hit man{tileOf[team] % 60 * 64 + 32 - cx + 512, tileOf[team] / 60 * 64 + 32 - cy + 384};
+                    EXPECT_TRUE(onScreen(man)) << want.file << " step " << index << ": team " << team << " at "
+                                               << man.x << ", " << man.y;
+                }
+                ++checked;
+            }
+            if (trigger == kLessonTriggerMoveFast || trigger == kLessonTriggerMove || trigger == kLessonTriggerSneak)
+                moved[team] = true;
+        }
+    }
+    EXPECT_EQ(checked, 5) << "the centred steps that point at a place";
 }
 
 // The boot-camp list shows the scenario files of the folder: no script may read as one.

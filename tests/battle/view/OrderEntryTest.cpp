@@ -661,10 +661,10 @@ TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
     ASSERT_NE(hull, nullptr);
     int tx = 0, ty = 0;
     TileElementToPoint(carrier->tile, carrier->element, &tx, &ty);
-    // The half-track stands at its tile element's point (88, 280); the
+    // The half-track stands at its tile element's point (856, 856); the
     // target is chosen 3 pixels right of and 2 below it, on its hull.
-    ASSERT_EQ((std::vector<int>{hull->x, hull->y, tx, ty}), (std::vector<int>{88, 280, 88, 280}));
-    const int mx = 91, my = 282;
+    ASSERT_EQ((std::vector<int>{hull->x, hull->y, tx, ty}), (std::vector<int>{856, 856, 856, 856}));
+    const int mx = 859, my = 858;
     ViewPoint s;
     MapToScreen(mx, my, &s);
     ASSERT_TRUE(input->Play("at 0 move " + std::to_string(s.x) + " " + std::to_string(s.y)));
@@ -687,8 +687,8 @@ TEST_F(OrderEntryDemoTest, AMoveChosenOnACarrierRidesItWithTheChosenPoint) {
     expected.team = 1;
     expected.targetSide = 0;
     expected.targetTeam = 6;
-    expected.targetX = 91;
-    expected.targetY = 282;
+    expected.targetX = mx;
+    expected.targetY = my;
     EXPECT_EQ(scripted::Describe(submits->nodes[0]), scripted::Describe(expected));
 }
 

@@ -48,11 +48,10 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->tile, 676);
-    // Team 4 deploys in the gap between two houses, where the leader's
-    // displacement would carry it into a house wall: it is first put in the
-    // open on the hill west of the houses, on tile (10, 10). Since the village's
-    // side 1 enters at Mill Road, side 0's teams deploy elsewhere: team 4 starts
-    // on tile 676.
+    // Team 4 deploys on tile 676, side 0's teams away from side 1's entry at
+    // Mill Road; wherever it deploys, the leader's displacement could carry
+    // it into a house wall, so it is first put in the open on the hill west
+    // of the houses, on tile (10, 10).
     ASSERT_TRUE(TryPlaceTeam(other, 10 * 64 + 24, 10 * 64 + 24));
     ASSERT_EQ(other->tile, 610);
     SelectionList both;
