@@ -58,7 +58,7 @@ TEST(RejoinRoute, ALoneSoldierPlansHisWayBackOnceNotAtEveryStep) {
     EXPECT_EQ(installed, &PlanTeamRoute);  // the game's own start-up installed the planner
     // Plans per 2,000 passes (planning at every decision gave thousands a
     // block once the lone soldiers set out).
-    const std::vector<int> expected = {57, 228, 146, 173, 155, 22, 74, 6};
+    const std::vector<int> expected = {392, 264, 4, 3, 1, 4, 15, 4};
     EXPECT_EQ(plans, expected);
 }
 

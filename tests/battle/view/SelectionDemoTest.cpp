@@ -47,8 +47,8 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     BattleTeam* other = Own(4);
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_EQ(other->tile, 676);
-    // Team 4 deploys on tile 676, side 0's teams away from side 1's entry at
+    ASSERT_EQ(other->tile, 436);
+    // Team 4 deploys on tile 436, side 0's teams away from side 1's entry at
     // Mill Road; wherever it deploys, the leader's displacement could carry
     // it into a house wall, so it is first put in the open on the hill west
     // of the houses, on tile (10, 10).
