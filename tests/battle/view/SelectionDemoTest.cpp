@@ -36,8 +36,9 @@ protected:
 
 }  // namespace
 
-// The leader (team 2) is dropped one element lower; where its placement puts
-// it is the placement's business. The other selected team (team 4, at
+// The leader (team 2) is dropped one element higher (a drop one element
+// lower leaves it where it stands on its present deployment tile); where its
+// placement puts it is the placement's business. The other selected team (team 4, at
 // (664, 648) on tile 610 once put there) is asked to move by the leader's displacement and
 // lands on the tile of that point.
 TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
@@ -63,7 +64,7 @@ TEST_F(SelectionDemoTest, TheRestOfTheSelectionFollowsTheLeadersDrop) {
     const ViewPoint otherFrom = PointOf(*other);
     ASSERT_EQ(otherFrom.x, 664);
     ASSERT_EQ(otherFrom.y, 648);
-    ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y + 16));
+    ASSERT_TRUE(TryPlaceTeam(leader, from.x, from.y - 16));
     const ViewPoint to = PointOf(*leader);
     ASSERT_FALSE(to.x == from.x && to.y == from.y);
     GetSelectionGroups().PlaceWithLeader(leader, oldTile, oldElement);
