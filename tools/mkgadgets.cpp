@@ -1369,7 +1369,9 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
         }
         sets[246] = r;
     }
-    sets[251] = Frames({Bevel(124, 36, Argb(255, 66, 64, 46))});
+    // 251 the roster cell: seven side by side end left of the bottom drawer's button
+    // (75 + 7 x 122 = 929 < 934), three rows above the gauges (600 + 3 x 30 = 690 < 691).
+    sets[251] = Frames({Bevel(122, 30, Argb(255, 66, 64, 46))});
     sets[252] = Frames({Bevel(260, 106, Argb(235, 56, 54, 40))});
     sets[253] = Frames({Bevel(239, 111, Argb(235, 56, 54, 40))});
     sets[254] = Frames({Bevel(881, 115, Argb(235, 56, 54, 40))});
