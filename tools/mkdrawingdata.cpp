@@ -230,12 +230,14 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
     {  // 1: the battle-group screen: three group panels, the candidate list, the details strip
         Canvas c(1024, 768);
         Panel(c, 0, 0, 1024, 768, Rgb(62, 64, 46), Rgb(32, 32, 24));
-        Panel(c, 24, 88, 712, 616, Rgb(72, 74, 54), Rgb(44, 46, 34));
+        Panel(c, 24, 92, 712, 616, Rgb(72, 74, 54), Rgb(44, 46, 34));
         for (int g = 0; g < 3; ++g) c.Frame(30, 93 + g * 175, 706, 261 + g * 175 - (g == 2 ? 1 : 0), Rgb(150, 140, 100));
         Panel(c, 720, 40, 1014, 652, Rgb(58, 60, 44), Rgb(30, 30, 24));
         c.Frame(726, 83, 1008, 623, Rgb(170, 150, 90));
         Panel(c, 24, 622, 712, 682, Rgb(54, 56, 42), Rgb(30, 30, 24));
-        Panel(c, 24, 2, 400, 88, Rgb(54, 56, 42), Rgb(30, 30, 24));
+        // The BG name's box reaches below the name (70 .. 85) far enough for
+        // its descenders and its 3-pixel shadow.
+        Panel(c, 24, 2, 400, 92, Rgb(54, 56, 42), Rgb(30, 30, 24));
         pics[1] = As16(c);
     }
     {  // 21: the soldier screen: the title strip, ten card rows (934 x 40, 8

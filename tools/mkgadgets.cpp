@@ -45,6 +45,8 @@
 //   88 team icons 16x16, 20 frames (class icon n, n + 10 for side 1)
 //   89 indicator bars 17x17, frames 0 other, 1 colour 56, 2 colour 40,
 //      3 colour 24, 4 colour 255                   94 view shade 32x32
+//   95 night darkness 256x256 (translucent blue-black), 96 flare glow and
+//      97 fire and blast glow 256x256 (round, clear at the edge)
 // The battle screen's panels in the battle bank (the kit's sets 0..20 move to
 // 300 + n there as well; sizes and places in src/battle/view/HudLayout.h):
 //   1 air, 2 mortar, 3 artillery, 4 night air (supply drop) HUD buttons 48x36,
@@ -220,6 +222,28 @@ Frame IndicatorBar(uint32_t c) {
     return f;
 }
 
+// The night's pictures: the darkness and the full colours of the glows.
+constexpr uint32_t kNightDarkness = 0xA0060A1Eu;  // alpha 160: a deep blue-black
+constexpr uint32_t kFlareGlow = 0xD2E6F0FFu;      // a flare's white light, alpha 210 at the centre
+constexpr uint32_t kFireGlow = 0xB4FFB450u;       // a fire's or a blast's amber light, alpha 180
+
+// A round glow: the colour at the centre, its alpha falling with the square
+// of the distance's share of the radius (128) to 0 at the edge and outside.
+Frame Glow(uint32_t colour) {
+    Frame f{256, 256, false, std::vector<uint8_t>(size_t(256) * 256 * 4, 0)};
+    const uint32_t peak = colour >> 24;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int dx = 2 * x + 1 - 256, dy = 2 * y + 1 - 256;  // twice the distance from the centre
+            const double d = std::sqrt(double(dx * dx + dy * dy)) / 2.0;
+            if (d >= 128.0) continue;
+            const double share = 1.0 - d / 128.0;
+            const uint32_t a = uint32_t(peak * share * share + 0.5);
+            Put32(f, uint32_t(x), uint32_t(y), (a << 24) | (colour & 0xFFFFFF));
+        }
+    return f;
+}
+
 void BattleViewSets(std::vector<Set>& sets) {
     sets[7] = Frames({ForceBar(60, 100, 200)});
     sets[8] = Frames({ForceBar(200, 60, 50)});
@@ -230,6 +254,12 @@ void BattleViewSets(std::vector<Set>& sets) {
                        IndicatorBar(Argb(255, 220, 200, 50)), IndicatorBar(Argb(255, 60, 180, 60)),
                        IndicatorBar(Argb(255, 10, 10, 10))});
     sets[94] = Frames({Filled(32, 32, Argb(128, 24, 24, 24))});
+    // The night: the darkness laid over the whole view (stretched from 256 x
+    // 256), and the two glows a light draws over it, 256 x 256 each, the
+    // light's square (16 x its size) stretched from them.
+    sets[95] = Frames({Filled(256, 256, kNightDarkness)});
+    sets[96] = Frames({Glow(kFlareGlow)});
+    sets[97] = Frames({Glow(kFireGlow)});
 }
 
 // --- the battle screen's panels -------------------------------------------------------
@@ -1340,7 +1370,9 @@ void StrategicScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uin
         }
         sets[246] = r;
     }
-    sets[251] = Frames({Bevel(124, 36, Argb(255, 66, 64, 46))});
+    // 251 the roster cell: seven side by side end left of the bottom drawer's button
+    // (75 + 7 x 122 = 929 < 934), three rows above the gauges (600 + 3 x 30 = 690 < 691).
+    sets[251] = Frames({Bevel(122, 30, Argb(255, 66, 64, 46))});
     sets[252] = Frames({Bevel(260, 106, Argb(235, 56, 54, 40))});
     sets[253] = Frames({Bevel(239, 111, Argb(235, 56, 54, 40))});
     sets[254] = Frames({Bevel(881, 115, Argb(235, 56, 54, 40))});

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/ColourTable.h"
+#include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
 #include "ui/Gadget.h"
 #include "platform/font.h"
@@ -50,6 +51,25 @@ bool DrawTextInRect(const char* text, const Rect* rect, uint32_t colour, int siz
         FitTextWithEllipsis(text, length, RectWidth(r), size,
                             [&](int n) { return MeasureWidth(text, n, size, bold); }, fitted, sizeof fitted);
         drawn = fitted;
+    }
+    if (!vertical && (flags & kDtWordBreak) == 0) {
+        // One line in a rectangle lower than the font's line: the rectangle
+        // grows round the line where the alignment places it (and 2 pixels
+        // more, for glyphs that reach past the font's line), so the clip
+        // keeps its ascenders and descenders whole.
+        constexpr int kOvershoot = 2;
+        const int line = FontLineHeight(GetPointSizeFont(size, bold));
+        const int height = RectHeight(r);
+        if (line > height) {
+            if (flags & kDtVCenter) {
+                r.top += (height - line) / 2 - kOvershoot;
+                r.bottom = r.top + line + 2 * kOvershoot;
+            } else if (flags & kDtBottom) {
+                r.top = r.bottom - line - kOvershoot;
+            } else {
+                r.bottom = r.top + line + kOvershoot;
+            }
+        }
     }
     if (offset != nullptr) {
         r.left += offset->dx;

@@ -240,22 +240,25 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     EXPECT_EQ(tank->tile, tile);
 
     // The sides deploy far apart on the village map: the enemy tank is put on
-    // the Sherman's start tile, in the open field the Sherman has just crossed
-    // and inside its crew's own sight, and the battle runs until the side has
-    // spotted it.
-    ASSERT_GT(MoveDroppedTeam(*enemy, 61, 5), 0);
+    // tile 183 (column 3, row 3), in the open field the Sherman has just
+    // crossed and inside its crew's own sight (the woods hide the corner tile
+    // it started from), and the battle runs until the side has spotted it.
+    ASSERT_GT(MoveDroppedTeam(*enemy, 183, 5), 0);
     for (passes = 0; passes < 100 && !IsTeamShownToPlayer(enemy); ++passes) RunPasses(1);
     EXPECT_TRUE(IsTeamShownToPlayer(enemy)) << "not spotted in " << passes << " passes";
 
     // Fire by its hot key at a spotted enemy (the view scrolled to it as the
-    // player would): the enemy tank when it is still in sight, else the first
-    // enemy team the player sees. The enemy is attached (marker 86).
+    // player would): the enemy tank when it is still in sight and in the
+    // fight, else the first enemy team in play the player sees (the side's
+    // other teams may have knocked the tank out first). The enemy is
+    // attached (marker 86).
     TeamRef targetRef = enemyRef;
-    for (int t = 0; !IsTeamShownToPlayer(enemy) && scripted::TeamOf({1, t}) != nullptr; ++t) {
+    auto fightable = [](const BattleTeam* t) { return IsTeamShownToPlayer(t) && t->status == kTeamInPlay; };
+    for (int t = 0; !fightable(enemy) && scripted::TeamOf({1, t}) != nullptr; ++t) {
         targetRef = {1, t};
         enemy = scripted::TeamOf(targetRef);
     }
-    ASSERT_TRUE(IsTeamShownToPlayer(enemy));
+    ASSERT_TRUE(fightable(enemy));
     ASSERT_EQ(scripted::SelectedTeam(), tankRef);
     CentreViewOnTeam(enemy);
     input->RunFor(20);

@@ -6,19 +6,24 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
-std::string DemoDialogs() {
-    std::ifstream in(std::string(VARNOK_SOURCE_DIR) + "/data/strings/20-dialogs.json");
+Json::Value ReadSourceJson(const std::string& path) {
+    std::ifstream in(std::string(VARNOK_SOURCE_DIR) + "/" + path);
     std::stringstream text;
     text << in.rdbuf();
     Json::Value root;
     std::string errs;
     Json::CharReaderBuilder b;
     std::istringstream s(text.str());
-    EXPECT_TRUE(Json::parseFromStream(b, s, &root, &errs)) << errs;
+    EXPECT_TRUE(Json::parseFromStream(b, s, &root, &errs)) << path << ": " << errs;
+    return root;
+}
+
+std::string DemoDialogs() {
     Json::StreamWriterBuilder w;
-    return Json::writeString(w, root["dialogs"]);
+    return Json::writeString(w, ReadSourceJson("data/strings/20-dialogs.json")["dialogs"]);
 }
 }  // namespace
 
@@ -41,6 +46,19 @@ TEST(DialogTemplates, DemoSectionHoldsEveryRegisteredTemplateAndControl) {
     ASSERT_NE(credits, nullptr);
     EXPECT_LE(RectWidth(credits->rect), 420);
     EXPECT_EQ(FindDialogControl(t.at(10026), 1007)->limit, 19);
+}
+
+// The fuzz target's seeds are the shipped templates: the whole section, and
+// the yes/no box alone. A template edited in the data kit is edited there too.
+TEST(DialogTemplates, FuzzSeedsHoldTheShippedTemplates) {
+    const Json::Value shipped = ReadSourceJson("data/strings/20-dialogs.json")["dialogs"];
+    const Json::Value whole = ReadSourceJson("fuzz/corpus/fuzz_dialog_templates/demo.json");
+    EXPECT_EQ(whole, shipped);
+    for (const std::string& id : whole.getMemberNames()) EXPECT_EQ(whole[id], shipped[id]) << "template " << id;
+    for (const std::string& id : shipped.getMemberNames()) EXPECT_TRUE(whole.isMember(id)) << "template " << id;
+    const Json::Value yesNo = ReadSourceJson("fuzz/corpus/fuzz_dialog_templates/yesno.json");
+    ASSERT_EQ(yesNo.getMemberNames(), std::vector<std::string>{"10031"});
+    EXPECT_EQ(yesNo["10031"], shipped["10031"]);
 }
 
 TEST(DialogTemplates, RefusesBrokenTemplatesNamingTemplateAndControl) {

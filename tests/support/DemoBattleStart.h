@@ -158,6 +158,9 @@ inline bool StartGame(scripted::ScriptedInput& input, std::string* error) {
     InstallIntroPages();
     SetListDoubleClickTime(500);
     SetDialogDriver(nullptr);
+    // A question asked during a network game pauses both machines, as the
+    // game's dialog layer sets it (the boxes themselves are the test's).
+    SetDialogPauseHook(NetSetPauseCode);
 
     ResetCampaignRules(&gCampaignRules);
     InstallLayerHooks();

@@ -14,6 +14,8 @@
 #include <string>
 
 // Before the units' hooks (see ScriptedInput.h).
+#include "ui/MessageBoxes.h"
+#include "net/NetworkSession.h"
 #include "ScriptedInput.h"
 
 #include "../frontend/FrontEndFixture.h"
@@ -54,6 +56,9 @@ protected:
         if (HasFatalFailure()) return;
         ResetCampaignRules(&gCampaignRules);
         InstallLayerHooks();
+        // A question asked during a network game pauses both machines, as
+        // the game's dialog layer sets it (the boxes themselves are the test's).
+        SetDialogPauseHook(NetSetPauseCode);
         SetRoutingClock({});
         InstallBattleScreens();
         SetBattleFrameRunner(RunBattleFrame);

@@ -492,10 +492,10 @@ TEST_F(PanelDrawing, OverviewDrawsTitleMarkersAndNames) {
                   "text \"\" rect=0,52,256,70 colour=ffc9bf84 size=12 bold=1 format=00000001 text=\"Test Map\"",
                   "frame \"set 88:1\" at=4,4 colour=ffffffff blend=1",
                   "frame \"set 88:1\" at=36,36 colour=ffffffff blend=1",
-                  "text \"\" rect=1,23,38,35 colour=40000000 size=10 bold=1 format=00000001 text=\"Alpha\"",
-                  "text \"\" rect=0,22,37,34 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Alpha\"",
-                  "text \"\" rect=27,25,63,37 colour=40000000 size=10 bold=1 format=00000001 text=\"Bravo\"",
-                  "text \"\" rect=26,24,62,36 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Bravo\"",
+                  "text \"\" rect=1,23,38,40 colour=40000000 size=10 bold=1 format=00000001 text=\"Alpha\"",
+                  "text \"\" rect=0,22,37,39 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Alpha\"",
+                  "text \"\" rect=27,25,63,42 colour=40000000 size=10 bold=1 format=00000001 text=\"Bravo\"",
+                  "text \"\" rect=26,24,62,41 colour=" + colour + " size=10 bold=1 format=00000001 text=\"Bravo\"",
               }));
     // The overview's transform is the view's while it is open.
     ViewPoint p;
@@ -615,7 +615,7 @@ TEST_F(PanelDrawing, BridgePanelDrawsItsFrameAndTime) {
     auto text = [](const char* time, int colour) {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "text \"\" rect=68,110,148,128 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
+                      "text \"\" rect=68,106,148,132 colour=%08x size=14 bold=1 format=00000024 text=\"%s\"",
                       GetPaletteColor(static_cast<uint8_t>(colour), 255), time);
         return std::string(line);
     };

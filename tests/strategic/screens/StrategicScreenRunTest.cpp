@@ -680,6 +680,34 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
 // closed strip and opens it again from there; everything else the drawer
 // carries is hidden while it is closed and shown with it (the weather picture
 // disabled). A browse button of the closed drawer takes no press where it was.
+// The selected BG's 21 roster cells (7 by 3 from 2 pixels inside the bottom
+// drawer, each as large as picture 251, 122 x 30) lie inside the drawer,
+// clear of the drawer's button in its top-right corner (934, 598, 20 x 20)
+// and above the gauges (y 691): the last column ends at 75 + 7 x 122 = 929,
+// the last row at 600 + 3 x 30 = 690.
+TEST_F(StrategicScreenRun, RosterCellsLieInTheDrawerClearOfItsButtonAndGauges) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Roster Cells Op"));
+    StrategicScreen* s = Screen();
+    if (!s->DrawerOpen(kStratBottomDrawer)) ClickGadget(s->Get(kStratBottomButton));
+    ASSERT_TRUE(s->DrawerOpen(kStratBottomDrawer));
+    const Rect first = s->RosterCellRect(0), last = s->RosterCellRect(StrategicScreen::kRosterCells - 1);
+    EXPECT_EQ((std::vector<int>{first.left, first.top, first.right, first.bottom}),
+              (std::vector<int>{75, 600, 197, 630}));
+    EXPECT_EQ((std::vector<int>{last.left, last.top, last.right, last.bottom}), (std::vector<int>{807, 660, 929, 690}));
+    const Rect drawer = s->Get(kStratBottomDrawer)->rect, button = s->Get(kStratBottomButton)->rect;
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int i = 0; i < StrategicScreen::kRosterCells; ++i) {
+        const Rect c = s->RosterCellRect(i);
+        EXPECT_TRUE(c.left >= drawer.left && c.right <= drawer.right && c.top >= drawer.top && c.bottom <= drawer.bottom)
+            << "cell " << i;
+        EXPECT_FALSE(overlaps(c, button)) << "cell " << i << " under the drawer button";
+        for (int g = kStratFirstGauge; g < kStratFirstGauge + 8; ++g)
+            EXPECT_FALSE(overlaps(c, s->Get(g)->rect)) << "cell " << i << " over gauge " << g;
+    }
+}
+
 TEST_F(StrategicScreenRun, DrawerButtonsSlideTheKitsDrawers) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Slide Op"));
     StrategicScreen* s = Screen();

@@ -202,7 +202,9 @@ TEST_F(StrategicScreenVisits, TheResupplyStateIsWrittenOverTheSupplyGauges) {
         for (const std::string& line : recorder.Lines())
             if (line.rfind("text ", 0) == 0 && line.find(quoted) != std::string::npos) drawn.push_back(line);
         ASSERT_EQ(drawn.size(), 2u);
-        const char* rects[2] = {"rect=233,692,321,704", "rect=388,692,476,704"};
+        // The gauges' boxes are 12 high, below the font's line: the clip grows
+        // round the line.
+        const char* rects[2] = {"rect=233,690,321,707", "rect=388,690,476,707"};
         for (int i = 0; i < 2; ++i) {
             EXPECT_NE(drawn[static_cast<size_t>(i)].find(rects[i]), std::string::npos) << drawn[static_cast<size_t>(i)];
             EXPECT_NE(drawn[static_cast<size_t>(i)].find(std::string("colour=") + c.colour), std::string::npos)
