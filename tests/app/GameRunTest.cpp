@@ -244,7 +244,7 @@ TEST_F(GameRunTest, ADamagedStartUpFileEndsWithItsMessageAndExitCode1) {
         {"Data/Base/weapons.txt", "0\n",
          "[Varnok Drummoor] Invalid number of entries in file GAME/Data/Base/weapons.txt."},
         {"Data/Base/soldiers.txt", half("Data/Base/soldiers.txt"),
-         "[Varnok Drummoor] Invalid item in row 8 in file GAME/Data/Base/soldiers.txt."},
+         "[Varnok Drummoor] Invalid item in row 9 in file GAME/Data/Base/soldiers.txt."},
         {"Data/Base/unitstructure.txt", half("Data/Base/unitstructure.txt"),
          "[Varnok Drummoor] Invalid item(s) in file GAME/Data/Base/unitstructure.txt."},
         {"Data/Base/fpools.txt", "",

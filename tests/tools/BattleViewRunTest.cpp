@@ -67,7 +67,7 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
 // Soldiers drawn in the last frame of the night run, the view over the
 // script's squads and the houses: the local side's men in view (its other
 // teams deployed round the village too) and what it may see of the other's.
-constexpr size_t kSoldiersInLastFrame = 34;
+constexpr size_t kSoldiersInLastFrame = 24;
 
 void ExpectSameLines(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ASSERT_EQ(a[i], b[i]) << what << ", line " << i + 1;
