@@ -300,17 +300,18 @@ TEST_F(BattleRunScriptedTest, ASingleBattleFromTheMenuToItsEndAndBack) {
     CentreViewOn(ex, ey);
     const FrameCounts enemy = PaintedFrame();
     // Over the local side: 5 x 4 background tiles (the view stops at the
-    // map's north-west corner, where side 0 deploys round its entry zone), 12
-    // of its soldiers in view and two vehicles' two part pictures each; over
-    // the other side: 4 x 4 tiles (the map's corner), 13 of its soldiers in
-    // view (side 1 gathers round Mill Road) and its vehicle. Each frame
+    // map's north-west corner, where side 0 deploys round its entry zone), 24
+    // of its soldiers in view (the engineers among them) and two vehicles'
+    // two part pictures each; over the other side: 5 x 4 tiles, 14 of its
+    // soldiers in view (side 1 gathers round Mill Road) and no vehicle (its
+    // vehicle stands outside the view round the teams' centre). Each frame
     // draws the HUD bar, the roster's 9 rows (one a team), the message
     // panel's 3 rows and the inset map's frame.
     struct Expected {
         const char* over;
         FrameCounts got;
         int tiles, own, other, vehicles;
-    } frames[] = {{"own", own, 20, 12, 0, 4}, {"enemy", enemy, 16, 0, 13, 2}};
+    } frames[] = {{"own", own, 20, 24, 0, 4}, {"enemy", enemy, 20, 0, 14, 0}};
     for (const Expected& f : frames) {
         EXPECT_EQ(f.got.tiles, f.tiles) << f.over;
         EXPECT_EQ(f.got.soldiers[0], f.own) << f.over;

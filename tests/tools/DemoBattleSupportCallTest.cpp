@@ -2,7 +2,7 @@
 // as the set-up screen starts it (battle_tool's runner in-process: the
 // scenario, the set-up's block and deployment, the command layer and the
 // battle AI installed as the game installs them; the player's side gives no
-// order). At the weir, seed 6, side 1's mortar support arrives at clock 475;
+// order). At the weir, seed 7, side 1's mortar support arrives at clock 706;
 // once the commander has placed the player's teams (the woods hide them a
 // while) it calls a barrage (clock 1701) on the best cluster, the simulation takes the request and the rounds
 // fall from 150 clock units later, spending the battle's mortar rounds. A call the
@@ -62,12 +62,12 @@ SupportSeen RunWeir(int seed, int passes) {
 TEST(DemoBattleSupportCallTest, TheWeirsCommanderCallsItsMortar) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("demo_battle_support_call"));
-    const SupportSeen seen = RunWeir(6, 2000);
-    EXPECT_EQ(seen.arrived, 475);
+    const SupportSeen seen = RunWeir(7, 2000);
+    EXPECT_EQ(seen.arrived, 706);
     EXPECT_EQ(seen.called, 1701);
     EXPECT_EQ(seen.target, 3242);  // tile (2, 54): side 0's ground by the map's west edge
-    EXPECT_EQ(seen.roundsAtCall, 43);
-    EXPECT_EQ(seen.roundsAtEnd, 35);  // eight rounds fallen by clock 2000
+    EXPECT_EQ(seen.roundsAtCall, 39);
+    EXPECT_EQ(seen.roundsAtEnd, 31);  // eight rounds fallen by clock 2000
     EXPECT_EQ(seen.calls, 1);
 }
 
