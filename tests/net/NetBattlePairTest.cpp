@@ -222,8 +222,9 @@ protected:
     };
     Ended WaitForBoth() {
         Ended e;
-        e.codes.first = host_->Wait(120);
-        e.codes.second = joiner_->Wait(30);
+        // A pair whose start failed (the host never listened) has no joiner.
+        e.codes.first = host_ ? host_->Wait(120) : -1;
+        e.codes.second = joiner_ ? joiner_->Wait(30) : -1;
         e.output.host = Lines(dir_ / "host.out");
         e.output.joiner = Lines(dir_ / "joiner.out");
         for (const auto& l : e.output.host) e.output.both += "host: " + l + "\n";
