@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../frontend/FrontEndFixture.h"
+#include "../support/NetworkFrontEndTest.h"
 #include "../support/TestNetworkGame.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleState.h"
@@ -24,22 +25,9 @@
 #include "state/BattleGroups.h"
 
 namespace hostile_game_test {
-class HostileGame : public FrontEndTest {
+class HostileGame : public NetworkFrontEndTest {
 protected:
     using Bytes = std::vector<uint8_t>;
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        if (HasFatalFailure()) return;
-        InstallLayerHooks();  // as the game's initialisation does
-        SetPeerEndedBattle(false);
-    }
-    void TearDown() override {
-        EndNetworkGame();
-        FreeLobbyClient();  // as the game's shutdown does
-        SetPeerEndedBattle(false);
-        ResetBattleStateForTests();
-        FrontEndTest::TearDown();
-    }
     // This machine in a network game whose link is up, the test the peer.
     NetworkGame* Join(bool host) { return testnet::StartLinkedNetworkGame(host, &peer_); }
     void Deliver(const Bytes& m) {

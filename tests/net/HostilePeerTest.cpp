@@ -223,22 +223,8 @@ struct NamedSetup : NetTransferEffects {
 void SendTransfer(FramedConnection& host, uint8_t kind, const std::string& content) {
     std::vector<uint8_t> file;
     ASSERT_TRUE(PackTransferFile(kind, {content.begin(), content.end()}, &file));
-    std::vector<uint8_t> start(268);
-    WireWriter w(start.data(), start.size());
-    w.Put(kMessageTypeField, HM_TRANSFER_START);
-    w.Put(hm_transfer_start::kind, kind);
-    w.Put(hm_transfer_start::size, static_cast<uint32_t>(file.size()));
-    ASSERT_TRUE(host.SendFrame(FRAME_TO_USER, 0, start.data(), start.size()));
-    for (size_t at = 0, number = 0; at < file.size(); at += kTransferChunkBytes, ++number) {
-        const size_t n = std::min(kTransferChunkBytes, file.size() - at);
-        std::vector<uint8_t> chunk(1032);
-        WireWriter c(chunk.data(), chunk.size());
-        c.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
-        c.Put(hm_transfer_chunk::number, number);
-        c.Put(hm_transfer_chunk::length, n);
-        std::memcpy(chunk.data() + hm_transfer_chunk::data.offset, file.data() + at, n);
-        ASSERT_TRUE(host.SendFrame(FRAME_TO_USER, 0, chunk.data(), chunk.size()));
-    }
+    for (const auto& message : testnet::TransferMessages(kind, file))
+        ASSERT_TRUE(host.SendFrame(FRAME_TO_USER, 0, message.data(), message.size()));
 }
 
 // Waits (bounded) for the joiner's next message of `type` on the scripted

@@ -78,22 +78,7 @@ protected:
     void DeliverSnapshot(const std::vector<uint8_t>& snapshot) {
         std::vector<uint8_t> file;
         ASSERT_TRUE(PackTransferFile(TRANSFER_BATTLE_SNAPSHOT, snapshot, &file));
-        std::vector<uint8_t> start(268);
-        WireWriter w(start.data(), start.size());
-        w.Put(kMessageTypeField, HM_TRANSFER_START);
-        w.Put(hm_transfer_start::kind, TRANSFER_BATTLE_SNAPSHOT);
-        w.Put(hm_transfer_start::size, static_cast<uint32_t>(file.size()));
-        host_->Deliver(start);
-        for (size_t at = 0, number = 0; at < file.size(); at += kTransferChunkBytes, ++number) {
-            const size_t n = std::min(kTransferChunkBytes, file.size() - at);
-            std::vector<uint8_t> chunk(1032);
-            WireWriter c(chunk.data(), chunk.size());
-            c.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
-            c.Put(hm_transfer_chunk::number, number);
-            c.Put(hm_transfer_chunk::length, n);
-            std::memcpy(chunk.data() + hm_transfer_chunk::data.offset, file.data() + at, n);
-            host_->Deliver(chunk);
-        }
+        for (const auto& message : testnet::TransferMessages(TRANSFER_BATTLE_SNAPSHOT, file)) host_->Deliver(message);
     }
 
     InMemoryTransport* host_ = nullptr;

@@ -222,13 +222,22 @@ protected:
     };
     Ended WaitForBoth() {
         Ended e;
-        e.codes.first = host_->Wait(120);
-        e.codes.second = joiner_->Wait(30);
+        // A pair whose start failed (the host never listened) has no joiner.
+        e.codes.first = host_ ? host_->Wait(120) : -1;
+        e.codes.second = joiner_ ? joiner_->Wait(30) : -1;
         e.output.host = Lines(dir_ / "host.out");
         e.output.joiner = Lines(dir_ / "joiner.out");
         for (const auto& l : e.output.host) e.output.both += "host: " + l + "\n";
         for (const auto& l : e.output.joiner) e.output.both += "joiner: " + l + "\n";
         return e;
+    }
+    // Both machines passed the same turn and battle points, each starting
+    // with its line of `expected`.
+    static void ExpectBothAtSteps(const Ended& e, const std::vector<std::string>& expected) {
+        const std::vector<std::string> hostSteps = TurnAndBattleLines(e.output.host);
+        EXPECT_EQ(hostSteps, TurnAndBattleLines(e.output.joiner)) << e.output.both;
+        ASSERT_EQ(hostSteps.size(), expected.size()) << e.output.both;
+        for (size_t i = 0; i < hostSteps.size(); ++i) EXPECT_EQ(hostSteps[i].rfind(expected[i], 0), 0u) << hostSteps[i];
     }
     static constexpr const char* kAnnPassword = "ann's pass & #1";
     static constexpr const char* kBobPassword = "bob%20secret";
@@ -328,17 +337,13 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     const Ended e = WaitForBoth();
     const auto& [host, joiner, both] = e.output;
     ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    const std::vector<std::string> hostSteps = TurnAndBattleLines(host);
-    EXPECT_EQ(hostSteps, TurnAndBattleLines(joiner)) << both;
     // The turn's place at each point; the hash groups follow.
-    const char* expected[] = {
+    ExpectBothAtSteps(e, {
         "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
         "battle 1 map 1 groups 1 2",
         "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
         "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 1 ",
-    };
-    ASSERT_EQ(hostSteps.size(), std::size(expected)) << both;
-    for (size_t i = 0; i < hostSteps.size(); ++i) EXPECT_EQ(hostSteps[i].rfind(expected[i], 0), 0u) << hostSteps[i];
+    });
     EXPECT_EQ(After(host, "end clock "), "600") << both;
     EXPECT_NE(After(host, "replicated-hash "), "none") << both;
     EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
@@ -358,9 +363,7 @@ TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines
     const Ended e = WaitForBoth();
     const auto& [host, joiner, both] = e.output;
     ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    const std::vector<std::string> hostSteps = TurnAndBattleLines(host);
-    EXPECT_EQ(hostSteps, TurnAndBattleLines(joiner)) << both;
-    const char* expected[] = {
+    ExpectBothAtSteps(e, {
         "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
         "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
         "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
@@ -368,9 +371,7 @@ TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines
         "turn 3 orders elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 1 0 ",
         "turn 4 begins elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
         "turn 4 orders elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
-    };
-    ASSERT_EQ(hostSteps.size(), std::size(expected)) << both;
-    for (size_t i = 0; i < hostSteps.size(); ++i) EXPECT_EQ(hostSteps[i].rfind(expected[i], 0), 0u) << hostSteps[i];
+    });
 }
 
 // Either machine killed mid-battle: the other ends the battle as abandoned

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../frontend/FrontEndFixture.h"
+#include "../support/NetworkFrontEndTest.h"
 #include "../support/TestNetworkGame.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleSession.h"
@@ -22,21 +23,8 @@
 #include "state/SaveGame.h"
 
 namespace {
-class NetGameFiles : public FrontEndTest {
+class NetGameFiles : public NetworkFrontEndTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        if (HasFatalFailure()) return;
-        InstallLayerHooks();  // as the game's initialisation does
-        SetPeerEndedBattle(false);
-    }
-    void TearDown() override {
-        EndNetworkGame();
-        FreeLobbyClient();  // as the game's shutdown does
-        SetPeerEndedBattle(false);
-        ResetBattleStateForTests();
-        FrontEndTest::TearDown();
-    }
     InMemoryTransport* joiner_ = nullptr;
 };
 }  // namespace

@@ -44,7 +44,9 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         input_ = in[1];
-        for (int i = 0; i < 500 && pid_ > 0; ++i) {
+        // A sanitized program on a busy machine can take seconds to start:
+        // the wait ends as soon as the ports are written.
+        for (int i = 0; i < 6000 && pid_ > 0; ++i) {
             std::ifstream f(portFile_);
             if (f >> http_ >> chat_ >> routing_) {
                 routingPorts_ = {routing_};
