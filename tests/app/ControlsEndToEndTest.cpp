@@ -179,10 +179,17 @@ TEST_F(ControlsEndToEnd, AMoveByTheMenuThenFireAtASpottedEnemy) {
     // (column 13, row 7); it is stood in the map's
     // north-west corner (tile 61: column 1, row 1), above the first view, in
     // the open ground the move below crosses: the view is scrolled to it as
-    // the player would.
+    // the player would. The bazooka team, which deploys in that corner and
+    // would knock the enemy tank out before the Sherman's crew has turned to
+    // it, is dropped back towards the side's south-west edge (at tile 1621:
+    // column 1, row 27), out of that fight.
     ASSERT_EQ(tank->tile, 433);
     ASSERT_GT(MoveDroppedTeam(*tank, 61, 5), 0);
     ASSERT_EQ(tank->tile, 61);
+    BattleTeam* bazooka = scripted::TeamOf(TeamRef{0, 5});
+    ASSERT_NE(bazooka, nullptr);
+    ASSERT_STREQ(bazooka->displayName, "Bazooka Team");
+    ASSERT_GT(MoveDroppedTeam(*bazooka, 1621, 5), 0);
     CentreViewOnTeam(tank);
     input->RunFor(20);
     int sx = 0, sy = 0;

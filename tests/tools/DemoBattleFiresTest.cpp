@@ -5,18 +5,23 @@
 // 1, with the player's orders made as the controls make them.
 //
 // - The supply dump in the south-east wood: fuel drums on tiles (54, 43) and
-//   (55, 43), an ammunition dump on (54, 44). The mortar team, ordered to
-//   fire on the track beside the dump from its start place, lands a round
-//   whose blast reaches a stack of drums on the next tile: the drums are
-//   queued as a delayed explosion and go off five clock units later, and
-//   both stacks burst and burn.
-// - The engineers' flame-thrower man (soldier type 19, the M2-2). Put on the
-//   road south of the house block by the crossroads and ordered to fire on
-//   three tiles of the block's south-east house row one after the other, he
-//   sets the houses burning: each building fire marks its macro cell burning
-//   once more than two of the cell's tiles burn.
+//   (55, 43), an ammunition dump on (54, 44). The wood hides the dump from
+//   the mortar team's start place, so the team is put in the open fields
+//   south of the wood, on tile (54, 54), from where the dump is in sight, and
+//   ordered to fire on the drums of (55, 43). Its first round lands beside
+//   the dump, on (53, 43); the blast reaches the drums of (54, 43), which
+//   are queued as a delayed explosion and go off five clock units later, and
+//   theirs sets off the drums of (55, 43) the same way: both stacks burst
+//   and burn.
+// - The engineers' flame-thrower man (soldier type 19, the M2-2). Put in
+//   the open lane between the two house rows by the crossroads (tile
+//   (16, 10)) and ordered to fire on the north row's houses south wall
+//   tiles one after the other, he sets the houses burning: each building
+//   fire marks its macro cell burning once more than two of the cell's tiles
+//   burn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,23 +98,27 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
     o.afterStart = [&] {
         for (const Stack& s : kStacks)
             for (int e : s.elements) atStart.push_back(MapTileAt(s.tile).elementId[e]);
+        ASSERT_GT(PlaceTeamAt(&TeamAt(0, kMortarTeam), Tile(54, 54), 5, false), 0);
     };
-    o.atFirstPass = [] { SubmitFireOrder(kMortarTeam, 55, 44); };
-    struct Queued {
-        int32_t clock = -1;
-        DelayedExplosion entry;
-    } queued;
+    o.atFirstPass = [] { SubmitFireOrder(kMortarTeam, 55, 43); };
+    // Each delayed explosion as first seen after a pass: the clock, then
+    // weapon type, kind, tile, element, direction and due clock.
+    using Queued = std::vector<int32_t>;
+    std::vector<Queued> queued;
     int32_t emptiedAt = -1;
     std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> fireChanges;
     o.afterPass = [&](int32_t) {
         const int32_t clock = CurrentBattleUnits().battle.clock;
         const DelayedExplosions& table = CurrentBattleState().delayed;
-        if (queued.clock < 0 && table.used > 0) {
-            queued.clock = clock;
-            queued.entry = table.entries[0];
-        } else if (queued.clock >= 0 && emptiedAt < 0 && table.used == 0) {
-            emptiedAt = clock;
+        for (int i = 0; i < table.used; ++i) {
+            const DelayedExplosion& e = table.entries[i];
+            if (e.weaponType < 0) continue;
+            const Queued q = {clock, e.weaponType, e.kind, e.tile, e.element, e.direction, e.due};
+            bool seen = false;
+            for (const Queued& k : queued) seen = seen || std::equal(k.begin() + 1, k.end(), q.begin() + 1);
+            if (!seen) queued.push_back(q);
         }
+        if (!queued.empty() && emptiedAt < 0 && table.used == 0) emptiedAt = clock;
         auto fires = BurningFires();
         if (fireChanges.empty() ? !fires.empty() : fires != fireChanges.back().second)
             fireChanges.emplace_back(clock, std::move(fires));
@@ -118,50 +127,50 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
 
     const std::vector<int> expectedStart = {360, 360, 360, 360, 360, 360, 360, 360, 362, 362, 362, 362};
     EXPECT_EQ(atStart, expectedStart);
-    // The round lands on the drums of (55, 43) at clock 158 and sets them off
-    // at once (a secondary explosion); that blast queues the drums of
-    // (54, 43) (secondary explosion, kind 4 as the blast came from an
-    // explosive element, no direction, due 5 units later).
-    EXPECT_EQ(queued.clock, 158);
-    EXPECT_EQ(queued.entry.weaponType, 2);
-    EXPECT_EQ(queued.entry.kind, 4);
-    EXPECT_EQ(queued.entry.tile, Tile(54, 43));
-    EXPECT_EQ(queued.entry.element, 10);
-    EXPECT_EQ(queued.entry.direction, 9);
-    EXPECT_EQ(queued.entry.due, 163);
-    EXPECT_EQ(emptiedAt, 163);
+    // The round (the mortar, weapon type 2, high explosive: kind 1) lands
+    // beside the dump at clock 56; its blast queues element 5 of the drums of
+    // (54, 43), which goes off 5 units later and queues element 5 of those of
+    // (55, 43) (no direction; a blast from an explosive element has kind 4
+    // and passes the weapon type on).
+    const std::vector<Queued> expectedQueued = {
+        {56, 2, 1, Tile(54, 43), 5, 9, 61},
+        {61, 2, 4, Tile(55, 43), 5, 9, 66},
+    };
+    EXPECT_EQ(queued, expectedQueued);
+    EXPECT_EQ(emptiedAt, 66);
     // Each stack burns as it goes off; neither is a building fire.
     const std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> expectedFires = {
-        {158, {{Tile(55, 43), 0}}},
-        {163, {{Tile(55, 43), 0}, {Tile(54, 43), 0}}},
+        {61, {{Tile(54, 43), 0}}},
+        {66, {{Tile(54, 43), 0}, {Tile(55, 43), 0}}},
     };
     EXPECT_EQ(fireChanges, expectedFires);
     // One element of each stack has burst; the ammunition dump is still whole.
     for (int tile : {Tile(54, 43), Tile(55, 43)})
-        for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(tile).elementId[e], e == 10 ? kBurstDrums : kFuelDrums) << e;
+        for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(tile).elementId[e], e == 5 ? kBurstDrums : kFuelDrums) << e;
     for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(Tile(54, 44)).elementId[e], kAmmunitionDump) << e;
 }
 
 TEST(DemoFlameThrowerTest, TheEngineersFlameThrowerSetsTheHousesBurning) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("demo_flame_thrower"));
-    // Three fire orders on the south-east house row (tiles 15..17 of row 12,
-    // all in macro cell (5, 4)), the first at the first pass.
+    // Fire orders on the north house row's tiles along the lane (tiles
+    // 15..17 of row 9, all in macro cell (5, 3)): (17, 9) at the first pass,
+    // (15, 9) at clock 200 and (16, 9) at clock 500.
     const struct {
         int32_t clock;
         int x, y;
-    } kLaterOrders[] = {{200, 15, 12}, {500, 16, 12}};
-    const int cellTile = Tile(17, 12);
+    } kLaterOrders[] = {{200, 15, 9}, {500, 16, 9}};
+    const int cellTile = Tile(17, 9);
 
     sessionrun::RunOptions o = VillageRun(800);
     int flameType = -1;
     o.afterStart = [&] {
-        ASSERT_GT(PlaceTeamAt(&TeamAt(0, kEngineers), Tile(17, 17), 5, false), 0);
+        ASSERT_GT(PlaceTeamAt(&TeamAt(0, kEngineers), Tile(16, 10), 5, false), 0);
         const BattleSoldier* s = MemberAt(TeamAt(0, kEngineers), kFlameThrowerSlot);
         ASSERT_NE(s, nullptr);
         flameType = s->data.soldierType;
     };
-    o.atFirstPass = [] { SubmitFireOrder(kEngineers, 17, 12); };
+    o.atFirstPass = [] { SubmitFireOrder(kEngineers, 17, 9); };
     std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> fireChanges;
     int32_t cellMarked = -1;
     int32_t firstFlame = -1;
@@ -182,20 +191,19 @@ TEST(DemoFlameThrowerTest, TheEngineersFlameThrowerSetsTheHousesBurning) {
     EXPECT_EQ(flameType, 19);
     ASSERT_GE(flameType, 0);
     EXPECT_STREQ(SoldierTypeAt(flameType).name, "Flamethrower Operator");
-    EXPECT_EQ(firstFlame, 37);  // his first FIRE action; the flame lands at 48
-    // Building fires (flag 1) on the house tiles; (16, 11) and one fire of
-    // (16, 12) are open fires on the ground beside the walls.
+    EXPECT_EQ(firstFlame, 38);  // his first FIRE action; the flame lands at 49
+    // Building fires (flag 1) on the house tiles: the first flame sets
+    // (17, 9) and its neighbour (16, 9) burning; the flame of clock 513 sets
+    // (15, 9) burning, with an open fire on the ground of (16, 8) beside the
+    // house's north wall.
     const std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> expectedFires = {
-        {48, {{Tile(17, 12), 1}, {Tile(17, 11), 1}}},
-        {513, {{Tile(17, 12), 1}, {Tile(17, 11), 1}, {Tile(16, 11), 0}, {Tile(15, 12), 1}}},
-        {692,
-         {{Tile(17, 12), 1}, {Tile(17, 11), 1}, {Tile(16, 11), 0}, {Tile(15, 12), 1}, {Tile(16, 12), 0},
-          {Tile(16, 12), 1}}},
+        {49, {{Tile(17, 9), 1}, {Tile(16, 9), 1}}},
+        {513, {{Tile(17, 9), 1}, {Tile(16, 9), 1}, {Tile(16, 8), 0}, {Tile(15, 9), 1}}},
     };
     EXPECT_EQ(fireChanges, expectedFires);
     // Two burning house tiles of the cell leave it unmarked; the third marks it.
-    EXPECT_EQ(cellMarked, 692);
-    for (int tile : {Tile(15, 12), Tile(16, 12), Tile(17, 12)})
+    EXPECT_EQ(cellMarked, 513);
+    for (int tile : {Tile(15, 9), Tile(16, 9), Tile(17, 9)})
         EXPECT_NE(MapTileAt(tile).flags & kTileBuildingBurns, 0) << tile;
 }
 

@@ -222,10 +222,12 @@ TEST_F(PointerModesDemoTest, EscapeClosesARightButtonMenuAndALeftButtonMenuIgnor
     if (HasFatalFailure()) return;
     EndDeployment();
     if (HasFatalFailure()) return;
-    // Team 1 (the MG team), which deploys inside the side's area; team 0
-    // stands by the map's west edge, where the view cannot centre it.
-    BattleTeam* team = Own(1);
+    // Team 4 (the MG team), which deploys inside the side's area; teams 0 and
+    // 1 stand by the map's west edge, where the view cannot centre them and
+    // the roster covers them.
+    BattleTeam* team = Own(4);
     ASSERT_NE(team, nullptr);
+    ASSERT_STREQ(team->displayName, "MG Team");
     const ViewPoint p = PointOnTeam(team);
     const size_t before = scripted::SubmittedOrders().size();
     // A right press on the team opens its menu; Escape closes it with no order.
@@ -307,12 +309,13 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     input->RunFor(240);
     ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
     EXPECT_NE(sounds->Text().find('I'), std::string::npos) << sounds->Text();
-    // One tile down from the team's own point, inside the side's area (the
-    // team stands by the area's east border, on a hedge the placement keeps it
-    // on): placed with 'K'. Resting there more than 300 ms shows the preview
-    // with the occupy flag and order value 11.
+    // Two tiles down from the team's own point, inside the side's area (the
+    // team stands by the area's east border; a squad dropped one tile away
+    // spreads over that tile and its own, and its team tile stays): placed
+    // with 'K'. Resting there more than 300 ms shows the preview with the
+    // occupy flag and order value 11.
     const ViewPoint c = TeamScreenPoint(team);
-    Play("at 0 move " + std::to_string(c.x) + " " + std::to_string(c.y + 64) + "\n");
+    Play("at 0 move " + std::to_string(c.x) + " " + std::to_string(c.y + 128) + "\n");
     input->RunFor(20);
     EXPECT_EQ(GetMovePreview().orderValue, 0) << "not resting yet";
     input->RunFor(320);
@@ -351,7 +354,7 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
         Play("at 0 move " + std::to_string(e.x) + " " + std::to_string(e.y) + "\nat 0 down L\n");
         input->RunFor(260);
         ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
-        Play("at 0 move " + std::to_string(e.x) + " " + std::to_string(e.y + 64) + "\n");
+        Play("at 0 move " + std::to_string(e.x) + " " + std::to_string(e.y + 128) + "\n");
         input->RunFor(20);
         sounds->sounds.clear();
         Play("at 0 key esc\n");
@@ -369,7 +372,7 @@ TEST_F(PointerModesDemoTest, ADeploymentDragPlacesTheTeamAndAForcedEndStillDrops
     input->RunFor(260);
     ASSERT_EQ(GetPointerMode(), kPointerDeploymentDrag);
     const ViewPoint qc = TeamScreenPoint(team);
-    Play("at 0 move " + std::to_string(qc.x) + " " + std::to_string(qc.y - 64) + "\n");
+    Play("at 0 move " + std::to_string(qc.x) + " " + std::to_string(qc.y - 128) + "\n");
     input->RunFor(20);
     EndPointerMode();
     EXPECT_EQ(GetPointerMode(), 0);
