@@ -14,6 +14,8 @@
 #include "state/ForcePoolTable.h"
 #include "state/Recruits.h"
 #include "state/SaveGame.h"
+#include "state/TypeTableQueries.h"
+#include "state/UnitStructure.h"
 
 int32_t MapZoneValueTable[kMapSlots][kMapZones] = {};
 
@@ -317,11 +319,45 @@ void ResetPerGameGlobals() {
         for (ForcePoolChange& c : e.changes) c.done = 0;
 }
 
+namespace {
+// Marks the names of the roster's team members as given, each for the nation
+// of its team's type.
+void MarkRosterNamesGiven(const Roster* roster) {
+    if (roster == nullptr) return;
+    for (const auto& team : roster->teams) {
+        TeamTypeInfo info;
+        if (!team || !GetTeamTypeInfo(roster->side, team->data.teamType, &info)) continue;
+        for (int16_t m : team->data.members)
+            if (m >= 0 && m < roster->SoldierCount())
+                MarkSoldierNameGiven(static_cast<int8_t>(info.nation), roster->soldiers[static_cast<size_t>(m)]->data.name);
+    }
+}
+
+void MarkFormationNamesGiven(const FormationNode& node) {
+    MarkRosterNamesGiven(node.roster.get());
+    MarkRosterNamesGiven(node.reserve.get());
+    for (const auto& child : node.children)
+        if (child) MarkFormationNamesGiven(*child);
+    for (const auto& child : node.inactiveChildren)
+        if (child) MarkFormationNamesGiven(*child);
+}
+}  // namespace
+
 void RestorePerGameGlobalsFrom(const GameState& gs) {
-    // The soldier names drawn so far are not saved: a loaded game draws its
-    // new soldiers' names afresh, as a new game does, whatever the process
-    // played before.
+    // The names given so far are not saved: they are those of the soldiers
+    // the loaded game holds (its forces' formations and its battle groups),
+    // whatever the process played before.
     ClearUsedNames();
+    for (int f = 0; f < gs.campaign.forces.Count(); ++f) {
+        const CampaignForce& force = *gs.campaign.forces.At(f);
+        for (const auto& tree : force.trees)
+            if (tree) MarkFormationNamesGiven(*tree);
+        for (const std::vector<FormationNode*>* list : {&force.available, &force.detached})
+            for (const FormationNode* node : *list)
+                if (node) MarkFormationNamesGiven(*node);
+    }
+    for (int g = 0; g < gs.campaign.battleGroups.Count(); ++g)
+        MarkRosterNamesGiven(&gs.campaign.battleGroups.At(g)->roster);
     if (gUnitStructureTable) gUnitStructureTable->nextFormationId = 256;
     ReserveFormationIdsAbove(gs.campaign.forces.LargestFormationId());
     const int32_t now = gs.CurrentTurn();

@@ -1,5 +1,6 @@
 #include "state/Recruits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -30,18 +31,22 @@ struct NameFile {
 };
 std::map<std::string, NameFile> gNameFiles;
 
-const NameFile& LoadNameFile(const char* code) {
+// The nation's names file, read on first use. A file that cannot be opened
+// ends the program when `required` is set; otherwise it gives null and is
+// not kept, so a later draw still meets the failure.
+const NameFile* LoadNameFile(const char* code, bool required) {
     auto it = gNameFiles.find(code);
-    if (it != gNameFiles.end()) return it->second;
+    if (it != gNameFiles.end()) return &it->second;
     NameFile nf;
     const std::string file = std::string(code) + "Names.txt";
     nf.path = CampaignDataFilePath(kFolderKindBase, file.c_str());
-    FILE* f = FOpenChecked(nf.path.c_str(), "r", true);
+    FILE* f = FOpenChecked(nf.path.c_str(), "r", required);
+    if (!f && !required) return nullptr;
     if (f) {
         ReadSoldierNamesFrom(f, &nf.list);
         FClose(f);
     }
-    return gNameFiles.emplace(code, std::move(nf)).first->second;
+    return &gNameFiles.emplace(code, std::move(nf)).first->second;
 }
 
 }  // namespace
@@ -136,7 +141,7 @@ void InitNewSoldier(RosterSoldierData* d, int8_t nation, int16_t role, int16_t s
 void GiveSoldierName(int8_t nation, RosterSoldierData* d) {
     d->name[0] = '\0';
     if (nation >= 0 && nation < gNations.count) {
-        const NameFile& nf = LoadNameFile(gNations.nations[nation].code);
+        const NameFile& nf = *LoadNameFile(gNations.nations[nation].code, true);
         std::strcpy(d->name, "Unknown");
         if (nf.list.count > 0) {
             const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
@@ -154,5 +159,17 @@ void GiveSoldierName(int8_t nation, RosterSoldierData* d) {
 }
 
 void ClearUsedNames() { std::memset(gUsedNames, 0, sizeof gUsedNames); }
+
+void MarkSoldierNameGiven(int8_t nation, const char* name) {
+    if (nation < 0 || nation >= gNations.count || name == nullptr || name[0] == '\0') return;
+    const NameFile* nf = LoadNameFile(gNations.nations[nation].code, false);
+    if (nf == nullptr) return;
+    const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
+    const int last = std::min<int>({nf->list.count, static_cast<int>(nf->list.names.size()), kUsedNameEntries - 1});
+    for (int p = 1; p <= last; ++p)
+        if (nf->list.names[static_cast<size_t>(p - 1)] == name) gUsedNames[p] |= bit;
+}
+
+std::vector<uint8_t> UsedNameTable() { return std::vector<uint8_t>(gUsedNames, gUsedNames + kUsedNameEntries); }
 
 void FreeNameFiles() { gNameFiles.clear(); }

@@ -25,6 +25,14 @@ void GiveSoldierName(int8_t nation, RosterSoldierData* data);
 
 // Forgets the names given so far (a new game).
 void ClearUsedNames();
+// Marks a soldier's name as given for the nation: every name number below
+// 1024 whose line in the nation's names file holds that name. A loaded game
+// marks its soldiers' names this way (a save does not hold the names given).
+// A nation outside the table, an empty name or a names file that cannot be
+// opened marks nothing.
+void MarkSoldierNameGiven(int8_t nation, const char* name);
+// The table of names given: one byte per name number, bit n for nation n.
+std::vector<uint8_t> UsedNameTable();
 // Forgets the cached names files (shutdown, tests).
 void FreeNameFiles();
 

@@ -26,6 +26,8 @@
 #include "state/BattleGroupTables.h"
 #include "state/CampaignCalendar.h"
 #include "state/GameStateHolder.h"
+#include "data/Nations.h"
+#include "state/Recruits.h"
 #include "state/SaveGame.h"
 #include "strategic/BGMenuOrders.h"
 #include "strategic/StrategicMap.h"
@@ -165,6 +167,44 @@ TEST_F(StrategicSaveDemo, WholeFileSavedLoadedAndSavedAgain) {
             Map().EndTurn();
             Map().AdvanceTurn(GameStateHolder::Current());
             Map().BeginTurn();
+        }
+    }
+}
+
+// The names given so far are not in a save: the load marks as given the
+// names of the loaded game's soldiers. Saved at the start and loaded again in
+// a process that has forgotten them (as a new one has), the game knows as
+// given every name that one of its soldiers carries: the set-up's draws less
+// those of the recruits it left out of the game. Nothing is marked that the
+// game had not given.
+TEST_F(StrategicSaveDemo, ALoadedGameKnowsTheNamesItsSoldiersCarry) {
+    // Per nation (bit 0 the US names, bit 1 the German ones): the name
+    // numbers given when the game starts, and those known after the load.
+    const struct {
+        const char* scenario;
+        int given[2], known[2];
+    } kCases[] = {
+        {kDemoOperation, {192, 115}, {180, 110}},
+        {kDemoCampaign, {204, 195}, {193, 180}},
+    };
+    auto count = [](const std::vector<uint8_t>& table, int bit) {
+        return static_cast<int>(std::count_if(table.begin(), table.end(), [bit](uint8_t b) { return (b >> bit) & 1; }));
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.scenario);
+        SetRandomSeed(3);  // the set-up's rosters draw the names
+        Start(c.scenario, 3);
+        const std::vector<uint8_t> given = UsedNameTable();
+        const std::string path = Temp("names.sav");
+        ASSERT_EQ(SaveGame(GameStateHolder::Current(), path.c_str()), 1);
+        ClearUsedNames();
+        ASSERT_EQ(LoadGameIntoHolder(path.c_str(), true), 1);
+        const std::vector<uint8_t> known = UsedNameTable();
+        ASSERT_EQ(known.size(), given.size());
+        for (size_t p = 0; p < known.size(); ++p) EXPECT_EQ(known[p] & ~given[p], 0) << p;
+        for (int bit = 0; bit < 2; ++bit) {
+            EXPECT_EQ(count(given, bit), c.given[bit]) << bit;
+            EXPECT_EQ(count(known, bit), c.known[bit]) << bit;
         }
     }
 }

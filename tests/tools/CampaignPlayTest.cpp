@@ -111,8 +111,8 @@ TEST(CampaignPlayTest, DemoOperationAndCampaignPlayToTheirEnd) {
 // three air support uses on day 1 (two with its three groups on the map) it
 // spends one on the map of its front with the most enemy value; with seed 9
 // and stub battles, in the first day turn of day 1 (turn 4) its strike hits
-// side 0's group 0 on map 0 (event 15: hit by an air strike), and again in
-// the first turn of day 2 (turn 6), side 0 having given no order.
+// side 0's group 0 on map 0 (event 15: hit by an air strike), side 0 having
+// given no order.
 TEST(CampaignPlayTest, TheComputerOpponentStrikesFromTheAir) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("campaign_play"));
@@ -130,8 +130,7 @@ TEST(CampaignPlayTest, TheComputerOpponentStrikesFromTheAir) {
         if (line.rfind("turn ", 0) == 0) turn = line.substr(0, line.find(" elapsed"));
         if (line.rfind("event 13 ", 0) == 0 || line.rfind("event 15 ", 0) == 0) strikes.push_back(turn + ": " + line);
     }
-    EXPECT_EQ(strikes, (std::vector<std::string>{"turn 4: event 15 side 0 bg 0 map 0 -1 slot 0 -1",
-                                                 "turn 6: event 15 side 0 bg 0 map 0 -1 slot 0 -1"}));
+    EXPECT_EQ(strikes, (std::vector<std::string>{"turn 4: event 15 side 0 bg 0 map 0 -1 slot 0 -1"}));
 }
 
 TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
@@ -223,7 +222,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 3515ea84c088b682");
+    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 6c6beddb1e0e4be7");
     std::vector<std::string> resumed;
     const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("battle ", 0) == 0; });
     ASSERT_NE(first, lines.end());
