@@ -365,7 +365,7 @@ void EditorScreen::DrawTimeLine() {
     for (int day = 0; day < EditorModel::DayCount(); ++day) {
         const Rect d = DayRect(day);
         DrawGadgetImage(port, entries_[kEdDay0 + day].imageSet, d.left, d.top, 0, true);
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%d", day + 1);
         // Inside the button's light bevel (2 pixels on the top and left).
         const Rect text{d.left + 3, d.top + 2, d.right, d.bottom};
