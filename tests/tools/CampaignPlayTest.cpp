@@ -334,6 +334,38 @@ TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirs
     }
 }
 
+// --losses over the operation's second turn: its battle on the river crossing
+// starts along the front the first one left, both groups deploying over the
+// ground their side holds. After a first battle the idle side 0 lost ground
+// in, it held a strip round Village Road on the west edge, and its teams stood
+// on the open grass by that edge in sight of side 1's squads at the south
+// edge of the wood across the fields, about 27 tiles away: seed 6 lost two of
+// the platoon HQ from 0:12.7 and seed 16 two from 0:11.6. The edge's wood now
+// hides them.
+TEST(CampaignPlayTest, TheOperationsSecondBattleLeavesThePlayerHisTeamsForTheFirstMinute) {
+    for (const int32_t seed : {6, 16}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ToolGameScope game;
+        ASSERT_TRUE(game.Open("campaign_play"));
+        campaignplay::PlayOptions o;
+        o.data = VARNOK_GAME_DIR;
+        o.scenario = "Data/Ops/River Crossing";
+        o.seed = seed;
+        o.realBattles = true;
+        o.lossSeconds = 60;
+        o.maxTurns = 2;
+        campaignplay::PlayReport report;
+        const std::vector<std::string> lines = PlayLines(o, &report);
+        ASSERT_NE(report.exitCode, 1);
+        std::vector<std::string> battles;
+        for (const std::string& line : lines)
+            if (line.rfind("battle ", 0) == 0) battles.push_back(line);
+        ASSERT_EQ(battles.size(), 2u);
+        EXPECT_NE(battles[1].find(" turn 2 map 1 "), std::string::npos) << battles[1];
+        EXPECT_EQ(battles[1].substr(battles[1].find(';')), "; losses side 0 by 600: men 0 vehicles 0 first -");
+    }
+}
+
 // play's options: the refusals name the option; --seed must be given.
 TEST(CampaignPlayTest, OptionRefusals) {
     struct Case {
