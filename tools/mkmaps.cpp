@@ -8,7 +8,9 @@
 //                              stream
 //   Mixed.txt    60 x 60   rolling country with a river, two bridges,
 //                              hamlets, woods and hedged fields; a marsh
-//                              and a small minefield beside the paved road
+//                              and a small minefield beside the paved road;
+//                              a wood along the west edge round the dirt
+//                              road's entry
 //   Large.txt   120 x 120  the same kind of country at the largest size
 // Usage: mkmaps <Maps folder>
 //
