@@ -219,9 +219,10 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
 // below 50; a failure gives the bridge a new timer of 250..349 (a second
 // draw) and the panel its next attempt that long after; a success brings the
 // bridge down (flags 0) and ends the battle 100 clock units later with result
-// 14. Seed 2 fails twice, then succeeds (with the demo pools and garrisons
-// of the operation's save and side 1 entering at Bridge East; seed 7, the
-// seed before the demo woods stood over every eye, now succeeds at once).
+// 14. Seed 2 fails once, then succeeds (with the demo pools and garrisons
+// of the operation's save and side 1 entering at Bridge East; before the
+// wood on the west edge it failed twice; seed 7, the seed before the demo
+// woods stood over every eye, succeeds at once).
 TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     // The demo game with its Campaign.txt rules (the fixture resets them): the bridge is one.
     ASSERT_TRUE(game_.Open("battle_runner_test"));
@@ -262,7 +263,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     EXPECT_EQ(atStart.active, 1);
     EXPECT_EQ(atStart.nextAttempt, 300);
     // clock, bridge flags (3 standing with its charge, 0 down), timer, next attempt
-    const std::vector<Attempt> expected = {{300, 3, 265, 565}, {565, 3, 281, 846}, {846, 0, -1, 846}};
+    const std::vector<Attempt> expected = {{300, 3, 343, 643}, {643, 0, -1, 643}};
     EXPECT_EQ(attempts, expected);
     for (size_t k = 0; k + 1 < attempts.size(); ++k) {
         EXPECT_GE(attempts[k].timer, 250);
@@ -271,7 +272,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "result 14 reason " + std::to_string(BattleEndReasonId(14)));
-    EXPECT_EQ(lines[1], "end clock 946 passes 946");
+    EXPECT_EQ(lines[1], "end clock 743 passes 743");
 }
 
 // A single battle saves nothing: the runner says so, and a file already at

@@ -88,19 +88,18 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 }
 
 // The checked-in run's values: side 1's squad, sent forward by its
-// commander from the west edge, comes within reach of side 0's standing
-// teams (which hold fire beyond 50): side 0 opens fire at 1244 and side 1 at
-// 1342; side 1 first reloads at 1866, side 0 at 1991. Side 0's teams see out
-// of the hill wood only through its first elements, side 1's squad in the
-// open fields fires back at them; by the end side 0 has lost five soldiers
-// (three of them by 2000) and side 1 none.
-constexpr std::array<int, 2> kFirstFire{1244, 1342};
-constexpr std::array<int, 2> kFirstReload{1991, 1866};
-constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 3, 5}, {0, 0, 0}}};
+// commander from the wood on the west edge, comes within reach of side 0's
+// standing teams (which hold fire beyond 50): side 0 opens fire at 1990 and
+// side 1 at 2010; side 1 first reloads at 2371, side 0 at 2544. Side 0's
+// teams see out of the hill wood only through its first elements; by the end
+// side 0 has lost one soldier (after 2000) and side 1 none.
+constexpr std::array<int, 2> kFirstFire{1990, 2010};
+constexpr std::array<int, 2> kFirstReload{2544, 2371};
+constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 1}, {0, 0, 0}}};
 const std::vector<std::string> kStatusAtEnd{
-    "0/0/0 8",  "0/0/1 10", "0/0/2 8", "0/0/3 4",  "0/0/4 4",  "0/0/5 10", "0/0/6 8",  "0/0/7 5", "0/0/8 8",
-    "0/0/9 8",  "0/1/10 4", "0/1/11 4", "0/1/12 10", "0/1/13 2", "1/0/0 4", "1/0/1 8", "1/0/2 8", "1/0/3 2",
-    "1/0/4 1",  "1/0/5 11", "1/0/6 8",  "1/0/7 8",  "1/0/8 1",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
+    "0/0/0 8",  "0/0/1 8",  "0/0/2 8",  "0/0/3 8",  "0/0/4 4",  "0/0/5 5",  "0/0/6 8",  "0/0/7 11", "0/0/8 8",
+    "0/0/9 8",  "0/1/10 4", "0/1/11 11", "0/1/12 4", "0/1/13 4", "1/0/0 4", "1/0/1 11", "1/0/2 11", "1/0/3 4",
+    "1/0/4 1",  "1/0/5 8",  "1/0/6 8",  "1/0/7 4",  "1/0/8 11", "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";
