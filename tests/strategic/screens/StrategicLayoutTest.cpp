@@ -157,6 +157,42 @@ TEST(StrategicLayout, DemoSectionsBuildTheGroupsAndSurviveTheWritersRoundTrip) {
     ExpectSameLayout(*layout, *BuildFromGlobals(*rules));
 }
 
+// Two BGs of a side on one map: the one in slot 1 lies a quarter of an icon
+// behind the one in slot 0, and on the demo layout nothing else a map shows
+// (markers, badges, the owner icon, the bridge, the home flag, the other
+// side's icons) lies over it, so the edge that shows of it stays in sight.
+TEST(StrategicLayout, OnTheDemoLayoutNothingCoversASecondGroupsIcon) {
+    StratMapTables keep;
+    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(ReadStratMapFrom(f, "StratMap.txt"));
+    std::fclose(f);
+    const auto rules = DemoRules();
+    const auto layout = BuildFromGlobals(*rules);
+    const Rect stacked[2] = {StrategicIconRect(*layout, kOffsetBGSide0, 1, 1),
+                             StrategicIconRect(*layout, kOffsetBGSide1, 1, 1)};
+    // The demo's numbers: map 1's centre (720, 310), the step 8 away from the centre and 8 down.
+    EXPECT_EQ(stacked[0].left, 720 - 40 - 8);
+    EXPECT_EQ(stacked[0].top, 310 - 40 + 8);
+    EXPECT_EQ(stacked[1].left, 720 + 8 + 8);
+    EXPECT_EQ(stacked[1].top, 310 - 40 + 8);
+    for (int entry = 0; entry < kStrategicOffsetEntries; ++entry) {
+        if (entry >= kOffsetAirResupplySide1) continue;  // the map markers: below
+        const Rect r = StrategicIconRect(*layout, entry, 1, 0);
+        for (int side = 0; side < 2; ++side) {
+            const Rect& s = stacked[side];
+            if (entry == (side == 0 ? kOffsetBGSide0 : kOffsetBGSide1)) continue;  // the first group's icon itself
+            const bool meets = r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom;
+            EXPECT_FALSE(meets) << "offset entry " << entry << " over side " << side << "'s second group";
+        }
+    }
+    for (int entry = kOffsetAirResupplySide1; entry <= kOffsetBombardSide0; ++entry) {
+        const Rect r = StrategicIconRect(*layout, entry, 1, 0);
+        for (const Rect& s : stacked) EXPECT_GE(r.top, s.bottom) << "offset entry " << entry;
+    }
+}
+
 TEST(StrategicLayout, OneMapReadsOneNameCentreAndTileLine) {
     StratMapTables keep;
     std::string t = "1\nSolo\nThe Only Map\n1\n2\n3\n4\n# centre, then tile\n55,66\n5,6,70,80\n1\n0, 0\n";
