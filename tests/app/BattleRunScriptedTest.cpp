@@ -144,9 +144,8 @@ protected:
     }
     static void QueueChar(uint32_t key) { QueueInputMessage(WM_CHAR, key, 0); }
 
-    // From the start-up page to the battle groups' stand-in, the single
-    // battle chosen on the set-up screen with `options`.
-    void ToBattleGroups(void (*options)(GameOptionBlock*)) {
+    // From the start-up page through the main menu's Play to the set-up screen.
+    static void ToGameSetup() {
         SetScreenMode(kScreenModeStartup);
         Step();
         AdvanceScreenMode();
@@ -155,6 +154,13 @@ protected:
         QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
         Step();
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    }
+
+    // From the start-up page to the battle groups' stand-in, the single
+    // battle chosen on the set-up screen with `options`.
+    void ToBattleGroups(void (*options)(GameOptionBlock*)) {
+        ToGameSetup();
+        if (HasFatalFailure()) return;
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
         ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
@@ -171,14 +177,8 @@ protected:
     void ToOperationBattlePhase() {
         UseGamePalette();
         CopyIn(Demo("DemoSaves/River Crossing Battle"), SavedGames() + "Crossing");
-        SetScreenMode(kScreenModeStartup);
-        Step();
-        AdvanceScreenMode();
-        ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
-        Step();
-        QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
-        Step();
-        ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+        ToGameSetup();
+        if (HasFatalFailure()) return;
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         setup->SelectListKind(4);
         GameFileList* saves = SetupShownList();

@@ -53,6 +53,16 @@ std::unique_ptr<CampaignRules> DemoRules() {
     return r;
 }
 
+// The demo StratMap.txt of the data kit's sources read into the globals.
+bool ReadDemoStratMap() {
+    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    const bool read = ReadStratMapFrom(f, "StratMap.txt");
+    std::fclose(f);
+    return read;
+}
+
 std::unique_ptr<StrategicScreenLayout> BuildFromGlobals(const CampaignRules& rules) {
     auto layout = std::make_unique<StrategicScreenLayout>();
     BuildStrategicLayout(gStratMapLayout, gMaps, rules, FakeFrameSize, layout.get());
@@ -107,11 +117,7 @@ std::string ThreeMaps(const std::string& tints, const std::string& centres, cons
 
 TEST(StrategicLayout, DemoSectionsBuildTheGroupsAndSurviveTheWritersRoundTrip) {
     StratMapTables keep;
-    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(ReadStratMapFrom(f, "StratMap.txt"));
-    std::fclose(f);
+    ASSERT_TRUE(ReadDemoStratMap());
     const auto rules = DemoRules();
     const auto layout = BuildFromGlobals(*rules);
 
@@ -163,11 +169,7 @@ TEST(StrategicLayout, DemoSectionsBuildTheGroupsAndSurviveTheWritersRoundTrip) {
 // side's icons) lies over it, so the edge that shows of it stays in sight.
 TEST(StrategicLayout, OnTheDemoLayoutNothingCoversASecondGroupsIcon) {
     StratMapTables keep;
-    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(ReadStratMapFrom(f, "StratMap.txt"));
-    std::fclose(f);
+    ASSERT_TRUE(ReadDemoStratMap());
     const auto rules = DemoRules();
     const auto layout = BuildFromGlobals(*rules);
     const Rect stacked[2] = {StrategicIconRect(*layout, kOffsetBGSide0, 1, 1),
