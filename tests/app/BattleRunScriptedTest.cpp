@@ -144,6 +144,21 @@ protected:
     }
     static void QueueChar(uint32_t key) { QueueInputMessage(WM_CHAR, key, 0); }
 
+    // The strategic screen's turn button on the battle due, Begin, the
+    // deployment ended and the battle fought to its end: the debriefing.
+    void FightTheDueBattle() {
+        QueueClickOn(GetStrategicScreen()->Get(kStratTurnButton));
+        Step();
+        ASSERT_EQ(GetScreenMode(), 18);
+        Begin();
+        if (HasFatalFailure()) return;
+        Step();
+        EndDeployment();
+        if (HasFatalFailure()) return;
+        FightToTheEnd();
+        ASSERT_EQ(GetScreenMode(), 11);
+    }
+
     // From the start-up page through the main menu's Play to the set-up screen.
     static void ToGameSetup() {
         SetScreenMode(kScreenModeStartup);
@@ -470,16 +485,8 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     StrategicScreen* strategic = GetStrategicScreen();
     ASSERT_NE(strategic, nullptr);
     ASSERT_EQ(strategic->TurnState(), 2) << "the save holds a battle due";
-    QueueClickOn(strategic->Get(kStratTurnButton));
-    Step();
-    ASSERT_EQ(GetScreenMode(), 18);
-    Begin();
+    FightTheDueBattle();
     if (HasFatalFailure()) return;
-    Step();
-    EndDeployment();
-    if (HasFatalFailure()) return;
-    FightToTheEnd();
-    ASSERT_EQ(GetScreenMode(), 11);
     gs = GameStateHolder::Current();
     DebriefScreen* debrief = GetDebriefScreen();
     ASSERT_NE(debrief, nullptr);
@@ -548,16 +555,8 @@ TEST_F(BattleRunScriptedTest, TheOperationsEndAfterItsLastBattleTakesEveryPress)
     gs->scenario.lastTurn = gs->scenario.startTurn + gs->campaign.params.turnsElapsed;
     gs->campaign.params.options.endTimer = 1;
     gs->campaign.params.options.timerValue = kTimeLimit;
-    QueueClickOn(GetStrategicScreen()->Get(kStratTurnButton));
-    Step();
-    ASSERT_EQ(GetScreenMode(), 18);
-    Begin();
+    FightTheDueBattle();
     if (HasFatalFailure()) return;
-    Step();
-    EndDeployment();
-    if (HasFatalFailure()) return;
-    FightToTheEnd();
-    ASSERT_EQ(GetScreenMode(), 11);
     DebriefScreen* debrief = GetDebriefScreen();
     ASSERT_NE(debrief, nullptr);
     const auto press = [](const Gadget* g) {
