@@ -9,7 +9,9 @@
 //                              an ammunition dump) in the south-east wood
 //   Mixed.txt    60 x 60   rolling country with a river, two bridges,
 //                              hamlets, woods and hedged fields; a marsh
-//                              and a small minefield beside the paved road
+//                              and a small minefield beside the paved road;
+//                              a wood along the west edge round the dirt
+//                              road's entry
 //   Large.txt   120 x 120  the same kind of country at the largest size
 // Usage: mkmaps <Maps folder>
 //
@@ -287,6 +289,15 @@ Grid WithMarshAndMinefield(Grid g) {
     return g;
 }
 
+// A wood along the west edge round the road's entry (the Mixed map): a side
+// pushed back to that edge stands in cover, not on open grass in sight of
+// the woods across the fields.
+Grid WithWestEdgeWood(Grid g) {
+    const int road1 = (g.width / 3) * 4 + 2;
+    Woods(g, 6, road1 + 2, 18, 40);
+    return g;
+}
+
 bool Write(const Grid& g, const std::string& path, const char* name) {
     const std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
@@ -322,7 +333,7 @@ int main(int argc, char** argv) {
         const char* name;
     } maps[] = {
         {Village(), "Village.txt", "Hollow Village"},
-        {WithMarshAndMinefield(Country(60, 1944)), "Mixed.txt", "River Crossing"},
+        {WithWestEdgeWood(WithMarshAndMinefield(Country(60, 1944))), "Mixed.txt", "River Crossing"},
         {Country(120, 1066), "Large.txt", "Forest Edge"},
     };
     for (auto& m : maps) {

@@ -373,6 +373,21 @@ int StartApplication(int argc, char** argv, int flags) {
 
 // --- Game initialisation ----------------------------------------------------------
 
+void RegisterGameScreens(unsigned doubleClickTime) {
+    RegisterMainScreen();
+    RegisterCommandScreen();
+    // The strategic screen's view and map-screen hooks are installed here.
+    RegisterStrategicScreen();
+    RegisterNetScreen();
+    InstallIntroPages();
+    // After the intro pages' special modes: the battle's begin step (mode 13)
+    // and the battle screen's frames.
+    InstallBattleScreens();
+    SetListDoubleClickTime(doubleClickTime);
+    // The battle groups, the map overview and the debriefing.
+    RegisterCampaignScreens(doubleClickTime);
+}
+
 int GameInit() {
     InstallLayerHooks();
     if (!CollectSystemInfo()) FatalError(GetStringRef(30405));
@@ -406,18 +421,7 @@ int GameInit() {
     CreateSoundThread();
     CreateSoundListener();
     InitScreenManager();
-    RegisterMainScreen();
-    RegisterCommandScreen();
-    // Until the editor and the campaign screens exist.
-    RegisterStrategicScreen();
-    RegisterNetScreen();
-    InstallIntroPages();
-    // After the intro pages' special modes: the battle's begin step (mode 13)
-    // and the battle screen's frames.
-    InstallBattleScreens();
-    SetListDoubleClickTime(GetDoubleClickTime());
-    // The battle groups, the map overview and the debriefing.
-    RegisterCampaignScreens(GetDoubleClickTime());
+    RegisterGameScreens(GetDoubleClickTime());
     SetScreenMode(kScreenModeStartup);
     PumpMessages();
     RenderFrame();

@@ -29,6 +29,10 @@ void ParseCommandLine(int argc, char** argv);
 inline constexpr size_t kMaxOverrideFolderName = 259;
 
 int GameInit();
+// The screens' makers, the intro pages' and battle's special modes and the
+// hooks the screens install when they are registered (GameInit's step after
+// the screen manager; the hook check runs it too).
+void RegisterGameScreens(unsigned doubleClickTime);
 // Clears the quit flag and runs iterations until it is set.
 void MainLoop();
 // One iteration of the main loop: render, pump, drain the input queue, the

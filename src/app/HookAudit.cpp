@@ -117,7 +117,8 @@ constexpr const char* kNoAttackLists =
 constexpr const char* kNetRelays = "single play: net/NetworkGame installs its relays (NodeRelays) while a network game runs";
 constexpr const char* kNoSoundThread = "a tool runs no sound thread";
 constexpr const char* kOverviewPanel = "least until a battle's overview panel is made, which installs its own (battle/view/OverviewPanel)";
-constexpr const char* kStrategicScreen = "least until the strategic screen is made, which installs its own (strategic/screens/StrategicScreen)";
+constexpr const char* kStrategicScreen = "strategic/screens: RegisterStrategicScreen (app: GameInit's RegisterGameScreens)";
+constexpr const char* kNoStrategicScreen = "a tool has no strategic screen";
 constexpr const char* kBattleScreen = "least until the battle screen is made, which installs its own (battle/view/BattleScreen)";
 constexpr const char* kNoDialogs = "a tool shows no dialogs";
 constexpr const char* kToolServices = "a tool keeps the process's own shutdown and shows no modal boxes";
@@ -354,8 +355,7 @@ std::vector<HookMember> MakeList() {
     FUNCTION_LEAST(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), fatalDataError,
                    "the base is the real form: the fatal data error ends the program with its message"),
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), yieldBattleFrame, kMapNotices),
-    FUNCTION_LEAST(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), timedYield,
-                   "the sight cache is built off the main thread, where no frame may run; its progress reaches the banner through losBuildProgress"),
+    FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), timedYield, kMapNotices),
     FUNCTION_LEAST(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), losBuildProgress,
                    "the base is the real form: the progress on the status banner"),
     FUNCTION_LEAST(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), diagnosticLine,
@@ -405,13 +405,13 @@ std::vector<HookMember> MakeList() {
     POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), overviewMapRectToScreen, kOverviewPanel),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), isLessonRunning, "battle/view/lesson/LessonRunner.cpp"),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), lessonScrollTrigger, "battle/view/lesson/LessonRunner.cpp"),
-    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicViewOrigin, kStrategicScreen),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicViewOrigin, kStrategicScreen, kNoStrategicScreen),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), drawBridgeStates, "strategic/StrategicBridges.cpp"),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), drawBridgeGirders, "strategic/StrategicBridges.cpp"),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), teamUnderPointer, "battle/view/Visibility.cpp"),
     POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), isTeamSelectedOrGrouped, kBattleScreen),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), roofCoverPass, "battle/view/Visibility.cpp"),
-    POINTER_LEAST(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicSelectUnit, kStrategicScreen),
+    POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicSelectUnit, kStrategicScreen, kNoStrategicScreen),
     // ViewNetHooks (battle/view/ViewHooks.h)
     VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerOutlineColour, kNetGame),
     VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerBarColour, kNetGame),
@@ -495,12 +495,12 @@ std::vector<HookMember> MakeList() {
     POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), isZoomed, "the battle view draws at one scale: the least form's answer, not zoomed"),
     POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getOrigin, "battle/view/BattleView.cpp"),
     POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getPanelSize, "the least form is the one the drawing layer uses: the whole view"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), initVehiclePartImages, "?"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePartImages, "?"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), drawVehiclePart, "?"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), releaseVehiclePartTexture, "?"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), vehiclePartBounds, "?"),
-    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePart, "?"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), initVehiclePartImages, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePartImages, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), drawVehiclePart, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), releaseVehiclePartTexture, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), vehiclePartBounds, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
+    POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePart, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
     // FrameClockHooks (rules/BattleFrameClock.h)
     FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), isNetworkGame, "app/NetworkHooks.cpp"),
     FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), networkGameSpeed, "app/NetworkHooks.cpp"),
@@ -508,7 +508,7 @@ std::vector<HookMember> MakeList() {
     FUNCTION_MEMBER(FrameClockHooks, FrameClockHooksInForce(), LeastOf<FrameClockHooks>(), gameSpeedSetting, "app/NetworkHooks.cpp"),
     // MapScreenHooks (strategic/screens/MapScreen.h)
     FUNCTION_MEMBER(MapScreenHooks, GetMapScreenHooks(), LeastOf<MapScreenHooks>(), setupSelectedMap, "app/CampaignScreens.cpp", "a tool has no campaign screens"),
-    FUNCTION_LEAST(MapScreenHooks, GetMapScreenHooks(), LeastOf<MapScreenHooks>(), strategicSelectedMap, kStrategicScreen),
+    FUNCTION_MEMBER(MapScreenHooks, GetMapScreenHooks(), LeastOf<MapScreenHooks>(), strategicSelectedMap, kStrategicScreen, kNoStrategicScreen),
     // BattleStrategicHooks (battle/sim/StrategicMapHooks.h)
     VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), NextPendingBattle, kStrategicMap),
     VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), PeekPendingBattle, kStrategicMap),

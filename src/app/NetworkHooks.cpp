@@ -248,11 +248,11 @@ void TakeTestLinkRole() {
         setup->loadSaved = 0;
         setup->options = DefaultSetupOptions(setup->gameKind);
         std::snprintf(setup->fileName, sizeof setup->fileName, "%s", gLink.game.c_str());
-        if (setup->gameKind == 1) {
-            setup->ResolveGameFilePath();
-        } else {
-            std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", path.c_str());
-        }
+        setup->ResolveGameFilePath();
+        // A new operation or campaign: the name is its save's (in Saved
+        // Games), the scenario the one of the list, as the set-up screen
+        // leaves them.
+        if (setup->gameKind != 1) std::snprintf(setup->listPath, sizeof setup->listPath, "%s", path.c_str());
     }
     StartNetworkGame(std::move(link), gLink.host);
     gLink.active = true;

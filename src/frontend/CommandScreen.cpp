@@ -666,7 +666,7 @@ bool CommandScreen::StartGame() {
         GameParams params;
         s->ExportParams(&params);
         const bool battle = s->gameKind == 1;
-        if (StartNewGameIntoHolder(battle ? s->fullPath : s->listPath, battle ? 1 : s->gameKind, &params) != 1) {
+        if (StartNewGameIntoHolder(s->StartFilePath(), battle ? 1 : s->gameKind, &params) != 1) {
             HideStatusBanner();
             return false;
         }

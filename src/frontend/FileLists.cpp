@@ -23,7 +23,6 @@
 
 namespace {
 constexpr size_t kPathBytes = 260;
-constexpr const char* kDefaultDescription = "Default Description";
 uint32_t gDoubleClickMs = 500;
 
 // The six lists by list kind (0 battles, 1 operations, 2 campaigns, 3 user
@@ -147,7 +146,7 @@ void GameFileList::OnFile(const char* folderPath, const char* fileName) {
     ScenarioHeader& h = entry->scenario.header;
     h.name[sizeof h.name - 1] = '\0';
     h.description[sizeof h.description - 1] = '\0';
-    if (std::strcmp(h.description, kDefaultDescription) == 0) h.description[0] = '\0';
+    if (std::strcmp(h.description, kDefaultScenarioDescription) == 0) h.description[0] = '\0';
     CopyNameBounded(entry->fileName, sizeof entry->fileName, fileName);
     entry->oddsClass = OddsClassOf(entry->scenario);
     entry->firstCampaignMap = GameState::FirstCampaignMapOf(entry->scenario);

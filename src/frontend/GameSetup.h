@@ -65,6 +65,10 @@ struct GameSetup {
     // Builds fullPath and listPath from the shown list of the game setup
     // screen (or the saved-games folder); 0 when a network joiner stops early.
     int ResolveGameFilePath();
+    // The file a game of this set-up starts from: the chosen single battle or
+    // saved game (fullPath), or for a new operation or campaign the scenario
+    // of the list (listPath; fullPath then names the game's own save).
+    const char* StartFilePath() const { return gameKind == 1 || loadSaved != 0 ? fullPath : listPath; }
 };
 
 // The option block (strengths, the sides' options, the end options and the

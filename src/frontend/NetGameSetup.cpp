@@ -69,7 +69,7 @@ bool GameSetupNetHooks::LoadsSavedGame() {
 
 std::string GameSetupNetHooks::SetupFilePath() {
     const GameSetup* s = GetGameSetup();
-    return s != nullptr ? s->fullPath : "";
+    return s != nullptr ? s->StartFilePath() : "";
 }
 
 bool GameSetupNetHooks::SetupIsUserScenario() {

@@ -69,8 +69,9 @@ struct NetworkGameHooks : NetScreenHooks {
     // the other side, and resolves the file's path.
     virtual void StoreGameSetup(const NetGameSetupValues&) {}
     // The set-up record's network flag, its battle phase flag, whether it
-    // loads a saved game, the resolved path of its file, and the path its
-    // saved game is kept under (set and read).
+    // loads a saved game, the file the game starts from (the single battle,
+    // the saved game, or the scenario of a new operation or campaign), and
+    // the path its saved game is kept under (set and read).
     virtual bool IsNetworkGame() { return false; }
     virtual void SetNetworkGame(bool) {}
     virtual bool LoadsSavedGame() { return false; }

@@ -36,7 +36,7 @@ bool HasMessageBoxAnswerProvider() { return static_cast<bool>(Provider()); }
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }
 
 int PlatformMessageBox(const std::string& text, const std::string& caption, unsigned style) {
-    MessageBoxRequest req{text, caption, style};
+    MessageBoxRequest req{text, caption, style, {}};
     if (Provider()) return Provider()(req);
     int shown = 0;
     if (Presenter() && Presenter()(req, &shown)) return shown;

@@ -33,7 +33,7 @@ void ScenarioHeader::SetDefaults(ScenarioData* sd) {
     if (!sd) return;
     sd->header = ScenarioHeader{};
     CopyBounded(sd->header.name, sizeof sd->header.name, "Default");
-    CopyBounded(sd->header.description, sizeof sd->header.description, "Default Description");
+    CopyBounded(sd->header.description, sizeof sd->header.description, kDefaultScenarioDescription);
     sd->header.kind = 1;
     sd->header.stamp = SAVE_VERSION_STAMP;
     sd->days = 1;

@@ -28,6 +28,10 @@ inline constexpr int kBriefingBytes = 4096;
 // Bound of one side's arrival list in a file (the editor's lists are far shorter).
 inline constexpr uint32_t kMaxArrivals = 1024;
 
+// The description a new scenario record starts with; the scenario lists show
+// it as no description.
+inline constexpr const char* kDefaultScenarioDescription = "Default Description";
+
 // 320 bytes, written whole into scenario files and saved games.
 struct ScenarioHeader {
     char name[260] = {};

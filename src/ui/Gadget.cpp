@@ -103,7 +103,7 @@ bool CreateGadgetFromLayout(GadgetParams* params, const ScreenLayout* layout, in
         GetDesignOrigin(&ox, &oy);
         OffsetRect(&r, ox, oy);
     }
-    const uint32_t type = (e.type >= 0 && e.type < static_cast<int>(kGadgetTypeCount)) ? e.type : kGadgetNone;
+    const uint32_t type = (e.type >= 0 && e.type < static_cast<int>(kGadgetTypeCount)) ? static_cast<uint32_t>(e.type) : static_cast<uint32_t>(kGadgetNone);
     Gadget* g = NewGadget(type, r, e.imageSet, nullptr);
     if (type == kGadgetAutoRepeat) g->typeData = params->data;
     if (type == kGadgetToggle || type == kGadgetOption || type == kGadgetPressRelease) {

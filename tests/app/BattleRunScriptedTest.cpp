@@ -144,9 +144,23 @@ protected:
     }
     static void QueueChar(uint32_t key) { QueueInputMessage(WM_CHAR, key, 0); }
 
-    // From the start-up page to the battle groups' stand-in, the single
-    // battle chosen on the set-up screen with `options`.
-    void ToBattleGroups(void (*options)(GameOptionBlock*)) {
+    // The strategic screen's turn button on the battle due, Begin, the
+    // deployment ended and the battle fought to its end: the debriefing.
+    void FightTheDueBattle() {
+        QueueClickOn(GetStrategicScreen()->Get(kStratTurnButton));
+        Step();
+        ASSERT_EQ(GetScreenMode(), 18);
+        Begin();
+        if (HasFatalFailure()) return;
+        Step();
+        EndDeployment();
+        if (HasFatalFailure()) return;
+        FightToTheEnd();
+        ASSERT_EQ(GetScreenMode(), 11);
+    }
+
+    // From the start-up page through the main menu's Play to the set-up screen.
+    static void ToGameSetup() {
         SetScreenMode(kScreenModeStartup);
         Step();
         AdvanceScreenMode();
@@ -155,6 +169,13 @@ protected:
         QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
         Step();
         ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
+    }
+
+    // From the start-up page to the battle groups' stand-in, the single
+    // battle chosen on the set-up screen with `options`.
+    void ToBattleGroups(void (*options)(GameOptionBlock*)) {
+        ToGameSetup();
+        if (HasFatalFailure()) return;
         auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
         ASSERT_EQ(SetupListKind(), 0);
         ASSERT_STREQ(SetupShownList()->GetFileName(0), "Village Skirmish");
@@ -164,6 +185,27 @@ protected:
         QueueClickOn(setup->Get(kCmdStart));
         Step();
         ASSERT_EQ(GetScreenMode(), 18);
+    }
+
+    // The demo operation's save with a battle due, started from the set-up's
+    // saved games: the strategic screen in its battle phase.
+    void ToOperationBattlePhase() {
+        UseGamePalette();
+        CopyIn(Demo("DemoSaves/River Crossing Battle"), SavedGames() + "Crossing");
+        ToGameSetup();
+        if (HasFatalFailure()) return;
+        auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        setup->SelectListKind(4);
+        GameFileList* saves = SetupShownList();
+        ASSERT_NE(saves, nullptr);
+        int row = -1;
+        for (int i = 0; i < saves->Count(); ++i)
+            if (std::string(saves->GetFileName(i)) == "Crossing") row = i;
+        ASSERT_GE(row, 0);
+        SetSetupSelectedEntry(row);
+        QueueClickOn(setup->Get(kCmdStart));
+        Step();
+        ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
     }
 
     // Begin on the battle-group screen: the battle is chosen with the
@@ -433,28 +475,8 @@ bool Meet(const Rect& a, const Rect& b) {
 // debriefing, then Continue: the game file reloaded and the turn advanced
 // exactly once, the strategic screen in the next turn's order phase.
 TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn) {
-    UseGamePalette();
-    CopyIn(Demo("DemoSaves/River Crossing Battle"), SavedGames() + "Crossing");
-    SetScreenMode(kScreenModeStartup);
-    Step();
-    AdvanceScreenMode();
-    ASSERT_EQ(GetScreenMode(), kScreenModeMainMenu);
-    Step();
-    QueueClickOn(GetGadget(GetCurrentScreen()->Gadgets(), 0));
-    Step();
-    ASSERT_EQ(GetScreenMode(), kScreenModeGameSetup);
-    auto* setup = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-    setup->SelectListKind(4);
-    GameFileList* saves = SetupShownList();
-    ASSERT_NE(saves, nullptr);
-    int row = -1;
-    for (int i = 0; i < saves->Count(); ++i)
-        if (std::string(saves->GetFileName(i)) == "Crossing") row = i;
-    ASSERT_GE(row, 0);
-    SetSetupSelectedEntry(row);
-    QueueClickOn(setup->Get(kCmdStart));
-    Step();
-    ASSERT_EQ(GetScreenMode(), kScreenModeStrategic);
+    ToOperationBattlePhase();
+    if (HasFatalFailure()) return;
     GameState* gs = GameStateHolder::Current();
     ASSERT_NE(gs, nullptr);
     ASSERT_EQ(gs->campaign.params.gameKind, 2);
@@ -464,16 +486,8 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     StrategicScreen* strategic = GetStrategicScreen();
     ASSERT_NE(strategic, nullptr);
     ASSERT_EQ(strategic->TurnState(), 2) << "the save holds a battle due";
-    QueueClickOn(strategic->Get(kStratTurnButton));
-    Step();
-    ASSERT_EQ(GetScreenMode(), 18);
-    Begin();
+    FightTheDueBattle();
     if (HasFatalFailure()) return;
-    Step();
-    EndDeployment();
-    if (HasFatalFailure()) return;
-    FightToTheEnd();
-    ASSERT_EQ(GetScreenMode(), 11);
     gs = GameStateHolder::Current();
     DebriefScreen* debrief = GetDebriefScreen();
     ASSERT_NE(debrief, nullptr);
@@ -528,6 +542,54 @@ TEST_F(BattleRunScriptedTest, AnOperationBattleThroughTheDebriefingToTheNextTurn
     std::vector<int> entered;
     for (int back = 0; back < static_cast<int>(expected.size()); ++back) entered.push_back(GetScreenModeHistory(back));
     EXPECT_EQ(entered, expected);
+}
+
+// The operation's last battle: on its debriefing each press of the details
+// and view buttons flips them, and Continue finds the end and shows the
+// debriefing again for it, where each press of the details button flips them
+// too (the view button is hidden there). Every press as a player makes it:
+// the button held over a few frames, then released.
+TEST_F(BattleRunScriptedTest, TheOperationsEndAfterItsLastBattleTakesEveryPress) {
+    ToOperationBattlePhase();
+    if (HasFatalFailure()) return;
+    GameState* gs = GameStateHolder::Current();
+    gs->scenario.lastTurn = gs->scenario.startTurn + gs->campaign.params.turnsElapsed;
+    gs->campaign.params.options.endTimer = 1;
+    gs->campaign.params.options.timerValue = kTimeLimit;
+    FightTheDueBattle();
+    if (HasFatalFailure()) return;
+    DebriefScreen* debrief = GetDebriefScreen();
+    ASSERT_NE(debrief, nullptr);
+    const auto press = [](const Gadget* g) {
+        ASSERT_NE(g, nullptr);
+        const int x = (g->rect.left + g->rect.right) / 2, y = (g->rect.top + g->rect.bottom) / 2;
+        Step(100);
+        MoveTo(x, y);
+        frontend_test::gButtonHeld = true;
+        QueueInputMessage(WM_LBUTTONDOWN, 0, PointParam(x, y));
+        Step(40);
+        Step(40);
+        frontend_test::gButtonHeld = false;
+        QueueInputMessage(WM_LBUTTONUP, 0, PointParam(x, y));
+        Step(40);
+    };
+    ASSERT_FALSE(Gadget::IsHidden(debrief->Get(kDebriefView)));
+    for (int n = 0; n < 4; ++n) {
+        press(debrief->Get(kDebriefDetails));
+        EXPECT_EQ(debrief->Details(), n % 2 == 0) << "the battle's debriefing, details press " << n;
+        press(debrief->Get(kDebriefView));
+        EXPECT_EQ(debrief->View(), n % 2 == 0 ? 1 : 0) << "the battle's debriefing, view press " << n;
+    }
+    press(debrief->Get(kDebriefContinue));
+    ASSERT_EQ(GetScreenMode(), 11);
+    ASSERT_TRUE(GetStrategicMap()->IsCampaignOver());
+    ASSERT_TRUE(debrief->IsEntered());
+    EXPECT_TRUE(Gadget::IsHidden(debrief->Get(kDebriefView)));
+    const bool before = debrief->Details();
+    for (int n = 0; n < 4; ++n) {
+        press(debrief->Get(kDebriefDetails));
+        EXPECT_EQ(debrief->Details(), n % 2 == 0 ? !before : before) << "the end, details press " << n;
+    }
 }
 
 TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "../tools/ToolGameScope.h"
-#include "app/BattleScreens.h"
-#include "app/CampaignScreens.h"
+#include "app/Application.h"
 #include "app/DialogHooks.h"
 #include "gfx/Direct3D.h"
 #include "ui/ScreenManager.h"
@@ -33,15 +32,15 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // The game's installers in the order GameInit runs them (ProgramMain's
 // service hooks first; the tool set-up's steps are GameInit's own: the layer
-// hooks, the game data, the strategic map), from nothing installed.
+// hooks, the game data, the strategic map; the screens' registrations are
+// GameInit's own function), from nothing installed.
 bool StartLikeTheGame(ToolGameScope& scope) {
     ResetHookMembersToLeast();
     InstallServiceHooks();
     if (!scope.Open("varnok")) return false;
     InstallDialogLayerHooks();
     SetFramePainter(PaintScreenMode);
-    InstallBattleScreens();
-    RegisterCampaignScreens(500);
+    RegisterGameScreens(500);
     SetBattleFrameRunner(RunBattleFrame);
     return true;
 }

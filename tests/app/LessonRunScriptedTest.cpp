@@ -435,6 +435,19 @@ TEST_F(LessonRunScripted, LessonZeroToItsEnd) {
         const int cx = step.triggerArgs[2] * 64, cy = step.triggerArgs[3] * 64;
         const int row = trigger == kLessonTriggerMove ? 0 : 1;
         const size_t submitted = submits->nodes.size();
+        // The squad selected by a click on a man: the step's hot key (M, F)
+        // starts nothing, as a lesson takes every key; its order comes from
+        // the order menu.
+        CentreViewOnTeam(squad);
+        input->RunFor(20);
+        ASSERT_TRUE(ScreenPointOnTeam(squad, &sx, &sy));
+        input->Play("at 0 move " + At(sx, sy) + "\nat 0 down L\nat 40 up L\nat 60 wait\n");
+        ASSERT_EQ(scripted::SelectedTeam(), (TeamRef{0, 0}));
+        input->Key(row == 0 ? "m" : "f");
+        input->RunFor(20);
+        EXPECT_EQ(scripted::PointerModeNow(), 0) << "the lesson took the key";
+        EXPECT_EQ(submits->nodes.size(), submitted);
+        ASSERT_EQ(State(), kLessonWaiting);
         OrderByMenu(squad, row, cx + 41, cy);
         EXPECT_EQ(submits->nodes.size(), submitted + 1);
         ASSERT_EQ(State(), kLessonWrongOrder);

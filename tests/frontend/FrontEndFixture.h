@@ -86,8 +86,9 @@ protected:
         setenv("SDL_RENDER_DRIVER", "software", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         std::string error;
-        if (!IsResourceLibraryLoaded())
+        if (!IsResourceLibraryLoaded()) {
             ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+        }
         std::map<int, DialogTemplate> templates;
         ASSERT_TRUE(ParseDialogTemplatesText(GetResourceSection("dialogs"), true, &templates, &error)) << error;
         SetLoadedDialogTemplates(std::move(templates));

@@ -10,6 +10,8 @@
 #include "../frontend/FrontEndFixture.h"
 #include "../support/NetworkFrontEndTest.h"
 #include "../support/TestNetworkGame.h"
+#include "frontend/CommandScreen.h"
+#include "platform/msgbox.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
@@ -29,8 +31,8 @@ protected:
 };
 }  // namespace
 
-// The host's set-up names the operation's scenario in the data folder (as
-// the test link's host and the set-up's lists leave it). Once the network
+// The host's set-up names the operation's scenario in the data folder (the
+// list's path; the name is the game's save name). Once the network
 // game has started, the game file the battle's conclusion saves into and
 // the turn reloads from is the network game's own private file: never the
 // scenario (the host's first battle wrote its saved game over the
@@ -51,7 +53,8 @@ TEST_F(NetGameFiles, TheHostsBattleSavesIntoTheNetworkGamesFileNotTheScenario) {
     setup->loadSaved = 0;
     setup->options = DefaultSetupOptions(2);
     std::snprintf(setup->fileName, sizeof setup->fileName, "%s", "River Crossing");
-    std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", scenario.c_str());
+    setup->ResolveGameFilePath();
+    std::snprintf(setup->listPath, sizeof setup->listPath, "%s", scenario.c_str());
     ASSERT_TRUE(game->NetStartGame());
 
     const std::string own = game->Transfer().HostGamePath();
@@ -62,4 +65,36 @@ TEST_F(NetGameFiles, TheHostsBattleSavesIntoTheNetworkGamesFileNotTheScenario) {
     EXPECT_EQ(std::string(setup->fullPath), own);
     EXPECT_EQ(std::filesystem::file_size(scenario), scenarioSize);
     EXPECT_EQ(ReadScenarioHeader(scenario.c_str(), &header), 1);
+}
+
+// The host chooses a new operation on the set-up screen and gives its save
+// the name of a saved game of the player's (of another operation), agreeing
+// to replace it. The set-up then names the save in Saved Games and the
+// scenario in the list's path. The network game starts from the scenario:
+// the player's saved game is neither read as the scenario nor written, and
+// the game is kept under the network game's own file.
+TEST_F(NetGameFiles, TheHostsNewOperationStartsFromItsScenarioNotTheSaveOfItsName) {
+    const std::string mine = SavedGames() + "River Crossing";
+    CopyIn(Demo("DemoSaves/Hollow Crossing"), mine);
+    const std::string before = ReadTextFile(mine);
+    ASSERT_FALSE(before.empty());
+
+    NetworkGame* game = testnet::StartLinkedNetworkGame(true, &joiner_);
+    SetScreenMode(kScreenModeGameSetup);
+    auto* screen = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+    ASSERT_NE(screen, nullptr);
+    ClickGadget(screen->Get(kCmdFirstTab + 1));  // the operations
+    AnswerNames({"River Crossing"});
+    answers = {kIdYes};  // replace the saved game of that name
+    ClickGadget(screen->Get(kCmdStart));
+    GameSetup* setup = GetGameSetup();
+    ASSERT_EQ(setup->gameKind, 2);
+    EXPECT_EQ(std::string(setup->fullPath), mine) << "the save's name, as the set-up screen resolves it";
+
+    ASSERT_TRUE(game->NetStartGame());
+    ASSERT_NE(GameStateHolder::Current(), nullptr);
+    EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "River Crossing");
+    EXPECT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, 0);
+    EXPECT_EQ(ReadTextFile(mine), before);
+    EXPECT_EQ(game->Hooks().SavedGamePath(), game->Transfer().HostGamePath());
 }

@@ -611,3 +611,35 @@ TEST_F(StrategicSaveDemo, FuzzSeeds) {
         }
     }
 }
+
+// The demo operation's first turn: both sides' BGs stand in map 1, which is
+// contested (owner 2). A BG in a contested map is offered only the neighbour
+// that the zone it holds leads to. The Allied BG holds the zone toward map 0
+// and may go there; the Axis BG holds zone 4, which leads to neither
+// neighbour (map 0 by zone 6, map 2 by zone 7): it has no move at all, so
+// its drag and the menu's Move give no order. No side is frozen.
+TEST_F(StrategicSaveDemo, AContestedMapOffersOnlyTheNeighbourOfTheHeldZone) {
+    Start(kDemoOperation, 3);
+    Map().BeginTurn();
+    const StrategicNode* node = Map().FindNodeOfMap(1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->owner, 2);
+    EXPECT_FALSE(Map().IsSideFrozen(0));
+    EXPECT_FALSE(Map().IsSideFrozen(1));
+    EXPECT_EQ(node->ZoneLeadingTo(0, 0), 6);
+    EXPECT_EQ(node->ZoneLeadingTo(2, 0), 7);
+    struct Case {
+        int side;
+        int zone;
+        std::vector<int> options;
+    } cases[] = {{0, 6, {0}}, {1, 4, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const int bg = node->bg[c.side * 2];
+        ASSERT_NE(bg, -1);
+        EXPECT_EQ(node->zoneChoice[c.side * 2], c.zone);
+        int maps[kMaxNeighbours];
+        const int n = Map().ListEntryOptionsOfBG(bg, maps);
+        EXPECT_EQ(std::vector<int>(maps, maps + std::max(n, 0)), c.options);
+    }
+}

@@ -133,8 +133,8 @@ TEST(BattleRunnerOptionsTest, AScenarioRunsWithTheSetUpBlockUnderTheCommandLines
 
 // A short demo battle decided by its end options: the firefight (a rifle
 // squad and an MG team a side in the open, the computer commanding side 1,
-// side 0 without orders), seed 5, with the morale end on breaks side 1 (the
-// Axis withdraw) at 11:21; with the set-up's own block (no morale end) the
+// side 0 without orders), seed 15, with the morale end on breaks side 1 (the
+// Axis withdraw) at 4:26; with the set-up's own block (no morale end) the
 // same battle still runs then.
 TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
     auto run = [](bool moraleEnd) {
@@ -142,14 +142,14 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
         EXPECT_TRUE(game.Open("battle_runner_options_test"));
         sessionrun::RunOptions o;
         o.scenario = "Data/Camp_Ops/ai-firefight";
-        o.seed = 5;
+        o.seed = 15;
         o.timeLimit = 18000;
         if (moraleEnd) {
             bool bad = false;
             EXPECT_TRUE(optionchoices::TakeOptionChoice("--morale-end", "1", &o, &bad));
             o.untilResult = true;
         } else {
-            o.ticks = 6810;
+            o.ticks = 2660;
         }
         std::vector<std::string> lines;
         auto units = std::make_unique<BattleUnits>();
@@ -165,17 +165,17 @@ TEST(BattleRunnerOptionsTest, TheMoraleEndDecidesTheFirefight) {
                 picked.push_back(line);
         return picked;
     };
-    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 6810 passes 6810",
-                                                    "first contact 1230"}));
-    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 6810 passes 6810",
-                                                     "first contact 1230"}));
+    EXPECT_EQ(run(true), (std::vector<std::string>{"result 10 reason 28790", "end clock 2660 passes 2660",
+                                                    "first contact 1191"}));
+    EXPECT_EQ(run(false), (std::vector<std::string>{"result 1 reason 0", "end clock 2660 passes 2660",
+                                                     "first contact 1191"}));
 }
 
 // The short demo battle shipped decided: the firefight's demo save carries
 // its own options (the set-up's block with the end on morale and a 15-minute
 // limit ticked); run as a single-player game runs it (the computer
-// commanding side 1, side 0 without orders), seed 10 ends with side 1's
-// morale broken at clock 2620 (4:22), inside the limit (seeds 5, 8 and 10 of
+// commanding side 1, side 0 without orders), seed 9 ends with side 1's
+// morale broken at clock 3010 (5:01), inside the limit (seeds 3, 4 and 9 of
 // 1-10 are decided inside it). (The save carries
 // its strategic part, so its battle differs from the scenario's with the
 // same options: other wrecks, other draws.)
@@ -184,7 +184,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     ASSERT_TRUE(game.Open("battle_runner_options_test"));
     sessionrun::RunOptions o;
     o.save = "DemoSaves/ai-firefight";
-    o.seed = 10;
+    o.seed = 9;
     o.untilResult = true;
     std::string block;
     o.afterStart = [&block] { block = BlockText(GameStateHolder::Current()->campaign.params.options); };
@@ -202,7 +202,7 @@ TEST(BattleRunnerOptionsTest, TheFirefightsDemoSaveIsDecidedWithinItsOwnLimit) {
     SetCurrentBattleUnits(previous);
     ASSERT_EQ(code, 0) << error;
     EXPECT_EQ(block, "3,3 0,0 0,0 0,0 0,0 0,0 0 1 1 1 1 9000");
-    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 2620 passes 2620", "first contact 1160"}));
+    EXPECT_EQ(picked, (std::vector<std::string>{"result 10 reason 28790", "end clock 3010 passes 3010", "first contact 1740"}));
 }
 
 // The demo single battles as they ship: who holds the map (2: neither, both

@@ -219,10 +219,9 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
 // below 50; a failure gives the bridge a new timer of 250..349 (a second
 // draw) and the panel its next attempt that long after; a success brings the
 // bridge down (flags 0) and ends the battle 100 clock units later with result
-// 14. Seed 3 fails twice, then succeeds (with the demo pools and garrisons
-// of the operation's save and side 1 entering at Bridge East; seeds 2 and 7,
-// the seeds before the engineers joined the village platoon and the name
-// files grew, now succeed at once).
+// 14. Seed 6 fails twice, then succeeds (with the demo pools and garrisons
+// of the operation's save, side 1 entering at Bridge East and the demo's
+// name files; seeds 1-4 succeed at once).
 TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     // The demo game with its Campaign.txt rules (the fixture resets them): the bridge is one.
     ASSERT_TRUE(game_.Open("battle_runner_test"));
@@ -239,7 +238,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     BridgePanelState atStart;
     sessionrun::RunOptions o;
     o.save = "DemoSaves/River Crossing Battle";
-    o.seed = 3;
+    o.seed = 6;
     o.untilResult = true;
     o.timeLimit = 0;
     o.maxTicks = 3000;
@@ -263,7 +262,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     EXPECT_EQ(atStart.active, 1);
     EXPECT_EQ(atStart.nextAttempt, 300);
     // clock, bridge flags (3 standing with its charge, 0 down), timer, next attempt
-    const std::vector<Attempt> expected = {{300, 3, 343, 643}, {643, 3, 261, 904}, {904, 0, -1, 904}};
+    const std::vector<Attempt> expected = {{300, 3, 273, 573}, {573, 3, 290, 863}, {863, 0, -1, 863}};
     EXPECT_EQ(attempts, expected);
     for (size_t k = 0; k + 1 < attempts.size(); ++k) {
         EXPECT_GE(attempts[k].timer, 250);
@@ -272,7 +271,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "result 14 reason " + std::to_string(BattleEndReasonId(14)));
-    EXPECT_EQ(lines[1], "end clock 1004 passes 1004");
+    EXPECT_EQ(lines[1], "end clock 963 passes 963");
 }
 
 // A single battle saves nothing: the runner says so, and a file already at

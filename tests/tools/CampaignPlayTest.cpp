@@ -301,6 +301,35 @@ TEST(CampaignPlayTest, ScenarioStartsAsTheSetUpDoes) {
     EXPECT_EQ(b.timerValue, 18000);
 }
 
+// The operation played from its scenario with real battles for `turns` turns,
+// the player (side 0) giving no order: per battle "turn T map M" and its
+// losses in the first minute ("; losses side 0 by 600: ...").
+std::vector<std::string> OperationFirstMinutes(int32_t seed, int turns) {
+    ToolGameScope game;
+    if (!game.Open("campaign_play")) {
+        ADD_FAILURE() << "the game does not open";
+        return {};
+    }
+    campaignplay::PlayOptions o;
+    o.data = VARNOK_GAME_DIR;
+    o.scenario = "Data/Ops/River Crossing";
+    o.seed = seed;
+    o.realBattles = true;
+    o.lossSeconds = 60;
+    o.maxTurns = turns;
+    campaignplay::PlayReport report;
+    const std::vector<std::string> lines = PlayLines(o, &report);
+    EXPECT_NE(report.exitCode, 1);
+    std::vector<std::string> battles;
+    for (const std::string& line : lines) {
+        const size_t turn = line.find(" turn "), groups = line.find(" groups "), losses = line.find(';');
+        if (line.rfind("battle ", 0) == 0 && turn != std::string::npos && groups != std::string::npos &&
+            losses != std::string::npos)
+            battles.push_back(line.substr(turn + 1, groups - turn - 1) + line.substr(losses));
+    }
+    return battles;
+}
+
 // --losses: the operation's first battle as a new player meets it, started
 // from the set-up and fought with real battles, the player (side 0) giving no
 // order: the battle line ends with side 0's losses in the first minute. The
@@ -311,25 +340,25 @@ TEST(CampaignPlayTest, ScenarioStartsAsTheSetUpDoes) {
 TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirstMinute) {
     for (const int32_t seed : {2, 7}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ToolGameScope game;
-        ASSERT_TRUE(game.Open("campaign_play"));
-        campaignplay::PlayOptions o;
-        o.data = VARNOK_GAME_DIR;
-        o.scenario = "Data/Ops/River Crossing";
-        o.seed = seed;
-        o.realBattles = true;
-        o.lossSeconds = 60;
-        o.maxTurns = 1;
-        campaignplay::PlayReport report;
-        const std::vector<std::string> lines = PlayLines(o, &report);
-        ASSERT_NE(report.exitCode, 1);
-        std::vector<std::string> battles;
-        for (const std::string& line : lines)
-            if (line.rfind("battle ", 0) == 0) {
-                const size_t at = line.find(';');
-                battles.push_back(at == std::string::npos ? line : line.substr(at));
-            }
-        EXPECT_EQ(battles, (std::vector<std::string>{"; losses side 0 by 600: men 0 vehicles 0 first -"}));
+        EXPECT_EQ(OperationFirstMinutes(seed, 1),
+                  (std::vector<std::string>{"turn 1 map 1; losses side 0 by 600: men 0 vehicles 0 first -"}));
+    }
+}
+
+// --losses over the operation's second turn: its battle on the river crossing
+// starts along the front the first one left, both groups deploying over the
+// ground their side holds. After a first battle the idle side 0 lost ground
+// in, it held a strip round Village Road on the west edge, and its teams stood
+// on the open grass by that edge in sight of side 1's squads at the south
+// edge of the wood across the fields, about 27 tiles away: seed 6 lost two of
+// the platoon HQ from 0:12.7 and seed 16 two from 0:11.6. The edge's wood now
+// hides them.
+TEST(CampaignPlayTest, TheOperationsSecondBattleLeavesThePlayerHisTeamsForTheFirstMinute) {
+    for (const int32_t seed : {6, 16}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::string> battles = OperationFirstMinutes(seed, 2);
+        ASSERT_EQ(battles.size(), 2u);
+        EXPECT_EQ(battles[1], "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -");
     }
 }
 

@@ -774,7 +774,14 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     }
     const size_t slash = scenario.find_last_of('/');
     std::snprintf(setup->fileName, sizeof setup->fileName, "%s", scenario.substr(slash + 1).c_str());
-    std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", scenario.c_str());
+    if (header.kind == 1) {
+        std::snprintf(setup->fullPath, sizeof setup->fullPath, "%s", scenario.c_str());
+    } else {
+        // A new operation or campaign: the name is its save's (in Saved
+        // Games), the scenario the one of the list.
+        setup->ResolveGameFilePath();
+        std::snprintf(setup->listPath, sizeof setup->listPath, "%s", scenario.c_str());
+    }
     ToolHooks hooks;
     SetNetworkGameHooks(&hooks);
     if (!o.lobby.empty()) {

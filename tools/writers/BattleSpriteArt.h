@@ -188,22 +188,37 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
     const double fa = d * kPi / 4;
     const double sx = std::sin(fa), sy = -std::cos(fa);
 
-    // A body lying along an axis: feet at -10, head at +10 along (ax, ay).
-    auto lying = [&](double ax, double ay, double cx, double cy, bool headDown) {
+    // The view looks at the ground from the south at a slant: a length along
+    // the north-south axis shows at kGroundSlant of itself, so that a man
+    // lying north or south is short and wide, never a standing figure's
+    // column. Upright figures are drawn at full height whatever their facing.
+    constexpr double kGroundSlant = 0.5;
+    // A body lying along an axis: feet at -10, head at +10 along (ax, ay), the
+    // length slanted, the width kept, the arms spread at the shoulders.
+    auto lying = [&](double ax, double ay, double cx, double cy, bool headDown, bool armsOut) {
+        const double gx = ax, gy = ay * kGroundSlant, scale = std::hypot(gx, gy);
+        const double nx = gx / scale, ny = gy / scale;
+        const double across = std::hypot(ay, ax * kGroundSlant);  // the slant of the body's width axis
+        auto ground = [&](int x, int y, double* u, double* v) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            *u = (dx * nx + dy * ny) / scale;
+            *v = -dx * ny + dy * nx;
+        };
+        double u = 0, v = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-                const double u = dx * ax + dy * ay, v = -dx * ay + dy * ax;
+                ground(x, y, &u, &v);
                 if (std::fabs(v + 1.5) <= 3.5 && u >= -11 && u <= 9) put(x, y, 1, 0);  // shadow
             }
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-                const double u = dx * ax + dy * ay, v = -dx * ay + dy * ax;
+                ground(x, y, &u, &v);
                 if (u >= -12 && u < -9 && std::fabs(v) <= 3) put(x, y, 19, boots);
                 else if (u >= -9 && u < -2 && std::fabs(v) <= 3) put(x, y, 4, trousers);
                 else if (u >= -2 && u < 6 && std::fabs(v) <= 4) put(x, y, 3, tunic);
                 else if (u >= 6 && u < 11 && std::fabs(v) <= 3) put(x, y, headDown ? 19 : 5, headDown ? skin : helmet);
+                else if (armsOut && u >= 1 && u < 7 && std::fabs(v) > 4 && std::fabs(v) <= 4 + across * ((u - 1) / 2 + 1))
+                    put(x, y, 3, tunic);  // elbows out, forearms forward
             }
     };
 
@@ -212,14 +227,15 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
     switch (a.pose) {
         case SoldierPose::kProne:
         case SoldierPose::kCrawl: {
-            lying(sx, sy, FX, FY - 6, false);
+            lying(sx, sy, FX, FY - 6, false, true);
+            const double ty = sy * kGroundSlant;  // the facing's slanted screen step
             if (a.pose == SoldierPose::kCrawl) {
                 // Elbows and knees working alternately.
-                put(static_cast<int>(FX + 5 * sx - 4 * sy + legSwing), static_cast<int>(FY - 6 + 5 * sy + 4 * sx), 3, tunic);
-                put(static_cast<int>(FX - 6 * sx + 4 * sy - legSwing), static_cast<int>(FY - 6 - 6 * sy - 4 * sx), 4, trousers);
+                put(static_cast<int>(FX + 5 * sx - 4 * sy + legSwing), static_cast<int>(FY - 6 + 5 * ty + 4 * sx), 3, tunic);
+                put(static_cast<int>(FX - 6 * sx + 4 * sy - legSwing), static_cast<int>(FY - 6 - 6 * ty - 4 * sx), 4, trousers);
             }
-            line(FX + 6 * sx, FY - 6 + 6 * sy, FX + 16 * sx, FY - 6 + 16 * sy, 1, 19, gun);
-            if (a.step == 0 && a.variant == 1) disc(FX + 18 * sx, FY - 6 + 18 * sy, 2, 19, flash);
+            line(FX + 6 * sx, FY - 6 + 6 * ty, FX + 16 * sx, FY - 6 + 16 * ty, 1, 19, gun);
+            if (a.step == 0 && a.variant == 1) disc(FX + 18 * sx, FY - 6 + 18 * ty, 2, 19, flash);
             return g;
         }
         case SoldierPose::kFall:
@@ -239,7 +255,7 @@ inline Grid SoldierFrame(const SoldierArtFrame& a, int d) {
                 disc(FX + 1.5 * lean * ax, top + 4, 4, 5, helmet);
                 return g;
             }
-            lying(ax, ay, FX, FY - 6, false);
+            lying(ax, ay, FX, FY - 6, false, false);
             const bool killed = a.pose == SoldierPose::kLie && a.variant >= 1 && a.variant <= 3;
             const bool hurt = a.pose == SoldierPose::kLie && a.variant >= 4;
             if (killed) disc(FX + (a.variant - 2) * 2.0, FY - 6, 2, 19, blood);

@@ -82,6 +82,9 @@ void OnTileTerrainChanged(int tile, bool redraw, bool adjust) {
 void ConnectMapNotices(BattleMap& map) {
     map.hooks.onTileTerrainChanged = OnTileTerrainChanged;
     map.hooks.yieldBattleFrame = YieldBattleFrame;
+    // The sight cache's build yields between its rows on the calling thread
+    // (its workers wait meanwhile): the window keeps drawing and taking input.
+    map.hooks.timedYield = TimedYield;
     MapServiceHooks hooks;
     hooks.sim.notifyFireEffect = NotifyFireEffect;
     InstallMapServiceHooks(hooks);

@@ -70,7 +70,8 @@ bool NotifyVehicleStateFromPeer(int side, int index, int mount, int damageBefore
 void OnTileTerrainChanged(int tile, bool redraw, bool adjust);
 // Makes the map's terrain-change and fire-effect notices go through the
 // events above (the map's own defaults refresh the cells but tell nobody),
-// and its frame yields through the frame clock's YieldBattleFrame.
+// and its frame yields through the frame clock's YieldBattleFrame (the sight
+// cache build's through TimedYield).
 void ConnectMapNotices(BattleMap& map);
 
 // On a network host, when the soldier's weapon action is 22 (aim

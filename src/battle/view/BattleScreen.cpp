@@ -172,8 +172,9 @@ bool ScrollDirectionSteps(int code, int* dx, int* dy) {
     }
 }
 
-// The parts of DrawViewOverlays under the panels and over them: the popup
-// and the banner go over every panel of the painted frame.
+// The view overlays in two parts, under the panels and over them
+// (DrawPopupAndBanner): the popup and the banner go over every panel of the
+// painted frame.
 void DrawViewOverlaysUnderPanels() {
     if (ViewOverviewOpen()) {
         if (OverviewPanel* overview = TheOverviewPanel()) overview->Draw(true);
@@ -408,11 +409,6 @@ void UpdateBattleScene() {
     UpdateScene();
 }
 
-void DrawBattleScene() {
-    DrawScene();
-    DrawViewOverlays();
-}
-
 void DrawBattleScreen() {
     // The inset map is drawn whole after the scene (step 6): the frame is
     // rebuilt every time, so a picture under the scene would be covered.
@@ -476,11 +472,6 @@ void DrawScene() {
     }
     if (BridgePanel* bridge = TheBridgePanel()) bridge->Draw(GetScreenPort());
     ResetOverlayList();
-}
-
-void DrawViewOverlays() {
-    DrawViewOverlaysUnderPanels();
-    DrawPopupAndBanner();
 }
 
 void BattleUiFrameStep() {

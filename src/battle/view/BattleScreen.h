@@ -107,12 +107,9 @@ int GetTeamMarkerTile(const BattleTeam* team, int* tile, int* element, int index
 
 // UI step: the scene's update (the UI step's scene call).
 void UpdateBattleScene();
-// Render: DrawScene then DrawViewOverlays.
-void DrawBattleScene();
 // The render callback of screen mode 10.
 void DrawBattleScreen();
 void DrawScene();
-void DrawViewOverlays();
 // The pointer and cursor, the roster's and HUD's refresh, the warnings, and
 // the first-frame flag set.
 void BattleUiFrameStep();

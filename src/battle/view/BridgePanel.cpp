@@ -17,7 +17,13 @@
 
 namespace {
 
-constexpr int kPanelLeftOffset = 852;  // from the screen's left edge
+// On the 1024-pixel-wide screen the panel lies 852 pixels right of the
+// screen's left, in the free place of the HUD bar beside its clock; the bar
+// sits in the screen's bottom-right corner, so on a wider screen the panel
+// keeps that place in the bar: 172 pixels left of the bar's right end.
+constexpr int kPanelLeftOffset = 852;
+constexpr int kDesignScreenWidth = 1024;
+constexpr int kPanelFromHudRight = kDesignScreenWidth - kPanelLeftOffset;
 constexpr int kPanelBelowHudTop = 4;
 constexpr int kTextLeft = 10;
 constexpr int kTextTop = 22;
@@ -59,7 +65,7 @@ void BridgePanel::Make(const Rect& screen, const Rect& view, const Rect& hudBar,
     GetGadgetFrameRect(kBridgePanelSet, &picture, 0);
     const int w = RectWidth(picture), h = RectHeight(picture);
     if (screen.left + kPanelLeftOffset + w <= screen.right) {
-        const int left = screen.left + kPanelLeftOffset, top = hudBar.top + kPanelBelowHudTop;
+        const int left = hudBar.right - kPanelFromHudRight, top = hudBar.top + kPanelBelowHudTop;
         rect_ = Rect{left, top, left + w, top + h};
         atBottom_ = false;
     } else {

@@ -335,9 +335,14 @@ void PlaceVictoryFlags(const GameState* gs) {
         const char* name = flag.location.name;
         const int left = CentredTextX(name, size, false, x);
         Rect measured{0, 0, 0, 0};
-        const int width = name[0] != '\0' && MeasureFontText(&measured, name, -1, size, false, 0) ? RectWidth(measured) : 0;
-        flag.labelEntry =
-            AddTextLabelEntry(name, size, kLabelColour, kVictoryLabelDepth, x, y, Rect{left, y + 2, left + width, y + 16});
+        const bool sized = name[0] != '\0' && MeasureFontText(&measured, name, -1, size, false, 0);
+        const int width = sized ? RectWidth(measured) : 0;
+        const int height = sized ? std::max(RectHeight(measured), size) : size;
+        // The name is drawn downward from 16 pixels below the flag's point;
+        // its bounds are where it is drawn, so that a tree over the letters
+        // is held see-through.
+        flag.labelEntry = AddTextLabelEntry(name, size, kLabelColour, kVictoryLabelDepth, x, y,
+                                            Rect{left, y + kVictoryLabelDrop, left + width, y + kVictoryLabelDrop + height});
         ++s.flagCount;
     }
 }
@@ -399,7 +404,7 @@ void DecorationsToOverlay() {
             const int alpha = FadeAlpha(e.fade);
             const int mode = alpha < 255 ? 3 : 0;
             if (e.frameCode == kDrawFrameText) {
-                if (e.text != nullptr) AddTextItem(-1, e.bounds.left, e.bounds.bottom, e.text, e.spriteSet, e.colour);
+                if (e.text != nullptr) AddTextItem(-1, e.bounds.left, e.bounds.top, e.text, e.spriteSet, e.colour);
             } else if (e.frameCode == kDrawFrameRotated) {
                 if (e.picture != nullptr) AddRotatedPictureItem(e.picture, e.depth, e.x, e.y, e.picture->angle, mode, alpha);
             } else if (e.frame != kNoSpriteFrame) {

@@ -36,6 +36,8 @@ inline constexpr int kElementOverlayDepth = 9;
 inline constexpr int kMarkDepth = -4;
 inline constexpr int kVictoryFlagDepth = -1;
 inline constexpr int kVictoryLabelDepth = 0;
+// A victory location's name is drawn from this far below its flag's point.
+inline constexpr int kVictoryLabelDrop = 16;
 inline constexpr int kMaxElementOverlays = 4096;
 inline constexpr int kVictoryFlagSlots = 32;
 inline constexpr int kLabelColour = 211;
@@ -78,7 +80,8 @@ void ResetDecorations();
 // Returns the entry's index, -1 when the table is full.
 int AddDrawEntry(int spriteSet, int frameCode, int depth, int x, int y, RotatedSprite* picture = nullptr);
 // A text label (frame code -7474): the text (kept by the caller for the
-// battle), its size, colour and bounds.
+// battle), its size, colour and bounds, the rectangle the text is drawn in
+// from its top-left corner.
 int AddTextLabelEntry(const char* text, int size, int colour, int depth, int x, int y, const Rect& bounds);
 int DrawEntryCount();
 DrawEntry* DrawEntryAt(int index);

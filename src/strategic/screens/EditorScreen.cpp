@@ -107,11 +107,16 @@ std::vector<EditorFileRow> ListScenarioFiles(const std::string& folder) {
         row.path = it->path().string();
         ScenarioHeader h;
         if (ReadScenarioHeader(row.path.c_str(), &h) != 1) continue;  // not a scenario: left out
-        row.scenario.assign(h.name, strnlen(h.name, sizeof h.name));
+        row.description.assign(h.description, strnlen(h.description, sizeof h.description));
         rows.push_back(std::move(row));
     }
     std::sort(rows.begin(), rows.end(), [](const EditorFileRow& a, const EditorFileRow& b) { return a.file < b.file; });
     return rows;
+}
+
+std::string EditorFileRowText(const EditorFileRow& row) {
+    if (row.description.empty() || row.description == kDefaultScenarioDescription) return row.file;
+    return row.file + " - " + row.description;
 }
 
 std::string EditorFolderPath(EditorFolder folder) {
@@ -365,7 +370,7 @@ void EditorScreen::DrawTimeLine() {
     for (int day = 0; day < EditorModel::DayCount(); ++day) {
         const Rect d = DayRect(day);
         DrawGadgetImage(port, entries_[kEdDay0 + day].imageSet, d.left, d.top, 0, true);
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%d", day + 1);
         // Inside the button's light bevel (2 pixels on the top and left).
         const Rect text{d.left + 3, d.top + 2, d.right, d.bottom};
@@ -617,7 +622,7 @@ bool EditorScreen::Load(EditorFolder folder) {
     for (int i = kEdFolderBattles; i <= kEdFolderUser; ++i) SetGadgetEnabled(Get(i), false);
     const std::vector<EditorFileRow> files = ListScenarioFiles(EditorFolderPath(folder));
     std::vector<std::string> rows;
-    for (const EditorFileRow& f : files) rows.push_back(f.file + " - " + f.scenario);
+    for (const EditorFileRow& f : files) rows.push_back(EditorFileRowText(f));
     int chosen = -1;
     if (!RunScenarioFileDialog(rows, &chosen) || chosen < 0 || chosen >= static_cast<int>(files.size())) {
         GameMessageBox(StringOf(31409), StringOf(31403), 0);

@@ -53,13 +53,16 @@ enum EditorGadget : int {
 enum class EditorFolder : int { kBattles = 0, kOps = 1, kCampaign = 2, kUser = 3 };
 
 // The rows the load dialog lists: the folder's scenario files whose header
-// reads, by file name, each with its scenario's name.
+// reads, by file name, each with its scenario's description.
 struct EditorFileRow {
     std::string file;
     std::string path;
-    std::string scenario;
+    std::string description;
 };
 std::vector<EditorFileRow> ListScenarioFiles(const std::string& folder);
+// A row's line in the load dialog: "file - description", or the file alone
+// when the description is empty or the header's default one.
+std::string EditorFileRowText(const EditorFileRow& row);
 // The folder of a load button; empty when the layout has none.
 std::string EditorFolderPath(EditorFolder folder);
 

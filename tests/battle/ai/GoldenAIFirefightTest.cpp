@@ -88,19 +88,18 @@ std::vector<std::string> RunFirefight(FirefightRun* seen) {
 }
 
 // The checked-in run's values: side 1's squad, sent forward by its
-// commander from the west edge, comes within reach of side 0's standing
-// teams (which hold fire beyond 50): side 0 opens fire at 1230 and side 1 at
-// 1370; side 0 first reloads at 2191, side 1 at 2490. Side 0's teams see out
-// of the hill wood only through its first elements, side 1's squad in the
-// open fields fires back at them; by the end side 0 has lost one soldier and
-// side 1 three, all of them after 1000 and by 2000.
-constexpr std::array<int, 2> kFirstFire{1230, 1370};
-constexpr std::array<int, 2> kFirstReload{2191, 2490};
-constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 1, 1}, {0, 3, 3}}};
+// commander from the wood on the west edge, comes within reach of side 0's
+// standing teams (which hold fire beyond 50): side 1 opens fire at 1840 and
+// side 0 at 1860; side 1 first reloads at 2221, side 0 at 2965. Side 0's
+// teams see out of the hill wood only through its first elements; by the end
+// side 0 has lost three soldiers (after 2000) and side 1 none.
+constexpr std::array<int, 2> kFirstFire{1860, 1840};
+constexpr std::array<int, 2> kFirstReload{2965, 2221};
+constexpr std::array<std::array<int, 3>, 2> kCasualties{{{0, 0, 3}, {0, 0, 0}}};
 const std::vector<std::string> kStatusAtEnd{
-    "0/0/0 8",  "0/0/1 8",  "0/0/2 8", "0/0/3 8",  "0/0/4 2",  "0/0/5 8",  "0/0/6 8",  "0/0/7 8", "0/0/8 8",
-    "0/0/9 8",  "0/1/10 8", "0/1/11 8", "0/1/12 4", "0/1/13 8", "1/0/0 2", "1/0/1 2", "1/0/2 4", "1/0/3 10",
-    "1/0/4 4",  "1/0/5 11", "1/0/6 11", "1/0/7 4",  "1/0/8 8",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
+    "0/0/0 8",  "0/0/1 2",  "0/0/2 11", "0/0/3 8",  "0/0/4 8",  "0/0/5 4",  "0/0/6 8",  "0/0/7 2",  "0/0/8 8",
+    "0/0/9 8",  "0/1/10 8", "0/1/11 8", "0/1/12 4", "0/1/13 11", "1/0/0 2", "1/0/1 2",  "1/0/2 1",  "1/0/3 2",
+    "1/0/4 8",  "1/0/5 2",  "1/0/6 8",  "1/0/7 8",  "1/0/8 1",  "1/1/9 10", "1/1/10 10", "1/1/11 3", "1/1/12 10"};
 
 TEST(GoldenAIFirefightTest, BothSidesFightItOut) {
     const std::string golden = std::string(VARNOK_SOURCE_DIR) + "/tests/battle/ai/golden/";

@@ -543,4 +543,20 @@ TEST(BattleConclusionTest, ScoreTextsAndTheCampaignHeadline) {
     EXPECT_EQ(CampaignHeadlineText(t), std::string(GetStringRef(28828)) + " 3 " + GetStringRef(28803));
     t.headlineTail = 0;
     EXPECT_EQ(CampaignHeadlineText(t), GetStringRef(28828));
+    // The game's own texts read right for one day left and for several.
+    struct Case {
+        int headline, days;
+        const char* text;
+    } cases[] = {
+        {28802, 1, "The operation goes on. Days left: 1 (today included)."},
+        {28802, 3, "The operation goes on. Days left: 3 (today included)."},
+        {28828, 1, "The campaign goes on. Days left: 1 (today included)."},
+        {28821, 2, "The battle for the objectives goes on. Days left: 2 (today included)."},
+    };
+    for (const Case& c : cases) {
+        t.headline = c.headline;
+        t.daysLeft = c.days;
+        t.headlineTail = 28803;
+        EXPECT_EQ(CampaignHeadlineText(t), c.text);
+    }
 }

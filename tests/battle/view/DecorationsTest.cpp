@@ -186,13 +186,33 @@ TEST_F(Decorations, TreeOverAFlagOrANameIsHeld) {
     EXPECT_STREQ(DrawEntryAt(label)->text, "Mill");
     EXPECT_EQ(DrawEntryAt(label)->spriteSet, 14);
     EXPECT_EQ(DrawEntryAt(label)->colour, 211);
-    EXPECT_EQ(DrawEntryAt(label)->bounds.top, 98);
-    EXPECT_EQ(DrawEntryAt(label)->bounds.bottom, 112);
+    // The name is drawn downward from 16 below the flag's point, its
+    // bounds at least one text size high from there.
+    EXPECT_EQ(DrawEntryAt(label)->bounds.top, 112);
+    EXPECT_GE(DrawEntryAt(label)->bounds.bottom, 112 + 14);
 
     const int overFlag = AddDrawEntry(kSet, 140, 9, 300, 80);
     const int elsewhere = AddDrawEntry(kSet, 140, 9, 600, 400);
+    // A crown over the letters only (124..156, below the flag's 92..100):
+    // held too. Before, the name's bounds lay above its letters and such a
+    // crown hid the name.
+    const int overName = AddDrawEntry(kSet, 140, 9, 288, 140);
     EXPECT_EQ(DrawEntryAt(overFlag)->fade, 704);
+    EXPECT_EQ(DrawEntryAt(overName)->fade, 704);
     EXPECT_EQ(DrawEntryAt(elsewhere)->fade, 255);
+    // The name's text item: at the top-left of its bounds, where it is drawn.
+    ResetOverlayList();
+    DecorationsToOverlay();
+    int texts = 0;
+    for (int i = 0; i < OverlayItemCount(); ++i) {
+        const OverlayItem* item = OverlayItemAt(i);
+        if (item->kind != kOverlayText) continue;
+        ++texts;
+        EXPECT_STREQ(item->text, "Mill");
+        EXPECT_EQ(item->x, DrawEntryAt(label)->bounds.left);
+        EXPECT_EQ(item->y, 112);
+    }
+    EXPECT_EQ(texts, 1);
     const SpriteObject soldier = Soldier(300, 80, 0);
     for (int f = 0; f < 100; ++f) EXPECT_EQ(Frame(overFlag, &soldier), 704);
     EXPECT_EQ(DrawnAlpha(300, 80), 192);

@@ -344,6 +344,26 @@ TEST_F(BridgeClick, LeftSixtySixPixelsAndTheRightButtonTakeNothing) {
     EXPECT_EQ(strategic_.attempts, 2);
 }
 
+// On a wider screen the HUD bar lies in the bottom-right corner and the
+// panel keeps its place in the bar (172 pixels left of the bar's right end),
+// clear of the info panel at the bar's left.
+TEST_F(BridgeClick, OnAWiderScreenItKeepsItsPlaceInTheHudBar) {
+    const struct Case {
+        Rect screen, bar;
+        const char* rect;
+    } cases[] = {
+        {Rect{0, 0, 1024, 768}, Rect{594, 582, 1024, 768}, "852,586,992,626"},
+        {Rect{0, 0, 1280, 1024}, Rect{850, 838, 1280, 1024}, "1108,842,1248,882"},
+        {Rect{0, 0, 1600, 1200}, Rect{1170, 1014, 1600, 1200}, "1428,1018,1568,1058"},
+    };
+    for (const Case& c : cases) {
+        BridgePanel panel;
+        panel.Make(c.screen, c.screen, c.bar, 0, true);
+        EXPECT_EQ(Text(panel.PanelRect()), c.rect);
+        EXPECT_FALSE(panel.IsAtBottom());
+    }
+}
+
 TEST_F(BridgeClick, OnANarrowScreenItSitsCentredAtTheViewsBottom) {
     BridgePanel panel;
     panel.Make(Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Rect{370, 414, 800, 600}, 0, true);

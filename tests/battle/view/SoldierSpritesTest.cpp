@@ -878,6 +878,46 @@ TEST(SoldierSpritesKit, UniformsOliveFieldGreyAndWinter) {
     ParseUniformText(std::string(), 0);
 }
 
+// A man lying down (resting prone, crawling, firing prone, lying hurt) reads
+// as lying in every direction: at most two thirds as tall on the screen as
+// the standing man facing the same way. Drawn as a full-length column, a man
+// crawling north or south looked like a man standing.
+TEST(SoldierSpritesKit, LyingMenAreLowerThanStandingMenInEveryDirection) {
+    SpriteSetSlot set;
+    ASSERT_TRUE(ParseSpriteSet(&set, ReadKitFile("Graphics/Soldier"), 2));
+    // The rows and columns holding a drawn pixel of the animation's first frame
+    // facing direction d.
+    auto extent = [&](int id, int d, int* width, int* height) {
+        const int group = set.ListValue(set.listA[static_cast<size_t>(id)], 0);
+        const int frame = set.ListValue(set.listB[static_cast<size_t>(group)], d);
+        const SpriteFrameHeader& h = set.headers[static_cast<size_t>(frame)];
+        int top = h.height, bottom = -1, left = h.width, right = -1;
+        for (int y = 0; y < h.height; ++y)
+            for (int x = 0; x < h.width; ++x)
+                if (GetRleFramePixel(x, y, h.width, h.height, set.FrameBytes(frame),
+                                     set.frameDataSize[static_cast<size_t>(frame)])) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        *width = right - left + 1;
+        *height = bottom - top + 1;
+    };
+    const struct {
+        int id;
+        const char* what;
+    } lying[] = {{2, "prone"}, {5, "crawl"}, {19, "fire prone"}, {93, "lying hurt"}};
+    for (int d = 0; d < 8; ++d) {
+        int standWidth = 0, standHeight = 0;
+        extent(0, d, &standWidth, &standHeight);
+        ASSERT_GE(standHeight, 28) << d;
+        for (const auto& l : lying) {
+            int w = 0, h = 0;
+            extent(l.id, d, &w, &h);
+            EXPECT_LE(3 * h, 2 * standHeight) << l.what << " facing " << d << ", " << w << " wide";
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // dialog, left, and the scenario listed and started from the set-up screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,8 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
 
     // Save as "Editor Op" into the user scenarios.
     prompts.clear();
-    SetDialogDriver([this](int templateId, ModalDialog& d) {
+    auto loadRows = std::make_shared<std::vector<std::string>>();
+    SetDialogDriver([this, loadRows](int templateId, ModalDialog& d) {
         prompts.push_back(templateId);
         if (templateId == 10026) {
             d.Type(1007, "Editor Op");
@@ -116,8 +118,10 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
             d.Click(kDlgOk);
         } else if (templateId == 10050) {
             int row = -1;
-            for (int i = 0; i < d.ComboCount(1201); ++i)
-                if (d.ComboItem(1201, i).rfind("Editor Op - ", 0) == 0) row = i;
+            for (int i = 0; i < d.ComboCount(1201); ++i) {
+                loadRows->push_back(d.ComboItem(1201, i));
+                if (loadRows->back().rfind("Editor Op - ", 0) == 0) row = i;
+            }
             d.Choose(1201, row);
             d.Click(kDlgOk);
         } else {
@@ -145,6 +149,7 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     ClickGadget(CurrentGadget(kEdLoad));
     ClickGadget(CurrentGadget(kEdFolderUser));
     EXPECT_EQ(prompts, (std::vector<int>{10026, 10050}));
+    EXPECT_EQ(*loadRows, std::vector<std::string>{"Editor Op - Made in the editor"}) << "the typed description";
     EXPECT_EQ(m.PlacedCount(0), 2);
     EXPECT_EQ(m.PlacedCount(1), 2);
     EXPECT_EQ(m.MapState(1), 8);
@@ -167,6 +172,26 @@ TEST_F(EditorScreenRun, PlaceSaveLoadLeaveAndStartTheScenario) {
     EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
     ASSERT_NE(GameStateHolder::Current(), nullptr);
     EXPECT_STREQ(GameStateHolder::Current()->scenario.header.name, "Editor Op");
+}
+
+// The load dialog's line: the file, then the description typed when it was
+// saved; a header without one (empty or the default) shows the file alone.
+TEST(EditorFileRows, LineIsTheFileAndItsDescription) {
+    const struct {
+        const char* description;
+        const char* line;
+    } kCases[] = {
+        {"River Crossing with the east map held", "Three Maps - River Crossing with the east map held"},
+        {"", "Three Maps"},
+        {"Default Description", "Three Maps"},
+        {"Three Maps", "Three Maps - Three Maps"},
+    };
+    for (const auto& c : kCases) {
+        EditorFileRow row;
+        row.file = "Three Maps";
+        row.description = c.description;
+        EXPECT_EQ(EditorFileRowText(row), c.line) << c.description;
+    }
 }
 
 // The settings dialog offers a side's naval box only when the side has naval

@@ -53,6 +53,16 @@ std::unique_ptr<CampaignRules> DemoRules() {
     return r;
 }
 
+// The demo StratMap.txt of the data kit's sources read into the globals.
+bool ReadDemoStratMap() {
+    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    const bool read = ReadStratMapFrom(f, "StratMap.txt");
+    std::fclose(f);
+    return read;
+}
+
 std::unique_ptr<StrategicScreenLayout> BuildFromGlobals(const CampaignRules& rules) {
     auto layout = std::make_unique<StrategicScreenLayout>();
     BuildStrategicLayout(gStratMapLayout, gMaps, rules, FakeFrameSize, layout.get());
@@ -107,11 +117,7 @@ std::string ThreeMaps(const std::string& tints, const std::string& centres, cons
 
 TEST(StrategicLayout, DemoSectionsBuildTheGroupsAndSurviveTheWritersRoundTrip) {
     StratMapTables keep;
-    const std::string path = std::string(VARNOK_SOURCE_DIR) + "/data/game/Maps/StratMap.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(ReadStratMapFrom(f, "StratMap.txt"));
-    std::fclose(f);
+    ASSERT_TRUE(ReadDemoStratMap());
     const auto rules = DemoRules();
     const auto layout = BuildFromGlobals(*rules);
 
@@ -155,6 +161,38 @@ TEST(StrategicLayout, DemoSectionsBuildTheGroupsAndSurviveTheWritersRoundTrip) {
     ASSERT_TRUE(ReadStratMapFrom(out, "again"));
     std::fclose(out);
     ExpectSameLayout(*layout, *BuildFromGlobals(*rules));
+}
+
+// Two BGs of a side on one map: the one in slot 1 lies a quarter of an icon
+// behind the one in slot 0, and on the demo layout nothing else a map shows
+// (markers, badges, the owner icon, the bridge, the home flag, the other
+// side's icons) lies over it, so the edge that shows of it stays in sight.
+TEST(StrategicLayout, OnTheDemoLayoutNothingCoversASecondGroupsIcon) {
+    StratMapTables keep;
+    ASSERT_TRUE(ReadDemoStratMap());
+    const auto rules = DemoRules();
+    const auto layout = BuildFromGlobals(*rules);
+    const Rect stacked[2] = {StrategicIconRect(*layout, kOffsetBGSide0, 1, 1),
+                             StrategicIconRect(*layout, kOffsetBGSide1, 1, 1)};
+    // The demo's numbers: map 1's centre (720, 310), the step 8 away from the centre and 8 down.
+    EXPECT_EQ(stacked[0].left, 720 - 40 - 8);
+    EXPECT_EQ(stacked[0].top, 310 - 40 + 8);
+    EXPECT_EQ(stacked[1].left, 720 + 8 + 8);
+    EXPECT_EQ(stacked[1].top, 310 - 40 + 8);
+    for (int entry = 0; entry < kStrategicOffsetEntries; ++entry) {
+        if (entry >= kOffsetAirResupplySide1) continue;  // the map markers: below
+        const Rect r = StrategicIconRect(*layout, entry, 1, 0);
+        for (int side = 0; side < 2; ++side) {
+            const Rect& s = stacked[side];
+            if (entry == (side == 0 ? kOffsetBGSide0 : kOffsetBGSide1)) continue;  // the first group's icon itself
+            const bool meets = r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom;
+            EXPECT_FALSE(meets) << "offset entry " << entry << " over side " << side << "'s second group";
+        }
+    }
+    for (int entry = kOffsetAirResupplySide1; entry <= kOffsetBombardSide0; ++entry) {
+        const Rect r = StrategicIconRect(*layout, entry, 1, 0);
+        for (const Rect& s : stacked) EXPECT_GE(r.top, s.bottom) << "offset entry " << entry;
+    }
 }
 
 TEST(StrategicLayout, OneMapReadsOneNameCentreAndTileLine) {
