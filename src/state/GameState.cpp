@@ -348,14 +348,10 @@ void RestorePerGameGlobalsFrom(const GameState& gs) {
     // the loaded game holds (its forces' formations and its battle groups),
     // whatever the process played before.
     ClearUsedNames();
-    for (int f = 0; f < gs.campaign.forces.Count(); ++f) {
-        const CampaignForce& force = *gs.campaign.forces.At(f);
-        for (const auto& tree : force.trees)
+    // A force's available and detached formations lie in its trees.
+    for (int f = 0; f < gs.campaign.forces.Count(); ++f)
+        for (const auto& tree : gs.campaign.forces.At(f)->trees)
             if (tree) MarkFormationNamesGiven(*tree);
-        for (const std::vector<FormationNode*>* list : {&force.available, &force.detached})
-            for (const FormationNode* node : *list)
-                if (node) MarkFormationNamesGiven(*node);
-    }
     for (int g = 0; g < gs.campaign.battleGroups.Count(); ++g)
         MarkRosterNamesGiven(&gs.campaign.battleGroups.At(g)->roster);
     if (gUnitStructureTable) gUnitStructureTable->nextFormationId = 256;

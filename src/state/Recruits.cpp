@@ -49,6 +49,9 @@ const NameFile* LoadNameFile(const char* code, bool required) {
     return &gNameFiles.emplace(code, std::move(nf)).first->second;
 }
 
+// The nation's bit in the table of names given.
+uint8_t NationNameBit(int8_t nation) { return static_cast<uint8_t>(1u << (nation & 7)); }
+
 }  // namespace
 
 void ReadSoldierNamesFrom(FILE* file, SoldierNameList* out) {
@@ -144,7 +147,7 @@ void GiveSoldierName(int8_t nation, RosterSoldierData* d) {
         const NameFile& nf = *LoadNameFile(gNations.nations[nation].code, true);
         std::strcpy(d->name, "Unknown");
         if (nf.list.count > 0) {
-            const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
+            const uint8_t bit = NationNameBit(nation);
             int p = GameRandom() % nf.list.count + 1;
             if (p < kUsedNameEntries && (gUsedNames[p] & bit)) p = GameRandom() % nf.list.count + 1;
             if (p < kUsedNameEntries) gUsedNames[p] |= bit;
@@ -164,7 +167,7 @@ void MarkSoldierNameGiven(int8_t nation, const char* name) {
     if (nation < 0 || nation >= gNations.count || name == nullptr || name[0] == '\0') return;
     const NameFile* nf = LoadNameFile(gNations.nations[nation].code, false);
     if (nf == nullptr) return;
-    const uint8_t bit = static_cast<uint8_t>(1u << (nation & 7));
+    const uint8_t bit = NationNameBit(nation);
     const int last = std::min<int>({nf->list.count, static_cast<int>(nf->list.names.size()), kUsedNameEntries - 1});
     for (int p = 1; p <= last; ++p)
         if (nf->list.names[static_cast<size_t>(p - 1)] == name) gUsedNames[p] |= bit;
