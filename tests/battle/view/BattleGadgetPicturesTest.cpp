@@ -58,12 +58,21 @@ TEST(BattleGadgetPictures, TimeBarIconsIndicatorsAndShade) {
 }
 
 namespace {
-// The demo battle bank, read whole into `bytes` and opened as `bank`.
-bool OpenBattleBank(std::vector<uint8_t>* bytes, GadgetBankView* bank) {
-    std::ifstream in(std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg", std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return OpenGadgetBankView(bytes->data(), bytes->size(), bank) && IsGadgetBankWhole(*bank);
+// Frame 0 of a set of the demo battle bank, checked to be `width` x
+// `height`; the bank is read once and kept (the frame points into it).
+void ShippedBattleFrame(uint32_t set, uint32_t width, uint32_t height, GadgetFrameInfo* out) {
+    static std::vector<uint8_t> bytes;
+    static GadgetBankView bank;
+    static bool open = false;
+    if (!open) {
+        std::ifstream in(std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        open = OpenGadgetBankView(bytes.data(), bytes.size(), &bank) && IsGadgetBankWhole(bank);
+    }
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(GadgetBankFrame(bank, set, 0, out)) << set;
+    ASSERT_EQ(out->width, width) << set;
+    ASSERT_EQ(out->height, height) << set;
 }
 }  // namespace
 
@@ -72,12 +81,8 @@ bool OpenBattleBank(std::vector<uint8_t>* bytes, GadgetBankView* bank) {
 // empty box stood over the bars in every other battle. Every pixel inside
 // the panel's edges above the bar places is the panel's face.
 TEST(BattleGadgetPictures, TheTimeBarPanelHasNoEmptyClockBox) {
-    std::vector<uint8_t> bytes;
-    GadgetBankView bank;
-    ASSERT_TRUE(OpenBattleBank(&bytes, &bank));
     GadgetFrameInfo f;
-    ASSERT_TRUE(GadgetBankFrame(bank, 10, 0, &f));
-    ASSERT_EQ(f.width, 310u);
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(10, 310, 32, &f));
     const uint32_t face = PixelAt(f, 155, 10);
     for (uint32_t y = 2; y < 20; ++y)
         for (uint32_t x = 2; x + 2 < f.width; ++x) ASSERT_EQ(PixelAt(f, x, y), face) << x << "," << y;
@@ -89,14 +94,9 @@ TEST(BattleGadgetPictures, TheTimeBarPanelHasNoEmptyClockBox) {
 // vehicle header) keep their light edge to the first row and column pair,
 // so from row 1 and column 2 on the letters stand on the face.
 TEST(BattleGadgetPictures, MonitorRowsLeaveTheirTextRowsOnTheFace) {
-    std::vector<uint8_t> bytes;
-    GadgetBankView bank;
-    ASSERT_TRUE(OpenBattleBank(&bytes, &bank));
     for (uint32_t set : {14u, 19u, 20u}) {
         GadgetFrameInfo f;
-        ASSERT_TRUE(GadgetBankFrame(bank, set, 0, &f)) << set;
-        ASSERT_EQ(f.width, 164u) << set;
-        ASSERT_EQ(f.height, 24u) << set;
+        ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(set, 164, 24, &f));
         const uint32_t face = PixelAt(f, 80, 12);
         EXPECT_NE(PixelAt(f, 80, 0), face) << set << ": the light top edge";
         for (uint32_t y = 1; y < 12; ++y)
@@ -112,13 +112,8 @@ TEST(BattleGadgetPictures, MonitorRowsLeaveTheirTextRowsOnTheFace) {
 // number's closing bracket and the second line's descenders, and the next
 // row's team name stood on a light divider.
 TEST(BattleGadgetPictures, MessageRowsHaveNoLightEdge) {
-    std::vector<uint8_t> bytes;
-    GadgetBankView bank;
-    ASSERT_TRUE(OpenBattleBank(&bytes, &bank));
     GadgetFrameInfo f;
-    ASSERT_TRUE(GadgetBankFrame(bank, 12, 0, &f));
-    ASSERT_EQ(f.width, 394u);
-    ASSERT_EQ(f.height, 24u);
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(12, 394, 24, &f));
     auto light = [](uint32_t c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
     const uint32_t face = light(PixelAt(f, 197, 12));
     for (uint32_t y = 0; y < f.height; ++y)
