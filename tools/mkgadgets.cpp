@@ -56,8 +56,10 @@
 //   6 overview toggle 48x36, option frames 0..3 on, 4..7 off
 //   9 HUD bar 430x186 (info panel at 3,7; message panel at 1,111; close box
 //     the last 14 pixels)        11 inset map frame 176x176 (2-pixel border)
-//   12 message row 394x24        13 roster row 150x26
-//   14 monitor soldier row 164x24; 19 and 20 the vehicle header 164x24
+//   12 message row 394x24 (a plain face, a dark line along its bottom)
+//   13 roster row 150x26
+//   14 monitor soldier row 164x24; 19 and 20 the vehicle header 164x24 (their
+//     light top edge one pixel: the rows' texts begin on their second row)
 //   15..18 morale pictures 91x12 (15 best)   21 vehicle damage 40x22, 3 frames
 //   22/23 grenades of side 1 / side 0 16x12  24/25 smoke ready / none 14x14
 //   27/28 log scroll down / up 16x16, push frames   38 team-type pictures
@@ -191,13 +193,21 @@ Frame ForceBar(uint8_t r, uint8_t g, uint8_t b) {
     return f;
 }
 
-// The time bar's panel: a dark frame with two sunken bar places and a clock box.
+// The time bar's panel: a dark frame with two sunken bar places. The time
+// left is written on the panel's own face above the bars (a battle without a
+// time limit writes nothing there, so no empty box may stand in its place).
 Frame TimePanel() {
     Frame f = Bevel(310, 32, Argb(230, 44, 42, 32));
     for (uint32_t y = 20; y < 30; ++y)
         for (uint32_t x = 26; x < 284; ++x) Put32(f, x, y, Argb(255, 20, 20, 16));
-    for (uint32_t y = 1; y < 16; ++y)
-        for (uint32_t x = 124; x < 180; ++x) Put32(f, x, y, Argb(255, 28, 28, 22));
+    return f;
+}
+
+// A soldier monitor row: the bevel's light top edge is one pixel, so the
+// row's texts, whose letters begin at its second row, stand on the face.
+Frame MonitorRow(uint32_t fill) {
+    Frame f = Bevel(164, 24, fill);
+    for (uint32_t x = 2; x + 2 < 164; ++x) Put32(f, x, 1, fill);
     return f;
 }
 
@@ -469,17 +479,24 @@ void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32
         FillBox(inset, 2, 2, 174, 174, Argb(255, 24, 26, 20));
         sets[11] = Frames({inset});
     }
-    sets[12] = Frames({Bevel(394, 24, Argb(255, 52, 54, 40), 0, true)});
+    {
+        // A message row: its two lines of text take its whole height and its
+        // number ends at its right edge, so it has no light edge for letters
+        // to vanish on; a dark line below parts it from the row under it.
+        Frame row = Filled(394, 24, Argb(255, 52, 54, 40));
+        FillBox(row, 0, 23, 394, 24, Argb(255, 22, 22, 16));
+        sets[12] = Frames({row});
+    }
     sets[13] = Frames({Bevel(150, 26, Argb(255, 62, 62, 46))});
-    sets[14] = Frames({Bevel(164, 24, Argb(255, 56, 58, 44))});
+    sets[14] = Frames({MonitorRow(Argb(255, 56, 58, 44))});
     // Morale pictures, best first: 15 is dark under its light text (colour
     // 1), 16..18 are light under their black text (colour 255).
     sets[15] = Frames({Filled(91, 12, Argb(255, 30, 90, 40))});
     sets[16] = Frames({Filled(91, 12, Argb(255, 150, 210, 130))});
     sets[17] = Frames({Filled(91, 12, Argb(255, 235, 205, 110))});
     sets[18] = Frames({Filled(91, 12, Argb(255, 240, 150, 130))});
-    sets[19] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
-    sets[20] = Frames({Bevel(164, 24, Argb(255, 70, 66, 50))});
+    sets[19] = Frames({MonitorRow(Argb(255, 70, 66, 50))});
+    sets[20] = Frames({MonitorRow(Argb(255, 70, 66, 50))});
     {
         Set damage;
         for (uint32_t c : {Argb(255, 70, 150, 70), Argb(255, 200, 170, 50), Argb(255, 190, 50, 40)}) {

@@ -670,6 +670,9 @@ TEST_F(BattleRunScriptedTest, EveryPanelLineIsReadInFull) {
     }
     InstallOverviewTitleHook(nullptr);
     EXPECT_EQ(titles, 2) << "the title and its shadow";
+    // Like the roster, the soldier monitor of the selected team is not drawn over the open map.
+    for (const std::string& line : recorder.Lines())
+        EXPECT_EQ(line.find("frame \"set " + std::to_string(kMonitorSoldierRow) + ":"), std::string::npos) << line;
 }
 
 TEST_F(BattleRunScriptedTest, TheAbortCommandReturnsToTheSetUpScreen) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "gfx/Direct3D.h"
+#include "platform/font.h"
 #include "platform/paths.h"
 #include "ui/CompoundGadgets.h"
 
@@ -137,6 +139,34 @@ TEST_F(FileLists, TheShippedSavedGamesAreKeptAndNoStartProposesTheirNames) {
     for (int kind : {1, 2, 3})
         for (const std::string& name : Names(GetGameFileList(kind)))
             for (const std::string& save : shipped) EXPECT_NE(CompareFileNamesFolded(name.c_str(), save.c_str()), 0) << name;
+}
+
+// Every shipped scenario's row reads in full: its description (with the
+// extra text) fits the 172 pixels of the row's description box in the
+// 8-point face, and its name, in the 11-point bold face from 9 pixels in,
+// ends before the description begins 154 pixels in. ("Two companies meet at
+// the forest edge" showed as "... forest e".)
+TEST_F(FileLists, TheShippedScenarioRowsReadInFull) {
+    for (const auto& e : fs::directory_iterator(Demo("DemoUserScenarios")))
+        CopyIn(e.path().string(), UserScenarios() + e.path().filename().string());
+    BuildGameFileLists();
+    TTF_Font* description = GetPointSizeFont(8, false);
+    TTF_Font* name = GetPointSizeFont(11, true);
+    ASSERT_NE(description, nullptr);
+    ASSERT_NE(name, nullptr);
+    int rows = 0;
+    for (int kind : {0, 1, 2, 3, 5}) {
+        const GameFileList* list = GetGameFileList(kind);
+        ASSERT_NE(list, nullptr) << kind;
+        for (int i = 0; i < list->Count(); ++i) {
+            const std::string text = std::string(list->GetDescription(i)) + list->GetExtraText(i);
+            EXPECT_FALSE(text.empty()) << list->GetFileName(i);
+            EXPECT_LE(FontTextWidth(description, text), 172) << list->GetFileName(i) << ": " << text;
+            EXPECT_LT(9 + FontTextWidth(name, list->GetFileName(i)), 154) << list->GetFileName(i);
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 11) << "three battles, an operation, a campaign, a user scenario and five lessons";
 }
 
 // The temporaries in a folder (names WriteFileAtomically gives them).

@@ -421,7 +421,9 @@ void DrawBattleScreen() {
     DrawHud(true, true);
     if (InsetMapPanel* inset = TheInsetMap()) inset->Draw(true);
     if (gRoster != nullptr && gRoster->visible != 0) UpdateAndDrawRoster(true, true);
-    if (GetSettingBool(kSetSoldierMon)) DrawSoldierMonitor(true);
+    // Like the roster, the monitor is drawn only while the overview map is
+    // closed (it lay over the map's right-hand side).
+    if (GetSettingBool(kSetSoldierMon) && !IsFullOverviewOpen()) DrawSoldierMonitor(true);
     TrackPointerMode();
     DrawPopupAndBanner();
 }

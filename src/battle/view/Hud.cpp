@@ -510,8 +510,12 @@ void DrawInfoBars(int x, int y) {
         if (antiPersonnel > 0)
             FillRectPaletteColor(Rect{column, y + 21, column + 12, y + 21 + antiPersonnel},
                                  static_cast<uint8_t>(StatusLevelColourIndex(antiPersonnel, nullptr)));
-        Text(Rect{column - 1, y + 11, column + 14, y + 23}, GetStringRef(kTextRangeFirst + i), kHudTextColour, 7,
-             false, kDtCenter | kDtVCenter);
+        // The label's letters begin two rows below its box's top (y + 11),
+        // as a face's line leaves room above its figures: the figures stand
+        // in the gap between the anti-armour bar's base (y + 12) and the
+        // anti-personnel bar (y + 21) with a clear row on either side.
+        Text(Rect{column - 1, y + 13, column + 14, y + 23}, GetStringRef(kTextRangeFirst + i), kHudTextColour, 7,
+             false, kDtCenter);
     }
 }
 

@@ -56,3 +56,67 @@ TEST(BattleGadgetPictures, TimeBarIconsIndicatorsAndShade) {
     ASSERT_TRUE(GadgetBankFrame(bank, 94, 0, &f));
     EXPECT_EQ(PixelAt(f, 16, 16), 0x80181818u);
 }
+
+namespace {
+// Frame 0 of a set of the demo battle bank, checked to be `width` x
+// `height`; the bank is read once and kept (the frame points into it).
+void ShippedBattleFrame(uint32_t set, uint32_t width, uint32_t height, GadgetFrameInfo* out) {
+    static std::vector<uint8_t> bytes;
+    static GadgetBankView bank;
+    static bool open = false;
+    if (!open) {
+        std::ifstream in(std::string(VARNOK_GAME_DIR) + "/Graphics/GameGadg.gdg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        open = OpenGadgetBankView(bytes.data(), bytes.size(), &bank) && IsGadgetBankWhole(bank);
+    }
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(GadgetBankFrame(bank, set, 0, out)) << set;
+    ASSERT_EQ(out->width, width) << set;
+    ASSERT_EQ(out->height, height) << set;
+}
+}  // namespace
+
+// The time bar's panel carries no box of its own above the force bars: the
+// time left is written there only in a battle with a time limit, and an
+// empty box stood over the bars in every other battle. Every pixel inside
+// the panel's edges above the bar places is the panel's face.
+TEST(BattleGadgetPictures, TheTimeBarPanelHasNoEmptyClockBox) {
+    GadgetFrameInfo f;
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(10, 310, 32, &f));
+    const uint32_t face = PixelAt(f, 155, 10);
+    for (uint32_t y = 2; y < 20; ++y)
+        for (uint32_t x = 2; x + 2 < f.width; ++x) ASSERT_EQ(PixelAt(f, x, y), face) << x << "," << y;
+}
+
+// A soldier monitor row's texts (name, rank and state; the vehicle header's
+// mobility) begin at the row's second pixel row, y + 1, and its first
+// column of text at x + 2: the row pictures (14, and 19 and 20 of the
+// vehicle header) keep their light edge to the first row and column pair,
+// so from row 1 and column 2 on the letters stand on the face.
+TEST(BattleGadgetPictures, MonitorRowsLeaveTheirTextRowsOnTheFace) {
+    for (uint32_t set : {14u, 19u, 20u}) {
+        GadgetFrameInfo f;
+        ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(set, 164, 24, &f));
+        const uint32_t face = PixelAt(f, 80, 12);
+        EXPECT_NE(PixelAt(f, 80, 0), face) << set << ": the light top edge";
+        for (uint32_t y = 1; y < 12; ++y)
+            for (uint32_t x = 2; x < 162; ++x) ASSERT_EQ(PixelAt(f, x, y), face) << set << " at " << x << "," << y;
+    }
+}
+
+// A message row's two lines fill its height and its number ends at its
+// right edge (the log lays its two lines in the halves of a 24-pixel row and
+// its number right-aligned in the row's last 14 pixels), so the letters reach
+// every edge of the row picture. No pixel of the picture is lighter than its
+// face: on the old sunken row the light bottom and right edges hid the
+// number's closing bracket and the second line's descenders, and the next
+// row's team name stood on a light divider.
+TEST(BattleGadgetPictures, MessageRowsHaveNoLightEdge) {
+    GadgetFrameInfo f;
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(12, 394, 24, &f));
+    auto light = [](uint32_t c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+    const uint32_t face = light(PixelAt(f, 197, 12));
+    for (uint32_t y = 0; y < f.height; ++y)
+        for (uint32_t x = 0; x < f.width; ++x) ASSERT_LE(light(PixelAt(f, x, y)), face) << x << "," << y;
+    EXPECT_LT(light(PixelAt(f, 197, 23)), face) << "a dark line parts the rows";
+}

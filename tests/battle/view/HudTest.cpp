@@ -641,19 +641,50 @@ TEST_F(HudBar, InfoPanelDrawing) {
         R"(text "" rect=631,674,657,688 colour=ffffded0 size=10 bold=1 format=40000825 text="AP")",
         R"(fill "" rect=657,664,669,667 colour=ffb83725 target=back)",
         R"(fill "" rect=657,676,669,686 colour=ff319f2b target=back)",
-        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=40000825 text="20")",
+        R"(text "" rect=656,668,671,678 colour=ffffded0 size=7 bold=0 format=40000821 text="20")",
         R"(fill "" rect=674,676,686,683 colour=ff319f2b target=back)",
-        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=40000825 text="30")",
+        R"(text "" rect=673,668,688,678 colour=ffffded0 size=7 bold=0 format=40000821 text="30")",
         R"(fill "" rect=691,676,703,680 colour=ffd3c851 target=back)",
-        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=40000825 text="60")",
+        R"(text "" rect=690,668,705,678 colour=ffffded0 size=7 bold=0 format=40000821 text="60")",
         R"(fill "" rect=708,676,720,678 colour=ffb83725 target=back)",
-        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=40000825 text="120")",
+        R"(text "" rect=707,668,722,678 colour=ffffded0 size=7 bold=0 format=40000821 text="120")",
         R"(fill "" rect=725,676,737,677 colour=ff000000 target=back)",
-        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=40000825 text="240")",
+        R"(text "" rect=724,668,739,678 colour=ffffded0 size=7 bold=0 format=40000821 text="240")",
         R"(fill "" rect=742,657,754,667 colour=ff319f2b target=back)",
-        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=40000825 text="480")",
+        R"(text "" rect=741,668,756,678 colour=ffffded0 size=7 bold=0 format=40000821 text="480")",
     };
     EXPECT_EQ(RecordInfoPanel(), expected);
+}
+
+// The range labels stand between the two bars: with every column's bars at
+// their full ten pixels (the anti-armour bar rising to its base at y + 11,
+// the anti-personnel bar hanging from y + 21), each label's figures leave a
+// clear row under the one bar and above the other, so no figure touches a
+// bar (they stood on the anti-armour bar's base).
+TEST_F(HudBar, RangeLabelsStandClearOfBothBars) {
+    InitDefaultFont();
+    ChooseGameFont();
+    ASSERT_GT(MeasureTextWidth("480", 7, false), 0) << "the game font measures";
+    BattleTeam& own = battle_->Team(0, 0);
+    for (int i = 0; i < 6; ++i) own.firepowerByArmour[i] = own.firepowerBySoldiers[i] = 0;
+    SelectTeam(&own);
+    PickInfoTeam(true);
+    constexpr int x = 20, y = 20;
+    Clear(0xFF000000);
+    DrawInfoBars(x, y);
+    for (int i = 0; i < 6; ++i) {
+        const int column = x + 17 * i;
+        int top = -1, bottom = -1;
+        for (int row = y; row < y + 34; ++row)
+            for (int col = column - 1; col < column + 14; ++col)
+                if ((Pixel(col, row) & 0xFFFFFFu) != 0) {
+                    if (top < 0) top = row;
+                    bottom = row;
+                }
+        ASSERT_GE(top, 0) << "column " << i << " has its label";
+        EXPECT_GE(top, y + 13) << "column " << i << ": a clear row under the anti-armour bar's base";
+        EXPECT_LE(bottom, y + 19) << "column " << i << ": a clear row above the anti-personnel bar";
+    }
 }
 
 // A joining machine draws the values copied from the host: the status code,
@@ -799,12 +830,12 @@ TEST_F(HudBarWithTank, InfoBarsOfAVehicleTeam) {
     SelectTeam(&tank);
     const std::vector<std::string> inPlay = {
         R"(fill "" rect=657,666,669,667 colour=ff000000 target=back)",
-        R"(text "" rect=656,666,671,678 colour=ffffded0 size=7 bold=0 format=40000825 text="20")",
-        R"(text "" rect=673,666,688,678 colour=ffffded0 size=7 bold=0 format=40000825 text="30")",
-        R"(text "" rect=690,666,705,678 colour=ffffded0 size=7 bold=0 format=40000825 text="60")",
-        R"(text "" rect=707,666,722,678 colour=ffffded0 size=7 bold=0 format=40000825 text="120")",
-        R"(text "" rect=724,666,739,678 colour=ffffded0 size=7 bold=0 format=40000825 text="240")",
-        R"(text "" rect=741,666,756,678 colour=ffffded0 size=7 bold=0 format=40000825 text="480")",
+        R"(text "" rect=656,668,671,678 colour=ffffded0 size=7 bold=0 format=40000821 text="20")",
+        R"(text "" rect=673,668,688,678 colour=ffffded0 size=7 bold=0 format=40000821 text="30")",
+        R"(text "" rect=690,668,705,678 colour=ffffded0 size=7 bold=0 format=40000821 text="60")",
+        R"(text "" rect=707,668,722,678 colour=ffffded0 size=7 bold=0 format=40000821 text="120")",
+        R"(text "" rect=724,668,739,678 colour=ffffded0 size=7 bold=0 format=40000821 text="240")",
+        R"(text "" rect=741,668,756,678 colour=ffffded0 size=7 bold=0 format=40000821 text="480")",
     };
     EXPECT_EQ(RecordBars(), inPlay);
     tank.status = kTeamSurrendered;
