@@ -561,9 +561,9 @@ inline constexpr WireField fields[] = {kMessageTypeField, index, time, previousH
 namespace hm_effect {
 inline constexpr WireField tile = WireS("tile", 4, 2, "tile");
 inline constexpr WireField element = WireU("element", 6, 1, "element");
-inline constexpr WireField value = WireS("value", 8, 4, "value");
-inline constexpr WireField parameter = WireS("parameter", 12, 4, "parameter");
-inline constexpr WireField fire = WireU("fire", 16, 1, "fire flag");
+inline constexpr WireField value = WireS("value", 8, 4, "the fire's burn time (the effect's duration)");
+inline constexpr WireField parameter = WireS("parameter", 12, 4, "the fire's size (an open fire's variant)");
+inline constexpr WireField fire = WireU("fire", 16, 1, "fire flag: 1 building fire (kind 2), 0 open fire (kind 0)");
 inline constexpr WireField fields[] = {kMessageTypeField, tile, element, value, parameter, fire};
 }  // namespace hm_effect
 

@@ -9,6 +9,7 @@
 
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/Fires.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleTick.h"
@@ -97,6 +98,13 @@ bool NetSendEffect(NetPump& pump, int tile, int element, int32_t value, int32_t 
     w.Put(hm_effect::parameter, parameter);
     w.Put(hm_effect::fire, fire ? 1 : 0);
     return pump.Queue(message, sizeof message);
+}
+
+bool NetSendFireEffect(NetPump& pump, int fire) {
+    const FireSlot* slot = GetFireSlot(fire);
+    if (slot == nullptr || slot->tile == -1) return false;
+    // The slot's kind is the element that burns (as for the host's own effect).
+    return NetSendEffect(pump, slot->tile, slot->kind, slot->duration, slot->size, slot->building != 0);
 }
 
 bool NetSendVehicleDamage(NetPump& pump, const BattleVehicle& vehicle, int first, int status, int newBits,

@@ -32,6 +32,11 @@ bool NetSendSoldierAnim(NetPump& pump, const BattleSoldier& soldier, int previou
                         NetReplicationHooks* images = nullptr);
 // A fire's effect at a tile element.
 bool NetSendEffect(NetPump& pump, int tile, int element, int32_t value, int32_t parameter, bool fire);
+// The effect of fire slot `fire` of the battle's table, as the host's view
+// starts it: its burn time as the value, its size as the parameter, and the
+// fire flag set for a building fire (the joiner then plays the building
+// fire's kind); nothing for a slot past the table or free.
+bool NetSendFireEffect(NetPump& pump, int fire);
 // A vehicle hit, sent before the new bits are added.
 bool NetSendVehicleDamage(NetPump& pump, const BattleVehicle& vehicle, int first, int status, int newBits,
                           NetReplicationHooks* images = nullptr);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "battle/ai/orders/OrderNodes.h"
-#include "battle/map/Fires.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
@@ -338,8 +337,7 @@ public:
         inner_->NotifyVehicleState(v, mount, effect, hitKind);
     }
     void NotifyFireEffect(int fire, int x, int y) override {
-        if (Host())
-            if (const FireSlot* slot = GetFireSlot(fire)) NetSendEffect(game_.Pump(), slot->tile, slot->kind, slot->duration, 0, true);
+        if (Host()) NetSendFireEffect(game_.Pump(), fire);
         inner_->NotifyFireEffect(fire, x, y);
     }
     void ShowMapDamage(const MapDamageSlot& copy, int impactKind, bool marksOnly) override {

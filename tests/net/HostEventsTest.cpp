@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../battle/ai/OrderWorld.h"
+#include "battle/map/Fires.h"
 #include "battle/map/MapDamage.h"
 #include "battle/sim/BattleState.h"
 #include "state/BattleFields.h"
@@ -344,4 +345,54 @@ TEST(HostEvents, Senders) {
     EXPECT_EQ(sent(), (std::vector<std::vector<uint8_t>>{
                           {26, 0, 0, 0, 0x01, 0x02, 0x03, 0x04, 0xFF, 0xFF, 0xC2, 0xA4, 0x05, 0x06, 0, 0},
                       }));
+}
+
+// A fire's effect goes to the joiner as the host's view starts it: an open
+// fire with its burn time and size and the fire flag clear (the joiner plays
+// kind 0 with the size), a building fire with the flag set (kind 2); a slot
+// past the table or free sends nothing.
+TEST(HostEvents, FireEffectsCarryTheSlotsKindAndValues) {
+    ordertest::OrderWorld world;
+    struct HostEffects : NetPumpEffects {
+        bool IsNetworkGame() override { return true; }
+    } effects;
+    InMemoryTransport transport;
+    transport.SetOpponentId(2);
+    NetSession session;
+    NetPump pump(session, &effects);
+    session.SetTransport(&transport);
+    session.Init();
+    session.SetHost(true);
+    pump.NetGameLinkUp(2);
+    session.MarkPeerReady();
+    CurrentBattleState().session.inBattle = 1;
+    std::vector<std::vector<uint8_t>> queued;
+    pump.SetQueueToJoiner([&](const uint8_t* m, size_t n) {
+        queued.emplace_back(m, m + n);
+        return true;
+    });
+    // Tile 26 = (2, 2): an open fire of size 2 on element 8 (600 x 2 burn);
+    // tile 27: a building fire (kind 5 is its element), intensity 4.
+    const int open = StartFire(26, 8, 2, 3, 0, 0);
+    const int building = StartFire(27, 5, 1, 4, 0, 1);
+    ASSERT_GE(open, 0);
+    ASSERT_GE(building, 0);
+    const int32_t buildingBurn = GetFireSlot(building)->duration;
+    EXPECT_TRUE(NetSendFireEffect(pump, open));
+    EXPECT_TRUE(NetSendFireEffect(pump, building));
+    EXPECT_FALSE(NetSendFireEffect(pump, kFireSlots));
+    EXPECT_FALSE(NetSendFireEffect(pump, building + 1));
+    CurrentBattleState().session.inBattle = 0;
+    std::vector<std::string> got;
+    for (const auto& m : queued) {
+        const WireReader r(m.data(), m.size());
+        ASSERT_EQ(r.Get(kMessageTypeField), HM_EFFECT);
+        got.push_back("tile " + std::to_string(r.Get(hm_effect::tile)) + " element " +
+                      std::to_string(r.Get(hm_effect::element)) + " value " + std::to_string(r.Get(hm_effect::value)) +
+                      " parameter " + std::to_string(r.Get(hm_effect::parameter)) + " fire " +
+                      std::to_string(r.Get(hm_effect::fire)));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"tile 26 element 8 value 1200 parameter 2 fire 0",
+                                             "tile 27 element 5 value " + std::to_string(buildingBurn) +
+                                                 " parameter 1 fire 1"}));
 }

@@ -18,6 +18,7 @@
 #include "../../tools/battle_tool/ViewRun.h"
 #include "ToolGameScope.h"
 #include "battle/units/BattleRecords.h"
+#include "gfx/Surfaces.h"
 #include "state/CampaignRules.h"
 
 namespace {
@@ -134,7 +135,8 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
 // the game's own frames: at the end of the run only the last frame's are
 // waiting, not one for every frame of the run. (The save's first battle is
 // now fought on the village, whose frames queue none; on the Hollow Crossing
-// map the bridge pictures gave back one a frame.)
+// map the bridge pictures gave back one a frame.) A texture queued before
+// the run stands for one that a frame queued: the run's first frame frees it.
 TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-release"));
@@ -154,6 +156,8 @@ TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     std::vector<std::string> notes;
     ReleaseDeferredTextures();
     ASSERT_TRUE(session.Open(&why)) << why;
+    ASSERT_TRUE(QueueTextureRelease(CreateEmptyTexture(4, 4, 0, false)));
+    ASSERT_EQ(DeferredTextureCount(), 1u);
     viewrun::AttachView(&o, &session, view, [&](const std::string& line) { notes.push_back(line); }, &written, &why);
     EXPECT_EQ(sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& text) { error = text; }),
               0)

@@ -95,8 +95,9 @@ bool CanTeamRideWith(const BattleTeam& rider, const BattleTeam& carrier) {
     const VehicleTypeRecord* ct = cv != nullptr ? VehicleTypeOf(*cv) : nullptr;
     if (ct == nullptr || cv->damage >= kDamageAbandoned || cv->speed != 0) return false;
     if (const BattleVehicle* gun = TeamVehicle(rider)) {
-        // A carrier that already tows or carries a team takes no gun.
-        if (cv->carriedTeam != -1 || CanVehicleCarryRiders(carrier)) return false;
+        // A carrier that tows a gun already takes no other (riders aboard
+        // leave the hitch free).
+        if (cv->carriedTeam != -1) return false;
         const VehicleTypeRecord* gt = VehicleTypeOf(*gun);
         if (gt == nullptr || gt->vehicleClass != 4 || !CanBeTowed(*gun)) return false;
     }

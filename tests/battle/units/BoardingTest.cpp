@@ -91,8 +91,23 @@ TEST(BoardingTest, AGunNeedsAFreeTowingVehicle) {
     BattleTeam& gun = c.f.Team(0, 2);
     BattleTeam& truck = c.f.Team(0, 3);
     EXPECT_TRUE(CanTeamRideWith(gun, truck));
+    // Riders aboard leave the hitch free: the truck carrying the squad (room
+    // 12 - 5) still takes the gun's three men and the gun in tow; a carrier
+    // that tows a gun takes no other.
     ASSERT_TRUE(BoardTeamOnto(*c.squad, truck));
-    EXPECT_FALSE(CanTeamRideWith(gun, truck));  // it carries a team already
+    EXPECT_TRUE(CanTeamRideWith(gun, truck));
+    ASSERT_TRUE(BoardTeamOnto(gun, truck));
+    EXPECT_EQ(c.f.VehicleOf(0, 3).carriedTeam, gun.id);
+    EXPECT_EQ(truck.memberCount, 2 + 5 + 3);
+    EXPECT_FALSE(CanTeamRideWith(gun, truck));
+    // Leaving gives both teams their men back and unhitches the gun.
+    ASSERT_TRUE(DismountTeam(truck));
+    EXPECT_EQ(c.f.VehicleOf(0, 3).carriedTeam, -1);
+    EXPECT_EQ(truck.memberCount, 2);
+    EXPECT_EQ(c.squad->memberCount, 5);
+    EXPECT_EQ(gun.memberCount, 3);
+    EXPECT_EQ(c.squad->carried, 0);
+    EXPECT_EQ(gun.carried, 0);
     EXPECT_TRUE(CanTeamRideWith(gun, *c.carrier));
     ASSERT_TRUE(BoardTeamOnto(gun, *c.carrier));
     EXPECT_EQ(c.f.VehicleOf(0, 0).carriedTeam, gun.id);
