@@ -243,8 +243,6 @@ constexpr size_t kShutdownStepCount = sizeof(kShutdownSteps) / sizeof(kShutdownS
 
 bool IsShutdownDone() { return gApp.shutdownDone; }
 unsigned GetDoubleClickTime() { return gApp.doubleClickTime; }
-const std::string& GetInstallationMessage() { return gApp.installMessage; }
-uint64_t GetFirstFrameUptimeMs() { return gApp.firstFrameUptimeMs; }
 void MarkApplicationStarted() {
     InstallServiceHooks();
     gApp.started = true;
@@ -426,7 +424,7 @@ int GameInit() {
     PumpMessages();
     RenderFrame();
     RecordFirstFrame();
-    SetRandomSeed(static_cast<int32_t>(PlatformTicksMs()));
+    SeedRandomFromClock();
     ChooseGameFont();
     WaitWhileSuspended();
     InitAngleTables();

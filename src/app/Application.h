@@ -18,7 +18,6 @@ int StartApplication(int argc, char** argv, int flags);
 
 // 1 when the program must not run (the installation message is set).
 int CheckInstallation();
-const std::string& GetInstallationMessage();
 
 // Reads the one switch, "/D name", from the program's arguments (argv[1..]):
 // the first argument that begins with '/' is the switch; only its first
@@ -102,8 +101,3 @@ void SetShutdownObserver(std::function<void(const char* step)> observer);
 // this state.
 void MarkApplicationStarted();
 void ResetApplicationStateForTests();
-
-// Milliseconds from process start until the first frame of the start-up page
-// was presented (0 before). With VARNOK_REPORT_STARTUP set the figure is also
-// printed to stderr as "first frame: N ms".
-uint64_t GetFirstFrameUptimeMs();

@@ -18,8 +18,10 @@
 namespace {
 // --- Around modal boxes ------------------------------------------------------------
 
-void EndPortsAndSuspendSound() {
-    EndAllPortDCs();
+// A box must not wait on a drawing context or a lock held on the back buffer;
+// off-screen ports keep theirs.
+void ReleaseBackBufferAndSuspendSound() {
+    EndAllPortDCsForDialog();
     SuspendSound();
 }
 
@@ -62,7 +64,7 @@ void SoundStartTest() { InitSound(true); }
 void InstallServiceHooks() {
     AppServiceHooks services;
     services.releaseAll = RunShutdownSteps;
-    services.beforeModalBox = EndPortsAndSuspendSound;
+    services.beforeModalBox = ReleaseBackBufferAndSuspendSound;
     services.afterModalBox = ResumeSoundAfterBox;
     services.waitWhileSuspended = PumpWhileSuspended;
     SetAppServiceHooks(services);

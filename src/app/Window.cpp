@@ -506,10 +506,6 @@ void SetInputRoutes(const InputRoutes& routes) {
     gRoutes.chatWindowKey = routes.chatWindowKey ? routes.chatWindowKey : d.chatWindowKey;
 }
 
-// --- Focus and suspension ------------------------------------------------------
-
-bool IsWindowSuspended() { return gWin.suspended; }
-
 // --- Screen saver and IME ------------------------------------------------------
 
 void DisableScreenSaver() {

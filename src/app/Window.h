@@ -103,10 +103,6 @@ struct InputRoutes {
 // Fields left empty keep their defaults; an empty record restores all.
 void SetInputRoutes(const InputRoutes& routes);
 
-// --- Focus and suspension ------------------------------------------------------
-
-bool IsWindowSuspended();
-
 // --- Screen saver and IME ------------------------------------------------------
 
 void DisableScreenSaver();

@@ -14,7 +14,6 @@ AppServiceHooks gHooks;
 const std::string& GetOverrideFolderName() { return gServices.overrideFolder; }
 void SetOverrideFolderName(const std::string& name) { gServices.overrideFolder = name; }
 void SetExitCode(int code) { gServices.exitCode = code; }
-int GetExitCode() { return gServices.exitCode; }
 
 void ShutdownApplication() {
     if (gHooks.releaseAll != nullptr) gHooks.releaseAll();

@@ -17,10 +17,10 @@ void SetOverrideFolderName(const std::string& name);
 // SetExitCode chose another (fatal paths use 1).
 [[noreturn]] void ShutdownApplication();
 void SetExitCode(int code);
-int GetExitCode();
 
 // Called around every modal box (fatal, warning, assertion): the application
-// ends drawing-port locks and suspends sound before, resumes sound after.
+// releases the back buffer's drawing context or lock and suspends sound
+// before, resumes sound after.
 void OnBeforeModalBox();
 void OnAfterModalBox();
 

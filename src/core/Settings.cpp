@@ -344,8 +344,6 @@ void CloseRegistryKey() {
     gKey = SettingsKey{};
 }
 
-const std::string& GetSettingsFilePath() { return gKey.path; }
-
 int GetRegistryError() { return gKey.error; }
 
 const char* RegistryErrorText() {

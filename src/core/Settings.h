@@ -186,8 +186,5 @@ int GetRegistryError();
 // The text of the last error code, or nullptr for 0.
 const char* RegistryErrorText();
 
-// The settings file's full path ("" before CheckRegistryKey).
-const std::string& GetSettingsFilePath();
-
 // Tests: forget every value (all back to default, nothing stored).
 void ResetSettingsForTests();

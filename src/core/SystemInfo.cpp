@@ -104,10 +104,6 @@ int DetectDbcsLanguage() {
     return 1;
 }
 
-int GetSystemLanguage() { return gLanguage; }
-
-bool IsDoubleByteSystem() { return false; }
-
 int GetJapaneseCharset() { return gLanguage == 17 ? 128 : 0; }
 
 void CenterRectIn(Rect* rect, const Rect& inside) {

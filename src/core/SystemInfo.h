@@ -48,10 +48,6 @@ int SetGdiBatchLimit();
 int DetectDbcsLanguage();
 // The primary language for a locale name such as "ja_JP.UTF-8"; 0 unknown.
 int PrimaryLanguageOfLocale(const std::string& locale);
-int GetSystemLanguage();
-// Text is single-byte on this platform, so double-byte handling stays off
-// whatever the language.
-bool IsDoubleByteSystem();
 // 128 (the Shift-JIS character set) for Japanese, else 0.
 int GetJapaneseCharset();
 

@@ -165,8 +165,6 @@ bool IsListOpen(const Gadget* g) {
 }
 }  // namespace
 
-const LayoutEntry* CommandBuiltInLayout() { return kBuiltIn; }
-
 // --- values ---
 
 int TimeLimitRow(int32_t timerValue) {
@@ -174,8 +172,6 @@ int TimeLimitRow(int32_t timerValue) {
         if (kTimeLimitMinutes[r] * 600 >= timerValue) return r;
     return 4;
 }
-
-const std::vector<LayoutEntry>& SetupTileLayout() { return gTileLayout; }
 
 // --- the screen ---
 

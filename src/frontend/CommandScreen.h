@@ -110,9 +110,6 @@ private:
     bool entered_ = false;
 };
 
-// The built-in layout of the screen (GUI.TXT overrides geometry and labels).
-const LayoutEntry* CommandBuiltInLayout();
-
 // Draws the balance bar picture (image set 9) at `place` in two parts: level/20
 // of its width from the left edge, the rest from the right, each in its
 // side's frame (the mirror flag exchanges them).
@@ -120,10 +117,6 @@ void DrawBalanceBarAt(const Rect& place, int level);
 // The time-limit row shown for a time limit: the first whose value reaches
 // it, else the last.
 int TimeLimitRow(int32_t timerValue);
-
-// The screen's strategic-map tile layout (BuildStratMapTileLayout of the
-// StratMap.txt section's lines).
-const std::vector<LayoutEntry>& SetupTileLayout();
 
 // When the setup screen is current: the lists are rebuilt and the list kind
 // selected again (the application was re-activated).

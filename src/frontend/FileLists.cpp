@@ -92,7 +92,6 @@ bool MatchFilePattern(const char* pattern, const char* name) {
 }
 
 void SetListDoubleClickTime(uint32_t ms) { gDoubleClickMs = ms; }
-uint32_t GetListDoubleClickTime() { return gDoubleClickMs; }
 
 // --- DirectoryTraverser ---
 

@@ -132,7 +132,6 @@ bool MatchFilePattern(const char* pattern, const char* name);
 
 // The system double-click time the row clicks use (read once at start-up).
 void SetListDoubleClickTime(uint32_t ms);
-uint32_t GetListDoubleClickTime();
 
 // What a scenario row and a saved-game row draw, for the drawing and the tests.
 void DrawScenarioRow(ListItem* item, const Rect& rect);

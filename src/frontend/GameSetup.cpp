@@ -219,8 +219,6 @@ void FreeGameSetup() { gSetup.reset(); }
 
 bool IsNetworkGameSetup() { return gSetup && gSetup->networkGame == 1; }
 
-bool IsBattlePhaseAfterDeployment() { return gSetup && gSetup->phaseFlag != 0; }
-
 int SetupGameKindCode() {
     // The option flag that would give 3 and 4 is not read yet.
     return NetGameKindCode(gSetup ? gSetup->gameKind : 0, false);

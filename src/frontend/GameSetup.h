@@ -87,8 +87,6 @@ void FreeGameSetup();
 
 // The record's network flag (false without a record).
 bool IsNetworkGameSetup();
-// The battle-phase flag: deployment is over (false without a record).
-bool IsBattlePhaseAfterDeployment();
 // The game kind code other players see (the lobby's user info, the game
 // room): 0 single battle, 1 operation, 2 campaign, -1 anything else.
 int SetupGameKindCode();

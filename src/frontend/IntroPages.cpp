@@ -116,8 +116,6 @@ void SplashTimerStep() {
 
 bool IsSplashTimerRunning() { return gSplash.running; }
 
-void SetMode24Movie(int index) { gMode24Movie = index; }
-
 void InstallIntroPages() {
     SpecialModeHandlers h;
     h.enterMovie = EnterMovie;

@@ -28,8 +28,5 @@ void PaintSplash();
 void SplashTimerStep();
 bool IsSplashTimerRunning();
 
-// The movie mode 24 plays (stored by its caller before the switch).
-void SetMode24Movie(int index);
-
 // Hands the screen switch the handlers of modes 1 to 4 and 24.
 void InstallIntroPages();

@@ -15,8 +15,6 @@ void LobbyListState::MarkForRebuild(bool resetPositions) {
 
 void SetOpenLobbyLists(LobbyListState* lists) { gOpenLobbyLists = lists; }
 
-LobbyListState* OpenLobbyLists() { return gOpenLobbyLists; }
-
 void RefreshLobbyIfOpen() {
     if (gOpenLobbyLists != nullptr) gOpenLobbyLists->MarkForRebuild(false);
 }

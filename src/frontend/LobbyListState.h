@@ -21,7 +21,6 @@ struct LobbyListState {
 // The open lobby screen's state: the screen sets it when it is made and
 // clears it when it goes (null without a lobby screen).
 void SetOpenLobbyLists(LobbyListState* lists);
-LobbyListState* OpenLobbyLists();
 
 // Called by the game setup screen: the lobby's lists rebuilt when the screen
 // exists (a host starting a game), and its list view state cleared with the

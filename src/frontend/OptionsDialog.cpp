@@ -300,9 +300,6 @@ void PauseForOptionsDialog(int flag) {
     if (videoWasRunning) RunMovie();
 }
 
-bool IsOptionsDialogShown() { return gOptions.open; }
-int OptionsDialogFlag() { return gOptions.flag; }
-
 CreditsState GetCreditsState() {
     return CreditsState{gOptions.list, gOptions.scrolling, gOptions.picture.height, gOptions.offset};
 }

@@ -11,9 +11,6 @@ void PauseForOptionsDialog(int flag);
 // Runs the dialog; shows string 30257 when a restart is needed. True when the
 // dialog returned non-zero (a restart is needed).
 bool ShowOptionsDialog();
-// The options-open flags: the caller's flag and 0 while the dialog is shown.
-bool IsOptionsDialogShown();
-int OptionsDialogFlag();
 
 // The credits state, for the tests: the list shown (0 none, 1, 2), whether it
 // scrolls, the picture's height and the top row shown.

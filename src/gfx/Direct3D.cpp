@@ -175,8 +175,6 @@ void ComputeDesktopAspect() {
     if (w > 0 && h > 0) gDesktopAspect = RoundedAspect(w, h);
 }
 
-float GetDesktopAspect() { return gDesktopAspect; }
-
 void FreeDisplayModes() {
     while (gModes != nullptr) {
         DisplayMode* next = gModes->next;

@@ -65,7 +65,6 @@ void ShutdownDirect3D();
 bool IsDirect3DReady();
 
 void ComputeDesktopAspect();
-float GetDesktopAspect();
 // Aspect ratio rounded to two decimals the way the mode list keeps it.
 float RoundedAspect(uint32_t width, uint32_t height);
 void EnumerateDisplayModes();

@@ -531,13 +531,7 @@ void InitDefaultFont() {
     CopyFace(gDefaultFont.faceName, sizeof gDefaultFont.faceName, gGameFace);
 }
 
-const LogFont& DefaultLogFont() { return gDefaultFont; }
 const char* GameFontFace() { return gGameFace; }
-
-const FontTableEntry& FontTableAt(int index) {
-    assert(index >= 0 && index < kFontTableSize);
-    return gFontTable[index];
-}
 
 const TextStyle& TextStyleAt(int index) {
     assert(index >= 0 && index < kTextStyleCount);
@@ -593,7 +587,7 @@ void GraphicsPort::SetTextFont(GraphicsPort* port, int16_t fontId) {
         port->logFont.weight = 400;
     }
     port->textFont = fontId;
-    port->logFont.charset = 0;
+    port->logFont.charset = static_cast<uint8_t>(GetJapaneseCharset());
     switch (fontId) {
         case kFontFixed:
             port->logFont.pitchAndFamily = 18;

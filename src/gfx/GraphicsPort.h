@@ -162,8 +162,6 @@ void InitDefaultFont();
 void ChooseGameFont();
 bool IsGameFontInstalled();
 const char* GameFontFace();
-const LogFont& DefaultLogFont();
-const FontTableEntry& FontTableAt(int index);
 const TextStyle& TextStyleAt(int index);
 void SetFontFaceFromTable(int16_t fontId, LogFont* logFont);
 void SetPortTextFont(int16_t fontId);

@@ -158,9 +158,6 @@ void CloseImageArchive() {
     gArchive = ImageArchive{};
 }
 
-bool IsImageArchiveOpen() { return gArchive.record != nullptr; }
-uint32_t ImageArchiveCount() { return static_cast<uint32_t>(gArchive.directory.size()); }
-
 int LoadArchivePictureTexture(int n, D3DTexture** outTexture) {
     if (outTexture == nullptr) return 0;
     ImageArchiveEntry e;

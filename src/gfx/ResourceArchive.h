@@ -58,8 +58,6 @@ int OpenImageArchiveAtStart();
 // a picture whose bytes lie past the end of the file among them.
 bool OpenImageArchiveFile(const char* path);
 void CloseImageArchive();
-bool IsImageArchiveOpen();
-uint32_t ImageArchiveCount();
 
 int LoadArchivePictureTexture(int n, D3DTexture** outTexture);
 int LoadArchivePictureSurface(int n, GlueSurface* glue);

@@ -591,15 +591,6 @@ bool NetRecords::SendCampaignBattleSetup(const uint8_t* record18) {
     return SendDirect(m, sizeof m);
 }
 
-bool NetRecords::SendTurnOrders(const std::array<uint8_t, 1000>& block) {
-    if (!PeerLinked()) return false;
-    uint8_t m[1004];
-    WireWriter w(m, sizeof m);
-    w.Put(kMessageTypeField, HM_TURN_ORDERS);
-    w.PutBytes(turn_orders::block, block.data(), block.size());
-    return SendDirect(m, sizeof m);
-}
-
 bool NetRecords::SendSideSoldierRecord(int side, int index) {
     uint8_t flag = 0;
     const RosterSoldierData* data = SideSoldierRecord(side, index, &flag);

@@ -217,7 +217,6 @@ public:
     bool SendAck();
     // The null form when `record` is null.
     bool SendCampaignBattleSetup(const uint8_t* record18);
-    bool SendTurnOrders(const std::array<uint8_t, 1000>& block);
     bool SendSideSoldierRecord(int side, int index);
 
     // ---- joiner: the handlers (length already checked by the pump) ----

@@ -311,11 +311,6 @@ uint32_t AudioGetPosition(const AudioBuffer* buffer) {
     return static_cast<uint32_t>(buffer->position >> 32);
 }
 
-uint32_t AudioFrameCount(const AudioBuffer* buffer) {
-    assert(buffer != nullptr);
-    return buffer->frames;
-}
-
 void AudioSetVolume(AudioBuffer* buffer, int32_t volume) {
     assert(buffer != nullptr);
     std::lock_guard<std::mutex> lock(gMutex);
@@ -340,16 +335,6 @@ void AudioSetFrequency(AudioBuffer* buffer, uint32_t samplesPerSecond) {
 int32_t AudioGetVolume(const AudioBuffer* buffer) {
     std::lock_guard<std::mutex> lock(gMutex);
     return buffer->volume;
-}
-
-int32_t AudioGetPan(const AudioBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return buffer->pan;
-}
-
-uint32_t AudioGetFrequency(const AudioBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return buffer->frequency != 0 ? buffer->frequency : buffer->nativeRate;
 }
 
 void AudioMix(int16_t* out, size_t frames) {
@@ -448,21 +433,9 @@ void AudioStreamPlay(AudioStream* stream, bool play) {
     stream->playing = play;
 }
 
-bool AudioStreamIsPlaying(const AudioStream* stream) {
-    assert(stream != nullptr);
-    std::lock_guard<std::mutex> lock(stream->lock);
-    return stream->playing;
-}
-
 void AudioStreamSetVolume(AudioStream* stream, int32_t volume) {
     assert(stream != nullptr);
     std::lock_guard<std::mutex> lock(stream->lock);
     stream->volume = std::clamp(volume, kAudioVolumeMin, kAudioVolumeMax);
     AudioChannelGains(stream->volume, 0, &stream->gainLeft, &stream->gainRight);
-}
-
-int32_t AudioStreamGetVolume(const AudioStream* stream) {
-    assert(stream != nullptr);
-    std::lock_guard<std::mutex> lock(stream->lock);
-    return stream->volume;
 }

@@ -83,15 +83,12 @@ void AudioStop(AudioBuffer* buffer);
 bool AudioIsPlaying(const AudioBuffer* buffer);
 void AudioSetPosition(AudioBuffer* buffer, uint32_t frame);
 uint32_t AudioGetPosition(const AudioBuffer* buffer);
-uint32_t AudioFrameCount(const AudioBuffer* buffer);
 
 // Values outside the ranges above are limited to them.
 void AudioSetVolume(AudioBuffer* buffer, int32_t volume);
 void AudioSetPan(AudioBuffer* buffer, int32_t pan);
 void AudioSetFrequency(AudioBuffer* buffer, uint32_t samplesPerSecond);
 int32_t AudioGetVolume(const AudioBuffer* buffer);
-int32_t AudioGetPan(const AudioBuffer* buffer);
-uint32_t AudioGetFrequency(const AudioBuffer* buffer);
 
 // The linear gains of a volume and pan: left and right, each 0..1.
 void AudioChannelGains(int32_t volume, int32_t pan, float* left, float* right);
@@ -124,10 +121,8 @@ size_t AudioStreamCapacity(const AudioStream* stream);
 void AudioStreamClear(AudioStream* stream);
 // A stopped stream keeps its frames and mixes nothing.
 void AudioStreamPlay(AudioStream* stream, bool play);
-bool AudioStreamIsPlaying(const AudioStream* stream);
 // Hundredths of a decibel, limited to kAudioVolumeMin..kAudioVolumeMax.
 void AudioStreamSetVolume(AudioStream* stream, int32_t volume);
-int32_t AudioStreamGetVolume(const AudioStream* stream);
 
 // Capture: while on, every mixed frame is also appended to a capture buffer.
 void AudioSetCapture(bool on);

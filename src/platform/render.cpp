@@ -72,7 +72,6 @@ void RenderShutdown() {
 
 bool RenderIsOpen() { return gRenderer != nullptr; }
 SDL_Renderer* RenderHandle() { return gRenderer; }
-SDL_Window* RenderWindow() { return gWindow; }
 
 bool RenderResizeBackBuffer(int width, int height) {
     if (gRenderer == nullptr || width <= 0 || height <= 0) return false;

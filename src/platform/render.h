@@ -46,7 +46,6 @@ bool RenderInit(SDL_Window* window, int width, int height);
 void RenderShutdown();
 bool RenderIsOpen();
 SDL_Renderer* RenderHandle();
-SDL_Window* RenderWindow();
 
 // Replaces the back buffer by one of the new size (its content is lost).
 bool RenderResizeBackBuffer(int width, int height);

@@ -244,12 +244,6 @@ long TcpSocket::Receive(void* buffer, size_t capacity) {
     return -1;
 }
 
-bool TcpSocket::WaitReadable(int timeoutMs) const {
-    if (fd_ < 0) return false;
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0;
-}
-
 void TcpSocket::Shutdown() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }

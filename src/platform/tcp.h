@@ -43,8 +43,6 @@ public:
     // waiting; -1 when the peer closed the stream or on a hard error (see
     // LastError: 0 for an orderly close).
     long Receive(void* buffer, size_t capacity);
-    // Waits up to `timeoutMs` until the socket has bytes (or an end) to read.
-    bool WaitReadable(int timeoutMs) const;
     // Shuts both directions down without releasing the descriptor, so that
     // a thread waiting on it wakes up.
     void Shutdown();

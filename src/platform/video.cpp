@@ -472,8 +472,6 @@ void VideoPlayerStop(VideoPlayer* p, uint32_t nowMs) {
     if (p->stream) AudioStreamClear(p->stream.get());
 }
 
-bool VideoPlayerIsRunning(const VideoPlayer* p) { return p->running; }
-
 bool VideoPlayerRewind(VideoPlayer* p) {
     p->running = false;
     p->basePositionMs = 0;
@@ -548,8 +546,6 @@ bool VideoPlayerTakeEvent(VideoPlayer* p, int* event) {
     p->events.pop_front();
     return true;
 }
-
-void VideoPlayerPostEvent(VideoPlayer* p, int event) { p->events.push_back(event); }
 
 int64_t VideoPlayerShownFrame(const VideoPlayer* p) { return p->shown; }
 const uint32_t* VideoPlayerPixels(const VideoPlayer* p) { return p->shown >= 0 ? p->pixels.data() : nullptr; }

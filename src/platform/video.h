@@ -90,7 +90,6 @@ const VideoInfo& VideoPlayerInfo(const VideoPlayer* player);
 void VideoPlayerRun(VideoPlayer* player, uint32_t nowMs);
 void VideoPlayerPause(VideoPlayer* player, uint32_t nowMs);
 void VideoPlayerStop(VideoPlayer* player, uint32_t nowMs);
-bool VideoPlayerIsRunning(const VideoPlayer* player);
 // Back to the first frame and stopped; false when the file cannot seek.
 bool VideoPlayerRewind(VideoPlayer* player);
 // The playing time at `nowMs`.
@@ -103,7 +102,6 @@ int64_t VideoPlayerPositionMs(const VideoPlayer* player, uint32_t nowMs);
 void VideoPlayerUpdate(VideoPlayer* player, uint32_t nowMs);
 // Takes the oldest waiting event; false when none waits.
 bool VideoPlayerTakeEvent(VideoPlayer* player, int* event);
-void VideoPlayerPostEvent(VideoPlayer* player, int event);
 
 // The shown frame's number (-1 before the first), and its pixels (null before it).
 int64_t VideoPlayerShownFrame(const VideoPlayer* player);

@@ -311,9 +311,6 @@ void PlatformRestoreWindow() {
 bool PlatformIsWindowMinimized() {
     return gWindow != nullptr && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_MINIMIZED) != 0;
 }
-bool PlatformIsWindowFullscreen() {
-    return gWindow != nullptr && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-}
 
 bool PlatformWorkArea(int* x, int* y, int* width, int* height) {
     if (!PlatformInitVideo()) return false;

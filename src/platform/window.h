@@ -151,7 +151,6 @@ void PlatformRaiseWindow();
 void PlatformMinimizeWindow();
 void PlatformRestoreWindow();
 bool PlatformIsWindowMinimized();
-bool PlatformIsWindowFullscreen();
 
 // The usable area of the display (without panels); false when unknown.
 bool PlatformWorkArea(int* x, int* y, int* width, int* height);

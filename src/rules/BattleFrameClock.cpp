@@ -145,8 +145,6 @@ void YieldBattleFrame() {
     if (FrameRunner()) FrameRunner()();
 }
 
-uint64_t LastYieldStretchTicks() { return gLastYieldStretch; }
-
 void ResetYieldProfile() {
     gLastYieldMark = 0;
     gLastYieldStretch = 0;

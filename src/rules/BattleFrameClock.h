@@ -70,8 +70,5 @@ bool HasBattleFrameRunner();
 void TimedYield();
 void YieldBattleFrame();
 
-// Profiling of the yields: performance-counter ticks (microseconds here) of the
-// last stretch between two TimedYield calls.
-uint64_t LastYieldStretchTicks();
 // Zeroes the yield profiling counts (start-up).
 void ResetYieldProfile();

@@ -606,11 +606,6 @@ void RunSoundThreadMainThreadTasks() {
     for (auto& t : tasks) t();
 }
 
-int32_t SoundSetting(int key) {
-    std::atomic<int32_t>* mirror = SettingMirror(key);
-    return mirror != nullptr ? mirror->load() : GetSetting(key);
-}
-
 void StoreSoundSetting(int key, int32_t value) {
     if (std::atomic<int32_t>* mirror = SettingMirror(key)) mirror->store(value);
     if (!OnSoundThread()) {

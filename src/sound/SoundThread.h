@@ -211,9 +211,8 @@ void RunOnMainThread(std::function<void()> task);
 void RunSoundThreadMainThreadTasks();
 
 // The sound thread's view of its settings (PlaySounds, PlayMusic, VoiceLang,
-// SoundVolume). Loaded from the settings table when the thread is created and
+// SoundVolume) is loaded from the settings table when the thread is created and
 // kept current by the messages that change them.
-int32_t SoundSetting(int key);
 // Sets the sound thread's view and writes the setting through on the main thread.
 void StoreSoundSetting(int key, int32_t value);
 

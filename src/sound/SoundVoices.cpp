@@ -180,8 +180,6 @@ void ShutdownSound() {
     CloseSoundBanks();
 }
 
-bool IsSoundDeviceCreated() { return gDevice; }
-
 void PlayBankSound(int32_t bank, int32_t id, const VoiceSettings* settings, bool loop) {
     gLastPlayTime = PlatformTicksMs();
     if (id < 0) return;
@@ -304,13 +302,6 @@ const SoundVoice& GetSoundVoice(int slot) {
     assert(slot >= 0 && slot < kSoundVoiceCount);
     return gVoices[slot];
 }
-
-bool IsSoundVoicePlaying(int slot) {
-    const SoundVoice& v = GetSoundVoice(slot);
-    return v.buffer != nullptr && AudioIsPlaying(v.buffer.get());
-}
-
-uint32_t LastSoundPlayTime() { return gLastPlayTime; }
 
 void ResetSoundLayerForTests() {
     ReleaseDeviceAndOutput();

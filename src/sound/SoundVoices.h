@@ -65,7 +65,6 @@ bool ReinitSound();
 // Releases every voice, the output and the device; true.
 bool ReleaseSoundDevice();
 void ShutdownSound();
-bool IsSoundDeviceCreated();
 
 // Plays entry `id` of a bank in a voice (see the voice rules in SoundVoices.cpp).
 // `settings` null: the voice keeps its pan and volume.
@@ -84,9 +83,6 @@ void SetSoundOutputBackend(AudioBackend backend);
 
 // Read-only view of a voice slot (tests and tools).
 const SoundVoice& GetSoundVoice(int slot);
-bool IsSoundVoicePlaying(int slot);
-// The time of the last PlayBankSound (milliseconds of PlatformTicksMs).
-uint32_t LastSoundPlayTime();
 
 // Forgets the failed and tested flags and releases everything (tests).
 void ResetSoundLayerForTests();

@@ -211,7 +211,6 @@ bool WhitenGadgetSet(int set) {
 
 bool IsGadgetBankLoaded() { return gBank.textures != nullptr; }
 int GetLoadedGadgetBank() { return gBank.loaded; }
-const GadgetBankView* GetGadgetBankView() { return gBank.view.data != nullptr ? &gBank.view : nullptr; }
 
 bool GetGadgetFrame(int set, int frame, GadgetFrameInfo* out) {
     *out = GadgetFrameInfo{};

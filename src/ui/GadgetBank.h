@@ -66,7 +66,6 @@ void UnloadGadgetBank();
 bool WhitenGadgetSet(int set);
 bool IsGadgetBankLoaded();
 int GetLoadedGadgetBank();
-const GadgetBankView* GetGadgetBankView();
 
 bool GetGadgetBankFrameFormat(int set, int* outFrameCount, int* outBits, bool* outIs16);
 bool GetGadgetBankFramePixels(int set, int frame, int* outWidth, int* outHeight, const void** outPixels);

@@ -199,10 +199,6 @@ void ModalDialog::SetComboItems(int id, std::vector<std::string> items) {
     c->selection = -1;
 }
 
-void ModalDialog::AddComboItem(int id, std::string_view item) {
-    if (DialogControl* c = Find(id)) c->items.emplace_back(item);
-}
-
 int ModalDialog::ComboCount(int id) const {
     const DialogControl* c = Find(id);
     return c != nullptr ? static_cast<int>(c->items.size()) : 0;
@@ -603,7 +599,6 @@ void ForegroundDialog(ModalDialog& dialog) {
     gLayer.remembered = &dialog;
 }
 
-ModalDialog* GetRememberedDialog() { return gLayer.remembered; }
 void ForgetOpenDialog() { gLayer.remembered = nullptr; }
 
 // --- running -------------------------------------------------------------------------
@@ -614,7 +609,6 @@ int GetOpenDialogTemplate() { return gLayer.stack.empty() ? 0 : gLayer.stack.bac
 bool CanShowDialogs() { return gLayer.driver != nullptr || (!IsHeadlessRun() && RenderIsOpen()); }
 
 void SetDialogDriver(DialogDriver driver) { gLayer.driver = std::move(driver); }
-bool HasDialogDriver() { return gLayer.driver != nullptr; }
 void SetDialogMessageForwarder(DialogMessageForwarder forwarder) { gLayer.forwarder = std::move(forwarder); }
 
 void DrawDialogStack() {

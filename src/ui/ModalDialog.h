@@ -103,7 +103,6 @@ public:
     int GetState(int id) const;
     void SetState(int id, int state);
     void SetComboItems(int id, std::vector<std::string> items);
-    void AddComboItem(int id, std::string_view item);
     int ComboCount(int id) const;
     std::string ComboItem(int id, int index) const;
     int GetSelection(int id) const;
@@ -202,8 +201,7 @@ int RunModalDialog(int templateId, DialogProc proc);
 bool IsModalDialogOpen();
 // The template of the topmost open dialog (0 when none).
 int GetOpenDialogTemplate();
-// The dialog remembered as shown (null when none); cleared when a dialog ends.
-ModalDialog* GetRememberedDialog();
+// Forgets the dialog remembered as shown (it is also forgotten when a dialog ends).
 void ForgetOpenDialog();
 // True when a dialog can be shown now: a driver is installed, or the run has
 // a person in front of it and the renderer is open.
@@ -212,7 +210,6 @@ bool CanShowDialogs();
 // The tests' driver: called once per loop round with the topmost dialog.
 using DialogDriver = std::function<void(int templateId, ModalDialog& dialog)>;
 void SetDialogDriver(DialogDriver driver);
-bool HasDialogDriver();
 
 // Hands every message that is not the dialog's input (activation, paint,
 // timers) to the window's procedure while a dialog runs. The application

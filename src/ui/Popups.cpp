@@ -150,7 +150,6 @@ bool IsTextPopupOpen() { return gPopup.kind == 6; }
 bool IsBriefingPopupOpen() { return gPopup.kind == 7; }
 const char* GetPopupText() { return gPopup.text; }
 const char* GetPopupCaption() { return gPopup.caption; }
-int32_t GetPopupValue() { return gPopup.value; }
 
 void OpenPopup(const char* text, int32_t value, int kind) {
     if (kind < 1 || kind > 7) return;

@@ -31,7 +31,6 @@ bool IsTextPopupOpen();
 bool IsBriefingPopupOpen();
 const char* GetPopupText();
 const char* GetPopupCaption();
-int32_t GetPopupValue();
 
 void OpenPopup(const char* text, int32_t value, int kind);
 // The same with no text (kept for the callers that only need the kind).

@@ -257,7 +257,8 @@ void InitScreenManager() {
     gScreens.transfer = TransferBox{};
     gScreens.localWaiting = gScreens.peerReady = false;
     gScreens.listDoubleClick = -1;
-    gScreens.design = CentreIn(ScreenPortRect(), kDesignWidth, kDesignHeight);
+    gScreens.design = Rect{0, 0, kDesignWidth, kDesignHeight};
+    CenterRectOnScreen(&gScreens.design, GetScreenPort());
     if (gScreens.frame != nullptr) ReleaseResource(gScreens.frame);
     gScreens.frame = nullptr;
     gScreens.frameRect = Rect{};
@@ -294,7 +295,6 @@ void ScreenPort() {
     }
     gScreens.port = true;
 }
-bool HasScreenPort() { return gScreens.port; }
 void InvalidateWholeScreen() {
     // One paint message stands for every invalidation since the last paint.
     if (PlatformWindowHandle() == nullptr) return;

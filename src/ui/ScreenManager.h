@@ -70,7 +70,6 @@ const SpecialModeHandlers& GetSpecialModeHandlers();
 
 // Makes the screen port over the back buffer (game initialisation).
 void ScreenPort();
-bool HasScreenPort();
 // Marks the main window for repainting: one paint message waits for the
 // window procedure (none without a window).
 void InvalidateWholeScreen();

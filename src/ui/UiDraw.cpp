@@ -6,9 +6,3 @@ GlueSurface* UiDrawTarget(GraphicsPort* port) {
     if (port == nullptr || port->kind == kPortBackBuffer || port->kind == kPortNoSurface) return nullptr;
     return &port->surface;
 }
-
-GraphicsPort* UiPortOrCurrent(GraphicsPort* port) {
-    if (port != nullptr) return port;
-    GraphicsPort* current = CurrentPort();
-    return current != nullptr ? current : GetScreenPort();
-}

@@ -6,5 +6,3 @@ struct GlueSurface;
 // The back buffer (null target) for a null port or a port over the back
 // buffer; else the port's own surface.
 GlueSurface* UiDrawTarget(GraphicsPort* port);
-// The port interface drawing uses when given none: the current port, else the screen port.
-GraphicsPort* UiPortOrCurrent(GraphicsPort* port);

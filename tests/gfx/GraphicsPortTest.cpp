@@ -3,17 +3,23 @@
 // archive and a line of text through the screen port).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "DrawingFixture.h"
+#include "app/ServiceHooks.h"
+#include "core/Errors.h"
+#include "core/SystemInfo.h"
 #include "gfx/Drawing.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/Surfaces.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
+#include "platform/msgbox.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 uint32_t CpuPixel(GraphicsPort* port, int x, int y) {
@@ -71,6 +77,68 @@ TEST_F(PortTest, ShapesOnAnOffscreenPort) {
     EXPECT_EQ(port->surface.dc, nullptr);
 }
 
+// A message box from the game's own hooks releases what the back buffer holds
+// (its drawing context or its lock) and leaves off-screen ports as they are.
+TEST_F(PortTest, AMessageBoxReleasesOnlyTheBackBuffersHold) {
+    InstallServiceHooks();
+    int boxes = 0;
+    SetMessageBoxAnswerProvider([&boxes](const MessageBoxRequest&) {
+        ++boxes;
+        return kIdOk;
+    });
+    GraphicsPort* offscreen = nullptr;
+    ASSERT_EQ(NewOffscreenPort(&offscreen, Rect{0, 0, 16, 16}, 32), 0);
+    GraphicsPort* screen = nullptr;
+    ASSERT_TRUE(NewPort(&screen, kPortBackBuffer, Rect{0, 0, kWidth, kHeight}, 32));
+    ASSERT_EQ(screen->surface.deviceBuffer, 1);
+    SetCurrentPort(offscreen);
+    ASSERT_TRUE(BeginPortDC());
+    SetCurrentPort(screen);
+    ASSERT_TRUE(BeginPortDC());
+
+    WarningMessage("a warning");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(screen->surface.accessState, 0);
+    EXPECT_EQ(screen->surface.dc, nullptr);
+    EXPECT_EQ(offscreen->surface.accessState, 1);
+    EXPECT_NE(offscreen->surface.dc, nullptr);
+
+    // A locked back buffer is unlocked for the box.
+    ASSERT_TRUE(LockSurface(&screen->surface));
+    WarningMessage("a second warning");
+    EXPECT_EQ(screen->surface.accessState, 0);
+    EXPECT_EQ(screen->surface.bits, nullptr);
+    EXPECT_EQ(offscreen->surface.accessState, 1);
+
+    SetCurrentPort(offscreen);
+    EXPECT_TRUE(EndPortDC());
+    SetMessageBoxAnswerProvider(nullptr);
+    ResetErrorStateForTests();
+}
+
+// The screen manager centres the 1024 x 768 design rectangle on the screen
+// port, halving each size apart (an odd port smaller than the design puts the
+// origin at -1); away from (0, 0) the frame picture is loaded around it.
+TEST_F(PortTest, TheDesignRectangleIsCentredOnTheScreenPort) {
+    ASSERT_TRUE(OpenImageArchiveFile((std::string(VARNOK_GAME_DIR) + "/Graphics/QVImages.pix").c_str()));
+    const struct {
+        int width, height, x, y;
+    } cases[] = {{1024, 768, 0, 0}, {1280, 1024, 128, 128}, {1366, 768, 171, 0}, {1023, 767, -1, -1},
+                 {1025, 769, 0, 0}, {1600, 900, 288, 66}};
+    for (const auto& c : cases) {
+        DisposeAllPorts();
+        ASSERT_NE(CreateScreenPort(Rect{0, 0, c.width, c.height}), nullptr);
+        ResetScreenManagerForTests();
+        InitScreenManager();
+        int x = 0, y = 0;
+        GetDesignOrigin(&x, &y);
+        EXPECT_EQ(x, c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(y, c.y) << c.width << " x " << c.height;
+    }
+    ResetScreenManagerForTests();
+    CloseImageArchive();
+}
+
 TEST_F(PortTest, PensBrushesAndPortTable) {
     bool standard = false;
     EXPECT_EQ(GetPen(236, 3, 0, &standard), FindCachedPen(236, 3));
@@ -119,6 +187,32 @@ TEST_F(PortTest, TextStateFollowsTheFaceRules) {
     EXPECT_EQ(TextWidth("Hello", 0, -1, 40, false), GetDisplayWidth());
     EXPECT_GT(TextWidth("Hello", 0, -1, 12, false), 20);
     EXPECT_EQ(LoadCursorResource(152), nullptr);
+}
+
+// A font chosen on a Japanese system carries the Shift-JIS character set (128);
+// on any other system the default set (0).
+TEST_F(PortTest, TheFontsCharacterSetFollowsTheSystemLanguage) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string before = saved != nullptr ? saved : "";
+    GraphicsPort* port = nullptr;
+    NewPort(&port, kPortBackBuffer, Rect{0, 0, 8, 8}, 32);
+    SetCurrentPort(port);
+    const struct {
+        const char* locale;
+        int16_t font;
+        int charset;
+    } cases[] = {{"ja_JP.UTF-8", kFontGame, 128}, {"de_DE.UTF-8", kFontFixed, 0},
+                 {"ja", kFontFixed2, 128},         {"en_GB.UTF-8", kFontGameBold, 0}};
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        DetectDbcsLanguage();
+        SetPortTextFont(c.font == kFontGame ? kFontFixed : kFontGame);  // the font is chosen anew
+        SetPortTextFont(c.font);
+        EXPECT_EQ(port->logFont.charset, c.charset) << c.locale;
+    }
+    if (saved != nullptr) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
+    DetectDbcsLanguage();
 }
 
 TEST_F(PortTest, TextLayoutFlags) {

@@ -44,7 +44,8 @@ TEST(OrderOptionTest, ParserAcceptsAndRefusesItsForms) {
         {twentyOne.c_str(), false, 0, 0, 0, {}},  // 21 points
         {"2,0,0,1,1", false, 0, 0, 0, {}},                    // side
         {"-1,0,0,1,1", false, 0, 0, 0, {}},
-        {"0,0,4,1,1", false, 0, 0, 0, {}},                    // smoke is not offered
+        {"0,2,4,12,40", true, 0, 2, 4, {{12, 40}}},           // smoke
+        {"0,0,4,1,1;2,2", false, 0, 0, 0, {}},                // takes one point
         {"0,0,6,1,1", false, 0, 0, 0, {}},
         {"0,0,-1,1,1", false, 0, 0, 0, {}},
         {"0,0,3,1,1;2,2", false, 0, 0, 0, {}},                // fire takes one point
@@ -90,6 +91,23 @@ protected:
     }
     void TearDown() override { SetCurrentBattleUnits(previous_); }
 
+    // One pass of Village Skirmish at seed 11.
+    static sessionrun::RunOptions OnePass() {
+        sessionrun::RunOptions o;
+        o.scenario = "Data/Battles/Village Skirmish";
+        o.seed = 11;
+        o.ticks = 1;
+        return o;
+    }
+    // The run ends well and its checks after the pass ran.
+    static void ExpectCheckedRun(const sessionrun::RunOptions& o, const bool& checked) {
+        std::string error;
+        const int code =
+            sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& t) { error = t; });
+        EXPECT_EQ(code, 0) << error;
+        EXPECT_TRUE(checked);
+    }
+
     std::unique_ptr<BattleUnits> units_;
     BattleUnits* previous_ = nullptr;
     ToolGameScope game_;
@@ -100,10 +118,7 @@ protected:
 // clear, controller 1) with both waypoints, the last one on its tile's
 // centre element, and the node waits in the active list.
 TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
-    sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish";
-    o.seed = 11;
-    o.ticks = 1;
+    sessionrun::RunOptions o = OnePass();
     BattleTeam* team = nullptr;
     int goalTile = -1, firstTile = -1;
     std::unique_ptr<OrderNode> node;
@@ -148,19 +163,62 @@ TEST_F(OrderOptionRunTest, MoveNodeReachesTheTeamAtTheFirstPass) {
         EXPECT_EQ(FirstActiveOrderNode()->markerPicture, 83);
         EXPECT_EQ(FirstActiveOrderNode()->modeB, 1);
     };
-    std::string error;
-    const int code = sessionrun::RunBattle(o, {}, [](const std::string&) {}, [&](const std::string& t) { error = t; });
-    EXPECT_EQ(code, 0) << error;
-    EXPECT_TRUE(checked);
+    ExpectCheckedRun(o, checked);
+}
+
+// A smoke order for the first vehicle team of side 0, aimed six tiles off:
+// after the first pass its command team holds the player's smoke order (a
+// fire order, type 14, of the smoke variant 1) on that tile, and the node
+// carries the smoke row's marker and movement values.
+TEST_F(OrderOptionRunTest, SmokeNodeReachesTheVehicleTeamAtTheFirstPass) {
+    sessionrun::RunOptions o = OnePass();
+    BattleTeam* team = nullptr;
+    int goalTile = -1;
+    std::unique_ptr<OrderNode> node;
+    o.checkFirstPass = [&](std::string* why) {
+        for (int i = 0; i < TeamsInUse(0) && team == nullptr; ++i) {
+            BattleTeam& t = TeamAt(0, i);
+            if (t.data.teamType != -1 && t.status == 0 && TeamVehicleIndex(t) != -1 && IsTileOnMap(t.tile)) team = &t;
+        }
+        if (team == nullptr) {
+            *why = "no vehicle team";
+            return false;
+        }
+        const int x = TileX(team->tile), y = TileY(team->tile);
+        const int gx = x + (x < 30 ? 6 : -6);
+        goalTile = y * CurrentBattleMap().width + gx;
+        OrderRequest r;
+        const std::string text = "0," + std::to_string(team->id) + ",4," + std::to_string(gx) + "," + std::to_string(y);
+        if (!orderoption::ParseOrderOption(text, &r, why)) return false;
+        node = orderoption::BuildOrderNode(r, why);
+        return node != nullptr;
+    };
+    o.atFirstPass = [&] { EXPECT_TRUE(orderoption::SubmitNode(std::move(node))); };
+    bool checked = false;
+    o.afterPass = [&](int32_t) {
+        checked = true;
+        ASSERT_NE(team, nullptr);
+        ASSERT_NE(team->commandTeam, nullptr);
+        const CommandOrderRecord* smoke = AsRecord(team->commandTeam->currentOrder.get());
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_EQ(smoke->type, 14);
+        EXPECT_EQ(smoke->variant, 1);
+        EXPECT_EQ(smoke->autoFlag(), 0);
+        EXPECT_EQ(team->commandTeam->controller, 1);
+        EXPECT_EQ(smoke->goal.tileIndex, goalTile);
+        ASSERT_NE(FirstActiveOrderNode(), nullptr);
+        EXPECT_EQ(FirstActiveOrderNode()->team, team);
+        EXPECT_EQ(FirstActiveOrderNode()->markerPicture, 90);
+        EXPECT_EQ(FirstActiveOrderNode()->modeA, 3);
+        EXPECT_EQ(FirstActiveOrderNode()->modeB, 3);
+    };
+    ExpectCheckedRun(o, checked);
 }
 
 // A team that is not in play ends the run before its first pass, with exit 1
 // and a message naming the option.
 TEST_F(OrderOptionRunTest, TeamNotInPlayEndsTheRun) {
-    sessionrun::RunOptions o;
-    o.scenario = "Data/Battles/Village Skirmish";
-    o.seed = 11;
-    o.ticks = 1;
+    sessionrun::RunOptions o = OnePass();
     OrderRequest r;
     std::string why;
     ASSERT_TRUE(orderoption::ParseOrderOption("1,999,5,2,2", &r, &why));

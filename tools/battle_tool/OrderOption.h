@@ -8,8 +8,8 @@
 //
 // Kinds: 0 move, 1 move fast, 2 sneak (up to 20 points; one point is a plain
 // click on the destination, several are the waypoints of a Shift-click path
-// whose last point is the destination), 3 fire (one point, the target) and
-// 5 defend (one point, the facing: the direction from the team to it; the
+// whose last point is the destination), 3 fire (one point, the target),
+// 4 smoke (one point, the target: the order menu's smoke row) and 5 defend (one point, the facing: the direction from the team to it; the
 // team's own tile keeps its present facing) and 7 ride (one point, the tile
 // of a team of the same side that the team may ride with: the move the
 // controls make when a move's target is such a team). Every point aims at the
@@ -41,6 +41,8 @@ struct OrderRequest {
 // (element 5: column 1, row 1 of the tile's 4 x 4 elements, at its middle).
 inline constexpr int kAimElement = 5;
 inline constexpr int kAimOffset = (kAimElement % 4) * 16 + 8;
+// The smoke order's marker picture.
+inline constexpr int kSmokeMarker = 90;
 
 namespace detail {
 inline bool ReadInt(const std::string& text, long low, long high, int* out) {
@@ -76,11 +78,11 @@ inline bool ParseOrderOption(const std::string& text, OrderRequest* out, std::st
     OrderRequest r;
     if (!detail::ReadInt(head[0], 0, 1, &r.side)) return fail("side must be 0 or 1");
     if (!detail::ReadInt(head[1], 0, 32767, &r.team)) return fail("bad team \"" + head[1] + "\"");
-    if (!detail::ReadInt(head[2], 0, 7, &r.kind) || r.kind == 4 || r.kind == 6)
-        return fail("kind must be 0 (move), 1 (move fast), 2 (sneak), 3 (fire), 5 (defend) or 7 (ride)");
+    if (!detail::ReadInt(head[2], 0, 7, &r.kind) || r.kind == 6)
+        return fail("kind must be 0 (move), 1 (move fast), 2 (sneak), 3 (fire), 4 (smoke), 5 (defend) or 7 (ride)");
     if (groups.size() > static_cast<size_t>(kMaxOrderWaypoints))
         return fail("more than " + std::to_string(kMaxOrderWaypoints) + " points");
-    if (r.kind >= 3 && groups.size() > 1) return fail("fire, defend and ride take one point");
+    if (r.kind >= 3 && groups.size() > 1) return fail("fire, smoke, defend and ride take one point");
     for (size_t g = 0; g < groups.size(); ++g) {
         std::vector<std::string> xy = detail::Split(groups[g], ',');
         if (g == 0) xy = {head[3], head[4]};
@@ -144,6 +146,12 @@ inline std::unique_ptr<OrderNode> BuildOrderNode(const OrderRequest& r, std::str
         int range = 0;
         const bool indirect = GetTeamWeaponRange(*team, 2, &range, 3) && team->gunner != -1;
         SetOrderNodeIcon(node.get(), indirect ? 87 : 88);
+        SetOrderNodeTarget(node.get(), px, py);
+    } else if (r.kind == 4) {
+        // Smoke on the point, as the order menu's smoke row makes it.
+        SetOrderNodeModeA(node.get(), 3);
+        SetOrderNodeModeB(node.get(), 3);
+        SetOrderNodeIcon(node.get(), kSmokeMarker);
         SetOrderNodeTarget(node.get(), px, py);
     } else if (r.kind == 7) {
         // A ride at the move's pace, aimed at the carrier's own place.

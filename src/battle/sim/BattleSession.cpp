@@ -257,7 +257,6 @@ BattleClockState SaveBattleClockState() { return BattleClockState{Session().cloc
 void RestoreBattleClockState(const BattleClockState& state) { Session().clockRunning = state.running != 0 ? 1 : 0; }
 
 bool IsInBattle() { return Session().inBattle != 0; }
-bool IsInSimulationStep() { return Session().inStep != 0; }
 
 BattleFrameClock* GetBattleFrameClock() { return Session().frameClock.get(); }
 void FreeBattleFrameClock() { Session().frameClock.reset(); }

@@ -107,7 +107,6 @@ void SetPeerEndedBattle(bool ended);
 bool HasPeerEndedBattle();
 void ProcessDeferredBattleRequests();
 void ResumeBattleClock();
-bool IsInSimulationStep();
 
 // "%02d:%02d:%02d" of a battle clock in tenths of a second: hours = t / 36000,
 // minutes = the rest / 600, seconds = what remains / 10. A negative clock

@@ -276,8 +276,6 @@ void UpdatePointedUnit() {
 
 SpriteObject* GetPointedSprite() { return State().pointed; }
 
-SpriteObject* GetPreviousPointedSprite() { return State().previous; }
-
 BattleTeam* GetPointedTeam() {
     BattleTeam* team = FindTeam(State().pointedSide, State().pointedTeam);
     if (ViewIsNetworkJoiner()) {

@@ -44,9 +44,8 @@ BattleTeam* FindTeamAtLabel(int screenX, int screenY);
 // (the team pointed last frame first, then the local side's teams, then the
 // other side's; a label hit wins; outside the view the roster answers).
 void UpdatePointedUnit();
-// The sprite under the pointer this frame and last frame (either may be null).
+// The sprite under the pointer this frame (may be null).
 SpriteObject* GetPointedSprite();
-SpriteObject* GetPreviousPointedSprite();
 // The team of the pointed sprite; on a joining machine a change is told to
 // the host through the view's network hooks.
 BattleTeam* GetPointedTeam();

@@ -182,8 +182,6 @@ void PointedTeamLabel() {
     }
 }
 
-int PointedLabelCounter() { return gLabelCounter; }
-
 void SetPointedLabelCounter(int counter) { gLabelCounter = counter; }
 
 // --- hooks -------------------------------------------------------------------------------

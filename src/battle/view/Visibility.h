@@ -52,7 +52,6 @@ inline int SightingValue(uint8_t stored) { return static_cast<int8_t>(stored); }
 // not-movable notice; then the home-team names of an own team's riders.
 void PointedTeamLabel();
 // The label's frame counter (advanced by each call); tests set it.
-int PointedLabelCounter();
 void SetPointedLabelCounter(int counter);
 
 // --- hooks -------------------------------------------------------------------------------

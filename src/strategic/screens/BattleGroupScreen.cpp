@@ -240,9 +240,7 @@ void ClickListRow(ListItem* item, const Rect&, int, int) {
 }
 }  // namespace
 
-const LayoutEntry* BattleGroupBuiltInLayout() { return kBGBuiltIn; }
 void SetBattleGroupDoubleClickTime(uint32_t ms) { gDoubleClickMs = ms; }
-const ScreenTextTable* BattleGroupTexts() { return gBGTexts.get(); }
 BattleGroupScreen* GetBattleGroupScreen() { return gBGScreen; }
 
 BattleGroupScreen::BattleGroupScreen() : QVScreen(0) {

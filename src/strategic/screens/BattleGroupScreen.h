@@ -109,11 +109,8 @@ private:
     bool battleChosen_ = false;
 };
 
-const LayoutEntry* BattleGroupBuiltInLayout();
 // The system's double-click time, read once at start (default 500 ms).
 void SetBattleGroupDoubleClickTime(uint32_t ms);
-// The screen's texts from GUI.TXT (made with the first screen, kept).
-const ScreenTextTable* BattleGroupTexts();
 BattleGroupScreen* GetBattleGroupScreen();
 
 // What other screens and the network layer call:

@@ -122,7 +122,6 @@ bool SetupValues(UiGameSetupValues* v) {
 }
 }  // namespace
 
-const LayoutEntry* DebriefBuiltInLayout() { return kDebriefBuiltIn.e; }
 DebriefScreen* GetDebriefScreen() { return gDebrief; }
 
 bool IsDebriefDone() { return gDebriefDone; }

@@ -121,7 +121,6 @@ private:
     std::string sideCaptions_[2];
 };
 
-const LayoutEntry* DebriefBuiltInLayout();
 // The screen while it exists (made by the mode-11/12 maker), else null.
 DebriefScreen* GetDebriefScreen();
 

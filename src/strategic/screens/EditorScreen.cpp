@@ -92,8 +92,6 @@ void Outline(const Rect& r) {
 }
 }  // namespace
 
-const LayoutEntry* EditorBuiltInLayout() { return kBuiltIn.e; }
-
 // --- the file dialog's rows ---------------------------------------------------------------------
 
 std::vector<EditorFileRow> ListScenarioFiles(const std::string& folder) {

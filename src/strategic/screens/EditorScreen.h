@@ -136,5 +136,3 @@ private:
     bool entered_ = false;
     char caption_[64] = {};
 };
-
-const LayoutEntry* EditorBuiltInLayout();

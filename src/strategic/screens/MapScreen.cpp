@@ -67,8 +67,6 @@ void InstallMapScreenHooks(const MapScreenHooks& hooks) {
 
 const MapScreenHooks& GetMapScreenHooks() { return gMapHooks; }
 
-const LayoutEntry* MapScreenBuiltInLayout() { return kMapBuiltIn; }
-
 MapScreen* GetMapScreen() { return gMapScreen; }
 
 GraphicsPort* MakeOverviewPicture(const Rect& frame, int map, bool translucentMarks, bool controlOverlay,

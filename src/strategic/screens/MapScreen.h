@@ -93,6 +93,5 @@ private:
     bool entered_ = false;
 };
 
-const LayoutEntry* MapScreenBuiltInLayout();
 // The map screen object, made on its first use (null when mode 22 has no maker).
 MapScreen* GetMapScreen();

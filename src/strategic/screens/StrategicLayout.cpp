@@ -97,8 +97,6 @@ StrategicScreenLayout::StrategicScreenLayout() {
 
 const LayoutEntry& StrategicBuiltInEntry(int i) { return kBuiltIn[Bounded(i, 0, kStrategicBuiltInEntries - 1)]; }
 
-int StrategicOffsetImage(int i) { return kOffsetImages[Bounded(i, 0, kStrategicOffsetEntries - 1)]; }
-
 Rect LoadedBankFrameSize(int imageSet) { return GetGadgetFrameRect(imageSet, nullptr, 0); }
 
 uint32_t ParseTintColour(const char* text) {

@@ -92,8 +92,6 @@ struct StrategicScreenLayout {
 
 // The built-in entry i (0..55) as the program holds it.
 const LayoutEntry& StrategicBuiltInEntry(int i);
-// The image set of offset entry i (0..18).
-int StrategicOffsetImage(int i);
 
 // The size of frame 0 of an image set: {0, 0, width, height}.
 using FrameSizeQuery = std::function<Rect(int imageSet)>;

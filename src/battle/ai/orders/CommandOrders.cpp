@@ -438,33 +438,20 @@ std::unique_ptr<CommandOrderRecord> FinishEngageTeamOrder(CommandTeam* team, int
 
 // --- queries ------------------------------------------------------------------------------
 
-int GetCommandOrderType(const CommandOrder* o) { return o != nullptr ? o->type : 0; }
 CommandTeam* GetCommandOrderOwner(const CommandOrder* o) {
     const CommandOrderRecord* r = AsRecord(o);
     return r != nullptr ? r->owner : nullptr;
 }
 CommandTeam* GetCommandOrderTarget(const CommandOrder* o) { return o != nullptr ? o->targetTeam : nullptr; }
-int GetCommandOrderGoalSub(const CommandOrder* o) {
-    return o != nullptr ? static_cast<uint8_t>(o->goal.subPosition) : 255;
-}
 bool IsCommandOrderValid(const CommandOrder* o) {
     const CommandOrderRecord* r = AsRecord(o);
     return r != nullptr && (r->orderFlags & kOrderValid) != 0;
 }
-int GetOrderApproachDirection(const CommandOrder* o) {
-    const CommandOrderRecord* r = AsRecord(o);
-    return r != nullptr ? r->approachDirection : 255;
-}
 int GetOrderAutoFlag(const CommandOrder* o) { return o != nullptr ? static_cast<int>(o->newOrderFlags) : 1; }
-int GetOrderModeA(const CommandOrder* o) {
-    const CommandOrderRecord* r = AsRecord(o);
-    return r != nullptr ? r->modeA : 3;
-}
 int GetOrderModeB(const CommandOrder* o) {
     const CommandOrderRecord* r = AsRecord(o);
     return r != nullptr ? r->modeB : 3;
 }
-int GetOrderDirection(const CommandOrder* o) { return o != nullptr && o->facing < 8 ? o->facing : 255; }
 int GetOrderVariant(const CommandOrder* o) {
     const CommandOrderRecord* r = AsRecord(o);
     return r != nullptr ? r->variant : 0;

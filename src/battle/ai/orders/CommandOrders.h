@@ -117,16 +117,11 @@ CommandOrder* SetChainHead(CommandTeam* team, std::unique_ptr<CommandOrder> orde
 
 // --- queries (null-safe) ------------------------------------------------------------------
 
-int GetCommandOrderType(const CommandOrder* order);                 // 0
 CommandTeam* GetCommandOrderOwner(const CommandOrder* order);       // null
 CommandTeam* GetCommandOrderTarget(const CommandOrder* order);      // null
-int GetCommandOrderGoalSub(const CommandOrder* order);              // 255
 bool IsCommandOrderValid(const CommandOrder* order);                // false
-int GetOrderApproachDirection(const CommandOrder* order);           // 255
 int GetOrderAutoFlag(const CommandOrder* order);                    // 1
-int GetOrderModeA(const CommandOrder* order);                       // 3
 int GetOrderModeB(const CommandOrder* order);                       // 3
-int GetOrderDirection(const CommandOrder* order);                   // below 8, else 255
 int GetOrderVariant(const CommandOrder* order);                     // 0
 bool CommandOrderFlagClear(const CommandOrder* order);
 bool IsFinalLegOrder(const CommandOrder* order);

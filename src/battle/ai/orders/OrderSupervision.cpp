@@ -358,11 +358,6 @@ bool SameMapPlace(const MapPosition& a, const MapPosition& b) {
            a.element == b.element;
 }
 
-BattleTeam* CurrentTargetBattleTeam(const CommandTeam* team) {
-    const CommandOrder* cur = team != nullptr ? team->currentOrder.get() : nullptr;
-    return cur != nullptr && cur->targetTeam != nullptr ? cur->targetTeam->battleTeam : nullptr;
-}
-
 int TeamFireEffect(const CommandTeam* a, int classA, const MapPosition& positionA, const CommandTeam* b, int classB,
                    const MapPosition& positionB) {
     const BattleTeam* attacker = a != nullptr && a->real != 0 ? a->battleTeam : nullptr;

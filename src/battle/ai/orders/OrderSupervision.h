@@ -44,8 +44,6 @@ bool HeavyTargetWorthEngaging(const CommandTeam* team);
 bool GroupRecentlyEngaged(int side, int group);
 bool GroupHasKnownMember(int side, int group);
 bool SameMapPlace(const MapPosition& a, const MapPosition& b);
-// The battle team of the target of the team's current order; null for none.
-BattleTeam* CurrentTargetBattleTeam(const CommandTeam* team);
 
 // The fire effect of team A (class A, at position A) against team B: the
 // map's exposure estimate between the two positions; a marker team counts

@@ -78,11 +78,6 @@ int CellFireMark(const CellAnalysis& cell, int side, int kind) {
     return static_cast<int>((cell.aiFlagsA >> MarkShift(side & 1, kind)) & 0x7Fu);
 }
 
-void SetCellFireMark(CellAnalysis& cell, int side, int kind, int value) {
-    const int shift = MarkShift(side & 1, kind);
-    cell.aiFlagsA = (cell.aiFlagsA & ~(0x7Fu << shift)) | (MarkBits(value) << shift);
-}
-
 int CellPairMark(int side, const MapPosition& position, int kind) {
     if (side != 0 && side != 1) return 0;
     const CellAnalysis* a = CellAnalysisOf(position);

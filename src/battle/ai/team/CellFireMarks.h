@@ -24,7 +24,6 @@ void SetCellThreatRefreshFlag(bool value);
 int CellPairMark(int side, const MapPosition& position, int kind);
 // The mark in a cell's record (side 0 or 1).
 int CellFireMark(const CellAnalysis& cell, int side, int kind);
-void SetCellFireMark(CellAnalysis& cell, int side, int kind, int value);
 
 // Rebuilds every cell's fire marks and clears the refresh flag. Always true
 // (one step of the command tick).

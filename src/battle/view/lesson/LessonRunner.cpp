@@ -348,7 +348,6 @@ void PlayWrongOrder() {
 
 // --- lesson globals ---------------------------------------------------------------------------
 
-LessonWorld& LessonRunnerWorld() { return *gWorld; }
 int CurrentLessonIndex() { return gLessonIndex; }
 void SetCurrentLessonIndex(int lesson) { gLessonIndex = lesson; }
 const LessonRunState& LessonRun() { return gRun; }

@@ -125,9 +125,6 @@ void InstallLessonRunner(LessonWorld* world);
 // LessonHooks.h free functions, which the install points here.)
 namespace lesson {
 
-// Installs the world (null: the inert base) and the runner's hooks into the
-// controls, the order layer and the battle session.
-LessonWorld& LessonRunnerWorld();
 // The lesson index 0..4, -1 none; the lesson state record.
 int CurrentLessonIndex();
 void SetCurrentLessonIndex(int lesson);
