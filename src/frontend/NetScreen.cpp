@@ -598,9 +598,9 @@ void NetScreen::FillRoomFromSetup(bool placeholderPath) {
     roomFlag_ = true;
     // The opponent's lobby name (string 30565 while unknown).
     const LobbyClient* client = Client();
-    const LobbyUser* opponent = client != nullptr ? client->FindUserById(client->OpponentUserId()) : nullptr;
+    const char* opponent = client != nullptr ? client->OpponentName() : nullptr;
     CopyGameRoomText(s->opponentName, sizeof s->opponentName,
-                     opponent != nullptr ? opponent->name : GetStringRef(kStringUnknownOpponent));
+                     opponent != nullptr ? opponent : GetStringRef(kStringUnknownOpponent));
 }
 
 void NetScreen::RefreshGameRoomFromSetup() {
@@ -618,9 +618,10 @@ void NetScreen::UpdatePlayerNames() {
     if (client == nullptr) return;
     GameSetup* s = CreateGameSetup();
     const LobbyUser* own = client->FindUserById(client->OwnUserId());
-    const LobbyUser* opponent = client->FindUserById(client->OpponentUserId());
+    // The opponent's name stays known after its entry left the list.
+    const char* opponent = client->OpponentName();
     if (own != nullptr) s->SetPlayerName(own->name);
-    CopyGameRoomText(s->opponentName, sizeof s->opponentName, opponent != nullptr ? opponent->name : "");
+    CopyGameRoomText(s->opponentName, sizeof s->opponentName, opponent != nullptr ? opponent : "");
     const int local = LocalSide();
     CopyGameRoomText(room_.playerName[local], kGameRoomNameBytes, s->playerName);
     CopyGameRoomText(room_.playerName[1 - local], kGameRoomNameBytes, s->opponentName);

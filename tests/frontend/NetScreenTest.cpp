@@ -449,6 +449,12 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_TRUE(s->RoomText(kLobbyNameLeft) == "Ann Smith" || s->RoomText(kLobbyNameRight) == "Ann Smith");
     for (int id : {kLobbyFileName, kLobbyStrengthLeft, kLobbyStrengthRight, kLobbyHandicapLeft, kLobbyHandicapRight})
         EXPECT_EQ(s->RoomText(id), "") << id;
+    // Bob leaves the chat server, as the host of a routed game does once it
+    // is in the game: his entry goes from the list; his name stays the
+    // opponent's (the set-up below refreshes the names from the client).
+    bob.Say(0, CHAT_LEAVING);
+    ASSERT_TRUE(Run([&] { return c->FindUserById(2) == nullptr; }));
+    EXPECT_STREQ(c->OpponentName(), "Bob");
 
     // The host's version, then its set-up with the room: side 0, the demo
     // battle, Bob's name on his side.
@@ -494,6 +500,7 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     EXPECT_STREQ(s->GameRoom().fileName, "Village Skirmish");
     EXPECT_STREQ(s->GameRoom().playerName[0], "Bob");
     EXPECT_STREQ(s->GameRoom().playerName[1], "Ann Smith");
+    EXPECT_STREQ(GetGameSetup()->opponentName, "Bob");
     EXPECT_EQ(s->RoomText(kLobbyFileName), "Village Skirmish");
     EXPECT_EQ(GetGameSetup()->side, 1);
     // What reached the host: the joiner's version and its answer, control 4.

@@ -130,7 +130,11 @@ int MeasurePostText(const char* text, size_t start, size_t length) {
     // A copy of the span alone: the measure reads up to a NUL, and the text
     // may go on for megabytes past the line.
     const std::string span(text + start, length);
-    return MeasureTextSpan(span.c_str(), 0, static_cast<int>(length), 10, false);
+    // Measured as the post list draws its lines (text style 10): measured
+    // smaller, a full line runs past the row and its last words are cut off.
+    const TextStyle& style = TextStyleAt(kPostTextStyle);
+    const int size = style.size > 0 ? style.size : 10;
+    return MeasureTextSpan(span.c_str(), 0, static_cast<int>(length), size, (style.faceBits & 1) != 0);
 }
 
 int WrapPostText(std::string& text, int width, std::vector<PostLine>& lines, const PostTextMeasure& measure) {
@@ -484,7 +488,7 @@ int ForumBrowser::DrawPostLine(int row, const Rect& rect) {
     }
     EnsureWrapped(p, RectWidth(rect));
     if (static_cast<size_t>(row - 1) >= p.lines.size()) return 0;
-    DrawRowText(p.Line(static_cast<size_t>(row - 1)).c_str(), rect, 0xFF000000, 10, 9);
+    DrawRowText(p.Line(static_cast<size_t>(row - 1)).c_str(), rect, 0xFF000000, kPostTextStyle, 9);
     return 1;
 }
 

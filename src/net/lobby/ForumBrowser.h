@@ -78,7 +78,10 @@ struct TopicRecord {
 
 // Width in pixels of `length` characters of `text` from `start`.
 using PostTextMeasure = std::function<int(const char* text, size_t start, size_t length)>;
-// 10-point plain text as the screen draws it.
+// The text style of a post's lines in the post list.
+inline constexpr int kPostTextStyle = 10;
+// Text as the post list draws it: in text style kPostTextStyle (10-point
+// plain while no style table is loaded).
 int MeasurePostText(const char* text, size_t start, size_t length);
 
 // Wraps `text` in place for `width` pixels (6 fewer usable): unprintable

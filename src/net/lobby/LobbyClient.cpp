@@ -166,7 +166,21 @@ bool LobbyClient::AddUser(const char* name, int32_t userId) {
     return true;
 }
 
+void LobbyClient::KeepOpponentName() {
+    if (const LobbyUser* u = opponentUserId_ != 0 ? FindUserById(opponentUserId_) : nullptr) {
+        keptOpponentName_ = u->name;
+        keptOpponentId_ = opponentUserId_;
+    }
+}
+
+const char* LobbyClient::OpponentName() const {
+    if (opponentUserId_ == 0) return nullptr;
+    if (const LobbyUser* u = FindUserById(opponentUserId_)) return u->name;
+    return keptOpponentId_ == opponentUserId_ ? keptOpponentName_.c_str() : nullptr;
+}
+
 bool LobbyClient::RemoveUser(int32_t userId) {
+    KeepOpponentName();
     for (auto it = users_.begin(); it != users_.end(); ++it) {
         if (it->userId != userId) continue;
         users_.erase(it);
@@ -303,6 +317,7 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
             // the opponent, and every answer of theirs would be refused).
             const bool keepIds = state_ >= LOBBY_CHALLENGE_HOST_SENT;
             const int32_t own = ownUserId_, opponent = opponentUserId_, pending = pendingOpponent_;
+            KeepOpponentName();
             ClearUsers();
             // The leading number counts the users: 0 leaves the list empty
             // and the screen still showing it as loading.

@@ -212,6 +212,10 @@ public:
     int32_t LoginStepIndex() const { return loginStep_; }
     int32_t OwnUserId() const { return ownUserId_; }
     int32_t OpponentUserId() const { return opponentUserId_; }
+    // The opponent's lobby name: its list entry's, or the name its entry had
+    // once the entry is gone (an opponent in a routed game leaves the chat
+    // server, and the list with it); null without an opponent or a name.
+    const char* OpponentName() const;
     uint32_t LastKeepAlive() const { return lastKeepAlive_; }
 
 private:
@@ -245,6 +249,10 @@ private:
     uint32_t lastKeepAlive_ = 0;
     int32_t ownUserId_ = 0;
     int32_t opponentUserId_ = 0;
+    // The opponent's name as its list entry last gave it, and for whom.
+    std::string keptOpponentName_;
+    int32_t keptOpponentId_ = 0;
+    void KeepOpponentName();
     // Chat and game link.
     bool SendPresence();
     GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);

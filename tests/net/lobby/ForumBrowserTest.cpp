@@ -8,6 +8,7 @@
 #include "LobbyStandIn.h"
 #include "battle/view/MessageLog.h"
 #include "gfx/ColourTable.h"
+#include "gfx/GraphicsPort.h"
 #include "net/lobby/HttpClient.h"
 
 namespace {
@@ -111,6 +112,25 @@ TEST_F(DialogTest, PostWrapWithTheTextMeasureFitsEveryLine) {
     const auto blank = std::find_if(lines.begin(), lines.end(), [](const PostLine& l) { return l.length == 0; });
     ASSERT_NE(blank, lines.end());
     EXPECT_EQ(blank - lines.begin(), lines.end() - blank - 1);
+}
+
+// The lines are measured as the post list draws them: with the game's own
+// style table (text style 10 is 12-point there), no line of a post shown in
+// the lobby's post list (rows of 332 pixels) is wider than the row's usable
+// width, so no word is cut off at its right edge.
+TEST_F(DialogTest, PostLinesFitTheRowInTheStyleTheyAreDrawnIn) {
+    LoadFontAndStyleTables();
+    const TextStyle& style = TextStyleAt(kPostTextStyle);
+    ASSERT_EQ(style.size, 12);
+    std::string text =
+        "Hello from Bob. Anyone up for a skirmish at the village this evening, or a long campaign across the "
+        "river? Bring a few tanks and plenty of smoke for the crossing.";
+    std::vector<PostLine> lines;
+    ASSERT_GT(WrapPostText(text, 332, lines, MeasurePostText), 2);
+    for (const PostLine& l : lines) {
+        const std::string line = text.substr(l.start, l.length);
+        EXPECT_LT(MeasureTextSpan(line.c_str(), 0, -1, style.size, (style.faceBits & 1) != 0), 326) << line;
+    }
 }
 
 struct ForumRows : LobbyStandInTest {
