@@ -18,10 +18,10 @@
 namespace {
 // --- Around modal boxes ------------------------------------------------------------
 
-// A box must not wait on a drawing context or a lock held on the back buffer;
-// off-screen ports keep theirs.
-void ReleaseBackBufferAndSuspendSound() {
-    EndAllPortDCsForDialog();
+// A fatal or assertion box must not wait on a drawing context or a lock held
+// on the back buffer (off-screen ports keep theirs); a warning leaves them.
+void ReleaseBackBufferAndSuspendSound(bool releaseBackBuffer) {
+    if (releaseBackBuffer) EndAllPortDCsForDialog();
     SuspendSound();
 }
 

@@ -20,8 +20,8 @@ void ShutdownApplication() {
     PlatformExitProcess(gServices.exitCode);
 }
 
-void OnBeforeModalBox() {
-    if (gHooks.beforeModalBox != nullptr) gHooks.beforeModalBox();
+void OnBeforeModalBox(bool releaseBackBuffer) {
+    if (gHooks.beforeModalBox != nullptr) gHooks.beforeModalBox(releaseBackBuffer);
 }
 
 void OnAfterModalBox() {

@@ -19,9 +19,11 @@ void SetOverrideFolderName(const std::string& name);
 void SetExitCode(int code);
 
 // Called around every modal box (fatal, warning, assertion): the application
-// releases the back buffer's drawing context or lock and suspends sound
-// before, resumes sound after.
-void OnBeforeModalBox();
+// suspends sound before and resumes it after. Before a box the game does not
+// go on from (fatal) or may end in (assertion), `releaseBackBuffer` also has
+// it release the back buffer's drawing context or lock; a warning returns to
+// the drawing it interrupted, which keeps its hold.
+void OnBeforeModalBox(bool releaseBackBuffer);
 void OnAfterModalBox();
 
 // Runs the message pump until the game is no longer suspended (long loads
@@ -32,7 +34,7 @@ void WaitWhileSuspended();
 // the least behaviour.
 struct AppServiceHooks {
     void (*releaseAll)() = nullptr;  // ShutdownApplication's release steps
-    void (*beforeModalBox)() = nullptr;
+    void (*beforeModalBox)(bool releaseBackBuffer) = nullptr;
     void (*afterModalBox)() = nullptr;
     void (*waitWhileSuspended)() = nullptr;
 };

@@ -63,7 +63,7 @@ void FatalError(const std::string& text) {
     // Set first: a failure while reporting (a missing caption) must not recurse.
     gFatal = true;
     gMessageBox = true;
-    OnBeforeModalBox();
+    OnBeforeModalBox(true);
     PlatformMessageBox(text, Caption(30628), kMbIconStop);
     SetExitCode(1);
     ShutdownApplication();
@@ -72,7 +72,7 @@ void FatalError(const std::string& text) {
 void WarningMessage(const std::string& text) {
     if (gFatal) return;
     gMessageBox = true;
-    OnBeforeModalBox();
+    OnBeforeModalBox(false);
     PlatformMessageBox(text, Caption(30628), kMbIconExclamation);
     gMessageBox = false;
     OnAfterModalBox();
@@ -92,7 +92,7 @@ void SetAssertionDialogHook(AssertionDialogRunner runner) { gAssertionDialog = r
 int ShowAssertion(const std::string& message, const std::string& sourcePath, int line, int /*flag*/) {
     if (gFatal || gMessageBox) return 2;
     gMessageBox = true;
-    OnBeforeModalBox();
+    OnBeforeModalBox(true);
     std::string name, ext;
     SplitSourcePath(sourcePath, &name, &ext);
     gReport.location = FormatOrFallback(30625, {name, ext, line}, "%s%s line %d") + " VER: " + GetGameVersionString();

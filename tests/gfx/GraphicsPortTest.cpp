@@ -77,9 +77,11 @@ TEST_F(PortTest, ShapesOnAnOffscreenPort) {
     EXPECT_EQ(port->surface.dc, nullptr);
 }
 
-// A message box from the game's own hooks releases what the back buffer holds
-// (its drawing context or its lock) and leaves off-screen ports as they are.
-TEST_F(PortTest, AMessageBoxReleasesOnlyTheBackBuffersHold) {
+// An assertion box from the game's own hooks releases what the back buffer
+// holds (its drawing context or its lock) and leaves off-screen ports as they
+// are; a warning box, after which the interrupted drawing goes on, leaves the
+// back buffer's hold too.
+TEST_F(PortTest, AnAssertionBoxReleasesOnlyTheBackBuffersHoldAWarningNone) {
     InstallServiceHooks();
     int boxes = 0;
     SetMessageBoxAnswerProvider([&boxes](const MessageBoxRequest&) {
@@ -98,14 +100,27 @@ TEST_F(PortTest, AMessageBoxReleasesOnlyTheBackBuffersHold) {
 
     WarningMessage("a warning");
     EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(screen->surface.accessState, 1);
+    EXPECT_NE(screen->surface.dc, nullptr);
+    EXPECT_EQ(offscreen->surface.accessState, 1);
+
+    EXPECT_EQ(ShowAssertion("an assertion", "src/a.cpp", 1, 0), 2);
+    EXPECT_EQ(boxes, 2);
     EXPECT_EQ(screen->surface.accessState, 0);
     EXPECT_EQ(screen->surface.dc, nullptr);
     EXPECT_EQ(offscreen->surface.accessState, 1);
     EXPECT_NE(offscreen->surface.dc, nullptr);
 
-    // A locked back buffer is unlocked for the box.
+    // A locked back buffer stays locked through a warning and is unlocked
+    // for an assertion.
     ASSERT_TRUE(LockSurface(&screen->surface));
+    const auto* bits = screen->surface.bits;
+    ASSERT_NE(bits, nullptr);
     WarningMessage("a second warning");
+    EXPECT_EQ(screen->surface.accessState, 2);
+    EXPECT_EQ(screen->surface.bits, bits);
+    EXPECT_EQ(ShowAssertion("a second assertion", "src/a.cpp", 2, 0), 2);
+    EXPECT_EQ(boxes, 4);
     EXPECT_EQ(screen->surface.accessState, 0);
     EXPECT_EQ(screen->surface.bits, nullptr);
     EXPECT_EQ(offscreen->surface.accessState, 1);
