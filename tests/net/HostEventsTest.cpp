@@ -295,22 +295,34 @@ TEST(HostEvents, ScreenModeTable) {
     }
 }
 
+// A host's pump in a network game, linked to opponent 2 over an in-memory
+// transport, in an order world.
+struct HostRig {
+    struct HostEffects : NetPumpEffects {
+        bool IsNetworkGame() override { return true; }
+    };
+    ordertest::OrderWorld world;
+    HostEffects effects;
+    InMemoryTransport transport;
+    NetSession session;
+    NetPump pump{session, &effects};
+    HostRig() {
+        transport.SetOpponentId(2);
+        session.SetTransport(&transport);
+        session.Init();
+        session.SetHost(true);
+        pump.NetGameLinkUp(2);
+    }
+};
+
 // The host's senders: HM_FLYING_OBJECT with its big-endian fields and a
 // negative heading; the battle-event senders need the ready bit and a
 // running battle; the bundle list goes through the bundle rule.
 TEST(HostEvents, Senders) {
-    ordertest::OrderWorld world;
-    struct HostEffects : NetPumpEffects {
-        bool IsNetworkGame() override { return true; }
-    } effects;
-    InMemoryTransport transport;
-    transport.SetOpponentId(2);
-    NetSession session;
-    NetPump pump(session, &effects);
-    session.SetTransport(&transport);
-    session.Init();
-    session.SetHost(true);
-    pump.NetGameLinkUp(2);
+    HostRig rig;
+    InMemoryTransport& transport = rig.transport;
+    NetSession& session = rig.session;
+    NetPump& pump = rig.pump;
     std::vector<uint32_t> bundled;
     pump.SetQueueToJoiner([&](const uint8_t* m, size_t n) {
         bundled.push_back(static_cast<uint32_t>(WireReader(m, n).Get(kMessageTypeField)));
@@ -352,18 +364,9 @@ TEST(HostEvents, Senders) {
 // kind 0 with the size), a building fire with the flag set (kind 2); a slot
 // past the table or free sends nothing.
 TEST(HostEvents, FireEffectsCarryTheSlotsKindAndValues) {
-    ordertest::OrderWorld world;
-    struct HostEffects : NetPumpEffects {
-        bool IsNetworkGame() override { return true; }
-    } effects;
-    InMemoryTransport transport;
-    transport.SetOpponentId(2);
-    NetSession session;
-    NetPump pump(session, &effects);
-    session.SetTransport(&transport);
-    session.Init();
-    session.SetHost(true);
-    pump.NetGameLinkUp(2);
+    HostRig rig;
+    NetSession& session = rig.session;
+    NetPump& pump = rig.pump;
     session.MarkPeerReady();
     CurrentBattleState().session.inBattle = 1;
     std::vector<std::vector<uint8_t>> queued;
