@@ -585,9 +585,12 @@ inline void Leave() {
 // wait for the peer (control 18), the battle-group screen's hand-over and
 // ready-to-begin, the battle (`fight`), the debriefing's Continue (code 16:
 // the joiner first, then the host's, which continues both) and the next
-// battle or turn. A line with the strategic state's hash after each turn's
-// orders and at each new turn's start; the hash leaves out the groups that
-// are each machine's own.
+// battle or turn. The last turn stops at its next handshake (control 18
+// before its first battle, or the next turn's start with the host's save
+// fetched), so that neither side leaves before the other has read its
+// orders. A line with the strategic state's hash after each turn's orders
+// and at each new turn's start; the hash leaves out the groups that are
+// each machine's own.
 
 // The strategic state both machines share: the turn's place, the map's turn
 // fields and every hash group but the map nodes (what this side sees), the
