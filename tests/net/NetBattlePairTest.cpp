@@ -131,8 +131,10 @@ protected:
 
     // Starts the host with `hostArgs` and, once it listens on the port it
     // writes to a file, the joiner with `joinerArgs` connected to it.
-    // The players' names: Ann hosts, Bob joins.
+    // The players' names: Ann hosts, Bob joins. Each launch has fresh homes.
     void Launch(const std::vector<std::string>& hostArgs, const std::vector<std::string>& joinerArgs) {
+        fs::remove_all(dir_ / "host-home");
+        fs::remove_all(dir_ / "joiner-home");
         const fs::path portFile = dir_ / "port";
         fs::remove(portFile);
         std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--port", "0", "--port-file",
@@ -337,8 +339,6 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     std::ofstream(joinerOrders) << "turn 1\nhold 2\nturn 2\nhold 2\n";
     for (const char* hold : {"0", "1500"}) {
         SCOPED_TRACE(std::string("host's hold after its orders ") + hold);
-        fs::remove_all(dir_ / "host-home");
-        fs::remove_all(dir_ / "joiner-home");
         Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "600", "--turns", "2",
                 "--orders", orders.string(), "--exchange-hold", hold},
                {"--turns", "2", "--orders", joinerOrders.string()});
@@ -372,8 +372,6 @@ TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines
     std::ofstream(orders) << "turn 1\nmove 0 2\nmove 1 2\nturn 2\nmove 0 2\n";
     for (const char* hold : {"0", "800"}) {
         SCOPED_TRACE(std::string("host's hold after its orders ") + hold);
-        fs::remove_all(dir_ / "host-home");
-        fs::remove_all(dir_ / "joiner-home");
         Launch({"--scenario", "Data/Campaign/Hollow Crossing", "--turns", "4", "--orders", orders.string(),
                 "--exchange-hold", hold},
                {"--turns", "4"});
