@@ -34,6 +34,7 @@
 #include "battle/units/UnitsHash.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/SoldierSprites.h"
@@ -213,6 +214,27 @@ TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) 
     EXPECT_EQ(OverlayItemCount(), 0);
     EXPECT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
     EXPECT_EQ(e.lastSeenTime, 500);
+}
+
+// A mark forgotten in one battle is not carried into the next: after the
+// view's teardown the same team slot last seen at the same clock shows again.
+TEST_F(PickingTest, ForgottenMarksEndWithTheBattleView) {
+    BattleTeam& e = Enemy();
+    e.spotted = 0;
+    e.lastSeenTile = kTargetTile;
+    e.lastSeenElement = kTargetElement;
+    e.lastSeenTime = 100;
+    clock = 401;
+    ResetOverlayList();
+    DrawEnemyLastSeenMarks();
+    ASSERT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    BattleViewSteps steps;
+    steps.FreeBattleView();
+    clock = 120;
+    EXPECT_TRUE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    ResetOverlayList();
+    DrawEnemyLastSeenMarks();
+    EXPECT_EQ(OverlayItemCount(), 1);
 }
 
 // A position search that draws from the game generator, as the battle's does.
