@@ -109,6 +109,15 @@ struct PickingTest : ::testing::Test {
     }
     BattleTeam& Own() { return f->Team(0, 0); }
     BattleTeam& Enemy() { return f->Team(1, 0); }
+    // The enemy team unseen, last seen at clock 100 on the target tile.
+    BattleTeam& EnemyLastSeenAt100() {
+        BattleTeam& e = Enemy();
+        e.spotted = 0;
+        e.lastSeenTile = kTargetTile;
+        e.lastSeenElement = kTargetElement;
+        e.lastSeenTime = 100;
+        return e;
+    }
 
     OrderNode* AddOrder(OrderNodeList* list, BattleTeam* team, BattleTeam* target) {
         std::unique_ptr<OrderNode> node = NewOrderNode();
@@ -175,11 +184,7 @@ TEST_F(PickingTest, TheGrabSquareIsHalfOpen) {
 // less 192 per 300 tenths; forgotten after 300 tenths or when the team is
 // seen again, while the battle's record keeps its stamp.
 TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) {
-    BattleTeam& e = Enemy();
-    e.spotted = 0;
-    e.lastSeenTile = kTargetTile;
-    e.lastSeenElement = kTargetElement;
-    e.lastSeenTime = 100;
+    BattleTeam& e = EnemyLastSeenAt100();
     struct Case {
         int32_t now;
         int items;
@@ -219,11 +224,7 @@ TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) 
 // A mark forgotten in one battle is not carried into the next: after the
 // view's teardown the same team slot last seen at the same clock shows again.
 TEST_F(PickingTest, ForgottenMarksEndWithTheBattleView) {
-    BattleTeam& e = Enemy();
-    e.spotted = 0;
-    e.lastSeenTile = kTargetTile;
-    e.lastSeenElement = kTargetElement;
-    e.lastSeenTime = 100;
+    BattleTeam& e = EnemyLastSeenAt100();
     clock = 401;
     ResetOverlayList();
     DrawEnemyLastSeenMarks();
