@@ -53,7 +53,8 @@ int Usage() {
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
-                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night] [--double-rosters] [--losses SECONDS]\n"
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night | --weather 0..7] [--double-rosters]\n"
+                 "           [--losses SECONDS]\n"
                  "       battle_tool bench (the options of run) [--cpu-clock]\n"
                  "           [--end-death 0|1] [--morale-end 0|1] [--sudden-death 0|1] [--sudden-death-warn 0|1]\n"
                  "           [--strength S0,S1] [--see-enemy A,B] [--full-info A,B] [--obey A,B] [--fear A,B]\n"
@@ -356,6 +357,14 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--autosave") o.autosave = OutputPath(next());
         else if (a == "--hash-groups") o.hashGroups = true;
         else if (a == "--night") o.night = true;
+        else if (a == "--weather") {
+            const std::string v = next();
+            if (v.size() != 1 || v[0] < '0' || v[0] > '7') {
+                std::fprintf(stderr, "battle_tool: --weather takes a weather code 0..7\n");
+                return 2;
+            }
+            o.weather = v[0] - '0';
+        }
         else if (a == "--double-rosters") doubleRosters = true;
         else if (a == "--cpu-clock" && bench) cpuClock = true;
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());

@@ -72,6 +72,14 @@ bool IsDialogInput(uint32_t m) {
            m == WM_RBUTTONUP || m == WM_MOUSEWHEEL || m == WM_MOUSEMOVE;
 }
 
+// The dialog is the active window: the window's Close (the close button, or
+// Alt+F4) closes it as from outside, and the game's own close question does
+// not follow.
+void CloseFromWindow(ModalDialog& top) {
+    top.Send(DialogMessage{DialogMessageKind::kClose, 0, 0, PlatformTicksMs()});
+    top.End(0);
+}
+
 // Takes the window's messages: input goes to the topmost dialog, the rest to
 // the window's procedure. A quit request ends the dialog and stays queued.
 void PumpDialogMessages(ModalDialog& top, bool* quit) {
@@ -84,8 +92,13 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
             case WM_QUIT:
                 *quit = true;
                 return;
-            case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
+                if (m.wParam == VK_F1 + 3) {
+                    CloseFromWindow(top);
+                    break;
+                }
+                [[fallthrough]];
+            case WM_KEYDOWN:
                 top.Key(m.wParam, (PlatformPeekedMessageModifiers() & 0x200) != 0,
                         (PlatformPeekedMessageModifiers() & 0x1000) != 0);
                 break;
@@ -93,8 +106,10 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
             case WM_LBUTTONDOWN: top.MouseDown(x, y); break;
             case WM_LBUTTONUP: top.MouseUp(x, y); break;
             case WM_SYSCOMMAND:
-                // The window's own buttons wait while a dialog is open.
-                if ((m.wParam & 0xFFF0u) == SC_CLOSE) break;
+                if ((m.wParam & 0xFFF0u) == SC_CLOSE) {
+                    CloseFromWindow(top);
+                    break;
+                }
                 if (gLayer.forwarder) gLayer.forwarder(m.message, m.wParam, m.lParam);
                 break;
             default:

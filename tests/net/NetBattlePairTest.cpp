@@ -131,8 +131,10 @@ protected:
 
     // Starts the host with `hostArgs` and, once it listens on the port it
     // writes to a file, the joiner with `joinerArgs` connected to it.
-    // The players' names: Ann hosts, Bob joins.
+    // The players' names: Ann hosts, Bob joins. Each launch has fresh homes.
     void Launch(const std::vector<std::string>& hostArgs, const std::vector<std::string>& joinerArgs) {
+        fs::remove_all(dir_ / "host-home");
+        fs::remove_all(dir_ / "joiner-home");
         const fs::path portFile = dir_ / "port";
         fs::remove(portFile);
         std::vector<std::string> host{Tool(), "net-host", "--data", VARNOK_GAME_DIR, "--port", "0", "--port-file",
@@ -324,54 +326,69 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
 // machine through the order exchange (the shared state would differ else); the battle they bring is fought for
 // real (to the time limit the host sets) after the battle-group hand-over;
 // both debriefings continue to the second turn, whose orders go through the
-// exchange too. At each of the three points both machines print the same
-// shared strategic state, and the battle left the same replicated state.
+// exchange too, and whose battle both then go to (control 18 each way). At
+// each point both machines print the same shared strategic state, and the
+// battle left the same replicated state. Once more with a slow host, which
+// reads the joiner's orders only a second and a half after it sent its own:
+// the joiner, which has the host's orders by then, stays until the host has
+// ended the turn too.
 TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
     const fs::path orders = dir_ / "orders.txt";
     std::ofstream(orders) << "turn 1\nmove 0 1\n";
     const fs::path joinerOrders = dir_ / "joiner-orders.txt";
     std::ofstream(joinerOrders) << "turn 1\nhold 2\nturn 2\nhold 2\n";
-    Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "600", "--turns", "2", "--orders",
-            orders.string()},
-           {"--turns", "2", "--orders", joinerOrders.string()});
-    const Ended e = WaitForBoth();
-    const auto& [host, joiner, both] = e.output;
-    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    // The turn's place at each point; the hash groups follow.
-    ExpectBothAtSteps(e, {
-        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
-        "battle 1 map 1 groups 1 2",
-        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
-        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 1 ",
-    });
-    EXPECT_EQ(After(host, "end clock "), "600") << both;
-    EXPECT_NE(After(host, "replicated-hash "), "none") << both;
-    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
-    EXPECT_EQ(After(host, "refused total "), "0") << both;
+    for (const char* hold : {"0", "1500"}) {
+        SCOPED_TRACE(std::string("host's hold after its orders ") + hold);
+        Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "600", "--turns", "2",
+                "--orders", orders.string(), "--exchange-hold", hold},
+               {"--turns", "2", "--orders", joinerOrders.string()});
+        const Ended e = WaitForBoth();
+        const auto& [host, joiner, both] = e.output;
+        ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
+        // The turn's place at each point; the hash groups follow.
+        ExpectBothAtSteps(e, {
+            "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
+            "battle 1 map 1 groups 1 2",
+            "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
+            "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 1 ",
+            "turn 2 ends at battle 2 map 1 groups 1 2",
+        });
+        EXPECT_EQ(After(host, "end clock "), "600") << both;
+        EXPECT_NE(After(host, "replicated-hash "), "none") << both;
+        EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+        EXPECT_EQ(After(host, "refused total "), "0") << both;
+    }
 }
 
 // The demo campaign for four turns without a battle (the moves it orders are
 // refused): each turn's end advances on the host, whose save the joiner
 // loads. The third turn is the second day's night and the fourth that day's
-// first day turn; both machines print the same turn's place, the same night
-// flag (the eighth of the flags) and the same shared groups at every point.
+// first day turn, whose end both machines see through to the fifth turn's
+// start; both print the same turn's place, the same night flag (the eighth
+// of the flags) and the same shared groups at every point. Once more with a
+// host slow to read the joiner's orders (most of a second).
 TEST_F(NetBattlePairTest, ACampaignGoesIntoTheNightAndOutOfItAlikeOnBothMachines) {
     const fs::path orders = dir_ / "orders.txt";
     std::ofstream(orders) << "turn 1\nmove 0 2\nmove 1 2\nturn 2\nmove 0 2\n";
-    Launch({"--scenario", "Data/Campaign/Hollow Crossing", "--turns", "4", "--orders", orders.string()},
-           {"--turns", "4"});
-    const Ended e = WaitForBoth();
-    const auto& [host, joiner, both] = e.output;
-    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
-    ExpectBothAtSteps(e, {
-        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
-        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
-        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
-        "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 1 0 ",
-        "turn 3 orders elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 1 0 ",
-        "turn 4 begins elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
-        "turn 4 orders elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
-    });
+    for (const char* hold : {"0", "800"}) {
+        SCOPED_TRACE(std::string("host's hold after its orders ") + hold);
+        Launch({"--scenario", "Data/Campaign/Hollow Crossing", "--turns", "4", "--orders", orders.string(),
+                "--exchange-hold", hold},
+               {"--turns", "4"});
+        const Ended e = WaitForBoth();
+        const auto& [host, joiner, both] = e.output;
+        ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
+        ExpectBothAtSteps(e, {
+            "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+            "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
+            "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+            "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 1 0 ",
+            "turn 3 orders elapsed 2 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 1 0 ",
+            "turn 4 begins elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
+            "turn 4 orders elapsed 3 day 1 turn-of-day 0 pending 0 flags 2 2 1 1 0 1 0 0 0 ",
+            "turn 5 begins elapsed 4 day 1 turn-of-day 1 pending 0 flags 2 2 1 1 0 0 0 0 0 ",
+        });
+    }
 }
 
 // Either machine killed mid-battle: the other ends the battle as abandoned

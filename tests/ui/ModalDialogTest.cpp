@@ -723,6 +723,48 @@ TEST_F(DialogTest, ACloseRequestEndsTheDialogAndStaysQueued) {
     PlatformResetInputState();
 }
 
+// The window's Close while a box is up is the box's own close, whether the
+// window manager sends it or Alt+F4 reaches the game as a key: the topmost
+// dialog hears it (its procedure's close step) and ends with 0 (a Yes/No
+// question so answers neither), and no Close is left queued to ask the
+// game's quit question after it. Alt with another key, and F4 alone, are
+// the dialog's keys.
+TEST_F(DialogTest, TheWindowsCloseClosesTheBoxOnTop) {
+    struct Case {
+        const char* name;
+        uint32_t message, wParam;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the window manager's close", WM_SYSCOMMAND, SC_CLOSE, true},
+        {"the close with the system's low bits", WM_SYSCOMMAND, SC_CLOSE | 0x2, true},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F1 + 3, true},
+        {"Alt+F5", WM_SYSKEYDOWN, VK_F1 + 4, false},
+        {"F4 alone", WM_KEYDOWN, VK_F1 + 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformResetInputState();
+        int rounds = 0;
+        SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+            rounds = round + 1;
+            if (round == 0) PlatformPostMessage(c.message, c.wParam, 0);
+            if (round == 3) d.Click(kDlgYes);
+        }));
+        int closes = 0;
+        const int result = RunModalDialog(10031, [&](ModalDialog& d, const DialogMessage& m) {
+            if (m.kind == DialogMessageKind::kClose) ++closes;
+            if (m.kind == DialogMessageKind::kCommand) d.End(m.id);
+        });
+        EXPECT_EQ(result, c.closes ? 0 : kDlgYes);
+        EXPECT_EQ(closes, c.closes ? 1 : 0);
+        EXPECT_EQ(rounds, c.closes ? 1 : 4);
+        PlatformMessage m;
+        EXPECT_FALSE(PlatformPeekMessage(&m)) << m.message;
+    }
+    PlatformResetInputState();
+}
+
 TEST_F(DialogTest, KeysAndTheMouseWorkTheControls) {
     PlatformResetInputState();
     // Keys move the focus, tick a box and choose a combo item; the mouse

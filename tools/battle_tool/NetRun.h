@@ -70,6 +70,15 @@ struct ToolHooks : GameSetupNetHooks {
     // game's Continue when both are done.
     int screen = 0;
     int peerDone[2] = {0, 0};  // 17, 18
+    // --exchange-hold MS: a slow machine at the end of the order phase. The
+    // banner of the wait for the peer's orders comes right after this side's
+    // own have gone; the hold keeps the peer's unread that long.
+    int exchangeHoldMs = 0;
+    void ShowBanner(const std::string& text) override {
+        if (exchangeHoldMs > 0 && text == Text(kTextWaitingForOrders))
+            std::this_thread::sleep_for(std::chrono::milliseconds(exchangeHoldMs));
+    }
+    static constexpr int kTextWaitingForOrders = 19582;
     void SwitchScreen(int mode) override { screen = mode; }
     bool MarkPeerDone(int code) override {
         if (code == 17 || code == 18) {
@@ -265,6 +274,9 @@ struct NetOptions {
     // --orders FILE (campaign_tool play's orders file).
     int turns = 0;
     std::string orders;
+    // --exchange-hold MS: after each turn's own orders have gone, the peer's
+    // are read only MS milliseconds later (a slow machine).
+    int exchangeHoldMs = 0;
     // --name NAME: this player's name, which the test link tells the other
     // (the game's PlayerName setting; its default without the option).
     std::string name;
@@ -573,9 +585,12 @@ inline void Leave() {
 // wait for the peer (control 18), the battle-group screen's hand-over and
 // ready-to-begin, the battle (`fight`), the debriefing's Continue (code 16:
 // the joiner first, then the host's, which continues both) and the next
-// battle or turn. A line with the strategic state's hash after each turn's
-// orders and at each new turn's start; the hash leaves out the groups that
-// are each machine's own.
+// battle or turn. The last turn stops at its next handshake (control 18
+// before its first battle, or the next turn's start with the host's save
+// fetched), so that neither side leaves before the other has read its
+// orders. A line with the strategic state's hash after each turn's orders
+// and at each new turn's start; the hash leaves out the groups that are
+// each machine's own.
 
 // The strategic state both machines share: the turn's place, the map's turn
 // fields and every hash group but the map nodes (what this side sees), the
@@ -663,7 +678,10 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
         if (!peerDone(17)) return fail("turn " + std::to_string(t) + ": the peer did not end its turn");
         if (!turn.EndOrderPhase().endTurnAnswer) return fail("turn " + std::to_string(t) + ": the order exchange failed");
         out("turn " + std::to_string(t) + " orders " + SharedStrategicHash());
-        if (t == o.turns) break;
+        // The last turn goes on to its next handshake too: the other side may
+        // not have read this side's orders yet, and a side that left now
+        // would end the other's game before it had them.
+        const bool last = t == o.turns;
         turn.TurnButton();  // the events over: the battles
         bool begun = false;
         while (!begun) {
@@ -678,6 +696,12 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             net.SendControl(18);
             if (!peerDone(18)) return fail("the peer did not go to the battle");
             ++battles;
+            if (last) {
+                out("turn " + std::to_string(t) + " ends at battle " + std::to_string(battles) + " map " +
+                    std::to_string(step.map) + " groups " + std::to_string(step.group[0]) + " " +
+                    std::to_string(step.group[1]));
+                return 0;
+            }
             out("battle " + std::to_string(battles) + " map " + std::to_string(step.map) + " groups " +
                 std::to_string(step.group[0]) + " " + std::to_string(step.group[1]));
             // The battle-group screen's Begin: the joiner's group and teams, both ready to begin.
@@ -783,6 +807,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         std::snprintf(setup->listPath, sizeof setup->listPath, "%s", scenario.c_str());
     }
     ToolHooks hooks;
+    hooks.exchangeHoldMs = o.exchangeHoldMs;
     SetNetworkGameHooks(&hooks);
     if (!o.lobby.empty()) {
         setup->networkGame = 0;  // until the challenge is sent
@@ -1004,6 +1029,7 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
     GameSetup* setup = CreateGameSetup();
     setup->networkGame = 1;
     ToolHooks hooks;
+    hooks.exchangeHoldMs = o.exchangeHoldMs;
     SetNetworkGameHooks(&hooks);
     if (!o.lobby.empty()) {
         setup->networkGame = 0;  // until the challenge is answered
@@ -1156,6 +1182,7 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--ai-both" && host) o.aiBoth = true;
         else if (a == "--turns") o.turns = std::max(1, std::atoi(next().c_str()));
         else if (a == "--orders") o.orders = std::filesystem::absolute(next()).string();
+        else if (a == "--exchange-hold") o.exchangeHoldMs = std::max(0, std::atoi(next().c_str()));
         else if (a == "--name") o.name = next();
         else if (a == "--connect" && !host) o.connect = next();
         else if (a == "--arrive" && host) {
@@ -1188,7 +1215,7 @@ inline int Run(int argc, char** argv, bool host) {
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
                          "  this player's name (the other's prints as `opponent NAME`): [--name NAME]\n"
                          "  an operation or a campaign (the scenario's) for N turns, on both:\n"
-                         "           --turns N [--orders FILE]\n"
+                         "           --turns N [--orders FILE] [--exchange-hold MS]\n"
                          "  either with the lobby in place of --port/--connect:\n"
                          "           --lobby 127.0.0.1:PORT --user NAME --opponent NAME [--password-file FILE]\n"
                          "           [--connect-port N] [--connect-timeout MS]   (password else from VARNOK_LOBBY_PASSWORD)\n");

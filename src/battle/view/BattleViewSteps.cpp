@@ -499,9 +499,12 @@ void BattleViewSteps::AirStrikeStruck(int side) {
 
 // In the teardown's order: the battle's own panels, the effects, the
 // archives, the units' pictures, tiles, roofs and the view, then the five
-// panels with the message log, and the front end's gadget bank again.
+// panels with the message log, and the front end's gadget bank again. The
+// pointed sprites, the move preview and the forgotten last-seen marks go
+// with the battle: the next one's teams start with none.
 void BattleViewSteps::FreeBattleView() {
     GetSelectionGroups().Free();
+    ResetPicking();
     if (panelsMade_) FreeBattleOwnPanels();
     if (viewMade_) {
         FreeBattleViewParts();

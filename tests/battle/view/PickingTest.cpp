@@ -34,6 +34,7 @@
 #include "battle/units/UnitsHash.h"
 #include "battle/view/AnimationRules.h"
 #include "battle/view/BattleScreen.h"
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/ScenePools.h"
 #include "battle/view/SoldierSprites.h"
@@ -108,6 +109,15 @@ struct PickingTest : ::testing::Test {
     }
     BattleTeam& Own() { return f->Team(0, 0); }
     BattleTeam& Enemy() { return f->Team(1, 0); }
+    // The enemy team unseen, last seen at clock 100 on the target tile.
+    BattleTeam& EnemyLastSeenAt100() {
+        BattleTeam& e = Enemy();
+        e.spotted = 0;
+        e.lastSeenTile = kTargetTile;
+        e.lastSeenElement = kTargetElement;
+        e.lastSeenTime = 100;
+        return e;
+    }
 
     OrderNode* AddOrder(OrderNodeList* list, BattleTeam* team, BattleTeam* target) {
         std::unique_ptr<OrderNode> node = NewOrderNode();
@@ -174,11 +184,7 @@ TEST_F(PickingTest, TheGrabSquareIsHalfOpen) {
 // less 192 per 300 tenths; forgotten after 300 tenths or when the team is
 // seen again, while the battle's record keeps its stamp.
 TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) {
-    BattleTeam& e = Enemy();
-    e.spotted = 0;
-    e.lastSeenTile = kTargetTile;
-    e.lastSeenElement = kTargetElement;
-    e.lastSeenTime = 100;
+    BattleTeam& e = EnemyLastSeenAt100();
     struct Case {
         int32_t now;
         int items;
@@ -213,6 +219,23 @@ TEST_F(PickingTest, TheLastSeenMarkFadesAndIsForgottenWithoutTouchingTheBattle) 
     EXPECT_EQ(OverlayItemCount(), 0);
     EXPECT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
     EXPECT_EQ(e.lastSeenTime, 500);
+}
+
+// A mark forgotten in one battle is not carried into the next: after the
+// view's teardown the same team slot last seen at the same clock shows again.
+TEST_F(PickingTest, ForgottenMarksEndWithTheBattleView) {
+    BattleTeam& e = EnemyLastSeenAt100();
+    clock = 401;
+    ResetOverlayList();
+    DrawEnemyLastSeenMarks();
+    ASSERT_FALSE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    BattleViewSteps steps;
+    steps.FreeBattleView();
+    clock = 120;
+    EXPECT_TRUE(TeamLastSeen(e, nullptr, nullptr, nullptr));
+    ResetOverlayList();
+    DrawEnemyLastSeenMarks();
+    EXPECT_EQ(OverlayItemCount(), 1);
 }
 
 // A position search that draws from the game generator, as the battle's does.
