@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SoundTestSupport.h"
+#include "battle/view/BattleView.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -182,6 +183,35 @@ TEST_F(SoundSystemTest, TurningSoundsAndMusicOffAndOn) {
     Sync();
     EXPECT_TRUE(EntriesInBank(kMusicBank).empty());
     ExpectFrame(Mix(4), 1009, 0, 0);
+}
+
+// Music turned back on from the options starts the main music on the game
+// setup screen (mode 8) only; the setting's own call posts it.
+TEST_F(SoundSystemTest, MusicTurnedOnStartsTheMainMusicOnTheSetupScreen) {
+    const SoundThreadHooks saved = SoundThreadHooksInForce();
+    struct Case {
+        int mode;
+        bool music;
+    };
+    for (const Case& c : {Case{8, true}, Case{5, false}, Case{0, false}}) {
+        static int mode = 0;
+        mode = c.mode;
+        SoundThreadHooks hooks = saved;
+        hooks.getScreenMode = [] { return mode; };
+        SetSoundThreadHooks(hooks);
+        Start();
+        SetSetting(kSetPlayMusic, 0);
+        ApplyPlayMusicSetting();
+        Sync();
+        RunSoundThreadMainThreadTasks();
+        EXPECT_TRUE(EntriesInBank(kMusicBank).empty()) << "mode " << c.mode;
+        SetSetting(kSetPlayMusic, 1);
+        ApplyPlayMusicSetting();
+        Sync();
+        EXPECT_EQ(!EntriesInBank(kMusicBank).empty(), c.music) << "mode " << c.mode;
+        DestroySoundThread();
+    }
+    SetSoundThreadHooks(saved);
 }
 
 TEST_F(SoundSystemTest, UnitSoundVariants) {

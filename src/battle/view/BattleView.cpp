@@ -65,9 +65,10 @@ BattleViewRedrawState& GetBattleViewRedrawState() { return gRedraw; }
 // and InsetMap.cpp.
 
 namespace {
-void TellSoundThread(uint32_t message, intptr_t value) {
-    if (SoundThread* thread = GetSoundThread()) thread->PostMessage(message, nullptr, value);
-}
+// Through the main thread's post, which keeps what the thread reads with the
+// message (the screen mode for music on, the nations and voice language for a
+// reload).
+void TellSoundThread(uint32_t message, intptr_t value) { PostSoundThreadMessage(message, value); }
 }  // namespace
 
 void ApplyPlaySoundsSetting() { TellSoundThread(kSoundMsgSoundsOnOff, GetSetting(kSetPlaySounds)); }
