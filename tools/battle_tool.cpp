@@ -53,7 +53,8 @@ int Usage() {
                  "       battle_tool run --data <game folder> (--scenario NAME | --save PATH) --seed N\n"
                  "           [--ticks N | --until-result [--max-ticks N]] [--time-limit N] [--script FILE | --ai-both]\n"
                  "           [--hash-every N [--hash-groups]] [--autosave FILE] [--trace-units N [--trace-contacts]]\n"
-                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--night | --weather 0..7] [--double-rosters]\n"
+                 "           [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--board SIDE,RIDER,CARRIER]\n"
+                 "           [--night | --weather 0..7] [--double-rosters]\n"
                  "           [--losses SECONDS]\n"
                  "       battle_tool bench (the options of run) [--cpu-clock]\n"
                  "           [--end-death 0|1] [--morale-end 0|1] [--sudden-death 0|1] [--sudden-death-warn 0|1]\n"
@@ -336,6 +337,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
     bool traceContacts = false;  // --trace-contacts: the team lines add their contact row head
     std::string orderText;  // --order: one order node at the first pass
     bool orderGiven = false;
+    int board[3] = {-1, -1, -1};  // --board: a team put onto a carrier at the first pass
     viewrun::ViewOptions view;  // --view, --view-at, --shot, --draw-log
     bool doubleRosters = false;  // --double-rosters: every battle group's roster twice
     bool cpuClock = false;  // bench --cpu-clock: passes timed on the thread's CPU clock (a busy machine)
@@ -370,6 +372,11 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--trace-units") traceEvery = std::atoi(next().c_str());
         else if (a == "--trace-contacts") traceContacts = true;
         else if (a == "--order") orderText = next(), orderGiven = true;
+        else if (a == "--board") {
+            if (std::sscanf(next().c_str(), "%d,%d,%d", &board[0], &board[1], &board[2]) != 3 || board[0] < 0 ||
+                board[0] >= kSides || board[1] < 0 || board[2] < 0)
+                return Usage();
+        }
         else if (a == "--losses" && !bench) lossSeconds = std::atoi(next().c_str());
         else if (a == "--view" && !bench) view.view = true;
         else if (a == "--shot" && !bench) view.shot = OutputPath(next());
@@ -404,6 +411,29 @@ int RunSession(int argc, char** argv, bool bench = false) {
         }
         o.checkFirstPass = [&](std::string* why) { return (orderNode = orderoption::BuildOrderNode(order, why)) != nullptr; };
         o.atFirstPass = [&] { orderoption::SubmitNode(std::move(orderNode)); };
+    }
+    if (board[0] != -1) {
+        // The rider boards at the first pass as a drop onto the carrier
+        // boards it, before the --order's node (the carrier may drive off
+        // with it); a pair that may not ride together stops the run.
+        auto checkOrder = o.checkFirstPass;
+        auto submitOrder = o.atFirstPass;
+        o.checkFirstPass = [&, checkOrder](std::string* why) {
+            const int side = board[0];
+            if (board[1] >= TeamsInUse(side) || board[2] >= TeamsInUse(side) ||
+                !CanTeamRideWith(TeamAt(side, board[1]), TeamAt(side, board[2]))) {
+                *why = "--board: team " + std::to_string(board[1]) + " of side " + std::to_string(side) +
+                       " may not ride with team " + std::to_string(board[2]);
+                return false;
+            }
+            return !checkOrder || checkOrder(why);
+        };
+        o.atFirstPass = [&, submitOrder] {
+            BattleTeam& rider = TeamAt(board[0], board[1]);
+            const bool boarded = BoardTeamOnto(rider, TeamAt(board[0], board[2]));
+            std::printf("boarded %d: team %s carried %d\n", boarded, TeamLabel(rider).c_str(), rider.carried);
+            if (submitOrder) submitOrder();
+        };
     }
     if (!o.scenario.empty() && o.scenario.find('/') == std::string::npos) {
         o.scenario = setupdump::ResolveScenario(data, o.scenario);

@@ -530,6 +530,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(BattleStrategicHooks, StrategicHooks(), PendingBattleListHead, kStrategicMap),
     // NetScreenHooks (net/NetMessageHooks.h)
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), LocalSide, kNetHooks),
+    VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), PlayerName, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), OpponentName, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), SetOpponentName, kNetHooks),
     VIRTUAL_MEMBER(NetScreenHooks, NetScreenHooksInForce(), AddChatMessage, kNetHooks),
@@ -582,7 +583,6 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), HideBanner, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowPausePopup, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ClosePausePopup, kNetHooks),
-    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), IsPausePopupOpen, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ChatNote, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), BeginTransferProgress, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowTransferProgress, kNetHooks),

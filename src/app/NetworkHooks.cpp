@@ -68,7 +68,6 @@ struct AppNetworkHooks : GameSetupNetHooks {
         ::ClosePopup();
         if (!running) StopBattleClock();
     }
-    bool IsPausePopupOpen() override { return ::IsPausePopupOpen(); }
     void ClosePopup() override { ::ClosePopup(); }
     // A battle is on screen while the battle's gadget bank is loaded.
     bool IsBattleBankLoaded() override { return IsGadgetBankLoaded() && GetLoadedGadgetBank() == kBattleGadgetBank; }

@@ -248,6 +248,14 @@ void HandleChatKey(const InputEvent* event) {
 
 void ChatWindowMouse(InputEvent* event) {
     if (event == nullptr || event->kind == kInputWheel || gChat.set == nullptr) return;
+    // The chat button lies over the open window: a press on it closes the
+    // window again.
+    if (event->kind == kInputButtonDown && gButton.set != nullptr && GetNetworkLinkStatus() > 1) {
+        if (Gadget* g = GetGadget(gButton.set, 0); g != nullptr && GadgetHit(g, event->x, event->y)) {
+            ToggleChatFromButton(0, 0);
+            return;
+        }
+    }
     const uint16_t modifiers = event->kind == kInputButtonUp ? kMouseRelease : event->modifiers;
     GadgetSetHandleMouse(gChat.set, event->x, event->y, modifiers);
 }

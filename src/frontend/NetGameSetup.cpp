@@ -48,6 +48,11 @@ void GameSetupNetHooks::SetSavedGamePath(const std::string& path) {
 
 bool GameSetupNetHooks::IsNetworkGame() { return IsNetworkGameSetup(); }
 
+std::string GameSetupNetHooks::PlayerName() {
+    const GameSetup* s = GetGameSetup();
+    return s != nullptr ? std::string(s->playerName) : std::string();
+}
+
 std::string GameSetupNetHooks::OpponentName() {
     const GameSetup* s = GetGameSetup();
     return s != nullptr ? std::string(s->opponentName) : std::string();

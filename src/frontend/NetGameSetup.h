@@ -25,7 +25,9 @@ public:
     void ImportParams(const GameParams& params) override;
     void ResetBeginFlags() override;
     int LocalSide() override;
-    // The set-up's opponent name: the sender of the peer's chat lines.
+    // The set-up's player name (the sender of this machine's chat lines)
+    // and opponent name (the sender of the peer's).
+    std::string PlayerName() override;
     std::string OpponentName() override;
     void SetOpponentName(const std::string& name) override;
     // The PlayerSide setting takes the joiner's side (the tools keep no settings).

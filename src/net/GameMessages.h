@@ -697,7 +697,7 @@ inline constexpr WireField fields[] = {kMessageTypeField, code};
 
 namespace hm_chat {
 inline constexpr WireField style = WireUBig("style", 4, 2, "style");
-inline constexpr WireField sender = WireText("sender", 6, 80, "sender name");
+inline constexpr WireField sender = WireText("sender", 6, 80, "sender name (the host player's name of the set-up)");
 inline constexpr WireField text = WireText("text", 86, 134, "text");
 inline constexpr WireField fields[] = {kMessageTypeField, style, sender, text};
 }  // namespace hm_chat

@@ -1,5 +1,7 @@
 #include "net/HostControl.h"
 
+#include <string>
+
 #include "battle/sim/BattleSession.h"
 #include "battle/units/BattleData.h"
 #include "net/GameMessages.h"
@@ -209,24 +211,28 @@ bool NetControl::NetSendScreenMode(int mode) {
     return s.SendToPeer(message, sizeof message);
 }
 
-bool NetControl::SendChatLine(const char* text, int style, const char* localName) {
+bool NetControl::SendChatLine(const char* text, int style) {
     NetSession& s = Session();
     if (text == nullptr) return false;
+    const std::string own = Screens().PlayerName();
+    bool sent = false;
     if (s.IsHost()) {
         if (!s.Peer().link) return false;
         uint8_t message[220];
         WireWriter w(message, sizeof message);
         w.Put(kMessageTypeField, HM_CHAT);
         w.Put(hm_chat::style, style);
-        w.PutText(hm_chat::sender, localName != nullptr ? localName : "");
+        w.PutText(hm_chat::sender, own.c_str());
         w.PutText(hm_chat::text, text);
-        return s.SendToPeer(message, sizeof message);
+        sent = s.SendToPeer(message, sizeof message);
+    } else if (s.IsJoiner()) {
+        uint8_t message[140];
+        WireWriter w(message, sizeof message);
+        w.Put(kMessageTypeField, JM_CHAT);
+        w.Put(jm_chat::style, style);
+        w.PutText(jm_chat::text, text);
+        sent = s.SendToPeer(message, sizeof message);
     }
-    if (!s.IsJoiner()) return false;
-    uint8_t message[140];
-    WireWriter w(message, sizeof message);
-    w.Put(kMessageTypeField, JM_CHAT);
-    w.Put(jm_chat::style, style);
-    w.PutText(jm_chat::text, text);
-    return s.SendToPeer(message, sizeof message);
+    if (sent) Screens().AddChatMessage(own, text, style);
+    return sent;
 }

@@ -51,8 +51,10 @@ public:
     bool NetSendHostBegan();
     bool NetSendStartGame();
     bool NetSendScreenMode(int mode);
-    // A chat line (host HM_CHAT with the local name as sender; joiner JM_CHAT).
-    bool SendChatLine(const char* text, int style, const char* localName = "");
+    // A chat line (host HM_CHAT with the local player's name as sender;
+    // joiner JM_CHAT); once sent it is added to this machine's chat too,
+    // under the local player's name.
+    bool SendChatLine(const char* text, int style);
 
 private:
     void OpponentLeftToMenu(int mode, int local);

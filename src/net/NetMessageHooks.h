@@ -18,7 +18,8 @@ struct NetScreenHooks {
     // The set-up record's local side (0 or 1); the joiner's side on the host
     // is the other one.
     virtual int LocalSide() { return 0; }
-    // The opponent's name of the set-up record.
+    // The local player's and the opponent's names of the set-up record.
+    virtual std::string PlayerName() { return {}; }
     virtual std::string OpponentName() { return {}; }
     virtual void SetOpponentName(const std::string&) {}
     // The chat window: a line with its sender and style, the chat button's

@@ -84,7 +84,6 @@ struct NetSessionEffects {
     virtual void StopBattleClock() {}
     virtual void ShowPausePopup() {}
     virtual void ClosePausePopup() {}
-    virtual bool IsPausePopupOpen() { return false; }
     virtual void ShowBanner(const std::string&) {}
     virtual void HideBanner() {}
     virtual void EndPointerMode() {}

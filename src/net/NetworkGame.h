@@ -93,7 +93,6 @@ struct NetworkGameHooks : NetScreenHooks {
     virtual void HideBanner() {}
     virtual void ShowPausePopup() {}
     virtual void ClosePausePopup() {}
-    virtual bool IsPausePopupOpen() { return false; }
     virtual void ChatNote(const std::string&, int) {}
     virtual void BeginTransferProgress(int, int) {}
     virtual void ShowTransferProgress(int) {}
@@ -215,7 +214,6 @@ public:
         StopBattleClock();
     }
     void ClosePausePopup() override { hooks_->ClosePausePopup(); }
-    bool IsPausePopupOpen() override { return hooks_->IsPausePopupOpen(); }
     void ShowBanner(const std::string& text) override { hooks_->ShowBanner(text); }
     void HideBanner() override { hooks_->HideBanner(); }
     void ChatNote(const std::string& text, int style) override { hooks_->ChatNote(text, style); }

@@ -159,11 +159,22 @@ TEST_F(Chat, WithoutALinkKeysAndTheButtonAreIgnored) {
     ASSERT_TRUE(GetChatWindowView().buttonExists);
     InputEvent press{kInputButtonDown, 0, 30, 725, 0};
     EXPECT_FALSE(ClickChatButton(&press));
-    // With the game link the button toggles the window on its release.
+    // With the game link the button toggles the window on its release; the
+    // open window lies under the button, whose next press closes it (and a
+    // press elsewhere on the window leaves it open).
     NetworkSeam().linkStatus = 4;
     Press(30, 725);
     Release(30, 725);
     EXPECT_TRUE(IsChatWindowOpen());
+    Press(500, 400);
+    Release(500, 400);
+    EXPECT_TRUE(IsChatWindowOpen());
+    Press(30, 725);
+    Release(30, 725);
+    EXPECT_FALSE(IsChatWindowOpen());
+    Press(30, 725);
+    Release(30, 725);
+    EXPECT_TRUE(IsChatWindowOpen()) << "and opens it again";
 }
 
 TEST_F(Chat, TheScrollBarFollowsTheLineCount) {

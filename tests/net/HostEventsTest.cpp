@@ -18,6 +18,7 @@
 #include "state/GameStateHolder.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
+#include "net/HostControl.h"
 #include "net/NetMessageHooks.h"
 #include "net/NetPump.h"
 
@@ -63,6 +64,10 @@ struct JoinerScreens : NetScreenHooks {
     void ChatNoteOpponentScreen(int mode) override { log.push_back("opponent on " + std::to_string(mode)); }
     void ClosePopup() override { log.push_back("close popup"); }
     void SetCampaignOver() override { log.push_back("campaign over"); }
+    std::string PlayerName() override { return "Bob"; }
+    void AddChatMessage(const std::string& sender, const std::string& text, int style) override {
+        log.push_back("chat " + sender + ": " + text + " " + std::to_string(style));
+    }
 };
 
 struct JoinerWorld {
@@ -398,4 +403,47 @@ TEST(HostEvents, FireEffectsCarryTheSlotsKindAndValues) {
     EXPECT_EQ(got, (std::vector<std::string>{"tile 26 element 8 value 1200 parameter 2 fire 0",
                                              "tile 27 element 5 value " + std::to_string(buildingBurn) +
                                                  " parameter 1 fire 1"}));
+}
+
+// A chat line goes to the peer and shows on the sender's own chat under the
+// local player's name: the host's HM_CHAT carries that name as its sender
+// (the joiner shows it), the joiner's JM_CHAT only the text. Without the
+// peer's link nothing is sent and nothing shown.
+TEST(HostEvents, ChatLineShowsOnBothMachinesUnderTheSendersName) {
+    struct HostScreens : NetScreenHooks {
+        std::vector<std::string> log;
+        std::string PlayerName() override { return "Ann"; }
+        void AddChatMessage(const std::string& sender, const std::string& text, int style) override {
+            log.push_back("chat " + sender + ": " + text + " " + std::to_string(style));
+        }
+    };
+    std::vector<std::vector<uint8_t>> hostSent;
+    {
+        HostRig rig;
+        HostScreens screens;
+        NetControl control(rig.pump, &screens);
+        EXPECT_TRUE(control.SendChatLine("ready when you are", 56));
+        EXPECT_EQ(screens.log, (std::vector<std::string>{"chat Ann: ready when you are 56"}));
+        for (auto& b : rig.transport.TakeSent()) hostSent.push_back(b.bytes);
+        ASSERT_EQ(hostSent.size(), 1u);
+        const WireReader r(hostSent[0].data(), hostSent[0].size());
+        EXPECT_EQ(r.Get(kMessageTypeField), HM_CHAT);
+        EXPECT_EQ(r.Text(hm_chat::sender), "Ann");
+        EXPECT_EQ(r.Text(hm_chat::text), "ready when you are");
+        // The link gone: nothing sent, nothing shown.
+        rig.session.ClearNetPeerLink(rig.session.Peer().index);
+        EXPECT_FALSE(control.SendChatLine("anyone?", 56));
+        EXPECT_EQ(screens.log.size(), 1u);
+        EXPECT_TRUE(rig.transport.TakeSent().empty());
+    }
+    JoinerWorld j;
+    j.Deliver(hostSent[0]);
+    NetControl control(j.pump, &j.screens);
+    EXPECT_TRUE(control.SendChatLine("on my way", 40));
+    EXPECT_EQ(j.screens.log, (std::vector<std::string>{"chat Ann: ready when you are 56", "chat Bob: on my way 40"}));
+    const auto sent = j.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const WireReader r(sent[0].data(), sent[0].size());
+    EXPECT_EQ(r.Get(kMessageTypeField), JM_CHAT);
+    EXPECT_EQ(r.Text(jm_chat::text), "on my way");
 }
