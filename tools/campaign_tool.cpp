@@ -372,6 +372,49 @@ int MakeScenarios(const std::string& folder) {
         }
         std::printf("%s\n", battle.c_str());
     }
+    // The campaign at its first night turn (the second day's first turn): played from its start through
+    // the strategic screen's turn sequence with no orders of side 0 and side 1's the computer's, each
+    // battle settled as a stub; with seed 8 side 0 holds out to the third turn, the night's, whose kept
+    // game file is taken. Its soldiers then hold the deed counts a few battles would have given them.
+    {
+        const char* night = "DemoSaves/Hollow Crossing Night";
+        const fs::path keep = fs::temp_directory_path() / ("varnok-night-" + std::to_string(getpid()));
+        campaignplay::PlayOptions o;
+        o.data = fs::current_path().string();
+        o.save = "DemoSaves/Hollow Crossing";
+        o.seed = 8;
+        o.maxTurns = 3;
+        o.saveEveryTurn = keep.string();
+        const campaignplay::PlayReport report = campaignplay::Play(
+            o, [](const std::string&) {},
+            [](const std::string& line) { std::fprintf(stderr, "campaign_tool: %s\n", line.c_str()); });
+        StrategicMap* map = GetStrategicMap();
+        const bool loaded = report.exitCode == 2 && map != nullptr &&
+                            LoadGameIntoHolder((keep / "turn003.sav").string().c_str(), true) == 1;
+        std::error_code ec;
+        if (!loaded || !map->IsNightTurn()) {
+            fs::remove_all(keep, ec);
+            std::fprintf(stderr, "campaign_tool: the campaign's third turn played from its start is no night turn\n");
+            return 1;
+        }
+        GameState* gs = GameStateHolder::Current();
+        for (int i = 0; i < gs->campaign.battleGroups.Count(); ++i) {
+            const Roster& roster = gs->campaign.battleGroups.At(i)->roster;
+            for (int k = 0; k < roster.SoldierCount(); ++k) {
+                uint8_t* c = roster.SoldierEntry(k)->battleCounters;
+                c[0] = static_cast<uint8_t>(2 + 2 * (k % 3));
+                c[1] = static_cast<uint8_t>(2 * (k % 2));
+                c[2] = static_cast<uint8_t>(k % 4 == 0 ? 2 : 0);
+                c[3] = static_cast<uint8_t>(k % 5 == 0 ? 4 : 0);
+            }
+        }
+        fs::remove_all(keep, ec);
+        if (SaveGame(gs, night) != 1) {
+            std::fprintf(stderr, "campaign_tool: cannot save %s\n", night);
+            return 1;
+        }
+        std::printf("%s\n", night);
+    }
     // The saved games a player's first start copies into his Saved Games: only those the saved-game
     // list keeps (it deletes a single battle's save at first sight), and under names that no start of
     // a new operation or campaign proposes (a start proposes the scenario's own name, and would ask to

@@ -1,7 +1,9 @@
 # The demo scenarios (a single battle, an operation, a campaign) in their
 # scenario folders, a saved game started from each in DemoSaves/ (and, for
 # the operation and the campaign, one taken after their first end of turn
-# with a battle due: "River Crossing Battle", "Hollow Crossing Battle"), and a user
+# with a battle due: "River Crossing Battle", "Hollow Crossing Battle"; for the
+# campaign also one at its first night turn, its soldiers holding deeds:
+# "Hollow Crossing Night"), and a user
 # scenario in DemoUserScenarios/. DemoSaves/ is the tools' and the tests'; a
 # player's first start copies DemoSavedGames/ (the operation's and the
 # campaign's saves, the start ones named "... Start"; no single battle's save,
@@ -20,6 +22,7 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing"
   "${VARNOK_GAME_DIR}/DemoSaves/River Crossing Battle"
   "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing Battle"
+  "${VARNOK_GAME_DIR}/DemoSaves/Hollow Crossing Night"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-bound"
   "${VARNOK_GAME_DIR}/DemoSaves/ai-bound"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-tank"

@@ -11,6 +11,7 @@
 #include "strategic/StrategicLinks.h"
 #include "strategic/StrategicMap.h"
 #include "strategic/StrategicNode.h"
+#include "strategic/screens/StrategicScreen.h"
 #include "core/InputState.h"
 #include "core/Settings.h"
 #include "gfx/GraphicsPort.h"
@@ -713,9 +714,11 @@ void ScrollStrategicViewByKey(uint32_t key) {
 }
 
 void GetMapViewOrigin(int32_t* x, int32_t* y) {
-    if (gActiveView != nullptr && GetScreenMode() == kScreenModeStrategic) {
-        gActiveView->GetViewOrigin(x, y);
-        return;
+    if (GetScreenMode() == kScreenModeStrategic) {
+        if (const StrategicScreen* screen = GetStrategicScreen()) {
+            screen->GetViewOrigin(x, y);
+            return;
+        }
     }
     int dx = 0, dy = 0;
     GetDesignOrigin(&dx, &dy);

@@ -264,6 +264,7 @@ void ScrollStrategicView(int dx, int dy);
 // Left (-1, 0), Right (1, 0), times the edge zones' step sizes, through
 // ScrollStrategicView; other keys and modes nothing.
 void ScrollStrategicViewByKey(uint32_t key);
-// The origin of the current screen's map view: in mode 17 with an active
-// view its view origin, else the design rectangle's origin.
+// The origin of the current screen's map view: in mode 17, while the
+// strategic screen exists, the screen's view origin, else the design
+// rectangle's origin.
 void GetMapViewOrigin(int32_t* x, int32_t* y);

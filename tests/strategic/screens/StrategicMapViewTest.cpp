@@ -323,9 +323,11 @@ TEST_F(MapViewFixture, KeysScrollTheActiveViewInModeSeventeenOnly) {
         EXPECT_EQ(view.ViewRect().left, c.left) << c.key;
         EXPECT_EQ(view.ViewRect().top, c.top) << c.key;
     }
+    // The map view's origin is the strategic screen's: with none made, the
+    // design origin even in mode 17.
     GetMapViewOrigin(&x, &y);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
+    EXPECT_EQ(x, dx);
+    EXPECT_EQ(y, dy);
     SetActiveStrategicView(nullptr);
     ResetScreenManagerForTests();
 }

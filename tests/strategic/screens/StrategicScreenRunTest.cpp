@@ -1023,6 +1023,11 @@ TEST_F(StrategicScreenRun, PressHeldStillBecomesGrabScrolling) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Grab Op"));
     StrategicScreen* s = Screen();
     s->View().MoveOrigin(200, 100);
+    // The front end's map origin in mode 17 is the screen's view origin.
+    int32_t fx = 0, fy = 0;
+    GetMapViewOrigin(&fx, &fy);
+    EXPECT_EQ(fx, 200);
+    EXPECT_EQ(fy, 100);
     const Rect v = s->View().ScreenMapRect();
     // A bare point of the map: no icon under it.
     int x = -1, y = -1;
