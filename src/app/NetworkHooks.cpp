@@ -56,7 +56,8 @@ struct AppNetworkHooks : GameSetupNetHooks {
         ::AddChatMessage(sender.c_str(), text.c_str(), style);
     }
     void ChatNote(const std::string& text, int style) override { AddChatLine(text.c_str(), style); }
-    void SetChatButtonBlink() override { BlinkChatButton(); }
+    // A chat line arrived: the chat button blinks until the window is opened.
+    void SetChatButtonBlink() override { ::SetChatButtonBlink(true); }
     void ChatNoteOpponentScreen(int mode) override { ::ChatNoteOpponentScreen(mode); }
     // The peer's pause: the battle clock's pause popup (which stops this
     // machine's clock) and its close, which leaves the clock as the session
@@ -285,7 +286,7 @@ void InstallLobbyHooks() {
     LobbyClientHooks lobby;
     lobby.chatLine = [](const char* name, const char* text) {
         AddChatMessage(name, text, 0);
-        BlinkChatButton();
+        SetChatButtonBlink(true);
     };
     lobby.setPlayerName = [](const char* name) {
         if (GameSetup* setup = GetGameSetup()) setup->SetPlayerName(name);

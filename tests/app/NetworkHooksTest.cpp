@@ -26,6 +26,7 @@
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
+#include "net/lobby/LobbyClient.h"
 #include "rules/BattleFrameClock.h"
 #include "strategic/ScreensNet.h"
 #include "ui/GadgetBank.h"
@@ -340,4 +341,50 @@ TEST_F(NetworkHooks, TheJoinersColoursFollowItsIndicatorTypes) {
     EXPECT_EQ(effects.SoldierColourIndex(soldier, 6), 255);
     units.sides[1].teams.clear();
     units.sides[1].teamsInUse = 0;
+}
+
+// A chat line from the peer, or from the lobby's chat server, is added to the
+// chat window under its sender and starts the chat button's blinking.
+TEST_F(NetworkHooks, AChatLineFromThePeerOrTheLobbyStartsTheButtonsBlinking) {
+    const struct Case {
+        const char* name;
+        std::function<void()> arrive;
+        const char* line;
+    } cases[] = {
+        {"the joiner's line on the host",
+         [this] {
+             Start(true);
+             Deliver(Message(140, JM_CHAT, [](WireWriter& w) {
+                 w.Put(jm_chat::style, 40);
+                 w.PutText(jm_chat::text, "moving up");
+             }));
+         },
+         "Bob: moving up"},
+        {"the host's line on the joiner",
+         [this] {
+             Start(false);
+             Deliver(Message(220, HM_CHAT, [](WireWriter& w) {
+                 w.Put(hm_chat::style, 56);
+                 w.PutText(hm_chat::sender, "Ann");
+                 w.PutText(hm_chat::text, "hold the bridge");
+             }));
+         },
+         "Ann: hold the bridge"},
+        {"a lobby line",
+         [] {
+             ASSERT_NE(CurrentLobbyClientHooks().chatLine, nullptr);
+             CurrentLobbyClientHooks().chatLine("Cora", "anyone for a game?");
+         },
+         "Cora: anyone for a game?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetChatButtonBlink(false);
+        CreateChatButton(20, 740);
+        c.arrive();
+        EXPECT_EQ(LastChatLine(), c.line);
+        EXPECT_TRUE(GetChatWindowView().blinking);
+        FreeChatButton();
+        EndNetworkGame();
+    }
 }
