@@ -228,8 +228,10 @@ bool PickSpriteFrom(int firstSide, int firstTeam, int screenX, int screenY, Spri
     if (out != nullptr) *out = nullptr;
     ViewPoint p;
     ScreenToMap(screenX, screenY, &p);
+    // The team pointed at last frame is known by its side and index.
+    found = FindTeamSpriteAt(firstTeam, firstSide, p.x, p.y);
+    bool hit = found != nullptr;
     const BattleTeam* last = FindTeam(firstSide, firstTeam);
-    bool hit = last != nullptr && TryTeam(last, p.x, p.y, &found);
     const int local = Battle().localSide;
     for (const int side : {local, OpposingSide(local)}) {
         if (hit || !IsPlayableSide(side)) break;

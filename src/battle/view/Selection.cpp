@@ -76,7 +76,6 @@ bool CanTeamMoveForMenu(const BattleTeam& team) {
 
 // --- TeamGroup ----------------------------------------------------------------------------
 
-TeamGroup::TeamGroup() : list_(std::make_unique<SelectionList>()) {}
 TeamGroup::TeamGroup(const SelectionList& list) : list_(std::make_unique<SelectionList>(list)) {
     list_->count = ListCount(*list_);
 }

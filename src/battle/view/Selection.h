@@ -32,7 +32,6 @@ inline constexpr int kOrderMenuRowCount = 8;
 // The owner of one heap selection list (copying a group copies its list).
 class TeamGroup {
 public:
-    TeamGroup();
     explicit TeamGroup(const SelectionList& list);
     TeamGroup(const TeamGroup& other);
     TeamGroup& operator=(const TeamGroup& other);

@@ -407,7 +407,7 @@ TEST_F(SelectionGroupsTest, MenuRowsOfASelectionWithoutVehicles) {
     // Move, Move fast, Sneak (no vehicle), no weapons: no Fire, no Smoke;
     // Defend and Hide; no vehicle carries riders: no Halt.
     EXPECT_EQ(std::vector<int>(rows, rows + kOrderMenuRowCount), (std::vector<int>{1, 1, 1, 0, 0, 1, 1, 0}));
-    TeamGroup empty;
+    TeamGroup empty{SelectionList{}};
     empty.GetMenuRows(rows);
     EXPECT_EQ(std::vector<int>(rows, rows + kOrderMenuRowCount), (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 0}));
 }
