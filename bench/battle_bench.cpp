@@ -65,7 +65,7 @@ void BM_WeirBattle(benchmark::State& state) {
     o.seed = 7;
     o.ticks = 1200;
     o.script = "weir_battle.script";
-    o.night = state.range(0) != 0;
+    o.weather = state.range(0) != 0 ? 6 : -1;
     std::chrono::steady_clock::time_point start;
     double passSeconds = 0;
     o.beforePass = [&](int32_t) { start = std::chrono::steady_clock::now(); };

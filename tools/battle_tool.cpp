@@ -358,7 +358,7 @@ int RunSession(int argc, char** argv, bool bench = false) {
         else if (a == "--hash-every") o.hashEvery = std::atoi(next().c_str());
         else if (a == "--autosave") o.autosave = OutputPath(next());
         else if (a == "--hash-groups") o.hashGroups = true;
-        else if (a == "--night") o.night = true;
+        else if (a == "--night") o.weather = 6;  // the battle by night
         else if (a == "--weather") {
             const std::string v = next();
             if (v.size() != 1 || v[0] < '0' || v[0] > '7') {

@@ -104,7 +104,7 @@ bool IsChatOpen() { return gRoutes.isChatLineOpen() || gRoutes.isChatWindowOpen(
 // What the system does with a message the procedure leaves alone. Alt+F4 is
 // the one default the game relies on: it is the Close command.
 intptr_t DefaultProcessing(uint32_t message, uint32_t wParam, uint32_t) {
-    if (message == WM_SYSKEYDOWN && wParam == VK_F1 + 3) PlatformPostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (message == WM_SYSKEYDOWN && wParam == VK_F4) PlatformPostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
 }
 

@@ -72,12 +72,13 @@ bool IsDialogInput(uint32_t m) {
            m == WM_RBUTTONUP || m == WM_MOUSEWHEEL || m == WM_MOUSEMOVE;
 }
 
-// The dialog is the active window: the window's Close (the close button, or
-// Alt+F4) closes it as from outside, and the game's own close question does
-// not follow.
-void CloseFromWindow(ModalDialog& top) {
-    top.Send(DialogMessage{DialogMessageKind::kClose, 0, 0, PlatformTicksMs()});
-    top.End(0);
+// Ends the dialog as a close from outside does: its procedure is told, the
+// result is 0. The window's Close (the close button, or Alt+F4) closes the
+// topmost dialog so, as the active window, and the game's own close question
+// does not follow.
+void CloseFromOutside(ModalDialog& dialog) {
+    dialog.Send(DialogMessage{DialogMessageKind::kClose, 0, 0, PlatformTicksMs()});
+    dialog.End(0);
 }
 
 // Takes the window's messages: input goes to the topmost dialog, the rest to
@@ -93,8 +94,8 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
                 *quit = true;
                 return;
             case WM_SYSKEYDOWN:
-                if (m.wParam == VK_F1 + 3) {
-                    CloseFromWindow(top);
+                if (m.wParam == VK_F4) {
+                    CloseFromOutside(top);
                     break;
                 }
                 [[fallthrough]];
@@ -107,7 +108,7 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
             case WM_LBUTTONUP: top.MouseUp(x, y); break;
             case WM_SYSCOMMAND:
                 if ((m.wParam & 0xFFF0u) == SC_CLOSE) {
-                    CloseFromWindow(top);
+                    CloseFromOutside(top);
                     break;
                 }
                 if (gLayer.forwarder) gLayer.forwarder(m.message, m.wParam, m.lParam);
@@ -699,10 +700,7 @@ int RunModalDialog(int templateId, DialogProc proc) {
         }
         PlatformSleepMs(1);
     }
-    if (!dialog.HasEnded()) {
-        dialog.Send(DialogMessage{DialogMessageKind::kClose, 0, 0, PlatformTicksMs()});
-        dialog.End(0);
-    }
+    if (!dialog.HasEnded()) CloseFromOutside(dialog);
 
     gLayer.stack.pop_back();
     if (gLayer.remembered == &dialog) gLayer.remembered = nullptr;

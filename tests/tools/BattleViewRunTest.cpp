@@ -44,7 +44,7 @@ ViewRunResult RunVillage(bool night, const viewrun::ViewOptions* view, int ticks
     o.untilResult = ticks == 0;
     if (ticks > 0) o.ticks = ticks;
     o.hashEvery = 1;
-    o.night = night;
+    o.weather = night ? 6 : -1;
     ViewRunResult result;
     auto units = std::make_unique<BattleUnits>();
     BattleUnits* previous = SetCurrentBattleUnits(units.get());

@@ -338,8 +338,9 @@ struct RunOptions {
     bool aiBoth = false;
     int hashEvery = 0;
     bool hashGroups = false;   // each hash line also carries one hash per group
-    bool night = false;        // the battle by night (weather 6)
-    int weather = -1;          // --weather: the battle in that weather code (3 and 4 snow); -1 the battle's own
+    // The battle in that weather code, on the map's copy (--night 6, --weather
+    // 0..7: 3 and 4 snow); -1 the battle's own.
+    int weather = -1;
     // Called around each pass with the clock before it (bench); empty: none.
     std::function<void(int32_t clockBefore)> beforePass;
     std::function<void(int32_t clockBefore)> afterPass;
@@ -532,7 +533,6 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
         err("no battle can be set up");
         return report;
     }
-    if (o.night) CurrentBattleMap().weatherCode = 6;  // the battle by night, on the map's copy
     if (o.weather >= 0) CurrentBattleMap().weatherCode = o.weather;
     BeginBattle(gs);
     if (o.deploy)
