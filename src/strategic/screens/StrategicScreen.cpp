@@ -1227,6 +1227,14 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
             SetScreenMode(kModeMapScreen);
             return;
         }
+    // A press on a closed drawer's strip beside its button slides it open
+    // (the button itself opens it at once, below).
+    for (const StratDrawer& d : kStratDrawers) {
+        Gadget* g = Get(d.drawer);
+        const Gadget* button = Get(d.button);
+        if (g == nullptr || DrawerOpen(d.drawer) || (button != nullptr && GadgetHit(button, x, y))) continue;
+        if (DrawerMouse(g, x, y, event->modifiers) == d.drawer) return;
+    }
     if (OverDrawerOrColumn(x, y) || !InMapView(x, y)) {
         // A press on one of the selected BG's roster cells chooses that team
         // for the soldier screen; a press elsewhere goes on to the gadgets.
@@ -1576,12 +1584,22 @@ void StrategicScreen::DrawEffects() {
 void StrategicScreen::DrawPanels() {
     GraphicsPort* port = GetScreenPort();
     for (int d = kStratTopLeftDrawer; d <= kStratBottomDrawer; ++d) {
-        const Gadget* g = Get(d);
+        Gadget* g = Get(d);
         if (g == nullptr) continue;
-        // Closed, the strip shows the set's frame 1 (a set of one frame has none).
-        if (DrawerOpen(d)) DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 0, true);
-        else if (GetGadgetFrameCount(g->imageSet) > 1)
-            DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 1, true);
+        // Open, the picture alone: the main set draws what the drawer carries.
+        if (DrawerOpen(d)) {
+            DrawGadgetImage(port, g->imageSet, g->rect.left, g->rect.top, 0, true);
+            continue;
+        }
+        // Closed (the strip: frame 1 and the label) or sliding open: the
+        // kit's drawing, which opens the drawer when its slide is done.
+        DrawDrawer(g);
+        if (DrawerOpen(d)) {
+            // The main set routes the presses: the drawer keeps no capture.
+            g->state &= ~kGadgetCaptured;
+            FollowDrawer(d);
+            LayoutEdgeScroll();
+        }
     }
 }
 

@@ -674,6 +674,54 @@ TEST_F(StrategicScreenRun, DrawersCarryTheirGadgetsAndMoveTheEdgeZones) {
     noneShown("after another screen");
 }
 
+// A press on a closed drawer's strip away from its button slides the drawer
+// open over 100 ms: half-way it shows the part of its picture at its leading
+// edge (top drawer 53: closed {0, 0, 260, 20}, open {0, 0, 260, 106}, the
+// bottom edge at 20 + 86 x 50 / 100 = 63; bottom drawer 55: closed {73, 693,
+// 954, 713}, open {73, 598, 954, 713}, the top edge at 693 - 95 x 50 / 100 =
+// 646), with what it carries still hidden; at 100 ms it is open, its gadgets
+// shown, and the presses go on to the screen's gadgets (no capture kept).
+TEST_F(StrategicScreenRun, APressOnAClosedDrawersStripSlidesItOpen) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Strip Op"));
+    StrategicScreen* s = Screen();
+    struct Case {
+        int drawer, button, carried, x, y;
+        std::vector<int> half, open;
+    };
+    for (const Case& c : {Case{kStratTopLeftDrawer, kStratTopLeftButton, kStratShownDay, 100, 10, {0, 0, 260, 63},
+                               {0, 0, 260, 106}},
+                          Case{kStratBottomDrawer, kStratBottomButton, kStratLog, 300, 703, {73, 646, 954, 713},
+                               {73, 598, 954, 713}}}) {
+        if (s->DrawerOpen(c.drawer)) ClickGadget(s->Get(c.button));
+        ASSERT_FALSE(s->DrawerOpen(c.drawer)) << c.drawer;
+        Gadget* g = s->Get(c.drawer);
+        const auto* data = static_cast<const DrawerData*>(g->typeData);
+        Click(c.x, c.y);
+        EXPECT_EQ(data->state, 1) << c.drawer << ": sliding open";
+        frontend_test::gNow += 50;
+        Frame();
+        EXPECT_FALSE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_EQ((std::vector<int>{g->rect.left, g->rect.top, g->rect.right, g->rect.bottom}), c.half) << c.drawer;
+        EXPECT_TRUE(Gadget::IsHidden(s->Get(c.carried))) << c.drawer;
+        frontend_test::gNow += 50;
+        Frame();
+        EXPECT_TRUE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_EQ((std::vector<int>{g->rect.left, g->rect.top, g->rect.right, g->rect.bottom}), c.open) << c.drawer;
+        EXPECT_FALSE(Gadget::IsHidden(s->Get(c.carried))) << c.drawer;
+        EXPECT_EQ(g->state & kGadgetCaptured, 0u) << c.drawer;
+        if (c.drawer == kStratBottomDrawer) {
+            ASSERT_NE(s->Log(), nullptr);
+            EXPECT_TRUE(s->Log()->shown) << "the log shows in the open bottom drawer";
+        } else {
+            EXPECT_FALSE(Gadget::IsEnabled(s->Get(kStratWeatherPicture))) << "the weather picture stays disabled";
+        }
+        // Its button closes it at once, as before.
+        ClickGadget(s->Get(c.button));
+        EXPECT_FALSE(s->DrawerOpen(c.drawer)) << c.drawer;
+        EXPECT_TRUE(Gadget::IsHidden(s->Get(c.carried))) << c.drawer;
+    }
+}
+
 // Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
 // drawers of kind 0, the bottom one of kind 1) between their open and closed
 // rectangles. The button rides with the drawer's leading edge into the
