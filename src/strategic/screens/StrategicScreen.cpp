@@ -1082,8 +1082,18 @@ void StrategicScreen::EndSupportDrag(int x, int y) {
     const std::vector<int> targets = orders_->SupportDropTargets(type);
     int target = -1;
     if (type >= 1 && type <= 3) {
-        const int icon = IconAt(x, y);
-        if (icon >= 0) target = view_.icons[static_cast<size_t>(icon)].value;
+        // The first BG icon under the point that takes the support: a
+        // marker or another icon lying over it does not hide it.
+        int32_t mx = 0, my = 0;
+        view_.MapPointOfScreenPoint(x, y, &mx, &my);
+        for (const MapViewItem& icon : view_.icons) {
+            if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
+            if (std::find(targets.begin(), targets.end(), icon.value) == targets.end()) continue;
+            if (icon.movable || (icon.imageSet >= 833 && icon.imageSet <= 898)) {
+                target = icon.value;
+                break;
+            }
+        }
     } else {
         target = TileAtScreen(x, y);
     }

@@ -722,6 +722,45 @@ TEST_F(StrategicScreenRun, APressOnAClosedDrawersStripSlidesItOpen) {
     }
 }
 
+// A support token dropped on a BG icon reaches that BG although another
+// icon lies over the point (a marker laid over it here, with no BG of its
+// own, and one standing for another BG that takes no support): the drop
+// finds the first BG icon under the point that takes it.
+TEST_F(StrategicScreenRun, ASupportDropReachesTheBGUnderAnIconOverIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Covered Drop Op"));
+    StrategicScreen* s = Screen();
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    Rect r{};
+    const int bg = FirstMovableBG(&r);
+    ASSERT_GE(bg, 0);
+    // A BG support the day allows for this BG: air, mortar or naval/artillery.
+    int type = -1;
+    for (int t = 1; t <= 3 && type < 0; ++t) {
+        const std::vector<int> targets = s->Orders()->SupportDropTargets(t);
+        if (s->Orders()->Allowance(t) >= 1 && std::find(targets.begin(), targets.end(), bg) != targets.end()) type = t;
+    }
+    ASSERT_GE(type, 1) << "the demo operation's first turn allows a BG support";
+    const auto has = [&] {
+        return type == 1 ? map->HasAirSupport(bg) : type == 2 ? map->HasMortarSupport(bg) : map->HasNavalSupport(bg);
+    };
+    ASSERT_FALSE(has());
+    for (int cover : {-1, 200}) {
+        MapViewItem over;
+        over.imageSet = 214;
+        over.rect = r;
+        over.enabled = true;
+        over.value = cover;
+        s->View().icons.push_back(over);
+    }
+    int x = 0, y = 0;
+    CentreOf(r, &x, &y);
+    const Gadget* button = s->Get(kSupportButtonFirst + type);
+    ASSERT_NE(button, nullptr);
+    Drag((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2, x, y);
+    EXPECT_TRUE(has()) << "support type " << type;
+}
+
 // Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
 // drawers of kind 0, the bottom one of kind 1) between their open and closed
 // rectangles. The button rides with the drawer's leading edge into the
