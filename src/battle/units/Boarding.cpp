@@ -63,6 +63,11 @@ bool CanBeTowed(const BattleVehicle& gun) {
     return type != nullptr && type->towingValue > 0;
 }
 
+bool IsTowedGunType(const BattleVehicle& vehicle) {
+    const VehicleTypeRecord* type = VehicleTypeOf(vehicle);
+    return type != nullptr && type->vehicleClass == 4 && CanBeTowed(vehicle);
+}
+
 bool CanVehicleCarryRiders(const BattleTeam& team) {
     const BattleVehicle* v = TeamVehicle(team);
     const VehicleTypeRecord* type = v != nullptr ? VehicleTypeOf(*v) : nullptr;

@@ -8,8 +8,10 @@
 
 // A gun can be towed when its vehicle type's towing value is above 0.
 bool CanBeTowed(const BattleVehicle& gun);
-// A towed-gun type: the same towing test (one test for "can be towed").
-inline bool IsTowedGunType(const BattleVehicle& vehicle) { return CanBeTowed(vehicle); }
+// A towed-gun type: a gun (vehicle class 4) that can be towed. Every vehicle
+// type has a towing value (it enters the vehicle's point value too), so the
+// value alone would make tanks and lorries towed guns.
+bool IsTowedGunType(const BattleVehicle& vehicle);
 
 bool CanVehicleCarryRiders(const BattleTeam& team);
 BattleTeam* GetCarryingTeam(const BattleTeam& team);

@@ -75,6 +75,17 @@ TEST(UnitPredicatesTest, VehiclePredicatesByTeamAndType) {
     EXPECT_FALSE(IsCrewedGunTeam(assault));
     EXPECT_FALSE(IsTowedGunType(tank));
     EXPECT_TRUE(IsTowedGunType(gun));
+    // Every vehicle type of the game's tables has a towing value: a tank,
+    // an assault gun or a lorry with one is still no towed gun; a gun
+    // without one is none either.
+    std::vector<VehicleTypeRecord>& types = GameTypeTables().vehicles;
+    for (int type : {kVTank, kVAssaultGun, kVTruck}) types[static_cast<size_t>(type)].towingValue = 30;
+    EXPECT_FALSE(IsTowedGunType(tank));
+    EXPECT_FALSE(IsTowedGunType(assault));
+    EXPECT_FALSE(IsTowedGunType(f.VehicleOf(0, 3)));
+    types[kVGun].towingValue = 0;
+    EXPECT_FALSE(IsTowedGunType(gun));
+    types[kVGun].towingValue = 10;
     // Both mounts laid by the crew: the tank; the assault gun's second mount is fixed.
     EXPECT_TRUE(HasRotatingTurret(tank));
     EXPECT_FALSE(HasRotatingTurret(assault));

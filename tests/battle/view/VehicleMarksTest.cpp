@@ -302,7 +302,9 @@ TEST_F(VehicleMarksTest, PicturesAtDepthsThreeAndFourWithATowedGunsAnglesSwapped
     AddSpriteObjectItems(*sprite_, 0);
     EXPECT_EQ(Pictures(), (std::vector<std::pair<int, float>>{{3, 0.5f}, {4, 1.25f}}));
     ResetOverlayList();
-    GameTypeTables().vehicles[static_cast<size_t>(Tank().data.vehicleType)].towingValue = 1;  // a towed-gun type
+    VehicleTypeRecord& type = GameTypeTables().vehicles[static_cast<size_t>(Tank().data.vehicleType)];
+    type.vehicleClass = 4;  // a gun that can be towed: a towed-gun type
+    type.towingValue = 1;
     AddSpriteObjectItems(*sprite_, 0);
     EXPECT_EQ(Pictures(), (std::vector<std::pair<int, float>>{{3, 1.25f}, {4, 0.5f}}));
 }
