@@ -103,8 +103,7 @@ bool CanTeamRideWith(const BattleTeam& rider, const BattleTeam& carrier) {
         // A carrier that tows a gun already takes no other (riders aboard
         // leave the hitch free).
         if (cv->carriedTeam != -1) return false;
-        const VehicleTypeRecord* gt = VehicleTypeOf(*gun);
-        if (gt == nullptr || gt->vehicleClass != 4 || !CanBeTowed(*gun)) return false;
+        if (!IsTowedGunType(*gun)) return false;
     }
     int room = ct->passengers;
     if (const TeamTypeRecord* tt = TeamTypeOf(carrier)) room -= std::max(0, carrier.memberCount - tt->memberCount);

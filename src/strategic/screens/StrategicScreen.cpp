@@ -446,7 +446,8 @@ constexpr StratDrawer kStratDrawers[3] = {
     {kStratTopRightDrawer, kStratOverview, kStratTopRightButton, kStratTopRightButton, 253, 0},
     {kStratBottomDrawer, kStratBottomButton, kStratLogScroll, kStratBottomButton, 254, 1},
 };
-// The drawers' slide time (the kit's drawers open and close at once).
+// The drawers' slide time, kept with each drawer; the drawer's own slide
+// takes at most 100 ms whatever it holds.
 constexpr int kStratDrawerSlideMs = 1000;
 }  // namespace
 
@@ -989,6 +990,19 @@ int StrategicScreen::IconAt(int x, int y) const {
     return -1;
 }
 
+int StrategicScreen::SupportTargetIconAt(int x, int y, const std::vector<int>& targets) const {
+    int32_t mx = 0, my = 0;
+    view_.MapPointOfScreenPoint(x, y, &mx, &my);
+    // From the last drawn down: the icon seen on top is the one that takes it.
+    for (int i = static_cast<int>(view_.icons.size()) - 1; i >= 0; --i) {
+        const MapViewItem& icon = view_.icons[static_cast<size_t>(i)];
+        if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
+        if (!icon.movable && !(icon.imageSet >= 833 && icon.imageSet <= 898)) continue;
+        if (std::find(targets.begin(), targets.end(), icon.value) != targets.end()) return i;
+    }
+    return -1;
+}
+
 int StrategicScreen::IconOfBG(int bg) const {
     for (size_t i = 0; i < view_.icons.size(); ++i) {
         const MapViewItem& icon = view_.icons[i];
@@ -1082,18 +1096,10 @@ void StrategicScreen::EndSupportDrag(int x, int y) {
     const std::vector<int> targets = orders_->SupportDropTargets(type);
     int target = -1;
     if (type >= 1 && type <= 3) {
-        // The first BG icon under the point that takes the support: a
-        // marker or another icon lying over it does not hide it.
-        int32_t mx = 0, my = 0;
-        view_.MapPointOfScreenPoint(x, y, &mx, &my);
-        for (const MapViewItem& icon : view_.icons) {
-            if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
-            if (std::find(targets.begin(), targets.end(), icon.value) == targets.end()) continue;
-            if (icon.movable || (icon.imageSet >= 833 && icon.imageSet <= 898)) {
-                target = icon.value;
-                break;
-            }
-        }
+        // The BG icon lit under the pointer: a marker or another icon lying
+        // over it does not hide it.
+        const int icon = SupportTargetIconAt(x, y, targets);
+        if (icon >= 0) target = view_.icons[static_cast<size_t>(icon)].value;
     } else {
         target = TileAtScreen(x, y);
     }
@@ -1435,11 +1441,9 @@ void StrategicScreen::Idle() {
         if (supportDrag_ >= 1 && supportDrag_ <= 3) {
             // A BG support drag lights only the drop target under the pointer.
             for (MapViewItem& t : view_.tiles) t.highlighted = false;
-            const int icon = IconAt(x, y);
-            if (icon >= 0 && orders_) {
-                const std::vector<int> targets = orders_->SupportDropTargets(supportDrag_);
-                MapViewItem& item = view_.icons[static_cast<size_t>(icon)];
-                if (std::find(targets.begin(), targets.end(), item.value) != targets.end()) item.highlighted = true;
+            if (orders_) {
+                const int icon = SupportTargetIconAt(x, y, orders_->SupportDropTargets(supportDrag_));
+                if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
             }
         } else if (dragBG_ == -1) {
             for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;

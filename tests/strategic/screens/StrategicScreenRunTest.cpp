@@ -761,6 +761,59 @@ TEST_F(StrategicScreenRun, ASupportDropReachesTheBGUnderAnIconOverIt) {
     EXPECT_TRUE(has()) << "support type " << type;
 }
 
+// Two of the side's BG icons stacked (a map's two slots overlap): the one
+// seen on top is lit while the support is dragged over it and is the one that
+// takes the support; the BG under it gets none.
+TEST_F(StrategicScreenRun, AStackedSupportDropGoesToTheLitIconOnTop) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Stacked Drop Op"));
+    StrategicScreen* s = Screen();
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    Rect r{};
+    const int under = FirstMovableBG(&r);
+    ASSERT_GE(under, 0);
+    int type = -1, top = -1;
+    for (int t = 1; t <= 3 && type < 0; ++t) {
+        const std::vector<int> targets = s->Orders()->SupportDropTargets(t);
+        if (s->Orders()->Allowance(t) < 1 || std::find(targets.begin(), targets.end(), under) == targets.end()) continue;
+        for (int bg : targets)
+            if (bg != under) {
+                type = t;
+                top = bg;
+                break;
+            }
+    }
+    ASSERT_GE(type, 1) << "the demo operation's first turn allows a BG support to two BGs";
+    const auto has = [&](int bg) {
+        return type == 1 ? map->HasAirSupport(bg) : type == 2 ? map->HasMortarSupport(bg) : map->HasNavalSupport(bg);
+    };
+    ASSERT_FALSE(has(under));
+    ASSERT_FALSE(has(top));
+    // The second BG's icon a quarter of an icon off, drawn after the first.
+    MapViewItem over;
+    for (const MapViewItem& i : s->View().icons)
+        if (i.movable && i.value == under) over = i;
+    over.value = top;
+    OffsetRect(&over.rect, RectWidth(r) / 4, RectHeight(r) / 4);
+    s->View().icons.push_back(over);
+    const size_t topIndex = s->View().icons.size() - 1;
+    int x = 0, y = 0;
+    CentreOf(r, &x, &y);
+    const Gadget* button = s->Get(kSupportButtonFirst + type);
+    ASSERT_NE(button, nullptr);
+    Press((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2);
+    MoveTo(x, y);
+    Frame();
+    std::vector<int> lit;
+    for (const MapViewItem& i : s->View().icons)
+        if (i.highlighted) lit.push_back(i.value);
+    EXPECT_EQ(lit, std::vector<int>{top});
+    EXPECT_TRUE(s->View().icons[topIndex].highlighted);
+    Release(x, y);
+    EXPECT_TRUE(has(top)) << "support type " << type;
+    EXPECT_FALSE(has(under));
+}
+
 // Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
 // drawers of kind 0, the bottom one of kind 1) between their open and closed
 // rectangles. The button rides with the drawer's leading edge into the
