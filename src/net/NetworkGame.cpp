@@ -483,6 +483,27 @@ public:
         if (Joiner()) NetRequestArtilleryBarrage(game_.Session(), x, y);
     }
     int PauseReasons() override { return game_.IsNetworkGame() ? game_.Session().LocalPauseMask() : 0; }
+    // A joiner draws outlines, bars and an enemy's fire as the host's
+    // records say: the colours it computed with this machine's settings and
+    // whether the team is known.
+    bool JoinerOutlineColour(int side, int soldier, uint16_t* colour) override {
+        const SoldierExtras* x = Joiner() ? game_.Services().Records().Extras().Soldier(side, soldier) : nullptr;
+        if (x == nullptr) return false;
+        *colour = x->colour;
+        return true;
+    }
+    bool JoinerBarColour(int side, int team, int* colour) override {
+        const TeamExtras* x = Joiner() ? game_.Services().Records().Extras().Team(side, team) : nullptr;
+        if (x == nullptr) return false;
+        *colour = x->barColour;
+        return true;
+    }
+    bool JoinerTeamVisible(int side, int team, bool* visible) override {
+        const TeamExtras* x = Joiner() ? game_.Services().Records().Extras().Team(side, team) : nullptr;
+        if (x == nullptr) return false;
+        *visible = x->known != 0;
+        return true;
+    }
 
 private:
     bool Host() { return game_.IsHost() && game_.IsNetworkGame(); }

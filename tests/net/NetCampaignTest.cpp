@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "../strategic/StrategicFixture.h"
+#include "battle/units/BattleRecords.h"
 #include "battle/units/SoldierRules.h"
+#include "battle/view/SoldierSprites.h"
+#include "battle/view/ViewHooks.h"
 #include "state/BattleGroups.h"
 #include "state/GameStateHolder.h"
 #include "state/Roster.h"
@@ -559,4 +562,53 @@ TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     EXPECT_FALSE(none.IsNetworkGame());
     none.SendControl(16);
     EXPECT_FALSE(IsDebriefDone());
+}
+
+// While a network battle's hooks are in, a joiner's view takes the soldier's
+// outline colour, the team's bar colour and whether an enemy team is known
+// from what the host sent; a host's view computes its own.
+TEST(NetworkGameView, AJoinersViewDrawsWhatTheHostSent) {
+    BattleUnits units;
+    for (SideUnits& side : units.sides) {
+        side.soldiers.resize(2);
+        side.teams.resize(2);
+        side.teamsInUse = 2;
+    }
+    BattleUnits* previous = SetCurrentBattleUnits(&units);
+    struct Answers {
+        bool outline, bar, known, knownAnswer;
+        uint16_t colour;
+        int barColour;
+    };
+    const auto ask = [] {
+        Answers a{};
+        a.outline = ViewNet().JoinerOutlineColour(1, 1, &a.colour);
+        a.bar = ViewNet().JoinerBarColour(1, 0, &a.barColour);
+        a.known = ViewNet().JoinerTeamVisible(1, 0, &a.knownAnswer);
+        return a;
+    };
+    for (bool host : {false, true}) {
+        Alone side(host);
+        side.game->InstallBattleHooks();
+        ReplicaExtras& extras = side.game->Services().Records().Extras();
+        extras.Resize();
+        extras.Soldier(1, 1)->colour = 0x7BEF;
+        extras.Team(1, 0)->barColour = 9;
+        extras.Team(1, 0)->known = 0;
+        extras.Team(1, 1)->known = 1;
+        const Answers a = ask();
+        if (host) {
+            EXPECT_FALSE(a.outline || a.bar || a.known);
+        } else {
+            EXPECT_TRUE(a.outline && a.bar && a.known);
+            EXPECT_EQ(a.colour, 0x7BEF);
+            EXPECT_EQ(a.barColour, 9);
+            EXPECT_FALSE(a.knownAnswer);
+            EXPECT_FALSE(IsTeamKnownToLocalSide(1, 0));
+            EXPECT_TRUE(IsTeamKnownToLocalSide(1, 1));
+        }
+        side.game->RemoveBattleHooks();
+        EXPECT_FALSE(ask().outline);
+    }
+    SetCurrentBattleUnits(previous);
 }
