@@ -98,3 +98,54 @@ TEST_F(NetGameFiles, TheHostsNewOperationStartsFromItsScenarioNotTheSaveOfItsNam
     EXPECT_EQ(ReadTextFile(mine), before);
     EXPECT_EQ(game->Hooks().SavedGamePath(), game->Transfer().HostGamePath());
 }
+
+// The host chooses, on the set-up screen's saved games, a game saved in
+// single play with a battle due (the kit's operation and campaign saves).
+// The network game starts from it: the computer opponent's memory at its end
+// is read past (a network game has none), no warning is shown, the battle is
+// still due, and the network game's own file, which the joiner is sent and
+// loads, is the same game without the memory.
+TEST_F(NetGameFiles, TheHostStartsFromAGameSavedInSinglePlay) {
+    struct Case {
+        const char* save;
+        const char* scenario;
+        int gameKind;
+    } cases[] = {
+        {"River Crossing Battle", "River Crossing", 2},
+        {"Hollow Crossing Battle", "Operation Hollow Crossing", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        const std::string mine = SavedGames() + "Across the River";
+        CopyIn(Demo(std::string("DemoSavedGames/") + c.save), mine);
+        const auto savedSize = std::filesystem::file_size(mine);
+        boxes.clear();
+
+        NetworkGame* game = testnet::StartLinkedNetworkGame(true, &joiner_);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* screen = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        ASSERT_NE(screen, nullptr);
+        screen->SelectListKind(4);
+        ASSERT_EQ(SetupShownList()->Count(), 1);
+        ClickGadget(screen->Get(kCmdStart));
+        GameSetup* setup = GetGameSetup();
+        ASSERT_EQ(setup->loadSaved, 1);
+        EXPECT_EQ(std::string(setup->fullPath), mine);
+
+        ASSERT_TRUE(game->NetStartGame());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_NE(gs, nullptr);
+        EXPECT_STREQ(gs->scenario.header.name, c.scenario);
+        EXPECT_EQ(setup->gameKind, c.gameKind);
+        ASSERT_NE(GetStrategicMap(), nullptr);
+        EXPECT_EQ(GetStrategicMap()->Opponent(), nullptr);
+        EXPECT_TRUE(GetStrategicMap()->PeekPendingBattle(nullptr, nullptr, nullptr, 0));
+        const std::string own = game->Transfer().HostGamePath();
+        EXPECT_EQ(std::filesystem::file_size(own), savedSize - 768);
+        EXPECT_EQ(std::filesystem::file_size(mine), savedSize) << "the player's saved game is not written";
+        EXPECT_EQ(LoadGame(std::make_unique<GameState>().get(), own.c_str(), true), 1);
+        EndNetworkGame();
+        std::filesystem::remove(mine);
+    }
+}
