@@ -28,6 +28,20 @@ namespace {
 class NetGameFiles : public NetworkFrontEndTest {
 protected:
     InMemoryTransport* joiner_ = nullptr;
+    // The host's set-up screen: Saved Games, its only row (the file
+    // `from` copied in as `mine`), Start; the network game not yet started.
+    NetworkGame* ChooseSavedGame(const std::string& from, const std::string& mine) {
+        CopyIn(from, mine);
+        NetworkGame* game = testnet::StartLinkedNetworkGame(true, &joiner_);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* screen = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr) return nullptr;
+        screen->SelectListKind(4);
+        EXPECT_EQ(SetupShownList()->Count(), 1);
+        ClickGadget(screen->Get(kCmdStart));
+        return game;
+    }
 };
 }  // namespace
 
@@ -117,17 +131,10 @@ TEST_F(NetGameFiles, TheHostStartsFromAGameSavedInSinglePlay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.save);
         const std::string mine = SavedGames() + "Across the River";
-        CopyIn(Demo(std::string("DemoSavedGames/") + c.save), mine);
-        const auto savedSize = std::filesystem::file_size(mine);
         boxes.clear();
-
-        NetworkGame* game = testnet::StartLinkedNetworkGame(true, &joiner_);
-        SetScreenMode(kScreenModeGameSetup);
-        auto* screen = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
-        ASSERT_NE(screen, nullptr);
-        screen->SelectListKind(4);
-        ASSERT_EQ(SetupShownList()->Count(), 1);
-        ClickGadget(screen->Get(kCmdStart));
+        NetworkGame* game = ChooseSavedGame(Demo(std::string("DemoSavedGames/") + c.save), mine);
+        ASSERT_NE(game, nullptr);
+        const auto savedSize = std::filesystem::file_size(mine);
         GameSetup* setup = GetGameSetup();
         ASSERT_EQ(setup->loadSaved, 1);
         EXPECT_EQ(std::string(setup->fullPath), mine);
@@ -148,4 +155,33 @@ TEST_F(NetGameFiles, TheHostStartsFromAGameSavedInSinglePlay) {
         EndNetworkGame();
         std::filesystem::remove(mine);
     }
+}
+
+// The last turn's battle: its end saves a copy of the game, whose save
+// advances the turn past the operation's last (the running game is not
+// advanced). Continue after both debriefings loads that save: the operation
+// is over and the lobby screen comes; no turn beyond the last begins.
+TEST_F(NetGameFiles, ContinueAfterTheLastTurnsBattleEndsTheOperation) {
+    NetworkGame* game = ChooseSavedGame(Demo("DemoSavedGames/River Crossing Battle"), SavedGames() + "Last Turn");
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->NetStartGame());
+    GameState* gs = GameStateHolder::Current();
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    const int32_t elapsed = gs->campaign.params.turnsElapsed;
+    gs->scenario.lastTurn = gs->scenario.startTurn + elapsed;
+    ASSERT_TRUE(map->NextPendingBattle(nullptr, nullptr, nullptr, 0));
+    map->AfterBattle(gs);
+    ASSERT_EQ(map->PendingCount(), 0);
+    GameState copy;
+    copy = *gs;
+    ASSERT_EQ(SaveGame(&copy, game->Hooks().SavedGamePath().c_str()), 1);
+    ASSERT_EQ(gs->campaign.params.turnsElapsed, elapsed);
+    ASSERT_FALSE(map->IsCampaignOver());
+
+    ASSERT_TRUE(game->NetContinueCampaign());
+    EXPECT_EQ(GetScreenMode(), 6);
+    ASSERT_NE(GetStrategicMap(), nullptr);
+    EXPECT_TRUE(GetStrategicMap()->IsCampaignOver());
+    EXPECT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, elapsed + 1);
 }
