@@ -883,6 +883,13 @@ bool NetworkGame::NetContinueCampaign() {
         gs = GameStateHolder::Current();
         if (map == nullptr || gs == nullptr) return false;
         map->AdvanceTurn(gs);
+        // The battle's save advanced the turn it ended: when that was the
+        // last turn, the game loaded is over and no turn beyond it begins.
+        map->CheckCampaignEnd(gs);
+        if (map->IsCampaignOver()) {
+            hooks_->SwitchScreen(6);
+            return true;
+        }
         map->BeginTurn();
         // The strategic screen's log starts anew with the turn's line, as
         // after the single-play Continue.

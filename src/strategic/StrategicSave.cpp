@@ -366,13 +366,12 @@ bool StrategicMap::ReadSavedPart(FILE* file, int32_t stamp, GameState* gs) {
     StrategicPartIn in{file};
     if (!WalkStrategicPart(in, p) || !StrategicPartInRange(p, gs, MapCount())) return false;
     // The opponent's memory: a file that ends where it would start gives all
-    // -1; one cut short, or with a kind outside -1..7, is refused.
-    std::unique_ptr<StrategicAI> memory;
-    if (opponent_) {
-        memory = std::make_unique<StrategicAI>(opponent_->Side());
-        const int next = std::fgetc(file);
-        if (next != EOF && (std::ungetc(next, file) == EOF || !memory->Read(file))) return false;
-    }
+    // -1; one cut short, or with a kind outside -1..7, is refused. A network
+    // game has no opponent: the memory of a game saved in single play is
+    // checked the same way and dropped.
+    auto memory = std::make_unique<StrategicAI>(opponent_ ? opponent_->Side() : 0);
+    const int next = std::fgetc(file);
+    if (next != EOF && (std::ungetc(next, file) == EOF || !memory->Read(file))) return false;
     StrategicPartIO::Store(*this, p);
     if (opponent_) std::copy(memory->memory, memory->memory + kEnemyMemoryMaps, opponent_->memory);
     return true;

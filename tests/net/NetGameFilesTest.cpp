@@ -28,6 +28,20 @@ namespace {
 class NetGameFiles : public NetworkFrontEndTest {
 protected:
     InMemoryTransport* joiner_ = nullptr;
+    // The host's set-up screen: Saved Games, its only row (the file
+    // `from` copied in as `mine`), Start; the network game not yet started.
+    NetworkGame* ChooseSavedGame(const std::string& from, const std::string& mine) {
+        CopyIn(from, mine);
+        NetworkGame* game = testnet::StartLinkedNetworkGame(true, &joiner_);
+        SetScreenMode(kScreenModeGameSetup);
+        auto* screen = static_cast<CommandScreen*>(GetScreenObject(kScreenModeGameSetup));
+        EXPECT_NE(screen, nullptr);
+        if (screen == nullptr) return nullptr;
+        screen->SelectListKind(4);
+        EXPECT_EQ(SetupShownList()->Count(), 1);
+        ClickGadget(screen->Get(kCmdStart));
+        return game;
+    }
 };
 }  // namespace
 
@@ -97,4 +111,77 @@ TEST_F(NetGameFiles, TheHostsNewOperationStartsFromItsScenarioNotTheSaveOfItsNam
     EXPECT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, 0);
     EXPECT_EQ(ReadTextFile(mine), before);
     EXPECT_EQ(game->Hooks().SavedGamePath(), game->Transfer().HostGamePath());
+}
+
+// The host chooses, on the set-up screen's saved games, a game saved in
+// single play with a battle due (the kit's operation and campaign saves).
+// The network game starts from it: the computer opponent's memory at its end
+// is read past (a network game has none), no warning is shown, the battle is
+// still due, and the network game's own file, which the joiner is sent and
+// loads, is the same game without the memory.
+TEST_F(NetGameFiles, TheHostStartsFromAGameSavedInSinglePlay) {
+    struct Case {
+        const char* save;
+        const char* scenario;
+        int gameKind;
+    } cases[] = {
+        {"River Crossing Battle", "River Crossing", 2},
+        {"Hollow Crossing Battle", "Operation Hollow Crossing", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        const std::string mine = SavedGames() + "Across the River";
+        boxes.clear();
+        NetworkGame* game = ChooseSavedGame(Demo(std::string("DemoSavedGames/") + c.save), mine);
+        ASSERT_NE(game, nullptr);
+        const auto savedSize = std::filesystem::file_size(mine);
+        GameSetup* setup = GetGameSetup();
+        ASSERT_EQ(setup->loadSaved, 1);
+        EXPECT_EQ(std::string(setup->fullPath), mine);
+
+        ASSERT_TRUE(game->NetStartGame());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        GameState* gs = GameStateHolder::Current();
+        ASSERT_NE(gs, nullptr);
+        EXPECT_STREQ(gs->scenario.header.name, c.scenario);
+        EXPECT_EQ(setup->gameKind, c.gameKind);
+        ASSERT_NE(GetStrategicMap(), nullptr);
+        EXPECT_EQ(GetStrategicMap()->Opponent(), nullptr);
+        EXPECT_TRUE(GetStrategicMap()->PeekPendingBattle(nullptr, nullptr, nullptr, 0));
+        const std::string own = game->Transfer().HostGamePath();
+        EXPECT_EQ(std::filesystem::file_size(own), savedSize - 768);
+        EXPECT_EQ(std::filesystem::file_size(mine), savedSize) << "the player's saved game is not written";
+        EXPECT_EQ(LoadGame(std::make_unique<GameState>().get(), own.c_str(), true), 1);
+        EndNetworkGame();
+        std::filesystem::remove(mine);
+    }
+}
+
+// The last turn's battle: its end saves a copy of the game, whose save
+// advances the turn past the operation's last (the running game is not
+// advanced). Continue after both debriefings loads that save: the operation
+// is over and the lobby screen comes; no turn beyond the last begins.
+TEST_F(NetGameFiles, ContinueAfterTheLastTurnsBattleEndsTheOperation) {
+    NetworkGame* game = ChooseSavedGame(Demo("DemoSavedGames/River Crossing Battle"), SavedGames() + "Last Turn");
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->NetStartGame());
+    GameState* gs = GameStateHolder::Current();
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    const int32_t elapsed = gs->campaign.params.turnsElapsed;
+    gs->scenario.lastTurn = gs->scenario.startTurn + elapsed;
+    ASSERT_TRUE(map->NextPendingBattle(nullptr, nullptr, nullptr, 0));
+    map->AfterBattle(gs);
+    ASSERT_EQ(map->PendingCount(), 0);
+    GameState copy;
+    copy = *gs;
+    ASSERT_EQ(SaveGame(&copy, game->Hooks().SavedGamePath().c_str()), 1);
+    ASSERT_EQ(gs->campaign.params.turnsElapsed, elapsed);
+    ASSERT_FALSE(map->IsCampaignOver());
+
+    ASSERT_TRUE(game->NetContinueCampaign());
+    EXPECT_EQ(GetScreenMode(), 6);
+    ASSERT_NE(GetStrategicMap(), nullptr);
+    EXPECT_TRUE(GetStrategicMap()->IsCampaignOver());
+    EXPECT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, elapsed + 1);
 }

@@ -199,6 +199,44 @@ TEST(StrategicSave, TruncationsRefused) {
     EXPECT_EQ(f.map->Opponent()->memory[0], EnemyMemory{});
 }
 
+// A game saved in single play, read by the map of a network game (no
+// opponent): the memory is checked as in single play, then dropped; the
+// part ends behind it and is written again without it.
+TEST(StrategicSave, SinglePlayMemoryReadPastInANetworkGame) {
+    SaveFixture f;
+    f.map->BeginTurn();
+    f.map->Opponent()->memory[3] = EnemyMemory{1, 2, 5};
+    const std::string part = PartBytes(*f.map);
+    ASSERT_EQ(part.size(), kMemory + 768);
+    f.context->network = true;
+    ASSERT_TRUE(f.map->NewCampaign(f.gs.get()));
+    ASSERT_EQ(f.map->Opponent(), nullptr);
+    std::string badKind = part;
+    PutI32(badKind, kMemory + 3 * 12 + 8, 8);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+        long consumed;
+    } cases[] = {
+        {"the whole single-play part", part, true, static_cast<long>(kMemory + 768)},
+        {"a network game's part", part.substr(0, kMemory), true, static_cast<long>(kMemory)},
+        {"the memory cut short", part.substr(0, kMemory + 400), false, -1},
+        {"a memory kind 8", badKind, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(f.map->NewCampaign(f.gs.get()));
+        long consumed = -1;
+        EXPECT_EQ(ReadBytes(c.bytes, &consumed, [&](FILE* in) { return f.map->Read(in, 20121104, f.gs.get()); }), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(consumed, c.consumed);
+        EXPECT_EQ(f.map->Opponent(), nullptr);
+        const std::string again = PartBytes(*f.map);
+        EXPECT_EQ(again, part.substr(0, kMemory));
+    }
+}
+
 // Every value is checked before it is stored: one bad value refuses the part
 // and changes nothing.
 TEST(StrategicSave, ValuesOutOfRangeRefused) {
