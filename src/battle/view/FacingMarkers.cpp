@@ -1,5 +1,6 @@
 #include "battle/view/FacingMarkers.h"
 
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewState.h"
 #include "gfx/SpriteSet.h"
@@ -90,6 +91,16 @@ void FacingMarker::Draw(int32_t x, int32_t y, int facing, bool commandType11) co
                    true, nullptr);
 }
 
+void FacingMarker::AddItem(int32_t x, int32_t y, int facing, bool commandType11, int depth) const {
+    if (IsFullOverviewOpen()) return;
+    Rect screen{};
+    if (!GetRect(x, y, facing, &screen, nullptr)) return;
+    const Rect full = FullRect(x, y);
+    const int dx = Moved(full.left, screen.left, full.right, screen.right);
+    const int dy = Moved(full.top, screen.top, full.bottom, screen.bottom);
+    const int frame = facing + (commandType11 ? kFacingFrameCommand11 : kFacingFrameFirst);
+    AddSpriteFrameItem(kTerrainSpriteSet, frame, depth, x + dx, y + dy, 0, kNoOutline);
+}
 
 const FacingMarker* FacingMarkerForOrderKind(int orderKind) {
     if (!gMade) return nullptr;
