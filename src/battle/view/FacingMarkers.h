@@ -41,6 +41,10 @@ public:
     bool IsMade() const { return body_.IsLoaded(); }
 
 private:
+    // The frame of the facing (and command type) and how far fitting or
+    // clipping moved the marker's point; false when nothing of it shows.
+    bool Place(int32_t x, int32_t y, int facing, bool commandType11, int* dx, int* dy, int* frame) const;
+
     int kind_ = 0;
     PanelBitmap body_;
     PanelBitmap edge_;
