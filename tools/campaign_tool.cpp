@@ -438,10 +438,12 @@ int MakeScenarios(const std::string& folder) {
         }
         std::printf("%s\n", f.to);
     }
-    // A user scenario for the tests: the single battle under another name.
+    // A user scenario: the single battle under another name, side 0 with naval/artillery support as
+    // well (its map, map 0, is a naval map of side 0: the battle gives side 0 its artillery).
     fs::create_directories("DemoUserScenarios");
     DemoScenario user = MakeDemoScenarios()[0];
     Describe(&user.data, "Hill Patrol", "A patrol meets the enemy on the hill", "Take the hill.", "Hold the hill.");
+    user.data.supportFlags[0] |= 4;
     const char* userPath = "DemoUserScenarios/Hill Patrol";
     if (WriteScenarioFile(userPath, &user.data) != 1) {
         std::fprintf(stderr, "campaign_tool: cannot write %s\n", userPath);

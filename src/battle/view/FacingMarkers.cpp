@@ -1,5 +1,6 @@
 #include "battle/view/FacingMarkers.h"
 
+#include "battle/view/OverlayCompositor.h"
 #include "battle/view/OverviewPanel.h"
 #include "battle/view/ViewState.h"
 #include "gfx/SpriteSet.h"
@@ -73,23 +74,35 @@ bool FacingMarker::HitTest(int32_t x, int32_t y, int facing, int pointerX, int p
     return (texel >> 24) != 0;
 }
 
-void FacingMarker::Draw(int32_t x, int32_t y, int facing, bool commandType11) const {
+bool FacingMarker::Place(int32_t x, int32_t y, int facing, bool commandType11, int* dx, int* dy, int* frame) const {
     Rect screen{};
-    if (!GetRect(x, y, facing, &screen, nullptr)) return;
+    if (!GetRect(x, y, facing, &screen, nullptr)) return false;
     const Rect full = FullRect(x, y);
-    const int dx = Moved(full.left, screen.left, full.right, screen.right);
-    const int dy = Moved(full.top, screen.top, full.bottom, screen.bottom);
-    const int frame = facing + (commandType11 ? kFacingFrameCommand11 : kFacingFrameFirst);
+    *dx = Moved(full.left, screen.left, full.right, screen.right);
+    *dy = Moved(full.top, screen.top, full.bottom, screen.bottom);
+    *frame = facing + (commandType11 ? kFacingFrameCommand11 : kFacingFrameFirst);
+    return true;
+}
+
+void FacingMarker::Draw(int32_t x, int32_t y, int facing, bool commandType11) const {
+    int dx = 0, dy = 0, frame = 0;
+    if (!Place(x, y, facing, commandType11, &dx, &dy, &frame)) return;
     const SpriteSetSlot& slot = GetSpriteBank().slots[kTerrainSpriteSet];
     TextureSet* set = SpriteTextureSet();
     if (set == nullptr || !slot.Loaded() || frame >= slot.frameCount || static_cast<size_t>(frame) >= slot.rects.size())
         return;
     const Rect& r = slot.rects[static_cast<size_t>(frame)];
-    const int px = full.left + kFacingCellWidth / 2 + dx, py = full.top + kFacingCellHeight / 2 + dy;
-    set->DrawFrame(kTerrainSpriteSet, frame, px + r.left, py + r.top, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu,
-                   true, nullptr);
+    ViewPoint p;
+    MapToScreen(x, y, &p);
+    set->DrawFrame(kTerrainSpriteSet, frame, p.x + dx + r.left, p.y + dy + r.top, nullptr, nullptr, 1.0f, 1.0f, 0.0f,
+                   0xFFFFFFFFu, true, nullptr);
 }
 
+void FacingMarker::AddItem(int32_t x, int32_t y, int facing, bool commandType11, int depth) const {
+    int dx = 0, dy = 0, frame = 0;
+    if (IsFullOverviewOpen() || !Place(x, y, facing, commandType11, &dx, &dy, &frame)) return;
+    AddSpriteFrameItem(kTerrainSpriteSet, frame, depth, x + dx, y + dy, 0, kNoOutline);
+}
 
 const FacingMarker* FacingMarkerForOrderKind(int orderKind) {
     if (!gMade) return nullptr;

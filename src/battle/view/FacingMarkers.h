@@ -32,11 +32,19 @@ public:
     // Frame facing + 8 of sprite set 3 (facing + 33 for an order of command
     // type 11) at the point, moved by what clipping removed.
     void Draw(int32_t x, int32_t y, int facing, bool commandType11 = false) const;
+    // The same frame at the same place as an overlay item of the view at
+    // `depth` (drawn with the scene, over the map); nothing while the
+    // overview map is open (it draws the orders' markers itself).
+    void AddItem(int32_t x, int32_t y, int facing, bool commandType11, int depth) const;
 
     int Kind() const { return kind_; }
     bool IsMade() const { return body_.IsLoaded(); }
 
 private:
+    // The frame of the facing (and command type) and how far fitting or
+    // clipping moved the marker's point; false when nothing of it shows.
+    bool Place(int32_t x, int32_t y, int facing, bool commandType11, int* dx, int* dy, int* frame) const;
+
     int kind_ = 0;
     PanelBitmap body_;
     PanelBitmap edge_;

@@ -518,7 +518,7 @@ void DrawOrderMarkers() {
             if (const FacingMarker* marker = FacingMarkerForOrderKind(n->kind)) {
                 int x = 0, y = 0;
                 TeamPoint(*n->team, &x, &y);
-                marker->Draw(x, y, n->direction, n->commandType == 11);
+                marker->AddItem(x, y, n->direction, n->commandType == 11, kMarkDepth);
             }
         } else if (n->team == current && n->waypointCount > 0) {
             DrawWaypointMarks(*n);

@@ -27,6 +27,12 @@
 #include "core/InputState.h"
 #include "ui/GadgetBank.h"
 
+#include "../../../tools/writers/DrawingFormats.h"
+#include "battle/ai/orders/OrderNodes.h"
+#include "battle/view/OverlayCompositor.h"
+#include "battle/view/Picking.h"
+#include "gfx/SpriteSet.h"
+
 namespace {
 
 std::string Text(const Rect& r) {
@@ -770,6 +776,59 @@ TEST_F(PanelDrawing, FacingMarkersHitTheirPicturesBody) {
             << c.x << " facing " << c.facing << " at " << c.pointerX << "," << c.pointerY;
     FreeFacingMarkers();
     EXPECT_EQ(FacingMarkerForOrderKind(5), nullptr);
+}
+
+// The view draws the defend and hide orders' facing markers with the scene,
+// as overlay items over the map (depth 10), not straight onto the screen
+// under it: Alpha's Defend (command 11) facing 2 at its point (88, 88) as
+// frame 33 + 2 of set 3; Bravo's Hide facing 5 at map (8, 8), whose marker
+// {-22, -21, 38, 38} the view's edge clips to {0, 0, 38, 38}, as frame 8 + 5
+// moved by what was clipped, (30, 29). The overview map draws them itself:
+// nothing while it is open.
+TEST_F(PanelDrawing, TheViewDrawsFacingMarkersOverTheMap) {
+    ASSERT_TRUE(ParseSpriteSet(&GetSpriteBank().slots[3], drawing_formats::WritePlainTerrainSet(0x7FFF), 2));
+    InitOverlayPool();
+    MakeFacingMarkers();
+    AddTeam(0, 9, "Alpha");
+    AddTeam(0, 0, "Bravo");
+    BattleTeam& alpha = units_.sides[0].teams[0];
+    BattleTeam& bravo = units_.sides[0].teams[1];
+    bravo.element = 0;
+    CreateOrderLists();
+    auto add = [](BattleTeam& team, int kind, int command, int facing) {
+        std::unique_ptr<OrderNode> node = NewOrderNode();
+        node->kind = kind;
+        node->commandType = command;
+        node->direction = static_cast<uint8_t>(facing);
+        node->team = &team;
+        node->teamId = team.id;
+        node->side = static_cast<uint8_t>(team.side);
+        AppendOrderNode(GetActiveOrderList(), std::move(node));
+    };
+    add(alpha, 5, 11, 2);
+    add(bravo, 6, 13, 5);
+    auto items = [] {
+        std::vector<std::vector<int>> rows;
+        for (int i = 0; i < OverlayItemCount(); ++i) {
+            const OverlayItem& it = *OverlayItemAt(i);
+            rows.push_back({it.kind, it.spriteSet, it.frame, it.depth, it.x, it.y});
+        }
+        return rows;
+    };
+    ResetOverlayList();
+    EXPECT_TRUE(Record([] { DrawOrderMarkers(); }).empty());
+    EXPECT_EQ(items(), (std::vector<std::vector<int>>{{kOverlaySpriteFrame, 3, 35, 10, 88, 88},
+                                                      {kOverlaySpriteFrame, 3, 13, 10, 30, 29}}));
+    MakeOverviewPanel();
+    SetFullOverviewOpen(true);
+    ResetOverlayList();
+    DrawOrderMarkers();
+    EXPECT_EQ(OverlayItemCount(), 0);
+    SetFullOverviewOpen(false);
+    FreeOrderLists();
+    FreeFacingMarkers();
+    FreeOverlayPool();
+    GetSpriteBank().slots[3] = SpriteSetSlot{};
 }
 
 // A panel picture the image archive cannot give ends the game through the
