@@ -732,7 +732,10 @@ void NetRecords::StoreSoldierImage(int s, int index, const uint8_t* image, bool 
     x.loadedValue = static_cast<uint16_t>(r.Get(loadedValue));
     rec->shownStatus = static_cast<int16_t>(r.Get(statusCode));
     rec->shownRounds = static_cast<int16_t>(r.Get(roundsLeft));
-    if (colourPresent) x.colour = effects_->ColourFromIndex(static_cast<int>(r.Get(colourIndex)));
+    if (colourPresent) {
+        x.colour = effects_->ColourFromIndex(static_cast<int>(r.Get(colourIndex)));
+        x.colourSent = true;
+    }
     rec->shownState = static_cast<int16_t>(r.Get(displayState));
     rec->lastTargetTeam = CheckedTeamRef(OpposingSide(s), r.Get(targetTeam));
     x.riding = static_cast<uint8_t>(r.Get(riding));

@@ -40,6 +40,7 @@ struct SoldierExtras {
     // Offset 126: the host keeps the palette index it sent; the joiner the
     // 16-bit colour made from it.
     uint16_t colour = 0;
+    bool colourSent = false;   // joiner: a colour has come for the soldier
     uint8_t riding = 0;        // offset 134
 };
 

@@ -487,8 +487,9 @@ public:
     // records say: the colours it computed with this machine's settings and
     // whether the team is known.
     bool JoinerOutlineColour(int side, int soldier, uint16_t* colour) override {
+        // Until the host has sent one, the soldier's own colour.
         const SoldierExtras* x = Joiner() ? game_.Services().Records().Extras().Soldier(side, soldier) : nullptr;
-        if (x == nullptr) return false;
+        if (x == nullptr || !x->colourSent) return false;
         *colour = x->colour;
         return true;
     }

@@ -593,6 +593,8 @@ TEST(NetworkGameView, AJoinersViewDrawsWhatTheHostSent) {
         ReplicaExtras& extras = side.game->Services().Records().Extras();
         extras.Resize();
         extras.Soldier(1, 1)->colour = 0x7BEF;
+        EXPECT_FALSE(ask().outline) << "no colour has come yet";
+        extras.Soldier(1, 1)->colourSent = true;
         extras.Team(1, 0)->barColour = 9;
         extras.Team(1, 0)->known = 0;
         extras.Team(1, 1)->known = 1;

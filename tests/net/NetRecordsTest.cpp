@@ -74,6 +74,7 @@ TEST(NetRecords, FullPushRoundTripsEveryRecordAndTheHashesAgree) {
         EXPECT_EQ(WeaponInstanceAt(2).state, 0x6u);
         // The colour index 7 arrives as a colour (3 x 7 + 1 in the stub).
         EXPECT_EQ(p.joiner.Records().Extras().Soldier(0, 0)->colour, 22u);
+        EXPECT_TRUE(p.joiner.Records().Extras().Soldier(0, 0)->colourSent);
     }
     EXPECT_TRUE(p.joinerSession.Acknowledged());
     // Every record: the joiner's image equals the host's, field for field.

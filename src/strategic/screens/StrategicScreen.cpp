@@ -993,8 +993,9 @@ int StrategicScreen::IconAt(int x, int y) const {
 int StrategicScreen::SupportTargetIconAt(int x, int y, const std::vector<int>& targets) const {
     int32_t mx = 0, my = 0;
     view_.MapPointOfScreenPoint(x, y, &mx, &my);
-    // From the last drawn down: the icon seen on top is the one that takes it.
-    for (int i = static_cast<int>(view_.icons.size()) - 1; i >= 0; --i) {
+    // In the icons' order, the order their drop targets are listed in: where
+    // two overlap, the first listed takes it (and is the one lit).
+    for (int i = 0; i < static_cast<int>(view_.icons.size()); ++i) {
         const MapViewItem& icon = view_.icons[static_cast<size_t>(i)];
         if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
         if (!icon.movable && !(icon.imageSet >= 833 && icon.imageSet <= 898)) continue;

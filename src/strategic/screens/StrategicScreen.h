@@ -173,7 +173,7 @@ private:
     bool OverDrawerOrColumn(int x, int y) const;
     bool InMapView(int x, int y) const;
     int IconAt(int x, int y) const;
-    // The topmost BG icon under a screen point whose BG is one of targets; -1 for none.
+    // The first BG icon under a screen point whose BG is one of targets; -1 for none.
     int SupportTargetIconAt(int x, int y, const std::vector<int>& targets) const;
     int TileAtScreen(int x, int y) const;
     Gadget* NewMenu(int rows, int firstString, std::string* texts);

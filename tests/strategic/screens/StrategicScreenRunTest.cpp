@@ -761,10 +761,11 @@ TEST_F(StrategicScreenRun, ASupportDropReachesTheBGUnderAnIconOverIt) {
     EXPECT_TRUE(has()) << "support type " << type;
 }
 
-// Two of the side's BG icons stacked (a map's two slots overlap): the one
-// seen on top is lit while the support is dragged over it and is the one that
-// takes the support; the BG under it gets none.
-TEST_F(StrategicScreenRun, AStackedSupportDropGoesToTheLitIconOnTop) {
+// Two of the side's BG icons stacked (a map's two slots overlap): the drop
+// targets are listed in the icons' order, so the first listed is lit while
+// the support is dragged over both and is the one that takes it, though the
+// second is drawn over it; the other BG gets none.
+TEST_F(StrategicScreenRun, AStackedSupportDropGoesToTheFirstListedIconItLights) {
     ASSERT_NO_FATAL_FAILURE(EnterOperation("Stacked Drop Op"));
     StrategicScreen* s = Screen();
     StrategicMap* map = GetStrategicMap();
@@ -807,11 +808,11 @@ TEST_F(StrategicScreenRun, AStackedSupportDropGoesToTheLitIconOnTop) {
     std::vector<int> lit;
     for (const MapViewItem& i : s->View().icons)
         if (i.highlighted) lit.push_back(i.value);
-    EXPECT_EQ(lit, std::vector<int>{top});
-    EXPECT_TRUE(s->View().icons[topIndex].highlighted);
+    EXPECT_EQ(lit, std::vector<int>{under});
+    EXPECT_FALSE(s->View().icons[topIndex].highlighted);
     Release(x, y);
-    EXPECT_TRUE(has(top)) << "support type " << type;
-    EXPECT_FALSE(has(under));
+    EXPECT_TRUE(has(under)) << "support type " << type;
+    EXPECT_FALSE(has(top));
 }
 
 // Buttons 38, 40 and 41 slide the kit's drawers (slide value 1000; the top
