@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../strategic/StrategicFixture.h"
+#include "battle/sim/BattleState.h"
+#include "battle/sim/ContactGrid.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/SoldierRules.h"
 #include "battle/view/SoldierSprites.h"
@@ -601,6 +603,15 @@ TEST(NetworkGameView, AJoinersViewDrawsWhatTheHostSent) {
         const Answers a = ask();
         if (host) {
             EXPECT_FALSE(a.outline || a.bar || a.known);
+            // The host's own view: a team is known while its contact row
+            // names a nearest enemy team.
+            BattleState state;
+            BattleState* before = SetCurrentBattleState(&state);
+            ASSERT_EQ(ResetContactGrid(), 1);
+            EXPECT_FALSE(IsTeamKnownToLocalSide(1, 0)) << "a row with no nearest enemy";
+            state.contact.sides[1].rows[0].nearest = 1;
+            EXPECT_TRUE(IsTeamKnownToLocalSide(1, 0));
+            SetCurrentBattleState(before);
         } else {
             EXPECT_TRUE(a.outline && a.bar && a.known);
             EXPECT_EQ(a.colour, 0x7BEF);

@@ -177,7 +177,9 @@ const TeamTypeRecord* TeamTypeOfTeam(const BattleTeam* team) {
 bool IsTeamKnownToLocalSide(int side, int team) {
     bool visible = false;
     if (ViewNet().JoinerTeamVisible(side, team, &visible)) return visible;
-    return GetContactRow(side, team) != nullptr;
+    // A row is in use while it names a nearest enemy team.
+    const ContactRowHead* row = GetContactRow(side, team);
+    return row != nullptr && row->nearest >= 0;
 }
 
 // --- the table --------------------------------------------------------------------------
