@@ -107,6 +107,10 @@ void StratGadgetReleased(Gadget* g, int released) {
 
 bool StratRectHolds(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A group's static icon (its own picture or a garrison's, sets 833..898); a
+// movable group's icon is a drag item of the same pictures.
+bool IsBGIconPicture(const MapViewItem& icon) { return icon.imageSet >= 833 && icon.imageSet <= 898; }
+
 void StratViewOrigin(int32_t* x, int32_t* y) { GetMapViewOrigin(x, y); }
 
 // A BG's name: its bgroups.txt row's (static groups show none).
@@ -998,7 +1002,7 @@ int StrategicScreen::SupportTargetIconAt(int x, int y, const std::vector<int>& t
     for (int i = 0; i < static_cast<int>(view_.icons.size()); ++i) {
         const MapViewItem& icon = view_.icons[static_cast<size_t>(i)];
         if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
-        if (!icon.movable && !(icon.imageSet >= 833 && icon.imageSet <= 898)) continue;
+        if (!icon.movable && !IsBGIconPicture(icon)) continue;
         if (std::find(targets.begin(), targets.end(), icon.value) != targets.end()) return i;
     }
     return -1;
@@ -1007,7 +1011,7 @@ int StrategicScreen::SupportTargetIconAt(int x, int y, const std::vector<int>& t
 int StrategicScreen::IconOfBG(int bg) const {
     for (size_t i = 0; i < view_.icons.size(); ++i) {
         const MapViewItem& icon = view_.icons[i];
-        if (icon.shown && icon.value == bg && ((icon.imageSet >= 833 && icon.imageSet <= 898)))
+        if (icon.shown && icon.value == bg && IsBGIconPicture(icon))
             return static_cast<int>(i);
     }
     return -1;
@@ -1286,7 +1290,7 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
             HighlightMoveTargets(item.value);
             return;
         }
-        if (item.imageSet >= 833 && item.imageSet <= 898) {
+        if (IsBGIconPicture(item)) {
             SelectBG(item.value, true);
             return;
         }
