@@ -277,10 +277,10 @@ std::vector<DemoScenario> MakeDemoScenarios() {
     // Its demo save is the short battle decided within its limit: end on morale, 15 minutes.
     list.back().options = DemoBattleOptions(15);
     // Engineers at the minefield: the village's side 0 group on the river crossing (its engineers are
-    // the side's one team type that clears mines), entering at Mill Lane (zone 5), south-west of the
-    // minefield by the paved road; side 1 a lone squad at East Track (zone 1) in the far north-east
-    // corner, too far off to stop their crawl.
-    demoBattle("mine-clearing", "mine-clearing", "Engineers clear a path through the minefield", 2, 7, 1, 5, 1);
+    // the side's one team type that clears mines) and a lone squad of side 1, each side's entry zone
+    // the set-up's choice: the river crossing's two tracks in opposite corners, the squad far from the
+    // minefield.
+    demoBattle("mine-clearing", "mine-clearing", "Engineers clear a path through the minefield", 2, 7, 1);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }

@@ -1,6 +1,7 @@
 // The kit's demo battle mine-clearing (Data/Camp_Ops, its save in
 // DemoSaves): the village's side 0 group on the river crossing, whose
-// engineers (team 2) are the side's one team type with the clearing flag.
+// engineers (team 2, placed at (5, 42) by the set-up) are the side's one team
+// type with the clearing flag.
 // The map's minefield lies north of the paved road, west of the river: the
 // tiles (40..42, 39) are mines in all 16 elements, the tiles (40..42, 40) in
 // their top row of four. Run as battle_tool runs it (the save, seed 3) with
@@ -68,7 +69,7 @@ TEST(DemoMinefieldTest, TheEngineersCrawlAcrossTheMinefieldUntilATileStopsHinder
     sessionrun::RunOptions o;
     o.save = "DemoSaves/mine-clearing";
     o.seed = 3;
-    o.ticks = 4000;
+    o.ticks = 4500;
     std::vector<TileState> atStart, atEnd;
     bool clearing = false;
     std::vector<std::pair<int32_t, int>> redrawn;  // clock, tile
@@ -98,11 +99,11 @@ TEST(DemoMinefieldTest, TheEngineersCrawlAcrossTheMinefieldUntilATileStopsHinder
     const std::vector<TileState> expectedStart = {{16, 0, 1}, {16, 0, 1}, {16, 0, 1},
                                                   {4, 0, 1},  {4, 0, 1},  {4, 0, 1}};
     EXPECT_EQ(atStart, expectedStart);
-    // 23 mines cleared, none set off; (41, 40) keeps one mine and stops
-    // hindering at clock 3204, the one tile redrawn.
-    const std::vector<TileState> expectedEnd = {{7, 9, 1}, {12, 4, 1}, {10, 6, 1},
-                                                {3, 1, 1}, {1, 3, 0},  {4, 0, 1}};
+    // 23 mines cleared; (41, 40) keeps one mine and stops hindering at clock
+    // 3842, the one tile redrawn.
+    const std::vector<TileState> expectedEnd = {{8, 8, 1}, {12, 4, 1}, {9, 7, 1},
+                                                {4, 0, 1}, {1, 3, 0},  {3, 1, 1}};
     EXPECT_EQ(atEnd, expectedEnd);
-    const std::vector<std::pair<int32_t, int>> expectedRedrawn = {{3204, Tile(41, 40)}};
+    const std::vector<std::pair<int32_t, int>> expectedRedrawn = {{3842, Tile(41, 40)}};
     EXPECT_EQ(redrawn, expectedRedrawn);
 }
