@@ -276,6 +276,11 @@ std::vector<DemoScenario> MakeDemoScenarios() {
                6);
     // Its demo save is the short battle decided within its limit: end on morale, 15 minutes.
     list.back().options = DemoBattleOptions(15);
+    // Engineers at the minefield: the village's side 0 group on the river crossing (its engineers are
+    // the side's one team type that clears mines) and a lone squad of side 1, each side's entry zone
+    // the set-up's choice: the river crossing's two tracks in opposite corners, the squad far from the
+    // minefield.
+    demoBattle("mine-clearing", "mine-clearing", "Engineers clear a path through the minefield", 2, 7, 1);
     for (DemoScenario& s : list) RecomputeScenarioDays(&s.data);
     return list;
 }

@@ -29,6 +29,8 @@ set(_scenario_files
   "${VARNOK_GAME_DIR}/DemoSaves/ai-tank"
   "${VARNOK_GAME_DIR}/Data/Camp_Ops/ai-firefight"
   "${VARNOK_GAME_DIR}/DemoSaves/ai-firefight"
+  "${VARNOK_GAME_DIR}/Data/Camp_Ops/mine-clearing"
+  "${VARNOK_GAME_DIR}/DemoSaves/mine-clearing"
   "${VARNOK_GAME_DIR}/DemoSavedGames/River Crossing Start"
   "${VARNOK_GAME_DIR}/DemoSavedGames/Hollow Crossing Start"
   "${VARNOK_GAME_DIR}/DemoSavedGames/River Crossing Battle"

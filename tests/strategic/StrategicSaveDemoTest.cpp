@@ -534,7 +534,7 @@ TEST_F(StrategicSaveDemo, EveryShippedGroupBuildsItsForceAndEnters) {
                 }
         }
     }
-    EXPECT_EQ(scenarios, 9);
+    EXPECT_EQ(scenarios, 10);
 }
 
 namespace {
