@@ -20,6 +20,9 @@
 #include "net/NetTransfer.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
+#include "net/WireLayout.h"
+#include "net/GameMessages.h"
+#include "strategic/StrategicMap.h"
 #include "net/lobby/LobbyClient.h"
 #include "state/CampaignHooks.h"
 #include "state/SaveGame.h"
@@ -184,4 +187,50 @@ TEST_F(NetGameFiles, ContinueAfterTheLastTurnsBattleEndsTheOperation) {
     ASSERT_NE(GetStrategicMap(), nullptr);
     EXPECT_TRUE(GetStrategicMap()->IsCampaignOver());
     EXPECT_EQ(GameStateHolder::Current()->campaign.params.turnsElapsed, elapsed + 1);
+}
+
+// The campaign's end after a network battle: the host's end test after the
+// battle's exchange finds the game over and sends control 8; the joiner
+// takes it through the game's own network hooks (its strategic map is over
+// although its own records would not say so), and its Continue after the
+// debriefing goes to the lobby instead of loading the next turn.
+TEST_F(NetGameFiles, TheCampaignsEndAfterABattleReachesTheJoiner) {
+    const auto controlCodes = [](InMemoryTransport* t) {
+        std::vector<int> codes;
+        for (const InMemoryTransport::SentBlock& b : t->TakeSent()) {
+            WireReader r(b.bytes.data(), b.bytes.size());
+            if (b.bytes.size() == 8 && r.Get(kMessageTypeField) == HM_CONTROL) codes.push_back(static_cast<int>(r.Get(control_message::code)));
+        }
+        return codes;
+    };
+    {
+        NetworkGame* host = ChooseSavedGame(Demo("DemoSavedGames/River Crossing Battle"), SavedGames() + "Sweep");
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(host->NetStartGame());
+        joiner_->TakeSent();
+        // Each time after the joiner's request for the campaign's data.
+        host->Session().SetCampaignSendReady(true);
+        host->AfterBattleExchange();
+        EXPECT_EQ(controlCodes(joiner_), std::vector<int>{}) << "the operation goes on";
+        GameState* gs = GameStateHolder::Current();
+        gs->scenario.lastTurn = gs->scenario.startTurn + gs->campaign.params.turnsElapsed - 1;
+        host->Session().SetCampaignSendReady(true);
+        host->AfterBattleExchange();
+        EXPECT_EQ(controlCodes(joiner_), std::vector<int>{8});
+        EndNetworkGame();
+    }
+    ASSERT_EQ(LoadGameIntoHolder(Demo("DemoSavedGames/River Crossing Start").c_str(), true), 1);
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    InMemoryTransport* host = nullptr;
+    NetworkGame* joiner = testnet::StartLinkedNetworkGame(false, &host);
+    ASSERT_FALSE(map->PeekPendingBattle(nullptr, nullptr, nullptr, 0));
+    map->CheckCampaignEnd(GameStateHolder::Current());
+    ASSERT_FALSE(map->IsCampaignOver());
+    host->Deliver(testnet::ControlMessage(HM_CONTROL, 8));
+    PumpNetworkSession();
+    // (Not over, the Continue would load the turn and wait for the host.)
+    ASSERT_TRUE(map->IsCampaignOver());
+    ASSERT_TRUE(joiner->NetContinueCampaign());
+    EXPECT_EQ(GetScreenMode(), 6);
 }
