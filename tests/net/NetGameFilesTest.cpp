@@ -23,6 +23,9 @@
 #include "net/WireLayout.h"
 #include "net/GameMessages.h"
 #include "strategic/StrategicMap.h"
+#include "strategic/StrategicNode.h"
+#include "battle/map/MapControl.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "net/lobby/LobbyClient.h"
 #include "state/CampaignHooks.h"
 #include "state/SaveGame.h"
@@ -210,12 +213,23 @@ TEST_F(NetGameFiles, TheCampaignsEndAfterABattleReachesTheJoiner) {
         joiner_->TakeSent();
         // Each time after the joiner's request for the campaign's data.
         host->Session().SetCampaignSendReady(true);
-        host->AfterBattleExchange();
+        BattleNet().AfterBattleExchange();
         EXPECT_EQ(controlCodes(joiner_), std::vector<int>{}) << "the operation goes on";
+        // A later turn's battle broke side 1's last group: side 0 holds
+        // every map (the operation's last turn still ahead).
         GameState* gs = GameStateHolder::Current();
-        gs->scenario.lastTurn = gs->scenario.startTurn + gs->campaign.params.turnsElapsed - 1;
+        StrategicMap* map = GetStrategicMap();
+        gs->campaign.params.turnsElapsed = 1;
+        ASSERT_GT(gs->scenario.lastTurn, gs->scenario.startTurn + 1);
+        for (int m = 0; m < gs->scenario.campaignMapCount; ++m) {
+            StrategicNode* node = map->FindNodeOfMap(m);
+            ASSERT_NE(node, nullptr);
+            node->bg[2] = node->bg[3] = -1;
+            ASSERT_EQ(node->GarrisonOfSide(1), -1);
+            SetMapOwner(gs, m, 0);
+        }
         host->Session().SetCampaignSendReady(true);
-        host->AfterBattleExchange();
+        BattleNet().AfterBattleExchange();
         EXPECT_EQ(controlCodes(joiner_), std::vector<int>{8});
         EndNetworkGame();
     }
