@@ -1159,6 +1159,10 @@ void StrategicScreen::SupportDragReleased() {
     if (index >= 0) target = type >= 1 && type <= 3 ? view_.icons[static_cast<size_t>(index)].value : index;
     EndSupportDrag();
     if (target < 0 || !orders_) return;
+    // The targets may have changed since the press (a turn ended by the
+    // peer): only one that still takes the support is given it.
+    const std::vector<int> wanted = orders_->SupportDropTargets(type);
+    if (std::find(wanted.begin(), wanted.end(), target) == wanted.end()) return;
     orders_->DropSupport(type, target);
     UpdateInfoPanel(false);
 }
