@@ -398,8 +398,6 @@ void StrategicScreen::BuildMainGadgets() {
     // The drag items are drawn by the screen itself: their gadgets are plain
     // pictures. The drawers are made by BuildDrawers.
     std::copy(std::begin(layout_.builtIn), std::end(layout_.builtIn), entries_);
-    for (LayoutEntry& e : entries_)
-        if (e.type == kGadgetDragItem) e.type = kGadgetPicture;
     ScreenLayout l{kStrategicBuiltInEntries, entries_};
     gadgets = NewGadgetSet(GetScreenPort(), kStrategicBuiltInEntries);
     GadgetParams params;
@@ -419,6 +417,13 @@ void StrategicScreen::BuildMainGadgets() {
         }
         if (i >= kStratTopLeftDrawer && i <= kStratBottomDrawer) {
             GadgetSet::Put(NewDrawerGadget(&l, nullptr, i, nullptr), gadgets, i);
+            continue;
+        }
+        if (i >= kSupportDragItemFirst && i < kSupportDragItemFirst + kSupportDragTypes) {
+            // The support drag items: dropped through OnSupportDragRelease.
+            Gadget* item = NewDragItemGadget(&l, nullptr, i);
+            GadgetSet::Put(item, gadgets, i);
+            InitDragItem(item, &StrategicScreen::OnSupportDragRelease, this, false);
             continue;
         }
         params.SetEntryIndex(i);
@@ -505,6 +510,7 @@ void StrategicScreen::Enter() {
     bgMenu_ = NewMenu(kBGMenuRows, kBGMenuText, bgMenuTexts_);
     mapMenu_ = NewMenu(kMapMenuRows, kMapMenuText, mapMenuTexts_);
     supportDrag_ = dragBG_ = -1;
+    supportTargets_.clear();
     animationClock_ = 0;
     if (!effects_) {
         effects_ = std::make_unique<EffectManager>(SharedEffectsArchive());
@@ -631,6 +637,7 @@ void StrategicScreen::Leave() {
     if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
     background_ = nullptr;
     for (int i = 0; i < 3; ++i) drawerOpenAtLeave_[i] = DrawerOpen(kStratTopLeftDrawer + i);
+    if (supportDrag_ != -1) EndSupportDrag();
     FreeGadgets();
     view_.Free();
     if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
@@ -648,7 +655,7 @@ void StrategicScreen::Leave() {
     miniMapLoaded_ = false;
     if (GetPointerMode() == kPointerGrabScroll) EndGrabScroll();
     FreeMenus();
-    supportDrag_ = dragBG_ = -1;
+    dragBG_ = -1;
     ReleasePointerCapture();
 }
 
@@ -994,20 +1001,6 @@ int StrategicScreen::IconAt(int x, int y) const {
     return -1;
 }
 
-int StrategicScreen::SupportTargetIconAt(int x, int y, const std::vector<int>& targets) const {
-    int32_t mx = 0, my = 0;
-    view_.MapPointOfScreenPoint(x, y, &mx, &my);
-    // In the icons' order, the order their drop targets are listed in: where
-    // two overlap, the first listed takes it (and is the one lit).
-    for (int i = 0; i < static_cast<int>(view_.icons.size()); ++i) {
-        const MapViewItem& icon = view_.icons[static_cast<size_t>(i)];
-        if (!icon.shown || !icon.enabled || !StratRectHolds(icon.rect, mx, my)) continue;
-        if (!icon.movable && !IsBGIconPicture(icon)) continue;
-        if (std::find(targets.begin(), targets.end(), icon.value) != targets.end()) return i;
-    }
-    return -1;
-}
-
 int StrategicScreen::IconOfBG(int bg) const {
     for (size_t i = 0; i < view_.icons.size(); ++i) {
         const MapViewItem& icon = view_.icons[i];
@@ -1085,32 +1078,101 @@ void StrategicScreen::HighlightMoveTargets(int bg) {
         if (m >= 0 && m < static_cast<int>(view_.tiles.size())) view_.tiles[static_cast<size_t>(m)].highlighted = true;
 }
 
-void StrategicScreen::StartSupportDrag(int type) {
-    if (!orders_ || !orders_->CanStartSupportDrag(type)) return;
-    PlaySoundEffect(kSoundPress);
-    supportDrag_ = type;
-    if (type >= 1 && type <= 3) ClearSelection();  // the gauges go with the BG
-    if (Gadget* b = Get(kSupportButtonFirst + type)) b->state |= kGadgetPressed;
+Gadget* StrategicScreen::SupportDragItem(int type) const {
+    return type >= 0 && type < kSupportDragTypes ? Get(kSupportDragItemFirst + type) : nullptr;
 }
 
-void StrategicScreen::EndSupportDrag(int x, int y) {
-    const int type = supportDrag_;
-    supportDrag_ = -1;
-    if (Gadget* b = Get(kSupportButtonFirst + type)) b->state &= ~kGadgetPressed;
-    if (!orders_ || !InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
-    const std::vector<int> targets = orders_->SupportDropTargets(type);
-    int target = -1;
+void StrategicScreen::StartSupportDrag(int type, int x, int y) {
+    Gadget* item = SupportDragItem(type);
+    if (!orders_ || item == nullptr || !orders_->CanStartSupportDrag(type)) return;
+    PlaySoundEffect(kSoundPress);
+    supportDrag_ = type;
+    if (Gadget* b = Get(kSupportButtonFirst + type)) b->state |= kGadgetPressed;
+    ShowGadget(item, true);
+    Gadget::Capture(item);
+    SetUpSupportDropTargets(item, type);
+    // The item is under the pointer from the press on.
+    DragItemMouse(item, x, y, kMouseHold);
+}
+
+void StrategicScreen::SetUpSupportDropTargets(Gadget* item, int type) {
+    if (item == nullptr || item->dragParts == nullptr || !orders_) return;
+    FreeDropTargetList(item->dragParts);
+    supportTargets_.clear();
+    const std::vector<int> wanted = orders_->SupportDropTargets(type);
+    const auto target = [](int id, const MapViewItem& m, uint32_t gadgetType, int frame) {
+        Gadget g{};
+        g.id = id;
+        g.type = gadgetType;
+        g.imageSet = m.imageSet;
+        g.frame = frame;
+        g.rect = g.originalRect = m.rect;
+        g.shapeTest = 1;
+        return g;
+    };
+    std::vector<std::pair<int, int>> offsets;  // each target's drop point from its top-left
     if (type >= 1 && type <= 3) {
-        // The BG icon lit under the pointer: a marker or another icon lying
-        // over it does not hide it.
-        const int icon = SupportTargetIconAt(x, y, targets);
-        if (icon >= 0) target = view_.icons[static_cast<size_t>(icon)].value;
+        ClearSelection();  // the map and BG selections go (and the BG's gauges with them)
+        // The side's BG icons in the icons' order: where two overlap, the
+        // first listed takes the drop (and is the one lit); the drop point is
+        // the icon's centre.
+        for (size_t i = 0; i < view_.icons.size(); ++i) {
+            const MapViewItem& icon = view_.icons[i];
+            if (!icon.shown || !icon.enabled || (!icon.movable && !IsBGIconPicture(icon))) continue;
+            if (std::find(wanted.begin(), wanted.end(), icon.value) == wanted.end()) continue;
+            supportTargets_.push_back(target(static_cast<int>(i), icon, kGadgetPicture, icon.frame));
+            offsets.emplace_back(RectWidth(icon.rect) / 2, RectHeight(icon.rect) / 2);
+        }
     } else {
-        target = TileAtScreen(x, y);
+        // The tiles (tested on their frame-0 picture), with the drop point at
+        // the map's centre plus the local side's BG offset.
+        const LayoutEntry& e = layout_.offsets[LocalSide() == 1 ? 0 : 8];
+        for (int m : wanted) {
+            if (m < 0 || m >= static_cast<int>(view_.tiles.size()) || m >= kStrategicTileEntries) continue;
+            const MapViewItem& tile = view_.tiles[static_cast<size_t>(m)];
+            supportTargets_.push_back(target(m, tile, kGadgetImage16, 0));
+            offsets.emplace_back(layout_.centres[m][0] + e.x - tile.rect.left, layout_.centres[m][1] + e.y - tile.rect.top);
+        }
     }
-    if (target < 0 || std::find(targets.begin(), targets.end(), target) == targets.end()) return;
+    for (size_t i = 0; i < supportTargets_.size(); ++i)
+        AddDropTarget(item, &supportTargets_[i], offsets[i].first, offsets[i].second);
+}
+
+int StrategicScreen::SupportTargetIndex(const DropTargetNode* node) const {
+    if (node == nullptr || node->target == nullptr) return -1;
+    const int i = node->target->id;
+    const size_t count = supportDrag_ >= 1 && supportDrag_ <= 3 ? view_.icons.size() : view_.tiles.size();
+    return i >= 0 && static_cast<size_t>(i) < count ? i : -1;
+}
+
+void StrategicScreen::OnSupportDragRelease(void* screen) {
+    if (screen != nullptr) static_cast<StrategicScreen*>(screen)->SupportDragReleased();
+}
+
+void StrategicScreen::SupportDragReleased() {
+    Gadget* item = SupportDragItem(supportDrag_);
+    // A move of the item: nothing to do.
+    if (item == nullptr || item->dragParts == nullptr || (item->state & kGadgetCaptured) != 0) return;
+    const int type = supportDrag_;
+    const int index = supportReleaseOutside_ ? -1 : SupportTargetIndex(item->dragParts->currentTarget);
+    int target = -1;
+    if (index >= 0) target = type >= 1 && type <= 3 ? view_.icons[static_cast<size_t>(index)].value : index;
+    EndSupportDrag();
+    if (target < 0 || !orders_) return;
     orders_->DropSupport(type, target);
     UpdateInfoPanel(false);
+}
+
+void StrategicScreen::EndSupportDrag() {
+    if (Gadget* b = Get(kSupportButtonFirst + supportDrag_)) b->state &= ~kGadgetPressed;
+    if (Gadget* item = SupportDragItem(supportDrag_)) {
+        item->state &= ~kGadgetCaptured;
+        FreeDropTargetList(item->dragParts);
+        PlaceDragItem(item);
+        HideGadget(item, true);
+    }
+    supportTargets_.clear();
+    supportDrag_ = -1;
 }
 
 void StrategicScreen::EndBGDrag(int x, int y) {
@@ -1191,10 +1253,9 @@ void StrategicScreen::OnKey(InputEvent* event) {
             return;
         }
         if (dragBG_ != -1 || supportDrag_ != -1) {
-            if (supportDrag_ != -1)
-                if (Gadget* b = Get(kSupportButtonFirst + supportDrag_)) b->state &= ~kGadgetPressed;
+            if (supportDrag_ != -1) EndSupportDrag();
             if (dragBG_ != -1 && orders_) orders_->EndMovePreview();
-            dragBG_ = supportDrag_ = -1;
+            dragBG_ = -1;
         }
     }
 }
@@ -1239,7 +1300,7 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
     for (int type = 0; type < kSupportDragTypes; ++type) {
         const Gadget* b = Get(kSupportButtonFirst + type);
         if (b != nullptr && GadgetHit(b, x, y)) {
-            if (ordersOpen) StartSupportDrag(type);
+            if (ordersOpen) StartSupportDrag(type, x, y);
             return;
         }
     }
@@ -1310,7 +1371,15 @@ void StrategicScreen::OnMouseUp(InputEvent* event) {
         OnPointerModeRelease(x, y, event->modifiers);
     if (GetPointerMode() == kPointerPendingPress) ClearPointerMode();
     if (supportDrag_ != -1) {
-        EndSupportDrag(x, y);
+        // The release goes to the drag item at the map point, or at (0, 0)
+        // over a drawer or outside the map view (where nothing is ordered).
+        supportReleaseOutside_ = !InMapView(x, y) || OverDrawerOrColumn(x, y);
+        int32_t mx = 0, my = 0;
+        if (!supportReleaseOutside_) view_.MapPointOfScreenPoint(x, y, &mx, &my);
+        Gadget* item = SupportDragItem(supportDrag_);
+        const bool took = item != nullptr && DragItemMouse(item, mx, my, kMouseRelease) == item->id;
+        supportReleaseOutside_ = false;
+        if (!took) EndSupportDrag();
         return;
     }
     if (dragBG_ != -1) {
@@ -1446,13 +1515,16 @@ void StrategicScreen::Idle() {
         if (supportDrag_ >= 1 && supportDrag_ <= 3) {
             // A BG support drag lights only the drop target under the pointer.
             for (MapViewItem& t : view_.tiles) t.highlighted = false;
-            if (orders_) {
-                const int icon = SupportTargetIconAt(x, y, orders_->SupportDropTargets(supportDrag_));
-                if (icon >= 0) view_.icons[static_cast<size_t>(icon)].highlighted = true;
-            }
+            int32_t mx = 0, my = 0;
+            view_.MapPointOfScreenPoint(x, y, &mx, &my);
+            const int icon = SupportTargetIndex(FindDropTarget(SupportDragItem(supportDrag_), mx, my));
+            if (icon >= 0 && view_.icons[static_cast<size_t>(icon)].enabled)
+                view_.icons[static_cast<size_t>(icon)].highlighted = true;
         } else if (dragBG_ == -1) {
             for (size_t i = 0; i < view_.tiles.size(); ++i) view_.tiles[i].highlighted = static_cast<int>(i) == tile;
         }
+        // A support drag's item follows the pointer.
+        if (supportDrag_ != -1) GadgetSetHover(gadgets, x, y);
     }
     if (dragBG_ != -1 && orders_) {
         // The arrow toward the drop target under the pointer previews the move
@@ -1490,7 +1562,11 @@ void StrategicScreen::Draw() {
     if (selectedIcon >= 0) view_.icons[static_cast<size_t>(selectedIcon)].highlighted = wasHighlighted;
     DrawPanels();
     LayOutOverview();
+    // A support drag's item is drawn last, over the panels.
+    Gadget* dragItem = SupportDragItem(supportDrag_);
+    if (dragItem != nullptr) dragItem->state |= kGadgetHidden;
     DrawGadgetSet(gadgets);
+    if (dragItem != nullptr) dragItem->state &= ~kGadgetHidden;
     if (DrawerOpen(kStratTopRightDrawer)) DrawOverview();
     DrawSupportAllowances();
     if (DrawerOpen(kStratBottomDrawer)) {
@@ -1514,13 +1590,7 @@ void StrategicScreen::Draw() {
         DrawGadgetImage(port, item.imageSet, dragX_ - RectWidth(item.rect) / 2, dragY_ - RectHeight(item.rect) / 2,
                         item.frame, true);
     }
-    if (supportDrag_ != -1) {
-        int x = 0, y = 0;
-        PlatformCursorPos(&x, &y);
-        const int set = layout_.builtIn[kSupportDragItemFirst + supportDrag_].imageSet;
-        const Rect f = GetGadgetFrameRect(set, nullptr, 0);
-        DrawGadgetImage(port, set, x - RectWidth(f) / 2, y - RectHeight(f) / 2, 0, true);
-    }
+    if (dragItem != nullptr) DrawDragItem(dragItem);
     DrawMenu();
 }
 

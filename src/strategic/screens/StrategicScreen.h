@@ -21,6 +21,7 @@
 class EffectManager;
 class MessageLog;
 struct Gadget;
+struct DropTargetNode;
 struct GraphicsPort;
 class StrategicMap;
 class StrategicScreenObserver;
@@ -106,6 +107,8 @@ public:
     Rect MenuRect() const { return menuRect_; }
     int MenuRowHeight() const;
     int SupportDragType() const { return supportDrag_; }
+    // The drag item (15 to 20) of a support drag type, null when none.
+    Gadget* SupportDragItem(int type) const;
     int DraggedBG() const { return dragBG_; }
     // The roster team chosen for the soldier screen by a press on its cell.
     int ChosenTeam() const { return chosenTeam_; }
@@ -173,8 +176,6 @@ private:
     bool OverDrawerOrColumn(int x, int y) const;
     bool InMapView(int x, int y) const;
     int IconAt(int x, int y) const;
-    // The first BG icon under a screen point whose BG is one of targets; -1 for none.
-    int SupportTargetIconAt(int x, int y, const std::vector<int>& targets) const;
     int TileAtScreen(int x, int y) const;
     Gadget* NewMenu(int rows, int firstString, std::string* texts);
     void FreeMenus();
@@ -183,8 +184,21 @@ private:
     void OpenMapMenu(int map, int x, int y);
     int MenuRowAt(int x, int y) const;
     void ChooseMenuRow(int row);
-    void StartSupportDrag(int type);
-    void EndSupportDrag(int x, int y);
+    // A support drag: the drag item follows the pointer from the press at
+    // (x, y); its drop targets are the type's tiles or BG icons, each with a
+    // target gadget of its own over the item's map rectangle.
+    void StartSupportDrag(int type, int x, int y);
+    void SetUpSupportDropTargets(Gadget* item, int type);
+    // The drag item's drop callback (it also runs on every move while the
+    // item is captured: then nothing happens).
+    static void OnSupportDragRelease(void* screen);
+    void SupportDragReleased();
+    // Every end of a support drag: the button released, the item put back,
+    // hidden and no longer captured, its drop targets freed.
+    void EndSupportDrag();
+    // The tile or icon index a support drag's target gadget stands for
+    // (icons for types 1 to 3), -1 none.
+    int SupportTargetIndex(const DropTargetNode* node) const;
     void EndBGDrag(int x, int y);
     void ShowTitle(int map);
     void DrawPanels();
@@ -234,6 +248,11 @@ private:
     Rect menuRect_{};
     MenuRowState menuRows_[kBGMenuRows];
     int supportDrag_ = -1;
+    // The target gadgets of the running support drag (tile or icon index as
+    // the id, the item's map rectangle, image set and frame), sized once per
+    // drag so that the drop-target nodes may point into it.
+    std::vector<Gadget> supportTargets_;
+    bool supportReleaseOutside_ = false;  // the release lay over a drawer or outside the map view
     int dragBG_ = -1;
     int dragX_ = 0, dragY_ = 0;
     int pressX_ = -1, pressY_ = -1;  // where the drag's press was; -1 a drag from the menu

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,7 @@ protected:
         }
         return -1;
     }
+    static std::array<int, 4> Corners(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
     static void RightClick(int x, int y) {
         MoveTo(x, y);
         InputEvent e{kInputButtonDown, 0, x, y, static_cast<uint16_t>(kModRightButton)};
@@ -1363,3 +1365,99 @@ TEST_F(StrategicScreenRun, PixelGoldens) {
     EXPECT_TRUE(MatchesGoldenPng(shot(), dir + "strategic-state1.png"));
 }
 }  // namespace
+
+// A support drag is the kit's drag item 15 + type. From the press on the
+// type's button it is shown, enabled and captured, listing its drop targets:
+// for a BG support the side's BG icons in the icons' order, each dropped on
+// at its centre; for a map support every tile (type 5: those the side may
+// bombard), dropped on at the map's centre plus the side's BG offset, which
+// is where the BG icon of that map's first slot begins. Escape puts it back
+// home, hidden, with no targets.
+TEST_F(StrategicScreenRun, ASupportDragIsADragItemListingItsDropTargets) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Drag Item Op"));
+    StrategicScreen* s = Screen();
+    for (int side = 0; side < 2; ++side) {
+        SideOrders& o = GetStrategicMap()->Orders(side);
+        o.airResupplyAllowance = o.airSupportAllowance = o.mortarAllowance = o.navalAllowance = 1;
+    }
+    struct Target {
+        int id;
+        std::array<int, 4> rect;
+        int dx, dy;
+        bool operator==(const Target&) const = default;
+    };
+    const std::vector<Target> icons{{0, {270, 390, 302, 422}, 16, 16}, {6, {680, 270, 712, 302}, 16, 16}};
+    const std::vector<Target> tiles{{0, {160, 300, 460, 560}, 110, 90}, {1, {560, 160, 880, 460}, 120, 110}};
+    const struct {
+        int type;
+        std::array<int, 4> home;
+        const std::vector<Target>* targets;
+    } cases[] = {
+        {0, {2, 506, 26, 530}, &tiles}, {1, {2, 633, 26, 657}, &icons}, {2, {2, 549, 26, 573}, &icons},
+        {3, {2, 718, 26, 742}, &icons}, {4, {2, 594, 26, 618}, &tiles}, {5, {2, 679, 26, 703}, &tiles},
+    };
+    for (const auto& c : cases) {
+        const Gadget* button = s->Get(kSupportButtonFirst + c.type);
+        ASSERT_NE(button, nullptr);
+        const Gadget* item = s->Get(kSupportDragItemFirst + c.type);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->type, static_cast<uint32_t>(kGadgetDragItem)) << c.type;
+        ASSERT_NE(item->dragParts, nullptr);
+        EXPECT_TRUE(Gadget::IsHidden(item)) << c.type;
+        const int bx = (button->rect.left + button->rect.right) / 2, by = (button->rect.top + button->rect.bottom) / 2;
+        Press(bx, by);
+        EXPECT_EQ(s->SupportDragType(), c.type);
+        EXPECT_FALSE(Gadget::IsHidden(item)) << c.type;
+        EXPECT_TRUE(Gadget::IsEnabled(item)) << c.type;
+        EXPECT_NE(item->state & kGadgetCaptured, 0u) << c.type;
+        EXPECT_EQ(Corners(item->rect), (std::array<int, 4>{bx - 12, by - 12, bx + 12, by + 12})) << "centred on the press, type " << c.type;
+        std::vector<Target> listed;
+        for (const DropTargetNode* n = item->dragParts->targets; n != nullptr; n = n->next)
+            listed.push_back(Target{n->target->id, Corners(n->target->rect), n->dx, n->dy});
+        EXPECT_EQ(listed, *c.targets) << c.type;
+        Key(kInputChar, 27);
+        frontend_test::gButtonHeld = false;
+        EXPECT_EQ(s->SupportDragType(), -1);
+        EXPECT_TRUE(Gadget::IsHidden(item)) << c.type;
+        EXPECT_EQ(item->state & kGadgetCaptured, 0u) << c.type;
+        EXPECT_EQ(item->dragParts->targets, nullptr) << c.type;
+        EXPECT_EQ(Corners(item->rect), c.home) << c.type;
+    }
+}
+
+// While an air strike is dragged the item is drawn last, centred on the
+// pointer over the map; the release goes to the item at the map point: on a
+// transparent corner of a tile's rectangle it finds no target and orders
+// nothing, on the tile's picture it orders the strike. Either way the item
+// goes home.
+TEST_F(StrategicScreenRun, ASupportDropTestsTheTilesPictureAtTheMapPoint) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Drag Drop Op"));
+    StrategicScreen* s = Screen();
+    for (int side = 0; side < 2; ++side) GetStrategicMap()->Orders(side).airSupportAllowance = 1;
+    const MapViewItem tile = s->View().tiles[0];
+    ASSERT_EQ(Corners(tile.rect), (std::array<int, 4>{160, 300, 460, 560}));
+    const Gadget* button = s->Get(kSupportButtonFirst + 4);
+    const Gadget* item = s->Get(kSupportDragItemFirst + 4);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(item, nullptr);
+    const int bx = (button->rect.left + button->rect.right) / 2, by = (button->rect.top + button->rect.bottom) / 2;
+    int cx = 0, cy = 0, kx = 0, ky = 0;
+    s->ScreenPointOfMapPoint(310, 430, &cx, &cy);  // inside the tile's picture
+    s->ScreenPointOfMapPoint(161, 301, &kx, &ky);  // a corner of its rectangle
+    EXPECT_EQ(BankPixel(tile.imageSet, 0, 1, 1) >> 24, 0u) << "the corner is transparent";
+
+    Press(bx, by);
+    MoveTo(cx, cy);
+    Frame();
+    EXPECT_EQ(Corners(item->rect), (std::array<int, 4>{cx - 12, cy - 12, cx + 12, cy + 12}));
+    EXPECT_TRUE(Near(Pixel(cx, cy), BankPixel(item->imageSet, 0, 12, 12), 8)) << "the item is drawn at the pointer";
+    Release(kx, ky);
+    EXPECT_EQ(s->Orders()->Allowance(4), 1) << "a drop on the tile's transparent corner";
+    EXPECT_TRUE(Gadget::IsHidden(item));
+    EXPECT_EQ(Corners(item->rect), (std::array<int, 4>{2, 594, 26, 618}));
+
+    Drag(bx, by, cx, cy);
+    EXPECT_EQ(s->Orders()->Allowance(4), 0) << "a drop on the tile";
+    EXPECT_TRUE(Gadget::IsHidden(item));
+    EXPECT_EQ(Corners(item->rect), (std::array<int, 4>{2, 594, 26, 618}));
+}
