@@ -646,9 +646,7 @@ def crew(kind, n):
 
 # A vehicle team's command class (command=) gives the path search's cost column (classes 8, 9, 10, 11 and
 # 15 search columns 1, 2, 3, 4 and 0); it matches the mobility column its vehicles drive on: 1 wheeled,
-# 2 half-tracks, 3 medium tanks, 4 heavy tanks, 0 towed guns. Teams on foot, mortar teams among them, keep
-# the foot class 1: they search on the foot column their men walk on, and count as infantry, not armour,
-# wherever the command layer weighs a team by its class.
+# 2 half-tracks, 3 medium tanks, 4 heavy tanks, 0 towed guns.
 ALLIED_TEAMS = [
     team("Rifle Squad", "Rifles", "US Infantry Rifle Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 7, icon=1),
@@ -656,7 +654,7 @@ ALLIED_TEAMS = [
     team("MG Team", "MG", "US Light Machine Gun Team", 0, 11,
          [(S["MG Gunner"], 2), (S["MG Assistant"], 2), (S["Squad Leader"], 1), (S["Rifleman"], 0)], icon=2),
     team("Mortar Team", "Mortar", "US 60mm Mortar Team", 0, 5,
-         [(S["Mortarman"], 1), (S["Mortarman"], 2), (S["Rifleman"], 0)], icon=3),
+         [(S["Mortarman"], 1), (S["Mortarman"], 2), (S["Rifleman"], 0)], icon=3, command=11),
     team("Bazooka Team", "Bazooka", "US Bazooka Team", 0, 6, [(S["Bazooka Gunner"], 2), (S["Rifleman"], 3)], icon=4),
     team("Platoon HQ", "HQ", "US Rifle Platoon Headquarters", 0, 40,
          [(S["Officer"], 4), (S["Squad Leader"], 1), (S["Rifleman"], 0)], icon=5, building=1),
@@ -689,7 +687,8 @@ AXIS_TEAMS = [
     team("MG-Trupp", "MG", "German Machine Gun Team", 1, 11,
          [(S["MG Schuetze"], 2), (S["MG Helfer"], 2), (S["Gruppenfuehrer"], 1), (S["Schuetze"], 0)], icon=22),
     team("Granatwerfer", "Mortar", "German 5cm Mortar Team", 1, 5,
-         [(S["Granatwerfer Schuetze"], 1), (S["Granatwerfer Schuetze"], 2), (S["Schuetze"], 0)], icon=23),
+         [(S["Granatwerfer Schuetze"], 1), (S["Granatwerfer Schuetze"], 2), (S["Schuetze"], 0)], icon=23,
+         command=11),
     team("Panzerschreck", "AT Rocket", "German Panzerschreck Team", 1, 6,
          [(S["Panzerschreck Schuetze"], 2), (S["Schuetze"], 3)], icon=24),
     team("Zugtrupp", "HQ", "German Platoon Headquarters", 1, 40,

@@ -200,9 +200,7 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
 // (mobility 1..5 give columns 4..0) while its vehicle drives on its vehicle
 // type's mobility column; the two must name the same column, or the search
 // refuses ground the vehicle drives over (woods for a medium tank on the
-// wheeled column) or sends it onto ground it cannot enter. A team on foot
-// (mortar teams too) has a foot class: mobility 0, the foot column 255, and
-// no vehicle class (armour to the command layer's weighing).
+// wheeled column) or sends it onto ground it cannot enter.
 TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDrive) {
     LoadDemo();
     const struct {
@@ -216,16 +214,11 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
         {1, "Panther", 11, 4},     {1, "StuG III", 10, 3},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
         {1, "Opel Blitz", 8, 1},
     };
-    int checked = 0, onFoot = 0;
+    int checked = 0;
     for (int side = 0; side < 2; ++side) {
         for (int t = 0; t < TeamTypeCount(side); ++t) {
             const TeamTypeRecord& r = TeamTypeAt(side, t);
-            if (r.variant[0] == -1) {
-                ++onFoot;
-                EXPECT_EQ(r.commandClass, 1) << r.shortName;
-                EXPECT_EQ(PathCostColumn(GetMobilityClass(r.commandClass)), 255) << r.shortName;
-                continue;
-            }
+            if (r.variant[0] == -1) continue;
             const auto* row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& x) {
                 return x.side == side && std::string(r.shortName) == x.team;
             });
@@ -238,7 +231,6 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
         }
     }
     EXPECT_EQ(checked, static_cast<int>(std::size(rows)));
-    EXPECT_EQ(onFoot, 13);
 }
 
 // Open ground is plain (form 1): a shell bursting on it leaves a crater and

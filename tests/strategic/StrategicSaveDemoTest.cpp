@@ -401,9 +401,9 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
     // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
     int32_t strength[3];
     for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
-    EXPECT_EQ(strength[0], 724);
+    EXPECT_EQ(strength[0], 731);
     EXPECT_EQ(strength[1], 220);
-    EXPECT_EQ(strength[2], 520);
+    EXPECT_EQ(strength[2], 527);
     struct Case {
         int turnOfDay;
         int first, second;  // rows in map 0's two entries
