@@ -644,6 +644,9 @@ def crew(kind, n):
     return [(S[kind], 1)] + [(S[kind], 2)] + [(S[kind], 0)] * (n - 2)
 
 
+# A vehicle team's command class (command=) gives the path search's cost column (classes 8, 9, 10, 11 and
+# 15 search columns 1, 2, 3, 4 and 0); it matches the mobility column its vehicles drive on: 1 wheeled,
+# 2 half-tracks, 3 medium tanks, 4 heavy tanks, 0 towed guns.
 ALLIED_TEAMS = [
     team("Rifle Squad", "Rifles", "US Infantry Rifle Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 7, icon=1),
@@ -658,16 +661,16 @@ ALLIED_TEAMS = [
     team("57mm AT Gun", "AT Gun", "US 57mm Anti-Tank Gun Section", 0, 14, crew("Gun Crew", 5),
          variants=[V["57mm AT Gun"]], weights=(128, 0, 0, 0), icon=6, command=15, vehicle_flag=1),
     team("Stuart", "Light Tank", "US M5A1 Light Tank", 0, 24, crew("Tank Crewman", 4), variants=[V["M5A1 Stuart"]],
-         weights=(128, 0, 0, 0), icon=7, command=8, vehicle_flag=1),
+         weights=(128, 0, 0, 0), icon=7, command=10, vehicle_flag=1),
     team("Sherman", "Medium Tank", "US M4 Medium Tank", 0, 24, crew("Tank Crewman", 5),
-         variants=[V["Sherman 75"], V["Sherman 76"]], weights=(96, 32, 0, 0), icon=8, command=8,
+         variants=[V["Sherman 75"], V["Sherman 76"]], weights=(96, 32, 0, 0), icon=8, command=10,
          vehicle_flag=1),
     team("Half-track", "Carrier", "US M3 Half-track", 0, 23, crew("Tank Crewman", 2), variants=[V["M3 Half-track"]],
          weights=(128, 0, 0, 0), icon=9, command=9, vehicle_flag=1, value_w=16),
     team("Greyhound", "Armoured Car", "US M8 Armoured Car", 0, 33, crew("Tank Crewman", 4),
-         variants=[V["M8 Greyhound"]], weights=(128, 0, 0, 0), icon=10, command=10, vehicle_flag=1),
+         variants=[V["M8 Greyhound"]], weights=(128, 0, 0, 0), icon=10, command=8, vehicle_flag=1),
     team("Truck", "Transport", "US 2.5 Ton Truck", 0, 22, crew("Tank Crewman", 2), variants=[V["CCKW Truck"]],
-         weights=(128, 0, 0, 0), icon=11, command=9, vehicle_flag=1),
+         weights=(128, 0, 0, 0), icon=11, command=8, vehicle_flag=1),
     # Engineers clear hazard elements (the clearing flag): prone, they clear what they crawl onto. Their
     # third man carries the flame thrower (the squad's gunner).
     team("Engineers", "Engineers", "US Combat Engineer Squad", 0, 0,
@@ -693,18 +696,18 @@ AXIS_TEAMS = [
     team("PaK 40", "AT Gun", "German 7.5cm Anti-Tank Gun Section", 1, 14, crew("Geschuetzbedienung", 5),
          variants=[V["7.5cm PaK 40"]], weights=(128, 0, 0, 0), icon=26, command=15, vehicle_flag=1),
     team("PzKpfw IV", "Medium Tank", "German PzKpfw IV Medium Tank", 1, 24, crew("Panzer Crewman", 5),
-         variants=[V["PzKpfw IV H"]], weights=(128, 0, 0, 0), icon=27, command=8, vehicle_flag=1),
+         variants=[V["PzKpfw IV H"]], weights=(128, 0, 0, 0), icon=27, command=10, vehicle_flag=1),
     team("Panther", "Heavy Tank", "German Panther Tank", 1, 24, crew("Panzer Crewman", 5),
-         variants=[V["Panther Ausf G"]], weights=(128, 0, 0, 0), icon=28, command=8, vehicle_flag=1),
+         variants=[V["Panther Ausf G"]], weights=(128, 0, 0, 0), icon=28, command=11, vehicle_flag=1),
     team("StuG III", "Assault Gun", "German StuG III Assault Gun", 1, 24, crew("Panzer Crewman", 4),
-         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=8, vehicle_flag=1),
+         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=10, vehicle_flag=1),
     team("SdKfz 251", "Carrier", "German SdKfz 251 Half-track", 1, 23, crew("Panzer Crewman", 2),
          variants=[V["SdKfz 251"]], weights=(128, 0, 0, 0), icon=30, command=9, vehicle_flag=1,
          value_w=16),
     team("SdKfz 251/9", "Support Gun", "German SdKfz 251/9 Half-track", 1, 34, crew("Panzer Crewman", 3),
-         variants=[V["SdKfz 251/9"]], weights=(128, 0, 0, 0), icon=31, command=10, vehicle_flag=1, value_w=16),
+         variants=[V["SdKfz 251/9"]], weights=(128, 0, 0, 0), icon=31, command=9, vehicle_flag=1, value_w=16),
     team("Opel Blitz", "Transport", "German Opel Blitz Truck", 1, 22, crew("Panzer Crewman", 2),
-         variants=[V["Opel Blitz"]], weights=(128, 0, 0, 0), icon=32, command=9, vehicle_flag=1),
+         variants=[V["Opel Blitz"]], weights=(128, 0, 0, 0), icon=32, command=8, vehicle_flag=1),
     team("Pioniere", "Pioniere", "German Pioneer Squad", 1, 0,
          [(S["Gruppenfuehrer"], 1), (S["Schuetze"], 3)] + [(S["Schuetze"], 0)] * 4, icon=33, clearing=1),
 ]

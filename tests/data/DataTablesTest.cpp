@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/DataTables.h"
+#include "battle/ai/routing/PathCosts.h"
+#include "data/UnitClasses.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"
 #include "data/PointValues.h"
@@ -190,6 +194,43 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
     EXPECT_TRUE(Findings([] { ValidateDataTables(); }).empty());
     EXPECT_EQ(CommandRangeByRank(8), 50);
     EXPECT_EQ(DirectionArcMask(1), 0x83);
+}
+
+// A vehicle team's command class chooses the path search's cost column
+// (mobility 1..5 give columns 4..0) while its vehicle drives on its vehicle
+// type's mobility column; the two must name the same column, or the search
+// refuses ground the vehicle drives over (woods for a medium tank on the
+// wheeled column) or sends it onto ground it cannot enter.
+TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDrive) {
+    LoadDemo();
+    const struct {
+        int side;
+        const char* team;
+        int commandClass;
+        int column;  // of every variant, and of the path search
+    } rows[] = {
+        {0, "57mm AT Gun", 15, 0}, {0, "Stuart", 10, 3},    {0, "Sherman", 10, 3},   {0, "Half-track", 9, 2},
+        {0, "Greyhound", 8, 1},    {0, "Truck", 8, 1},      {1, "PaK 40", 15, 0},    {1, "PzKpfw IV", 10, 3},
+        {1, "Panther", 11, 4},     {1, "StuG III", 10, 3},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
+        {1, "Opel Blitz", 8, 1},
+    };
+    int checked = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int t = 0; t < TeamTypeCount(side); ++t) {
+            const TeamTypeRecord& r = TeamTypeAt(side, t);
+            if (r.variant[0] == -1) continue;
+            const auto* row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& x) {
+                return x.side == side && std::string(r.shortName) == x.team;
+            });
+            ASSERT_NE(row, std::end(rows)) << r.shortName;
+            ++checked;
+            EXPECT_EQ(r.commandClass, row->commandClass) << r.shortName;
+            EXPECT_EQ(PathCostColumn(GetMobilityClass(r.commandClass)), row->column) << r.shortName;
+            for (const int v : r.variant)
+                if (v != -1) EXPECT_EQ(VehicleTypeAt(v).mobilityColumn, row->column) << VehicleTypeAt(v).name;
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(std::size(rows)));
 }
 
 // Open ground is plain (form 1): a shell bursting on it leaves a crater and

@@ -401,8 +401,8 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
     // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
     int32_t strength[3];
     for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
-    EXPECT_EQ(strength[0], 717);
-    EXPECT_EQ(strength[1], 198);
+    EXPECT_EQ(strength[0], 731);
+    EXPECT_EQ(strength[1], 220);
     EXPECT_EQ(strength[2], 527);
     struct Case {
         int turnOfDay;

@@ -2,10 +2,12 @@
 // as the set-up screen starts it (battle_tool's runner in-process: the
 // scenario, the set-up's block and deployment, the command layer and the
 // battle AI installed as the game installs them; the player's side gives no
-// order). At the weir, seed 7, side 1's mortar support arrives at clock 706;
+// order). At the weir, seed 5, side 1's mortar support arrives at clock 328;
 // once the commander has placed the player's teams (the woods hide them a
-// while) it calls a barrage (clock 1701) on the best cluster, the simulation takes the request and the rounds
-// fall from 150 clock units later, spending the battle's mortar rounds. A call the
+// while) it calls a barrage (clock 1101) on the best cluster, the simulation takes the request and the rounds
+// fall from 150 clock units later, spending the battle's mortar rounds. Each
+// decision on a cluster is a draw (its score out of 150), so which seed calls
+// within the first minutes follows the battle's course. A call the
 // simulation refuses (the commander starts believing its artillery ready,
 // whatever support the battle gave it) is not counted as a call.
 #include <gtest/gtest.h>
@@ -62,12 +64,12 @@ SupportSeen RunWeir(int seed, int passes) {
 TEST(DemoBattleSupportCallTest, TheWeirsCommanderCallsItsMortar) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("demo_battle_support_call"));
-    const SupportSeen seen = RunWeir(7, 2000);
-    EXPECT_EQ(seen.arrived, 706);
-    EXPECT_EQ(seen.called, 1701);
-    EXPECT_EQ(seen.target, 3242);  // tile (2, 54): side 0's ground by the map's west edge
-    EXPECT_EQ(seen.roundsAtCall, 39);
-    EXPECT_EQ(seen.roundsAtEnd, 31);  // eight rounds fallen by clock 2000
+    const SupportSeen seen = RunWeir(5, 1400);
+    EXPECT_EQ(seen.arrived, 328);
+    EXPECT_EQ(seen.called, 1101);
+    EXPECT_EQ(seen.target, 3301);  // tile (1, 55): side 0's ground by the map's west edge
+    EXPECT_EQ(seen.roundsAtCall, 43);
+    EXPECT_EQ(seen.roundsAtEnd, 35);  // eight rounds fallen by clock 1400
     EXPECT_EQ(seen.calls, 1);
 }
 

@@ -233,4 +233,44 @@ TEST_F(OrderOptionRunTest, TeamNotInPlayEndsTheRun) {
     EXPECT_EQ(error, "--order: team 999 of side 1 is not in play");
 }
 
+// The medium tank of Village Skirmish (side 0, team 7, starting on tile 13,7)
+// sent into the wood south-west of it drives there: its team searches paths
+// on the column its vehicle drives on, where woods are passable.
+TEST_F(OrderOptionRunTest, MediumTankDrivesIntoTheWood) {
+    const struct {
+        const char* goal;
+        int tile;
+    } goals[] = {{"9,24", 24 * 60 + 9}, {"7,23", 23 * 60 + 7}};
+    for (const auto& g : goals) {
+        sessionrun::RunOptions o = OnePass();
+        o.scenario.clear();
+        o.save = "DemoSaves/Village Skirmish";
+        o.seed = 3;
+        o.ticks = 2100;
+        std::unique_ptr<OrderNode> node;
+        o.checkFirstPass = [&](std::string* why) {
+            OrderRequest r;
+            if (!orderoption::ParseOrderOption(std::string("0,7,0,") + g.goal, &r, why)) return false;
+            node = orderoption::BuildOrderNode(r, why);
+            return node != nullptr;
+        };
+        o.atFirstPass = [&] { EXPECT_TRUE(orderoption::SubmitNode(std::move(node))); };
+        int passes = 0, startTile = -1, endTile = -1;
+        o.afterPass = [&](int32_t) {
+            ++passes;
+            const BattleTeam* team = FindTeam(0, 7);
+            ASSERT_NE(team, nullptr);
+            ASSERT_NE(TeamVehicleIndex(*team), -1);
+            const int tile = VehicleAt(0, TeamVehicleIndex(*team)).tile;
+            if (passes == 1) startTile = tile;
+            endTile = tile;
+        };
+        bool checked = true;
+        ExpectCheckedRun(o, checked);
+        EXPECT_EQ(passes, 2100);
+        EXPECT_EQ(startTile, 7 * 60 + 13) << g.goal;
+        EXPECT_EQ(endTile, g.tile) << g.goal;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The first computer-against-computer golden run: the Village map, both
 // sides commanded by the battle AI (start deployment, fire allocation,
 // spotting, team plans, the commander's stance, plan, groups and missions),
-// seed 29, 600 passes, the hash with its groups every 10 clock units, then
+// seed 1, 600 passes, the hash with its groups every 10 clock units, then
 // every line the tool prints at the end (result, draws and sight traces,
 // final hash, the commander's per-side summary, the conclusion's statistics
 // and score). The summary is kept: stance, plan, the groups' missions and
@@ -12,7 +12,7 @@
 // Regenerate on purpose only (a change that alters the computer's play or
 // what the hash walks), and say why in the commit message:
 //   cd <build>/game && ../tools/battle_tool run --data . --scenario "Village Skirmish"
-//     --seed 29 --ai-both --ticks 600 --hash-every 10 --hash-groups
+//     --seed 1 --ai-both --ticks 600 --hash-every 10 --hash-groups
 //     > tests/battle/ai/golden/village-ai-both.run
 #include <gtest/gtest.h>
 
@@ -34,8 +34,11 @@ namespace {
 // minutes (seed 2, the run's seed before, had them meet at clock 682 and
 // side 1 not fire in 3000 passes; seed 6 stopped giving contact once the
 // engineers joined the village platoon and the longer name files moved the
-// draws); with seed 29 they meet at clock 260, side 0's commander gives four
-// missions and both sides fire within the run.
+// draws; seed 29 met at clock 260 until the demo's vehicle teams
+// took the command classes their vehicles' movement gives, which moved the start
+// deployment and the commander's groups, and then side 0 did not fire in
+// 600 passes); with seed 1 they meet at clock 280, side 0's commander gives
+// two missions and both sides fire within the run.
 constexpr int kPasses = 600;
 
 // The value after `key` in a summary line (-1 when the key is missing).
@@ -54,7 +57,7 @@ long long ValueAfter(const std::string& line, const std::string& key) {
 std::vector<std::string> RunVillageAIBoth() {
     sessionrun::RunOptions o;
     o.scenario = "Data/Battles/Village Skirmish";
-    o.seed = 29;
+    o.seed = 1;
     o.aiBoth = true;
     o.ticks = kPasses;
     o.hashEvery = 10;

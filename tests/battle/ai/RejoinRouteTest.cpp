@@ -57,8 +57,10 @@ TEST(RejoinRoute, ALoneSoldierPlansHisWayBackOnceNotAtEveryStep) {
 
     EXPECT_EQ(installed, &PlanTeamRoute);  // the game's own start-up installed the planner
     // Plans per 2,000 passes (planning at every decision gave thousands a
-    // block once the lone soldiers set out).
-    const std::vector<int> expected = {392, 264, 4, 3, 1, 4, 15, 4};
+    // block once the lone soldiers set out). The counts count every team's
+    // plans; they moved when the demo's vehicle teams took the command
+    // classes their vehicles' movement gives (from 392, 264, 4, 3, 1, 4, 15, 4).
+    const std::vector<int> expected = {381, 769, 43, 5, 6, 17, 37, 0};
     EXPECT_EQ(plans, expected);
 }
 
