@@ -395,8 +395,8 @@ StrategicViewTurn StrategicScreen::ViewTurn() {
 
 void StrategicScreen::BuildMainGadgets() {
     FreeGadgets();
-    // The drag items are drawn by the screen itself: their gadgets are plain
-    // pictures. The drawers are made by BuildDrawers.
+    // The support drag items (15 to 20) are the kit's drag items; the
+    // drawers are made by BuildDrawers.
     std::copy(std::begin(layout_.builtIn), std::end(layout_.builtIn), entries_);
     ScreenLayout l{kStrategicBuiltInEntries, entries_};
     gadgets = NewGadgetSet(GetScreenPort(), kStrategicBuiltInEntries);
