@@ -646,7 +646,7 @@ def crew(kind, n):
 
 # A vehicle team's command class (command=) gives the path search's cost column (classes 8, 9, 10, 11 and
 # 15 search columns 1, 2, 3, 4 and 0); it matches the mobility column its vehicles drive on: 1 wheeled,
-# 2 half-tracks, 3 medium tanks, 4 heavy tanks, 0 towed guns.
+# 2 half-tracks, 3 the light and medium tanks and the assault gun, 4 the heavy tank, 0 towed guns.
 ALLIED_TEAMS = [
     team("Rifle Squad", "Rifles", "US Infantry Rifle Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 7, icon=1),

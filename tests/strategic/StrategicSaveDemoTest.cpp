@@ -409,7 +409,7 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
         int first, second;  // rows in map 0's two entries
     } cases[] = {
         {0, 0, 12},  // the start turn: list order
-        {1, 0, 14},  // 717, 527 (198 last)
+        {1, 0, 14},  // 731, 527 (220 last)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnOfDay);

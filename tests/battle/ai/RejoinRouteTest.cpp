@@ -1,8 +1,10 @@
 // A soldier split off from his team walks back to it on a planned route. On
 // the demo game's Woodland skirmish from its saved start (seed 1, no orders),
-// two lone soldiers of side 0 rejoin their teams; their routes are planned
-// when they set out or get stuck, not again at every decision they take on
-// the way (a search at each decision held the battle for minutes).
+// soldiers split off from their teams rejoin them (most of the plans counted
+// are side 1's split-off men, tens a block each; side 0's at most one a
+// block); their routes are planned when they set out or get stuck, not again
+// at every decision they take on the way (a search at each decision held the
+// battle for minutes).
 #include <gtest/gtest.h>
 
 #include <string>
