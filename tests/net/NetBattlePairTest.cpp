@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +116,27 @@ std::string After(const std::vector<std::string>& lines, const std::string& pref
     for (const std::string& l : lines)
         if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
     return {};
+}
+
+// The message counts of a runner's count line (`sent`, `received`, `sent in
+// bundles`, `received in bundles`: "TYPE:COUNT" pairs after the words) by type.
+std::map<int, int> CountsOf(const std::vector<std::string>& lines, const std::string& words) {
+    std::map<int, int> counts;
+    for (const std::string& l : lines) {
+        if (l.rfind(words + " ", 0) != 0 || l.size() <= words.size() + 1 ||
+            !std::isdigit(static_cast<unsigned char>(l[words.size() + 1])))
+            continue;
+        std::istringstream in(l.substr(words.size()));
+        int type = 0, count = 0;
+        char colon = 0;
+        while (in >> type >> colon >> count) counts[type] = count;
+    }
+    return counts;
+}
+
+int CountOf(const std::map<int, int>& counts, int type) {
+    const auto it = counts.find(type);
+    return it == counts.end() ? 0 : it->second;
 }
 
 class NetBattlePairTest : public ::testing::Test {
@@ -318,6 +340,39 @@ TEST_F(NetBattlePairTest, BothProcessesEndTheBattleAlikeAndTheHostRefusesTheHost
     EXPECT_EQ(After(joiner, "opponent "), "Ann") << both;
     EXPECT_EQ(After(host, "opponent at the end "), "Bob") << both;
     EXPECT_EQ(After(joiner, "opponent at the end "), "Ann") << both;
+}
+
+// What the host's player does and what its view draws reach the joiner, as
+// do the joiner's flight: side 0's air support is there from the start and
+// its player calls it on side 1's half-track at clock 1; the engineers (by
+// the crossroads in this deployment) are ordered to fire on the north row's
+// house at (17, 9), which their flame-thrower man sets burning; the host
+// draws the battle (--view), where his flame jets fly; the joiner flees at 150.
+// The host's events travel in its bundles, which the runners count by type.
+TEST_F(NetBattlePairTest, TheHostsAirCallFlameJetsAndFireAndTheJoinersFlightReachTheOtherMachine) {
+    const fs::path scriptFile = dir_ / "joiner.txt";
+    std::ofstream(scriptFile) << "0 begin\n150 flee\n";
+    Launch({"--scenario", "Village Skirmish", "--seed", "7", "--time-limit", "600", "--arrive", "0,air,0", "--air",
+            "1,3552,3168", "--order", "0,2,3,17,9", "--view"},
+           {"--script", scriptFile.string()});
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    ASSERT_EQ(e.codes, (std::pair{0, 0})) << both;
+    // Side 1 fled: its able soldiers surrendered (result 4 + side).
+    EXPECT_EQ(After(host, "result "), "5 score 0") << both;
+    EXPECT_EQ(After(joiner, "result "), "5 score 0") << both;
+    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    const std::map<int, int> sent = CountsOf(host, "sent");
+    const std::map<int, int> bundled = CountsOf(host, "sent in bundles");
+    // The flight ends the battle: the host says so once, at once.
+    EXPECT_EQ(CountOf(sent, HM_BATTLE_ENDED), 1) << both;
+    // One call, one strike told; at least one flame jet and one fire.
+    EXPECT_EQ(CountOf(bundled, HM_AIR_STRIKE), 1) << both;
+    EXPECT_GE(CountOf(bundled, HM_FLYING_OBJECT), 1) << both;
+    EXPECT_GE(CountOf(bundled, HM_EFFECT), 1) << both;
+    // Every bundle the host sent, and every message in them, the joiner received.
+    EXPECT_EQ(CountOf(CountsOf(joiner, "received"), HM_BUNDLE), CountOf(sent, HM_BUNDLE)) << both;
+    EXPECT_EQ(CountsOf(joiner, "received in bundles"), bundled) << both;
 }
 
 // The demo operation for two turns, host and joiner each in its own process:

@@ -6,9 +6,10 @@
 // game (the saved game sent as a transfer), the battle-group hand-over, the
 // load (the snapshot), deployment, the begin, the battle and its end (the
 // final status and the session reset). The host fights the battle as `run`
-// does (its script, or the battle AI), on the run's fake clock; the joiner
-// follows its own script of requests. The joiner's script format is in
-// docs/formats.md.
+// does (its script, or with --ai-both the battle AI; else, as no computer
+// plays a side of a network battle, only its --order and --air calls), on
+// the run's fake clock; the joiner follows its own script of requests. The
+// joiner's script format is in docs/formats.md.
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -24,6 +25,7 @@
 
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleViewHooks.h"
+#include "battle/view/ViewHooks.h"
 #include "core/Settings.h"
 #include "frontend/GameSetup.h"
 #include "frontend/NetGameSetup.h"
@@ -46,6 +48,7 @@
 #include "OrderOption.h"
 #include "SessionRun.h"
 #include "SetupDump.h"
+#include "ViewRun.h"
 
 namespace netrun {
 
@@ -97,18 +100,41 @@ struct ToolHooks : GameSetupNetHooks {
     void SetCampaignOver() override { ::NetSetCampaignOver(); }
 };
 
-// Counts the messages that pass a transport by type.
+// Counts the host messages packed in a bundle (HM_BUNDLE) by type, walking
+// it as the joiner does and stopping where the joiner would stop.
+inline void CountBundledMessages(const uint8_t* m, size_t n, std::array<uint64_t, 64>* counts) {
+    if (n < hm_bundle::kDataOffset || WireLoad(m, 4, WireOrder::Little) != HM_BUNDLE) return;
+    const size_t packed = static_cast<size_t>(WireLoad(m + 4, 4, WireOrder::Little));
+    const size_t end = hm_bundle::kDataOffset + std::min(packed, n - hm_bundle::kDataOffset);
+    for (size_t at = hm_bundle::kDataOffset; end - at >= 4;) {
+        const uint8_t* inner = m + at;
+        const uint32_t type = static_cast<uint32_t>(WireLoad(inner, 4, WireOrder::Little));
+        if (type == 0 || type > kLastHostMessageType || type == HM_BUNDLE || HostMessageTable()[type].size == 0) return;
+        const size_t size = HostMessageLength(inner, end - at);
+        if (size < 4 || size > end - at) return;
+        ++(*counts)[type & 63];
+        at += size;
+    }
+}
+
+// Counts the messages that pass a transport by type; the host's bundles
+// (sent by the host, received by the joiner) are counted once as HM_BUNDLE
+// and their messages by type apart.
 class CountingTransport : public GameTransport {
 public:
-    explicit CountingTransport(std::unique_ptr<GameTransport> inner) : inner_(std::move(inner)) {}
+    CountingTransport(std::unique_ptr<GameTransport> inner, bool host) : inner_(std::move(inner)), host_(host) {}
     bool SendGameData(int32_t userId, const uint8_t* data, size_t size) override {
         if (size >= 4) ++sent[WireLoad(data, 4, WireOrder::Little) & 63];
+        if (host_) CountBundledMessages(data, size, &bundled);
         bytesSent += size;
         return inner_->SendGameData(userId, data, size);
     }
     GameDataResult ReceiveGameData(uint8_t* buffer, size_t capacity) override {
         const GameDataResult r = inner_->ReceiveGameData(buffer, capacity);
-        if (r.status == GameDataStatus::Message && r.size >= 4) ++received[WireLoad(buffer, 4, WireOrder::Little) & 63];
+        if (r.status == GameDataStatus::Message && r.size >= 4) {
+            ++received[WireLoad(buffer, 4, WireOrder::Little) & 63];
+            if (!host_) CountBundledMessages(buffer, r.size, &bundled);
+        }
         return r;
     }
     bool WaitForGameData(uint32_t ms) override { return inner_->WaitForGameData(ms); }
@@ -120,10 +146,13 @@ public:
 
     std::array<uint64_t, 64> sent{};
     std::array<uint64_t, 64> received{};
+    std::array<uint64_t, 64> bundled{};  // the messages inside the bundles sent (host) or received (joiner)
     uint64_t bytesSent = 0;
+    bool Host() const { return host_; }
 
 private:
     std::unique_ptr<GameTransport> inner_;
+    bool host_;
 };
 
 inline std::string CountLine(const char* what, const std::array<uint64_t, 64>& counts) {
@@ -149,7 +178,7 @@ inline bool ParseJoinerScript(std::istream& in, std::vector<JoinerEntry>* out, s
         {"place", {4, 4}},  {"facing", {3, 3}},    {"board", {3, 3}}, {"dismount", {2, 2}},
         {"move", {4, 42}},  {"fire", {4, 4}},      {"defend", {4, 4}}, {"mortar", {2, 2}},
         {"artillery", {2, 2}}, {"air", {3, 3}},    {"demolish", {0, 0}}, {"control", {1, 1}},
-        {"begin", {0, 0}},  {"chat", {0, 0}},      {"raw", {0, 0}},
+        {"begin", {0, 0}},  {"chat", {0, 0}},      {"raw", {0, 0}},   {"flee", {0, 0}},
     };
     std::string text;
     int line = 0;
@@ -244,6 +273,13 @@ inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& e
         NetRequestAirStrike(s, a[0], a[1], a[2]);
     } else if (c == "demolish") {
         NetRequestCeasefire(s);
+    } else if (c == "flee") {
+        // The battle screen's flee button: the side's flee node, which the
+        // host carries out.
+        auto node = NewOrderNode();
+        node->kind = 13;
+        node->side = CurrentBattleUnits().battle.localSide;
+        NetRelayOrderNodeToHost(s, *node, false);
     } else if (c == "control") {
         game.Control().NetSendJoinerControl(a[0]);
     } else if (c == "chat") {
@@ -288,6 +324,19 @@ struct NetOptions {
         bool done = false;
     };
     std::vector<Arrival> arrivals;
+    // --air CLOCK,X,Y: the host's player calls its side's air strike on map
+    // pixel X,Y at a clock, as the battle screen's call does.
+    struct AirCall {
+        int32_t clock = 0;
+        int x = 0, y = 0;
+        bool done = false;
+    };
+    std::vector<AirCall> airCalls;
+    // --order SIDE,TEAM,KIND,X,Y[;X,Y...]: one order node at the first pass,
+    // as `run`'s --order.
+    std::string order;
+    // --view: the host's battle drawn off screen (`run`'s --view).
+    bool view = false;
     // The lobby in place of the test link: the stand-in's HTTP address, this
     // runner's user name and the other's, the file the password is read from
     // (else VARNOK_LOBBY_PASSWORD), and the ConnectPort and ConnectTimeout
@@ -314,6 +363,16 @@ inline bool ParseArrival(const std::string& text, NetOptions::Arrival* a) {
     return true;
 }
 
+inline bool ParseAirCall(const std::string& text, NetOptions::AirCall* a) {
+    const std::vector<std::string> parts = orderoption::detail::Split(text, ',');
+    int clock = 0;
+    if (parts.size() != 3 || !orderoption::detail::ReadInt(parts[0], 0, 10000000, &clock) ||
+        !orderoption::detail::ReadInt(parts[1], 0, 100000, &a->x) || !orderoption::detail::ReadInt(parts[2], 0, 100000, &a->y))
+        return false;
+    a->clock = clock;
+    return true;
+}
+
 // Pumps until `done` or the link is down or `timeoutMs` has passed; false
 // unless `done` came true.
 template <typename Done>
@@ -333,6 +392,7 @@ bool PumpUntil(NetworkGame& game, Done done, uint32_t timeoutMs) {
 inline void PrintCounts(CountingTransport& counter, const Out& out) {
     out(CountLine("sent", counter.sent));
     out(CountLine("received", counter.received));
+    out(CountLine(counter.Host() ? "sent in bundles" : "received in bundles", counter.bundled));
 }
 
 inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const Out& out) {
@@ -407,7 +467,7 @@ inline void InstallHooks() {
     hooks.setNetworkRole = [](bool host) { SetNetworkRole(host ? 1 : 0); };
     hooks.isNetworkHost = IsNetworkHost;
     hooks.gameLinkUp = [](int32_t) {
-        auto counted = std::make_unique<CountingTransport>(MakeLobbyGameLink());
+        auto counted = std::make_unique<CountingTransport>(MakeLobbyGameLink(), NetworkRole() == 1);
         Run().counter = counted.get();
         StartNetworkGame(std::move(counted), NetworkRole() == 1);
     };
@@ -856,7 +916,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
         err("the joiner's name did not come");
         return 1;
     }
-    auto counted = std::make_unique<CountingTransport>(std::move(link));
+    auto counted = std::make_unique<CountingTransport>(std::move(link), true);
     CountingTransport& counter = *counted;
     NetworkGame& game = *StartNetworkGame(std::move(counted), true);
     // The link-up runs in the first pump; its set-up goes with it.
@@ -958,13 +1018,38 @@ inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport&
             game.Pump().HostReceiveStep();
         }
     };
+    // The host's player calls an air strike as the battle screen does: the
+    // strike for its side, then the joiner told of it.
+    run.air = [](int side, int x, int y) {
+        const int heading = OrderAirStrike(side, x, y);
+        if (heading != -1) ViewNet().SendAirStrike(side, x, y, heading);
+        return heading;
+    };
+    // --order: built once the battle is set up, submitted at the first pass.
+    std::unique_ptr<OrderNode> orderNode;
+    orderoption::OrderRequest order;
+    if (!o.order.empty()) {
+        std::string why;
+        if (!orderoption::ParseOrderOption(o.order, &order, &why)) {
+            err("--order: " + why);
+            return 1;
+        }
+        run.checkFirstPass = [&](std::string* why) { return (orderNode = orderoption::BuildOrderNode(order, why)) != nullptr; };
+        run.atFirstPass = [&] { orderoption::SubmitNode(std::move(orderNode)); };
+    }
     std::vector<NetOptions::Arrival> arrivals = o.arrivals;
+    std::vector<NetOptions::AirCall> airCalls = o.airCalls;
     run.afterPass = [&](int32_t) {
         for (NetOptions::Arrival& a : arrivals)
             if (!a.done && CurrentBattleUnits().battle.clock >= a.clock) {
                 a.done = true;
                 sessionrun::ArriveSupport(GameStateHolder::Current(), a.side, a.kind, a.rounds);
                 BattleNet().SendSupportFlags(a.side);
+            }
+        for (NetOptions::AirCall& a : airCalls)
+            if (!a.done && CurrentBattleUnits().battle.clock >= a.clock) {
+                a.done = true;
+                run.air(CurrentBattleUnits().battle.localSide, a.x, a.y);
             }
         const uint64_t bytes = counter.bytesSent - before;
         perPass.push_back(bytes);
@@ -981,6 +1066,38 @@ inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport&
         abandoned = IsBattleAbandoned();
         BattleNet().ResetBattleSession();
     };
+    // --view: the battle drawn off screen as `run --view` draws it, a frame
+    // after each pass. The view's event sink goes under the network's, as in
+    // the game, so what the view sends the joiner (a flame jet's launch)
+    // goes: the network's hooks come off while the view puts in its own, and
+    // go back over them, at the view's start and at its end.
+    viewrun::ViewSession view;
+    if (o.view) {
+        std::string why;
+        if (!view.Open(&why)) {
+            err(why);
+            return 1;
+        }
+        viewrun::ViewOptions options;
+        options.view = true;
+        run.afterStart = [&, options] {
+            game.RemoveBattleHooks();
+            view.StartBattle(run.seed, options);
+            game.InstallBattleHooks();
+        };
+        const auto afterPass = run.afterPass;
+        run.afterPass = [&, afterPass](int32_t before) {
+            afterPass(before);
+            view.BetweenPasses();
+        };
+        const auto beforeEnd = run.beforeEnd;
+        run.beforeEnd = [&, beforeEnd](GameState* g) {
+            beforeEnd(g);
+            game.RemoveBattleHooks();
+            view.Close();
+            game.InstallBattleHooks();
+        };
+    }
     const auto quiet = [](const std::string&) {};
     run.afterGameStart = nullptr;
     GameState* gs = GameStateHolder::Current();
@@ -1060,7 +1177,7 @@ inline int RunJoin(const NetOptions& o, const Out& out, const Out& err) {
         err("the host's name did not come");
         return 1;
     }
-    auto counted = std::make_unique<CountingTransport>(std::move(link));
+    auto counted = std::make_unique<CountingTransport>(std::move(link), false);
     CountingTransport& counter = *counted;
     NetworkGame& game = *StartNetworkGame(std::move(counted), false);
     game.Pump().PumpNetworkGame();
@@ -1192,7 +1309,16 @@ inline int Run(int argc, char** argv, bool host) {
                 break;
             }
             o.arrivals.push_back(arrival);
-        } else if (a == "--script") o.script = std::filesystem::absolute(next()).string();
+        } else if (a == "--air" && host) {
+            NetOptions::AirCall call;
+            if (!ParseAirCall(next(), &call)) {
+                o.data.clear();
+                break;
+            }
+            o.airCalls.push_back(call);
+        } else if (a == "--order" && host) o.order = next();
+        else if (a == "--view" && host) o.view = true;
+        else if (a == "--script") o.script = std::filesystem::absolute(next()).string();
         else if (a == "--lobby") o.lobby = next();
         else if (a == "--user") o.user = next();
         else if (a == "--opponent") o.opponent = next();
@@ -1204,6 +1330,12 @@ inline int Run(int argc, char** argv, bool host) {
             break;
         }
     }
+    orderoption::OrderRequest order;
+    std::string why;
+    if (!o.order.empty() && !orderoption::ParseOrderOption(o.order, &order, &why)) {
+        std::fprintf(stderr, "battle_tool: %s\n", why.c_str());
+        o.data.clear();
+    }
     const bool lobby = !o.lobby.empty();
     if (lobby && (o.user.empty() || o.opponent.empty() || o.connectPort < 0 || o.connectPort > 65535))
         o.data.clear();
@@ -1212,6 +1344,7 @@ inline int Run(int argc, char** argv, bool host) {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
+                         "           [--air CLOCK,X,Y]... [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--view]\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
                          "  this player's name (the other's prints as `opponent NAME`): [--name NAME]\n"
                          "  an operation or a campaign (the scenario's) for N turns, on both:\n"

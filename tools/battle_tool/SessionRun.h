@@ -356,6 +356,9 @@ struct RunOptions {
     // entries when scripted; empty: none.
     std::function<bool(std::string* why)> checkFirstPass;
     std::function<void()> atFirstPass;
+    // The player's air-strike call of a script's `air` entry (side, x, y; the
+    // heading or -1); empty: OrderAirStrike. net-host's also tells the joiner.
+    std::function<int(int, int, int)> air;
     // Called after the battle is loaded in place of skipping deployment
     // (net-host deploys with its joiner and begins); empty: deployment skipped.
     std::function<void()> deploy;
@@ -512,7 +515,7 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     // The player's calls: each request spends the side's availability with it.
     requests.mortar = OrderMortarBarrage;
     requests.artillery = OrderArtilleryBarrage;
-    requests.air = OrderAirStrike;
+    requests.air = o.air ? o.air : std::function<int(int, int, int)>(OrderAirStrike);
     requests.supply = RequestSupplyDrop;
     requests.demolish = RequestBridgeDemolition;
     requests.arrive = ArriveSupport;
