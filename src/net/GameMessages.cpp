@@ -271,6 +271,28 @@ size_t HostMessageLength(const uint8_t* message, size_t length) {
     }
 }
 
+bool ForEachBundledMessage(const uint8_t* bundle, size_t length,
+                           const std::function<void(const uint8_t*, size_t)>& each) {
+    const WireReader r(bundle, length);
+    const uint64_t packed = static_cast<uint64_t>(r.Get(hm_bundle::length));
+    if (length < hm_bundle::kDataOffset || packed > length - hm_bundle::kDataOffset) return false;
+    size_t at = hm_bundle::kDataOffset;
+    const size_t end = hm_bundle::kDataOffset + static_cast<size_t>(packed);
+    while (at < end) {
+        const size_t remaining = end - at;
+        if (remaining < 4) return false;
+        const uint8_t* inner = bundle + at;
+        const uint32_t type = static_cast<uint32_t>(WireLoad(inner, 4, WireOrder::Little));
+        if (type == 0 || type > kLastHostMessageType || type == HM_BUNDLE || HostMessageTable()[type].size == 0)
+            return false;
+        const size_t size = HostMessageLength(inner, remaining);
+        if (size < 4 || size > remaining) return false;
+        each(inner, size);
+        at += size;
+    }
+    return true;
+}
+
 size_t JoinerMessageLength(const uint8_t* message, size_t length) {
     const uint32_t type = MessageTypeOf(message, length);
     if (type == 0 || type >= kJoinerTable.size()) return 0;

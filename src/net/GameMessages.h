@@ -7,6 +7,7 @@
 // big-endian); senders write them into zero-filled buffers.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -146,6 +147,12 @@ constexpr size_t kHostReceiveCapacity = 1984;
 size_t HostMessageLength(const uint8_t* message, size_t length);
 // The same for joiner messages (the order node is the only variable one).
 size_t JoinerMessageLength(const uint8_t* message, size_t length);
+// The host messages packed in a bundle, each handed to `each` (its bytes and
+// length) in order; false when the walk stops at bytes that are not a whole
+// message of a known type, or at a bundle inside the bundle (those before the
+// stop have been handed on).
+bool ForEachBundledMessage(const uint8_t* bundle, size_t length,
+                           const std::function<void(const uint8_t*, size_t)>& each);
 
 constexpr uint32_t kMaxWaypoints = 20;
 

@@ -788,34 +788,8 @@ void NetReplication::OnTeamDelta(const uint8_t* m, size_t n) {
 }
 
 void NetReplication::OnBundle(const uint8_t* m, size_t n) {
-    const WireReader r(m, n);
-    const uint64_t packed = static_cast<uint64_t>(r.Get(hm_bundle::length));
-    if (n < hm_bundle::kDataOffset || packed > n - hm_bundle::kDataOffset) {
+    if (!ForEachBundledMessage(m, n, [this](const uint8_t* inner, size_t size) { pump_.DispatchHostMessage(inner, size); }))
         ++bundleStops_;
-        return;
-    }
-    size_t at = hm_bundle::kDataOffset;
-    const size_t end = hm_bundle::kDataOffset + static_cast<size_t>(packed);
-    while (at < end) {
-        const size_t remaining = end - at;
-        if (remaining < 4) {
-            ++bundleStops_;
-            return;
-        }
-        const uint8_t* inner = m + at;
-        const uint32_t type = static_cast<uint32_t>(WireLoad(inner, 4, WireOrder::Little));
-        if (type == 0 || type > kLastHostMessageType || type == HM_BUNDLE || HostMessageTable()[type].size == 0) {
-            ++bundleStops_;
-            return;
-        }
-        const size_t size = HostMessageLength(inner, remaining);
-        if (size < 4 || size > remaining) {
-            ++bundleStops_;
-            return;
-        }
-        pump_.DispatchHostMessage(inner, size);
-        at += size;
-    }
 }
 
 // ---- the hash ----

@@ -103,18 +103,10 @@ struct ToolHooks : GameSetupNetHooks {
 // Counts the host messages packed in a bundle (HM_BUNDLE) by type, walking
 // it as the joiner does and stopping where the joiner would stop.
 inline void CountBundledMessages(const uint8_t* m, size_t n, std::array<uint64_t, 64>* counts) {
-    if (n < hm_bundle::kDataOffset || WireLoad(m, 4, WireOrder::Little) != HM_BUNDLE) return;
-    const size_t packed = static_cast<size_t>(WireLoad(m + 4, 4, WireOrder::Little));
-    const size_t end = hm_bundle::kDataOffset + std::min(packed, n - hm_bundle::kDataOffset);
-    for (size_t at = hm_bundle::kDataOffset; end - at >= 4;) {
-        const uint8_t* inner = m + at;
-        const uint32_t type = static_cast<uint32_t>(WireLoad(inner, 4, WireOrder::Little));
-        if (type == 0 || type > kLastHostMessageType || type == HM_BUNDLE || HostMessageTable()[type].size == 0) return;
-        const size_t size = HostMessageLength(inner, end - at);
-        if (size < 4 || size > end - at) return;
-        ++(*counts)[type & 63];
-        at += size;
-    }
+    if (n < 4 || WireLoad(m, 4, WireOrder::Little) != HM_BUNDLE) return;
+    ForEachBundledMessage(m, n, [counts](const uint8_t* inner, size_t) {
+        ++(*counts)[WireLoad(inner, 4, WireOrder::Little) & 63];
+    });
 }
 
 // Counts the messages that pass a transport by type; the host's bundles
