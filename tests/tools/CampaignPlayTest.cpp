@@ -352,16 +352,19 @@ TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirs
 // on the open grass by that edge in sight of side 1's squads at the south
 // edge of the wood across the fields, about 27 tiles away: seed 6 lost two of
 // the platoon HQ from 0:12.7 and seed 16 two from 0:11.6. The edge's wood now
-// hides them from fire across the fields: seed 6 loses nobody in the first
-// minute; in seed 16 side 1's squads walk in among the Rifle Squad's tiles
-// and the first man falls at 0:55.3 to men one to four tiles from him.
+// hides them from fire across the fields: nobody falls in the first 55
+// seconds. Side 1's men split off on the way walk back to their teams on
+// routes planned from where they stand; with them, seed 16 loses nobody in
+// the first minute and seed 6 one man of the Rifle Squad at 0:59.6 (seed 16
+// lost three from 0:55.3 while they stood, side 1's squads walking in among
+// the Rifle Squad's tiles).
 TEST(CampaignPlayTest, TheOperationsSecondBattleHidesThePlayersTeamsFromFireAcrossTheFields) {
     const struct {
         int32_t seed;
         const char* line;
     } cases[] = {
-        {6, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
-        {16, "turn 2 map 1; losses side 0 by 600: men 3 vehicles 0 first 553 (Rifle Squad)"},
+        {6, "turn 2 map 1; losses side 0 by 600: men 1 vehicles 0 first 596 (Rifle Squad)"},
+        {16, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
