@@ -199,8 +199,9 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
 // A vehicle team's command class chooses the path search's cost column
 // (mobility 1..5 give columns 4..0) while its vehicle drives on its vehicle
 // type's mobility column; the two must name the same column, or the search
-// refuses ground the vehicle drives over (woods for a medium tank on the
-// wheeled column) or sends it onto ground it cannot enter.
+// refuses ground the vehicle drives over or sends it onto ground it cannot
+// enter. The tanks and the assault gun are on the armour classes 11..13
+// (mobility 1, column 4), so the battle AI's armour rules see them.
 TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDrive) {
     LoadDemo();
     const struct {
@@ -209,9 +210,9 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
         int commandClass;
         int column;  // of every variant, and of the path search
     } rows[] = {
-        {0, "57mm AT Gun", 15, 0}, {0, "Stuart", 10, 3},    {0, "Sherman", 10, 3},   {0, "Half-track", 9, 2},
-        {0, "Greyhound", 8, 1},    {0, "Truck", 8, 1},      {1, "PaK 40", 15, 0},    {1, "PzKpfw IV", 10, 3},
-        {1, "Panther", 11, 4},     {1, "StuG III", 10, 3},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
+        {0, "57mm AT Gun", 15, 0}, {0, "Stuart", 11, 4},    {0, "Sherman", 12, 4},   {0, "Half-track", 9, 2},
+        {0, "Greyhound", 8, 1},    {0, "Truck", 8, 1},      {1, "PaK 40", 15, 0},    {1, "PzKpfw IV", 12, 4},
+        {1, "Panther", 13, 4},     {1, "StuG III", 12, 4},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
         {1, "Opel Blitz", 8, 1},
     };
     int checked = 0;
