@@ -634,7 +634,7 @@ def concealment(cls, members):
 
 
 def team(short, second, long_name, nation, cls, members, variants=(), weights=(0, 0, 0, 0), morale=3, experience=3,
-         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None):
+         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None, fixed_gun=0):
     """members: list of (soldier type, role), at most 10 slots."""
     types = [m[0] for m in members] + [-1] * (10 - len(members))
     roles = [m[1] for m in members] + [-1] * (10 - len(members))
@@ -642,7 +642,7 @@ def team(short, second, long_name, nation, cls, members, variants=(), weights=(0
     threat = THREAT_WEIGHT.get(short, 10) if threat is None else threat
     hide, hides = concealment(cls, members)
     return [short, second, long_name, value_w, nation, cls, morale, experience, style, icon, building, command,
-            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat, hide, hides]
+            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat, hide, hides, fixed_gun]
 
 
 def crew(kind, n):
@@ -709,8 +709,10 @@ AXIS_TEAMS = [
          variants=[V["PzKpfw IV H"]], weights=(128, 0, 0, 0), icon=27, command=12, vehicle_flag=1),
     team("Panther", "Heavy Tank", "German Panther Tank", 1, 24, crew("Panzer Crewman", 5),
          variants=[V["Panther Ausf G"]], weights=(128, 0, 0, 0), icon=28, command=13, vehicle_flag=1),
+    # The StuG's gun sits in the hull (the fixed-gun flag): the only such armour in the kit.
     team("StuG III", "Assault Gun", "German StuG III Assault Gun", 1, 24, crew("Panzer Crewman", 4),
-         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=12, vehicle_flag=1),
+         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=12, vehicle_flag=1,
+         fixed_gun=1),
     team("SdKfz 251", "Carrier", "German SdKfz 251 Half-track", 1, 23, crew("Panzer Crewman", 2),
          variants=[V["SdKfz 251"]], weights=(128, 0, 0, 0), icon=30, command=9, vehicle_flag=1,
          value_w=16),
@@ -726,7 +728,7 @@ TEAM_HEADER = [
     "%s: team types of side %d (row number = team type id within the side).",
     "shortName secondName longName valueW nation teamClass moraleLevel experienceLevel style icon buildingFlag",
     "commandClass memberSoldierType[10] memberRole[10] memberCount vehicleVariant[4] variantWeight[4] vehicleFlag",
-    "clearingFlag threatWeight concealment concealmentFlag",
+    "clearingFlag threatWeight concealment concealmentFlag fixedGunFlag",
 ]
 
 
@@ -740,7 +742,7 @@ def main():
     write_table("axsteams.txt", [TEAM_HEADER[0] % ("axsteams.txt", 1)] + TEAM_HEADER[1:], AXIS_TEAMS)
     # Column counts are fixed by the file formats.
     for name, rows, n in [("elements", elements(), 56), ("weapons", WEAPONS, 113), ("vehicles", VEHICLES, 133),
-                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 46), ("axsteams", AXIS_TEAMS, 46)]:
+                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 47), ("axsteams", AXIS_TEAMS, 47)]:
         for i, r in enumerate(rows):
             if len(r) != n:
                 sys.exit("%s row %d has %d columns, not %d" % (name, i, len(r), n))

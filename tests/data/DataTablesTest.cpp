@@ -234,6 +234,17 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
     EXPECT_EQ(checked, static_cast<int>(std::size(rows)));
 }
 
+// Of the kit's armour only the assault gun carries its gun in the hull; the
+// turreted tanks (and every team without a vehicle) leave the flag clear.
+TEST_F(DataTablesFixture, DemoFixedGunFlagMarksTheAssaultGunAlone) {
+    LoadDemo();
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < TeamTypeCount(side); ++t) {
+            const TeamTypeRecord& r = TeamTypeAt(side, t);
+            EXPECT_EQ(r.fixedGunFlag, side == 1 && std::string(r.shortName) == "StuG III" ? 1 : 0) << r.shortName;
+        }
+}
+
 // Open ground is plain (form 1): a shell bursting on it leaves a crater and
 // smoke or fire takes on it. Roads and tracks, gravel, sand and water keep
 // form 2 (nothing burns; a burst throws up dust or a splash and leaves no
@@ -319,6 +330,16 @@ TEST_F(DataTablesFixture, RowFormats) {
     ASSERT_EQ(ParseTeamTypeRow(&t, teamRow.c_str()), 1);
     EXPECT_EQ(t.memberCount, 10);
     EXPECT_EQ(t.variant[0], -1);
+    // The fixed-gun flag is the last, optional column (47): a row that stops
+    // before it reads 0.
+    ASSERT_EQ(ParseTeamTypeRow(&t, WithColumn(teamRow, 47, "1").c_str()), 1);
+    EXPECT_EQ(t.fixedGunFlag, 1);
+    std::vector<std::string> teamCols = Split(teamRow);
+    ASSERT_EQ(teamCols.size(), 47u);
+    teamCols.pop_back();
+    ASSERT_EQ(ParseTeamTypeRow(&t, Join(teamCols).c_str()), 1);
+    EXPECT_EQ(t.fixedGunFlag, 0);
+    EXPECT_EQ(t.concealmentFlag, 1);
 }
 
 TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {

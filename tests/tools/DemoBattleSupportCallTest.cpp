@@ -9,7 +9,9 @@
 // set-up draws them, 30 + a draw mod 20: 30 on this seed, none spent before
 // the call). Of seeds 1..24 seeds 7, 19 and 21 call within 1400 passes. Each
 // decision on a cluster is a draw (its score out of 150), so which seed calls
-// within the first minutes follows the battle's course. A call the
+// within the first minutes follows the battle's course: three seeds of 1..24
+// do, before and after the tanks went on the armour classes (5, 19 and 23
+// before, 7, 19 and 23 after; seed 5 served until then). A call the
 // simulation refuses (the commander starts believing its artillery ready,
 // whatever support the battle gave it) is not counted as a call.
 #include <gtest/gtest.h>
