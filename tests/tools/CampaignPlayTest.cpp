@@ -355,18 +355,16 @@ TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirs
 // on the open grass by that edge in sight of side 1's squads at the south
 // edge of the wood across the fields, about 27 tiles away: seed 6 lost two of
 // the platoon HQ from 0:12.7 and seed 16 two from 0:11.6. The edge's wood now
-// hides them from fire across the fields: nobody falls in the first 55
-// seconds. Side 1's men split off on the way walk back to their teams on
-// routes planned from where they stand; with them, seed 16 loses nobody in
-// the first minute and seed 6 one man of the Rifle Squad at 0:59.6 (seed 16
-// lost three from 0:55.3 while they stood, side 1's squads walking in among
-// the Rifle Squad's tiles).
+// hides them from fire across the fields: both seeds lose nobody in the
+// first minute. (While the tanks were on class 10, in seed 16 side 1's
+// squads walked in among the Rifle Squad's tiles and three men fell from
+// 0:55.3 to men one to four tiles from them.)
 TEST(CampaignPlayTest, TheOperationsSecondBattleHidesThePlayersTeamsFromFireAcrossTheFields) {
     const struct {
         int32_t seed;
         const char* line;
     } cases[] = {
-        {6, "turn 2 map 1; losses side 0 by 600: men 1 vehicles 0 first 596 (Rifle Squad)"},
+        {6, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
         {16, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
     };
     for (const auto& c : cases) {
