@@ -9,7 +9,8 @@
 //   the mortar team's start place, so the team is put in the open fields
 //   south of the wood, on tile (54, 54), from where the dump is in sight, and
 //   ordered to fire on the drums of (55, 43). Its first round lands beside
-//   the drums it was aimed at; the blast reaches those of (55, 43), which
+//   the drums it was aimed at, on tile (55, 44) south of them (the ground
+//   where it bursts turns to burnt ground); the blast reaches those of (55, 43), which
 //   are queued as a delayed explosion and go off five clock units later, and
 //   theirs sets off the drums of (54, 43) the same way: both stacks burst
 //   and burn.
@@ -45,7 +46,7 @@ namespace {
 constexpr int kMapWidth = 60;  // the Village map
 constexpr int Tile(int x, int y) { return y * kMapWidth + x; }
 
-constexpr int kFuelDrums = 360, kBurstDrums = 361, kAmmunitionDump = 362;
+constexpr int kBurntGround = 204, kFuelDrums = 360, kBurstDrums = 361, kAmmunitionDump = 362;
 constexpr int kEngineers = 2, kMortarTeam = 3;  // side 0's teams in the Village Skirmish
 constexpr int kFlameThrowerSlot = 0;            // the flame-thrower man's member slot in the battle team
 
@@ -113,8 +114,15 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
     std::vector<Queued> queued;
     int32_t emptiedAt = -1;
     std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> fireChanges;
+    // The first element of the tiles round the dump, (53..56, 42..45), that
+    // turns to burnt ground: clock, tile, element.
+    std::vector<int> burst;
     o.afterPass = [&](int32_t) {
         const int32_t clock = CurrentBattleUnits().battle.clock;
+        for (int y = 42; y <= 45 && burst.empty(); ++y)
+            for (int x = 53; x <= 56 && burst.empty(); ++x)
+                for (int e = 0; e < 16 && burst.empty(); ++e)
+                    if (MapTileAt(Tile(x, y)).elementId[e] == kBurntGround) burst = {clock, Tile(x, y), e};
         const DelayedExplosions& table = CurrentBattleState().delayed;
         for (int i = 0; i < table.used; ++i) {
             const DelayedExplosion& e = table.entries[i];
@@ -134,7 +142,10 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
     const std::vector<int> expectedStart = {360, 360, 360, 360, 360, 360, 360, 360, 362, 362, 362, 362};
     EXPECT_EQ(atStart, expectedStart);
     // The round (the mortar, weapon type 2, high explosive: kind 1) lands
-    // beside the dump at clock 57; its blast queues element 6 of the drums of
+    // beside the dump at clock 57, on element 2 of (55, 44): the south
+    // neighbour of the drums of (55, 43), east of the ammunition dump.
+    EXPECT_EQ(burst, (std::vector<int>{57, Tile(55, 44), 2}));
+    // Its blast queues element 6 of the drums of
     // (55, 43), which goes off 5 units later and queues element 6 of those of
     // (54, 43) (no direction; a blast from an explosive element has kind 4
     // and passes the weapon type on).
@@ -201,7 +212,10 @@ TEST(DemoFlameThrowerTest, TheEngineersFlameThrowerSetsTheHousesBurning) {
     EXPECT_EQ(flameType, 19);
     ASSERT_GE(flameType, 0);
     EXPECT_STREQ(SoldierTypeAt(flameType).name, "Flamethrower Operator");
-    EXPECT_EQ(firstFlame, 38);  // his first FIRE action; the flame lands at 49
+    // His first FIRE action: he takes aim at clock 14 (the weapon slot's aim
+    // runs 23 units, elapsed 0 at 14 to 23 at 37), fires at 38, and the flame
+    // lands when the FIRE's 10 units are over, at 49.
+    EXPECT_EQ(firstFlame, 38);
     // Building fires (flag 1) on the house tiles, one for each order: (17, 9)
     // from the first pass's order, (15, 9) from clock 200's, (16, 9) from
     // clock 500's.
