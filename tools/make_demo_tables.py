@@ -70,6 +70,11 @@ def open_ground(name, foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), form=1):
     return element(name, foot=foot, mob=mob, flags=(DIG,), form=form)
 
 
+# Step costs (mob=) by mobility column: 0 towed guns, 1 wheeled, 2 half-tracks, 3 (no kit vehicle
+# drives it), 4 tracked armour. Column 4 carries every tank and the assault gun and has the costs the
+# medium tanks always drove on: woods, hedges, the wooden bridge and marsh are open to it, the high
+# stone wall is not. The kit's maps need no ground that only a heavier tank crosses, and the tanks
+# must cross River Crossing's wooden bridge and the village's woods.
 def elements():
     rows = [None] * 366
     rows[0] = open_ground("Open Ground")
@@ -87,22 +92,22 @@ def elements():
     rows[8] = element("Rocks", height=1, prot_a=(160, 120, 40, 0), prot_b=(80, 60, 20, 0), sight=(80, 40, 0, 0),
                       foot=(20, 18, 16), mob=(0, 0, 60, 30, 30), c=4, value_e=20)
     rows[9] = element("Shell Crater", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0), foot=(14, 14, 14),
-                      mob=(30, 60, 30, 16, 14), c=2, d=12, flags=(DIG, 4))
+                      mob=(30, 60, 30, 16, 16), c=2, d=12, flags=(DIG, 4))
     rows[10] = element("Hedge", height=1, prot_a=(60, 60, 40, 20), prot_b=(30, 30, 20, 10), sight=(400, 400, 200, 0),
-                       kind=1, damage=1, foot=(30, 30, 30), mob=(0, 0, 40, 30, 24), c=2, d=10, flags=(5, 10),
+                       kind=1, damage=1, foot=(30, 30, 30), mob=(0, 0, 40, 30, 30), c=2, d=10, flags=(5, 10),
                        value_e=30, crush=BROKEN_HEDGE, rubble=BROKEN_HEDGE)
     rows[11] = element("Low Stone Wall", height=1, prot_a=(300, 260, 120, 40), prot_b=(200, 160, 60, 20),
-                       sight=(300, 100, 0, 0), kind=1, damage=2, foot=(24, 24, 24), mob=(0, 0, 0, 40, 30), c=4,
+                       sight=(300, 100, 0, 0), kind=1, damage=2, foot=(24, 24, 24), mob=(0, 0, 0, 40, 40), c=4,
                        value_e=40, form=3, rubble=RUBBLE)
     rows[12] = element("Stone Wall", height=2, prot_a=(380, 360, 300, 200), prot_b=(260, 240, 200, 120),
-                       sight=(512, 512, 300, 0), kind=1, damage=3, foot=(0, 0, 0), mob=(0, 0, 0, 0, 60), c=6,
+                       sight=(512, 512, 300, 0), kind=1, damage=3, foot=(0, 0, 0), mob=(0, 0, 0, 0, 0), c=6,
                        value_e=60, form=3, rubble=RUBBLE)
     rows[13] = element("Wooden Fence", height=1, prot_a=(20, 20, 10, 0), prot_b=(10, 10, 5, 0), sight=(60, 40, 0, 0),
-                       kind=1, damage=1, foot=(20, 20, 20), mob=(0, 0, 30, 14, 12), c=1, flags=(5, 10), value_e=10,
+                       kind=1, damage=1, foot=(20, 20, 20), mob=(0, 0, 30, 14, 14), c=1, flags=(5, 10), value_e=10,
                        crush=CRUSHED_FENCE, rubble=CRUSHED_FENCE)
     rows[14] = element("Brush", prot_a=(40, 30, 10, 0), sight=(200, 120, 40, 0), kind=2, damage=1, foot=(16, 14, 12),
-                       mob=(0, 30, 20, 12, 10), c=2, d=6, flags=(5, 10), crush=CRUSHED_BRUSH, rubble=CRUSHED_BRUSH)
-    rows[15] = element("Mud", foot=(18, 16, 14), mob=(0, 60, 40, 30, 40), c=1, d=40, flags=(DIG,))
+                       mob=(0, 30, 20, 12, 12), c=2, d=6, flags=(5, 10), crush=CRUSHED_BRUSH, rubble=CRUSHED_BRUSH)
+    rows[15] = element("Mud", foot=(18, 16, 14), mob=(0, 60, 40, 30, 30), c=1, d=40, flags=(DIG,))
     rows[16] = element("Wreck", height=2, prot_a=(360, 340, 300, 200), prot_b=(300, 280, 240, 160),
                        sight=(512, 512, 400, 0), kind=1, damage=3, foot=(20, 20, 20), mob=(0, 0, 0, 0, 0), c=30,
                        value_e=80, form=4)
@@ -116,13 +121,13 @@ def elements():
         rows[17 + i] = element(name, height=8 + 2 * dense, prot_a=(60 * dense, 50 * dense, 40 * dense, 20 * dense),
                                prot_b=(40 * dense, 30 * dense, 20 * dense, 10 * dense),
                                sight=(120 * dense, 120 * dense, 100 * dense, 60 * dense), kind=2, damage=1,
-                               foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 16 * dense), c=2 * dense, d=8 * dense,
+                               foot=(16, 14, 12), mob=(0, 0, 0, 20 * dense, 20 * dense), c=2 * dense, d=8 * dense,
                                flags=(6, 10), value_e=10 * dense, rubble=BURNT_GROUND, tree=i)
     # 31..35: gravel, sand, marsh, cobbles, field track
     rows[31] = open_ground("Gravel", foot=(12, 10, 8), mob=(9, 6, 7, 6, 6), form=2)
     rows[32] = open_ground("Sand", foot=(14, 12, 10), mob=(14, 14, 10, 8, 8), form=2)
     rows[32][26] = 8  # soft: a little bog value (D)
-    rows[33] = element("Marsh", foot=(30, 30, 26), mob=(0, 0, 80, 70, 0), d=48)
+    rows[33] = element("Marsh", foot=(30, 30, 26), mob=(0, 0, 80, 70, 70), d=48)
     rows[34] = element("Cobbles", foot=(12, 9, 6), mob=(8, 5, 6, 5, 5))
     rows[35] = open_ground("Field Track", foot=(12, 9, 7), mob=(9, 6, 7, 6, 6), form=2)
     rows[36] = open_ground("Ground")  # the reference ground
@@ -150,12 +155,12 @@ def elements():
         r[0] = "%s %d" % (name, i - 99)
         rows[i] = r
     rows[200] = element("Rubble", height=1, prot_a=(240, 200, 120, 40), prot_b=(160, 120, 80, 20),
-                        sight=(200, 100, 0, 0), kind=1, damage=0, foot=(18, 16, 14), mob=(0, 0, 40, 24, 20), c=4,
+                        sight=(200, 100, 0, 0), kind=1, damage=0, foot=(18, 16, 14), mob=(0, 0, 40, 24, 24), c=4,
                         value_e=30, form=6, flags=(DIG,))
     rows[201] = element("Crushed Fence", foot=(14, 12, 10), mob=(12, 10, 10, 7, 7))
     rows[202] = element("Crushed Brush", foot=(14, 12, 10), mob=(12, 10, 10, 7, 7), flags=(DIG,))
     rows[203] = element("Broken Hedge", prot_a=(30, 20, 10, 0), sight=(100, 60, 0, 0), foot=(18, 16, 14),
-                        mob=(0, 30, 20, 12, 10), flags=(DIG,))
+                        mob=(0, 30, 20, 12, 12), flags=(DIG,))
     rows[204] = element("Burnt Ground", foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), flags=(DIG,))
     rows[205] = element("Foxhole", prot_a=(420, 380, 160, 40), prot_b=(300, 260, 120, 20), foot=(14, 14, 14),
                         mob=(30, 40, 30, 20, 20), flags=(12,), value_e=10)
@@ -172,7 +177,7 @@ def elements():
         r[0] = "Woods %d" % (i - 207)
         rows[i] = r
     rows[DESTROYED_BRIDGE] = element("Destroyed Bridge", foot=(0, 0, 0), mob=(0, 0, 0, 0, 0), form=2)
-    rows[223] = element("Wooden Bridge", foot=(12, 10, 8), mob=(10, 8, 8, 8, 0), kind=0, damage=1,
+    rows[223] = element("Wooden Bridge", foot=(12, 10, 8), mob=(10, 8, 8, 8, 8), kind=0, damage=1,
                         flags=(7,), form=2, rubble=DESTROYED_BRIDGE)
     rows[224] = element("Stone Bridge", foot=(12, 9, 6), mob=(8, 5, 6, 5, 5), kind=0, damage=3, flags=(7,),
                         form=2, rubble=DESTROYED_BRIDGE)
@@ -189,15 +194,15 @@ def elements():
         rows[i] = r
     # Explosive elements and what a blast leaves of them (never explosive).
     rows[FUEL_DRUMS] = element("Fuel Drums", height=1, prot_a=(120, 100, 40, 0), prot_b=(60, 40, 20, 0),
-                               sight=(120, 60, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 24), c=6,
+                               sight=(120, 60, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 30), c=6,
                                value_e=10, form=3, rubble=BURST_DRUMS, nxt=BURST_DRUMS, resist=0)
     rows[BURST_DRUMS] = element("Burst Fuel Drums", prot_a=(60, 40, 10, 0), foot=(14, 12, 10),
                                 mob=(12, 10, 10, 8, 8), form=2, resist=3)
     rows[AMMO_DUMP] = element("Ammunition Dump", height=1, prot_a=(200, 160, 60, 0), prot_b=(120, 80, 30, 0),
-                              sight=(200, 100, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 24), c=8,
+                              sight=(200, 100, 0, 0), damage=1, foot=(20, 18, 16), mob=(0, 0, 40, 30, 30), c=8,
                               value_e=20, form=1, rubble=BLASTED_DUMP, resist=0)
     rows[BLASTED_DUMP] = element("Blasted Dump", prot_a=(200, 80, 0, 0), prot_b=(100, 40, 0, 0),
-                                 foot=(14, 14, 14), mob=(30, 60, 30, 16, 14), form=2, resist=3, flags=(DIG,))
+                                 foot=(14, 14, 14), mob=(30, 60, 30, 16, 16), form=2, resist=3, flags=(DIG,))
     # A minefield (a hazard element: a step may set it off) and what clearing or crushing leaves of it.
     rows[MINEFIELD] = element("Minefield", foot=(12, 10, 8), mob=(10, 8, 8, 6, 6), flags=(11,), crush=CLEARED_MINES)
     rows[CLEARED_MINES] = open_ground("Cleared Minefield")
@@ -459,19 +464,19 @@ VEHICLES = [
                   traverse=2, traverse_time=14),
             mount((W["37mm M6"], W["M1919A4 Browning"], -1), {0: {0: 80, 1: 40}, 1: {0: 3000}}, arcs=(0x01, 0x01, 0),
                   armour=(51, 32, 32, 32, 32), top=13, traverse=2, traverse_time=12),
-            speed=58, towing=26, mobility=3, value_n=15, crew=4, stab=1, passengers=4, top_speed=360, value_r=2),
+            speed=58, towing=26, mobility=4, value_n=15, crew=4, stab=1, passengers=4, top_speed=360, value_r=2),
     vehicle("Sherman 75", 1, 0, ("m4a1", "m4a1_t", "m4a1_w"),
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(51, 45, 38, 38, 38), top=19,
                   traverse=2, traverse_time=16),
             mount((W["75mm M3"], W["M1919A4 Browning"], -1), {0: {0: 40, 1: 47, 3: 3}, 1: {0: 3000}},
                   arcs=(0x01, 0x01, 0), armour=(76, 63, 51, 51, 51), top=25, traverse=2, traverse_time=10),
-            speed=38, towing=36, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=240, value_r=3),
+            speed=38, towing=36, mobility=4, value_n=25, crew=5, stab=1, passengers=4, top_speed=240, value_r=3),
     vehicle("Sherman 76", 1, 0, ("m4a376", "m4a376_t", "m4a376_w"),
             mount((W["M1919A4 Browning"], -1, -1), {0: {0: 2000}}, arcs=(0x83, 0, 0), armour=(63, 55, 38, 38, 38), top=19,
                   traverse=2, traverse_time=16),
             mount((W["76mm M1A1"], W["M1919A4 Browning"], -1), {0: {0: 50, 1: 21}, 1: {0: 3000}},
                   arcs=(0x01, 0x01, 0), armour=(89, 70, 63, 63, 63), top=25, traverse=2, traverse_time=12),
-            speed=40, towing=38, mobility=3, value_n=25, crew=5, stab=1, passengers=4, top_speed=250, value_r=3),
+            speed=40, towing=38, mobility=4, value_n=25, crew=5, stab=1, passengers=4, top_speed=250, value_r=3),
     vehicle("M3 Half-track", 1, 0, ("m3ht", "m3ht_t", "m3ht_w"),
             mount((W[".50 cal M2 HMG"], -1, -1), {0: {0: 700}}, gun_flags=(1, 0, 0), arcs=(0xFF, 0, 0),
                   armour=(13, 8, 6, 6, 6), top=0, crew_prot=(300, 200, 150, 150, 150), value_t=0, traverse=2,
@@ -496,7 +501,7 @@ VEHICLES = [
                   traverse=2, traverse_time=16),
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 40, 1: 40, 3: 7}, 1: {0: 1650}},
                   arcs=(0x01, 0x01, 0), armour=(50, 40, 30, 30, 30), top=16, traverse=2, traverse_time=16),
-            speed=38, towing=34, mobility=3, value_n=25, crew=5, passengers=4, top_speed=240, value_r=3),
+            speed=38, towing=34, mobility=4, value_n=25, crew=5, passengers=4, top_speed=240, value_r=3),
     vehicle("Panther Ausf G", 1, 1, ("pantherg", "pantherg_t", "pantherg_w"),
             mount((W["MG34"], -1, -1), {0: {0: 2500}}, arcs=(0x83, 0, 0), armour=(80, 60, 50, 50, 40), top=16,
                   traverse=2, traverse_time=18),
@@ -508,7 +513,7 @@ VEHICLES = [
             mount((W["7.5cm KwK 40 L/48"], W["MG34"], -1), {0: {0: 30, 1: 24}, 1: {0: 600}},
                   gun_flags=(0, 1, 0), arcs=(0, 0xFF, 0), armour=(80, 60, 30, 30, 30), top=10,
                   traverse=2, traverse_time=16),
-            NO_MOUNT, hit=(128, 0), mounts=1, speed=40, towing=24, mobility=3, value_n=20, crew=4, best=(0, 0),
+            NO_MOUNT, hit=(128, 0), mounts=1, speed=40, towing=24, mobility=4, value_n=20, crew=4, best=(0, 0),
             passengers=4, top_speed=240, value_r=3),
     vehicle("SdKfz 251", 1, 1, ("sdkfz251", "sdkfz251_t", "sdkfz251_w"),
             mount((W["MG42"], -1, -1), {0: {0: 2010}}, gun_flags=(1, 0, 0), arcs=(0x83, 0, 0),
@@ -629,7 +634,7 @@ def concealment(cls, members):
 
 
 def team(short, second, long_name, nation, cls, members, variants=(), weights=(0, 0, 0, 0), morale=3, experience=3,
-         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None):
+         style=0, icon=0, building=0, command=1, vehicle_flag=0, value_w=0, clearing=0, threat=None, fixed_gun=0):
     """members: list of (soldier type, role), at most 10 slots."""
     types = [m[0] for m in members] + [-1] * (10 - len(members))
     roles = [m[1] for m in members] + [-1] * (10 - len(members))
@@ -637,16 +642,21 @@ def team(short, second, long_name, nation, cls, members, variants=(), weights=(0
     threat = THREAT_WEIGHT.get(short, 10) if threat is None else threat
     hide, hides = concealment(cls, members)
     return [short, second, long_name, value_w, nation, cls, morale, experience, style, icon, building, command,
-            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat, hide, hides]
+            *types, *roles, len(members), *var, *weights, vehicle_flag, clearing, threat, hide, hides, fixed_gun]
 
 
 def crew(kind, n):
     return [(S[kind], 1)] + [(S[kind], 2)] + [(S[kind], 0)] * (n - 2)
 
 
-# A vehicle team's command class (command=) gives the path search's cost column (classes 8, 9, 10, 11 and
-# 15 search columns 1, 2, 3, 4 and 0); it matches the mobility column its vehicles drive on: 1 wheeled,
-# 2 half-tracks, 3 the light and medium tanks and the assault gun, 4 the heavy tank, 0 towed guns.
+# A vehicle team's command class (command=) gives the path search's cost column (classes 8 and 9 search
+# columns 1 and 2, the armour classes 11..13 column 4, 15 column 0); it matches the mobility column its
+# vehicles drive on: 1 wheeled, 2 half-tracks, 4 every tank and the assault gun, 0 towed guns. The tanks
+# must sit on the armour classes: the battle AI's rules for armour (whom the anti-tank weapons go for,
+# what the tanks fire at, support-call targets, reactions, stance and sector scores, heavy exposure) read
+# classes 11..13 and 19 and nothing else. The AI treats 11, 12 and 13 alike; the kit uses them as light
+# (Stuart), medium (Shermans, PzKpfw IV, StuG III) and heavy (Panther). Class 19 is a support class
+# (its plans go to help shaken friendly teams), which no kit vehicle is.
 ALLIED_TEAMS = [
     team("Rifle Squad", "Rifles", "US Infantry Rifle Squad", 0, 0,
          [(S["Squad Leader"], 1), (S["Rifleman"], 3), (S["BAR Gunner"], 2)] + [(S["Rifleman"], 0)] * 7, icon=1),
@@ -661,9 +671,9 @@ ALLIED_TEAMS = [
     team("57mm AT Gun", "AT Gun", "US 57mm Anti-Tank Gun Section", 0, 14, crew("Gun Crew", 5),
          variants=[V["57mm AT Gun"]], weights=(128, 0, 0, 0), icon=6, command=15, vehicle_flag=1),
     team("Stuart", "Light Tank", "US M5A1 Light Tank", 0, 24, crew("Tank Crewman", 4), variants=[V["M5A1 Stuart"]],
-         weights=(128, 0, 0, 0), icon=7, command=10, vehicle_flag=1),
+         weights=(128, 0, 0, 0), icon=7, command=11, vehicle_flag=1),
     team("Sherman", "Medium Tank", "US M4 Medium Tank", 0, 24, crew("Tank Crewman", 5),
-         variants=[V["Sherman 75"], V["Sherman 76"]], weights=(96, 32, 0, 0), icon=8, command=10,
+         variants=[V["Sherman 75"], V["Sherman 76"]], weights=(96, 32, 0, 0), icon=8, command=12,
          vehicle_flag=1),
     team("Half-track", "Carrier", "US M3 Half-track", 0, 23, crew("Tank Crewman", 2), variants=[V["M3 Half-track"]],
          weights=(128, 0, 0, 0), icon=9, command=9, vehicle_flag=1, value_w=16),
@@ -696,11 +706,13 @@ AXIS_TEAMS = [
     team("PaK 40", "AT Gun", "German 7.5cm Anti-Tank Gun Section", 1, 14, crew("Geschuetzbedienung", 5),
          variants=[V["7.5cm PaK 40"]], weights=(128, 0, 0, 0), icon=26, command=15, vehicle_flag=1),
     team("PzKpfw IV", "Medium Tank", "German PzKpfw IV Medium Tank", 1, 24, crew("Panzer Crewman", 5),
-         variants=[V["PzKpfw IV H"]], weights=(128, 0, 0, 0), icon=27, command=10, vehicle_flag=1),
+         variants=[V["PzKpfw IV H"]], weights=(128, 0, 0, 0), icon=27, command=12, vehicle_flag=1),
     team("Panther", "Heavy Tank", "German Panther Tank", 1, 24, crew("Panzer Crewman", 5),
-         variants=[V["Panther Ausf G"]], weights=(128, 0, 0, 0), icon=28, command=11, vehicle_flag=1),
+         variants=[V["Panther Ausf G"]], weights=(128, 0, 0, 0), icon=28, command=13, vehicle_flag=1),
+    # The StuG's gun sits in the hull (the fixed-gun flag): the only such armour in the kit.
     team("StuG III", "Assault Gun", "German StuG III Assault Gun", 1, 24, crew("Panzer Crewman", 4),
-         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=10, vehicle_flag=1),
+         variants=[V["StuG III Ausf G"]], weights=(128, 0, 0, 0), icon=29, command=12, vehicle_flag=1,
+         fixed_gun=1),
     team("SdKfz 251", "Carrier", "German SdKfz 251 Half-track", 1, 23, crew("Panzer Crewman", 2),
          variants=[V["SdKfz 251"]], weights=(128, 0, 0, 0), icon=30, command=9, vehicle_flag=1,
          value_w=16),
@@ -716,7 +728,7 @@ TEAM_HEADER = [
     "%s: team types of side %d (row number = team type id within the side).",
     "shortName secondName longName valueW nation teamClass moraleLevel experienceLevel style icon buildingFlag",
     "commandClass memberSoldierType[10] memberRole[10] memberCount vehicleVariant[4] variantWeight[4] vehicleFlag",
-    "clearingFlag threatWeight concealment concealmentFlag",
+    "clearingFlag threatWeight concealment concealmentFlag fixedGunFlag",
 ]
 
 
@@ -730,7 +742,7 @@ def main():
     write_table("axsteams.txt", [TEAM_HEADER[0] % ("axsteams.txt", 1)] + TEAM_HEADER[1:], AXIS_TEAMS)
     # Column counts are fixed by the file formats.
     for name, rows, n in [("elements", elements(), 56), ("weapons", WEAPONS, 113), ("vehicles", VEHICLES, 133),
-                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 46), ("axsteams", AXIS_TEAMS, 46)]:
+                          ("soldiers", soldiers(), 37), ("alsteams", ALLIED_TEAMS, 47), ("axsteams", AXIS_TEAMS, 47)]:
         for i, r in enumerate(rows):
             if len(r) != n:
                 sys.exit("%s row %d has %d columns, not %d" % (name, i, len(r), n))

@@ -157,5 +157,8 @@ int ParseTeamTypeRow(TeamTypeRecord* t, const char* line) {
     t->concealmentFlag = 0;
     if (ok && !s.AtEnd()) ok = s.I16(&t->concealment);
     if (ok && !s.AtEnd()) ok = s.U8(&t->concealmentFlag);
+    // And the fixed-gun flag.
+    t->fixedGunFlag = 0;
+    if (ok && !s.AtEnd()) ok = s.U8(&t->fixedGunFlag);
     return ok ? 1 : -1;
 }

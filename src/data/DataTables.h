@@ -376,6 +376,8 @@ struct TeamTypeRecord {
     int16_t threatWeight;                // column 44 (optional, kDefaultThreatWeight when absent)
     int16_t concealment;                 // column 45 (optional, 0 when absent): cover on concealing ground
     uint8_t concealmentFlag;             // column 46 (optional, 0 when absent): 1 = the concealment counts
+    uint8_t fixedGunFlag;                // column 47 (optional, 0 when absent): 1 = the vehicle's gun is fixed
+                                         // in the hull (an assault gun), not in a turret
     int16_t referenceFirepower;          // derived: ComputeTeamTypeReferenceFirepower (1..15000)
     int16_t mainSoldierType;             // derived: GetTeamTypeMainSoldierType
 };

@@ -199,8 +199,9 @@ TEST_F(DataTablesFixture, DemoTablesLoadAndValidateClean) {
 // A vehicle team's command class chooses the path search's cost column
 // (mobility 1..5 give columns 4..0) while its vehicle drives on its vehicle
 // type's mobility column; the two must name the same column, or the search
-// refuses ground the vehicle drives over (woods for a medium tank on the
-// wheeled column) or sends it onto ground it cannot enter.
+// refuses ground the vehicle drives over or sends it onto ground it cannot
+// enter. The tanks and the assault gun are on the armour classes 11..13
+// (mobility 1, column 4), so the battle AI's armour rules see them.
 TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDrive) {
     LoadDemo();
     const struct {
@@ -209,9 +210,9 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
         int commandClass;
         int column;  // of every variant, and of the path search
     } rows[] = {
-        {0, "57mm AT Gun", 15, 0}, {0, "Stuart", 10, 3},    {0, "Sherman", 10, 3},   {0, "Half-track", 9, 2},
-        {0, "Greyhound", 8, 1},    {0, "Truck", 8, 1},      {1, "PaK 40", 15, 0},    {1, "PzKpfw IV", 10, 3},
-        {1, "Panther", 11, 4},     {1, "StuG III", 10, 3},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
+        {0, "57mm AT Gun", 15, 0}, {0, "Stuart", 11, 4},    {0, "Sherman", 12, 4},   {0, "Half-track", 9, 2},
+        {0, "Greyhound", 8, 1},    {0, "Truck", 8, 1},      {1, "PaK 40", 15, 0},    {1, "PzKpfw IV", 12, 4},
+        {1, "Panther", 13, 4},     {1, "StuG III", 12, 4},  {1, "SdKfz 251", 9, 2},  {1, "SdKfz 251/9", 9, 2},
         {1, "Opel Blitz", 8, 1},
     };
     int checked = 0;
@@ -231,6 +232,17 @@ TEST_F(DataTablesFixture, DemoVehicleTeamsSearchPathsOnTheColumnTheirVehiclesDri
         }
     }
     EXPECT_EQ(checked, static_cast<int>(std::size(rows)));
+}
+
+// Of the kit's armour only the assault gun carries its gun in the hull; the
+// turreted tanks (and every team without a vehicle) leave the flag clear.
+TEST_F(DataTablesFixture, DemoFixedGunFlagMarksTheAssaultGunAlone) {
+    LoadDemo();
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < TeamTypeCount(side); ++t) {
+            const TeamTypeRecord& r = TeamTypeAt(side, t);
+            EXPECT_EQ(r.fixedGunFlag, side == 1 && std::string(r.shortName) == "StuG III" ? 1 : 0) << r.shortName;
+        }
 }
 
 // Open ground is plain (form 1): a shell bursting on it leaves a crater and
@@ -318,6 +330,16 @@ TEST_F(DataTablesFixture, RowFormats) {
     ASSERT_EQ(ParseTeamTypeRow(&t, teamRow.c_str()), 1);
     EXPECT_EQ(t.memberCount, 10);
     EXPECT_EQ(t.variant[0], -1);
+    // The fixed-gun flag is the last, optional column (47): a row that stops
+    // before it reads 0.
+    ASSERT_EQ(ParseTeamTypeRow(&t, WithColumn(teamRow, 47, "1").c_str()), 1);
+    EXPECT_EQ(t.fixedGunFlag, 1);
+    std::vector<std::string> teamCols = Split(teamRow);
+    ASSERT_EQ(teamCols.size(), 47u);
+    teamCols.pop_back();
+    ASSERT_EQ(ParseTeamTypeRow(&t, Join(teamCols).c_str()), 1);
+    EXPECT_EQ(t.fixedGunFlag, 0);
+    EXPECT_EQ(t.concealmentFlag, 1);
 }
 
 TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {

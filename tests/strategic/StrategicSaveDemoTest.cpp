@@ -399,17 +399,23 @@ TEST_F(StrategicSaveDemo, ArrivalsAfterTheStartTurnComeStrongestFirst) {
         if (StrategicNode* n = Map().FindNodeOfBG(bgs[k])) n->RemoveBG(bgs[k]);
     }
     // The force pools' strengths on day 0 (pools 0, 12 and 14 of fpools.txt).
+    // Pools 0 and 12 hold tank teams (both the "Armour Support" unit's Stuart
+    // and Sherman, pool 12 its tank company besides); the tanks' armour
+    // classes count each crewman 50 in the point value's class step, 10 more
+    // than class 10 gave (731 and 220 then). Pool 14 is
+    // the airborne company alone and keeps 527. Pool 0 stays the strongest,
+    // 14 second, 12 last.
     int32_t strength[3];
     for (int k = 0; k < 3; ++k) strength[k] = gBGTable.Entry(rows[k])->PoolStrength(2, 0);
-    EXPECT_EQ(strength[0], 731);
-    EXPECT_EQ(strength[1], 220);
+    EXPECT_EQ(strength[0], 738);
+    EXPECT_EQ(strength[1], 231);
     EXPECT_EQ(strength[2], 527);
     struct Case {
         int turnOfDay;
         int first, second;  // rows in map 0's two entries
     } cases[] = {
         {0, 0, 12},  // the start turn: list order
-        {1, 0, 14},  // 731, 527 (220 last)
+        {1, 0, 14},  // 738, 527 (231 last)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnOfDay);

@@ -219,10 +219,13 @@ TEST_F(BattleRunnerTest, TheConclusionsAutosaveLoadsAgainWithTheBattlesResults) 
 // below 50; a failure gives the bridge a new timer of 250..349 (a second
 // draw) and the panel its next attempt that long after; a success brings the
 // bridge down (flags 0) and ends the battle 100 clock units later with result
-// 14. Seed 11 fails twice, then succeeds (with the demo pools and garrisons
+// 14. Seed 1 fails once, then succeeds (with the demo pools and garrisons
 // of the operation's save, side 1 entering at Bridge East and the demo's
-// name files; seeds 2, 4 and 5 succeed at once, seeds 3 and 6 fail three
-// times: the draws are the battle's, so the seed's outcome follows its course).
+// name files; seeds 2, 7 and 12 succeed at once, seeds 3, 8, 9 and 11 fail
+// once, seeds 4, 6 and 10 twice, seed 5 three times: the draws are the
+// battle's, so the seed's outcome follows its course; it moved when the
+// tanks went on the armour classes and again when split-off men walked back
+// to their teams on routes planned from where they stand).
 TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     // The demo game with its Campaign.txt rules (the fixture resets them): the bridge is one.
     ASSERT_TRUE(game_.Open("battle_runner_test"));
@@ -239,7 +242,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     BridgePanelState atStart;
     sessionrun::RunOptions o;
     o.save = "DemoSaves/River Crossing Battle";
-    o.seed = 11;
+    o.seed = 1;
     o.untilResult = true;
     o.timeLimit = 0;
     o.maxTicks = 3000;
@@ -263,7 +266,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     EXPECT_EQ(atStart.active, 1);
     EXPECT_EQ(atStart.nextAttempt, 300);
     // clock, bridge flags (3 standing with its charge, 0 down), timer, next attempt
-    const std::vector<Attempt> expected = {{300, 3, 295, 595}, {595, 3, 253, 848}, {848, 0, -1, 848}};
+    const std::vector<Attempt> expected = {{300, 3, 289, 589}, {589, 0, -1, 589}};
     EXPECT_EQ(attempts, expected);
     for (size_t k = 0; k + 1 < attempts.size(); ++k) {
         EXPECT_GE(attempts[k].timer, 250);
@@ -272,7 +275,7 @@ TEST_F(BattleRunnerTest, TheBridgeHolderDemolishesTheMixedMapsBridge) {
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "result 14 reason " + std::to_string(BattleEndReasonId(14)));
-    EXPECT_EQ(lines[1], "end clock 948 passes 948");
+    EXPECT_EQ(lines[1], "end clock 689 passes 689");
 }
 
 // A single battle saves nothing: the runner says so, and a file already at

@@ -134,9 +134,12 @@ TEST(BattleViewRunTest, TheViewChangesNoHashLineByDayOrByNight) {
 // Textures a frame queues for release go when the next frame starts, as in
 // the game's own frames: at the end of the run only the last frame's are
 // waiting, not one for every frame of the run. (The save's first battle is
-// now fought on the village, whose frames queue none; on the Hollow Crossing
-// map the bridge pictures gave back one a frame.) A texture queued before
-// the run stands for one that a frame queued: the run's first frame frees it.
+// now fought on the village. There a frame queues one texture for each
+// vehicle in view whose picture pairs two sprite frames, merged into a
+// texture of its own; on seed 1, with the tanks on the armour classes, the
+// last frame has one such vehicle in view. On the Hollow Crossing map the
+// bridge pictures gave back one a frame.) A texture queued before the run
+// stands for one that a frame queued: the run's first frame frees it.
 TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("view-release"));
@@ -166,7 +169,7 @@ TEST(BattleViewRunTest, QueuedTexturesAreReleasedFrameByFrame) {
     ASSERT_GE(notes.size(), 4u);
     // The saved battle is decided after ten passes.
     EXPECT_EQ(notes[0], "view frames 100 of map \"Village\" (picture 3840 x 3840)");
-    EXPECT_EQ(notes[3], "view textures awaiting release 0 (the last frame's)");
+    EXPECT_EQ(notes[3], "view textures awaiting release 1 (the last frame's)");
     ReleaseDeferredTextures();
 }
 

@@ -171,8 +171,11 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
 // after turn 3's first battle of the demo campaign, seed 20) goes on with
 // those battles, as the game's set-up enters the strategic screen (the
 // return table: turn done clear, state 2): no order phase and no second end
-// of the turn. The first run's turn 3 lists maps 0 and 1 (groups 0 3, then
-// 2 4); the resumed run fights map 1's battle first, then turn 4 as usual.
+// of the turn. The first run's turn 3 lists maps 0 and 1 (groups 1 3, then
+// 2 4; side 0's group 0 fought map 0's battle until the tanks went on the
+// armour classes, which moved the earlier turns' battles and raised the tank
+// teams' point values); the resumed run fights map 1's battle first, then
+// turn 4 as usual.
 // Each battle's seed comes from saved state (seed 20, elapsed 2, map 1:
 // 20130), so from the resumed battle on both runs give the same lines but
 // for the run's own battle and turn numbers.
@@ -207,7 +210,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
         for (const std::string& line : lines)
             if (line.rfind("battle ", 0) == 0) battles.push_back(line);
         ASSERT_GE(battles.size(), 4u);
-        EXPECT_EQ(battles[2], "battle 3 turn 3 map 0 groups 0 3 seed 20129 result 7 clock 3225");
+        EXPECT_EQ(battles[2], "battle 3 turn 3 map 0 groups 1 3 seed 20129 result 7 clock 3225");
         EXPECT_EQ(battles[3], "battle 4 turn 3 map 1 groups 2 4 seed 20130 result 7 clock 2681");
         const auto fourth = std::find(lines.begin(), lines.end(), battles[3]);
         for (auto it = fourth; it != lines.end() && it->rfind("end: ", 0) != 0; ++it) uninterrupted.push_back(uncounted(*it));
@@ -222,7 +225,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 095c0522afeef54f");
+    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 9829c2a785665f13");
     std::vector<std::string> resumed;
     const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("battle ", 0) == 0; });
     ASSERT_NE(first, lines.end());
@@ -352,16 +355,17 @@ TEST(CampaignPlayTest, TheOperationsFirstBattleLeavesThePlayerHisTeamsForTheFirs
 // on the open grass by that edge in sight of side 1's squads at the south
 // edge of the wood across the fields, about 27 tiles away: seed 6 lost two of
 // the platoon HQ from 0:12.7 and seed 16 two from 0:11.6. The edge's wood now
-// hides them from fire across the fields: seed 6 loses nobody in the first
-// minute; in seed 16 side 1's squads walk in among the Rifle Squad's tiles
-// and the first man falls at 0:55.3 to men one to four tiles from him.
+// hides them from fire across the fields: both seeds lose nobody in the
+// first minute. (While the tanks were on class 10, in seed 16 side 1's
+// squads walked in among the Rifle Squad's tiles and three men fell from
+// 0:55.3 to men one to four tiles from them.)
 TEST(CampaignPlayTest, TheOperationsSecondBattleHidesThePlayersTeamsFromFireAcrossTheFields) {
     const struct {
         int32_t seed;
         const char* line;
     } cases[] = {
         {6, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
-        {16, "turn 2 map 1; losses side 0 by 600: men 3 vehicles 0 first 553 (Rifle Squad)"},
+        {16, "turn 2 map 1; losses side 0 by 600: men 0 vehicles 0 first -"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));

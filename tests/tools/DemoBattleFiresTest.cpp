@@ -9,9 +9,10 @@
 //   the mortar team's start place, so the team is put in the open fields
 //   south of the wood, on tile (54, 54), from where the dump is in sight, and
 //   ordered to fire on the drums of (55, 43). Its first round lands beside
-//   the dump, on (53, 43); the blast reaches the drums of (54, 43), which
+//   the drums it was aimed at, on tile (55, 44) south of them (the ground
+//   where it bursts turns to burnt ground); the blast reaches those of (55, 43), which
 //   are queued as a delayed explosion and go off five clock units later, and
-//   theirs sets off the drums of (55, 43) the same way: both stacks burst
+//   theirs sets off the drums of (54, 43) the same way: both stacks burst
 //   and burn.
 // - The engineers' flame-thrower man (soldier type 19, the M2-2). Put in
 //   the open lane between the two house rows by the crossroads (tile
@@ -45,7 +46,7 @@ namespace {
 constexpr int kMapWidth = 60;  // the Village map
 constexpr int Tile(int x, int y) { return y * kMapWidth + x; }
 
-constexpr int kFuelDrums = 360, kBurstDrums = 361, kAmmunitionDump = 362;
+constexpr int kBurntGround = 204, kFuelDrums = 360, kBurstDrums = 361, kAmmunitionDump = 362;
 constexpr int kEngineers = 2, kMortarTeam = 3;  // side 0's teams in the Village Skirmish
 constexpr int kFlameThrowerSlot = 0;            // the flame-thrower man's member slot in the battle team
 
@@ -93,7 +94,13 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
                              {Tile(55, 43), {5, 6, 9, 10}, kFuelDrums},
                              {Tile(54, 44), {5, 6, 9, 10}, kAmmunitionDump}};
 
-    sessionrun::RunOptions o = VillageRun(200, 1);
+    // Where a mortar round falls is drawn from the battle's random numbers,
+    // which every team's choices before it use too; on this seed the first
+    // round falls beside the dump. (Seed 1 served until the tanks went on
+    // the armour classes: side 1's PzKpfw IV then deploys in the rear cell
+    // by the PaK 40 that the Granatwerfer held, the draws before the round
+    // run otherwise, and its first round falls where it sets nothing off.)
+    sessionrun::RunOptions o = VillageRun(200, 56);
     std::vector<int> atStart;
     o.afterStart = [&] {
         for (const Stack& s : kStacks)
@@ -107,8 +114,15 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
     std::vector<Queued> queued;
     int32_t emptiedAt = -1;
     std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> fireChanges;
+    // The first element of the tiles round the dump, (53..56, 42..45), that
+    // turns to burnt ground: clock, tile, element.
+    std::vector<int> burst;
     o.afterPass = [&](int32_t) {
         const int32_t clock = CurrentBattleUnits().battle.clock;
+        for (int y = 42; y <= 45 && burst.empty(); ++y)
+            for (int x = 53; x <= 56 && burst.empty(); ++x)
+                for (int e = 0; e < 16 && burst.empty(); ++e)
+                    if (MapTileAt(Tile(x, y)).elementId[e] == kBurntGround) burst = {clock, Tile(x, y), e};
         const DelayedExplosions& table = CurrentBattleState().delayed;
         for (int i = 0; i < table.used; ++i) {
             const DelayedExplosion& e = table.entries[i];
@@ -128,25 +142,28 @@ TEST(DemoSupplyDumpTest, AMortarRoundBesideTheDumpSetsOffTheFuelDrums) {
     const std::vector<int> expectedStart = {360, 360, 360, 360, 360, 360, 360, 360, 362, 362, 362, 362};
     EXPECT_EQ(atStart, expectedStart);
     // The round (the mortar, weapon type 2, high explosive: kind 1) lands
-    // beside the dump at clock 56; its blast queues element 5 of the drums of
-    // (54, 43), which goes off 5 units later and queues element 5 of those of
-    // (55, 43) (no direction; a blast from an explosive element has kind 4
+    // beside the dump at clock 57, on element 2 of (55, 44): the south
+    // neighbour of the drums of (55, 43), east of the ammunition dump.
+    EXPECT_EQ(burst, (std::vector<int>{57, Tile(55, 44), 2}));
+    // Its blast queues element 6 of the drums of
+    // (55, 43), which goes off 5 units later and queues element 6 of those of
+    // (54, 43) (no direction; a blast from an explosive element has kind 4
     // and passes the weapon type on).
     const std::vector<Queued> expectedQueued = {
-        {56, 2, 1, Tile(54, 43), 5, 9, 61},
-        {61, 2, 4, Tile(55, 43), 5, 9, 66},
+        {57, 2, 1, Tile(55, 43), 6, 9, 62},
+        {62, 2, 4, Tile(54, 43), 6, 9, 67},
     };
     EXPECT_EQ(queued, expectedQueued);
-    EXPECT_EQ(emptiedAt, 66);
+    EXPECT_EQ(emptiedAt, 67);
     // Each stack burns as it goes off; neither is a building fire.
     const std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> expectedFires = {
-        {61, {{Tile(54, 43), 0}}},
-        {66, {{Tile(54, 43), 0}, {Tile(55, 43), 0}}},
+        {62, {{Tile(55, 43), 0}}},
+        {67, {{Tile(55, 43), 0}, {Tile(54, 43), 0}}},
     };
     EXPECT_EQ(fireChanges, expectedFires);
     // One element of each stack has burst; the ammunition dump is still whole.
     for (int tile : {Tile(54, 43), Tile(55, 43)})
-        for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(tile).elementId[e], e == 5 ? kBurstDrums : kFuelDrums) << e;
+        for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(tile).elementId[e], e == 6 ? kBurstDrums : kFuelDrums) << e;
     for (int e : {5, 6, 9, 10}) EXPECT_EQ(MapTileAt(Tile(54, 44)).elementId[e], kAmmunitionDump) << e;
 }
 
@@ -162,7 +179,11 @@ TEST(DemoFlameThrowerTest, TheEngineersFlameThrowerSetsTheHousesBurning) {
     } kLaterOrders[] = {{200, 15, 9}, {500, 16, 9}};
     const int cellTile = Tile(17, 9);
 
-    sessionrun::RunOptions o = VillageRun(800, 3);
+    // Seed 23: each order's flame sets the house tile it is aimed at burning
+    // and no other (whether a flame spreads to a neighbour is a draw that
+    // every earlier draw of the battle shifts; seed 3 served until the tanks
+    // went on the armour classes and side 1's set-up changed).
+    sessionrun::RunOptions o = VillageRun(800, 23);
     int flameType = -1;
     o.afterStart = [&] {
         ASSERT_GT(PlaceTeamAt(&TeamAt(0, kEngineers), Tile(16, 10), 5, false), 0);
@@ -191,18 +212,21 @@ TEST(DemoFlameThrowerTest, TheEngineersFlameThrowerSetsTheHousesBurning) {
     EXPECT_EQ(flameType, 19);
     ASSERT_GE(flameType, 0);
     EXPECT_STREQ(SoldierTypeAt(flameType).name, "Flamethrower Operator");
-    EXPECT_EQ(firstFlame, 14);  // his first FIRE action; the flame lands at 25
-    // Building fires (flag 1) on the house tiles (seed 3: whether a flame
-    // spreads to a neighbour is a draw, so the seed's fires follow the
-    // battle's course): the first flame sets (17, 9) and its neighbour
-    // (16, 9) burning; the flame of clock 513 sets (15, 9) burning.
+    // His first FIRE action: he takes aim at clock 14 (the weapon slot's aim
+    // runs 23 units, elapsed 0 at 14 to 23 at 37), fires at 38, and the flame
+    // lands when the FIRE's 10 units are over, at 49.
+    EXPECT_EQ(firstFlame, 38);
+    // Building fires (flag 1) on the house tiles, one for each order: (17, 9)
+    // from the first pass's order, (15, 9) from clock 200's, (16, 9) from
+    // clock 500's.
     const std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> expectedFires = {
-        {25, {{Tile(17, 9), 1}, {Tile(16, 9), 1}}},
-        {513, {{Tile(17, 9), 1}, {Tile(16, 9), 1}, {Tile(15, 9), 1}}},
+        {49, {{Tile(17, 9), 1}}},
+        {237, {{Tile(17, 9), 1}, {Tile(15, 9), 1}}},
+        {537, {{Tile(17, 9), 1}, {Tile(15, 9), 1}, {Tile(16, 9), 1}}},
     };
     EXPECT_EQ(fireChanges, expectedFires);
     // Two burning house tiles of the cell leave it unmarked; the third marks it.
-    EXPECT_EQ(cellMarked, 513);
+    EXPECT_EQ(cellMarked, 537);
     for (int tile : {Tile(15, 9), Tile(16, 9), Tile(17, 9)})
         EXPECT_NE(MapTileAt(tile).flags & kTileBuildingBurns, 0) << tile;
 }

@@ -2,14 +2,18 @@
 // as the set-up screen starts it (battle_tool's runner in-process: the
 // scenario, the set-up's block and deployment, the command layer and the
 // battle AI installed as the game installs them; the player's side gives no
-// order). At the weir, seed 5, side 1's mortar support arrives at clock 328;
+// order). At the weir, seed 19, side 1's mortar support arrives at clock 207;
 // once the commander has placed the player's teams (the woods hide them a
-// while) it calls a barrage (clock 1101) on the best cluster, the simulation takes the request and the rounds
-// fall from 150 clock units later, spending the battle's mortar rounds. Each
-// decision on a cluster is a draw (its score out of 150), so which seed calls
-// within the first minutes follows the battle's course. A call the
-// simulation refuses (the commander starts believing its artillery ready,
-// whatever support the battle gave it) is not counted as a call.
+// while) it calls a barrage (clock 701) on the best cluster, the simulation
+// takes the request and the rounds fall from 150 clock units later, spending
+// the battle's mortar rounds: the set-up draws them (30 + a draw mod 20, 30
+// on this seed) and none is spent before the call. Each decision on a cluster
+// is a draw (its score out of 150), so which seed calls within the first
+// minutes follows the battle's course: of seeds 1..24, 5, 19 and 23 did
+// before the tanks went on the armour classes (seed 5 served until then),
+// 7 and 19 do now. A call the simulation refuses (the commander starts
+// believing its artillery ready, whatever support the battle gave it) is not
+// counted as a call.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,12 +68,12 @@ SupportSeen RunWeir(int seed, int passes) {
 TEST(DemoBattleSupportCallTest, TheWeirsCommanderCallsItsMortar) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("demo_battle_support_call"));
-    const SupportSeen seen = RunWeir(5, 1400);
-    EXPECT_EQ(seen.arrived, 328);
-    EXPECT_EQ(seen.called, 1101);
+    const SupportSeen seen = RunWeir(19, 1400);
+    EXPECT_EQ(seen.arrived, 207);
+    EXPECT_EQ(seen.called, 701);
     EXPECT_EQ(seen.target, 3301);  // tile (1, 55): side 0's ground by the map's west edge
-    EXPECT_EQ(seen.roundsAtCall, 43);
-    EXPECT_EQ(seen.roundsAtEnd, 35);  // eight rounds fallen by clock 1400
+    EXPECT_EQ(seen.roundsAtCall, 30);
+    EXPECT_EQ(seen.roundsAtEnd, 0);  // all thirty rounds fallen by clock 1400
     EXPECT_EQ(seen.calls, 1);
 }
 

@@ -99,10 +99,12 @@ TEST(DemoMinefieldTest, TheEngineersCrawlAcrossTheMinefieldUntilATileStopsHinder
     const std::vector<TileState> expectedStart = {{16, 0, 1}, {16, 0, 1}, {16, 0, 1},
                                                   {4, 0, 1},  {4, 0, 1},  {4, 0, 1}};
     EXPECT_EQ(atStart, expectedStart);
-    // 23 mines cleared; (41, 40) keeps one mine and stops hindering at clock
-    // 3842, the one tile redrawn.
-    const std::vector<TileState> expectedEnd = {{8, 8, 1}, {12, 4, 1}, {9, 7, 1},
-                                                {4, 0, 1}, {1, 3, 0},  {3, 1, 1}};
+    // 24 mines cleared; (41, 40) keeps one mine and stops hindering at clock
+    // 3842, the one tile redrawn. (An engineer split off at 3155 walks back to
+    // his team on a route planned from each step he takes and is back ten
+    // passes sooner; the team's crawl over the north row and (40, 40) follows.)
+    const std::vector<TileState> expectedEnd = {{6, 10, 1}, {14, 2, 1}, {9, 7, 1},
+                                                {3, 1, 1},  {1, 3, 0},  {3, 1, 1}};
     EXPECT_EQ(atEnd, expectedEnd);
     const std::vector<std::pair<int32_t, int>> expectedRedrawn = {{3842, Tile(41, 40)}};
     EXPECT_EQ(redrawn, expectedRedrawn);

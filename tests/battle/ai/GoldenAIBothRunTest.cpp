@@ -1,7 +1,7 @@
 // The first computer-against-computer golden run: the Village map, both
 // sides commanded by the battle AI (start deployment, fire allocation,
 // spotting, team plans, the commander's stance, plan, groups and missions),
-// seed 1, 600 passes, the hash with its groups every 10 clock units, then
+// seed 15, 600 passes, the hash with its groups every 10 clock units, then
 // every line the tool prints at the end (result, draws and sight traces,
 // final hash, the commander's per-side summary, the conclusion's statistics
 // and score). The summary is kept: stance, plan, the groups' missions and
@@ -12,7 +12,7 @@
 // Regenerate on purpose only (a change that alters the computer's play or
 // what the hash walks), and say why in the commit message:
 //   cd <build>/game && ../tools/battle_tool run --data . --scenario "Village Skirmish"
-//     --seed 1 --ai-both --ticks 600 --hash-every 10 --hash-groups
+//     --seed 15 --ai-both --ticks 600 --hash-every 10 --hash-groups
 //     > tests/battle/ai/golden/village-ai-both.run
 #include <gtest/gtest.h>
 
@@ -37,8 +37,10 @@ namespace {
 // draws; seed 29 met at clock 260 until the demo's vehicle teams
 // took the command classes their vehicles' movement gives, which moved the start
 // deployment and the commander's groups, and then side 0 did not fire in
-// 600 passes); with seed 1 they meet at clock 280, side 0's commander gives
-// two missions and both sides fire within the run.
+// 600 passes; seed 1 met at clock 280 until the tanks went on the armour
+// classes, and then the sides did not meet in 600 passes); with seed 15
+// they meet at clock 260, side 0's commander gives two missions and both
+// sides fire within the run.
 constexpr int kPasses = 600;
 
 // The value after `key` in a summary line (-1 when the key is missing).
@@ -57,7 +59,7 @@ long long ValueAfter(const std::string& line, const std::string& key) {
 std::vector<std::string> RunVillageAIBoth() {
     sessionrun::RunOptions o;
     o.scenario = "Data/Battles/Village Skirmish";
-    o.seed = 1;
+    o.seed = 15;
     o.aiBoth = true;
     o.ticks = kPasses;
     o.hashEvery = 10;

@@ -337,7 +337,7 @@ bool IsFixedGunArmour(const CommandTeam* team) {
     if (team == nullptr || !IsArmourClass(team->commandClass) || team->battleTeam == nullptr) return false;
     const BattleTeam& bt = *team->battleTeam;
     if (bt.data.teamType < 0 || bt.data.teamType >= TeamTypeCount(bt.side)) return false;
-    return TeamTypeAt(bt.side, bt.data.teamType).vehicleFlag == 1;
+    return TeamTypeAt(bt.side, bt.data.teamType).fixedGunFlag == 1;
 }
 
 bool ArmourWorthEngaging(const CommandTeam* team) { return WorthEngaging(team, false); }

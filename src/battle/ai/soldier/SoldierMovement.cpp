@@ -176,11 +176,12 @@ bool RejoinOriginTeam(BattleSoldier& s, BattleTeam& team, bool* handled) {
                          SoldierElementDistance(origin->tile, origin->element, target.tile, target.element) >=
                              SoldierElementDistance(team.tile, team.element, target.tile, target.element);
     if (!sameWay) {
-        // A route already leading to the origin team's tile is kept while the
-        // soldier makes progress on it: planning it again from every decision
-        // gives the same walk at the price of a search each time.
-        if (team.destTile != origin->tile || RouteCount(team) == 0 || CheckStepStuck(s))
-            RouteTeamToTile(team, origin->tile);
+        // The route is planned afresh from where the soldier stands at each
+        // decision: the order issued next puts his waypoint index back to 1,
+        // and on a route kept from an earlier decision waypoints 1 and 2 lie
+        // behind him (he would walk back to waypoint 2 and stand there,
+        // "arrived", ordering again at every pass).
+        RouteTeamToTile(team, origin->tile);
         const int issued = origin->currentOrder.kind;
         IssueTeamOrder(team, issued == 10 || issued == 4 ? 10 : 15, origin->tile, origin->element, nullptr, false,
                        false);

@@ -281,6 +281,32 @@ TEST(OrderSupervisionTest, ComputerManaged) {
     EXPECT_FALSE(IsComputerManaged(nullptr));
 }
 
+// Fixed-gun armour: an armour class (11, 12, 13 or 19) whose team type has
+// the fixed-gun flag. The vehicle flag, set on every vehicle team type, plays
+// no part; a marker team (no battle team) never is.
+TEST(OrderSupervisionTest, FixedGunArmourNeedsAnArmourClassAndTheTeamTypesFixedGunFlag) {
+    struct Case {
+        int commandClass, fixedGun, vehicleFlag;
+        bool fixed;
+    };
+    const Case cases[] = {{12, 1, 0, true}, {19, 1, 1, true}, {11, 0, 1, false},
+                          {13, 0, 1, false}, {10, 1, 1, false}, {15, 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandClass * 100 + c.fixedGun * 10 + c.vehicleFlag);
+        OrderWorld w;
+        TeamTypeRecord& type = GameTypeTables().teams[0][w.tank->battleTeam->data.teamType];
+        type.fixedGunFlag = static_cast<uint8_t>(c.fixedGun);
+        type.vehicleFlag = static_cast<uint8_t>(c.vehicleFlag);
+        SetCommandTeamClass(w.tank, c.commandClass);
+        EXPECT_EQ(IsFixedGunArmour(w.tank), c.fixed);
+        MapPosition p;
+        p.SetTile(w.tank->battleTeam->tile, w.tank->battleTeam->element, nullptr);
+        CommandTeam* marker = CreateCommandTeam("marker", 0, &p, nullptr, 0, c.commandClass, 0);
+        EXPECT_FALSE(IsFixedGunArmour(marker));
+    }
+    EXPECT_FALSE(IsFixedGunArmour(nullptr));
+}
+
 // Rule 4b: a computer team whose engaged team is no longer placed turns on
 // the place where it was, from the ring place facing the team, for one
 // period; an order chained behind the engagement takes over instead; a

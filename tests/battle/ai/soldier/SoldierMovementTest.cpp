@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "../../BattleFixture.h"
 #include "../../sim/DrawSeeds.h"
+#include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/soldier/SoldierMovement.h"
 #include "battle/ai/soldier/SoldierSteps.h"
 #include "battle/map/BattleMap.h"
@@ -381,6 +383,66 @@ TEST(SoldierMovementTest, ASplitOffSoldierRejoins) {
             EXPECT_EQ(s.stepTargetTile, TileOf(14, 10));
         }
     }
+}
+
+// A route northward one tile at a time in the start's column, each step on the
+// team's own element (255), the goal's tile last.
+bool NorthwardPlanner(const BattleTeam&, int startTile, int, int goalTile, int, int, int,
+                      std::vector<RouteStep>* route) {
+    route->clear();
+    for (int t = startTile - W; t >= goalTile; t -= W) route->push_back({t, 255});
+    return !route->empty();
+}
+
+// A split-off soldier walks back to his standing origin team along his route:
+// set down on each step target in turn, he is sent on to the next tile north
+// at every decision (his team ordered to its tile again each time) and never takes
+// the spot he stands on for his target. Soldier and team at element (22, 40)
+// (tile 5,10, element 2), the origin team at (22, 4) (tile 5,1): the route
+// runs over tiles 5,9 .. 5,1, element 2 each, so its waypoints lie 4 elements
+// apart; the first lies beyond the reach of 3, so it is the step target.
+TEST(SoldierMovementTest, ASplitOffSoldierWalksOnAlongHisWayBack) {
+    MoveWorld w;
+    const TeamRoutePlanner previous = InstalledTeamRoutePlanner();
+    InstallTeamRoutePlanner(NorthwardPlanner);
+    BattleTeam& origin = w.Squad();
+    BattleSoldier& s = w.Member(4);
+    MoveWorld::Put(s, 22, 40);
+    BattleTeam* split = DetachSoldierAsTeam(origin, s);
+    ASSERT_NE(split, nullptr);
+    MoveWorld::PutTeam(*split, 22, 40);
+    MoveWorld::PutTeam(origin, 22, 4);
+    origin.destTile = origin.tile;
+    origin.destElement = origin.element;
+    origin.orderedCommand.kind = 11;
+    origin.currentOrder.kind = 11;
+    // His team's ordered command is the walk back already (kind 15 to the
+    // origin team's tile, which is its destination), as the team AI makes it
+    // from the first order issued; he has no route yet.
+    split->orderedCommand.kind = 15;
+    split->orderedCommand.tile = origin.tile;
+    split->orderedCommand.element = origin.element;
+    split->destTile = origin.tile;
+    split->destElement = origin.element;
+    split->waypointCount = 0;
+    s.moveState = 2;
+    SetRandomSeed(5);
+    // Where he stands at each decision, and his step target after it.
+    const struct {
+        int x, y, targetX, targetY;
+    } walk[] = {{22, 40, 22, 36}, {22, 36, 22, 32}, {22, 32, 22, 28}, {22, 28, 22, 24}, {22, 24, 22, 20}};
+    for (const auto& c : walk) {
+        SCOPED_TRACE(c.y);
+        MoveWorld::Put(s, c.x, c.y);
+        MoveWorld::PutTeam(*split, c.x, c.y);
+        EXPECT_TRUE(ChooseMoveAction(s));
+        EXPECT_EQ(split->currentOrder.kind, 15);
+        EXPECT_EQ(split->currentOrder.tile, origin.tile);
+        EXPECT_EQ(s.moveState, 2);
+        EXPECT_EQ(s.stepTargetTile, TileOf(c.targetX, c.targetY));
+        EXPECT_EQ(s.stepTargetElement, ElementOf(c.targetX, c.targetY));
+    }
+    InstallTeamRoutePlanner(previous);
 }
 
 // The loader keeps within 3 of its gunner while the gunner holds its
