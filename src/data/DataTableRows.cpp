@@ -160,5 +160,6 @@ int ParseTeamTypeRow(TeamTypeRecord* t, const char* line) {
     // And the fixed-gun flag.
     t->fixedGunFlag = 0;
     if (ok && !s.AtEnd()) ok = s.U8(&t->fixedGunFlag);
-    return ok ? 1 : -1;
+    // Nothing may follow the last column.
+    return ok && s.Done() ? 1 : -1;
 }

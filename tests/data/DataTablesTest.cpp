@@ -340,6 +340,7 @@ TEST_F(DataTablesFixture, RowFormats) {
     ASSERT_EQ(ParseTeamTypeRow(&t, Join(teamCols).c_str()), 1);
     EXPECT_EQ(t.fixedGunFlag, 0);
     EXPECT_EQ(t.concealmentFlag, 1);
+    EXPECT_EQ(ParseTeamTypeRow(&t, (teamRow + "\t1").c_str()), -1);  // 48 values
 }
 
 TEST_F(DataTablesFixture, BrokenTablesEndTheProgramWithTheirMessage) {
