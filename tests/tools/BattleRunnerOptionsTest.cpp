@@ -257,7 +257,7 @@ TEST(BattleRunnerOptionsTest, TheDemoSingleBattlesShipWithTheirHolderBriefingsAn
 // lost two riflemen at 0:03, seed 10 two at 0:03; side 1 now enters at
 // Bridge East, and the standing bridge keeps its deployment on the east bank.
 // The 20-seed tables are battle_tool run --losses 60 and campaign_tool play
-// --losses 60 (docs/ARCHITECTURE.md).
+// --losses 60 (docs/tests-and-tools.md).
 TEST(BattleRunnerOptionsTest, TheDemoBattlesLeaveThePlayerHisTeamsForTheFirstMinute) {
     ToolGameScope game;
     ASSERT_TRUE(game.Open("battle_runner_options_test"));

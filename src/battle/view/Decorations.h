@@ -72,7 +72,7 @@ inline int FadeState(int16_t fade) { return (fade >> 8) & 0xFF; }
 // Empties the table, the victory flag table, the queued map damage, and the
 // sound turn and mark variant counters (battle load and teardown).
 void ResetDecorations();
-// Adds an entry (see docs/ARCHITECTURE.md, battle view): the frame from the
+// Adds an entry (see docs/battle-view.md): the frame from the
 // frame code (set 3: the first frame of that sequence of set 3; a rotated
 // picture: none; any other set: the code is the frame), the bounds from the
 // frame's rectangle (or the picture's) at the point. An element overlay

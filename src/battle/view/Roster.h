@@ -77,7 +77,7 @@ int RosterMoralePicture(int morale);
 int RosterTextColour(int moralePicture);
 // The status code a team shows (string 500 + code) in its order's terms:
 // deployment and joiner copies included; -1 none. See the roster's notes in
-// docs/ARCHITECTURE.md for the table.
+// docs/battle-view.md for the table.
 int GetTeamOrderIcon(const BattleTeam& team);
 // The status code of a roster row's team: during deployment GetTeamOrderIcon,
 // in battle on a joining machine the host's copy, else TeamDisplayStatus.
