@@ -113,7 +113,11 @@ void StrategicNode::Strike(int S, bool air) {
     bool posted = false;
     auto post = [&](int code, int side, int b, int slot) {
         posted = true;
-        const bool known = side == L || GetKnown(b) > 0;
+        // Known: the local side's own, or an enemy the local side sees on
+        // this map as the screen shows it (its see-enemy option, both enemy
+        // slots filled, or reconnaissance), so a log line never calls a group
+        // on the map unidentified while its icon and name stand there.
+        const bool known = side == L || (L >= 0 && L <= 1 && side == 1 - L && GetOpponentBGIfKnown(L, slot) == b);
         if (S == L) {
             if (side != S) {
                 const int knownCode = air ? 17 : 19, unknownCode = air ? 18 : 29;

@@ -170,6 +170,52 @@ TEST(StrategicEvents, BombardmentWithoutMovers) {
     EXPECT_TRUE(f.observer.events.empty());
 }
 
+// The local side's bombardment of a map where enemy BGs move off: an enemy
+// counts as known when the local side sees it there as the screen shows it:
+// both enemy slots filled (the demo campaign's first turn on River Crossing),
+// its see-enemy option, or reconnaissance. Each hit posts 19 with its BG;
+// only an enemy it cannot see posts 29 without one.
+TEST(StrategicEvents, BombardmentNamesTheEnemiesTheLocalSideSees) {
+    struct Case {
+        int enemies;
+        bool seeEnemy;
+        int known;
+        std::vector<int> codes;
+    } cases[] = {
+        {2, false, -1, {19, 19}},
+        {1, false, -1, {29}},
+        {1, true, -1, {19}},
+        {1, false, 1, {19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enemies << " enemies, see " << c.seeEnemy << ", known " << c.known);
+        StrategicFixture f;
+        f.Node(0, 0, 0).Node(1, 1, 1).Connect(0, 1);
+        std::vector<int> enemies;
+        for (int i = 0; i < c.enemies; ++i) enemies.push_back(f.BG(1, 0));
+        ASSERT_TRUE(f.Build());
+        for (int b : enemies) {
+            f.Place(b, 1);
+            ASSERT_TRUE(f.map->OrderMove(b, 0));
+        }
+        f.gs->campaign.params.options.seeEnemy[0] = c.seeEnemy ? 1 : 0;
+        f.NodeOf(1).known[2] = c.known;
+        f.map->Orders(0).navalAllowance = 1;
+        ASSERT_TRUE(f.map->OrderBombardment(0, 1));
+        f.context->network = true;
+        int16_t table[kSharedRandomNumbers];
+        for (int16_t& v : table) v = 1;
+        f.map->SetSharedRandomTable(table);
+        f.NodeOf(1).ApplyStrikes();
+        Events expected;
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            const bool named = c.codes[i] == 19;
+            expected.push_back({c.codes[i], 1, named ? enemies[i] : -1, 1, -1, named ? static_cast<int>(i) : -1, -1});
+        }
+        EXPECT_EQ(f.observer.events, expected);
+    }
+}
+
 // Two edge zones toward the only neighbour: every option is the old target,
 // so no redirection happens (one draw, no event).
 TEST(StrategicEvents, RedirectionWithoutAnotherOption) {

@@ -251,11 +251,19 @@ bool BattleGroupModel::RemoveSlotTeam(int slot) {
     BGROUP_data_class* b = Shown();
     const int row = b != nullptr ? b->FindTeamBySlot(slot) : -1;
     if (row < 0 || !b->SyncTeamWithForce(row)) return false;
-    // The roster's later teams moved up: no team stays selected by its old row.
-    selectedRoster = nullptr;
-    selectedTeam = -1;
+    // The team is gone and the roster's later teams moved up: neither the
+    // emptied slot nor the old row stays selected (the soldier cards and
+    // rename would act on the team that took that row).
+    ClearSelectedTeam();
     RefreshAll();
     return true;
+}
+
+void BattleGroupModel::ClearSelectedTeam() {
+    selectedSlot = -1;
+    selectedRoster = nullptr;
+    selectedTeam = -1;
+    if (shownSide <= 1) lastSelectedTeam[shownSide] = -1;
 }
 
 void BattleGroupModel::SlotClick(int slot, uint32_t now) {
@@ -300,9 +308,7 @@ bool BattleGroupModel::Apply() {
     if (locked || b == nullptr) return false;
     if (selectedSlot >= 0) {
         const int slot = selectedSlot;
-        selectedSlot = -1;
-        selectedRoster = nullptr;
-        selectedTeam = -1;
+        ClearSelectedTeam();
         if (RemoveSlotTeam(slot)) return true;
         RefreshDetails();
         return false;
@@ -337,17 +343,19 @@ void BattleGroupModel::Reset() {
     }
     for (int32_t id : snap.teams)
         if (id != -1) b->FillMissingTeams(id);
+    // The teams were given back and taken again: the rows moved, so no slot
+    // stays selected by a team that may no longer stand in it.
     selectedRow = -1;
-    selectedRoster = nullptr;
-    selectedTeam = -1;
+    ClearSelectedTeam();
     RefreshAll();
 }
 
 void BattleGroupModel::ShowOtherSide() {
     listMode = 1;
+    // The slot selected belonged to the side shown until now: it goes with
+    // that side's team (the other side's slot of that number is not chosen).
+    ClearSelectedTeam();
     shownSide = shownSide == 1 ? 0 : 1;
     selectedRow = -1;
-    selectedRoster = nullptr;
-    selectedTeam = -1;
     RefreshAll();
 }

@@ -99,6 +99,9 @@ public:
 
 private:
     bool RemoveSlotTeam(int slot);
+    // No slot, team or row of the shown side's roster selected (its last
+    // selected team too, which the soldier cards read).
+    void ClearSelectedTeam();
     void SelectSlot(int slot);
     bool DoubleClick(uint32_t now);
 };

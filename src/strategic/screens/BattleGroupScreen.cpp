@@ -355,15 +355,19 @@ void BattleGroupScreen::RefreshCaptions() {
     }
     SetGadgetLabel(Get(kBGFirstGroupButton + 1), group2Caption_.c_str());
     SetGadgetLabel(Get(kBGFirstGroupButton + 2), "");
-    // The BG's insignia and name from its bgroups.txt row.
-    const BGTableEntry* entry = b != nullptr ? gBGTable.Entry(b->tableIndex) : nullptr;
+    // A mobile BG's insignia and name from its bgroups.txt row. A garrison's
+    // table index is its staticbgs.txt row, which names it and has no
+    // insignia: read in bgroups.txt it would name another group.
+    const bool garrison = b != nullptr && b->IsStatic();
+    const BGTableEntry* entry = b != nullptr && !garrison ? gBGTable.Entry(b->tableIndex) : nullptr;
+    const StaticBGEntry* staticEntry = garrison ? gStaticBGTable.Entry(b->tableIndex) : nullptr;
     Gadget* insignia = Get(kBGInsignia);
     if (insignia != nullptr) {
         const bool has = entry != nullptr && entry->numberB >= 0 && entry->numberB < GetGadgetFrameCount(249);
         Gadget::SetImageSet(insignia, has ? 249 : -1);
         Gadget::SetFrame(insignia, has ? entry->numberB : 0);
     }
-    SetGadgetLabel(Get(kBGName), entry != nullptr ? entry->name : "");
+    SetGadgetLabel(Get(kBGName), entry != nullptr ? entry->name : staticEntry != nullptr ? staticEntry->name : "");
 }
 
 void BattleGroupScreen::RefreshGadgets() {

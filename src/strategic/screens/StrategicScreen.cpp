@@ -1767,9 +1767,12 @@ void StrategicScreen::DrawBGInfo() {
     };
     gauge(46, g->supplyB, 3, g->supplyB == 0 ? 2231 : 2230);
     gauge(48, g->supplyA, 3, g->supplyA == 0 ? 2233 : 2232);
-    // The re-supply state over both supply gauges: half, full or none.
-    const bool resupplied = g->supplyLevel == 1 || g->supplyLevel == 2;
-    const char* state = g->supplyLevel == 1 ? "+" : g->supplyLevel == 2 ? "++" : "X";
+    // The re-supply state over both supply gauges: none, half or full. The
+    // field holds the supply pass's state (0..2) on the map and the
+    // scenario's level (1..3, 3 full) off it and after a load; both read as
+    // the resupply reads them: 0 none, 1 half, 2 or more full.
+    const bool resupplied = g->supplyLevel >= 1;
+    const char* state = g->supplyLevel == 1 ? "+" : g->supplyLevel >= 2 ? "++" : "X";
     const uint32_t stateColour = GetPaletteColor(resupplied ? 92 : 255, 255);
     for (int id : {46, 48})
         if (const Gadget* at = Get(id); at != nullptr && !Gadget::IsHidden(at)) {

@@ -6,7 +6,9 @@
 
 #include "rules/GameRandom.h"
 #include "../../frontend/FrontEndFixture.h"
+#include "state/BattleGroupTables.h"
 #include "state/BattleGroups.h"
+#include "state/GameStateHolder.h"
 #include "state/CampaignRules.h"
 #include "state/UnitStructure.h"
 #include "strategic/ScreensNet.h"
@@ -193,6 +195,91 @@ TEST_F(BattleGroupScreenTest, DoubleClicksOnSlotsAndTheLockThatRefusesThem) {
     EXPECT_EQ(TeamsInGroup2(m), teams - 1);
     m.Reset();
     EXPECT_EQ(TeamsInGroup2(m), teams);
+}
+
+// A selected slot goes with its team: a double-click that removes the team,
+// a reset that gives the attached teams back, and a change of the side shown
+// each leave no slot selected, so rename and the soldier cards (which read the
+// side's last selected team) are off rather than acting on whichever team took
+// the removed team's roster row or stands in that slot on the other side.
+TEST_F(BattleGroupScreenTest, NoSlotStaysSelectedAfterARemovalAResetOrASideChange) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    auto expectNothingSelected = [&](const char* after) {
+        EXPECT_EQ(m.selectedSlot, -1) << after;
+        EXPECT_EQ(m.selectedRoster, nullptr) << after;
+        EXPECT_EQ(m.lastSelectedTeam[0], -1) << after;
+        EXPECT_EQ(m.lastSelectedTeam[1], -1) << after;
+        EXPECT_FALSE(Gadget::IsEnabled(screen->Get(kBGSoldiers))) << after;
+        EXPECT_FALSE(Gadget::IsEnabled(screen->Get(kBGRename))) << after;
+    };
+    const int slot2 = FilledSlot(m, 2);
+    ASSERT_GE(slot2, 0) << "the demo group attaches single teams";
+    const int row = m.Shown()->FindTeamBySlot(slot2);
+    ASSERT_LT(row + 1, m.Shown()->roster.TeamCount()) << "a team comes after it in the roster";
+
+    // The double-click on the attached team removes it.
+    ClickGadget(screen->Get(kBGFirstSlot + slot2));
+    ASSERT_EQ(m.selectedSlot, slot2);
+    EXPECT_EQ(m.lastSelectedTeam[m.shownSide], row);
+    EXPECT_TRUE(Gadget::IsEnabled(screen->Get(kBGSoldiers)));
+    ClickGadget(screen->Get(kBGFirstSlot + slot2));
+    ASSERT_LT(m.Shown()->FindTeamBySlot(slot2), 0) << "removed";
+    expectNothingSelected("the removal");
+    ClickGadget(screen->Get(kBGSoldiers));
+    EXPECT_EQ(GetScreenMode(), kBattleGroupMode) << "no soldier cards for a team that is gone";
+
+    // Reset takes it back; a slot selected before stays no longer.
+    const int slot0 = FilledSlot(m, 0);
+    ASSERT_GE(slot0, 0);
+    ClickGadget(screen->Get(kBGFirstSlot + slot0));
+    ASSERT_EQ(m.selectedSlot, slot0);
+    ClickGadget(screen->Get(kBGReset));
+    EXPECT_GE(m.Shown()->FindTeamBySlot(slot2), 0) << "the reset attached it again";
+    expectNothingSelected("the reset");
+
+    // The other side: the slot number selected on this side chooses nothing there.
+    ClickGadget(screen->Get(kBGFirstSlot + slot2));
+    ASSERT_EQ(m.selectedSlot, slot2);
+    const int shown = m.shownSide;
+    ClickGadget(screen->Get(kBGOtherSide));
+    ASSERT_EQ(m.shownSide, 1 - shown);
+    expectNothingSelected("the side change");
+}
+
+// The title is the group's name: a mobile group's bgroups.txt row with its
+// insignia (the demo battle's side 0 brings "Task Force Baker"); a
+// garrison's staticbgs.txt row, without an insignia. The demo's first
+// garrison row ("Village Garrison") and first group row ("Task Force Able")
+// share the index 0, so a garrison read in the wrong table takes that
+// group's name.
+TEST_F(BattleGroupScreenTest, AGarrisonIsTitledByItsOwnTableRow) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    BattleGroupList& list = GameStateHolder::Current()->campaign.battleGroups;
+    ASSERT_TRUE(list.AddStaticBG(0, 0, 0));
+    BGROUP_data_class* garrison = list.At(list.Count() - 1);
+    ASSERT_TRUE(garrison != nullptr && garrison->IsStatic());
+    ASSERT_EQ(garrison->tableIndex, 0);
+    const struct Case {
+        BGROUP_data_class* group;
+        const char* name;
+        bool insignia;
+    } cases[] = {{garrison, "Village Garrison", false}, {m.bg[0], "Task Force Baker", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.group, nullptr);
+        m.shownSide = c.group->side;
+        m.bg[c.group->side] = c.group;
+        m.RefreshAll();
+        screen->Refresh();
+        const Gadget* title = screen->Get(kBGName);
+        ASSERT_NE(title, nullptr);
+        EXPECT_STREQ(title->label != nullptr ? title->label : "", c.name);
+        EXPECT_EQ(screen->Get(kBGInsignia)->imageSet, c.insignia ? 249 : -1);
+    }
 }
 
 TEST_F(BattleGroupScreenTest, TheLockBelongsToTheSideShownAtEntry) {

@@ -174,8 +174,10 @@ TEST_F(StrategicScreenVisits, AChosenLogLineCentresTheViewOnItsBG) {
 
 // The selected BG's re-supply state is written over both supply gauges
 // (gadgets 46 and 48, inside their outline), right-aligned at size 8: "+"
-// and "++" in palette colour 92, "X" in 255 (the fixture's palette: colour
-// i is (i, 3i, 255 - i)).
+// for half and "++" for full in palette colour 92, "X" for none in 255 (the
+// fixture's palette: colour i is (i, 3i, 255 - i)). The field holds the
+// supply pass's state (0..2) on the map, or the scenario's level (1..3, 3
+// full) after a load and off the map: full in either never shows "X".
 TEST_F(StrategicScreenVisits, TheResupplyStateIsWrittenOverTheSupplyGauges) {
     StrategicScreen* s = StartOperation("Supply Op");
     ASSERT_TRUE(s != nullptr && s->IsEntered());
@@ -185,11 +187,13 @@ TEST_F(StrategicScreenVisits, TheResupplyStateIsWrittenOverTheSupplyGauges) {
     ASSERT_NE(g, nullptr);
     s->SelectBG(bg, true);
     if (!s->DrawerOpen(kStratBottomDrawer)) s->OnCommand(kStratBottomButton, 0);
+    EXPECT_EQ(g->supplyLevel, 2) << "the start-of-turn supply pass: full on the home map";
     const struct Case {
         int state;
         const char* text;
         const char* colour;
-    } cases[] = {{0, "X", "fffffd00"}, {1, "+", "ff5c14a3"}, {2, "++", "ff5c14a3"}, {3, "X", "fffffd00"}};
+    } cases[] = {{0, "X", "fffffd00"}, {1, "+", "ff5c14a3"}, {2, "++", "ff5c14a3"},
+                 {3, "++", "ff5c14a3"}, {-1, "X", "fffffd00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         g->supplyLevel = c.state;
