@@ -263,7 +263,9 @@ void BattleViewSets(std::vector<Set>& sets) {
     sets[89] = Frames({IndicatorBar(Argb(255, 128, 128, 128)), IndicatorBar(Argb(255, 200, 50, 40)),
                        IndicatorBar(Argb(255, 220, 200, 50)), IndicatorBar(Argb(255, 60, 180, 60)),
                        IndicatorBar(Argb(255, 10, 10, 10))});
-    sets[94] = Frames({Filled(32, 32, Argb(128, 24, 24, 24))});
+    // The view's shade, stretched over its rectangle from 256 x 256 as the
+    // darkness below is.
+    sets[94] = Frames({Filled(256, 256, Argb(128, 24, 24, 24))});
     // The night: the darkness laid over the whole view (stretched from 256 x
     // 256), and the two glows a light draws over it, 256 x 256 each, the
     // light's square (16 x its size) stretched from them.

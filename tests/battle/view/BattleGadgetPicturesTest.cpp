@@ -29,7 +29,7 @@ TEST(BattleGadgetPictures, TimeBarIconsIndicatorsAndShade) {
     ASSERT_TRUE(IsGadgetBankWhole(bank));
     const struct {
         uint32_t set, frames, width, height;
-    } sets[] = {{7, 1, 128, 8}, {8, 1, 128, 8}, {10, 1, 310, 32}, {88, 20, 16, 16}, {89, 5, 17, 17}, {94, 1, 32, 32}};
+    } sets[] = {{7, 1, 128, 8}, {8, 1, 128, 8}, {10, 1, 310, 32}, {88, 20, 16, 16}, {89, 5, 17, 17}, {94, 1, 256, 256}};
     for (const auto& s : sets) {
         uint32_t frames = 0;
         ASSERT_TRUE(GadgetBankSetFrames(bank, s.set, &frames)) << s.set;
