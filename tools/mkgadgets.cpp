@@ -263,7 +263,9 @@ void BattleViewSets(std::vector<Set>& sets) {
     sets[89] = Frames({IndicatorBar(Argb(255, 128, 128, 128)), IndicatorBar(Argb(255, 200, 50, 40)),
                        IndicatorBar(Argb(255, 220, 200, 50)), IndicatorBar(Argb(255, 60, 180, 60)),
                        IndicatorBar(Argb(255, 10, 10, 10))});
-    sets[94] = Frames({Filled(32, 32, Argb(128, 24, 24, 24))});
+    // The view's shade, stretched over its rectangle from 256 x 256 as the
+    // darkness below is.
+    sets[94] = Frames({Filled(256, 256, Argb(128, 24, 24, 24))});
     // The night: the darkness laid over the whole view (stretched from 256 x
     // 256), and the two glows a light draws over it, 256 x 256 each, the
     // light's square (16 x its size) stretched from them.
@@ -337,11 +339,34 @@ void Glyph(Frame& f, int kind, uint32_t c) {
     }
 }
 
-Set GlyphFrames(uint32_t w, uint32_t h, int glyph, std::initializer_list<std::pair<uint32_t, bool>> faces) {
+// One face of a glyph button: its fill, whether it is sunken, and whether it
+// is the disabled face.
+struct GlyphFace {
+    uint32_t fill;
+    bool sunken;
+    bool disabled = false;
+};
+
+// The disabled face's glyph is faded two thirds of the way into the fill
+// inside the bevel, so that a button that cannot act reads as such: the
+// bright glyph on grey looked like a button in a grey style.
+void FadeIntoFill(Frame& f, uint32_t fill) {
+    for (uint32_t y = 2; y + 2 < f.h; ++y)
+        for (uint32_t x = 2; x + 2 < f.w; ++x) {
+            const size_t i = (size_t(y) * f.w + x) * 4;
+            for (int ch = 0; ch < 3; ++ch) {
+                const uint32_t back = (fill >> (8 * ch)) & 0xFF;
+                f.bytes[i + size_t(ch)] = uint8_t((f.bytes[i + size_t(ch)] + 2 * back) / 3);
+            }
+        }
+}
+
+Set GlyphFrames(uint32_t w, uint32_t h, int glyph, std::initializer_list<GlyphFace> faces) {
     Set set;
-    for (const auto& [fill, sunken] : faces) {
-        Frame f = Bevel(w, h, fill, 0, sunken);
+    for (const GlyphFace& face : faces) {
+        Frame f = Bevel(w, h, face.fill, 0, face.sunken);
         Glyph(f, glyph, Argb(255, 235, 225, 180));
+        if (face.disabled) FadeIntoFill(f, face.fill);
         set.push_back(f);
     }
     return set;
@@ -463,16 +488,19 @@ Frame BridgePanel(int state) {
 
 void BattleScreenSets(std::vector<Set>& sets, uint32_t up, uint32_t down, uint32_t off, uint32_t hover) {
     const uint32_t dark = Argb(255, 40, 40, 60);
-    sets[1] = GlyphFrames(48, 36, 0, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[2] = GlyphFrames(48, 36, 1, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[3] = GlyphFrames(48, 36, 2, {{up, false}, {down, true}, {off, false}, {hover, false}});
-    sets[4] = GlyphFrames(48, 36, 3, {{dark, false}, {down, true}, {off, false}, {Argb(255, 70, 70, 110), false}});
+    // Push frames: up, pressed, disabled, hover.
+    sets[1] = GlyphFrames(48, 36, 0, {{up, false}, {down, true}, {off, false, true}, {hover, false}});
+    sets[2] = GlyphFrames(48, 36, 1, {{up, false}, {down, true}, {off, false, true}, {hover, false}});
+    sets[3] = GlyphFrames(48, 36, 2, {{up, false}, {down, true}, {off, false, true}, {hover, false}});
+    sets[4] = GlyphFrames(48, 36, 3,
+                          {{dark, false}, {down, true}, {off, false, true}, {Argb(255, 70, 70, 110), false}});
     // The end button: check frames 0..2 on (up, pressed, disabled), 3..5 off.
     const uint32_t on = Argb(255, 140, 70, 50);
     sets[5] = Frames({Bevel(204, 28, on), Bevel(204, 28, down, 0, true), Bevel(204, 28, off), Bevel(204, 28, up),
                       Bevel(204, 28, down, 0, true), Bevel(204, 28, off)});
-    sets[6] = GlyphFrames(48, 36, 4, {{up, true}, {down, true}, {off, true}, {hover, true},
-                                      {up, false}, {down, false}, {off, false}, {hover, false}});
+    // Option frames: on (up, pressed, disabled, hover), then the same off.
+    sets[6] = GlyphFrames(48, 36, 4, {{up, true}, {down, true}, {off, true, true}, {hover, true},
+                                      {up, false}, {down, false}, {off, false, true}, {hover, false}});
     sets[9] = Frames({HudBar()});
     {
         Frame inset = Bevel(176, 176, Argb(255, 96, 90, 62));

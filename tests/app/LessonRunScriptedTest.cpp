@@ -593,6 +593,16 @@ TEST_F(LessonRunScripted, LessonFiveClosesTheOverviewWhenItHidesItsButton) {
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(Gadget::IsHidden(button));
     EXPECT_TRUE(Gadget::IsEnabled(button));
+    // Opened and closed while the step waits, the map leaves its button
+    // shown, enabled and on: only the step's success hides it.
+    ClickOn(button);
+    ASSERT_TRUE(IsFullOverviewOpen());
+    ClickOn(button);
+    ASSERT_FALSE(IsFullOverviewOpen());
+    EXPECT_FALSE(Gadget::IsHidden(button));
+    EXPECT_TRUE(Gadget::IsEnabled(button));
+    EXPECT_NE(button->state & kGadgetOn, 0u);
+    ASSERT_EQ(State(), kLessonWaiting);
     const int* a = lesson::LessonRun().step->triggerArgs;
     OrderByMenu(scripted::TeamOf(TeamRef{a[0], a[1]}), 0, a[2] * 64 + 20, a[3] * 64 + 20);
     if (HasFatalFailure()) return;

@@ -377,6 +377,12 @@ void UpdateCellPresence(BattleTeam& team) {
                     Events().NetSyncVictoryLocation(index, side, side);
                 }
             }
+            // The cell's side flags are what the recount, the flag on the map,
+            // the debriefing and the map's control after the battle read: a
+            // taken location is the mover's alone, a contested one both
+            // sides' (owner 2, the value the peer is sent above).
+            cell->sideFlag[side] = 1;
+            cell->sideFlag[enemySide] = enemy != nullptr ? 1 : 0;
             // The points recounted and stored, so that the test of the enemy's
             // loss below reads them.
             int points0 = 0, points1 = 0;

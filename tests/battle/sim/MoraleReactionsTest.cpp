@@ -90,37 +90,57 @@ TEST(MoraleReactionsTest, PresenceTable) {
         bool enemyPresent;   // an enemy team in the cell with its presence byte set
         int wantOwn, wantEnemy, wantHolder, wantTally;
         const char* radio;   // "" none
+        // The cell's side flags (side 0, side 1) after the update, having
+        // started as the holder's, and the location's owner byte that the
+        // flag on the map and the debriefing show (kNone: no location).
+        int wantFlag0, wantFlag1, wantOwner;
     } cases[] = {
-        {"no location, no enemy", kNone, false, 1, 0, kNone, 0, ""},
-        {"no location, an enemy", kNone, true, 1, 1, kNone, 0, ""},
-        {"the enemy's, an enemy: contested, still ours", 1, true, 0, 1, 0, 0, "0/0 channel 1 cue 37 #28768"},
+        {"no location, no enemy", kNone, false, 1, 0, kNone, 0, "", 0, 0, kNone},
+        {"no location, an enemy", kNone, true, 1, 1, kNone, 0, "", 0, 0, kNone},
+        {"the enemy's, an enemy: contested, still ours", 1, true, 0, 1, 0, 0, "0/0 channel 1 cue 37 #28768", 1, 1,
+         2},
         {"the enemy's, no enemy: taken (the bytes wait for the next update)", 1, false, 0, 1, 0, 1,
-         "0/0 channel 1 cue 38 #28767"},
-        {"nobody's, an enemy: only our byte", 255, true, 1, 1, 255, 0, ""},
-        {"nobody's, no enemy: taken", 255, false, 0, 1, 0, 1, "0/0 channel 1 cue 38 #28767"},
-        {"ours, no enemy", 0, false, 1, 0, 0, 0, ""},
-        {"ours, an enemy", 0, true, 1, 1, 0, 0, ""},
+         "0/0 channel 1 cue 38 #28767", 1, 0, 0},
+        {"nobody's, an enemy: only our byte", 255, true, 1, 1, 255, 0, "", 0, 0, 255},
+        {"nobody's, no enemy: taken", 255, false, 0, 1, 0, 1, "0/0 channel 1 cue 38 #28767", 1, 0, 0},
+        {"ours, no enemy", 0, false, 1, 0, 0, 0, "", 1, 0, 0},
+        {"ours, an enemy", 0, true, 1, 1, 0, 0, "", 1, 0, 0},
     };
     for (const Case& c : cases) {
         Forces x;
         BattleTeam& team = x.f.Team(0, 0);  // cell (1, 1)
-        if (c.holder != kNone) {
-            GameStateHolder::Current()->battle.zones[0].column = 1;
-            GameStateHolder::Current()->battle.zones[0].row = 1;
-            GameStateHolder::Current()->battle.zones[0].value = 100;
-            ASSERT_NE(AddVictoryLocation(static_cast<uint8_t>(c.holder), 1, 1, 100), nullptr);
-        }
         ControlCell* cell = ControlCellOfTile(team.tile);
         ASSERT_NE(cell, nullptr);
+        GameState* gs = GameStateHolder::Current();
+        const int32_t valueBefore = MapZoneValueTable[0][0];
+        if (c.holder != kNone) {
+            // The battle's map 0 with one location, zone 0 in cell (1, 1),
+            // its owner byte and the cell's flags as the battle began.
+            gs->battle.mapIndex = 0;
+            gs->battle.zones[0].column = 1;
+            gs->battle.zones[0].row = 1;
+            gs->battle.zones[0].value = 100;
+            MapZoneValueTable[0][0] = 100;
+            gs->campaign.zoneOwner[0].emplace();
+            gs->campaign.zoneOwner[0]->fill(255);
+            (*gs->campaign.zoneOwner[0])[0] = static_cast<uint8_t>(c.holder);
+            cell->sideFlag[0] = c.holder == 0 ? 1 : 0;
+            cell->sideFlag[1] = c.holder == 1 ? 1 : 0;
+            ASSERT_NE(AddVictoryLocation(static_cast<uint8_t>(c.holder), 1, 1, 100), nullptr);
+        }
         cell->presence[1] = 1;  // the enemy's byte says one is here; a team is only when placed
         if (c.enemyPresent) Forces::Put(x.f.Team(1, 0), Tile(5, 5));
         UpdateCellPresence(team);
+        MapZoneValueTable[0][0] = valueBefore;
         EXPECT_EQ(cell->presence[0], c.wantOwn) << c.what;
         EXPECT_EQ(cell->presence[1], c.wantEnemy) << c.what;
+        EXPECT_EQ(cell->sideFlag[0], c.wantFlag0) << c.what;
+        EXPECT_EQ(cell->sideFlag[1], c.wantFlag1) << c.what;
         if (c.holder != kNone) {
             MapPosition p;
             p.SetCell(1, 1);
             EXPECT_EQ(FindVictoryLocationNode(p)->holder, c.wantHolder) << c.what;
+            EXPECT_EQ((*gs->campaign.zoneOwner[0])[0], c.wantOwner) << c.what;
         }
         EXPECT_EQ(x.f.Member(0, 0, 0).locationsTaken, c.wantTally) << c.what;
         EXPECT_EQ(x.f.hooks.Count("radio 0/0"), c.radio[0] == '\0' ? 0 : 1) << c.what;

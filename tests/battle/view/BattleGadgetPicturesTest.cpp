@@ -2,7 +2,9 @@
 // back through the bank reader: sizes, frame counts and sample pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,7 +29,7 @@ TEST(BattleGadgetPictures, TimeBarIconsIndicatorsAndShade) {
     ASSERT_TRUE(IsGadgetBankWhole(bank));
     const struct {
         uint32_t set, frames, width, height;
-    } sets[] = {{7, 1, 128, 8}, {8, 1, 128, 8}, {10, 1, 310, 32}, {88, 20, 16, 16}, {89, 5, 17, 17}, {94, 1, 32, 32}};
+    } sets[] = {{7, 1, 128, 8}, {8, 1, 128, 8}, {10, 1, 310, 32}, {88, 20, 16, 16}, {89, 5, 17, 17}, {94, 1, 256, 256}};
     for (const auto& s : sets) {
         uint32_t frames = 0;
         ASSERT_TRUE(GadgetBankSetFrames(bank, s.set, &frames)) << s.set;
@@ -58,9 +60,10 @@ TEST(BattleGadgetPictures, TimeBarIconsIndicatorsAndShade) {
 }
 
 namespace {
-// Frame 0 of a set of the demo battle bank, checked to be `width` x
-// `height`; the bank is read once and kept (the frame points into it).
-void ShippedBattleFrame(uint32_t set, uint32_t width, uint32_t height, GadgetFrameInfo* out) {
+// A frame (0 unless given) of a set of the demo battle bank, checked to be
+// `width` x `height`; the bank is read once and kept (the frame points into
+// it).
+void ShippedBattleFrame(uint32_t set, uint32_t width, uint32_t height, GadgetFrameInfo* out, uint32_t frame = 0) {
     static std::vector<uint8_t> bytes;
     static GadgetBankView bank;
     static bool open = false;
@@ -70,7 +73,7 @@ void ShippedBattleFrame(uint32_t set, uint32_t width, uint32_t height, GadgetFra
         open = OpenGadgetBankView(bytes.data(), bytes.size(), &bank) && IsGadgetBankWhole(bank);
     }
     ASSERT_TRUE(open);
-    ASSERT_TRUE(GadgetBankFrame(bank, set, 0, out)) << set;
+    ASSERT_TRUE(GadgetBankFrame(bank, set, frame, out)) << set << " frame " << frame;
     ASSERT_EQ(out->width, width) << set;
     ASSERT_EQ(out->height, height) << set;
 }
@@ -119,4 +122,44 @@ TEST(BattleGadgetPictures, MessageRowsHaveNoLightEdge) {
     for (uint32_t y = 0; y < f.height; ++y)
         for (uint32_t x = 0; x < f.width; ++x) ASSERT_LE(light(PixelAt(f, x, y)), face) << x << "," << y;
     EXPECT_LT(light(PixelAt(f, 197, 23)), face) << "a dark line parts the rows";
+}
+
+// The HUD's glyph buttons (air, mortar, artillery, the night's supply drop,
+// the overview toggle on and off) look disabled when they cannot act: the
+// disabled face's glyph is faded into its grey, while the up face's glyph
+// stands out from its face. The old disabled face carried the same bright
+// glyph on grey and read as a button in a grey style, so a support button
+// waiting for its support looked ready to press.
+TEST(BattleGadgetPictures, DisabledHudButtonsLookDisabled) {
+    // How far the lightest pixel inside the bevel stands above the face
+    // (largest channel difference).
+    auto glyphContrast = [](const GadgetFrameInfo& f) {
+        const uint32_t face = PixelAt(f, 3, 3);
+        int most = 0;
+        for (uint32_t y = 2; y + 2 < f.height; ++y)
+            for (uint32_t x = 2; x + 2 < f.width; ++x) {
+                const uint32_t c = PixelAt(f, x, y);
+                for (int ch = 0; ch < 3; ++ch)
+                    most = std::max(most, std::abs(int(c >> (8 * ch) & 0xFF) - int(face >> (8 * ch) & 0xFF)));
+            }
+        return most;
+    };
+    const struct {
+        uint32_t set, up, disabled;
+    } buttons[] = {{1, 0, 2}, {2, 0, 2}, {3, 0, 2}, {4, 0, 2}, {6, 0, 2}, {6, 4, 6}};
+    for (const auto& b : buttons) {
+        GadgetFrameInfo up, disabled;
+        ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(b.set, 48, 36, &up, b.up));
+        ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(b.set, 48, 36, &disabled, b.disabled));
+        EXPECT_GE(glyphContrast(up), 100) << "set " << b.set << " frame " << b.up;
+        EXPECT_LE(glyphContrast(disabled), 60) << "set " << b.set << " frame " << b.disabled;
+    }
+    // The aircraft's wing across the middle: cream on the up face, faded on
+    // the grey disabled face (two thirds of the way to 90, 90, 90).
+    GadgetFrameInfo f;
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(1, 48, 36, &f, 0));
+    EXPECT_EQ(PixelAt(f, 24, 18), 0xFFEBE1B4u);
+    ASSERT_NO_FATAL_FAILURE(ShippedBattleFrame(1, 48, 36, &f, 2));
+    EXPECT_EQ(PixelAt(f, 24, 18), 0xFF8A8778u);
+    EXPECT_EQ(PixelAt(f, 3, 3), 0xFF5A5A5Au);
 }

@@ -9,6 +9,7 @@
 #include "battle/map/BattleMap.h"
 #include "battle/map/LightSourceList.h"
 #include "battle/view/LightDrawing.h"
+#include "battle/view/ViewState.h"
 #include "gfx/GraphicsPort.h"
 #include "ui/GadgetBank.h"
 
@@ -69,4 +70,23 @@ TEST_F(NightDarkness, AFlareLightsTheDarknessAroundIt) {
     EXPECT_TRUE(Near(Pixel(128, 64), 0xFFC2CED7, 2));
     EXPECT_TRUE(Near(Pixel(0, 64), 0xFF253A29, 1));
     EXPECT_TRUE(Near(Pixel(255, 0), 0xFF253A29, 1));
+}
+
+// The view's own shade (a band being dragged, the fog) is frame 0 of set 95's
+// neighbour 94, (24, 24, 24) at alpha 128, stretched over its rectangle from
+// 256 x 256 as the darkness is: grass (90, 140, 60) becomes
+// (24 x 128 + 90 x 127) / 255 = 56, (24 x 128 + 140 x 127) / 255 = 81,
+// (24 x 128 + 60 x 127) / 255 = 41 up to the rectangle's far corner, and
+// nothing outside it changes. The bank's old 32 x 32 picture shaded only the
+// rectangle's top-left eighth: a dragged band showed a small dark square in
+// its corner.
+TEST_F(NightDarkness, TheViewShadeCoversItsWholeRectangle) {
+    Clear(kGrass);
+    ShadeView(nullptr, Rect{16, 8, 240, 120}, 0);
+    const struct {
+        int x, y;
+        uint32_t want;
+    } points[] = {{16, 8, 0xFF385129}, {128, 64, 0xFF385129}, {239, 119, 0xFF385129},
+                  {15, 8, kGrass},     {240, 64, kGrass},     {128, 120, kGrass}};
+    for (const auto& p : points) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.want, 1)) << p.x << "," << p.y;
 }
