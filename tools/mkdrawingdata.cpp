@@ -241,17 +241,25 @@ std::vector<Picture> ImagePictures(const strategic_map_art::DemoStrategicMap& ma
         pics[1] = As16(c);
     }
     {  // 21: the soldier screen: the title strip, ten card rows (934 x 40, 8
-       // apart, from 48, 116) under the slanted captions, the three team-icon
+       // apart, from 48, 116) on one panel with the slanted captions above
+       // them (348, 61 down to 453, 109; 90 x 10 each), the three team-icon
        // rows with their formation names below, the button strip
         Canvas c(1024, 768);
         Panel(c, 0, 0, 1024, 768, Rgb(60, 62, 46), Rgb(30, 30, 24));
+        // The panel begins above the first caption, so no edge of it runs
+        // through a caption; the title strip is drawn over its top.
+        Panel(c, 40, 56, 990, 600, Rgb(50, 52, 40), Rgb(28, 28, 22));
         Panel(c, 360, 12, 720, 60, Rgb(80, 76, 52), Rgb(50, 48, 34));
-        Panel(c, 40, 108, 990, 600, Rgb(50, 52, 40), Rgb(28, 28, 22));
         for (int k = 0; k < 10; ++k) {
             const int top = 116 + 48 * k;
             Panel(c, 48, top, 982, top + 40, Rgb(74, 72, 54), Rgb(44, 44, 34));
             c.Frame(48, top, 982, top + 40, Rgb(130, 120, 84));
         }
+        // The last caption (453..543, 109..119, and its shadow a pixel
+        // further) reaches 3 pixels into the first row: the row's top edge
+        // stays open under it, in the panel's colour.
+        for (int y = 116; y < 120; ++y)
+            for (int x = 451; x < 546; ++x) c.Set(x, y, c.Get(x, 115));
         for (int x : {93, 377, 662}) {
             Panel(c, x - 4, 619, x + 276, 653, Rgb(54, 56, 42), Rgb(30, 30, 24));
             c.Frame(x - 4, 619, x + 276, 653, Rgb(150, 140, 100));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 #include "state/BattleGroups.h"
 #include "strategic/ScreensNet.h"
 #include "strategic/screens/BattleGroupScreen.h"
+#include "strategic/screens/SoldierCards.h"
 #include "strategic/screens/SoldierScreen.h"
 #include "strategic/screens/StrategicScreen.h"
+#include "core/ResourceLibrary.h"
 #include "data/DataTables.h"
 #include "rules/GameRandom.h"
 #include "ui/Gadget.h"
@@ -53,6 +57,20 @@ protected:
     // The set-up's single battle started: the battle-group screen.
     static BattleGroupScreen* StartSingleBattle() { return EnterDemoBattleGroups(); }
     static SoldierScreen* Screen() { return GetSoldierScreen(); }
+    // The soldier cards opened from the battle-group screen of the demo
+    // single battle, with its first filled slot selected.
+    static SoldierScreen* OpenCardsOfFirstSlot() {
+        BattleGroupScreen* bgs = StartSingleBattle();
+        if (bgs == nullptr) return nullptr;
+        const BattleGroupModel& bm = bgs->Model();
+        for (int s = 0; s < kBGSlots; ++s)
+            if (bm.Shown()->FindTeamBySlot(s) >= 0) {
+                ClickGadget(bgs->Get(kBGFirstSlot + s));
+                break;
+            }
+        ClickGadget(bgs->Get(kBGSoldiers));
+        return GetScreenMode() == kSoldierScreenMode ? Screen() : nullptr;
+    }
     static void ClickCentre(const Rect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
     // The number of member entries before the first that names no soldier.
     static size_t CardsOf(const BGROUP_data_class& g, int team) {
@@ -307,6 +325,64 @@ TEST_F(SoldierScreenTest, AfterABattleTheViewSurvivesTheSideFlip) {
     EXPECT_TRUE(m.afterBattle);
     ClickGadget(s->Get(kSoldierBack));
     EXPECT_EQ(GetScreenMode(), 11);
+}
+
+// The role line under each name: every role code's text names a role, the
+// platoon or vehicle leader (code 3) included; and the demo group's leaders
+// show it on their cards.
+TEST_F(SoldierScreenTest, EachRoleLineNamesARole) {
+    const struct {
+        int role, side;
+        const char* text;
+    } cases[] = {{0, 0, "Rifleman"},   {0, 1, "Grenadier"}, {1, 0, "Second in Command"}, {2, 1, "Team Leader"},
+                 {3, 0, "Commander"}, {3, 1, "Commander"}, {4, 0, "Gunner"},             {6, 1, "Loader"},
+                 {7, 0, "Loader"},    {10, 0, "Driver"},   {5, 0, "Crewman"},            {-1, 1, "Crewman"}};
+    for (const auto& c : cases) EXPECT_STREQ(GetStringRef(SoldierRoleString(c.role, c.side)), c.text) << c.role;
+
+    SoldierScreen* s = OpenCardsOfFirstSlot();
+    ASSERT_NE(s, nullptr);
+    SoldierModel& m = s->Model();
+    std::vector<int> teams;
+    for (const auto& row : m.teams)
+        for (const SoldierTeamIcon& icon : row) teams.push_back(icon.team);
+    int leaders = 0;
+    for (int team : teams) {
+        m.SelectTeam(team);
+        for (const SoldierCard& c : m.cards) {
+            EXPECT_STRNE(GetStringRef(c.roleString), "Unknown") << "team " << team << " soldier " << c.soldier;
+            leaders += std::strcmp(GetStringRef(c.roleString), "Commander") == 0;
+        }
+    }
+    EXPECT_GT(leaders, 0) << "the demo group's headquarters team is led by a commander";
+}
+
+// The slanted column captions stand on plain ground: no edge of the
+// background (a panel's border, a card row's frame) runs through a caption's
+// box. The lowest caption reaches 3 pixels into the first card row and ends
+// where its column's attribute box begins.
+TEST_F(SoldierScreenTest, TheColumnCaptionsCrossNoEdge) {
+    SoldierScreen* s = OpenCardsOfFirstSlot();
+    ASSERT_NE(s, nullptr);
+    for (int id = kSoldierFirstCaption; id < kSoldierFirstCaption + 6; ++id) SetGadgetLabel(s->Get(id), "");
+    Frame();
+    const auto channelStep = [](uint32_t a, uint32_t b) {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return most;
+    };
+    for (int id = kSoldierFirstCaption; id < kSoldierFirstCaption + 6; ++id) {
+        const Rect r = s->Get(id)->rect;
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t p = Pixel(x, y);
+                const int step = std::max(x > r.left ? channelStep(p, Pixel(x - 1, y)) : 0,
+                                          y > r.top ? channelStep(p, Pixel(x, y - 1)) : 0);
+                if (step > worst) worst = step, worstX = x, worstY = y;
+            }
+        EXPECT_LE(worst, 8) << "caption " << id << ": an edge at (" << worstX << ", " << worstY << ")";
+    }
 }
 
 }  // namespace
