@@ -6,7 +6,7 @@
 
 namespace {
 
-using Events = std::vector<StrategicEvent>;
+using EventList = std::vector<StrategicEvent>;
 
 // Equal force levels across one connection: side 1's BG goes on, side 0's is
 // forced back.
@@ -28,7 +28,7 @@ TEST(StrategicEvents, HeadOnClash) {
     EXPECT_EQ(f.NodeOf(0).entryDirection[2], 1);
     EXPECT_EQ(f.NodeOf(1).bg[2], -1);
     // b is unknown to side 0: its move is not shown, the clash is.
-    EXPECT_EQ(f.observer.events, (Events{{12, 0, a, 0, -1, 0, -1}}));
+    EXPECT_EQ(f.observer.events, (EventList{{12, 0, a, 0, -1, 0, -1}}));
     EXPECT_EQ(f.map->PendingCount(), 1);
 }
 
@@ -82,7 +82,7 @@ TEST(StrategicEvents, BlockedMove) {
         EXPECT_EQ(f.NodeOf(c.from).bg[0], a);
         EXPECT_EQ(f.NodeOf(c.to).pendingArrival[0].bg, -1);
         EXPECT_EQ(f.map->TurnValue(a), 0);
-        EXPECT_EQ(f.observer.events, (Events{{11, 0, a, c.from, -1, 0, -1}}));
+        EXPECT_EQ(f.observer.events, (EventList{{11, 0, a, c.from, -1, 0, -1}}));
     }
 }
 
@@ -115,7 +115,7 @@ TEST(StrategicEvents, AirStrikeOnAMixedMap) {
     EXPECT_EQ(f.map->TurnValue(b), 4);
     EXPECT_EQ(f.NodeOf(0).moveTarget[2], 255);
     EXPECT_EQ(f.NodeOf(0).moveTarget[0], 2);
-    EXPECT_EQ(f.observer.events, (Events{{20, 0, a, 0, -1, 0, -1}, {18, 1, -1, 0, -1, -1, -1}}));
+    EXPECT_EQ(f.observer.events, (EventList{{20, 0, a, 0, -1, 0, -1}, {18, 1, -1, 0, -1, -1, -1}}));
     EXPECT_EQ(f.map->SharedRandomIndex(), 3);
 }
 
@@ -125,7 +125,7 @@ TEST(StrategicEvents, StrikePostingByStrikerAndKnowledge) {
     struct Case {
         int local;
         int known;
-        Events expected;
+        EventList expected;
     };
     // Side 0 strikes map 0 where a (side 0, still) and b (side 1, still) stand;
     // every d is 1 (table of ones): a posts 20, b (not moving) posts nothing more.
@@ -163,7 +163,7 @@ TEST(StrategicEvents, BombardmentWithoutMovers) {
     f.NodeOf(1).ApplyStrikes();
     EXPECT_EQ(GameRandomDrawCount(), draws);
     EXPECT_EQ(f.Group(b).strength, 512);
-    EXPECT_EQ(f.observer.events, (Events{{29, 0, -1, 1, -1, -1, -1}}));
+    EXPECT_EQ(f.observer.events, (EventList{{29, 0, -1, 1, -1, -1, -1}}));
     f.observer.events.clear();
     f.context->localSide = 1;  // the enemy's bombardment of nothing is not shown
     f.NodeOf(1).ApplyStrikes();
@@ -207,7 +207,7 @@ TEST(StrategicEvents, BombardmentNamesTheEnemiesTheLocalSideSees) {
         for (int16_t& v : table) v = 1;
         f.map->SetSharedRandomTable(table);
         f.NodeOf(1).ApplyStrikes();
-        Events expected;
+        EventList expected;
         for (size_t i = 0; i < c.codes.size(); ++i) {
             const bool named = c.codes[i] == 19;
             expected.push_back({c.codes[i], 1, named ? enemies[i] : -1, 1, -1, named ? static_cast<int>(i) : -1, -1});
@@ -247,7 +247,7 @@ TEST(StrategicEvents, RedirectionTakesAnotherNeighbour) {
     f.map->RedirectMoves();
     EXPECT_EQ(f.NodeOf(0).moveTarget[0], 2);
     EXPECT_EQ(f.map->TurnValue(a), 1);
-    EXPECT_EQ(f.observer.events, (Events{{10, 0, a, 0, 2, 0, -1}}));
+    EXPECT_EQ(f.observer.events, (EventList{{10, 0, a, 0, 2, 0, -1}}));
 }
 
 // The retreat codes: by which slots retreat to a friendly neighbour (R) or
