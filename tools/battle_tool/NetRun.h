@@ -135,6 +135,8 @@ public:
     int32_t OpponentId() const override { return inner_->OpponentId(); }
     void DropGameLink() override { inner_->DropGameLink(); }
     void Shutdown() override { inner_->Shutdown(); }
+    size_t SendBacklog() const override { return inner_->SendBacklog(); }
+    size_t PeakQueuedFrames() const override { return inner_->PeakQueuedFrames(); }
 
     std::array<uint64_t, 64> sent{};
     std::array<uint64_t, 64> received{};
@@ -381,10 +383,14 @@ bool PumpUntil(NetworkGame& game, Done done, uint32_t timeoutMs) {
     return true;
 }
 
-inline void PrintCounts(CountingTransport& counter, const Out& out) {
+inline void PrintCounts(NetworkGame& game, CountingTransport& counter, const Out& out) {
     out(CountLine("sent", counter.sent));
     out(CountLine("received", counter.received));
     out(CountLine(counter.Host() ? "sent in bundles" : "received in bundles", counter.bundled));
+    // The receive bounds' figures: the most frames the link's queue held
+    // and the most messages one receive step took.
+    out("receive peak queued " + std::to_string(counter.PeakQueuedFrames()) + " per step " +
+        std::to_string(game.Pump().PeakMessagesPerStep()));
 }
 
 inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const Out& out) {
@@ -1106,7 +1112,7 @@ inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport&
         if (game.Pump().Dropped(static_cast<NetDropReason>(r)) != 0)
             out(std::string("dropped ") + NetDropReasonName(static_cast<NetDropReason>(r)) + " " +
                 std::to_string(game.Pump().Dropped(static_cast<NetDropReason>(r))));
-    PrintCounts(counter, out);
+    PrintCounts(game, counter, out);
     if (passes > 0) {
         std::sort(perPass.begin(), perPass.end());
         out("bytes per pass mean " + std::to_string(passBytes / passes) + " p99 " +
@@ -1272,7 +1278,7 @@ inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& 
     if (abandoned) out("battle abandoned");
     if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
     out("records applied " + std::to_string(game.Session().RecordsApplied()));
-    PrintCounts(counter, out);
+    PrintCounts(game, counter, out);
     return abandoned ? 3 : 0;
 }
 
