@@ -74,13 +74,14 @@ public:
     bool IsConnected() const;
     // Frames queued and complete.
     size_t QueuedFrames() const;
-    // The most frames the queue has held since the connection was made.
+    // The most frames the queue has held since this object was made.
     size_t PeakQueuedFrames() const;
-    // The queue's limit in frames: 4096 frames of at most 2048 bytes keep
-    // it under 9 MB. No honest peer comes near it (the largest burst, a
-    // joiner's first whole-state push, is a few hundred frames); reaching
-    // it only makes the peer wait. Tests make it small.
-    static constexpr size_t kDefaultReceiveQueueFrames = 4096;
+    // The queue's limit in frames: 8192 frames of at most 2048 bytes keep
+    // it under 17 MB. No honest peer comes near it (the largest burst, the
+    // host's whole-state push to a joiner, queued 430 frames in the demo
+    // battle and is at most 4173 in the largest battle); reaching it only
+    // makes the peer wait. Tests make it small.
+    static constexpr size_t kDefaultReceiveQueueFrames = 8192;
     void SetReceiveQueueLimit(size_t frames);
     // The receive thread closed the connection: the peer's close, a read
     // error or a garbled frame header (ReadError answers the error, 0 for an

@@ -160,10 +160,14 @@ public:
     // The messages one call takes at most; what is left waits for the next
     // frame or pass (and, once the link's queue is full, in the peer's
     // socket). A peer that sends without end cannot hold this machine in
-    // one call. The largest honest bursts stay well below: see the net
-    // layer's page.
+    // one call. The largest honest bursts stay well below: a joiner's
+    // orders to a whole selection are some twenty messages (11 the most a
+    // step took in the demo battles), and the host's whole-state push, its
+    // largest burst, is some 480 messages in the demo battle and at most
+    // 4173 in the largest battle the tables allow (420 soldiers, 678 team
+    // slots, 258 vehicles, 2813 weapon instances and four more).
     static constexpr uint32_t kHostMessagesPerStep = 256;
-    static constexpr uint32_t kJoinerMessagesPerStep = 1024;
+    static constexpr uint32_t kJoinerMessagesPerStep = 8192;
     // The most messages one receive call has taken, and all taken so far.
     uint32_t PeakMessagesPerStep() const { return peakPerStep_; }
     uint64_t MessagesTaken() const { return taken_; }

@@ -190,13 +190,14 @@ std::vector<uint8_t> Control(int code) {
 
 // Harmless messages (the pointed team: none), requests for the game set-up
 // (control 13: 944 bytes out for 8 in) and for the saved game (control 6,
-// which the host has not made ready in a battle): 8192 of each, more than the
-// link's queue holds. While the host takes them, at most its bound a pass,
+// which the host has not made ready in a battle): 4096 of each, four times
+// what the link's queue holds (made 1024 frames here, of its 8192). While the host takes them, at most its bound a pass,
 // its clock goes on a tick a pass and its frames come; the queue never holds
 // more than its limit and one receive; the set-ups go out at most the link's
 // limit of times and no file at all.
 TEST_F(FloodingPeer, TheHostsBattleGoesOnWhileAJoinerFloodsIt) {
-    constexpr uint32_t kFlood = 8192;
+    constexpr uint32_t kFlood = 4096;
+    constexpr size_t kQueue = 1024;
     const struct {
         const char* name;
         std::vector<uint8_t> message;
@@ -213,17 +214,18 @@ TEST_F(FloodingPeer, TheHostsBattleGoesOnWhileAJoinerFloodsIt) {
     EndDeployment();
     RunPasses(3);
     CountFrames();
-    const size_t queueBound = FramedConnection::kDefaultReceiveQueueFrames + kFrameBufferSize / kFrameHeaderSize - 1;
+    const size_t queueBound = kQueue + kFrameBufferSize / kFrameHeaderSize - 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NetworkGame* game = HostOverLoopback();
         ASSERT_NE(game, nullptr);
         NetPump& pump = game->Pump();
+        link->Connection().SetReceiveQueueLimit(kQueue);
         flooder->Start(c.message, kFlood);
         // Until the flood is written or the host's queue is full (the writer
         // then waits on TCP): the host has taken nothing yet.
         const auto start = Clock::now();
-        while (!flooder->Written() && link->Connection().QueuedFrames() < FramedConnection::kDefaultReceiveQueueFrames &&
+        while (!flooder->Written() && link->Connection().QueuedFrames() < kQueue &&
                Clock::now() - start < std::chrono::seconds(20))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const int32_t clock0 = CurrentBattleUnits().battle.clock;
@@ -247,9 +249,10 @@ TEST_F(FloodingPeer, TheHostsBattleGoesOnWhileAJoinerFloodsIt) {
         EXPECT_GE(clockAtHalf - clock0, passesForHalf - 1);
         EXPECT_GE(framesAtHalf - frames0, passesForHalf - 1);
         // What waited for the host: at most the queue's limit and one receive
-        // of the smallest frames (each frame at most 2048 bytes: under 9 MB).
+        // of the smallest frames (each frame at most 2048 bytes: the game's
+        // limit of 8192 frames holds under 17 MB).
         EXPECT_LE(link->Connection().PeakQueuedFrames(), queueBound);
-        EXPECT_GE(link->Connection().PeakQueuedFrames(), FramedConnection::kDefaultReceiveQueueFrames);
+        EXPECT_GE(link->Connection().PeakQueuedFrames(), kQueue);
         EXPECT_EQ(game->JoinerMessages().Refused(JoinerRefusal::RequestRefused), c.refused);
         // The host's answers have left (nothing waits to go); the reader has them all.
         for (int i = 0; i < 400 && link->SendBacklog() > 0; ++i) RunPasses(1);
@@ -263,7 +266,8 @@ TEST_F(FloodingPeer, TheHostsBattleGoesOnWhileAJoinerFloodsIt) {
 }
 
 // One lobby user floods the chat through the stand-in lobby's honest chat
-// server: 20000 lines of 250 characters to everybody. The game's lobby client
+// server: 20000 lines of 250 characters to everybody, more than twice the
+// chat connection's queue. The game's lobby client
 // (its own hooks: the lines go to the chat window) takes them at most its
 // bound a frame, draws the window every frame meanwhile, holds at most its
 // queue's limit (the rest waits at the server), and keeps only the window's

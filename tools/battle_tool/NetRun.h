@@ -383,13 +383,17 @@ bool PumpUntil(NetworkGame& game, Done done, uint32_t timeoutMs) {
     return true;
 }
 
-inline void PrintCounts(NetworkGame& game, CountingTransport& counter, const Out& out) {
+inline void PrintCounts(CountingTransport& counter, const Out& out) {
     out(CountLine("sent", counter.sent));
     out(CountLine("received", counter.received));
     out(CountLine(counter.Host() ? "sent in bundles" : "received in bundles", counter.bundled));
-    // The receive bounds' figures: the most frames the link's queue held
-    // and the most messages one receive step took.
-    out("receive peak queued " + std::to_string(counter.PeakQueuedFrames()) + " per step " +
+}
+
+// The receive bounds' figures over the whole run: the most frames the link's
+// queue held and the most messages one receive step took.
+inline void PrintReceivePeaks(NetworkGame& game, const Out& out) {
+    const GameTransport* t = game.Transport();
+    out("receive peak queued " + std::to_string(t != nullptr ? t->PeakQueuedFrames() : 0) + " per step " +
         std::to_string(game.Pump().PeakMessagesPerStep()));
 }
 
@@ -954,6 +958,7 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
         }, out, err);
         // The joiner leaves first, once it has what it needs of this turn.
         PumpUntil(game, [] { return false; }, 10000);
+        PrintReceivePeaks(game, out);
         EndNetworkGame();
         return code;
     }
@@ -966,6 +971,7 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     const int code = HostBattle(o, game, counter, hooks, entries, {}, out, err);
     // Let the joiner take the final status before the link goes.
     PumpUntil(game, [] { return false; }, 300);
+    PrintReceivePeaks(game, out);
     EndNetworkGame();
     return code;
 }
@@ -1112,7 +1118,7 @@ inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport&
         if (game.Pump().Dropped(static_cast<NetDropReason>(r)) != 0)
             out(std::string("dropped ") + NetDropReasonName(static_cast<NetDropReason>(r)) + " " +
                 std::to_string(game.Pump().Dropped(static_cast<NetDropReason>(r))));
-    PrintCounts(game, counter, out);
+    PrintCounts(counter, out);
     if (passes > 0) {
         std::sort(perPass.begin(), perPass.end());
         out("bytes per pass mean " + std::to_string(passBytes / passes) + " p99 " +
@@ -1209,6 +1215,7 @@ inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
         game.GoToBeginBattle();
         code = JoinBattle(game, counter, hooks, entries, out, err);
     }
+    PrintReceivePeaks(game, out);
     EndNetworkGame();
     return code;
 }
@@ -1278,7 +1285,7 @@ inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& 
     if (abandoned) out("battle abandoned");
     if (hooks.boxes != 0) out("peer left box " + std::to_string(hooks.boxes));
     out("records applied " + std::to_string(game.Session().RecordsApplied()));
-    PrintCounts(game, counter, out);
+    PrintCounts(counter, out);
     return abandoned ? 3 : 0;
 }
 

@@ -140,9 +140,10 @@ public:
     // waits for the next poll); false when the chat connection is not
     // connected.
     bool ChatServerStep();
-    // A whole user list's announcements (kMaxLobbyUsers) in four polls; a
-    // user who sends without end cannot hold the lobby screen.
-    static constexpr uint32_t kChatFramesPerStep = 256;
+    // A whole user list's announcements (kMaxLobbyUsers, the largest honest
+    // burst, which a newcomer gets at once) in one poll; a user who sends
+    // without end cannot hold the lobby screen.
+    static constexpr uint32_t kChatFramesPerStep = 1024;
     bool SendChatText(int32_t userId, const char* text);
     bool SendInfo(int32_t userId, const uint8_t* record, size_t length);
     bool SendChat(int32_t userId, uint32_t subtype, const void* data, size_t length);
