@@ -106,9 +106,18 @@ std::vector<ChatRow> WrapChatText(const char* text, int width, Measure measure) 
     while (at < length) {
         while (at < length && text[at] == ' ') ++at;
         if (at >= length) break;
-        // The longest prefix that fits, at least one character.
-        int n = 1;
-        while (at + n < length && measure(at, n + 1) <= width) ++n;
+        // The longest prefix that fits, at least one character (widths grow
+        // with the count: a search, not a walk).
+        int n = length - at;
+        if (measure(at, n) > width) {
+            int lo = 1, hi = n - 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (measure(at, mid) <= width) lo = mid;
+                else hi = mid - 1;
+            }
+            n = lo;
+        }
         if (at + n < length) {
             // Back to the last blank in the row, unless the row holds one word.
             int blank = n;
