@@ -101,11 +101,11 @@ bool FramedStalled(const FramedConnection::Shared& s) {
     return FramedBacklog(s) > 0 && TcpSteadyMs() - s.backlogSinceMs > s.stallLimitMs;
 }
 
-// `fd` is the connection's socket; only this thread closes it while it runs
-// (Close joins the thread before it closes the socket itself).
 // The queue holds its limit: nothing more is read until Pop makes room.
 bool FramedQueueFull(const FramedConnection::Shared& s) { return s.frames.size() >= s.queueLimit; }
 
+// `fd` is the connection's socket; only this thread closes it while it runs
+// (Close joins the thread before it closes the socket itself).
 void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int fd) {
     for (;;) {
         bool full = false;

@@ -380,8 +380,9 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
             control_.PeerBegan();
             return;
         case 6:
-            // Once for each time the host made the saved game ready.
-            if (peer.savedGameOffers <= 0 || Backlogged()) return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
+            // Once for each time the host made the saved game ready (an
+            // honest request may come while other bytes still go out).
+            if (peer.savedGameOffers <= 0) return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
             --peer.savedGameOffers;
             replication_->SendSavedGame();
             return;

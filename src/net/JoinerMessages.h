@@ -44,8 +44,8 @@ enum class JoinerRefusal : uint8_t {
     Reserved,          // a reserved type: length-checked and ignored
     UnknownCode,       // a control code the host does not handle
     PushRefused,       // a state push while the last one is still going out, or past the battle's limit
-    RequestRefused,    // a set-up or file request while the last answer is still going out, past the
-                       // link's limit, or (the saved game) not made ready for it
+    RequestRefused,    // a set-up or scenario request while bytes still go out or past the link's
+                       // limit; a saved-game request the host has not made the saved game ready for
     Count
 };
 const char* JoinerRefusalName(JoinerRefusal reason);
