@@ -1,5 +1,6 @@
 #include "frontend/ChatWindow.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "battle/sim/BattleState.h"
@@ -129,6 +130,23 @@ void DrawLine(const char* text, const Rect& r, int colour) {
     SetPortTextStyle(0, kTextSize, kTextBold);
     DrawTextShadowed(text, &r, GetPaletteColor(static_cast<uint8_t>(colour), 255), kTextSize, kTextBold, false, 1,
                      nullptr);
+}
+
+// The text column: 10 pixels in from the window's left edge, up to 4 pixels
+// before the scroll bar's column.
+constexpr int kTextIndent = 10;
+constexpr int kTextGap = 4;
+
+std::vector<ChatRow> RowsOf(const char* text, int width) {
+    return WrapChatText(text, width, [text](int start, int count) {
+        return static_cast<int>(TextWidth(text, start, count, kTextSize, kTextBold != 0));
+    });
+}
+
+void DrawRow(const char* text, const ChatRow& row, const Rect& r, int colour) {
+    char part[kChatLineBytes];
+    CopyCut(part, std::min<size_t>(sizeof part, static_cast<size_t>(row.length) + 1), text + row.start);
+    DrawLine(part, r, colour);
 }
 }  // namespace
 
@@ -284,16 +302,28 @@ void DrawChatWindow() {
         DrawGadgetSet(gChat.set);
         Gadget* bar = ScrollBar();
         const int last = (bar != nullptr && Gadget::IsEnabled(bar)) ? GetScrollPosition(bar) : kChatLineCount - 1;
-        int bottom = open.bottom - (5 + kChatLineHeight);
-        for (int i = last; i >= 0 && i >= last - kChatVisibleRows; --i, bottom -= kChatLineHeight) {
-            if (i >= kChatLineCount) continue;
-            const Rect r{open.left + 10, bottom - kChatLineHeight, open.right - kScrollColumn, bottom};
-            DrawLine(gChat.lines[i], r, gChat.colours[i]);
+        // Newest at the bottom, upward; a long line wraps onto rows of its
+        // own, and only whole lines that fit below the window's top are drawn.
+        const Rect area = ChatTextArea();
+        int bottom = area.bottom;
+        for (int i = std::min(last, kChatLineCount - 1); i >= 0 && i >= last - kChatVisibleRows; --i) {
+            const std::vector<ChatRow> rows = RowsOf(gChat.lines[i], RectWidth(area));
+            const int height = static_cast<int>(rows.size()) * kChatLineHeight;
+            if (bottom - height < area.top) break;
+            int top = bottom - height;
+            for (const ChatRow& row : rows) {
+                DrawRow(gChat.lines[i], row, Rect{area.left, top, area.right, top + kChatLineHeight}, gChat.colours[i]);
+                top += kChatLineHeight;
+            }
+            bottom -= height;
         }
     } else {
+        // Closed: the newest line's first row in the strip.
         const Rect closed = Moved(gChat.closedStrip);
-        DrawLine(gChat.lines[kChatLineCount - 1], Rect{closed.left + 10, closed.top, closed.right, closed.bottom},
-                 gChat.colours[kChatLineCount - 1]);
+        const Rect r{closed.left + kTextIndent, closed.top, closed.right - kTextGap, closed.bottom};
+        const char* text = gChat.lines[kChatLineCount - 1];
+        const std::vector<ChatRow> rows = RowsOf(text, RectWidth(r));
+        if (!rows.empty()) DrawRow(text, rows.front(), r, gChat.colours[kChatLineCount - 1]);
     }
     if (gChat.input[0] != '\0') DrawLine(gChat.input, Rect{strip.left + 10, strip.top, strip.right, strip.bottom}, 88);
     // The chat button can be clicked only with a lobby or game link; only then is it shown.
@@ -388,6 +418,12 @@ void ChatNoteOpponentScreen(int mode) {
 
 void NotifyPeerOfScreenMode() {
     if (IsNetworkGameSetup() && GetNetworkLinkStatus() == 4) NetSendScreenMode(GetScreenMode());
+}
+
+Rect ChatTextArea() {
+    const Rect open = Moved(kOpenRect);
+    return Rect{open.left + kTextIndent, open.top + 4, open.right - 4 - kScrollColumn - kTextGap,
+                open.bottom - (5 + kChatLineHeight)};
 }
 
 // --- views for tests ---

@@ -8,6 +8,7 @@
 // they are cut to the line buffers, never overflowed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Rect.h"
 
@@ -59,6 +60,23 @@ void ChatNoteOpponentScreen(int mode);
 // After each screen switch: tells the peer the mode while the game link is up.
 void NotifyPeerOfScreenMode();
 
+// One drawn row of a line: `length` characters from `start`.
+struct ChatRow {
+    int start = 0;
+    int length = 0;
+    bool operator==(const ChatRow&) const = default;
+};
+// Splits a line into rows no wider than `width` pixels (`measure` gives the
+// width of `count` characters from `start`): at the last blank that lets a
+// row fit, or within a word longer than a row; the blanks at a break are
+// dropped. An empty text has no row.
+template <typename Measure>
+std::vector<ChatRow> WrapChatText(const char* text, int width, Measure measure);
+// The rectangle the open window's lines are drawn in (screen coordinates):
+// from 4 pixels below the window's top to the rows above the input line, and
+// up to the scroll bar's column.
+Rect ChatTextArea();
+
 // What tests read of the window.
 struct ChatWindowView {
     int count = 0;
@@ -76,3 +94,40 @@ ChatWindowView GetChatWindowView();
 // Line i (0 oldest .. 99 newest) and its colour.
 const char* ChatLineText(int i);
 int ChatLineColour(int i);
+
+// --- template body ---
+template <typename Measure>
+std::vector<ChatRow> WrapChatText(const char* text, int width, Measure measure) {
+    std::vector<ChatRow> rows;
+    if (text == nullptr) return rows;
+    int length = 0;
+    while (text[length] != '\0') ++length;
+    int at = 0;
+    while (at < length) {
+        while (at < length && text[at] == ' ') ++at;
+        if (at >= length) break;
+        // The longest prefix that fits, at least one character (widths grow
+        // with the count: a search, not a walk).
+        int n = length - at;
+        if (measure(at, n) > width) {
+            int lo = 1, hi = n - 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (measure(at, mid) <= width) lo = mid;
+                else hi = mid - 1;
+            }
+            n = lo;
+        }
+        if (at + n < length) {
+            // Back to the last blank in the row, unless the row holds one word.
+            int blank = n;
+            while (blank > 0 && text[at + blank] != ' ') --blank;
+            if (blank > 0) n = blank;
+        }
+        int shown = n;
+        while (shown > 0 && text[at + shown - 1] == ' ') --shown;
+        rows.push_back(ChatRow{at, shown});
+        at += n;
+    }
+    return rows;
+}

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -29,9 +30,12 @@ constexpr auto kJoinWait = std::chrono::milliseconds(5000);
 struct FramedConnection::Shared {
     std::timed_mutex lock;
     std::condition_variable_any changed;  // a frame was queued, or the connection closed
+    std::condition_variable_any room;     // a frame was popped from a full queue, or the thread must stop
     TcpSocket socket;
     FrameAssembly partial;
     std::deque<std::vector<uint8_t>> frames;
+    size_t queueLimit = FramedConnection::kDefaultReceiveQueueFrames;
+    size_t peakQueued = 0;
     std::array<uint8_t, kFrameBufferSize> receiveBuffer{};
     std::thread thread;
     bool stop = false;
@@ -97,14 +101,30 @@ bool FramedStalled(const FramedConnection::Shared& s) {
     return FramedBacklog(s) > 0 && TcpSteadyMs() - s.backlogSinceMs > s.stallLimitMs;
 }
 
+// The queue holds its limit: nothing more is read until Pop makes room.
+bool FramedQueueFull(const FramedConnection::Shared& s) { return s.frames.size() >= s.queueLimit; }
+
 // `fd` is the connection's socket; only this thread closes it while it runs
 // (Close joins the thread before it closes the socket itself).
 void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int fd) {
     for (;;) {
+        bool full = false;
         {
-            // Wait for bytes (and, with a backlog, for room to send) without
-            // the lock, so the main thread is never kept waiting.
-            pollfd p{fd, static_cast<short>(POLLIN | (s->hasOutgoing ? POLLOUT : 0)), 0};
+            FramedLock lock(s->lock, std::defer_lock);
+            if (!FramedTakeLock(lock)) continue;
+            if (s->stop) break;
+            // A full queue: wait (a round at most) for the main thread to
+            // take frames; the peer's bytes stay in the socket meanwhile.
+            if (FramedQueueFull(*s))
+                s->room.wait_for(lock, std::chrono::milliseconds(kReceivePollMs),
+                                 [&] { return s->stop || !FramedQueueFull(*s); });
+            full = FramedQueueFull(*s);
+        }
+        if (!full || s->hasOutgoing) {
+            // Wait for bytes (unless the queue is full) and, with a backlog,
+            // for room to send, without the lock, so the main thread is
+            // never kept waiting.
+            pollfd p{fd, static_cast<short>((full ? 0 : POLLIN) | (s->hasOutgoing ? POLLOUT : 0)), 0};
             ::poll(&p, 1, kReceivePollMs);
         }
         FramedLock lock(s->lock, std::defer_lock);
@@ -121,6 +141,7 @@ void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int f
             s->changed.notify_all();
             break;
         }
+        if (FramedQueueFull(*s)) continue;
         const long n = s->socket.Receive(s->receiveBuffer.data(), s->receiveBuffer.size());
         if (n == 0) continue;
         if (n > 0) {
@@ -129,6 +150,7 @@ void FramedReceiveLoop(const std::shared_ptr<FramedConnection::Shared>& s, int f
                                                     [&](const uint8_t* frame, size_t size) {
                                                         s->frames.emplace_back(frame, frame + size);
                                                     });
+            s->peakQueued = std::max(s->peakQueued, s->frames.size());
             if (s->frames.size() != before) s->changed.notify_all();
             if (error == FrameError::None) continue;
             s->readError = error == FrameError::BadMagic ? -1 : -2;
@@ -165,6 +187,7 @@ void FramedConnection::StopReceiver() {
         // read under the lock by a thread that holds it.
         const bool locked = FramedTakeLock(lock);
         s_->stop = true;
+        s_->room.notify_all();
         if (locked) {
             // What waits to go out gets one last try (a leaving notice).
             if (s_->hasOutgoing && s_->socket.IsConnected()) FramedFlush(*s_);
@@ -331,7 +354,9 @@ bool FramedConnection::Pop(uint8_t* buffer, size_t& capacity) {
     }
     std::memcpy(buffer, frame.data(), frame.size());
     capacity = frame.size();
+    const bool wasFull = FramedQueueFull(*s_);
     s_->frames.pop_front();
+    if (wasFull && !FramedQueueFull(*s_)) s_->room.notify_all();
     return true;
 }
 
@@ -356,6 +381,18 @@ bool FramedConnection::IsConnected() const {
 size_t FramedConnection::QueuedFrames() const {
     FramedLock lock(s_->lock, std::defer_lock);
     return FramedTakeLock(lock) ? s_->frames.size() : 0;
+}
+
+size_t FramedConnection::PeakQueuedFrames() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->peakQueued : 0;
+}
+
+void FramedConnection::SetReceiveQueueLimit(size_t frames) {
+    FramedLock lock(s_->lock, std::defer_lock);
+    if (!FramedTakeLock(lock)) return;
+    s_->queueLimit = std::max<size_t>(frames, 1);
+    s_->room.notify_all();
 }
 
 bool FramedConnection::ClosedByReceiver() const {

@@ -6,7 +6,11 @@
 //
 // The receive thread waits for bytes without the lock (about 20 ms a round),
 // then takes one recv of at most 2048 bytes and its append under it. The
-// peer's close, a hard error or a garbled frame header closes the connection
+// queue of received frames is bounded: once it holds its limit the thread
+// reads nothing more until Pop has made room, so a peer that sends faster
+// than this side handles is held back by TCP itself (one recv past the
+// limit adds at most 128 frames, 16 bytes being the smallest). The peer's
+// close, a hard error or a garbled frame header closes the connection
 // and ends the thread. Close and the destructor stop and join the thread
 // (a bounded wait), so a reconnect never runs two threads on one queue; the
 // state the thread touches is shared with it and outlives it in any case.
@@ -70,6 +74,15 @@ public:
     bool IsConnected() const;
     // Frames queued and complete.
     size_t QueuedFrames() const;
+    // The most frames the queue has held since this object was made.
+    size_t PeakQueuedFrames() const;
+    // The queue's limit in frames: 8192 frames of at most 2048 bytes keep
+    // it under 17 MB. No honest peer comes near it (the largest burst, the
+    // host's whole-state push to a joiner, queued 430 frames in the demo
+    // battle and is at most 4173 in the largest battle); reaching it only
+    // makes the peer wait. Tests make it small.
+    static constexpr size_t kDefaultReceiveQueueFrames = 8192;
+    void SetReceiveQueueLimit(size_t frames);
     // The receive thread closed the connection: the peer's close, a read
     // error or a garbled frame header (ReadError answers the error, 0 for an
     // orderly close).

@@ -50,6 +50,8 @@ public:
     virtual void Shutdown() = 0;
     // Bytes sent that have not left this machine yet (0: all out).
     virtual size_t SendBacklog() const { return 0; }
+    // The most received frames the link's queue has held (0: no such queue).
+    virtual size_t PeakQueuedFrames() const { return 0; }
 };
 
 // 1 without a transport or not logged in, 2 logged in, 4 the game link is up.
@@ -139,6 +141,7 @@ public:
     void DropGameLink() override;
     void Shutdown() override;
     size_t SendBacklog() const override { return connection_.SendBacklog(); }
+    size_t PeakQueuedFrames() const override { return connection_.PeakQueuedFrames(); }
 
     int32_t OwnId() const { return own_; }
     FramedConnection& Connection() { return connection_; }

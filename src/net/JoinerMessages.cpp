@@ -66,6 +66,7 @@ const char* JoinerRefusalName(JoinerRefusal reason) {
         case JoinerRefusal::Reserved: return "reserved type";
         case JoinerRefusal::UnknownCode: return "unknown control code";
         case JoinerRefusal::PushRefused: return "state push refused";
+        case JoinerRefusal::RequestRefused: return "request refused";
         case JoinerRefusal::Count: break;
     }
     return "?";
@@ -109,8 +110,18 @@ std::string JoinerMessageHandlers::RefusalReport() const {
     return out;
 }
 
+bool JoinerMessageHandlers::Backlogged() {
+    const GameTransport* t = pump_.Session().Transport();
+    return t != nullptr && t->SendBacklog() > 0;
+}
+
 void JoinerMessageHandlers::Refuse(JoinerRefusal reason, uint32_t type) {
-    ++refused_[static_cast<size_t>(reason)];
+    const uint32_t count = ++refused_[static_cast<size_t>(reason)];
+    // A peer repeating a refused message fills no log: the first few of
+    // each reason are traced, the rest only counted.
+    if (count > kTracedRefusals) return;
+    if (count == kTracedRefusals)
+        std::fprintf(stderr, "net: further refusals (%s) are counted, not traced\n", JoinerRefusalName(reason));
     const char* name = type < JoinerMessageTable().size() ? JoinerMessageTable()[type].name : nullptr;
     std::fprintf(stderr, "net: refused joiner message %u %s (%s)\n", type, name != nullptr ? name : "",
                  JoinerRefusalName(reason));
@@ -355,8 +366,7 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
             if (!CheckInBattle(JM_CONTROL)) return;
             // One push at a time (the last one's bytes have left), and a
             // few per battle.
-            if (peer.statePushes >= kMaxStatePushesPerBattle ||
-                (s.Transport() != nullptr && s.Transport()->SendBacklog() > 0))
+            if (peer.statePushes >= kMaxStatePushesPerBattle || Backlogged())
                 return Refuse(JoinerRefusal::PushRefused, JM_CONTROL);
             ++peer.statePushes;
             peer.flags |= kPeerReady;
@@ -369,15 +379,33 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
                                 pump_.Effects().Text(kTextPeerBeganSecond).c_str());
             control_.PeerBegan();
             return;
-        case 6: replication_->SendSavedGame(); return;
-        case 7: replication_->SendScenarioFile(); return;
+        case 6:
+            // Once for each time the host made the saved game ready (an
+            // honest request may come while other bytes still go out).
+            if (peer.savedGameOffers <= 0) return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
+            --peer.savedGameOffers;
+            replication_->SendSavedGame();
+            return;
+        case 7:
+            if (peer.scenarioAnswers >= kMaxScenarioAnswersPerLink || Backlogged())
+                return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
+            ++peer.scenarioAnswers;
+            replication_->SendScenarioFile();
+            return;
         case 9:
             UpdateSideAverageMorale(0);
             UpdateSideAverageMorale(1);
             NetSendBattleStatus(pump_);
             return;
         case 10: s.SetCampaignSendReady(true); return;
-        case 13: pump_.Effects().SendGameSetup(); return;
+        case 13:
+            // Each answer is 944 bytes for the request's 8: a few per link,
+            // one at a time.
+            if (peer.setupAnswers >= kMaxSetupAnswersPerLink || Backlogged())
+                return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
+            ++peer.setupAnswers;
+            pump_.Effects().SendGameSetup();
+            return;
         case 8:
         case 11: return;
         default:

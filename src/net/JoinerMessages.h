@@ -44,6 +44,8 @@ enum class JoinerRefusal : uint8_t {
     Reserved,          // a reserved type: length-checked and ignored
     UnknownCode,       // a control code the host does not handle
     PushRefused,       // a state push while the last one is still going out, or past the battle's limit
+    RequestRefused,    // a set-up or scenario request while bytes still go out or past the link's
+                       // limit; a saved-game request the host has not made the saved game ready for
     Count
 };
 const char* JoinerRefusalName(JoinerRefusal reason);
@@ -52,6 +54,10 @@ const char* JoinerRefusalName(JoinerRefusal reason);
 // 3): each costs the host tens of kilobytes, so a joiner repeating the
 // request cannot make it send without end.
 inline constexpr int32_t kMaxStatePushesPerBattle = 2;
+// Game set-ups (control 13) and scenario files (control 7) the host sends on
+// the joiner's request over one link; an honest joiner asks for neither.
+inline constexpr int32_t kMaxSetupAnswersPerLink = 4;
+inline constexpr int32_t kMaxScenarioAnswersPerLink = 4;
 
 // The host's handlers of the joiner messages.
 class JoinerMessageHandlers {
@@ -96,6 +102,9 @@ public:
 
 private:
     void Refuse(JoinerRefusal reason, uint32_t type);
+    static constexpr uint32_t kTracedRefusals = 16;
+    // Bytes sent to the joiner wait to leave (the last large answer).
+    bool Backlogged();
     // The team of the joiner's side in play with that id, refusing the
     // message (and answering null) for a wrong side byte or team.
     BattleTeam* JoinerTeam(int sideByte, int id, uint32_t type);

@@ -236,10 +236,14 @@ bool NetPump::DispatchHostMessages() {
     GameTransport* t = session_.Transport();
     if (t == nullptr) return false;
     bool took = false;
-    for (;;) {
+    // A bounded number a call: the rest waits for the next frame.
+    uint32_t taken = 0;
+    for (; taken < kJoinerMessagesPerStep; ++taken) {
         const GameDataResult got = t->ReceiveGameData(buffer_.data(), kJoinerReceiveCapacity);
         if (got.status == GameDataStatus::None) break;
         took = true;
+        ++taken_;
+        peakPerStep_ = std::max(peakPerStep_, taken + 1);
         if (effects_->HasPeerEndedBattle()) return false;
         if (got.status == GameDataStatus::Discarded) {
             Drop(NetDropReason::Oversize);
@@ -285,9 +289,12 @@ void NetPump::HostReceiveStep() {
     effects_->StepOutgoingTransfer();
     GameTransport* t = session_.Transport();
     if (t == nullptr) return;
-    for (;;) {
+    // A bounded number a step: the rest waits for the next pass.
+    for (uint32_t taken = 0; taken < kHostMessagesPerStep; ++taken) {
         const GameDataResult got = t->ReceiveGameData(buffer_.data(), kHostReceiveCapacity);
         if (got.status == GameDataStatus::None) break;
+        ++taken_;
+        peakPerStep_ = std::max(peakPerStep_, taken + 1);
         if (effects_->HasPeerEndedBattle()) break;
         if (got.status == GameDataStatus::Discarded) {
             Drop(NetDropReason::Oversize);
@@ -450,6 +457,7 @@ bool NetPump::NetWaitSavedGameSent() {
 bool NetPump::NetSyncCampaignSave() {
     if (session_.IsHost()) {
         effects_->SaveGameToSetupPath();
+        session_.OfferSavedGame();
         NetSendSharedRandomTable();
         uint8_t message[8];
         WireWriter w(message, sizeof message);

@@ -150,12 +150,27 @@ public:
     bool NetLinkUp();
 
     // ---- receiving ----
-    // Joiner: takes every waiting host message and runs its handler; true
-    // when at least one was taken.
+    // Joiner: takes the waiting host messages, at most
+    // kJoinerMessagesPerStep, and runs their handlers; true when at least
+    // one was taken.
     bool DispatchHostMessages();
-    // Host: the morale update, one outgoing file chunk, every waiting joiner
-    // message.
+    // Host: the morale update, one outgoing file chunk, the waiting joiner
+    // messages, at most kHostMessagesPerStep.
     void HostReceiveStep();
+    // The messages one call takes at most; what is left waits for the next
+    // frame or pass (and, once the link's queue is full, in the peer's
+    // socket). A peer that sends without end cannot hold this machine in
+    // one call. The largest honest bursts stay well below: a joiner's
+    // orders to a whole selection are some twenty messages (11 the most a
+    // step took in the demo battles), and the host's whole-state push, its
+    // largest burst, is some 480 messages in the demo battle and at most
+    // 4173 in the largest battle the tables allow (420 soldiers, 678 team
+    // slots, 258 vehicles, 2813 weapon instances and four more).
+    static constexpr uint32_t kHostMessagesPerStep = 256;
+    static constexpr uint32_t kJoinerMessagesPerStep = 8192;
+    // The most messages one receive call has taken, and all taken so far.
+    uint32_t PeakMessagesPerStep() const { return peakPerStep_; }
+    uint64_t MessagesTaken() const { return taken_; }
     // Host: runs the handler of one joiner message (already length-checked);
     // false for a type outside 1..32.
     bool DispatchJoinerMessage(NetPeer& peer, const uint8_t* message, size_t length);
@@ -249,6 +264,8 @@ private:
     std::array<uint8_t, kJoinerReceiveCapacity> buffer_{};
     uint32_t lastDraw_ = 0;
     uint32_t linkUps_ = 0;
+    uint32_t peakPerStep_ = 0;
+    uint64_t taken_ = 0;
     bool tickWaitShown_ = false;
     bool savedGameDone_ = false;
     bool savedGameSent_ = false;

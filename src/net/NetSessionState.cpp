@@ -65,6 +65,9 @@ void NetSession::InitNetPeer(int32_t index, bool link, int32_t destination) {
     peer_.unacknowledgedTicks = 0;
     peer_.battleLoaded = 0;
     peer_.statePushes = 0;
+    peer_.setupAnswers = 0;
+    peer_.scenarioAnswers = 0;
+    peer_.savedGameOffers = 0;
     FreeNetPeerCaches(index);
     peer_.selectedTeam = -1;
     peer_.destination = destination;

@@ -52,6 +52,14 @@ struct NetPeer {
     int32_t battleLoaded = 0;
     // Full state pushes made for the joiner in this battle (a bounded number).
     int32_t statePushes = 0;
+    // The joiner's requests that make the host send much for a few bytes:
+    // the game set-ups and scenario files sent on request over this link,
+    // and the saved-game requests the host still answers (one each time it
+    // makes the saved game ready: the game's start, the save after a battle
+    // of an operation or a campaign, a campaign turn's save).
+    int32_t setupAnswers = 0;
+    int32_t scenarioAnswers = 0;
+    int32_t savedGameOffers = 0;
     // The last-sent caches and the bundle buffer (allocated by the state push).
     std::array<std::vector<uint8_t>, 2> vehicleCaches;
     std::array<std::vector<std::unique_ptr<std::array<uint8_t, 204>>>, 2> teamCaches;
@@ -129,6 +137,9 @@ public:
     void ClearNetPeerLink(int32_t index);
     void FreeNetPeerCaches(int32_t index);
     void MarkPeerReady() { peer_.flags |= kPeerReady; }
+    // Host: the saved game is ready for the joiner, which asks for it next
+    // (control 6); one request is answered.
+    void OfferSavedGame() { peer_.savedGameOffers = 1; }
     bool IsPeerNotReady() const;
     NetPeer& Peer() { return peer_; }
     const NetPeer& Peer() const { return peer_; }

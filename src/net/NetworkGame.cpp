@@ -648,6 +648,7 @@ bool NetworkGame::NetStartGame() {
     const std::string savedPath = services_.Transfer().HostGamePath();
     StrategicMap* map = GetStrategicMap();
     if (host_) {
+        session_.OfferSavedGame();  // the joiner asks for it next
         if (hooks_->LoadsSavedGame()) {
             if (LoadGameIntoHolder(hooks_->SetupFilePath().c_str(), true) != 1) return false;
             if (GameState* gs = GameStateHolder::Current()) hooks_->ImportParams(gs->campaign.params);
@@ -915,6 +916,8 @@ void NetworkGame::AfterBattleExchange() {
     GameState* gs = GameStateHolder::Current();
     const int kind = gs != nullptr ? gs->scenario.header.kind : 1;
     if (host_) {
+        // After an operation's or a campaign's battle the joiner asks for the saved game.
+        if (kind == 2 || kind == 3) session_.OfferSavedGame();
         campaign_.NetSendCampaignData();
         StrategicMap* map = GetStrategicMap();
         if (kind != 1 && map != nullptr && gs != nullptr) {

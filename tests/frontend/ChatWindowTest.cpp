@@ -3,10 +3,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FrontEndFixture.h"
 #include "battle/view/FrontEndServices.h"
+#include "frontend/ChatWindow.h"
+#include "gfx/ColourTable.h"
 #include "gfx/GraphicsPort.h"
+#include "gfx/Surfaces.h"
 #include "net/lobby/LobbyClient.h"
 
 namespace {
@@ -220,6 +224,75 @@ TEST_F(Chat, TheOpponentsScreenAndTheBlink) {
 }  // namespace
 
 namespace {
+// Lines wrap at the last blank that lets a row fit, or within a word longer
+// than a row; the blanks at a break are dropped (each character 10 pixels).
+TEST(ChatWrap, RowsOfALine) {
+    const struct {
+        const char* text;
+        int width;
+        std::vector<ChatRow> rows;
+    } cases[] = {
+        {"", 100, {}},
+        {"   ", 100, {}},
+        {"short", 100, {{0, 5}}},
+        {"exactly ten", 110, {{0, 11}}},
+        {"two words", 50, {{0, 3}, {4, 5}}},
+        {"aaa bbb ccc", 70, {{0, 7}, {8, 3}}},
+        {"aaaaaaaaaaaa", 50, {{0, 5}, {5, 5}, {10, 2}}},
+        {"ab  cdefghijk", 50, {{0, 2}, {4, 5}, {9, 4}}},
+        {"x", 5, {{0, 1}}},  // a row holds at least one character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrapChatText(c.text, c.width, [](int, int count) { return 10 * count; }), c.rows) << c.text;
+    }
+}
+
+// The open window with a hundred lines far wider than the window: nothing
+// is drawn above the text area (the window's top border) nor right of it
+// (the scroll bar's column and beyond); the newest line's end is drawn on a
+// row of its own. Pixels are compared with the same window without lines.
+TEST_F(Chat, LongLinesWrapInsideTheOpenWindow) {
+    GraphicsPort* port = GetScreenPort();
+    ASSERT_NE(port, nullptr);
+    RenderSurface* surface = PortSurface(port).surface;
+    const Rect area = ChatTextArea();
+    const Rect screen = port->portRect;
+    ShowChatWindow(true);
+    // The window drawn on a cleared screen; the pixels of `rects`.
+    const auto draw = [&](const std::vector<Rect>& rects) {
+        FillSurfaceRectPaletteColor(screen, 0, port);
+        DrawChatWindow();
+        std::vector<uint32_t> out;
+        for (const Rect& r : rects)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    uint32_t v = 0;
+                    EXPECT_TRUE(ReadSurfacePixel(surface, x, y, &v));
+                    out.push_back(v);
+                }
+        return out;
+    };
+    // Above the text area (the text's shadow one pixel over) and right of it.
+    const std::vector<Rect> border = {Rect{screen.left, screen.top, screen.right, area.top},
+                                      Rect{area.right + 2, screen.top, screen.right, screen.bottom}};
+    // The two rows at the bottom of the text area.
+    const std::vector<Rect> lastRow = {Rect{area.left, area.bottom - kChatLineHeight, area.right, area.bottom}};
+    const std::vector<Rect> rowAbove = {
+        Rect{area.left, area.bottom - 2 * kChatLineHeight, area.right, area.bottom - kChatLineHeight}};
+    const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    const std::vector<uint32_t> emptyBorder = draw(border), emptyLast = draw(lastRow), emptyAbove = draw(rowAbove);
+    const std::string wide(kChatLineBytes - 1, 'W');
+    AddChatLine(wide.c_str(), 88);
+    EXPECT_GT(differing(draw(lastRow), emptyLast), 0u);
+    EXPECT_GT(differing(draw(rowAbove), emptyAbove), 0u) << "the line's start on the row above its end";
+    for (int i = 1; i < kChatLineCount; ++i) AddChatLine(wide.c_str(), 88);
+    EXPECT_EQ(differing(draw(border), emptyBorder), 0u);
+}
+
 TEST(FrontEndServices, ShadeAlphaByLevelAndTheKeyFilter) {
     const int alphas[] = {128, 192, 224, 255, 255};
     for (int level = 0; level < 5; ++level) EXPECT_EQ(PortShadeAlpha(level), alphas[level]) << level;

@@ -107,6 +107,35 @@ TEST(FramedConnection, SendLimitAndPopCapacity) {
     EXPECT_EQ(ReadFrameHeader(buffer.data()).parameter, 3u) << "the 2049-byte send left nothing before it";
 }
 
+// A peer that sends faster than this side pops: the queue stops at its
+// limit (plus at most one receive's worth of the smallest frames) and the
+// rest waits in the socket; as frames are popped the rest comes, none lost,
+// in order.
+TEST(FramedConnection, TheReceivedQueueIsBoundedAndLosesNothing) {
+    LoopbackPair pair;
+    constexpr size_t kLimit = 100;
+    constexpr uint32_t kSent = 3000;
+    pair.host.SetReceiveQueueLimit(kLimit);
+    ASSERT_TRUE(pair.Link());
+    const uint8_t none = 0;
+    for (uint32_t i = 0; i < kSent; ++i) ASSERT_TRUE(pair.peer.SendFrame(FRAME_TO_USER, i, &none, 0));
+    // Wait until the queue is full, then a few receive rounds more: it grows no further.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
+    while (pair.host.QueuedFrames() < kLimit && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t bound = kLimit + kFrameBufferSize / kFrameHeaderSize - 1;
+    EXPECT_GE(pair.host.QueuedFrames(), kLimit);
+    EXPECT_LE(pair.host.QueuedFrames(), bound);
+    for (uint32_t i = 0; i < kSent; ++i) {
+        const std::vector<uint8_t> frame = PopFrame(pair.host);
+        ASSERT_EQ(frame.size(), kFrameHeaderSize) << i;
+        ASSERT_EQ(ReadFrameHeader(frame.data()).parameter, i);
+    }
+    EXPECT_LE(pair.host.PeakQueuedFrames(), bound);
+    EXPECT_TRUE(pair.host.IsConnected());
+}
+
 // The peer's orderly close ends the receive thread and closes this side;
 // frames sent before the close are still popped. Close always answers false.
 TEST(FramedConnection, PeerCloseClosesAndKeepsQueuedFrames) {

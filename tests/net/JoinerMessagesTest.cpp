@@ -54,6 +54,8 @@ struct Pushes : NetReplicationHooks {
     void SendTeamChange(const BattleTeam& t) override { log.push_back("change " + std::to_string(t.id)); }
     void SendPlacementRecords(const BattleTeam& t) override { log.push_back("placement " + std::to_string(t.id)); }
     void SendSideByComparison(int side) override { log.push_back("side " + std::to_string(side)); }
+    void SendSavedGame() override { log.push_back("saved game"); }
+    void SendScenarioFile() override { log.push_back("scenario"); }
 };
 
 struct HostWorld {
@@ -351,6 +353,35 @@ TEST(JoinerMessages, ControlCodes) {
     EXPECT_EQ(h.handlers.Refused(JoinerRefusal::NotInBattle), 1u);
     EXPECT_EQ(h.pushes.log.size(), 2u);
     EXPECT_EQ(h.handlers.RefusedTotal(), 1u);
+}
+
+// Requests a few bytes long that make the host send much: the game set-up
+// (13) and the scenario file (7) a few times per link, the saved game (6)
+// once each time the host has made it ready; the rest refused and counted.
+// A new link starts the counts again.
+TEST(JoinerMessages, SetUpAndFileRequestsAreBounded) {
+    HostWorld h;
+    for (int i = 0; i < 10; ++i) h.Deliver(Control(13));
+    for (int i = 0; i < 10; ++i) h.Deliver(Control(7));
+    for (int i = 0; i < 3; ++i) h.Deliver(Control(6));  // never made ready
+    h.session.OfferSavedGame();
+    for (int i = 0; i < 3; ++i) h.Deliver(Control(6));
+    EXPECT_EQ(h.effects.log, std::vector<std::string>(4, "game setup"));
+    std::vector<std::string> sent(4, "scenario");
+    sent.push_back("saved game");
+    EXPECT_EQ(h.pushes.log, sent);
+    EXPECT_EQ(h.handlers.Refused(JoinerRefusal::RequestRefused), 6u + 6u + 3u + 2u);
+    EXPECT_EQ(h.handlers.RefusedTotal(), 17u);
+    h.session.OfferSavedGame();
+    h.Deliver(Control(6));
+    h.pump.NetGameLinkUp(2);
+    h.Deliver(Control(13));
+    h.Deliver(Control(7));
+    h.Deliver(Control(6));  // the new link's peer starts with nothing ready
+    EXPECT_EQ(h.effects.log, std::vector<std::string>(5, "game setup"));
+    sent.insert(sent.end(), {"saved game", "scenario"});
+    EXPECT_EQ(h.pushes.log, sent);
+    EXPECT_EQ(h.handlers.Refused(JoinerRefusal::RequestRefused), 18u);
 }
 
 // The joiner's air strike: the run and target tile stored for the joiner's

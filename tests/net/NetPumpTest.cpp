@@ -373,6 +373,34 @@ TEST(NetPump, ReceivedMessagesAreChecked) {
     EXPECT_EQ(host.effects.log, (std::vector<std::string>{"sound R", "peer ended"}));
 }
 
+// A peer that sends without end cannot hold either machine in one receive
+// call: each takes its bound of messages (dropped ones count too) and leaves
+// the rest, in order, for the next.
+TEST(NetPump, OneReceiveCallTakesABoundedNumberOfMessages) {
+    PumpFixture joiner(false);
+    const uint32_t joinerBound = NetPump::kJoinerMessagesPerStep;
+    joiner.Deliver(std::vector<uint8_t>(2049, 0x05));  // dropped, and counted
+    for (uint32_t i = 1; i < joinerBound + 3; ++i) joiner.Deliver({0x05, 0, 0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(joiner.pump.DispatchHostMessages());
+    EXPECT_EQ(joiner.effects.clock, static_cast<int32_t>(joinerBound - 1));
+    EXPECT_EQ(joiner.transport.Pending(), 3u);
+    EXPECT_EQ(joiner.pump.PeakMessagesPerStep(), joinerBound);
+    EXPECT_TRUE(joiner.pump.DispatchHostMessages());
+    EXPECT_EQ(joiner.effects.clock, static_cast<int32_t>(joinerBound + 2));
+    EXPECT_EQ(joiner.transport.Pending(), 0u);
+
+    PumpFixture host(true);
+    const uint32_t hostBound = NetPump::kHostMessagesPerStep;
+    host.session.Peer().unacknowledgedTicks = 1000;
+    for (uint32_t i = 0; i < hostBound + 5; ++i) host.Deliver(kTickAck1234);
+    host.pump.HostReceiveStep();
+    EXPECT_EQ(host.session.Peer().unacknowledgedTicks, static_cast<int32_t>(1000 - hostBound));
+    EXPECT_EQ(host.transport.Pending(), 5u);
+    host.pump.HostReceiveStep();
+    EXPECT_EQ(host.session.Peer().unacknowledgedTicks, static_cast<int32_t>(1000 - hostBound - 5));
+    EXPECT_EQ(host.pump.PeakMessagesPerStep(), hostBound);
+}
+
 // While the battle clock runs, the host sends HM_BATTLE_STATUS once each time
 // a morale value changes, with the game state's status and result.
 TEST(NetPump, HostSendsChangedMorale) {

@@ -135,6 +135,8 @@ public:
     int32_t OpponentId() const override { return inner_->OpponentId(); }
     void DropGameLink() override { inner_->DropGameLink(); }
     void Shutdown() override { inner_->Shutdown(); }
+    size_t SendBacklog() const override { return inner_->SendBacklog(); }
+    size_t PeakQueuedFrames() const override { return inner_->PeakQueuedFrames(); }
 
     std::array<uint64_t, 64> sent{};
     std::array<uint64_t, 64> received{};
@@ -385,6 +387,14 @@ inline void PrintCounts(CountingTransport& counter, const Out& out) {
     out(CountLine("sent", counter.sent));
     out(CountLine("received", counter.received));
     out(CountLine(counter.Host() ? "sent in bundles" : "received in bundles", counter.bundled));
+}
+
+// The receive bounds' figures over the whole run: the most frames the link's
+// queue held and the most messages one receive step took.
+inline void PrintReceivePeaks(NetworkGame& game, const Out& out) {
+    const GameTransport* t = game.Transport();
+    out("receive peak queued " + std::to_string(t != nullptr ? t->PeakQueuedFrames() : 0) + " per step " +
+        std::to_string(game.Pump().PeakMessagesPerStep()));
 }
 
 inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const Out& out) {
@@ -948,6 +958,7 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
         }, out, err);
         // The joiner leaves first, once it has what it needs of this turn.
         PumpUntil(game, [] { return false; }, 10000);
+        PrintReceivePeaks(game, out);
         EndNetworkGame();
         return code;
     }
@@ -960,6 +971,7 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     const int code = HostBattle(o, game, counter, hooks, entries, {}, out, err);
     // Let the joiner take the final status before the link goes.
     PumpUntil(game, [] { return false; }, 300);
+    PrintReceivePeaks(game, out);
     EndNetworkGame();
     return code;
 }
@@ -1203,6 +1215,7 @@ inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
         game.GoToBeginBattle();
         code = JoinBattle(game, counter, hooks, entries, out, err);
     }
+    PrintReceivePeaks(game, out);
     EndNetworkGame();
     return code;
 }

@@ -68,6 +68,8 @@ void NetLobbyChatLine(const char* name, const char* text) {
 
 bool LobbyClient::IsChatConnected() const { return chat_ && chat_->IsConnected(); }
 
+size_t LobbyClient::ChatPeakQueuedFrames() const { return chat_ ? chat_->PeakQueuedFrames() : 0; }
+
 FramedConnection* LobbyClient::GameConnection() const {
     if (direct_) return &direct_->Connection();
     return routed_.get();
@@ -81,6 +83,11 @@ bool LobbyClient::IsInGame() const {
 size_t LobbyClient::SendBacklog() const {
     const FramedConnection* c = GameConnection();
     return c != nullptr ? c->SendBacklog() : 0;
+}
+
+size_t LobbyClient::PeakQueuedFrames() const {
+    const FramedConnection* c = GameConnection();
+    return c != nullptr ? c->PeakQueuedFrames() : 0;
 }
 
 bool LobbyClient::IsDirectConnection() const { return direct_ && direct_->Connection().IsConnected(); }
@@ -146,7 +153,7 @@ void LobbyClient::LeaveChat() {
 bool LobbyClient::ChatServerStep() {
     if (!IsChatConnected() && (!chat_ || chat_->QueuedFrames() == 0)) return false;
     std::array<uint8_t, kFrameBufferSize> frame;
-    for (;;) {
+    for (uint32_t taken = 0; taken < kChatFramesPerStep; ++taken) {
         size_t size = frame.size();
         if (!chat_->Pop(frame.data(), size)) break;
         const NetFrameHeader h = ReadFrameHeader(frame.data());
@@ -457,6 +464,14 @@ public:
         if (LobbyClient* c = TheLobbyClient()) c->DropGameLink();
     }
     void Shutdown() override {}
+    size_t SendBacklog() const override {
+        const LobbyClient* c = TheLobbyClient();
+        return c != nullptr ? c->SendBacklog() : 0;
+    }
+    size_t PeakQueuedFrames() const override {
+        const LobbyClient* c = TheLobbyClient();
+        return c != nullptr ? c->PeakQueuedFrames() : 0;
+    }
 };
 }  // namespace
 

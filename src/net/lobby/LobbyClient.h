@@ -136,9 +136,14 @@ public:
 
     // ---- chat, challenges and the game link ----
     bool ConnectToChatServer(int32_t ownId);
-    // Handles every waiting chat frame; false when the chat connection is
-    // not connected.
+    // Handles the waiting chat frames, at most kChatFramesPerStep (the rest
+    // waits for the next poll); false when the chat connection is not
+    // connected.
     bool ChatServerStep();
+    // A whole user list's announcements (kMaxLobbyUsers, the largest honest
+    // burst, which a newcomer gets at once) in one poll; a user who sends
+    // without end cannot hold the lobby screen.
+    static constexpr uint32_t kChatFramesPerStep = 1024;
     bool SendChatText(int32_t userId, const char* text);
     bool SendInfo(int32_t userId, const uint8_t* record, size_t length);
     bool SendChat(int32_t userId, uint32_t subtype, const void* data, size_t length);
@@ -154,6 +159,8 @@ public:
     bool IsInGame() const;
     bool IsDirectConnection() const;
     bool IsChatConnected() const;
+    // The most frames the chat connection's queue has held.
+    size_t ChatPeakQueuedFrames() const;
     // The user this client challenged, or whose host challenge it accepted
     // (0: none): the only one whose CHAT_CONNECT_NOW is obeyed.
     int32_t PendingOpponent() const { return pendingOpponent_; }
@@ -172,6 +179,7 @@ public:
     void DropGameLink() override;
     void Shutdown() override { LeaveLobby(); }
     size_t SendBacklog() const override;
+    size_t PeakQueuedFrames() const override;
 
     // ---- the forum (0 or null without a forum browser) ----
     ForumBrowser* Forum() const { return forum_.get(); }
