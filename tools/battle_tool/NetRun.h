@@ -264,7 +264,9 @@ inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& e
     } else if (c == "air") {
         NetRequestAirStrike(s, a[0], a[1], a[2]);
     } else if (c == "demolish") {
-        NetRequestCeasefire(s);
+        // The bridge panel's press: the simulation's request, which a
+        // joiner forwards to the host.
+        RequestBridgeDemolition(CurrentBattleUnits().battle.localSide);
     } else if (c == "flee") {
         // The battle screen's flee button: the side's flee node, which the
         // host carries out.
@@ -294,6 +296,8 @@ struct NetOptions {
     std::string portFile;
     int32_t seed = 1;
     int timeLimit = -1;
+    // --side N: the host's side (the joiner plays the other).
+    int side = 0;
     std::string script;
     bool aiBoth = false;  // --ai-both: the host's computer commands both sides
     bool host = true;
@@ -840,7 +844,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     }
     // The set-up as the set-up screen fills it for a new game.
     GameSetup* setup = CreateGameSetup();
-    setup->side = 0;
+    setup->side = static_cast<uint8_t>(o.side);
     setup->gameKind = header.kind;
     setup->networkGame = 1;
     setup->options = DefaultSetupOptions(header.kind);
@@ -1289,6 +1293,14 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
         else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
         else if (a == "--ai-both" && host) o.aiBoth = true;
+        else if (a == "--side" && host) {
+            const std::string v = next();
+            if (v != "0" && v != "1") {
+                o.data.clear();
+                break;
+            }
+            o.side = v[0] - '0';
+        }
         else if (a == "--turns") o.turns = std::max(1, std::atoi(next().c_str()));
         else if (a == "--orders") o.orders = std::filesystem::absolute(next()).string();
         else if (a == "--exchange-hold") o.exchangeHoldMs = std::max(0, std::atoi(next().c_str()));
@@ -1336,7 +1348,7 @@ inline int Run(int argc, char** argv, bool host) {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
-                         "           [--air CLOCK,X,Y]... [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--view]\n"
+                         "           [--air CLOCK,X,Y]... [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--view] [--side 0|1]\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
                          "  this player's name (the other's prints as `opponent NAME`): [--name NAME]\n"
                          "  an operation or a campaign (the scenario's) for N turns, on both:\n"
