@@ -98,6 +98,8 @@ struct ToolHooks : GameSetupNetHooks {
         if (NetworkGame* game = CurrentNetworkGame()) game->NetContinueCampaign();
     }
     void SetCampaignOver() override { ::NetSetCampaignOver(); }
+    // The host blew the battle's bridge: this machine's strategic map too.
+    void DemolishBattleBridge() override { ::NetDemolishBattleBridge(); }
 };
 
 // Counts the host messages packed in a bundle (HM_BUNDLE) by type, walking
@@ -396,6 +398,11 @@ inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const O
         std::to_string(gs != nullptr ? gs->battleResult : 0));
     out("end clock " + std::to_string(endClock));
     out("replicated-hash " + (game.HasLastBattleHash() ? sessionrun::Hex(game.LastBattleHash()) : std::string("none")));
+    // The bridge demolition panel as the battle left it (the joiner's is
+    // what the host's answers made of it).
+    if (const BridgePanelState& p = CurrentBattleState().bridgePanel; p.exists != 0)
+        out("bridge panel side " + std::to_string(p.side) + " next " + std::to_string(p.nextAttempt) + " active " +
+            std::to_string(p.active));
     const NetCampaignData& c = game.CampaignData();
     if (game.IsHost()) {
         out("campaign-data sent " + std::to_string(c.LastSent()));
