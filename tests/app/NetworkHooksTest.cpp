@@ -504,7 +504,8 @@ TEST_F(NetworkHooks, TheHostsAcknowledgeHidesTheJoinersBannerInABattle) {
 }
 
 // The host's send of the saved game shows its banner; when the transfer is
-// done the banner from before comes back, or none when none showed.
+// done (the host's pump streams it) the banner from before comes back, or
+// none when none showed.
 TEST_F(NetworkHooks, TheHostsSendPutsTheEarlierBannerBack) {
     for (const char* earlier : {"Waiting for the other player", ""}) {
         SCOPED_TRACE(earlier);
@@ -518,7 +519,8 @@ TEST_F(NetworkHooks, TheHostsSendPutsTheEarlierBannerBack) {
             std::fclose(f);
         }
         if (*earlier != '\0') ShowStatusBanner(earlier);
-        Deliver(Control(true, 6));
+        // The send the joiner's request for the saved game (control 6) starts.
+        ASSERT_TRUE(game->Transfer().SendSavedGame());
         EXPECT_TRUE(IsStatusBannerVisible());
         EXPECT_EQ(StatusBannerText(), GetStringRef(31230));
         for (int i = 0; i < 20 && game->Transfer().Pending(1); ++i) PumpNetworkSession();
