@@ -835,6 +835,8 @@ std::vector<std::string> AuditNetworkGame(bool host) {
 }
 
 void ResetHookMembersToLeast() {
+    // A running network game's own objects go with it.
+    EndNetworkGame();
     ResetUnitHooks();
     InstallBattleViewHooks(nullptr);
     InstallBattleNetHooks(nullptr);

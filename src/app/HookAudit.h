@@ -54,8 +54,8 @@ std::vector<std::string> UnansweredNetworkHookMembers();
 // checks it (UnansweredNetworkHookMembers) and ends it again.
 std::vector<std::string> AuditNetworkGame(bool host);
 
-// Every interface and record of the list back to its least forms (a check
-// that starts from nothing installed).
+// Every interface and record of the list back to its least forms, a running
+// network game ended first (a check that starts from nothing installed).
 void ResetHookMembersToLeast();
 
 // The members the list holds of an interface (the header check of the list).
