@@ -94,6 +94,29 @@ const NetworkGameHooks& NetworkGameHooksInForce() {
 
 const NetScreenHooks& NetScreenHooksInForce() { return NetworkGameHooksInForce(); }
 
+// The interfaces the running network game hands its parts (the least forms
+// without one).
+const NetSessionEffects& SessionEffectsInForce() {
+    NetworkGame* game = CurrentNetworkGame();
+    return game != nullptr ? game->Session().Effects() : LeastOf<NetSessionEffects>();
+}
+const NetPumpEffects& PumpEffectsInForce() {
+    NetworkGame* game = CurrentNetworkGame();
+    return game != nullptr ? game->Pump().Effects() : LeastOf<NetPumpEffects>();
+}
+const NetReplicationHooks& ReplicationHooksInForce() {
+    NetworkGame* game = CurrentNetworkGame();
+    return game != nullptr ? game->ReplicationHooks() : LeastOf<NetReplicationHooks>();
+}
+const NetRecordEffects& RecordEffectsInForce() {
+    NetworkGame* game = CurrentNetworkGame();
+    return game != nullptr ? game->Services().Records().Effects() : LeastOf<NetRecordEffects>();
+}
+const NetTransferEffects& TransferEffectsInForce() {
+    NetworkGame* game = CurrentNetworkGame();
+    return game != nullptr ? game->Transfer().Effects() : LeastOf<NetTransferEffects>();
+}
+
 #define VIRTUAL_MEMBER(T, GET, M, ANSWER) \
     {#T, #M, ANSWER, false, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
 #define VIRTUAL_LEAST(T, GET, M, WHY) {#T, #M, WHY, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
@@ -103,6 +126,13 @@ const NetScreenHooks& NetScreenHooksInForce() { return NetworkGameHooksInForce()
 #define POINTER_MEMBER(T, IN_FORCE, LEAST, M, ANSWER, ...) \
     {#T, #M, ANSWER, false, [] { return (IN_FORCE).M == (LEAST).M; }, __VA_ARGS__}
 #define POINTER_LEAST(T, IN_FORCE, LEAST, M, WHY) {#T, #M, WHY, true, [] { return (IN_FORCE).M == (LEAST).M; }}
+// Least at start-up (single play); installed by INSTALLER while a network game runs.
+#define VIRTUAL_NETWORK(T, GET, M, INSTALLER)                                                                   \
+    {#T, #M, kSinglePlay, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }, nullptr, \
+     NetworkPhase::Installed, INSTALLER}
+// Least on purpose, also while a network game runs.
+#define VIRTUAL_NETWORK_LEAST(T, GET, M, WHY) \
+    {#T, #M, WHY, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }, nullptr, NetworkPhase::Least}
 
 constexpr const char* kStrategicMap = "strategic: CreateStrategicMap (InstallStrategicBattleHooks)";
 constexpr const char* kCommander = "battle/ai/command: InstallBattleAI (InstallCommanderMapHooks)";
@@ -114,7 +144,7 @@ constexpr const char* kCampaign = "app/LayerHooks: InstallCampaignHooks";
 constexpr const char* kServices = "app/ServiceHooks: InstallServiceHooks";
 constexpr const char* kNoAttackLists =
     "the battle AI keeps no attack or defence lists (its groups hold the teams it plans for), so no team is ever in one";
-constexpr const char* kNetRelays = "single play: net/NetworkGame installs its relays (NodeRelays) while a network game runs";
+constexpr const char* kNetRelays = "net/NetworkGame: its order-node relays (NodeRelays, InstallOrderNodeServices)";
 constexpr const char* kNoSoundThread = "a tool runs no sound thread";
 constexpr const char* kOverviewPanel = "least until a battle's overview panel is made, which installs its own (battle/view/OverviewPanel)";
 constexpr const char* kStrategicScreen = "strategic/screens: RegisterStrategicScreen (app: GameInit's RegisterGameScreens)";
@@ -122,7 +152,19 @@ constexpr const char* kNoStrategicScreen = "a tool has no strategic screen";
 constexpr const char* kBattleScreen = "least until the battle screen is made, which installs its own (battle/view/BattleScreen)";
 constexpr const char* kNoDialogs = "a tool shows no dialogs";
 constexpr const char* kToolServices = "a tool keeps the process's own shutdown and shows no modal boxes";
-constexpr const char* kNetGame = "single play: net/NetworkGame installs its own (InstallViewNetHooks) while a network game runs";
+constexpr const char* kNetGame = "net/NetworkGame: its view hooks (ViewHooks, InstallViewNetHooks)";
+constexpr const char* kNetBattleHooks = "net/NetworkGame: InstallBattleHooks (its battle, unit and event hooks)";
+constexpr const char* kSinglePlay = "single play: the least form until a network game runs";
+constexpr const char* kPlacedCell =
+    "a running network game installs neither: the joiner's drop goes to the host through the order-node relays "
+    "(NetPreviewTeamPlacement, NetSendTeamPlacement), which record the placed cell in the session "
+    "(NetSession::RememberPlacedCell) and put the team on that cell at once, so the leader's own tile and element "
+    "are the cell the selection follows";
+constexpr const char* kNetItself = "net/NetworkGame: the network game is its session's and its pump's effects";
+constexpr const char* kNetReplicator = "net/NetworkGame: its Replicator, handed to the joiner-message handlers";
+constexpr const char* kNetRecords = "net/NetworkGame: its RecordEffects, handed to the record services";
+constexpr const char* kNetTransfers = "net/NetworkGame: its TransferEffects, handed to the record services";
+constexpr const char* kRecordsReal = "the base is the real form: the battle's own value or step";
 constexpr const char* kNetHooks = "app/NetworkHooks: InstallNetworkGameHooks (the front end's set-up record, the window, the screens)";
 constexpr const char* kLobbyScreen = "frontend/NetScreen: the lobby screen installs itself while it is open";
 constexpr const char* kStrategicNet = "app/NetworkHooks: InstallNetworkGameHooks (InstallStrategicNetwork)";
@@ -139,26 +181,26 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(UnitViewHooks, ViewHooks(), UpdatePointedUnit, "battle/view: InstallBattleViewSteps (BattleUnitViewHooks)"),
     VIRTUAL_MEMBER(UnitViewHooks, ViewHooks(), AddFortificationDrawEntry, "battle/view: InstallBattleViewSteps (BattleUnitViewHooks)"),
     // UnitNetworkHooks (battle/units/UnitHooks.h)
-    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), IsNetworkHost, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), IsNetworkJoiner, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendTeamGraphicsRefresh, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendVehicleIfLinked, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(UnitNetworkHooks, NetHooks(), NetSendTeamFlag, "single play; net/NetworkGame installs its own while a network game runs"),
+    VIRTUAL_NETWORK(UnitNetworkHooks, NetHooks(), IsNetworkHost, kNetBattleHooks),
+    VIRTUAL_NETWORK(UnitNetworkHooks, NetHooks(), IsNetworkJoiner, kNetBattleHooks),
+    VIRTUAL_NETWORK(UnitNetworkHooks, NetHooks(), NetSendTeamGraphicsRefresh, kNetBattleHooks),
+    VIRTUAL_NETWORK(UnitNetworkHooks, NetHooks(), NetSendVehicleIfLinked, kNetBattleHooks),
+    VIRTUAL_NETWORK(UnitNetworkHooks, NetHooks(), NetSendTeamFlag, kNetBattleHooks),
     // UnitSoundHooks (battle/units/UnitHooks.h)
     VIRTUAL_MEMBER(UnitSoundHooks, SoundHooks(), PlayUnitSoundAt, "battle/view: InstallBattleViewSteps (BattleUnitSounds)"),
     VIRTUAL_LEAST(UnitSoundHooks, SoundHooks(), Text, "the base is the real form, the checked formatter over the resource file, which lies below the units"),
     // BattleEvents (battle/units/UnitHooks.h)
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncWeapon, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncTeam, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncSoldier, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetQueueTeamChange, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetQueueTeamUpdate, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncTeamFull, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncTeamAndVehicle, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncVehicle, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSyncVictoryLocation, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetSendTick, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleEvents, Events(), NetReportEndTime, "single play; net/NetworkGame installs its own while a network game runs"),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncWeapon, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncTeam, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncSoldier, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetQueueTeamChange, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetQueueTeamUpdate, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncTeamFull, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncTeamAndVehicle, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncVehicle, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSyncVictoryLocation, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetSendTick, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleEvents, Events(), NetReportEndTime, kNetBattleHooks),
     VIRTUAL_MEMBER(BattleEvents, Events(), LogVehicleDamage, "battle/view: InstallBattleViewSteps (BattleViewEvents)"),
     VIRTUAL_MEMBER(BattleEvents, Events(), NotifyVehicleState, "battle/view: InstallBattleViewSteps (BattleViewEvents)"),
     VIRTUAL_MEMBER(BattleEvents, Events(), NotifyFireEffect, "battle/view: InstallBattleViewSteps (BattleViewEvents)"),
@@ -254,24 +296,25 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(BattleViewHooks, BattleViewInForce(), FreeBattleView, "battle/view: InstallBattleViewSteps (BattleViewSteps)"),
     VIRTUAL_MEMBER(BattleViewHooks, BattleViewInForce(), ReportConclusionFailure, "battle/view: InstallBattleViewSteps (BattleViewSteps)"),
     // BattleNetHooks (battle/sim/BattleViewHooks.h)
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), IsNetworkHost, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), IsNetworkJoiner, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), Pump, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), ClearSendMarks, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), ReportLoadedBattle, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), WaitForSnapshot, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SendEndRequestState, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SendBattleEnded, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SendControlCode, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), FlushBundle, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), ResendTrackedTeams, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), ResetLink, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), ResetBattleSession, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SyncBattleResult, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), AfterBattleExchange, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SetAfterBattleMark, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SendBridgePanelState, "single play; net/NetworkGame installs its own while a network game runs"),
-    VIRTUAL_LEAST(BattleNetHooks, BattleNet(), SendSupportFlags, "single play; net/NetworkGame installs its own while a network game runs"),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), IsNetworkHost, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), IsNetworkJoiner, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), Pump, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), ClearSendMarks, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), ReportLoadedBattle, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), WaitForSnapshot, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SendEndRequestState, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SendBattleEnded, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SendControlCode, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), FlushBundle, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), ResendTrackedTeams, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), ResetLink, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), ResetBattleSession, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SyncBattleResult, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), AfterBattleExchange, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SetAfterBattleMark, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SendBridgePanelState, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), SendSupportFlags, kNetBattleHooks),
+    VIRTUAL_NETWORK(BattleNetHooks, BattleNet(), RequestBridgeDemolition, kNetBattleHooks),
     // SimOrderHooks (battle/sim/SimHooks.h)
     VIRTUAL_MEMBER(SimOrderHooks, SimOrders(), WakeAIOnContact, "battle/ai/tick: InstallCommandLayer and InstallBattleAI"),
     VIRTUAL_MEMBER(SimOrderHooks, SimOrders(), NotifyOrderEvent, "battle/ai/tick: InstallCommandLayer and InstallBattleAI"),
@@ -308,15 +351,15 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(OrderNodeServices, NodeServices(), GetTargetedOrder, "battle/view/controls: InstallOrderEntry (OrderEntry)"),
     VIRTUAL_MEMBER(OrderNodeServices, NodeServices(), PlaySoundEffect, "battle/view/controls: InstallOrderEntry (OrderEntry)"),
     VIRTUAL_LEAST(OrderNodeServices, NodeServices(), AddTeamLogMessage, "the base is the real form: the line goes through the battle events' log (BattleLogMessage)"),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetRelayOrderNode, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetRelayOrderNodeToHost, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetSendOrderNodeEvent, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetSendOrderOutcome, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetSendTeamChange, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetSendVehicleState, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetRequestBoardOrDismount, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetPreviewTeamPlacement, kNetRelays),
-    VIRTUAL_LEAST(OrderNodeServices, NodeServices(), NetSendTeamPlacement, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetRelayOrderNode, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetRelayOrderNodeToHost, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendOrderNodeEvent, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendOrderOutcome, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendTeamChange, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendVehicleState, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetRequestBoardOrDismount, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetPreviewTeamPlacement, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendTeamPlacement, kNetRelays),
     // LessonOrderServices (battle/ai/orders/OrderNodes.h)
     VIRTUAL_MEMBER(LessonOrderServices, LessonServices(), InBootCampLesson, "battle/view/lesson: InstallLessonRunner"),
     VIRTUAL_MEMBER(LessonOrderServices, LessonServices(), LessonCheckOrder, "battle/view/lesson: InstallLessonRunner"),
@@ -413,24 +456,24 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), roofCoverPass, "battle/view/Visibility.cpp"),
     POINTER_MEMBER(struct ViewHooks, ViewHooksInForce(), LeastOf<struct ViewHooks>(), strategicSelectUnit, kStrategicScreen, kNoStrategicScreen),
     // ViewNetHooks (battle/view/ViewHooks.h)
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerOutlineColour, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerBarColour, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), JoinerTeamVisible, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendFlyingObjectLaunch, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendSelectedTeam, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), BeginBattle, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendChatLine, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendPointedTeam, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestDismount, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestTeamFacing, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendTeamPlacement, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RememberPlacedCell, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), PlacedCell, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), SendAirStrike, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestAirStrike, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestMortarBarrage, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), RequestArtilleryBarrage, kNetGame),
-    VIRTUAL_LEAST(ViewNetHooks, ViewNet(), PauseReasons, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), JoinerOutlineColour, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), JoinerBarColour, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), JoinerTeamVisible, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendFlyingObjectLaunch, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendSelectedTeam, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), BeginBattle, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendChatLine, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendPointedTeam, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), RequestDismount, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), RequestTeamFacing, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendTeamPlacement, kNetGame),
+    VIRTUAL_NETWORK_LEAST(ViewNetHooks, ViewNet(), RememberPlacedCell, kPlacedCell),
+    VIRTUAL_NETWORK_LEAST(ViewNetHooks, ViewNet(), PlacedCell, kPlacedCell),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), SendAirStrike, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), RequestAirStrike, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), RequestMortarBarrage, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), RequestArtilleryBarrage, kNetGame),
+    VIRTUAL_NETWORK(ViewNetHooks, ViewNet(), PauseReasons, kNetGame),
     // OverlayHooks (battle/view/OverlayCompositor.h)
     POINTER_LEAST(OverlayHooks, OverlayHooksInForce(), LeastOf<OverlayHooks>(), isTeamSelected, kBattleScreen),
     POINTER_MEMBER(OverlayHooks, OverlayHooksInForce(), LeastOf<OverlayHooks>(), sidesSwapped, "app/CampaignScreens.cpp", "a tool has no campaign screens"),
@@ -494,7 +537,7 @@ std::vector<HookMember> MakeList() {
     // BattleViewServices (gfx/BattleViewServices.h)
     POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), isZoomed, "the battle view draws at one scale: the least form's answer, not zoomed"),
     POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getOrigin, "battle/view/BattleView.cpp"),
-    POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getPanelSize, "the least form is the one the drawing layer uses: the whole view"),
+    POINTER_LEAST(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), getPanelSize, "every rotated sprite of the battle is drawn in map space (the overlay, the deployment drag's vehicle); the panel space that asks the size is never drawn, and the least form answers 0 x 0"),
     POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), initVehiclePartImages, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
     POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), freeVehiclePartImages, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
     POINTER_MEMBER(BattleViewServices, BattleViewServicesInForce(), LeastOf<BattleViewServices>(), drawVehiclePart, "battle/view: InstallBattleViewServices (AddVehiclePartImageServices, app/LayerHooks)"),
@@ -581,6 +624,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), PlaySound, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowBanner, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), HideBanner, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), BannerText, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ShowPausePopup, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ClosePausePopup, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ChatNote, kNetHooks),
@@ -592,6 +636,100 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_LEAST(NetworkGameHooks, NetworkGameHooksInForce(), Text, "the base is the real form: the resource string with its arguments"),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), GameSpeedSetting, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), OverrideFolder, kNetHooks),
+    // NetSessionEffects (net/NetSessionState.h): the network game's own, while it runs
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), IsNetworkGame, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), IsBattlePhase, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), GameSpeedSetting, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), OverrideFolder, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), StartBattleClock, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), StopBattleClock, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), ShowPausePopup, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), ClosePausePopup, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), ShowBanner, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), HideBanner, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), EndPointerMode, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), GameSpeedChanged, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), ChatNote, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), WarningBox, kNetItself),
+    VIRTUAL_NETWORK(NetSessionEffects, SessionEffectsInForce(), Text, kNetItself),
+    // NetPumpEffects (net/NetPump.h)
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), IsEscapeDown, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), HasPeerEndedBattle, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SetPeerEndedBattle, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), DrawFrameAndPumpMessages, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), RunBattleFrame, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), PlaySound, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), ScreenMode, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), IsInBattle, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), IsBattleClockRunning, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), BattleClock, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SetBattleClock, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), MoraleValues, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SetMoraleValues, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), BattleStatus, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), BattleResult, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), UpdateLobbyPlayerNames, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SetLobbyInGame, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SendGameSetup, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), ClearNetworkGame, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), StepOutgoingTransfer, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), HostTransferCompletionStep, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), JoinerTransferProgressStep, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), BeginTransferProgress, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), ShowTransferProgress, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), HideChatWindow, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SaveGameToSetupPath, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), LoadReceivedGame, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), ReadSharedRandomTable, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), SetSharedRandomTable, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), NetStartGame, kNetItself),
+    VIRTUAL_NETWORK(NetPumpEffects, PumpEffectsInForce(), NetBeginBattle, kNetItself),
+    // NetReplicationHooks (net/NetMessageHooks.h)
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), PushFullState, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), SendTeamChange, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), SendPlacementRecords, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), SendSideByComparison, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), SendSavedGame, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), SendScenarioFile, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), NoteSoldierHitSent, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), NoteVehicleHitSent, kNetReplicator),
+    VIRTUAL_NETWORK(NetReplicationHooks, ReplicationHooksInForce(), NoteTeamFlagSent, kNetReplicator),
+    // NetRecordEffects (net/NetRecords.h)
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SoldierStatusCode, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SoldierRoundsLeft, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SoldierDisplayState, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SoldierColourIndex, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamCurrentOrder, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamStatusCode, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamCanFire, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamBarColour, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamRangeClass, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), TeamKnown, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), IsInBattle, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), IsBattleOver, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), BattleClock, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), LocalSide, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), StartMorale, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), MoraleBaselines, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SetStartMorale, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SetMoraleBaselines, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), SyncSoldierSprite, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), UpdateSoldierSprite, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), RebuildLimberedVehicleSprite, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), RefreshVehicleHeadings, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), StampTeamPosition, kRecordsReal),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), ColourFromIndex, kRecordsReal),
+    VIRTUAL_NETWORK(NetRecordEffects, RecordEffectsInForce(), HideBanner, kNetRecords),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), BeforeTablesResized, "nothing holds a record when the joiner's tables are resized: the snapshot comes before the battle view is made, and a running battle refuses tables of other sizes (HM_RESET_WORLD)"),
+    VIRTUAL_NETWORK_LEAST(NetRecordEffects, RecordEffectsInForce(), AfterTablesResized, kRecordsReal),
+    // NetTransferEffects (net/NetTransfer.h)
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupFileName, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupIsUserScenario, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupGameKind, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetSetupPath, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), BannerText, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), ShowTransferProgress, kNetTransfers),
+    VIRTUAL_NETWORK_LEAST(NetTransferEffects, TransferEffectsInForce(), TransferFailed, "the base is the real form: the reason to the error output; the wait that asked for the file ends on the failure"),
     // NetworkLobbyHooks (net/NetworkSession.h)
     POINTER_MEMBER(NetworkLobbyHooks, NetworkLobbyHooksInForce(), LeastOf<NetworkLobbyHooks>(), make, "app/NetworkHooks.cpp"),
     POINTER_MEMBER(NetworkLobbyHooks, NetworkLobbyHooksInForce(), LeastOf<NetworkLobbyHooks>(), shutdown, "app/NetworkHooks.cpp"),
@@ -654,7 +792,51 @@ std::vector<std::string> UnansweredHookMembers(bool headless) {
     return out;
 }
 
+std::vector<std::string> UnansweredNetworkHookMembers() {
+    std::vector<std::string> out;
+    if (CurrentNetworkGame() == nullptr) return {"no network game runs"};
+    for (const HookMember& m : HookMembers()) {
+        const std::string name = std::string(m.table) + "::" + m.member;
+        const bool least = m.isLeast();
+        switch (m.network) {
+            case NetworkPhase::Installed:
+                if (least)
+                    out.push_back(name + ": still the least form while a network game runs; to be installed by " +
+                                  m.networkAnswer);
+                break;
+            case NetworkPhase::Least:
+                if (!least)
+                    out.push_back(name + ": installed while a network game runs, though listed as least on purpose (" +
+                                  m.answer + ")");
+                break;
+            case NetworkPhase::Same:
+                if (least && !m.leastOnPurpose)
+                    out.push_back(name + ": the least form while a network game runs; to be installed by " + m.answer);
+                break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> AuditNetworkGame(bool host) {
+    EndNetworkGame();
+    const LobbyClientHooks& lobby = CurrentLobbyClientHooks();
+    if (lobby.gameLinkUp == nullptr) return {"LobbyClientHooks::gameLinkUp: not installed, no network game can start"};
+    const int role = NetworkRole();
+    SetNetworkRole(host ? 1 : 0);
+    lobby.gameLinkUp(host ? 2 : 1);
+    std::vector<std::string> out;
+    const NetworkGame* game = CurrentNetworkGame();
+    if (game != nullptr && game->IsHost() != host) out.push_back(std::string("the game link's network game is not the ") + (host ? "host" : "joiner"));
+    for (std::string& finding : UnansweredNetworkHookMembers()) out.push_back(std::move(finding));
+    EndNetworkGame();
+    SetNetworkRole(role);
+    return out;
+}
+
 void ResetHookMembersToLeast() {
+    // A running network game's own objects go with it.
+    EndNetworkGame();
     ResetUnitHooks();
     InstallBattleViewHooks(nullptr);
     InstallBattleNetHooks(nullptr);

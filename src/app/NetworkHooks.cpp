@@ -47,6 +47,7 @@ struct AppNetworkHooks : GameSetupNetHooks {
     void PlaySound(char sound) override { PlaySoundEffect(static_cast<unsigned char>(sound)); }
     void ShowBanner(const std::string& text) override { ShowStatusBanner(text); }
     void HideBanner() override { HideStatusBanner(); }
+    std::string BannerText() override { return IsStatusBannerVisible() ? StatusBannerText() : std::string(); }
     void Warning(const std::string& text) override { WarningMessage(text); }
     void MessageBox(int textId, int) override { WarningMessage(Text(textId)); }
     // The peer's request asked of the player: a yes/no box over a pause of

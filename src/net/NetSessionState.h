@@ -113,6 +113,7 @@ public:
     explicit NetSession(NetSessionEffects* effects = nullptr);
 
     void SetEffects(NetSessionEffects* effects);
+    NetSessionEffects& Effects() const { return *effects_; }
     void SetTransport(GameTransport* transport) { transport_ = transport; }
     GameTransport* Transport() const { return transport_; }
 

@@ -302,15 +302,21 @@ void NetTransfer::StepOutgoing() {
 }
 
 void NetTransfer::ShowSendBanner() {
-    const std::string current = effects_->BannerText();
-    if (!current.empty() && !bannerSaved_) {
-        savedBanner_ = current;
-        bannerSaved_ = true;
+    // Only the banner from before the sends is put back: a second send's
+    // finds the first's text showing.
+    if (!sendBannerUp_) {
+        const std::string current = effects_->BannerText();
+        if (!current.empty()) {
+            savedBanner_ = current;
+            bannerSaved_ = true;
+        }
     }
+    sendBannerUp_ = true;
     pump_.Effects().ShowBanner(pump_.Effects().Text(31230));
 }
 
 void NetTransfer::RestoreBanner() {
+    sendBannerUp_ = false;
     if (bannerSaved_) {
         pump_.Effects().ShowBanner(savedBanner_);
         bannerSaved_ = false;

@@ -114,6 +114,7 @@ public:
     NetTransfer& operator=(const NetTransfer&) = delete;
 
     const TransferFolders& Folders() const { return folders_; }
+    NetTransferEffects& Effects() { return *effects_; }
     // Joiner: HM_TRANSFER_START and HM_TRANSFER_CHUNK.
     void InstallHandlers();
 
@@ -212,8 +213,11 @@ private:
     enum class Outcome : uint8_t { None, Pending, Done, Failed };
     std::array<Outcome, 5> outcome_{};
     uint32_t droppedRequests_ = 0;
+    // The banner's text from before the first send of a run of sends (a
+    // send that starts while the send banner shows keeps the earlier text).
     std::string savedBanner_;
     bool bannerSaved_ = false;
+    bool sendBannerUp_ = false;
     // Joiner.
     std::FILE* incoming_ = nullptr;
     uint8_t kind_ = 0;

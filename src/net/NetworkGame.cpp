@@ -174,7 +174,19 @@ public:
         return hooks_.ReadGameSetup(&v) ? v.gameKind : 0;
     }
     void SetSetupPath(const std::string& path) override { hooks_.SetSavedGamePath(path); }
+    std::string BannerText() override { return hooks_.BannerText(); }
     void ShowTransferProgress(int percent) override { hooks_.ShowTransferProgress(percent); }
+
+private:
+    NetworkGameHooks& hooks_;
+};
+
+// The record messages' effects: the battle's own forms, and the window's
+// banner (HM_ACK hides it while a battle runs).
+class NetworkGame::RecordEffects : public NetRecordEffects {
+public:
+    explicit RecordEffects(NetworkGameHooks& hooks) : hooks_(hooks) {}
+    void HideBanner() override { hooks_.HideBanner(); }
 
 private:
     NetworkGameHooks& hooks_;
@@ -241,6 +253,7 @@ public:
         NetSendCeasefire(game_.Pump(), nextAttempt, active, success);
     }
     void SendSupportFlags(int side) override { NetSendSupportAvailable(game_.Pump(), side); }
+    bool RequestBridgeDemolition() override { return IsNetworkJoiner() && NetRequestCeasefire(game_.Session()); }
     // A battle's load starts with neither campaign data mark set: the data
     // of the battle before cannot answer this one's waits.
     void ClearSendMarks() override {
@@ -517,9 +530,10 @@ private:
 NetworkGame::NetworkGame(NetworkGameHooks* hooks, TransferFolders folders)
     : hooks_(hooks != nullptr ? hooks : &gHeadless),
       transferEffects_(std::make_unique<TransferEffects>(*hooks_)),
+      recordEffects_(std::make_unique<RecordEffects>(*hooks_)),
       session_(this),
       pump_(session_, this),
-      services_(pump_, std::move(folders), nullptr, transferEffects_.get()),
+      services_(pump_, std::move(folders), recordEffects_.get(), transferEffects_.get()),
       replicator_(std::make_unique<Replicator>(*this)),
       joinerMessages_(pump_, hooks_, replicator_.get()),
       hostEvents_(pump_, hooks_),
@@ -536,6 +550,8 @@ NetworkGame::~NetworkGame() {
     RemoveBattleHooks();
     if (transport_) transport_->Shutdown();
 }
+
+NetReplicationHooks& NetworkGame::ReplicationHooks() { return *replicator_; }
 
 void NetworkGame::InstallHandlers() {
     InstallRecordServices(pump_, services_);

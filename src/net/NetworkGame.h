@@ -91,6 +91,8 @@ struct NetworkGameHooks : NetScreenHooks {
     virtual void PlaySound(char) {}
     virtual void ShowBanner(const std::string&) {}
     virtual void HideBanner() {}
+    // The status banner's text while it shows (empty: hidden).
+    virtual std::string BannerText() { return {}; }
     virtual void ShowPausePopup() {}
     virtual void ClosePausePopup() {}
     virtual void ChatNote(const std::string&, int) {}
@@ -132,6 +134,8 @@ public:
     JoinerMessageHandlers& JoinerMessages() { return joinerMessages_; }
     HostEventHandlers& HostEvents() { return hostEvents_; }
     NetControl& Control() { return control_; }
+    // The host's pushes and images the joiner-message handlers call.
+    NetReplicationHooks& ReplicationHooks();
 
     // ---- lifecycle ----
     // The game link is up: the peer record (host) and the link-up's version
@@ -257,6 +261,7 @@ private:
     class ViewHooks;
     class Replicator;
     class TransferEffects;
+    class RecordEffects;
     void InstallHandlers();
     // After a load of the campaign: the host sends its shared random table,
     // the joiner waits for it and sets it.
@@ -264,6 +269,7 @@ private:
 
     NetworkGameHooks* hooks_;
     std::unique_ptr<TransferEffects> transferEffects_;
+    std::unique_ptr<RecordEffects> recordEffects_;
     std::unique_ptr<GameTransport> transport_;
     bool host_ = false;
     NetSession session_;

@@ -19,7 +19,10 @@
 #include "app/HookAudit.h"
 #include "app/ServiceHooks.h"
 #include "app/Window.h"
+#include "battle/sim/BattleViewHooks.h"
 #include "battle/units/UnitHooks.h"
+#include "net/NetworkSession.h"
+#include "net/lobby/LobbyClient.h"
 #include "rules/BattleFrameClock.h"
 
 namespace {
@@ -105,6 +108,9 @@ const Interface kInterfaces[] = {
     {"LobbyScreenHooks", "src/net/lobby/LobbyService.h"},     {"LobbyScreenServices", "src/frontend/NetScreen.h"},
     {"StrategicNetwork", "src/strategic/OrderBlock.h"},       {"CommanderHooks", "src/battle/ai/orders/CommanderHooks.h"},
     {"CampaignHooks", "src/state/CampaignHooks.h"},           {"SoundThreadHooks", "src/sound/SoundThread.h"},
+    {"NetSessionEffects", "src/net/NetSessionState.h"},       {"NetPumpEffects", "src/net/NetPump.h"},
+    {"NetReplicationHooks", "src/net/NetMessageHooks.h"},     {"NetRecordEffects", "src/net/NetRecords.h"},
+    {"NetTransferEffects", "src/net/NetTransfer.h"},
 };
 
 // The members a header declares that the list lacks, as "Table::Member".
@@ -136,6 +142,43 @@ TEST(HookAudit, TheToolsSetUpAnswersEveryMember) {
         ResetHookMembersToLeast();
         EXPECT_TRUE(findings.empty()) << "hook members " << tool << " leaves unanswered:\n" << Joined(findings);
     }
+}
+
+// A network game started through the game's own entry (the lobby's game
+// link coming up), as host and as joiner: every member the list says the
+// network game installs is installed while it runs, the start-up's stay
+// installed, and those least on purpose in a network game stay least.
+TEST(HookAudit, ARunningNetworkGameAnswersEveryMember) {
+    for (const bool host : {true, false}) {
+        ToolGameScope scope;
+        ASSERT_TRUE(StartLikeTheGame(scope));
+        const std::vector<std::string> findings = AuditNetworkGame(host);
+        ResetHookMembersToLeast();
+        EXPECT_TRUE(findings.empty()) << (host ? "host" : "joiner") << ": hook members a running network game leaves unanswered:\n"
+                                      << Joined(findings);
+    }
+}
+
+// The phase names a member the running game lacks (its battle hooks taken
+// out: the joiner's bridge demolition request among them), and says so when
+// no network game runs at all.
+TEST(HookAudit, TheNetworkPhaseNamesAMemberTheRunningGameLacks) {
+    ToolGameScope scope;
+    ASSERT_TRUE(StartLikeTheGame(scope));
+    EXPECT_EQ(UnansweredNetworkHookMembers(), std::vector<std::string>{"no network game runs"});
+    SetNetworkRole(0);
+    CurrentLobbyClientHooks().gameLinkUp(1);
+    ASSERT_NE(CurrentNetworkGame(), nullptr);
+    InstallBattleNetHooks(nullptr);
+    const std::string text = Joined(UnansweredNetworkHookMembers());
+    EndNetworkGame();
+    SetNetworkRole(-1);
+    ResetHookMembersToLeast();
+    for (const char* member : {"RequestBridgeDemolition", "SendBridgePanelState", "Pump"})
+        EXPECT_NE(text.find(std::string("BattleNetHooks::") + member + ": still the least form while a network game runs"),
+                  std::string::npos)
+            << member << " in\n" << text;
+    EXPECT_EQ(text.find("NetRecordEffects"), std::string::npos) << text;
 }
 
 // From nothing installed every member that needs an installer is named.

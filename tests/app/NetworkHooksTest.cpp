@@ -4,6 +4,7 @@
 // sent. Each case runs through the game's own hooks, never a test's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,14 +16,20 @@
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleSession.h"
 #include "battle/sim/BattleState.h"
+#include "battle/sim/BattleEnd.h"
+#include "battle/sim/BattleTick.h"
 #include "battle/sim/BattleViewHooks.h"
+#include "battle/sim/StrategicMapHooks.h"
 #include "battle/units/BattleNotices.h"
 #include "battle/units/BattleRecords.h"
 #include "battle/units/UnitHooks.h"
+#include "battle/view/BridgePanel.h"
 #include "core/AppServices.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
 #include "net/NetRecords.h"
+#include "net/NetTransfer.h"
+#include "state/GameStateHolder.h"
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/WireLayout.h"
@@ -385,6 +392,143 @@ TEST_F(NetworkHooks, AChatLineFromThePeerOrTheLobbyStartsTheButtonsBlinking) {
         EXPECT_EQ(LastChatLine(), c.line);
         EXPECT_TRUE(GetChatWindowView().blinking);
         FreeChatButton();
+        EndNetworkGame();
+    }
+}
+
+namespace nethooks_test {
+// The strategic map's bridge as the host's battle asks it: the attempts'
+// outcomes in turn (a failure allows the next one 50 tenths later).
+struct ScriptedBridge : BattleStrategicHooks {
+    std::vector<bool> outcomes;
+    size_t attempts = 0;
+    bool DemolishBridge(int) override { return attempts < outcomes.size() && outcomes[attempts++]; }
+    int GetBridgeTimer(int) override { return 50; }
+};
+
+std::vector<uint8_t> Ceasefire(int32_t time, int offered, int accepted) {
+    return std::vector<uint8_t>{55, 0, 0, 0, static_cast<uint8_t>(time & 0xFF), static_cast<uint8_t>((time >> 8) & 0xFF),
+                 static_cast<uint8_t>((time >> 16) & 0xFF), static_cast<uint8_t>((time >> 24) & 0xFF),
+                 static_cast<uint8_t>(offered), static_cast<uint8_t>(accepted), 0, 0};
+}
+}  // namespace nethooks_test
+using nethooks_test::Ceasefire;
+using nethooks_test::ScriptedBridge;
+
+// The joiner's side holds the bridge: a press on its demolition panel (a
+// joiner runs no simulation) goes to the host as JM_CEASEFIRE; the host's
+// answer moves the panel's next attempt, and its success closes the panel.
+TEST_F(NetworkHooks, TheJoinersBridgePanelAsksTheHostAndTakesItsAnswer) {
+    ASSERT_TRUE(LoadGadgetBank(kBattleGadgetBank));
+    Start(false);
+    BattleUnits& units = CurrentBattleUnits();
+    units.battle.localSide = 1;
+    units.battle.battlePhase = true;
+    units.battle.clock = 150;
+    CurrentBattleState().session.inBattle = 1;
+    MakeBridgePanel(1, 100);
+    BridgePanel panel;
+    panel.Make(Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 768}, Rect{594, 582, 1024, 768}, 1, true);
+    // The panel {852, 586, 992, 626}; a press right of its dead left part.
+    ASSERT_TRUE(panel.OnClick(950, 600, 0));
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{27, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}}));
+    const BridgePanelState& state = CurrentBattleState().bridgePanel;
+    // Refused: the next attempt from 200; until then a press sends nothing.
+    Deliver(Ceasefire(200, 1, 0));
+    EXPECT_EQ(state.nextAttempt, 200);
+    EXPECT_EQ(state.active, 1);
+    EXPECT_FALSE(panel.OnClick(950, 600, 0));
+    EXPECT_TRUE(Sent().empty());
+    units.battle.clock = 200;
+    ASSERT_TRUE(panel.OnClick(950, 600, 0));
+    EXPECT_EQ(Sent().size(), 1u);
+    // Blown: no attempt is left.
+    Deliver(Ceasefire(200, 0, 1));
+    EXPECT_EQ(state.active, 0);
+    EXPECT_FALSE(panel.OnClick(950, 600, 0));
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_TRUE(LoadGadgetBank(kFrontEndGadgetBank));
+}
+
+// The host makes the joiner's attempt on its own panel and answers with the
+// panel's state: refused with the next attempt's time, then blown, which
+// ends the joiner's side's battle 100 tenths later. A request of a side
+// that does not hold the panel is refused without an answer.
+TEST_F(NetworkHooks, TheHostMakesTheJoinersDemolitionAttemptAndAnswersIt) {
+    Start(true);
+    BattleUnits& units = CurrentBattleUnits();
+    units.battle.localSide = 0;
+    units.battle.battlePhase = true;
+    units.battle.clock = 150;
+    CurrentBattleState().session.inBattle = 1;
+    const bool madeState = GameStateHolder::Current() == nullptr;
+    if (madeState) GameStateHolder::CreateNew();
+    BattleStrategicHooks* before = HasStrategicMap() ? &StrategicHooks() : nullptr;
+    ScriptedBridge bridge;
+    bridge.outcomes = {false, true};
+    InstallStrategicMapHooks(&bridge);
+    const Bytes request{27, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    MakeBridgePanel(0, 100);  // the host's own side holds it
+    Deliver(request);
+    EXPECT_EQ(bridge.attempts, 0u);
+    EXPECT_TRUE(Sent().empty());
+    MakeBridgePanel(1, 100);
+    Deliver(request);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Ceasefire(200, 1, 0)}));
+    Deliver(request);  // before the next attempt's time
+    EXPECT_EQ(bridge.attempts, 1u);
+    EXPECT_TRUE(Sent().empty());
+    units.battle.clock = 200;
+    Deliver(request);
+    // The end 100 tenths after the blast goes to the joiner too (HM_END_TIME).
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Ceasefire(200, 0, 1), {39, 0, 0, 0, 44, 1, 0, 0}}));
+    EXPECT_EQ(CurrentBattleState().tick.endScheduled, 1);
+    EXPECT_EQ(CurrentBattleState().tick.endTime, 300);
+    EXPECT_EQ(CurrentBattleState().tick.scheduledResult, 15);
+    InstallStrategicMapHooks(before);
+    if (madeState) GameStateHolder::Free();
+}
+
+// HM_ACK ends the host's state push: while a battle runs the joiner's status
+// banner goes; outside a battle it stays.
+TEST_F(NetworkHooks, TheHostsAcknowledgeHidesTheJoinersBannerInABattle) {
+    for (const bool inBattle : {true, false}) {
+        SCOPED_TRACE(inBattle ? "in a battle" : "outside a battle");
+        Start(false);
+        CurrentBattleState().session.inBattle = inBattle ? 1 : 0;
+        ShowStatusBanner("Loading the battle");
+        Deliver(Bytes{4, 0, 0, 0});
+        EXPECT_EQ(IsStatusBannerVisible(), !inBattle);
+        HideStatusBanner();
+    }
+}
+
+// The host's send of the saved game shows its banner; when the transfer is
+// done (the host's pump streams it) the banner from before comes back, or
+// none when none showed.
+TEST_F(NetworkHooks, TheHostsSendPutsTheEarlierBannerBack) {
+    for (const char* earlier : {"Waiting for the other player", ""}) {
+        SCOPED_TRACE(earlier);
+        NetworkGame* game = Start(true);
+        const std::string path = game->Transfer().HostGamePath();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr) << path;
+            const std::vector<uint8_t> bytes(3000, 7);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        if (*earlier != '\0') ShowStatusBanner(earlier);
+        // The send the joiner's request for the saved game (control 6) starts.
+        ASSERT_TRUE(game->Transfer().SendSavedGame());
+        EXPECT_TRUE(IsStatusBannerVisible());
+        EXPECT_EQ(StatusBannerText(), GetStringRef(31230));
+        for (int i = 0; i < 20 && game->Transfer().Pending(1); ++i) PumpNetworkSession();
+        ASSERT_FALSE(game->Transfer().Pending(1));
+        EXPECT_EQ(IsStatusBannerVisible(), *earlier != '\0');
+        if (*earlier != '\0') EXPECT_EQ(StatusBannerText(), earlier);
+        HideStatusBanner();
+        std::remove(path.c_str());
         EndNetworkGame();
     }
 }

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -413,6 +414,67 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
         EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
         EXPECT_EQ(After(host, "refused total "), "0") << both;
     }
+}
+
+// The joiner's side holds the bridge: the demo operation with the host on
+// side 1, so that the joiner's side 0 brings the first turn's battle onto the
+// crossing whose bridge its airborne troops hold. The joiner's player presses
+// the demolition panel every 5 seconds from the start; each press the panel
+// allows goes to the host (JM_CEASEFIRE), which makes the attempt and answers
+// every one with the panel's state (HM_CEASEFIRE, in its bundles): refused
+// ones with the next attempt's time, until the bridge is blown and that
+// side's battle ends 100 tenths later with result 14 on both machines, each
+// panel closed at the same time. Once both have printed the battle's lines
+// and counted its messages the processes are stopped (the next turn is not
+// this test's).
+TEST_F(NetBattlePairTest, TheJoinersBridgeDemolitionIsTheHostsToMakeAndAnswer) {
+    const fs::path orders = dir_ / "joiner-orders.txt";
+    std::ofstream(orders) << "turn 1\nmove 0 1\n";
+    const fs::path scriptFile = dir_ / "joiner.txt";
+    {
+        std::ofstream script(scriptFile);
+        script << "0 begin\n";
+        for (int clock = 100; clock <= 2400; clock += 50) script << clock << " demolish\n";
+    }
+    Launch({"--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "2500", "--turns", "2", "--side",
+            "1"},
+           {"--turns", "2", "--orders", orders.string(), "--script", scriptFile.string()});
+    const auto panelLine = [](const std::vector<std::string>& lines) { return After(lines, "bridge panel "); };
+    std::vector<std::string> host, joiner;
+    for (int i = 0; i < 18000; ++i) {
+        host = Lines(dir_ / "host.out");
+        joiner = Lines(dir_ / "joiner.out");
+        // The counts follow the battle's lines.
+        if (!After(host, "bytes per pass ").empty() && !CountsOf(joiner, "received in bundles").empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    host_->Kill();
+    joiner_->Kill();
+    std::string both;
+    for (const auto& l : host) both += "host: " + l + "\n";
+    for (const auto& l : joiner) both += "joiner: " + l + "\n";
+    ASSERT_FALSE(panelLine(host).empty()) << both;
+    ASSERT_FALSE(panelLine(joiner).empty()) << both;
+    EXPECT_EQ(After(host, "battle 1 map "), "1 groups 1 2") << both;
+    // Blown: side 0's ceasefire result, the end 100 tenths after the blast.
+    EXPECT_EQ(After(host, "result ").rfind("14 ", 0), 0u) << both;
+    EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
+    EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
+    EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
+    // The joiner's panel is the host's: side 0, closed, the last attempt's time.
+    EXPECT_EQ(panelLine(host), panelLine(joiner)) << both;
+    int side = -1, active = -1;
+    int32_t next = -1;
+    ASSERT_EQ(std::sscanf(panelLine(host).c_str(), "side %d next %d active %d", &side, &next, &active), 3) << both;
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(active, 0);
+    EXPECT_LE(next + 100, std::atoi(After(host, "end clock ").c_str())) << both;
+    // One answer for every request the panel let go, in the host's bundles.
+    const int requests = CountOf(CountsOf(joiner, "sent"), JM_CEASEFIRE);
+    EXPECT_GE(requests, 1) << both;
+    EXPECT_EQ(CountOf(CountsOf(host, "received"), JM_CEASEFIRE), requests) << both;
+    EXPECT_EQ(CountOf(CountsOf(host, "sent in bundles"), HM_CEASEFIRE), requests) << both;
+    EXPECT_EQ(CountOf(CountsOf(joiner, "received in bundles"), HM_CEASEFIRE), requests) << both;
 }
 
 // The demo campaign for four turns without a battle (the moves it orders are

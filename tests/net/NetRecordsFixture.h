@@ -63,8 +63,12 @@ struct StubRecordEffects : NetRecordEffects {
 struct StubPumpEffects : NetPumpEffects {
     bool battlePhase = false;
     NetTransfer* transfer = nullptr;
+    // The status banner's text (empty: hidden).
+    std::string banner;
     bool IsNetworkGame() override { return true; }
     bool IsBattlePhase() override { return battlePhase; }
+    void ShowBanner(const std::string& text) override { banner = text; }
+    void HideBanner() override { banner.clear(); }
     void StepOutgoingTransfer() override {
         if (transfer != nullptr) transfer->StepOutgoing();
     }

@@ -65,6 +65,9 @@ struct SetupEffects : NetTransferEffects {
     bool SetupIsUserScenario() override { return userScenario; }
     int SetupGameKind() override { return gameKind; }
     void SetSetupPath(const std::string& path) override { setPath = path; }
+    // The banner as the pump's effects show it (none without one).
+    const std::string* banner = nullptr;
+    std::string BannerText() override { return banner != nullptr ? *banner : std::string(); }
     void ShowTransferProgress(int percent) override { progress.push_back(percent); }
     void TransferFailed(const std::string& reason) override { failures.push_back(reason); }
 };
@@ -486,6 +489,32 @@ TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
         EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{HM_TRANSFER_START}), c.savedGameMissing ? 1 : 2)
             << c.name;
         EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{HM_ACK}), 1) << c.name;
+    }
+}
+
+// The sends' banner: the text from before the first of two sends comes back
+// when both are done, and none when none showed (the second send finds the
+// first's banner, which is not the one to put back).
+TEST(NetTransfer, TheBannerFromBeforeTheSendsComesBack) {
+    for (const char* before : {"", "Waiting for the other player"}) {
+        for (const int sends : {1, 2}) {
+            SCOPED_TRACE(std::string("\"") + before + "\", sends " + std::to_string(sends));
+            TransferPair t;
+            t.hostSetup.gameKind = 2;
+            t.hostSetup.banner = &t.p.hostEffects.banner;
+            t.p.hostSession.SetLastLinkStatus(4);
+            t.p.joinerSession.SetLastLinkStatus(4);
+            WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
+            t.p.hostEffects.banner = before;
+            UnitsScope scope(t.p.hostUnits);
+            ASSERT_TRUE(t.host.SendSavedGame());
+            EXPECT_EQ(t.p.hostEffects.banner, "#31230");
+            if (sends == 2) ASSERT_TRUE(t.host.SendBattleSnapshot());
+            if (sends == 2) EXPECT_TRUE(t.host.WaitTransferSent(4));
+            EXPECT_TRUE(t.p.hostPump.NetWaitSavedGameSent());
+            EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
+            EXPECT_EQ(t.p.hostEffects.banner, before);
+        }
     }
 }
 

@@ -98,6 +98,8 @@ struct ToolHooks : GameSetupNetHooks {
         if (NetworkGame* game = CurrentNetworkGame()) game->NetContinueCampaign();
     }
     void SetCampaignOver() override { ::NetSetCampaignOver(); }
+    // The host blew the battle's bridge: this machine's strategic map too.
+    void DemolishBattleBridge() override { ::NetDemolishBattleBridge(); }
 };
 
 // Counts the host messages packed in a bundle (HM_BUNDLE) by type, walking
@@ -266,7 +268,9 @@ inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& e
     } else if (c == "air") {
         NetRequestAirStrike(s, a[0], a[1], a[2]);
     } else if (c == "demolish") {
-        NetRequestCeasefire(s);
+        // The bridge panel's press: the simulation's request, which a
+        // joiner forwards to the host.
+        RequestBridgeDemolition(CurrentBattleUnits().battle.localSide);
     } else if (c == "flee") {
         // The battle screen's flee button: the side's flee node, which the
         // host carries out.
@@ -296,6 +300,8 @@ struct NetOptions {
     std::string portFile;
     int32_t seed = 1;
     int timeLimit = -1;
+    // --side N: the host's side (the joiner plays the other).
+    int side = 0;
     std::string script;
     bool aiBoth = false;  // --ai-both: the host's computer commands both sides
     bool host = true;
@@ -402,6 +408,11 @@ inline void PrintEnd(NetworkGame& game, GameState* gs, int32_t endClock, const O
         std::to_string(gs != nullptr ? gs->battleResult : 0));
     out("end clock " + std::to_string(endClock));
     out("replicated-hash " + (game.HasLastBattleHash() ? sessionrun::Hex(game.LastBattleHash()) : std::string("none")));
+    // The bridge demolition panel as the battle left it (the joiner's is
+    // what the host's answers made of it).
+    if (const BridgePanelState& p = CurrentBattleState().bridgePanel; p.exists != 0)
+        out("bridge panel side " + std::to_string(p.side) + " next " + std::to_string(p.nextAttempt) + " active " +
+            std::to_string(p.active));
     const NetCampaignData& c = game.CampaignData();
     if (game.IsHost()) {
         out("campaign-data sent " + std::to_string(c.LastSent()));
@@ -850,7 +861,7 @@ inline int RunHost(const NetOptions& o, const Out& out, const Out& err) {
     }
     // The set-up as the set-up screen fills it for a new game.
     GameSetup* setup = CreateGameSetup();
-    setup->side = 0;
+    setup->side = static_cast<uint8_t>(o.side);
     setup->gameKind = header.kind;
     setup->networkGame = 1;
     setup->options = DefaultSetupOptions(header.kind);
@@ -1302,6 +1313,14 @@ inline int Run(int argc, char** argv, bool host) {
         else if (a == "--seed" && host) o.seed = std::atoi(next().c_str());
         else if (a == "--time-limit" && host) o.timeLimit = std::max(0, std::atoi(next().c_str()));
         else if (a == "--ai-both" && host) o.aiBoth = true;
+        else if (a == "--side" && host) {
+            const std::string v = next();
+            if (v != "0" && v != "1") {
+                o.data.clear();
+                break;
+            }
+            o.side = v[0] - '0';
+        }
         else if (a == "--turns") o.turns = std::max(1, std::atoi(next().c_str()));
         else if (a == "--orders") o.orders = std::filesystem::absolute(next()).string();
         else if (a == "--exchange-hold") o.exchangeHoldMs = std::max(0, std::atoi(next().c_str()));
@@ -1349,7 +1368,7 @@ inline int Run(int argc, char** argv, bool host) {
             std::fprintf(stderr,
                          "usage: battle_tool net-host --data DIR --scenario NAME --port N [--port-file FILE] [--seed N]\n"
                          "           [--time-limit T] [--script FILE | --ai-both] [--arrive SIDE,mortar|artillery|air,CLOCK[,ROUNDS]]...\n"
-                         "           [--air CLOCK,X,Y]... [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--view]\n"
+                         "           [--air CLOCK,X,Y]... [--order SIDE,TEAM,KIND,X,Y[;X,Y...]] [--view] [--side 0|1]\n"
                          "       battle_tool net-join --data DIR --connect 127.0.0.1:N [--script FILE]\n"
                          "  this player's name (the other's prints as `opponent NAME`): [--name NAME]\n"
                          "  an operation or a campaign (the scenario's) for N turns, on both:\n"

@@ -86,10 +86,12 @@ int16_t CountEffectiveSoldiers(GameState* gs, int side, bool surrender) {
 }
 
 bool RequestBridgeDemolition(int side) {
-    if (UnitsAreJoiner()) return false;  // the network layer forwards the joiner's attempt
     BridgePanelState& p = CurrentBattleState().bridgePanel;
     if (!ValidSide(side) || p.exists == 0 || p.active == 0 || side != p.side) return false;
     if (Clock() - p.nextAttempt < 0) return false;
+    // A joiner runs no simulation: the host makes the attempt on its own
+    // panel and sends this one its state after it.
+    if (UnitsAreJoiner()) return BattleNet().RequestBridgeDemolition();
     // Without a strategic map nothing happens. A single battle has one: the
     // panel itself was made from its bridge.
     if (!HasStrategicMap()) return false;

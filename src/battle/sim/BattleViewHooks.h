@@ -128,6 +128,10 @@ public:
     virtual void SendBridgePanelState(int32_t /*nextAttempt*/, bool /*active*/, bool /*success*/) {}
     // A side's off-map support flags, after one of its kinds arrived.
     virtual void SendSupportFlags(int /*side*/) {}
+    // On a joiner: the local side's bridge demolition asked of the host,
+    // which makes the attempt and answers with the panel's state; false
+    // when nothing was sent.
+    virtual bool RequestBridgeDemolition() { return false; }
 };
 
 // Installs the hooks (the caller keeps them alive); null puts the least
