@@ -456,6 +456,9 @@ TEST_F(NetBattlePairTest, TheJoinersBridgeDemolitionIsTheHostsToMakeAndAnswer) {
         ASSERT_EQ(at.size(), steps.size()) << both;
         for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i].rfind(steps[i], 0), 0u) << at[i];
     }
+    // The same shared state at each point; at the third turn's start only its
+    // place, as each machine's reconnaissance there draws from the shared
+    // table for its own side (the next order exchange brings a new table).
     for (size_t i = 0; i + 1 < steps.size(); ++i)
         EXPECT_EQ(TurnAndBattleLines(host)[i], TurnAndBattleLines(joiner)[i]) << both;
     ASSERT_FALSE(panelLine(host).empty()) << both;
