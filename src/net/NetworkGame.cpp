@@ -895,6 +895,17 @@ bool NetworkGame::NetContinueCampaign() {
         }
     }
     if (path.empty() || LoadGameIntoHolder(path.c_str(), true) != 1) return false;
+    // Both machines load the same save here, and the host's load forgets the
+    // battle map the save names: the host sets up and sends the record of
+    // its next battle afresh, and sends nothing while none is due. A
+    // joiner's load keeps the saved map (right when the host did not load
+    // too, the map then being the host's own), so it is forgotten here as
+    // well: kept, a turn with no battle due would have the joiner wait for
+    // good for an empty record, and a battle due again on that map would
+    // leave the host's record untaken.
+    if (!host_) {
+        if (StrategicMap* loaded = GetStrategicMap()) loaded->ClearCurrentBattleMap();
+    }
     if (!ShareTableAfterLoad()) return false;
     if (!battleDue) {
         map = GetStrategicMap();

@@ -424,9 +424,8 @@ TEST_F(NetBattlePairTest, AnOperationPlaysTwoTurnsWithBothMachinesInOneState) {
 // every one with the panel's state (HM_CEASEFIRE, in its bundles): refused
 // ones with the next attempt's time, until the bridge is blown and that
 // side's battle ends 100 tenths later with result 14 on both machines, each
-// panel closed at the same time. Once both have printed the battle's lines
-// and counted its messages the processes are stopped (the next turn is not
-// this test's).
+// panel closed at the same time. The operation then goes on alike on both
+// machines through the second turn, which has no battle due.
 TEST_F(NetBattlePairTest, TheJoinersBridgeDemolitionIsTheHostsToMakeAndAnswer) {
     const fs::path orders = dir_ / "joiner-orders.txt";
     std::ofstream(orders) << "turn 1\nmove 0 1\n";
@@ -440,19 +439,28 @@ TEST_F(NetBattlePairTest, TheJoinersBridgeDemolitionIsTheHostsToMakeAndAnswer) {
             "1"},
            {"--turns", "2", "--orders", orders.string(), "--script", scriptFile.string()});
     const auto panelLine = [](const std::vector<std::string>& lines) { return After(lines, "bridge panel "); };
-    std::vector<std::string> host, joiner;
-    for (int i = 0; i < 18000; ++i) {
-        host = Lines(dir_ / "host.out");
-        joiner = Lines(dir_ / "joiner.out");
-        // The counts follow the battle's lines.
-        if (!After(host, "bytes per pass ").empty() && !CountsOf(joiner, "received in bundles").empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const Ended e = WaitForBoth();
+    const auto& [host, joiner, both] = e.output;
+    EXPECT_EQ(e.codes, (std::pair{0, 0})) << both;
+    // The battle's end leaves no battle due in the next turn: both machines
+    // go through it (no set-up record is awaited or sent) to the third's start.
+    const std::vector<std::string> steps{
+        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
+        "battle 1 map 1 groups 1 2",
+        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
+        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 ",
+        "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 ",
+    };
+    for (const auto* lines : {&host, &joiner}) {
+        const std::vector<std::string> at = TurnAndBattleLines(*lines);
+        ASSERT_EQ(at.size(), steps.size()) << both;
+        for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i].rfind(steps[i], 0), 0u) << at[i];
     }
-    host_->Kill();
-    joiner_->Kill();
-    std::string both;
-    for (const auto& l : host) both += "host: " + l + "\n";
-    for (const auto& l : joiner) both += "joiner: " + l + "\n";
+    // The same shared state at each point; at the third turn's start only its
+    // place, as each machine's reconnaissance there draws from the shared
+    // table for its own side (the next order exchange brings a new table).
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        EXPECT_EQ(TurnAndBattleLines(host)[i], TurnAndBattleLines(joiner)[i]) << both;
     ASSERT_FALSE(panelLine(host).empty()) << both;
     ASSERT_FALSE(panelLine(joiner).empty()) << both;
     EXPECT_EQ(After(host, "battle 1 map "), "1 groups 1 2") << both;

@@ -4,8 +4,10 @@
 // the joiner over the in-memory transport.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../frontend/FrontEndFixture.h"
 #include "../support/NetworkFrontEndTest.h"
@@ -247,4 +249,84 @@ TEST_F(NetGameFiles, TheCampaignsEndAfterABattleReachesTheJoiner) {
     ASSERT_TRUE(map->IsCampaignOver());
     ASSERT_TRUE(joiner->NetContinueCampaign());
     EXPECT_EQ(GetScreenMode(), 6);
+}
+
+// The joiner's Continue after a battle of an operation (the test is the
+// host): the joiner took the host's record of the battle on map M, fought
+// it, and loads the host's save taken after it, which names M as the current
+// battle map; the turn advances. The host's load forgets M, so in the next
+// turn the host sends a record only when a battle is due: the joiner, too,
+// starts the turn with no current battle map. With the battle on M due again
+// it waits for and takes the host's record; with no battle due it waits for
+// nothing (it used to wait for an empty record the host never sends, and
+// the turn's handshake ran out).
+TEST_F(NetGameFiles, AfterContinueTheJoinerWaitsForTheHostsRecordOnlyWhenABattleIsDue) {
+    const auto recordMessage = [](const std::vector<uint8_t>& record) {
+        std::vector<uint8_t> m(24, 0);
+        WireWriter(m.data(), m.size()).Put(kMessageTypeField, HM_BATTLE_SETUP);
+        std::copy(record.begin(), record.end(), m.begin() + hm_battle_setup::record.offset);
+        return m;
+    };
+    const auto takenRecord = [] {
+        CampaignBattleSetup r;
+        GetStrategicMap()->GetBattleSupport(&r, nullptr, nullptr, nullptr);
+        const CampaignBattleSetupBytes b = r.ToBytes();
+        return std::vector<uint8_t>(b.begin(), b.begin() + 18);
+    };
+    const std::vector<uint8_t> first{1, 0, 1, 0, 0, 0, 2, 255, 5, 255, 2, 255, 5, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> next{1, 0, 1, 0, 0, 0, 3, 255, 6, 255, 3, 255, 6, 255, 255, 255, 255, 255};
+    for (const bool dueAgain : {true, false}) {
+        SCOPED_TRACE(dueAgain ? "the battle is due again" : "no battle is due");
+        ASSERT_EQ(LoadGameIntoHolder(Demo("DemoSavedGames/River Crossing Battle").c_str(), true), 1);
+        InMemoryTransport* host = nullptr;
+        NetworkGame* joiner = testnet::StartLinkedNetworkGame(false, &host);
+        GameState* gs = GameStateHolder::Current();
+        StrategicMap* map = GetStrategicMap();
+        ASSERT_NE(map, nullptr);
+        host->Deliver(recordMessage(first));
+        int battleMap = -1;
+        ASSERT_TRUE(map->NextPendingBattle(&battleMap, nullptr, nullptr, 0));
+        ASSERT_EQ(takenRecord(), first);
+        ASSERT_EQ(map->CurrentBattleMap(), battleMap);
+        // The battle: side 1 stays on the map, or is forced off it.
+        StrategicNode* node = map->FindNodeOfMap(battleMap);
+        ASSERT_NE(node, nullptr);
+        if (!dueAgain) {
+            ASSERT_TRUE(map->WithdrawBG(node->bg[2], 1, gs));
+            ASSERT_EQ(node->bg[2], -1);
+            ASSERT_EQ(node->GarrisonOfSide(1), -1);
+        }
+        map->AfterBattle(gs);
+        ASSERT_FALSE(map->PeekPendingBattle(nullptr, nullptr, nullptr, 0));
+        // The host's save after the battle, as the joiner receives it.
+        const std::string path = SavedGames() + "Received";
+        GameState copy;
+        copy = *gs;
+        ASSERT_EQ(SaveGame(&copy, path.c_str()), 1);
+        joiner->Hooks().SetSavedGamePath(path);
+        std::vector<uint8_t> table(72, 0);
+        table[0] = HM_SHARED_RANDOM_TABLE;
+        host->Deliver(table);  // the host's table after its own load
+
+        ASSERT_TRUE(joiner->NetContinueCampaign());
+        ASSERT_EQ(GetScreenMode(), 17);
+        map = GetStrategicMap();
+        ASSERT_EQ(map->PeekPendingBattle(nullptr, nullptr, nullptr, 0), dueAgain);
+        EXPECT_EQ(map->CurrentBattleMap(), 255);
+        if (!dueAgain && map->CurrentBattleMap() != 255) return;  // the wait below would never end
+        host->TakeSent();
+        if (dueAgain) host->Deliver(recordMessage(next));
+        PumpNetworkSession();
+        int again = -1;
+        EXPECT_EQ(map->NextPendingBattle(&again, nullptr, nullptr, 0), dueAgain);
+        EXPECT_FALSE(joiner->Session().HasCampaignBattleSetup()) << "a record of the host's is left untaken";
+        if (dueAgain) {
+            EXPECT_EQ(again, battleMap);
+            EXPECT_EQ(takenRecord(), next);
+        }
+        EXPECT_EQ(map->CurrentBattleMap(), dueAgain ? battleMap : 255);
+        EXPECT_TRUE(host->TakeSent().empty());
+        EndNetworkGame();
+        std::filesystem::remove(path);
+    }
 }
