@@ -220,8 +220,8 @@ void TakeMode() {
     gModes.push_back(GetPointerMode());
     SetPointerMode(kPointerNone);
 }
-std::vector<int32_t> gSounds;
-void RecordSound(int32_t id) { gSounds.push_back(id); }
+std::vector<int32_t> gHudSounds;
+void RecordSound(int32_t id) { gHudSounds.push_back(id); }
 
 class BeginRecorder : public ViewNetHooks {
 public:
@@ -254,7 +254,7 @@ protected:
         ResetInfoPanel();
         SetGadgetButtonProbe([] { return true; });
         gModes.clear();
-        gSounds.clear();
+        gHudSounds.clear();
         SetPointerMode(kPointerNone);
         SetSoundEffectObserverForTests(RecordSound);
     }
@@ -511,7 +511,7 @@ TEST_F(HudBar, SupportPressesStartTheirModes) {
     Click(kHudAirButton);
     TakeMode();
     EXPECT_TRUE(gModes.empty());
-    EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
+    EXPECT_EQ(gHudSounds, std::vector<int32_t>{'L'});
     battlefields::AirArrived(Support(), 0) = 1;
     battlefields::MortarArrived(Support(), 0) = 1;
     battlefields::ArtilleryArrived(Support(), 0) = 1;
@@ -543,7 +543,7 @@ TEST_F(HudBar, EndButtonInLessonAndBattle) {
     CurrentBattleState().gameKind = 4;
     BuildHudButtons();
     EndBattleButton(GetHudButton(kHudEndButton), 1);
-    EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
+    EXPECT_EQ(gHudSounds, std::vector<int32_t>{'L'});
     EXPECT_EQ(FirstSubmittedOrderNode(), nullptr);
     CurrentBattleState().gameKind = 1;
     EndBattleButton(GetHudButton(kHudEndButton), 0);
@@ -767,7 +767,7 @@ TEST_F(HudBar, PaintedBarAndHiddenBar) {
     ShowBattlePanel(kPanelHud, true);
     EnableHudEndButton(false);
     Click(kHudEndButton);
-    EXPECT_EQ(gSounds, std::vector<int32_t>{'L'});
+    EXPECT_EQ(gHudSounds, std::vector<int32_t>{'L'});
     EXPECT_FALSE(CurrentBattleUnits().battle.battlePhase);
 }
 
