@@ -317,6 +317,14 @@ void NetTransfer::ShowSendBanner() {
 
 void NetTransfer::RestoreBanner() {
     sendBannerUp_ = false;
+    // Only the sends' own banner is taken down: one hidden meanwhile (a screen
+    // switch hides it) or replaced by another text is left as it stands, so a
+    // loading text from before the sends does not come back on a later screen.
+    if (effects_->BannerText() != pump_.Effects().Text(31230)) {
+        bannerSaved_ = false;
+        savedBanner_.clear();
+        return;
+    }
     if (bannerSaved_) {
         pump_.Effects().ShowBanner(savedBanner_);
         bannerSaved_ = false;

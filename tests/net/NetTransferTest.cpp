@@ -518,6 +518,29 @@ TEST(NetTransfer, TheBannerFromBeforeTheSendsComesBack) {
     }
 }
 
+// A banner hidden or replaced while the file goes (the screen switched, or
+// another notice came) is left as it stands when the send completes: the text
+// from before the send does not come back over a later screen.
+TEST(NetTransfer, ABannerChangedDuringTheSendIsLeftAsItStands) {
+    for (const char* during : {"", "Waiting for the other player"}) {
+        SCOPED_TRACE(std::string("\"") + during + "\"");
+        TransferPair t;
+        t.hostSetup.gameKind = 2;
+        t.hostSetup.banner = &t.p.hostEffects.banner;
+        t.p.hostSession.SetLastLinkStatus(4);
+        t.p.joinerSession.SetLastLinkStatus(4);
+        WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
+        t.p.hostEffects.banner = "Centring the view";
+        UnitsScope scope(t.p.hostUnits);
+        ASSERT_TRUE(t.host.SendSavedGame());
+        EXPECT_EQ(t.p.hostEffects.banner, "#31230");
+        t.p.hostEffects.banner = during;
+        EXPECT_TRUE(t.p.hostPump.NetWaitSavedGameSent());
+        EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
+        EXPECT_EQ(t.p.hostEffects.banner, during);
+    }
+}
+
 // A battle's teardown lets go of the transfers: nothing streams on without
 // its completion, the waits end without success and no transfer file stays.
 TEST(NetTransfer, AResetEndsEveryTransferWithoutItsCompletion) {
