@@ -283,7 +283,11 @@ void BattleGroupModel::SlotClick(int slot, uint32_t now) {
 void BattleGroupModel::RowClick(int row, uint32_t now) {
     if (row < firstRow || row >= firstRow + kBGVisibleRows || row >= RowCount()) return;
     const BGListRow& r = rows[static_cast<size_t>(row)];
-    const bool twice = row == selectedRow && DoubleClick(now);
+    // A row's second click applies it only while the row is the selection: with
+    // a slot selected, the row index the list's clamp leaves is no choice of the
+    // player's, and a click there selects the row rather than removing the
+    // slot's team.
+    const bool twice = selectedSlot < 0 && row == selectedRow && DoubleClick(now);
     lastClick = now;
     clicked = true;
     if (r.kind == BGRowKind::kHeader) {
@@ -307,6 +311,8 @@ bool BattleGroupModel::Apply() {
     BGROUP_data_class* b = Shown();
     if (locked || b == nullptr) return false;
     if (selectedSlot >= 0) {
+        // Removing is for group 2's slots alone, as the slot's double-click.
+        if (listMode != 3) return false;
         const int slot = selectedSlot;
         ClearSelectedTeam();
         if (RemoveSlotTeam(slot)) return true;

@@ -248,6 +248,36 @@ TEST_F(BattleGroupScreenTest, NoSlotStaysSelectedAfterARemovalAResetOrASideChang
     expectNothingSelected("the side change");
 }
 
+// A click on a list row while a slot is selected selects the row: the row
+// index the list's clamp leaves under a selected slot is no selection of the
+// player's, so a quick click on that row after the slot's is no double-click
+// and removes nothing; a formation slot's team is never removed.
+TEST_F(BattleGroupScreenTest, ARowClickAfterASlotClickRemovesNothing) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    {
+        const int slot = FilledSlot(m, 0);
+        ASSERT_GE(slot, 0);
+        const int teams = m.Shown()->roster.TeamCount();
+        m.SlotClick(slot, 1000);
+        ASSERT_EQ(m.selectedSlot, slot);
+        m.Scroll(0);  // the clamp: a row index under the selected slot
+        ASSERT_EQ(m.selectedRow, 0);
+        // The demo's lists open on a header row, which a click never selects;
+        // a list of another campaign may open on a formation.
+        ASSERT_GE(m.RowCount(), 1);
+        m.rows[0].kind = BGRowKind::kFormation;
+        m.RowClick(0, 1100);
+        EXPECT_GE(m.Shown()->FindTeamBySlot(slot), 0) << "the slot's team stays";
+        EXPECT_EQ(m.Shown()->roster.TeamCount(), teams);
+        EXPECT_EQ(m.selectedSlot, -1) << "the row is the selection now";
+        m.SlotClick(slot, 5000);
+        EXPECT_FALSE(m.Apply()) << "a formation slot's team is not removed";
+        EXPECT_GE(m.Shown()->FindTeamBySlot(slot), 0);
+    }
+}
+
 // The title is the group's name: a mobile group's bgroups.txt row with its
 // insignia (the demo battle's side 0 brings "Task Force Baker"); a
 // garrison's staticbgs.txt row, without an insignia. The demo's first
