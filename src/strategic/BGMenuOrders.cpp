@@ -20,8 +20,8 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
     const int at = slot >= 0 ? side * 2 + slot : -1;
     const int target = at >= 0 && at < kNodeSlots && node->moveTarget[at] != 255 ? node->moveTarget[at]
                                                                                  : node->mapIndex;
-    if (IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) return;
-    if (map.HasNavalSupport(bg)) map.RemoveNavalSupport(bg);
+    // Gives a use back only when the BG is listed; the map's last error stays.
+    if (!IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) map.RemoveNavalSupport(bg);
 }
 
 bool CancelBGMove(StrategicMap& map, int bg) {

@@ -16,7 +16,8 @@ enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrder
 
 // The BG's naval/artillery order is removed, its use given back, when the map
 // it is headed for (its move target, else the node's own map) is not a naval
-// map of `side`.
+// map of `side`. The map's last error stays as it was (a move that went
+// through leaves none).
 void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const StrategicNode* node);
 // A pending move of the BG is cancelled (its turn state goes back), then
 // DropNavalSupportOffNavalMap. False when it had no move (nothing done).

@@ -72,7 +72,10 @@ TEST(BGMenuOrders, WhatEachOrderLeaves) {
         switch (k.order) {
             case 0: ToggleHoldBG(*f.map, f.a); break;
             case 1: ToggleWithdrawBG(*f.map, f.a); break;
-            case 2: EXPECT_EQ(DropBGMove(*f.map, f.a, 2), BGMoveDrop::Ordered); break;
+            case 2:
+                EXPECT_EQ(DropBGMove(*f.map, f.a, 2), BGMoveDrop::Ordered);
+                EXPECT_EQ(f.map->LastError(), -1) << "the naval order's drop leaves no error";
+                break;
             case 3: EXPECT_EQ(DropBGMove(*f.map, f.a, 1, true), BGMoveDrop::Ordered); break;
             case 4: EXPECT_EQ(DropBGMove(*f.map, f.a, 0), BGMoveDrop::OwnMap); break;
         }

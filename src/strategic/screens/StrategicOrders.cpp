@@ -37,10 +37,12 @@ void StrategicOrders::ShowError() {
 void StrategicOrders::HideMarkerWithoutOrder(int bg, int kind) {
     const int marker = FindBGMarker(bg, BGMarkerImage(kind, side_));
     if (marker < 0) return;
-    const bool listed = kind == kOrderAirSupport ? map_->HasAirSupport(bg)
-                        : kind == kOrderMortar   ? map_->HasMortarSupport(bg)
-                                                 : map_->HasNavalSupport(bg);
-    if (!listed) CancelBGSupportIcon(marker, kind, true);
+    // The lists read as they stand: the map's last error stays for the popup.
+    const SideOrders& o = map_->Orders(side_);
+    const int32_t* list = kind == kOrderAirSupport ? o.airSupportBGs
+                          : kind == kOrderMortar   ? o.mortarSupportBGs
+                                                   : o.navalSupportBGs;
+    if (!ListHolds(list, bg)) CancelBGSupportIcon(marker, kind, true);
 }
 
 // --- markers ----------------------------------------------------------------------------
