@@ -14,49 +14,68 @@ StrategicNode* NodeAndSide(StrategicMap& map, int bg, int* side) {
 }
 }  // namespace
 
-void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, int onMap) {
-    if (side < 0 || side > 1 || onMap < 0) return;
-    if (!IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(onMap)) && map.HasNavalSupport(bg))
-        map.RemoveNavalSupport(bg);
+void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const StrategicNode* node) {
+    if (node == nullptr || side < 0 || side > 1) return;
+    const int slot = node->SlotOfBG(bg);
+    const int at = slot >= 0 ? side * 2 + slot : -1;
+    const int target = at >= 0 && at < kNodeSlots && node->moveTarget[at] != 255 ? node->moveTarget[at]
+                                                                                 : node->mapIndex;
+    // Gives a use back only when the BG is listed; the map's last error stays.
+    if (!IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) map.RemoveNavalSupport(bg);
 }
 
-void CancelBGMove(StrategicMap& map, int bg) {
+bool CancelBGMove(StrategicMap& map, int bg) {
     int side = -1;
     StrategicNode* n = NodeAndSide(map, bg, &side);
-    if (n == nullptr) return;
-    if (n->moveTarget[side * 2 + n->SlotOfBG(bg)] == 255) return;
+    if (n == nullptr || n->moveTarget[side * 2 + n->SlotOfBG(bg)] == 255) return false;
     map.ResetBGTurnState(bg);
-    DropNavalSupportOffNavalMap(map, side, bg, n->mapIndex);
+    DropNavalSupportOffNavalMap(map, side, bg, n);
+    return true;
 }
 
-bool DropBGMove(StrategicMap& map, int bg, int targetMap, bool alt) {
+BGMoveDrop DropBGMove(StrategicMap& map, int bg, int targetMap, bool alt) {
     int side = -1;
-    if (NodeAndSide(map, bg, &side) == nullptr) return false;
+    StrategicNode* n = NodeAndSide(map, bg, &side);
+    if (n == nullptr || targetMap < 0 || targetMap == n->mapIndex) return BGMoveDrop::OwnMap;
     CancelBGMove(map, bg);
-    const bool ordered = alt ? map.OrderMoveAlt(bg, targetMap) : map.OrderMove(bg, targetMap);
-    if (ordered) DropNavalSupportOffNavalMap(map, side, bg, targetMap);
-    return ordered;
+    if (!(alt ? map.OrderMoveAlt(bg, targetMap) : map.OrderMove(bg, targetMap))) return BGMoveDrop::Refused;
+    if (alt)
+        if (StrategicNode* target = map.FindNodeOfMap(targetMap)) target->MarkIncomingBGs(bg);
+    DropNavalSupportOffNavalMap(map, side, bg, n);
+    return BGMoveDrop::Ordered;
 }
 
-void HoldBG(StrategicMap& map, int bg) {
+void ToggleHoldBG(StrategicMap& map, int bg) {
+    if (map.TurnState(bg) == 3) {
+        map.ResetBGTurnState(bg);
+        return;
+    }
     CancelBGMove(map, bg);
     map.MarkBGState3(bg);
 }
 
-bool MergeBGs(StrategicMap& map, int bg) {
+bool ToggleMergeBGs(StrategicMap& map, int bg) {
     int side = -1;
     StrategicNode* n = NodeAndSide(map, bg, &side);
     if (n == nullptr) return false;
-    const int first = n->bg[side * 2], second = n->bg[side * 2 + 1];
-    if (first == -1 || second == -1) return false;
-    for (int b : {first, second}) {
-        CancelBGMove(map, b);
-        map.MarkBGState4(b);
+    if (map.TurnState(bg) == 4) {
+        for (int k = 0; k < 2; ++k)
+            if (n->bg[side * 2 + k] != -1) map.ResetBGTurnState(n->bg[side * 2 + k]);
+        return true;
+    }
+    if (!n->SideSlotsFull(side)) return false;
+    for (int k = 0; k < 2; ++k) {
+        CancelBGMove(map, n->bg[side * 2 + k]);
+        map.MarkBGState4(n->bg[side * 2 + k]);
     }
     return true;
 }
 
-void WithdrawBG(StrategicMap& map, int bg) {
+void ToggleWithdrawBG(StrategicMap& map, int bg) {
+    if (map.TurnState(bg) == 5) {
+        map.ResetBGTurnState(bg);
+        return;
+    }
     CancelBGMove(map, bg);
     map.RemoveAllSupport(bg);
     map.OrderWithdraw(bg);
@@ -64,12 +83,21 @@ void WithdrawBG(StrategicMap& map, int bg) {
 
 bool GiveBGSupport(StrategicMap& map, int bg, int kind) {
     switch (kind) {
-        case 6: return map.AssignAirSupport(bg);
-        case 7: return map.AssignMortarSupport(bg);
-        case 8: {
+        case kOrderAirSupport: return map.AssignAirSupport(bg);
+        case kOrderMortar: return map.AssignMortarSupport(bg);
+        case kOrderNaval: {
             const StrategicNode* n = map.FindNodeOfBG(bg);
             return n != nullptr && map.AssignNavalSupport(bg, n->mapIndex);
         }
         default: return false;
+    }
+}
+
+void RemoveBGSupport(StrategicMap& map, int bg, int kind) {
+    switch (kind) {
+        case kOrderAirSupport: map.RemoveAirSupport(bg); break;
+        case kOrderMortar: map.RemoveMortarSupport(bg); break;
+        case kOrderNaval: map.RemoveNavalSupport(bg); break;
+        default: break;
     }
 }

@@ -48,7 +48,8 @@ struct MenuFixture : StrategicFixture {
 TEST(BGMenuOrders, WhatEachOrderLeaves) {
     struct Case {
         const char* what;
-        int order;  // 0 hold, 1 withdraw, 2 move to map 2, 3 move to map 1 again (alternative form)
+        int order;  // 0 hold, 1 withdraw, 2 move to map 2, 3 move to map 1 again (alternative form),
+                    // 4 a drop on its own map
         int state, target;
         bool air, mortar, naval;
         int airLeft, mortarLeft, navalLeft;
@@ -57,21 +58,26 @@ TEST(BGMenuOrders, WhatEachOrderLeaves) {
         {"withdraw", 1, 5, 255, false, false, false, 2, 2, 2},
         {"move to map 2 (no naval map)", 2, 1, 2, true, true, false, 1, 1, 2},
         {"move again, alternative form", 3, 0, 1, true, true, true, 1, 1, 1},
+        {"drop on its own map: the earlier move stays", 4, 1, 1, true, true, true, 1, 1, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         MenuFixture f;
-        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, 6));
-        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, 7));
-        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, 8));
-        ASSERT_TRUE(DropBGMove(*f.map, f.a, 1));
+        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, kOrderAirSupport));
+        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, kOrderMortar));
+        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, kOrderNaval));
+        ASSERT_EQ(DropBGMove(*f.map, f.a, 1), BGMoveDrop::Ordered);
         ASSERT_EQ(f.Target(f.a), 1);
         ASSERT_TRUE(f.map->HasNavalSupport(f.a));  // map 1 is a naval map of side 0 too
         switch (k.order) {
-            case 0: HoldBG(*f.map, f.a); break;
-            case 1: WithdrawBG(*f.map, f.a); break;
-            case 2: EXPECT_TRUE(DropBGMove(*f.map, f.a, 2)); break;
-            case 3: EXPECT_TRUE(DropBGMove(*f.map, f.a, 1, true)); break;
+            case 0: ToggleHoldBG(*f.map, f.a); break;
+            case 1: ToggleWithdrawBG(*f.map, f.a); break;
+            case 2:
+                EXPECT_EQ(DropBGMove(*f.map, f.a, 2), BGMoveDrop::Ordered);
+                EXPECT_EQ(f.map->LastError(), -1) << "the naval order's drop leaves no error";
+                break;
+            case 3: EXPECT_EQ(DropBGMove(*f.map, f.a, 1, true), BGMoveDrop::Ordered); break;
+            case 4: EXPECT_EQ(DropBGMove(*f.map, f.a, 0), BGMoveDrop::OwnMap); break;
         }
         EXPECT_EQ(f.map->TurnState(f.a), k.state);
         EXPECT_EQ(f.Target(f.a), k.target);
@@ -89,14 +95,14 @@ TEST(BGMenuOrders, WhatEachOrderLeaves) {
 // keeps its move; with two, both lose their moves and get state 4.
 TEST(BGMenuOrders, MergeTakesBothBGsOfTheSide) {
     MenuFixture lone;
-    ASSERT_TRUE(DropBGMove(*lone.map, lone.a, 1));
-    EXPECT_FALSE(MergeBGs(*lone.map, lone.a));
+    ASSERT_EQ(DropBGMove(*lone.map, lone.a, 1), BGMoveDrop::Ordered);
+    EXPECT_FALSE(ToggleMergeBGs(*lone.map, lone.a));
     EXPECT_EQ(lone.map->TurnState(lone.a), 1);
     EXPECT_EQ(lone.Target(lone.a), 1);
 
     MenuFixture two(true);
-    ASSERT_TRUE(DropBGMove(*two.map, two.a, 1));
-    EXPECT_TRUE(MergeBGs(*two.map, two.c));
+    ASSERT_EQ(DropBGMove(*two.map, two.a, 1), BGMoveDrop::Ordered);
+    EXPECT_TRUE(ToggleMergeBGs(*two.map, two.c));
     for (int bg : {two.a, two.c}) {
         EXPECT_EQ(two.map->TurnState(bg), 4);
         EXPECT_EQ(two.Target(bg), 255);
@@ -108,11 +114,73 @@ TEST(BGMenuOrders, MergeTakesBothBGsOfTheSide) {
 // map's operation named with map 1 would take it.
 TEST(BGMenuOrders, NavalSupportOnTheBGsOwnMap) {
     MenuFixture f(false, {"1"});
-    EXPECT_FALSE(GiveBGSupport(*f.map, f.a, 8));
+    EXPECT_FALSE(GiveBGSupport(*f.map, f.a, kOrderNaval));
     EXPECT_EQ(f.map->LastError(), 11);
     EXPECT_EQ(f.map->Orders(0).navalAllowance, 2);
     EXPECT_FALSE(GiveBGSupport(*f.map, f.a, 5));  // no such kind
     EXPECT_TRUE(f.map->AssignNavalSupport(f.a, 1));
+}
+
+// Hold, merge and withdraw are toggles, as the menu rows are: chosen again
+// they give the BG (and a merge's partner) no order; the support orders a
+// withdrawal took stay gone with their uses given back.
+TEST(BGMenuOrders, ChosenAgainTheOrderGoes) {
+    struct Case {
+        const char* what;
+        void (*give)(StrategicMap&, int bg);
+        int state;
+    } cases[] = {
+        {"hold", [](StrategicMap& m, int bg) { ToggleHoldBG(m, bg); }, 3},
+        {"merge", [](StrategicMap& m, int bg) { EXPECT_TRUE(ToggleMergeBGs(m, bg)); }, 4},
+        {"withdraw", [](StrategicMap& m, int bg) { ToggleWithdrawBG(m, bg); }, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        MenuFixture f(true);
+        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, kOrderMortar));
+        k.give(*f.map, f.a);
+        EXPECT_EQ(f.map->TurnState(f.a), k.state);
+        k.give(*f.map, f.a);
+        EXPECT_EQ(f.map->TurnState(f.a), -1);
+        EXPECT_EQ(f.map->TurnState(f.c), -1);
+        EXPECT_EQ(f.map->HasMortarSupport(f.a), k.state != 5);
+        EXPECT_EQ(f.map->Orders(0).mortarAllowance, k.state != 5 ? 1 : 2);
+    }
+}
+
+// The alternative move form marks the target's incoming BGs: another BG
+// already on its way there in state 0 goes to state 1; the plain form leaves it.
+TEST(BGMenuOrders, AlternativeMoveMarksIncomingBGs) {
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "alternative" : "plain");
+        MenuFixture f(true);
+        ASSERT_EQ(DropBGMove(*f.map, f.c, 1, true), BGMoveDrop::Ordered);
+        ASSERT_EQ(f.map->TurnState(f.c), 0);
+        ASSERT_EQ(DropBGMove(*f.map, f.a, 1, alt), BGMoveDrop::Ordered);
+        EXPECT_EQ(f.map->TurnState(f.a), alt ? 0 : 1);
+        EXPECT_EQ(f.map->TurnState(f.c), alt ? 1 : 0);
+    }
+}
+
+// The naval/artillery order is weighed against the map the BG is headed for,
+// not the one it stands on: with its move to map 1 standing, it stays when
+// map 1 is a naval map of its side and goes (its use given back) when only
+// its own map 0 is.
+TEST(BGMenuOrders, NavalOrderFollowsTheMoveTarget) {
+    struct Case {
+        std::vector<std::string> naval;
+        bool kept;
+        int left;
+    } cases[] = {{{"1"}, true, 1}, {{"0"}, false, 2}};
+    for (const Case& k : cases) {
+        MenuFixture f;
+        ASSERT_TRUE(GiveBGSupport(*f.map, f.a, kOrderNaval));
+        ASSERT_EQ(DropBGMove(*f.map, f.a, 1), BGMoveDrop::Ordered);
+        gStratMapLayout.navalMaps[0] = k.naval;
+        DropNavalSupportOffNavalMap(*f.map, 0, f.a, f.map->FindNodeOfBG(f.a));
+        EXPECT_EQ(f.map->HasNavalSupport(f.a), k.kept) << k.naval[0];
+        EXPECT_EQ(f.map->Orders(0).navalAllowance, k.left) << k.naval[0];
+    }
 }
 
 }  // namespace

@@ -221,15 +221,15 @@ TEST_F(StrategicSaveDemo, SameFileAfterEveryKindOfOrder) {
         int turn;
         std::function<bool(class StrategicMap&, int a, int b)> give;
     } cases[] = {
-        {"move", 0, [](class StrategicMap& m, int a, int) { return DropBGMove(m, a, 1); }},
-        {"merge", 0, [](class StrategicMap& m, int a, int) { return MergeBGs(m, a); }},
+        {"move", 0, [](class StrategicMap& m, int a, int) { return DropBGMove(m, a, 1) == BGMoveDrop::Ordered; }},
+        {"merge", 0, [](class StrategicMap& m, int a, int) { return ToggleMergeBGs(m, a); }},
         {"withdraw", 0,
          [](class StrategicMap& m, int a, int) {
-             WithdrawBG(m, a);
+             ToggleWithdrawBG(m, a);
              return true;
          }},
-        {"mortar support", 0, [](class StrategicMap& m, int a, int) { return GiveBGSupport(m, a, 7); }},
-        {"air support", 3, [](class StrategicMap& m, int, int b) { return GiveBGSupport(m, b, 6); }},
+        {"mortar support", 0, [](class StrategicMap& m, int a, int) { return GiveBGSupport(m, a, kOrderMortar); }},
+        {"air support", 3, [](class StrategicMap& m, int, int b) { return GiveBGSupport(m, b, kOrderAirSupport); }},
         {"strike", 3, [](class StrategicMap& m, int, int) { return m.OrderAirStrike(0, 1); }},
     };
     for (const Case& c : cases) {

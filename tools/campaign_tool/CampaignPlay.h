@@ -119,17 +119,23 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
     // The steps the player's menu and drags take (BGMenuOrders.h).
     map.SetLastError(-1);
     bool done = true;
-    if (v == "move") done = DropBGMove(map, o.args[0], o.args[1]);
-    else if (v == "hold") HoldBG(map, o.args[0]);
+    if (v == "move") {
+        const BGMoveDrop drop = DropBGMove(map, o.args[0], o.args[1]);
+        if (drop == BGMoveDrop::OwnMap) {
+            *why = "BG " + std::to_string(o.args[0]) + " is on map " + std::to_string(o.args[1]) + " already";
+            return false;
+        }
+        done = drop == BGMoveDrop::Ordered;
+    } else if (v == "hold") ToggleHoldBG(map, o.args[0]);
     else if (v == "merge") {
-        if (!MergeBGs(map, o.args[0])) {
+        if (!ToggleMergeBGs(map, o.args[0])) {
             *why = "BG " + std::to_string(o.args[0]) + " has no second BG of the local side on its map";
             return false;
         }
-    } else if (v == "withdraw") WithdrawBG(map, o.args[0]);
-    else if (v == "air") done = GiveBGSupport(map, o.args[0], 6);
-    else if (v == "mortar") done = GiveBGSupport(map, o.args[0], 7);
-    else if (v == "naval") done = GiveBGSupport(map, o.args[0], 8);
+    } else if (v == "withdraw") ToggleWithdrawBG(map, o.args[0]);
+    else if (v == "air") done = GiveBGSupport(map, o.args[0], kOrderAirSupport);
+    else if (v == "mortar") done = GiveBGSupport(map, o.args[0], kOrderMortar);
+    else if (v == "naval") done = GiveBGSupport(map, o.args[0], kOrderNaval);
     else if (v == "resupply") done = map.OrderAirResupply(side, o.args[0]);
     else if (v == "strike") done = map.OrderAirStrike(side, o.args[0]);
     else if (v == "bombard") done = map.OrderBombardment(side, o.args[0]);

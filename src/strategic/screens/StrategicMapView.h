@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "strategic/BGMenuOrders.h"
 #include "strategic/screens/StrategicLayout.h"
 #include "core/Rect.h"
 
@@ -117,9 +118,9 @@ private:
 // banner is hidden (the window layer's queries).
 bool SpaceHeldArrowsWanted();
 
-// The kinds of the support orders on a BG (6 air support, 7 mortar, 8
-// naval/artillery) and on a map (0 air strike, 1 bombardment, 2 air re-supply).
-enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrderNaval = 8 };
+// The kinds of the support orders on a BG (StrategicSupportKind: 6 air
+// support, 7 mortar, 8 naval/artillery) and on a map (0 air strike, 1
+// bombardment, 2 air re-supply).
 enum StrategicStrikeKind : int { kOrderAirStrike = 0, kOrderBombard = 1, kOrderAirResupply = 2 };
 // The offset entry and image of a marker of the kind for the side.
 int BGMarkerEntry(int kind, int side);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "state/CampaignRules.h"
-#include "state/GameState.h"
+#include "strategic/BGMenuOrders.h"
 #include "strategic/StrategicMap.h"
 #include "strategic/StrategicNode.h"
 #include "core/ResourceLibrary.h"
@@ -34,6 +34,17 @@ void StrategicOrders::ShowError() {
     if (id != 0 && showError) showError(id);
 }
 
+void StrategicOrders::HideMarkerWithoutOrder(int bg, int kind) {
+    const int marker = FindBGMarker(bg, BGMarkerImage(kind, side_));
+    if (marker < 0) return;
+    // The lists read as they stand: the map's last error stays for the popup.
+    const SideOrders& o = map_->Orders(side_);
+    const int32_t* list = kind == kOrderAirSupport ? o.airSupportBGs
+                          : kind == kOrderMortar   ? o.mortarSupportBGs
+                                                   : o.navalSupportBGs;
+    if (!ListHolds(list, bg)) CancelBGSupportIcon(marker, kind, true);
+}
+
 // --- markers ----------------------------------------------------------------------------
 
 int StrategicOrders::FindBGMarker(int bg, int image) const {
@@ -51,15 +62,9 @@ bool StrategicOrders::AddBGSupportIcon(int bg, int kind, bool alreadyOrdered) {
     if (map_ == nullptr || view_ == nullptr || kind < kOrderAirSupport || kind > kOrderNaval) return false;
     StrategicNode* node = map_->FindNodeOfBG(bg);
     if (node == nullptr) return false;
-    if (!alreadyOrdered) {
-        bool ok = false;
-        if (kind == kOrderAirSupport) ok = map_->AssignAirSupport(bg);
-        else if (kind == kOrderMortar) ok = map_->AssignMortarSupport(bg);
-        else ok = map_->AssignNavalSupport(bg, node->mapIndex);
-        if (!ok) {
-            ShowError();
-            return false;
-        }
+    if (!alreadyOrdered && !GiveBGSupport(*map_, bg, kind)) {
+        ShowError();
+        return false;
     }
     // The marker stands at the BG's slot.
     const int slot = std::max<int>(node->SlotOfBG(bg), 0);
@@ -86,11 +91,7 @@ bool StrategicOrders::AddMapStrikeIcon(int map, int kind, bool alreadyOrdered) {
 void StrategicOrders::CancelBGSupportIcon(int icon, int kind, bool keepOrder) {
     if (map_ == nullptr || view_ == nullptr || icon < 0 || icon >= static_cast<int>(view_->icons.size())) return;
     MapViewItem& item = view_->icons[static_cast<size_t>(icon)];
-    if (!keepOrder) {
-        if (kind == kOrderAirSupport) map_->RemoveAirSupport(item.value);
-        else if (kind == kOrderMortar) map_->RemoveMortarSupport(item.value);
-        else if (kind == kOrderNaval) map_->RemoveNavalSupport(item.value);
-    }
+    if (!keepOrder) RemoveBGSupport(*map_, item.value, kind);
     item.enabled = false;
     item.shown = false;
 }
@@ -206,13 +207,8 @@ void StrategicOrders::RefreshSlotArrow(const StrategicNode&, int) {
 
 void StrategicOrders::DropNavalSupportOffNavalMap(int side, int bg, StrategicNode* node) {
     if (map_ == nullptr || node == nullptr) return;
-    const int slot = side * 2 + node->SlotOfBG(bg);
-    const int target = slot >= 0 && slot < kNodeSlots && node->moveTarget[slot] != 255 ? node->moveTarget[slot]
-                                                                                       : node->mapIndex;
-    if (IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) return;
-    const int marker = FindBGMarker(bg, kNavalMarker);
-    if (marker >= 0) CancelBGSupportIcon(marker, kOrderNaval, false);
-    else if (map_->HasNavalSupport(bg)) map_->RemoveNavalSupport(bg);
+    ::DropNavalSupportOffNavalMap(*map_, side, bg, node);
+    HideMarkerWithoutOrder(bg, kOrderNaval);
 }
 
 void StrategicOrders::SetArrow(int at, int kind) {
@@ -229,9 +225,9 @@ void StrategicOrders::CancelBGMove(StrategicNode* node, int slot) {
     // The arrow of the move that goes keeps a neighbour's move back along it.
     const int at = node->EntryPointPosition(side_, slot);
     const int kind = node->EntryArrowKindFrom(side_, slot, -1);
-    map_->ResetBGTurnState(bg);
+    ::CancelBGMove(*map_, bg);
     SetArrow(at, kind);
-    DropNavalSupportOffNavalMap(side_, bg, node);
+    HideMarkerWithoutOrder(bg, kOrderNaval);
 }
 
 void StrategicOrders::EndMovePreview() {
@@ -270,23 +266,23 @@ bool StrategicOrders::DropBGMove(int bg, int targetMap) {
     if (map_ == nullptr || targetMap < 0) return false;
     StrategicNode* node = map_->FindNodeOfBG(bg);
     if (node == nullptr || node->SideOfBG(bg) != side_) return false;
-    if (targetMap == node->mapIndex) return false;
     const int slot = node->SlotOfBG(bg);
-    CancelBGMove(node, slot);
-    const bool ok = moveAltFlag ? map_->OrderMoveAlt(bg, targetMap) : map_->OrderMove(bg, targetMap);
-    if (!ok) {
+    // The arrow of a pending move, which the drop cancels first.
+    const int oldAt = node->EntryPointPosition(side_, slot);
+    const int oldKind = node->EntryArrowKindFrom(side_, slot, -1);
+    const bool hadMove = node->HasEntryPoint(bg);
+    const BGMoveDrop drop = ::DropBGMove(*map_, bg, targetMap, moveAltFlag);
+    if (drop == BGMoveDrop::OwnMap) return false;
+    if (drop == BGMoveDrop::Refused) {
+        if (hadMove) SetArrow(oldAt, oldKind);
         ShowError();
+        HideMarkerWithoutOrder(bg, kOrderNaval);
         // The arrow toward the refused map keeps only a move back along it.
         SetArrow(node->ArrowPositionToward(slot, targetMap), node->EntryArrowKindFrom(side_, slot, targetMap));
         return false;
     }
-    if (moveAltFlag)
-        if (StrategicNode* target = map_->FindNodeOfMap(targetMap)) target->MarkIncomingBGs(bg);
+    HideMarkerWithoutOrder(bg, kOrderNaval);
     RefreshSlotArrow(*node, slot);
-    if (!IsNavalMap(static_cast<int8_t>(side_), static_cast<int8_t>(targetMap))) {
-        const int marker = FindBGMarker(bg, kNavalMarker);
-        if (marker >= 0) CancelBGSupportIcon(marker, kOrderNaval, false);
-    }
     return true;
 }
 
@@ -381,52 +377,53 @@ void StrategicOrders::ChooseMapMenuRow(int map, int row) {
     if (marker >= 0) CancelMapStrikeIcon(marker, kind, false);
 }
 
+StrategicOrders::SlotMoves StrategicOrders::NoteSlotMoves(int bg) const {
+    SlotMoves m;
+    m.node = map_->FindNodeOfBG(bg);
+    if (m.node == nullptr || m.node->SideOfBG(bg) != side_) m.node = nullptr;
+    for (int slot = 0; m.node != nullptr && slot < 2; ++slot) {
+        m.bg[slot] = m.node->bg[side_ * 2 + slot];
+        if (m.bg[slot] == -1 || m.node->moveTarget[side_ * 2 + slot] == kNoMap) continue;
+        m.moved[slot] = true;
+        m.at[slot] = m.node->EntryPointPosition(side_, slot);
+        m.kind[slot] = m.node->EntryArrowKindFrom(side_, slot, -1);
+    }
+    return m;
+}
+
+void StrategicOrders::ShowMovesGone(const SlotMoves& m) {
+    for (int slot = 0; m.node != nullptr && slot < 2; ++slot) {
+        if (!m.moved[slot] || m.node->moveTarget[side_ * 2 + slot] != kNoMap) continue;
+        SetArrow(m.at[slot], m.kind[slot]);
+        HideMarkerWithoutOrder(m.bg[slot], kOrderNaval);
+    }
+}
+
 void StrategicOrders::ToggleHold(int bg) {
     if (map_ == nullptr) return;
-    if (map_->TurnState(bg) == 3) {
-        map_->ResetBGTurnState(bg);
-        return;
-    }
-    StrategicNode* node = map_->FindNodeOfBG(bg);
-    if (node != nullptr) CancelBGMove(node, node->SlotOfBG(bg));
-    map_->MarkBGState3(bg);
+    const SlotMoves before = NoteSlotMoves(bg);
+    ToggleHoldBG(*map_, bg);
+    ShowMovesGone(before);
 }
 
 void StrategicOrders::ToggleMerge(int bg) {
     if (map_ == nullptr) return;
-    StrategicNode* node = map_->FindNodeOfBG(bg);
-    if (node == nullptr) return;
-    if (map_->TurnState(bg) == 4) {
-        for (int k = 0; k < 2; ++k)
-            if (node->bg[side_ * 2 + k] != -1) map_->ResetBGTurnState(node->bg[side_ * 2 + k]);
-        return;
-    }
-    if (confirm && !confirm(kTextMerge)) return;
-    if (!node->SideSlotsFull(side_)) return;
-    for (int k = 0; k < 2; ++k) {
-        CancelBGMove(node, k);
-        map_->MarkBGState4(node->bg[side_ * 2 + k]);
-    }
+    if (map_->FindNodeOfBG(bg) == nullptr) return;
+    if (map_->TurnState(bg) != 4 && confirm && !confirm(kTextMerge)) return;
+    const SlotMoves before = NoteSlotMoves(bg);
+    ToggleMergeBGs(*map_, bg);
+    ShowMovesGone(before);
 }
 
 void StrategicOrders::Withdraw(int bg) {
     if (map_ == nullptr) return;
-    if (map_->TurnState(bg) == 5) {
-        map_->ResetBGTurnState(bg);
+    if (map_->TurnState(bg) != 5 && confirm &&
+        !confirm(gCampaignRules.withdrawalLosses != 0 ? kTextWithdrawLoss : kTextWithdraw))
         return;
-    }
-    if (confirm && !confirm(gCampaignRules.withdrawalLosses != 0 ? kTextWithdrawLoss : kTextWithdraw)) return;
-    StrategicNode* node = map_->FindNodeOfBG(bg);
-    if (node != nullptr) CancelBGMove(node, node->SlotOfBG(bg));
-    for (int kind = kOrderAirSupport; kind <= kOrderNaval; ++kind) {
-        const int marker = FindBGMarker(bg, BGMarkerImage(kind, side_));
-        if (marker >= 0) CancelBGSupportIcon(marker, kind, false);
-    }
-    // Orders without a marker go too.
-    if (map_->HasAirSupport(bg)) map_->RemoveAirSupport(bg);
-    if (map_->HasMortarSupport(bg)) map_->RemoveMortarSupport(bg);
-    if (map_->HasNavalSupport(bg)) map_->RemoveNavalSupport(bg);
-    map_->OrderWithdraw(bg);
+    const SlotMoves before = NoteSlotMoves(bg);
+    ToggleWithdrawBG(*map_, bg);
+    ShowMovesGone(before);
+    for (int kind = kOrderAirSupport; kind <= kOrderNaval; ++kind) HideMarkerWithoutOrder(bg, kind);
 }
 
 void StrategicOrders::SwapSlot(int bg) {

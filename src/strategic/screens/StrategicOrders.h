@@ -3,9 +3,10 @@
 // moves dropped on a neighbouring map, the support orders dropped on BGs and
 // maps within the day's allowances, the BG and map menus, the markers that
 // show the orders and their cancelling. Every rule and allowance lives in the
-// StrategicMap; these steps call it and keep the view's icon list and arrows
-// in step with its answers. The screen calls them from its events; tests
-// drive them directly. Main thread only.
+// StrategicMap, and the BG orders' model steps in BGMenuOrders.h; these steps
+// call them and keep the view's icon list and arrows in step with their
+// answers. The screen calls them from its events; tests drive them directly.
+// Main thread only.
 #include <functional>
 #include <vector>
 
@@ -75,15 +76,14 @@ public:
     std::vector<int> MoveTargets(int bg) const;
     // The map a local-side BG has been ordered to move to, -1 none.
     int MoveTargetOf(int bg) const;
-    // The drop of a BG on a map: nothing on its own map (an earlier move
-    // stays); otherwise a pending move is cancelled first, then the new one
-    // is ordered (with moveAltFlag the alternative order, and the target
-    // marks its incoming BGs); the slot's arrow shows it; a target that is
-    // not a naval map of the local side takes the naval support away. A
-    // refusal shows the error and leaves no move. True when ordered.
+    // The drop of a local-side BG on a map: the model's DropBGMove (with
+    // moveAltFlag the alternative order); the slot's arrow shows the move and
+    // a naval/artillery marker whose order went is hidden. A refusal shows
+    // the error and leaves no move. True when ordered.
     bool DropBGMove(int bg, int targetMap);
-    // The local side's BG in the node's slot loses its move (its arrow keeps
-    // only a neighbour's move back along it) and, off a naval map, its naval support.
+    // The local side's BG in the node's slot loses its move (the model's
+    // CancelBGMove; its arrow keeps only a neighbour's move back along it,
+    // the naval/artillery marker goes with its order).
     void CancelBGMove(StrategicNode* node, int slot);
     // The arrow preview while a BG is dragged: the arrow toward the hovered
     // map (`target`; with -1 the BG's move target) shows the move the drop
@@ -92,6 +92,7 @@ public:
     // The previewed arrow gets its frame back (at a drop or an abandoned drag).
     void EndMovePreview();
     int PreviewTarget() const { return previewTarget_; }
+    // The model's DropNavalSupportOffNavalMap and the marker of an order it removed.
     void DropNavalSupportOffNavalMap(int side, int bg, StrategicNode* node);
 
     // --- the BG menu and the map menu
@@ -111,6 +112,20 @@ public:
 
 private:
     void ShowError();
+    // The BG's marker of the kind hidden when the map no longer lists its order.
+    void HideMarkerWithoutOrder(int bg, int kind);
+    // The local side's moves on a BG's node before a model step (the arrow
+    // and its kind once the move goes); afterwards each move that went shows
+    // on its arrow as CancelBGMove shows it.
+    struct SlotMoves {
+        StrategicNode* node = nullptr;
+        int bg[2] = {-1, -1};
+        bool moved[2] = {false, false};
+        int at[2] = {-1, -1};
+        int kind[2] = {0, 0};
+    };
+    SlotMoves NoteSlotMoves(int bg) const;
+    void ShowMovesGone(const SlotMoves& moves);
     int MarkerSlotFor();
     // An arrow given a kind: shown when non-zero.
     void SetArrow(int at, int kind);

@@ -119,6 +119,16 @@ TEST_F(OrdersFixture, AMoveOffTheNavalMapTakesTheNavalSupportBack) {
     EXPECT_EQ(Count(235), 0);
 }
 
+// The order is the map's, not its marker's: one the map took without the
+// screen (no marker laid yet) goes with the move off the naval map all the same.
+TEST_F(OrdersFixture, AMoveOffTheNavalMapTakesBackAnOrderWithoutMarker) {
+    ASSERT_TRUE(f.map->AssignNavalSupport(b, 0));
+    ASSERT_EQ(orders->FindBGMarker(b, 235), -1);
+    ASSERT_TRUE(orders->DropBGMove(b, 1));
+    EXPECT_FALSE(f.map->HasNavalSupport(b));
+    EXPECT_EQ(f.map->Orders(0).navalAllowance, 2);
+}
+
 TEST_F(OrdersFixture, AirStrikeAndAirSupportShareOneAllowance) {
     EXPECT_TRUE(orders->CanStartSupportDrag(1));
     EXPECT_EQ(orders->SupportDropTargets(4), (std::vector<int>{0, 1, 2}));
