@@ -494,50 +494,43 @@ TEST(NetTransfer, EachQueuedTransferRunsItsOwnCompletion) {
 
 // The sends' banner: the text from before the first of two sends comes back
 // when both are done, and none when none showed (the second send finds the
-// first's banner, which is not the one to put back).
+// first's banner, which is not the one to put back). A banner hidden or
+// replaced while the file goes (the screen switched, or another notice came)
+// is left as it stands: the text from before does not come back over a later
+// screen.
 TEST(NetTransfer, TheBannerFromBeforeTheSendsComesBack) {
-    for (const char* before : {"", "Waiting for the other player"}) {
-        for (const int sends : {1, 2}) {
-            SCOPED_TRACE(std::string("\"") + before + "\", sends " + std::to_string(sends));
-            TransferPair t;
-            t.hostSetup.gameKind = 2;
-            t.hostSetup.banner = &t.p.hostEffects.banner;
-            t.p.hostSession.SetLastLinkStatus(4);
-            t.p.joinerSession.SetLastLinkStatus(4);
-            WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
-            t.p.hostEffects.banner = before;
-            UnitsScope scope(t.p.hostUnits);
-            ASSERT_TRUE(t.host.SendSavedGame());
-            EXPECT_EQ(t.p.hostEffects.banner, "#31230");
-            if (sends == 2) ASSERT_TRUE(t.host.SendBattleSnapshot());
-            if (sends == 2) EXPECT_TRUE(t.host.WaitTransferSent(4));
-            EXPECT_TRUE(t.p.hostPump.NetWaitSavedGameSent());
-            EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
-            EXPECT_EQ(t.p.hostEffects.banner, before);
-        }
-    }
-}
-
-// A banner hidden or replaced while the file goes (the screen switched, or
-// another notice came) is left as it stands when the send completes: the text
-// from before the send does not come back over a later screen.
-TEST(NetTransfer, ABannerChangedDuringTheSendIsLeftAsItStands) {
-    for (const char* during : {"", "Waiting for the other player"}) {
-        SCOPED_TRACE(std::string("\"") + during + "\"");
+    const struct Case {
+        const char* before;
+        int sends;
+        const char* during;  // what another part shows meanwhile (null: nothing)
+        const char* after;
+    } cases[] = {
+        {"", 1, nullptr, ""},
+        {"", 2, nullptr, ""},
+        {"Waiting for the other player", 1, nullptr, "Waiting for the other player"},
+        {"Waiting for the other player", 2, nullptr, "Waiting for the other player"},
+        {"Centring the view", 1, "", ""},
+        {"Centring the view", 1, "Waiting for the other player", "Waiting for the other player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.before + "\", sends " + std::to_string(c.sends) + ", during \"" +
+                     (c.during != nullptr ? c.during : "-") + "\"");
         TransferPair t;
         t.hostSetup.gameKind = 2;
         t.hostSetup.banner = &t.p.hostEffects.banner;
         t.p.hostSession.SetLastLinkStatus(4);
         t.p.joinerSession.SetLastLinkStatus(4);
         WriteFile(t.folders.root / "host/Temp/netGameSend.sav", std::vector<uint8_t>(5000, 7));
-        t.p.hostEffects.banner = "Centring the view";
+        t.p.hostEffects.banner = c.before;
         UnitsScope scope(t.p.hostUnits);
         ASSERT_TRUE(t.host.SendSavedGame());
         EXPECT_EQ(t.p.hostEffects.banner, "#31230");
-        t.p.hostEffects.banner = during;
+        if (c.sends == 2) ASSERT_TRUE(t.host.SendBattleSnapshot());
+        if (c.sends == 2) EXPECT_TRUE(t.host.WaitTransferSent(4));
+        if (c.during != nullptr) t.p.hostEffects.banner = c.during;
         EXPECT_TRUE(t.p.hostPump.NetWaitSavedGameSent());
         EXPECT_EQ(t.p.hostSession.hostTransferState, 0);
-        EXPECT_EQ(t.p.hostEffects.banner, during);
+        EXPECT_EQ(t.p.hostEffects.banner, c.after);
     }
 }
 
