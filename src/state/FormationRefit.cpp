@@ -60,9 +60,17 @@ bool FormationNode::TakeBackTeam(Roster& source, int row) {
 bool FormationNode::TakeBackTeams(Roster& source) {
     if (source.TeamCount() == 0) return true;
     bool any = false;
-    for (int i = source.TeamCount() - 1; i >= 0; --i) {
-        if (!SameFormation(source.TeamFormationId(i), id)) continue;
-        if (EnsureRoster(*this).TransferTeam(source, i, source.TeamSlot(i)) >= 0) any = true;
+    // First to last, so the teams come back in the order they went: a
+    // formation given back and chosen again fills its slots as before (taken
+    // from the last, the platoon's headquarters came back last and took the
+    // last slot, and each return turned the order round again).
+    for (int i = 0; i < source.TeamCount();) {
+        if (SameFormation(source.TeamFormationId(i), id) &&
+            EnsureRoster(*this).TransferTeam(source, i, source.TeamSlot(i)) >= 0) {
+            any = true;  // the next team now sits at position i
+            continue;
+        }
+        ++i;
     }
     for (auto& c : children) {
         if (source.TeamCount() == 0) break;

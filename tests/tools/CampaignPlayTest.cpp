@@ -225,7 +225,7 @@ TEST(CampaignPlayTest, ASaveTakenWhileBattlesAreDueGoesOnWithThem) {
     const std::vector<std::string> lines = PlayLines(o, &report);
     ASSERT_EQ(report.exitCode, 2);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash 9829c2a785665f13");
+    EXPECT_EQ(lines[0], "turn 1 elapsed 2 day 1 turn-of-day 0 night 1 weather 6 bgs 3 2 pending 1 hash a77b21fad5e43eec");
     std::vector<std::string> resumed;
     const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("battle ", 0) == 0; });
     ASSERT_NE(first, lines.end());

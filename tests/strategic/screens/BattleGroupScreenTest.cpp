@@ -248,6 +248,30 @@ TEST_F(BattleGroupScreenTest, NoSlotStaysSelectedAfterARemovalAResetOrASideChang
     expectNothingSelected("the side change");
 }
 
+// Reset gives the formations back and chooses them again: each slot holds the
+// team it held (the platoon's headquarters stays in its first slot), however
+// often it is pressed.
+TEST_F(BattleGroupScreenTest, ResetKeepsEachTeamInItsSlot) {
+    BattleGroupScreen* screen = Start();
+    ASSERT_NE(screen, nullptr);
+    BattleGroupModel& m = screen->Model();
+    auto teamsBySlot = [&] {
+        std::vector<int32_t> ids;
+        for (int s = 0; s < 21; ++s) {
+            const int row = m.Shown()->FindTeamBySlot(s);
+            ids.push_back(row >= 0 ? m.Shown()->roster.TeamFormationId(row) : -1);
+        }
+        return ids;
+    };
+    const std::vector<int32_t> before = teamsBySlot();
+    ASSERT_GE(std::count_if(before.begin(), before.begin() + 7, [](int32_t id) { return id != -1; }), 2)
+        << "the demo group's first formation fills several slots";
+    for (int press = 1; press <= 2; ++press) {
+        ClickGadget(screen->Get(kBGReset));
+        EXPECT_EQ(teamsBySlot(), before) << "after press " << press;
+    }
+}
+
 // A click on a list row while a slot is selected selects the row: the row
 // index the list's clamp leaves under a selected slot is no selection of the
 // player's, so a quick click on that row after the slot's is no double-click
