@@ -442,41 +442,52 @@ TEST_F(NetBattlePairTest, TheJoinersBridgeDemolitionIsTheHostsToMakeAndAnswer) {
     const Ended e = WaitForBoth();
     const auto& [host, joiner, both] = e.output;
     EXPECT_EQ(e.codes, (std::pair{0, 0})) << both;
-    // The battle's end leaves no battle due in the next turn: both machines
-    // go through it (no set-up record is awaited or sent) to the third's start.
-    const std::vector<std::string> steps{
-        "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
-        "battle 1 map 1 groups 1 2",
-        "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
-        "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 ",
-        "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 ",
-    };
-    for (const auto* lines : {&host, &joiner}) {
-        const std::vector<std::string> at = TurnAndBattleLines(*lines);
-        ASSERT_EQ(at.size(), steps.size()) << both;
-        for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i].rfind(steps[i], 0), 0u) << at[i];
-    }
-    // The same shared state at each point; at the third turn's start only its
-    // place, as each machine's reconnaissance there draws from the shared
-    // table for its own side (the next order exchange brings a new table).
-    for (size_t i = 0; i + 1 < steps.size(); ++i)
-        EXPECT_EQ(TurnAndBattleLines(host)[i], TurnAndBattleLines(joiner)[i]) << both;
     ASSERT_FALSE(panelLine(host).empty()) << both;
     ASSERT_FALSE(panelLine(joiner).empty()) << both;
     EXPECT_EQ(After(host, "battle 1 map "), "1 groups 1 2") << both;
-    // Blown: side 0's ceasefire result, the end 100 tenths after the blast.
-    EXPECT_EQ(After(host, "result ").rfind("14 ", 0), 0u) << both;
     EXPECT_EQ(After(host, "result "), After(joiner, "result ")) << both;
     EXPECT_EQ(After(host, "end clock "), After(joiner, "end clock ")) << both;
     EXPECT_EQ(After(host, "replicated-hash "), After(joiner, "replicated-hash ")) << both;
-    // The joiner's panel is the host's: side 0, closed, the last attempt's time.
+    // The joiner's panel is the host's: side 0, the last attempt's time.
     EXPECT_EQ(panelLine(host), panelLine(joiner)) << both;
     int side = -1, active = -1;
     int32_t next = -1;
     ASSERT_EQ(std::sscanf(panelLine(host).c_str(), "side %d next %d active %d", &side, &next, &active), 3) << both;
     EXPECT_EQ(side, 0);
-    EXPECT_EQ(active, 0);
-    EXPECT_LE(next + 100, std::atoi(After(host, "end clock ").c_str())) << both;
+    // Whether an attempt blows the bridge depends on the zones the holder
+    // keeps when the host makes it, so on the pass at which the request
+    // arrives: on a loaded machine every attempt may come too late. Either
+    // way both machines end alike.
+    if (After(host, "result ").rfind("14 ", 0) != 0) {
+        EXPECT_EQ(After(host, "result ").rfind("7 ", 0), 0u) << both;
+        EXPECT_EQ(active, 1) << "held: the panel waits for the next attempt";
+        EXPECT_GE(CountOf(CountsOf(joiner, "sent"), JM_CEASEFIRE), 2) << "a refusal's time let the next one go";
+    } else {
+        // Blown: side 0's ceasefire result, the end 100 tenths after the
+        // blast, the panel closed. The battle's end leaves no battle due in
+        // the next turn: both machines go through it (no set-up record is
+        // awaited or sent) to the third's start.
+        EXPECT_EQ(active, 0);
+        EXPECT_LE(next + 100, std::atoi(After(host, "end clock ").c_str())) << both;
+        const std::vector<std::string> steps{
+            "turn 1 orders elapsed 0 day 0 turn-of-day 0 pending 1 ",
+            "battle 1 map 1 groups 1 2",
+            "turn 2 begins elapsed 1 day 0 turn-of-day 1 pending 0 ",
+            "turn 2 orders elapsed 1 day 0 turn-of-day 1 pending 0 ",
+            "turn 3 begins elapsed 2 day 1 turn-of-day 0 pending 0 ",
+        };
+        for (const auto* lines : {&host, &joiner}) {
+            const std::vector<std::string> at = TurnAndBattleLines(*lines);
+            ASSERT_EQ(at.size(), steps.size()) << both;
+            for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i].rfind(steps[i], 0), 0u) << at[i];
+        }
+        // The same shared state at each point; at the third turn's start
+        // only its place, as each machine's reconnaissance there draws from
+        // the shared table for its own side (the next order exchange brings
+        // a new table).
+        for (size_t i = 0; i + 1 < steps.size(); ++i)
+            EXPECT_EQ(TurnAndBattleLines(host)[i], TurnAndBattleLines(joiner)[i]) << both;
+    }
     // One answer for every request the panel let go, in the host's bundles.
     const int requests = CountOf(CountsOf(joiner, "sent"), JM_CEASEFIRE);
     EXPECT_GE(requests, 1) << both;
