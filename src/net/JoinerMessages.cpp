@@ -115,6 +115,12 @@ bool JoinerMessageHandlers::Backlogged() {
     return t != nullptr && t->SendBacklog() > 0;
 }
 
+bool JoinerMessageHandlers::TakeAnswer(int32_t& answers, int32_t most) {
+    if (answers >= most || Backlogged()) return false;
+    ++answers;
+    return true;
+}
+
 void JoinerMessageHandlers::Refuse(JoinerRefusal reason, uint32_t type) {
     const uint32_t count = ++refused_[static_cast<size_t>(reason)];
     // A peer repeating a refused message fills no log: the first few of
@@ -387,9 +393,8 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
             replication_->SendSavedGame();
             return;
         case 7:
-            if (peer.scenarioAnswers >= kMaxScenarioAnswersPerLink || Backlogged())
+            if (!TakeAnswer(peer.scenarioAnswers, kMaxScenarioAnswersPerLink))
                 return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
-            ++peer.scenarioAnswers;
             replication_->SendScenarioFile();
             return;
         case 9:
@@ -401,9 +406,8 @@ void JoinerMessageHandlers::OnControl(const uint8_t* m, size_t n) {
         case 13:
             // Each answer is 944 bytes for the request's 8: a few per link,
             // one at a time.
-            if (peer.setupAnswers >= kMaxSetupAnswersPerLink || Backlogged())
+            if (!TakeAnswer(peer.setupAnswers, kMaxSetupAnswersPerLink))
                 return Refuse(JoinerRefusal::RequestRefused, JM_CONTROL);
-            ++peer.setupAnswers;
             pump_.Effects().SendGameSetup();
             return;
         case 8:

@@ -105,6 +105,9 @@ private:
     static constexpr uint32_t kTracedRefusals = 16;
     // Bytes sent to the joiner wait to leave (the last large answer).
     bool Backlogged();
+    // One answer more of a limited kind: under its most and with nothing
+    // still waiting to leave (the count then goes up).
+    bool TakeAnswer(int32_t& answers, int32_t most);
     // The team of the joiner's side in play with that id, refusing the
     // message (and answering null) for a wrong side byte or team.
     BattleTeam* JoinerTeam(int sideByte, int id, uint32_t type);

@@ -305,11 +305,7 @@ void NetTransfer::ShowSendBanner() {
     // Only the banner from before the sends is put back: a second send's
     // finds the first's text showing.
     if (!sendBannerUp_) {
-        const std::string current = effects_->BannerText();
-        if (!current.empty()) {
-            savedBanner_ = current;
-            bannerSaved_ = true;
-        }
+        savedBanner_ = effects_->BannerText();
     }
     sendBannerUp_ = true;
     pump_.Effects().ShowBanner(pump_.Effects().Text(31230));
@@ -320,18 +316,11 @@ void NetTransfer::RestoreBanner() {
     // Only the sends' own banner is taken down: one hidden meanwhile (a screen
     // switch hides it) or replaced by another text is left as it stands, so a
     // loading text from before the sends does not come back on a later screen.
-    if (effects_->BannerText() != pump_.Effects().Text(31230)) {
-        bannerSaved_ = false;
-        savedBanner_.clear();
-        return;
-    }
-    if (bannerSaved_) {
-        pump_.Effects().ShowBanner(savedBanner_);
-        bannerSaved_ = false;
-        savedBanner_.clear();
-    } else {
-        pump_.Effects().HideBanner();
-    }
+    const std::string saved = std::move(savedBanner_);
+    savedBanner_.clear();
+    if (effects_->BannerText() != pump_.Effects().Text(31230)) return;
+    if (!saved.empty()) pump_.Effects().ShowBanner(saved);
+    else pump_.Effects().HideBanner();
 }
 
 bool NetTransfer::SendSavedGame() {

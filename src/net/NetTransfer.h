@@ -216,7 +216,6 @@ private:
     // The banner's text from before the first send of a run of sends (a
     // send that starts while the send banner shows keeps the earlier text).
     std::string savedBanner_;
-    bool bannerSaved_ = false;
     bool sendBannerUp_ = false;
     // Joiner.
     std::FILE* incoming_ = nullptr;
