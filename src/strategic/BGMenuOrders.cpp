@@ -12,7 +12,44 @@ StrategicNode* NodeAndSide(StrategicMap& map, int bg, int* side) {
     *side = n != nullptr ? n->SideOfBG(bg) : -1;
     return *side < 0 ? nullptr : n;
 }
+
+// A pending move of the BG cleared (its turn state back), the naval/artillery
+// order left for the caller to weigh. False when it had no move.
+bool ClearBGMove(StrategicMap& map, int bg, int* side, StrategicNode** node) {
+    *node = NodeAndSide(map, bg, side);
+    if (*node == nullptr || (*node)->moveTarget[*side * 2 + (*node)->SlotOfBG(bg)] == 255) return false;
+    map.ResetBGTurnState(bg);
+    return true;
+}
 }  // namespace
+
+ShownBGKind ShownBGKindOf(const StrategicNode& node, int slot, int side, int bg) {
+    if (bg < 0 || slot < 0 || slot > 1 || side < 0 || side > 1) return ShownBGKind::None;
+    if (slot == 0 && bg == node.GarrisonOfSide(side)) return ShownBGKind::Garrison;
+    // A mobile BG shows the icon of its bgroups.txt row (one of 64 pictures).
+    const GameState* gs = node.Map().State();
+    const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+    if (group == nullptr || group->IsStatic() || group->tableIndex < 0 || group->tableIndex >= kPerBGEntries)
+        return ShownBGKind::None;
+    return ShownBGKind::Mobile;
+}
+
+BGMenuRefusal BGMenuRefusalAt(const StrategicNode& node, int slot, int side, int bg, int localSide) {
+    switch (ShownBGKindOf(node, slot, side, bg)) {
+        case ShownBGKind::None: return BGMenuRefusal::NotShown;
+        case ShownBGKind::Garrison: return BGMenuRefusal::Garrison;
+        case ShownBGKind::Mobile: break;
+    }
+    return side == localSide ? BGMenuRefusal::None : BGMenuRefusal::OtherSide;
+}
+
+BGMenuRefusal PlayerBGMenuRefusal(const StrategicMap& map, int bg) {
+    const StrategicNode* n = map.FindNodeOfBG(bg);
+    if (n == nullptr) return BGMenuRefusal::NotOnMap;
+    const int side = n->SideOfBG(bg);
+    if (side != map.LocalSide()) return BGMenuRefusal::OtherSide;
+    return BGMenuRefusalAt(*n, n->SlotOfBG(bg), side, bg, side);
+}
 
 void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const StrategicNode* node) {
     if (node == nullptr || side < 0 || side > 1) return;
@@ -26,9 +63,8 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
 
 bool CancelBGMove(StrategicMap& map, int bg) {
     int side = -1;
-    StrategicNode* n = NodeAndSide(map, bg, &side);
-    if (n == nullptr || n->moveTarget[side * 2 + n->SlotOfBG(bg)] == 255) return false;
-    map.ResetBGTurnState(bg);
+    StrategicNode* n = nullptr;
+    if (!ClearBGMove(map, bg, &side, &n)) return false;
     DropNavalSupportOffNavalMap(map, side, bg, n);
     return true;
 }
@@ -37,12 +73,15 @@ BGMoveDrop DropBGMove(StrategicMap& map, int bg, int targetMap, bool alt) {
     int side = -1;
     StrategicNode* n = NodeAndSide(map, bg, &side);
     if (n == nullptr || targetMap < 0 || targetMap == n->mapIndex) return BGMoveDrop::OwnMap;
-    CancelBGMove(map, bg);
-    if (!(alt ? map.OrderMoveAlt(bg, targetMap) : map.OrderMove(bg, targetMap))) return BGMoveDrop::Refused;
-    if (alt)
+    // The old move goes without weighing the naval/artillery order against
+    // the BG's own map: a BG on a map that is not naval, ordered again toward
+    // a naval map, keeps it.
+    ClearBGMove(map, bg, &side, &n);
+    const bool ordered = alt ? map.OrderMoveAlt(bg, targetMap) : map.OrderMove(bg, targetMap);
+    if (ordered && alt)
         if (StrategicNode* target = map.FindNodeOfMap(targetMap)) target->MarkIncomingBGs(bg);
     DropNavalSupportOffNavalMap(map, side, bg, n);
-    return BGMoveDrop::Ordered;
+    return ordered ? BGMoveDrop::Ordered : BGMoveDrop::Refused;
 }
 
 void ToggleHoldBG(StrategicMap& map, int bg) {

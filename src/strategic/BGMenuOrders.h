@@ -6,13 +6,30 @@
 // move, a support order or a naval/artillery order that the order it gets
 // leaves no room for. These are the only copy: the strategic screen's
 // StrategicOrders calls them and keeps its markers and arrows in step with
-// what they leave; the headless runner's orders file gives them as they stand.
+// what they leave; the headless runner's orders file gives them as they stand,
+// after the screen's test of which BGs the player can order (below).
 // Refusals leave the map's last error set (StrategicMap::LastError).
 class StrategicMap;
 class StrategicNode;
 
 // The kinds of the support orders on a BG.
 enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrderNaval = 8 };
+
+// What the strategic screen shows of a BG in a node's slot for a side: the
+// side's garrison of the node (first slot only), whose still icon takes the
+// support tokens; a mobile BG, which has an icon of its own; or nothing (not
+// a BG, a static BG anywhere else, a BG with no icon picture).
+enum class ShownBGKind { None, Garrison, Mobile };
+ShownBGKind ShownBGKindOf(const StrategicNode& node, int slot, int side, int bg);
+
+// Why the player cannot open a BG's menu or drag its icon (the moves, hold,
+// merge, withdraw, the slot swap) in the order phase: the screen's one test.
+// Only a mobile BG of `localSide` gets them; the side's garrison takes the
+// support tokens alone.
+enum class BGMenuRefusal { None, NotOnMap, OtherSide, Garrison, NotShown };
+BGMenuRefusal BGMenuRefusalAt(const StrategicNode& node, int slot, int side, int bg, int localSide);
+// The same for a BG found on the map, against the map's local side.
+BGMenuRefusal PlayerBGMenuRefusal(const StrategicMap& map, int bg);
 
 // The BG's naval/artillery order is removed, its use given back, when the map
 // it is headed for (its move target, else the node's own map) is not a naval
@@ -28,9 +45,10 @@ enum class BGMoveDrop { Ordered, OwnMap, Refused };
 // The icon dropped on a map. On the BG's own map (or no map) nothing is
 // ordered and an earlier move stays. Otherwise a pending move is cancelled,
 // then the move ordered (OrderMoveAlt with `alt`, else OrderMove); when it
-// goes through, with `alt` the target node marks its incoming BGs, and the
-// naval/artillery order goes when the target is not a naval map of the BG's
-// side. Refused: the BG then has no move at all.
+// goes through, with `alt` the target node marks its incoming BGs. Refused:
+// the BG then has no move at all. The naval/artillery order is weighed once,
+// at the end, against where the drop leaves the BG headed (the new target,
+// else its own map): a BG ordered again toward a naval map keeps it.
 BGMoveDrop DropBGMove(StrategicMap& map, int bg, int targetMap, bool alt = false);
 
 // Hold: a BG holding goes back to no order; otherwise a pending move is

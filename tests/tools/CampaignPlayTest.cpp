@@ -15,6 +15,7 @@
 
 #include "../../tools/campaign_tool/CampaignPlay.h"
 #include "ToolGameScope.h"
+#include "../strategic/StrategicFixture.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
 #include "strategic/StrategicMap.h"
@@ -166,6 +167,57 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
     EXPECT_EQ(orders[2].args, (std::vector<int>{2}));
 }
 
+// The orders file gives only what the strategic screen offers, by the
+// screen's own test: side 0's garrison of map 0 (slot 0, beside the mobile
+// BG m) takes support but no move, hold, merge or withdrawal; a static BG
+// anywhere else has no icon and takes nothing (on map 2 the garrisons of
+// maps 1 and 2, in its first and second slots); a swap needs a BG with a
+// menu among the two.
+TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
+    StrategicFixture f;
+    f.Node(0, 0, 0).Node(1, 0).Node(2, 0).Connect(0, 1).Connect(1, 2);
+    const int m = f.BG(0, 0);
+    const int garrison = f.Garrison(0, 0), away = f.Garrison(0, 1), other = f.Garrison(0, 2);
+    ASSERT_TRUE(f.Build());
+    ASSERT_EQ(f.Place(garrison, 0), 0);
+    ASSERT_EQ(f.Place(m, 0), 1);
+    ASSERT_EQ(f.Place(away, 2), 0);
+    ASSERT_EQ(f.Place(other, 2), 1);
+    f.map->Orders(0).airSupportAllowance = 2;
+    const std::string g = "BG " + std::to_string(garrison) + " is a garrison: the strategic screen gives it support orders only";
+    const std::string none = " has no icon of the local side on the strategic screen";
+    const struct {
+        const char* verb;
+        std::vector<int> args;
+        bool given;
+        std::string why;
+    } cases[] = {
+        {"move", {garrison, 1}, false, g},
+        {"hold", {garrison}, false, g},
+        {"merge", {garrison}, false, g},
+        {"withdraw", {garrison}, false, g},
+        {"air", {garrison}, true, ""},
+        {"hold", {away}, false, "BG " + std::to_string(away) + none},
+        {"mortar", {other}, false, "BG " + std::to_string(other) + none},
+        {"hold", {m}, true, ""},
+        {"swap", {2}, false, "map 2 holds no BG of the local side with a menu on the strategic screen"},
+        {"swap", {0}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.args[0]));
+        campaignplay::OrderLine line;
+        line.verb = c.verb;
+        line.args = c.args;
+        std::string why;
+        EXPECT_EQ(campaignplay::GiveOrder(*f.map, line, &why), c.given);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(f.map->TurnState(garrison), -1);
+    EXPECT_EQ(f.NodeOf(0).moveTarget[1], 255) << "the garrison, swapped into slot 1, has no move";
+    EXPECT_EQ(f.NodeOf(0).bg[1], garrison);
+    EXPECT_TRUE(f.map->HasAirSupport(garrison));
+    EXPECT_EQ(f.map->TurnState(m), 3);
+}
 
 // A save taken while battles were due (the game file kept at the reload
 // after turn 3's first battle of the demo campaign, seed 20) goes on with

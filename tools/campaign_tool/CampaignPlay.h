@@ -109,10 +109,23 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
     GameState* gs = map.State();
     const int side = map.LocalSide();
     const std::string& v = o.verb;
-    if (v == "move" || v == "hold" || v == "merge" || v == "withdraw" || v == "air" || v == "mortar" || v == "naval") {
+    const bool menu = v == "move" || v == "hold" || v == "merge" || v == "withdraw";
+    if (menu || v == "air" || v == "mortar" || v == "naval") {
+        const std::string bg = "BG " + std::to_string(o.args[0]);
         const BGROUP_data_class* g = gs != nullptr ? gs->campaign.battleGroups.At(o.args[0]) : nullptr;
         if (g == nullptr || g->side != side || map.FindNodeOfBG(o.args[0]) == nullptr) {
-            *why = "BG " + std::to_string(o.args[0]) + " is not one of the local side's on the map";
+            *why = bg + " is not one of the local side's on the map";
+            return false;
+        }
+        // Only what the strategic screen offers the BG: its menu and its drag
+        // for a mobile BG; the support tokens alone for a garrison.
+        const BGMenuRefusal refusal = PlayerBGMenuRefusal(map, o.args[0]);
+        if (refusal == BGMenuRefusal::Garrison && menu) {
+            *why = bg + " is a garrison: the strategic screen gives it support orders only";
+            return false;
+        }
+        if (refusal != BGMenuRefusal::None && refusal != BGMenuRefusal::Garrison) {
+            *why = bg + " has no icon of the local side on the strategic screen";
             return false;
         }
     }
@@ -143,6 +156,12 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
         StrategicNode* n = map.FindNodeOfMap(o.args[0]);
         if (n == nullptr || n->bg[side * 2] == -1 || n->bg[side * 2 + 1] == -1) {
             *why = "map " + std::to_string(o.args[0]) + " holds no two BGs of the local side";
+            return false;
+        }
+        // The swap is a row of the menu of either BG.
+        if (PlayerBGMenuRefusal(map, n->bg[side * 2]) != BGMenuRefusal::None &&
+            PlayerBGMenuRefusal(map, n->bg[side * 2 + 1]) != BGMenuRefusal::None) {
+            *why = "map " + std::to_string(o.args[0]) + " holds no BG of the local side with a menu on the strategic screen";
             return false;
         }
         n->SwapBGSlots(side, 0, 1);

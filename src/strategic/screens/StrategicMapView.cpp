@@ -341,21 +341,19 @@ void StrategicMapView::AddNodeIcons(const StrategicNode& node, const StrategicVi
         for (int side = 1; side >= 0; --side) {
                 const int bg = shown[side];
                 if (bg == -1) continue;
-                const bool garrison = slot == 0 && bg == node.GarrisonOfSide(side);
-                int image = garrison ? (side == 1 ? kGarrisonSide1 : kGarrisonSide0) : -1;
-                if (!garrison) {
-                    // A data BG shows the icon of its bgroups.txt row.
-                    const GameState* gs = node.Map().State();
-                    const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
-                    if (group == nullptr || group->IsStatic() || group->tableIndex < 0 ||
-                        group->tableIndex >= kPerBGEntries)
-                        continue;
-                    image = kBGIconBase + group->tableIndex;
-                }
+                const ShownBGKind kind = ShownBGKindOf(node, slot, side, bg);
+                if (kind == ShownBGKind::None) continue;
+                // A garrison shows its side's picture, a mobile BG the icon of its bgroups.txt row.
+                int image = side == 1 ? kGarrisonSide1 : kGarrisonSide0;
+                if (kind == ShownBGKind::Mobile)
+                    image = kBGIconBase + node.Map().State()->campaign.battleGroups.At(bg)->tableIndex;
                 const int entry = side == 1 ? kOffsetBGSide1 : kOffsetBGSide0;
-                const bool still = turn.turnState != 0 || !turn.currentShown || side != turn.localSide || garrison;
+                // The menu and the drag: in the order phase of the current
+                // turn, for what the model's test lets the player order.
+                const bool movable = turn.turnState == 0 && turn.currentShown &&
+                                     BGMenuRefusalAt(node, slot, side, bg, turn.localSide) == BGMenuRefusal::None;
                 AddIcon(entry, image, 0, m, slot, turn.currentShown, bg);
-                icons.back().movable = !still;
+                icons.back().movable = movable;
         }
     }
 

@@ -129,6 +129,53 @@ TEST_F(OrdersFixture, AMoveOffTheNavalMapTakesBackAnOrderWithoutMarker) {
     EXPECT_EQ(f.map->Orders(0).navalAllowance, 2);
 }
 
+// A BG on map 1 (not a naval map) ordered toward the naval map 0 takes a
+// naval/artillery order, which is weighed against its move target. Dropped
+// again, the order stays with its marker and its use spent while the new
+// target is a naval map of its side: map 0 again by the other menu row's drag
+// or by a drag of its own, or map 2 when that is a naval map too; toward map 2
+// when only map 0 is naval, it goes and its use comes back.
+struct SecondDrop {
+    const char* what;
+    std::vector<std::string> naval;
+    int row;  // the BG menu's row chosen before the drop (-1 a drag of the icon)
+    int target;
+    bool kept;
+    int navalLeft;
+};
+void PrintTo(const SecondDrop& k, std::ostream* out) { *out << k.what; }
+class SecondDropFixture : public OrdersFixture, public ::testing::WithParamInterface<SecondDrop> {};
+
+TEST_P(SecondDropFixture, KeepsTheNavalOrderWhileHeadedForANavalMap) {
+    const SecondDrop& k = GetParam();
+    gStratMapLayout.navalMaps[0] = k.naval;
+    const int c = f.BG(0, 1);
+    ASSERT_EQ(f.Place(c, 1), 0);
+    Rebuild();
+    ASSERT_TRUE(orders->DropBGMove(c, 0));
+    ASSERT_EQ(f.map->TurnState(c), 1);
+    ASSERT_TRUE(orders->DropSupport(3, c));
+    ASSERT_EQ(f.map->Orders(0).navalAllowance, 1);
+    if (k.row >= 0) {
+        MenuRowState rows[kBGMenuRows];
+        orders->BGMenuRows(c, rows);
+        ASSERT_TRUE(orders->ChooseBGMenuRow(c, k.row)) << "the row starts a drag";
+    }
+    ASSERT_TRUE(orders->DropBGMove(c, k.target));
+    EXPECT_EQ(MoveTarget(c), k.target);
+    EXPECT_EQ(f.map->TurnState(c), k.row == 0 ? 0 : 1);
+    EXPECT_EQ(f.map->HasNavalSupport(c), k.kept);
+    EXPECT_EQ(orders->FindBGMarker(c, 235) >= 0, k.kept) << "the marker";
+    EXPECT_EQ(f.map->Orders(0).navalAllowance, k.navalLeft);
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(StrategicOrders, SecondDropFixture,
+                         ::testing::Values(SecondDrop{"map 0 again by the other row", {"0"}, 0, 0, true, 1},
+                                           SecondDrop{"map 0 again by a drag", {"0"}, -1, 0, true, 1},
+                                           SecondDrop{"map 2, a naval map too", {"0", "2"}, -1, 2, true, 1},
+                                           SecondDrop{"map 2, not a naval map", {"0"}, -1, 2, false, 2}));
+
 TEST_F(OrdersFixture, AirStrikeAndAirSupportShareOneAllowance) {
     EXPECT_TRUE(orders->CanStartSupportDrag(1));
     EXPECT_EQ(orders->SupportDropTargets(4), (std::vector<int>{0, 1, 2}));
