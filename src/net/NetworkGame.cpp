@@ -169,6 +169,7 @@ public:
         return hooks_.ReadGameSetup(&v) ? v.fileName : std::string();
     }
     bool SetupIsUserScenario() override { return hooks_.SetupIsUserScenario(); }
+    std::string ScenarioFilePath() override { return hooks_.ScenarioFilePath(); }
     int SetupGameKind() override {
         NetGameSetupValues v;
         return hooks_.ReadGameSetup(&v) ? v.gameKind : 0;
