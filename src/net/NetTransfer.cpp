@@ -203,14 +203,13 @@ bool NetTransfer::TransferFile(const std::string& path, uint8_t kind, int state)
         FailRequest(state, "no game link");
         return false;
     }
-    const std::string& source = path;
     // The same file already on its way: the request adds nothing.
-    const auto same = [&](const Request& r) { return r.kind == kind && r.path == source; };
+    const auto same = [&](const Request& r) { return r.kind == kind && r.path == path; };
     if ((outgoing_ != nullptr && same(current_)) || std::any_of(queued_.begin(), queued_.end(), same)) {
         ++droppedRequests_;
         return true;
     }
-    queued_.push_back({source, kind, state});
+    queued_.push_back({path, kind, state});
     if (state >= 1 && state <= 4) outcome_[static_cast<size_t>(state)] = Outcome::Pending;
     if (state == 1) pump_.ClearSavedGameDone();
     if (outgoing_ != nullptr) {

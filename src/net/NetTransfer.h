@@ -124,11 +124,12 @@ public:
 
     // ---- host ----
     // Packs the file and starts streaming it, or queues it behind the open
-    // transfer. `state` is
-    // the host transfer state whose completion step finishes it (1, 2, 4; 0
-    // none). False when the file cannot be read or packed (reported; nothing
-    // is sent). True without a second copy when the same file of the same
-    // kind is already queued or streaming (counted, DroppedRequests).
+    // transfer. `state` is the host transfer state whose completion step
+    // finishes it (1, 2, 4; 0 none). False when the file cannot be read or
+    // packed (reported; nothing is sent but, for the scenario the joiner
+    // asked for (state 2), the refusal). True without a second copy when the
+    // same file of the same kind is already queued or streaming (counted,
+    // DroppedRequests).
     bool TransferFile(const std::string& path, uint8_t kind, int state = 0);
     // Where the host keeps the network game it sends (Temp, private name).
     std::string HostGamePath() const { return folders_.temp + kGameSendName; }
