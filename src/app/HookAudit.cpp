@@ -145,6 +145,10 @@ constexpr const char* kServices = "app/ServiceHooks: InstallServiceHooks";
 constexpr const char* kNoAttackLists =
     "the battle AI keeps no attack or defence lists (its groups hold the teams it plans for), so no team is ever in one";
 constexpr const char* kNetRelays = "net/NetworkGame: its order-node relays (NodeRelays, InstallOrderNodeServices)";
+constexpr const char* kNetPlacementRelay =
+    "net/NetworkGame: its order-node relays (NodeRelays, InstallOrderNodeServices): a joiner's drop goes to the host "
+    "as JM_PLACE_TEAM, the host's own drop to the joiner as the team's, its vehicle's and its men's records and "
+    "HM_TEAM_PLACED";
 constexpr const char* kNoSoundThread = "a tool runs no sound thread";
 constexpr const char* kOverviewPanel = "least until a battle's overview panel is made, which installs its own (battle/view/OverviewPanel)";
 constexpr const char* kStrategicScreen = "strategic/screens: RegisterStrategicScreen (app: GameInit's RegisterGameScreens)";
@@ -359,7 +363,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendVehicleState, kNetRelays),
     VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetRequestBoardOrDismount, kNetRelays),
     VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetPreviewTeamPlacement, kNetRelays),
-    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendTeamPlacement, kNetRelays),
+    VIRTUAL_NETWORK(OrderNodeServices, NodeServices(), NetSendTeamPlacement, kNetPlacementRelay),
     // LessonOrderServices (battle/ai/orders/OrderNodes.h)
     VIRTUAL_MEMBER(LessonOrderServices, LessonServices(), InBootCampLesson, "battle/view/lesson: InstallLessonRunner"),
     VIRTUAL_MEMBER(LessonOrderServices, LessonServices(), LessonCheckOrder, "battle/view/lesson: InstallLessonRunner"),
@@ -615,6 +619,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SavedGamePath, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetSavedGamePath, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), SetupIsUserScenario, kNetHooks),
+    VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ScenarioFilePath, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ExportParams, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ImportParams, kNetHooks),
     VIRTUAL_MEMBER(NetworkGameHooks, NetworkGameHooksInForce(), ResetBeginFlags, kNetHooks),
@@ -726,6 +731,7 @@ std::vector<HookMember> MakeList() {
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupFileName, kNetTransfers),
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupIsUserScenario, kNetTransfers),
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetupGameKind, kNetTransfers),
+    VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), ScenarioFilePath, kNetTransfers),
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), SetSetupPath, kNetTransfers),
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), BannerText, kNetTransfers),
     VIRTUAL_NETWORK(NetTransferEffects, TransferEffectsInForce(), ShowTransferProgress, kNetTransfers),

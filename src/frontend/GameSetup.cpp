@@ -86,6 +86,14 @@ bool JoinPath(char* out, const std::string& folder, const char* name) {
     return true;
 }
 
+// The last component of a name a peer may have given, as a plain name.
+void PlainName(const char* name, char* out) {
+    const char* base = std::strrchr(name, '/');
+    const char* back = std::strrchr(name, '\\');
+    if (back != nullptr && (base == nullptr || back > base)) base = back;
+    CopyNameBounded(out, 260, base != nullptr ? base + 1 : name);
+}
+
 std::string FolderPath(GameFolder folder) {
     std::string path;
     const DirectoryRef* ref = GetGameFolderRef(folder);
@@ -173,20 +181,28 @@ void GameSetup::ImportParams(const GameParams* in) {
     side = in->localSide;
 }
 
+bool GameSetup::SingleBattlePath(char* out) const {
+    char plain[260];
+    PlainName(fileName, plain);
+    return JoinPath(out, FolderPath(userScenario ? kGameFolderUserScenarios : kGameFolderBattles), plain);
+}
+
+std::string GameSetup::ScenarioFilePath() const {
+    if (loadSaved != 0) return {};
+    if (gameKind != 1) return listPath;
+    char path[260];
+    return SingleBattlePath(path) ? std::string(path) : std::string();
+}
+
 int GameSetup::ResolveGameFilePath() {
     const std::string savedGames = FolderPath(kGameFolderSavedGames);
     if (networkGame != 0) {
-        // The peer's name: only its last component, as a plain name.
-        const char* base = std::strrchr(fileName, '/');
-        const char* back = std::strrchr(fileName, '\\');
-        if (back != nullptr && (base == nullptr || back > base)) base = back;
-        base = base != nullptr ? base + 1 : fileName;
-        char plain[260];
-        CopyNameBounded(plain, sizeof plain, base);
         if (gameKind == 1) {
-            JoinPath(fullPath, FolderPath(userScenario ? kGameFolderUserScenarios : kGameFolderBattles), plain);
+            SingleBattlePath(fullPath);
             return 1;
         }
+        char plain[260];
+        PlainName(fileName, plain);
         JoinPath(fullPath, savedGames, plain);
         if (IsNetworkJoiner()) return 0;
     } else {

@@ -3,6 +3,7 @@
 // start-up by the settings start-up and freed at shutdown; the game setup
 // screen, the boot-camp lessons and the network layer change it.
 #include <cstdint>
+#include <string>
 
 #include "state/GameState.h"
 
@@ -69,6 +70,19 @@ struct GameSetup {
     // saved game (fullPath), or for a new operation or campaign the scenario
     // of the list (listPath; fullPath then names the game's own save).
     const char* StartFilePath() const { return gameKind == 1 || loadSaved != 0 ? fullPath : listPath; }
+    // The scenario file a new game of this set-up starts from, found as
+    // ResolveGameFilePath finds it (in a folder's override when the game
+    // runs with one): a single battle's in the battles folder (the user
+    // scenarios folder when marked so), a new operation's or campaign's the
+    // list's; empty for a game loaded from a saved game. Unlike
+    // StartFilePath it still names the scenario once a network game keeps
+    // its own save in fullPath.
+    std::string ScenarioFilePath() const;
+
+private:
+    // The single battle the file name names, in its folder, into out (260
+    // bytes); false when the name or the path does not fit.
+    bool SingleBattlePath(char* out) const;
 };
 
 // The option block (strengths, the sides' options, the end options and the

@@ -82,6 +82,11 @@ bool GameSetupNetHooks::SetupIsUserScenario() {
     return s != nullptr && s->userScenario != 0;
 }
 
+std::string GameSetupNetHooks::ScenarioFilePath() {
+    const GameSetup* s = GetGameSetup();
+    return s != nullptr ? s->ScenarioFilePath() : std::string();
+}
+
 void GameSetupNetHooks::ExportParams(GameParams* params) {
     if (const GameSetup* s = GetGameSetup()) s->ExportParams(params);
 }

@@ -21,6 +21,7 @@ public:
     // scenario it started from, nor a saved game of the player's).
     void SetSavedGamePath(const std::string& path) override;
     bool SetupIsUserScenario() override;
+    std::string ScenarioFilePath() override;
     void ExportParams(GameParams* params) override;
     void ImportParams(const GameParams& params) override;
     void ResetBeginFlags() override;

@@ -203,22 +203,13 @@ bool NetTransfer::TransferFile(const std::string& path, uint8_t kind, int state)
         FailRequest(state, "no game link");
         return false;
     }
-    std::string source = path;
-    if (kind == TRANSFER_USER_SCENARIO) {
-        const std::string base = PlainBaseName(path);
-        if (base.empty()) {
-            FailRequest(state, "no scenario file name");
-            return false;
-        }
-        source = folders_.userScenarios + base;
-    }
     // The same file already on its way: the request adds nothing.
-    const auto same = [&](const Request& r) { return r.kind == kind && r.path == source; };
+    const auto same = [&](const Request& r) { return r.kind == kind && r.path == path; };
     if ((outgoing_ != nullptr && same(current_)) || std::any_of(queued_.begin(), queued_.end(), same)) {
         ++droppedRequests_;
         return true;
     }
-    queued_.push_back({source, kind, state});
+    queued_.push_back({path, kind, state});
     if (state >= 1 && state <= 4) outcome_[static_cast<size_t>(state)] = Outcome::Pending;
     if (state == 1) pump_.ClearSavedGameDone();
     if (outgoing_ != nullptr) {
@@ -234,25 +225,31 @@ bool NetTransfer::StartNext() {
     while (!queued_.empty() && outgoing_ == nullptr) {
         const Request request = queued_.front();
         queued_.pop_front();
+        // A scenario the joiner asked for that cannot go is refused, so its
+        // wait ends.
+        const auto fail = [&](const std::string& reason) {
+            if (request.state == 2) SendRefusal(request.kind);
+            FailRequest(request.state, reason);
+        };
         std::vector<uint8_t> data;
         std::vector<uint8_t> packed;
         if (!ReadWholeFile(request.path, kMaxTransferBytes, &data)) {
-            FailRequest(request.state, "cannot read " + request.path);
+            fail("cannot read " + request.path);
             continue;
         }
         if (!PackTransferFile(request.kind, data, &packed)) {
-            FailRequest(request.state, "cannot pack " + request.path);
+            fail("cannot pack " + request.path);
             continue;
         }
         const std::string sendPath = folders_.temp + kTransferSendName;
         if (!WriteWholeFile(sendPath, packed)) {
-            FailRequest(request.state, "cannot write " + sendPath);
+            fail("cannot write " + sendPath);
             continue;
         }
         outgoing_ = std::fopen(sendPath.c_str(), "rb");
         if (outgoing_ == nullptr) {
             RemoveFile(sendPath);
-            FailRequest(request.state, "cannot open " + sendPath);
+            fail("cannot open " + sendPath);
             continue;
         }
         current_ = request;
@@ -331,10 +328,29 @@ bool NetTransfer::SendSavedGame() {
     return true;
 }
 
+bool NetTransfer::SendRefusal(uint8_t kind) {
+    if (!pump_.Session().IsHost() || !pump_.Session().Peer().link) return false;
+    uint8_t m[268];
+    WireWriter w(m, sizeof m);
+    w.Put(kMessageTypeField, HM_TRANSFER_START);
+    w.Put(hm_transfer_start::kind, kind);
+    w.Put(hm_transfer_start::size, 0);
+    return pump_.Session().SendToPeer(m, sizeof m);
+}
+
 bool NetTransfer::SendScenarioFile() {
     if (!pump_.Effects().IsNetworkGame()) return false;
-    const bool user = effects_->SetupIsUserScenario();
-    if (!TransferFile(effects_->SetupFileName(), user ? TRANSFER_USER_SCENARIO : TRANSFER_GAME_FILE, 2)) return false;
+    const uint8_t kind = effects_->SetupIsUserScenario() ? TRANSFER_USER_SCENARIO : TRANSFER_GAME_FILE;
+    // The scenario where the set-up found it; a game loaded from a saved
+    // game, or a scenario no longer there, is refused.
+    const std::string path = effects_->ScenarioFilePath();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        SendRefusal(kind);
+        FailRequest(0, "no scenario file for " + effects_->SetupFileName());
+        return false;
+    }
+    if (!TransferFile(path, kind, 2)) return false;
     ShowSendBanner();
     return true;
 }
@@ -450,6 +466,12 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
     }
     // It replaces any earlier file not yet unpacked.
     AbortIncoming();
+    // No transfer file is empty (its header alone is 9 bytes): size 0 is
+    // the host's refusal, and the wait ends without the file.
+    if (size == 0) {
+        Fail("the host has no such file to send");
+        return;
+    }
     const std::string path = folders_.temp + kTransferReceiveName;
     incoming_ = std::fopen(path.c_str(), "wb");
     if (incoming_ == nullptr) {
@@ -461,11 +483,6 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
     received_ = 0;
     expectedChunk_ = 0;
     receiveComplete_ = false;
-    if (expected_ == 0) {
-        std::fclose(incoming_);
-        incoming_ = nullptr;
-        receiveComplete_ = true;
-    }
 }
 
 void NetTransfer::OnTransferChunk(const uint8_t* m, size_t n) {

@@ -25,7 +25,8 @@
 // removes a file of the player's. The joiner takes a transfer only while it
 // waits for the file it asked for (the game file after control 6, the
 // battle snapshot once it has left for the battle) and unpacks it only in
-// that wait; any other transfer is ignored whole.
+// that wait; any other transfer is ignored whole. A transfer start of size 0
+// is the host's refusal (it has no such file): the wait ends without one.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,9 @@ struct NetTransferEffects {
     virtual std::string SetupFileName() { return {}; }
     virtual bool SetupIsUserScenario() { return false; }
     virtual int SetupGameKind() { return 0; }
+    // The host's scenario file as the set-up found it on this machine (its
+    // path; empty when the set-up names none, as for a saved game).
+    virtual std::string ScenarioFilePath() { return {}; }
     virtual void SetSetupPath(const std::string&) {}
     // The status banner's text while it shows (empty: hidden).
     virtual std::string BannerText() { return {}; }
@@ -120,17 +124,24 @@ public:
 
     // ---- host ----
     // Packs the file and starts streaming it, or queues it behind the open
-    // transfer. Kind 2 names a file of the user scenarios folder. `state` is
-    // the host transfer state whose completion step finishes it (1, 2, 4; 0
-    // none). False when the file cannot be read or packed (reported; nothing
-    // is sent). True without a second copy when the same file of the same
-    // kind is already queued or streaming (counted, DroppedRequests).
+    // transfer. `state` is the host transfer state whose completion step
+    // finishes it (1, 2, 4; 0 none). False when the file cannot be read or
+    // packed (reported; nothing is sent but, for the scenario the joiner
+    // asked for (state 2), the refusal). True without a second copy when the
+    // same file of the same kind is already queued or streaming (counted,
+    // DroppedRequests).
     bool TransferFile(const std::string& path, uint8_t kind, int state = 0);
     // Where the host keeps the network game it sends (Temp, private name).
     std::string HostGamePath() const { return folders_.temp + kGameSendName; }
-    // Joiner control 6, 7 and the end of the host's load.
+    // Joiner control 6, 7 and the end of the host's load. Control 7 sends
+    // the scenario where the set-up found it (kind 2 for a user scenario,
+    // else 3); without one on disk, or when it cannot be read, the joiner
+    // gets the refusal instead (false).
     bool SendSavedGame();
     bool SendScenarioFile();
+    // HM_TRANSFER_START of `kind` with size 0: the host has no such file.
+    // The joiner waiting for that kind ends its wait without a file.
+    bool SendRefusal(uint8_t kind);
     bool SendBattleSnapshot();
     // The chunk step of each host receive step.
     void StepOutgoing();

@@ -169,6 +169,7 @@ public:
         return hooks_.ReadGameSetup(&v) ? v.fileName : std::string();
     }
     bool SetupIsUserScenario() override { return hooks_.SetupIsUserScenario(); }
+    std::string ScenarioFilePath() override { return hooks_.ScenarioFilePath(); }
     int SetupGameKind() override {
         NetGameSetupValues v;
         return hooks_.ReadGameSetup(&v) ? v.gameKind : 0;
@@ -436,6 +437,10 @@ public:
         if (BattleTeam* team = FindTeam(t.side, t.id)) ::NetPreviewTeamPlacement(*team, tile, element);
     }
     void NetSendTeamPlacement(const BattleTeam& t, int x, int y) override {
+        // The host's own drop has moved the team already: the joiner gets
+        // the team, its vehicle and its men by the deployment rule, then
+        // HM_TEAM_PLACED, as after the host's facing drag.
+        if (Host()) return game_.Replication().SendTeamPlacement(t.side, t.id);
         if (!Joiner()) return;
         int tile = 0, element = 0;
         if (PointToCell(x, y, &tile, &element)) ::NetSendTeamPlacement(game_.Session(), t.side, t.id, tile, element);

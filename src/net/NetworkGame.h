@@ -79,6 +79,9 @@ struct NetworkGameHooks : NetScreenHooks {
     virtual std::string SavedGamePath() { return {}; }
     virtual void SetSavedGamePath(const std::string&) {}
     virtual bool SetupIsUserScenario() { return false; }
+    // The scenario file the set-up's game starts from, where the set-up
+    // found it (empty for a saved game, or none).
+    virtual std::string ScenarioFilePath() { return {}; }
     // Export into (and import from) game parameters.
     virtual void ExportParams(GameParams*) {}
     virtual void ImportParams(const GameParams&) {}

@@ -4,14 +4,22 @@
 // sent. Each case runs through the game's own hooks, never a test's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../frontend/FrontEndFixture.h"
+#include "../net/NetRecordsFixture.h"
 #include "../support/TestNetworkGame.h"
 #include "app/LayerHooks.h"
 #include "battle/sim/BattleSession.h"
@@ -27,6 +35,7 @@
 #include "core/AppServices.h"
 #include "net/GameMessages.h"
 #include "net/GameTransport.h"
+#include "net/NetRecordServices.h"
 #include "net/NetRecords.h"
 #include "net/NetTransfer.h"
 #include "state/GameStateHolder.h"
@@ -530,5 +539,138 @@ TEST_F(NetworkHooks, TheHostsSendPutsTheEarlierBannerBack) {
         HideStatusBanner();
         std::remove(path.c_str());
         EndNetworkGame();
+    }
+}
+
+namespace nethooks_test {
+namespace fs = std::filesystem;
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::string GameFolderPath(GameFolder folder) {
+    std::string path;
+    GetDirectoryRefPath(&path, GetGameFolderRef(folder));
+    return path + "/";
+}
+
+// A joiner over a direct link on loopback: its own session, pump and
+// transfers, its files in a folder of its own.
+struct LoopbackJoiner {
+    explicit LoopbackJoiner(const fs::path& root)
+        : folders{(root / "Temp/").string(), (root / "Saved Games/").string(), (root / "User Scenarios/").string()},
+          services(pump, folders, &recordEffects) {
+        for (const std::string& f : {folders.temp, folders.savedGames, folders.userScenarios}) fs::create_directories(f);
+        InstallRecordServices(pump, services);
+        effects.transfer = &services.Transfer();
+    }
+    // The game's host listens on a port the system picks; this joiner connects.
+    std::unique_ptr<DirectGameLink> Link() {
+        auto host = std::make_unique<DirectGameLink>(1, 2);
+        auto hosted = std::async(std::launch::async, [&] { return host->Host(0, 5000, "127.0.0.1"); });
+        uint16_t port = 0;
+        for (int i = 0; i < 5000 && (port = host->ListeningPort()) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool joined = port != 0 && link.Join("127.0.0.1", port, 5000);
+        if (!hosted.get() || !joined) return nullptr;
+        session.SetTransport(&link);
+        session.Init();
+        session.SetHost(false);
+        session.SetLastLinkStatus(4);
+        return host;
+    }
+    // Asks for the scenario (control 7) and waits for it as a joiner's file
+    // wait does, the host's game pumped between; true when it came.
+    bool AskForScenario() {
+        session.joinerAwaitedTransfer = session.joinerTransferState = 2;
+        const std::vector<uint8_t> m = testnet::ControlMessage(JM_CONTROL, 7);
+        session.SendToPeer(m.data(), static_cast<int>(m.size()));
+        for (int i = 0; i < 2000 && session.joinerTransferState != 0; ++i) {
+            PumpNetworkSession();
+            pump.PumpNetworkGame();
+            link.WaitForGameData(2);
+        }
+        const bool arrived = session.joinerTransferState == 0 && services.Transfer().Failures() == 0;
+        session.joinerAwaitedTransfer = 0;
+        return arrived;
+    }
+    TransferFolders folders;
+    netfixture::StubPumpEffects effects;
+    netfixture::StubRecordEffects recordEffects;
+    NetSession session;
+    NetPump pump{session, &effects};
+    NetRecordServices services;
+    DirectGameLink link{2, 1};
+};
+}  // namespace nethooks_test
+using nethooks_test::FileBytes;
+using nethooks_test::GameFolderPath;
+using nethooks_test::LoopbackJoiner;
+
+// The joiner asks for the scenario (control 7) over a real link: the host
+// sends the file its set-up found (a single battle in the game's battles
+// folder as kind 3, a user scenario as kind 2), also once its own save of the
+// started game stands in the set-up's path, and the joiner keeps its bytes
+// under its private name. A set-up whose scenario is not on the host's disk,
+// or a game loaded from a saved game, gets the refusal: the joiner's wait
+// ends without a file, and nothing is written.
+TEST_F(NetworkHooks, TheHostSendsTheScenarioTheJoinerAsksForOrRefuses) {
+    namespace fs = std::filesystem;
+    const std::string users = GameFolderPath(kGameFolderUserScenarios);
+    fs::copy_file(std::string(VARNOK_GAME_DIR) + "/DemoUserScenarios/Hill Patrol", users + "Hill Patrol");
+    const struct Case {
+        const char* name;
+        const char* file;
+        bool user, loadSaved, started;
+        int kind;      // of the answer
+        std::string source;  // the file sent; empty: refused
+    } cases[] = {
+        {"a single battle", "Village Skirmish", false, false, false, TRANSFER_GAME_FILE, "Data/Battles/Village Skirmish"},
+        {"a started single battle", "Village Skirmish", false, false, true, TRANSFER_GAME_FILE, "Data/Battles/Village Skirmish"},
+        {"a user scenario", "Hill Patrol", true, false, false, TRANSFER_USER_SCENARIO, users + "Hill Patrol"},
+        {"a scenario not on this machine", "Nowhere Skirmish", false, false, false, TRANSFER_GAME_FILE, ""},
+        {"a user scenario not on this machine", "Village Skirmish", true, false, false, TRANSFER_USER_SCENARIO, ""},
+        {"a saved game", "Village Skirmish", false, true, false, TRANSFER_GAME_FILE, ""},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameSetup* setup = GetGameSetup();
+        setup->gameKind = 1;
+        setup->loadSaved = c.loadSaved ? 1 : 0;
+        setup->userScenario = c.user ? 1 : 0;
+        std::snprintf(setup->fileName, sizeof setup->fileName, "%s", c.file);
+        setup->ResolveGameFilePath();
+        if (c.started) InstalledNetworkGameHooks()->SetSavedGamePath(GameFolderPath(kGameFolderTemp) + kGameSendName);
+        const fs::path root = fs::temp_directory_path() / ("varnok-scenario-" + std::to_string(::getpid()) + "-" +
+                                                           std::to_string(++serial));
+        LoopbackJoiner joiner(root);
+        std::unique_ptr<DirectGameLink> link = joiner.Link();
+        ASSERT_NE(link, nullptr);
+        NetworkGame* host = StartNetworkGame(std::move(link), true);
+        host->Session().SetLastLinkStatus(4);
+
+        const bool arrived = joiner.AskForScenario();
+        const NetTransfer& received = joiner.services.Transfer();
+        const fs::path kept = root / "Temp" / kFileReceiveName;
+        if (!c.source.empty()) {
+            EXPECT_TRUE(arrived);
+            EXPECT_EQ(received.ReceivedKind(), c.kind);
+            EXPECT_EQ(received.LastDestination(), kept.string());
+            EXPECT_EQ(FileBytes(kept), FileBytes(c.source));
+            EXPECT_EQ(FileBytes(kept).size(), 8594u);
+            EXPECT_EQ(host->Transfer().Failures(), 0u);
+        } else {
+            EXPECT_FALSE(arrived);
+            EXPECT_EQ(received.Failures(), 1u);
+            EXPECT_EQ(received.IgnoredTransfers(), 0u);
+            EXPECT_FALSE(fs::exists(kept));
+            EXPECT_EQ(host->Transfer().Failures(), 1u);
+        }
+        EXPECT_EQ(host->JoinerMessages().RefusedTotal(), 0u);
+        EXPECT_FALSE(host->Transfer().Pending(2));
+        EndNetworkGame();
+        std::error_code ec;
+        fs::remove_all(root, ec);
     }
 }

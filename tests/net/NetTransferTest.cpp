@@ -249,7 +249,7 @@ TEST(NetTransfer, ASecondRequestWaitsForTheOpenTransfer) {
         UnitsScope scope(t.p.hostUnits);
         ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/Saved Games/x.sav").string(), TRANSFER_SAVED_GAME));
         t.p.hostPump.HostReceiveStep();  // one chunk out
-        ASSERT_TRUE(t.host.TransferFile("x.sav", TRANSFER_USER_SCENARIO));
+        ASSERT_TRUE(t.host.TransferFile((t.folders.root / "host/User Scenarios/x.sav").string(), TRANSFER_USER_SCENARIO));
         EXPECT_TRUE(t.host.Sending());
     }
     // The joiner asked for the game file: it comes whole; the scenario the
