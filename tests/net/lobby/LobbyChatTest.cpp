@@ -427,6 +427,7 @@ TEST_F(LobbyChatTest, TheFirstChallengeAfterTwoLogInsLinksDirectlyWhoeverLoggedI
         EXPECT_TRUE(first.IsDirectConnection() && second.IsDirectConnection());
         EXPECT_EQ(gLinkUps, 2);
         EXPECT_STREQ(first.FindUserById(2)->address, "127.0.0.1");
+        if (!first.IsDirectConnection()) continue;
         // The link carries the game.
         const std::string hello = "hello";
         ASSERT_TRUE(first.SendGameData(2, reinterpret_cast<const uint8_t*>(hello.data()), hello.size()));
