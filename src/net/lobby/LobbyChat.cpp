@@ -169,6 +169,9 @@ bool LobbyClient::ChatServerStep() {
         } else if (h.type == FRAME_USER_LEFT && length >= 4) {
             const int32_t who = static_cast<int32_t>(WireReader(payload, length).Get(user_left_payload::userId));
             if (who != 0 && who != ownUserId_) RemoveUser(who);
+            // An opponent gone while the link's start waits for its address
+            // ends the attempt, as its leaving message would.
+            if (who != 0 && who == waitingLink_.opponent) DropGameLink();
         }
     }
     return IsChatConnected();
