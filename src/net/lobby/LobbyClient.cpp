@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -323,12 +324,13 @@ bool LobbyClient::LookUpAddresses() {
     if (addressLookup_.tag != 0 && now - addressLookup_.start < AddressWaitMs()) return true;
     if (!HttpClientExists()) return false;
     const std::string url = BuildLobbyUrl(kPathUserList, {});
-    // Tags are unique in the process, so that no answer is taken for another.
-    static int32_t lastTag = 0;
-    lastTag = lastTag == INT32_MAX ? 1 : lastTag + 1;
-    if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, lastTag, 0) != 0) return false;
+    // Tags (1 and up) are unique in the process, so that no client takes
+    // another's answer for its own.
+    static std::atomic<uint32_t> issued{0};
+    const int32_t tag = static_cast<int32_t>(issued.fetch_add(1) % static_cast<uint32_t>(INT32_MAX)) + 1;
+    if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, tag, 0) != 0) return false;
     lastRequestPath_ = HttpTracePath(url);
-    addressLookup_.tag = lastTag;
+    addressLookup_.tag = tag;
     addressLookup_.start = now;
     return true;
 }
