@@ -382,8 +382,9 @@ TEST_F(LobbyScreenRun, TheGameRoomPanelsOfHostAndJoiner) {
 }
 
 // The game room starts a network game: with the application's hooks, Bob's
-// host challenge answered Yes and his CHAT_CONNECT_NOW make the client
-// connect to his listener (the test's), the network game starts over the
+// host challenge answered Yes (his address looked up meanwhile) and his
+// CHAT_CONNECT_NOW make the client connect to his listener (the test's),
+// the network game starts over the
 // lobby's link with this player as joiner (link status 4), and the host's
 // set-up with its game-room record shows the room (panel 3, set-up received)
 // and is answered with control 4. Leaving the room tells the host (control
@@ -419,22 +420,39 @@ TEST_F(LobbyScreenRun, TheGameLinkStartsTheNetworkGameAndTheRoomShowsTheHostsSet
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     bob.Announce(2, "Bob");
     ASSERT_TRUE(Run([&] { return c->FindUserById(2) != nullptr; }));
-    // The list again, for Bob's address (the direct link connects to it).
-    c->RequestUserList();
-    ASSERT_TRUE(Run([&] { return c->FindUserById(2) != nullptr && c->FindUserById(2)->address[0] != 0; }));
+    // Bob came after Ann: she knows him from his announcement alone, without
+    // the address the direct link connects to. His challenge has it looked
+    // up in the user list.
+    EXPECT_STREQ(c->FindUserById(2)->address, "");
     answers = {kIdYes};
     bob.Say(c->OwnUserId(), CHAT_CHALLENGE_HOST);
     ASSERT_TRUE(Run([&] { return c->PendingOpponent() == 2; }));
     EXPECT_FALSE(IsNetworkHost());
     EXPECT_TRUE(IsNetworkJoiner()) << "the receiver of a host challenge joins";
 
-    // Bob listens on the ConnectPort and tells Ann to connect.
+    // Bob listens on the ConnectPort and tells Ann to connect; each end of
+    // the link names itself first (FRAME_LOGIN, the log-in payload's id).
     DirectGameLink host(2, c->OwnUserId());
-    std::thread listener([&] { host.Host(port, 10000, "127.0.0.1"); });
+    int32_t greetedBy = 0;
+    std::thread listener([&] {
+        if (!host.Host(port, 10000, "127.0.0.1")) return;
+        uint8_t login[64] = {};
+        WireWriter(login, sizeof login).Put(login_payload::userId, 2);
+        host.Connection().SendFrame(FRAME_LOGIN, 0, login, sizeof login);
+        uint8_t frame[kFrameBufferSize];
+        size_t n = sizeof frame;
+        for (int i = 0; i < 200 && !host.Connection().Pop(frame, n); ++i, n = sizeof frame)
+            host.Connection().WaitForFrame(50);
+        if (n >= kFrameHeaderSize + 4 && ReadFrameHeader(frame).type == FRAME_LOGIN)
+            greetedBy = static_cast<int32_t>(
+                WireReader(frame + kFrameHeaderSize, n - kFrameHeaderSize).Get(login_payload::userId));
+    });
     bob.Say(c->OwnUserId(), CHAT_CONNECT_NOW);
     ASSERT_TRUE(Run([] { return CurrentNetworkGame() != nullptr; }));
     listener.join();
     ASSERT_TRUE(host.IsGameLinkUp());
+    EXPECT_STREQ(c->FindUserById(2)->address, "127.0.0.1");
+    EXPECT_EQ(greetedBy, c->OwnUserId());
     EXPECT_EQ(c->State(), LOBBY_DIRECT_CLIENT);
     EXPECT_EQ(GetNetworkLinkStatus(), 4);
     EXPECT_TRUE(IsNetworkJoiner());

@@ -2,7 +2,9 @@
 // server's frames, the challenge handshake, the direct link (the network
 // game's DirectGameLink, framed as every direct link is) with a routing
 // server as the fall-back, and the game data over whichever link is up.
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -141,6 +143,9 @@ bool LobbyClient::SendChallenge(int32_t userId, bool host) {
     state_ = host ? LOBBY_CHALLENGE_HOST_SENT : LOBBY_CHALLENGE_JOIN_SENT;
     opponentUserId_ = userId;
     pendingOpponent_ = userId;
+    // A user known from the chat server alone: its address is asked for now,
+    // so that it is there when the game connection starts.
+    if (LacksAddress(userId)) LookUpAddresses();
     return true;
 }
 
@@ -164,6 +169,9 @@ bool LobbyClient::ChatServerStep() {
         } else if (h.type == FRAME_USER_LEFT && length >= 4) {
             const int32_t who = static_cast<int32_t>(WireReader(payload, length).Get(user_left_payload::userId));
             if (who != 0 && who != ownUserId_) RemoveUser(who);
+            // An opponent gone while the link's start waits for its address
+            // ends the attempt, as its leaving message would.
+            if (who != 0 && who == waitingLink_.opponent) DropGameLink();
         }
     }
     return IsChatConnected();
@@ -172,6 +180,7 @@ bool LobbyClient::ChatServerStep() {
 void LobbyClient::ChallengeAnswered(int32_t userId, bool hostChallengeDeclined) {
     opponentUserId_ = 0;
     pendingOpponent_ = 0;
+    waitingLink_ = WaitingLink{};
     state_ = LOBBY_IN_LOBBY;
     const LobbyUser* user = FindUserById(userId);
     if (user != nullptr) LobbyScreen().ShowChallengeAnswer(*user, hostChallengeDeclined);
@@ -185,12 +194,18 @@ void LobbyClient::OnChatMessage(int32_t senderId, const uint8_t* payload, size_t
     const size_t data = std::min<size_t>({said, kChatDataBytes, length - kChatHeaderBytes});
     const uint8_t* bytes = payload + kChatHeaderBytes;
     auto answer = [&](uint32_t sub) { SendChat(senderId, sub, nullptr, 0); };
-    // Asks the player; a challenge in another state, from nobody, from a
-    // user not in the list or without a lobby screen is declined unasked.
+    // Asks the player; a challenge in another state (a game connection
+    // waiting for its address too), from nobody, from a user not in the list
+    // or without a lobby screen is declined unasked. The address of a user
+    // known from the chat server alone is looked up while the player
+    // answers.
     auto confirm = [&](bool asHost) {
-        if (state_ != LOBBY_IN_LOBBY || senderId == 0 || !LobbyScreenInstalled()) return false;
+        if (state_ != LOBBY_IN_LOBBY || waitingLink_.opponent != 0 || senderId == 0 || !LobbyScreenInstalled())
+            return false;
         const LobbyUser* from = FindUserById(senderId);
-        if (from == nullptr || !LobbyScreen().ConfirmChallenge(*from, asHost)) return false;
+        if (from == nullptr) return false;
+        if (from->address[0] == 0) LookUpAddresses();
+        if (!LobbyScreen().ConfirmChallenge(*from, asHost)) return false;
         // The receiver of a host challenge joins; of a join challenge, hosts.
         if (Hooks().setNetworkRole != nullptr) Hooks().setNetworkRole(!asHost);
         return true;
@@ -282,12 +297,70 @@ bool LobbyClient::ConnectToRoutingServer(int32_t ownId, int32_t opponentId) {
     return routed_->SendFrame(FRAME_PRESENCE, static_cast<uint32_t>(opponentId), nullptr, 0);
 }
 
+bool LobbyClient::GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs) {
+    // Whatever answers at the far end of a direct link is taken only once it
+    // names itself as the opponent: another program holding the host's port
+    // (whose own listen then failed) would otherwise pass for the host.
+    FramedConnection& link = direct_->Connection();
+    std::array<uint8_t, 64> login{};
+    WireWriter(login.data(), login.size()).Put(login_payload::userId, ownUserId_);
+    if (!link.SendFrame(FRAME_LOGIN, 0, login.data(), login.size())) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::array<uint8_t, kFrameBufferSize> frame;
+    for (;;) {
+        size_t size = frame.size();
+        if (link.Pop(frame.data(), size)) {
+            const NetFrameHeader h = ReadFrameHeader(frame.data());
+            const size_t length = size - kFrameHeaderSize;
+            return h.type == FRAME_LOGIN && length >= 4 &&
+                   static_cast<int32_t>(WireReader(frame.data() + kFrameHeaderSize, length).Get(login_payload::userId)) ==
+                       opponentId;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!link.IsConnected() || now >= deadline) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        link.WaitForFrame(static_cast<uint32_t>(std::min<int64_t>(left + 1, 50)));
+    }
+}
+
+bool LobbyClient::LacksAddress(int32_t userId) const {
+    const LobbyUser* user = FindUserById(userId);
+    return user != nullptr && user->address[0] == 0;
+}
+
 bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {
-    const bool host = role == kLobbyRoleHost;
     if (StatusBannerExists()) {
         ShowStatusBanner(GetStringRef(kBannerConnecting));
         if (Hooks().drawFrame != nullptr) Hooks().drawFrame();
     }
+    // An opponent who logged in after this player is known from the chat
+    // server's announcement alone, without the address the direct link
+    // needs: the start waits for the look-up, without holding the main loop
+    // (the host sends its connect request only once it can listen for the
+    // right peer).
+    if (LacksAddress(opponentId) && LookUpAddresses()) {
+        waitingLink_ = WaitingLink{opponentId, role, PlatformTicksMs()};
+        // The opponent's leaving cancels the wait; a second connect request
+        // is not obeyed.
+        opponentUserId_ = opponentId;
+        pendingOpponent_ = 0;
+        return true;
+    }
+    return LinkGame(opponentId, role);
+}
+
+void LobbyClient::ResumeGameConnection() {
+    const WaitingLink w = waitingLink_;
+    if (w.opponent == 0) return;
+    const bool answered = !AddressLookUpPending();
+    const bool late = PlatformTicksMs() - w.since >= AddressWaitMs();
+    if (LacksAddress(w.opponent) && !answered && !late) return;
+    waitingLink_ = WaitingLink{};
+    LinkGame(w.opponent, w.role);
+}
+
+bool LobbyClient::LinkGame(int32_t opponentId, int role) {
+    const bool host = role == kLobbyRoleHost;
     if (host) SendChat(opponentId, CHAT_CONNECT_NOW, nullptr, 0);
     const uint32_t timeout = static_cast<uint32_t>(GetSetting(kSetConnectTimeout));
     const uint16_t port = static_cast<uint16_t>(GetSetting(kSetConnectPort));
@@ -306,6 +379,7 @@ bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {
     bool made = false;
     if (const LobbyUser* user = FindUserById(opponentId); user != nullptr && user->address[0] != 0) {
         made = host ? direct_->Host(port, timeout, nullptr, user->address) : direct_->Join(user->address, port, timeout);
+        if (made) made = GreetDirectPeer(opponentId, timeout);
     }
     if (made) {
         opponentUserId_ = opponentId;
@@ -424,6 +498,7 @@ void LobbyClient::EndGameLink() {
 
 void LobbyClient::DropGameLink() {
     DropGameConnection();
+    waitingLink_ = WaitingLink{};
     state_ = LOBBY_IN_LOBBY;
     opponentUserId_ = 0;
     pendingOpponent_ = 0;

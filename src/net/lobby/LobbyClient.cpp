@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -193,36 +194,62 @@ bool LobbyClient::RemoveUser(int32_t userId) {
     return false;
 }
 
+namespace {
+
+// One line of a user list: the address (one visible word of at most 15
+// characters), a blank, the name between double quotes (at most 63
+// characters), a blank and the id (a positive decimal). False for a line
+// that breaks any of these ("FAIL parsing lobby user list.").
+bool ReadUserLine(std::string_view line, LobbyUser* out) {
+    const size_t blank = line.find(' ');
+    bool ok = blank != std::string_view::npos && blank > 0 && blank < kLobbyAddressBytes &&
+              IsVisibleWord(line.substr(0, blank));
+    size_t open = blank + 1, close = std::string_view::npos;
+    if (ok) ok = open < line.size() && line[open] == '"';
+    if (ok) {
+        close = line.find('"', open + 1);
+        ok = close != std::string_view::npos && close - open - 1 < kLobbyNameBytes && close + 1 < line.size() &&
+             line[close + 1] == ' ' && line.substr(open + 1, close - open - 1).find('\0') == std::string_view::npos;
+    }
+    int32_t id = 0;
+    if (ok) ok = ParseDecimal(line.substr(close + 2), &id) && id > 0;
+    if (!ok) return false;
+    CopyBounded(out->address, sizeof out->address, line.substr(0, blank));
+    CopyBounded(out->name, sizeof out->name, line.substr(open + 1, close - open - 1));
+    out->userId = id;
+    return true;
+}
+
+}  // namespace
+
 void LobbyClient::ParseUserList(std::string_view text) {
     const char* stored = GetSettingText(kSetSUser);
     for (std::string_view line : Lines(text)) {
-        // address, a blank, "name", a blank, the id
-        const size_t blank = line.find(' ');
-        bool ok = blank != std::string_view::npos && blank > 0 && blank < kLobbyAddressBytes &&
-                  IsVisibleWord(line.substr(0, blank));
-        size_t open = blank + 1, close = std::string_view::npos;
-        if (ok) ok = open < line.size() && line[open] == '"';
-        if (ok) {
-            close = line.find('"', open + 1);
-            ok = close != std::string_view::npos && close - open - 1 < kLobbyNameBytes && close + 1 < line.size() &&
-                 line[close + 1] == ' ' && line.substr(open + 1, close - open - 1).find('\0') == std::string_view::npos;
-        }
-        int32_t id = 0;
-        if (ok) ok = ParseDecimal(line.substr(close + 2), &id) && id > 0;
-        if (!ok) continue;  // "FAIL parsing lobby user list."
-        if (userCount_ >= kMaxLobbyUsers) break;
         LobbyUser u;
-        CopyBounded(u.address, sizeof u.address, line.substr(0, blank));
-        CopyBounded(u.name, sizeof u.name, line.substr(open + 1, close - open - 1));
-        u.userId = id;
+        if (!ReadUserLine(line, &u)) continue;
+        if (userCount_ >= kMaxLobbyUsers) break;
         u.runningIndex = static_cast<int32_t>(userCount_++);
         if (stored != nullptr && stored[0] != 0 && strcasecmp(u.name, stored) == 0) {
             if (std::strcmp(u.name, stored) != 0) SetSettingText(kSetSUser, u.name);
             stored = GetSettingText(kSetSUser);
             if (gClientHooks.setPlayerName != nullptr) gClientHooks.setPlayerName(u.name);
-            ownUserId_ = id;
+            ownUserId_ = u.userId;
         }
         users_.push_front(u);
+    }
+}
+
+void LobbyClient::TakeUserAddresses(std::string_view text) {
+    // Only the entries held get their address: the list, its order and
+    // what the chat server announced stay as they are. As many lines as the
+    // list may hold are read.
+    uint32_t read = 0;
+    for (std::string_view line : Lines(text)) {
+        LobbyUser listed;
+        if (!ReadUserLine(line, &listed)) continue;
+        if (read++ >= kMaxLobbyUsers) break;
+        if (LobbyUser* held = FindUserById(listed.userId))
+            std::memcpy(held->address, listed.address, sizeof held->address);
     }
 }
 
@@ -292,6 +319,24 @@ void LobbyClient::RequestUserList() {
     LobbyScreen().RefreshUserList(0, false);
 }
 
+bool LobbyClient::LookUpAddresses() {
+    const uint32_t now = PlatformTicksMs();
+    if (addressLookup_.tag != 0 && now - addressLookup_.start < AddressWaitMs()) return true;
+    if (!HttpClientExists()) return false;
+    const std::string url = BuildLobbyUrl(kPathUserList, {});
+    // Tags (1 and up) are unique in the process, so that no client takes
+    // another's answer for its own.
+    static std::atomic<uint32_t> issued{0};
+    const int32_t tag = static_cast<int32_t>(issued.fetch_add(1) % static_cast<uint32_t>(INT32_MAX)) + 1;
+    if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, tag, 0) != 0) return false;
+    lastRequestPath_ = HttpTracePath(url);
+    addressLookup_.tag = tag;
+    addressLookup_.start = now;
+    return true;
+}
+
+uint32_t LobbyClient::AddressWaitMs() { return static_cast<uint32_t>(GetSetting(kSetConnectTimeout)); }
+
 void LobbyClient::RequestServerList() { QueueRequest(BuildLobbyUrl(kPathServerList, {}), LOBBY_REQ_SERVER_LIST); }
 
 bool LobbyClient::RefreshLists() {
@@ -312,10 +357,16 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
     const int32_t code = LobbyResultCode(result);
     switch (result.kind) {
         case LOBBY_REQ_USER_LIST: {
+            if (result.userValue != 0) {
+                // An address look-up (a game connection may wait for it).
+                if (result.userValue == addressLookup_.tag) addressLookup_ = AddressLookup{};
+                if (code != 0 && result.text) TakeUserAddresses(*result.text);
+                break;
+            }
             // A refresh during a challenge or a game link keeps the ids the
             // challenge and the link go by (the list would otherwise forget
             // the opponent, and every answer of theirs would be refused).
-            const bool keepIds = state_ >= LOBBY_CHALLENGE_HOST_SENT;
+            const bool keepIds = state_ >= LOBBY_CHALLENGE_HOST_SENT || waitingLink_.opponent != 0;
             const int32_t own = ownUserId_, opponent = opponentUserId_, pending = pendingOpponent_;
             KeepOpponentName();
             ClearUsers();
@@ -376,6 +427,7 @@ void LobbyClient::Poll() {
         if ((result.kind & kHttpProgressBit) != 0) continue;
         OnHttpResult(result);
     }
+    ResumeGameConnection();
 }
 
 bool LobbyClient::LoginDialog() {
@@ -533,6 +585,7 @@ bool LobbyClient::Logout() {
     ownUserId_ = 0;
     opponentUserId_ = 0;
     pendingOpponent_ = 0;
+    waitingLink_ = WaitingLink{};
     state_ = LOBBY_LOGGED_OUT;
     QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
     return false;

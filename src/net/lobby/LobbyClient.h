@@ -122,6 +122,15 @@ public:
     void RequestUserList();
     void RequestServerList();
     bool RefreshLists();
+    // Fetches the user list for its addresses alone (a user the chat server
+    // announced has none): the answer fills in the address of every entry
+    // held and changes nothing else. One look-up at a time; false when none
+    // could be sent (no HTTP client).
+    bool LookUpAddresses();
+    bool AddressLookUpPending() const { return addressLookup_.tag != 0; }
+    // A game connection waits at most this long for its opponent's address
+    // (the direct link's allowance, ConnectTimeout).
+    static uint32_t AddressWaitMs();
     void KeepAlive();
     bool Logout();
     // Queues the GET and waits for the result of its kind (others go to
@@ -132,6 +141,7 @@ public:
     void OnHttpResult(const HttpResult& result);
     // The list parsers (the answer's whole text).
     void ParseUserList(std::string_view text);
+    void TakeUserAddresses(std::string_view text);
     bool ParseServerList(std::string_view text);
 
     // ---- chat, challenges and the game link ----
@@ -152,7 +162,16 @@ public:
     // One chat payload from `senderId` (bounded: at least 8 bytes).
     void OnChatMessage(int32_t senderId, const uint8_t* payload, size_t length);
     void ChallengeAnswered(int32_t userId, bool hostChallengeDeclined);
+    // Starts the game connection with `opponentId` as host or client. An
+    // opponent held without an address first has it looked up: the start
+    // then waits (the banner up, the main loop running) until the answer is
+    // in or AddressWaitMs has passed, and goes on at a later Poll
+    // (ResumeGameConnection). True when the link is up or the start waits.
     bool StartGameConnection(int32_t opponentId, int role);
+    // Goes on with a start that waits for the address once it may.
+    void ResumeGameConnection();
+    // The opponent a start waits for (0: none).
+    int32_t WaitingLinkOpponent() const { return waitingLink_.opponent; }
     bool ConnectToRoutingServer(int32_t ownId, int32_t opponentId);
     void EnterGame();
     void EndGameLink();
@@ -265,6 +284,26 @@ private:
     bool SendPresence();
     GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);
     void DropGameConnection();
+    bool LinkGame(int32_t opponentId, int role);
+    // Each end of a new direct link names itself (FRAME_LOGIN with its user
+    // id) and waits at most `timeoutMs` for the other's: true when the far
+    // end is the opponent.
+    bool GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs);
+    bool LacksAddress(int32_t userId) const;
+    // The address look-up in flight: its tag (the request's user value) and
+    // when it went out.
+    struct AddressLookup {
+        int32_t tag = 0;
+        uint32_t start = 0;
+    };
+    AddressLookup addressLookup_;
+    // A game connection's start that waits for the opponent's address.
+    struct WaitingLink {
+        int32_t opponent = 0;
+        int role = 0;
+        uint32_t since = 0;
+    };
+    WaitingLink waitingLink_;
     FramedConnection* GameConnection() const;
     std::unique_ptr<ForumBrowser> forum_;
     std::unique_ptr<FramedConnection> chat_;

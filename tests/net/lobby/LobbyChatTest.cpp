@@ -10,6 +10,8 @@
 #include "net/NetFrames.h"
 #include "net/lobby/HttpClient.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/ForumBrowser.h"
+#include "ui/LobbyDialogs.h"
 
 namespace {
 
@@ -268,8 +270,10 @@ TEST_F(LobbyChatTest, AnAcceptedHostChallengeMakesADirectLinkThatCarriesGameData
 TEST_F(LobbyChatTest, WithoutADirectLinkBothMeetOnTheRoutingServerAndLeaveTheChat) {
     SetSetting(kSetConnectPort, FreePort());
     SetSetting(kSetConnectTimeout, 300);
-    // The joiner does not know the host's address: its direct attempt fails
-    // at once, the host's listen runs out; both go to the routing server.
+    // The joiner does not know the host's address, and its look-up finds
+    // none (the service answers "not logged in"): it goes on without a
+    // direct attempt, the host's listen runs out; both go to the routing
+    // server.
     auto a = Client(7, {{"Bee", 12}}, "");
     auto b = Client(12, {{"Ay", 7}});
     Settle(*a, *b);
@@ -288,8 +292,14 @@ TEST_F(LobbyChatTest, WithoutADirectLinkBothMeetOnTheRoutingServerAndLeaveTheCha
     // Properly: a's challenge, b hosts.
     ASSERT_TRUE(a->SendChallenge(12, false));
     std::thread host2([&] { Pump(*b, [&] { return b->State() == LOBBY_ROUTING_HOST; }); });
-    ASSERT_TRUE(Pump(*a, [&] { return a->State() == LOBBY_ROUTING_CLIENT; }));
+    bool linked = false;
+    for (int i = 0; i < 500 && !linked; ++i) {
+        a->Poll();  // the look-up's answer comes with the HTTP results
+        linked = a->State() == LOBBY_ROUTING_CLIENT;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     host2.join();
+    ASSERT_TRUE(linked);
     ASSERT_EQ(b->State(), LOBBY_ROUTING_HOST);
     // The routing server pairs them; each enters the game and leaves the chat.
     uint8_t buffer[64];
@@ -326,6 +336,168 @@ TEST_F(LobbyChatTest, WithoutADirectLinkBothMeetOnTheRoutingServerAndLeaveTheCha
     uint8_t want[8];
     ASSERT_EQ(WritePeerLeftMessage(false, want, sizeof want), 8u);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + r.size), std::vector<uint8_t>(want, want + 8));
+}
+
+// Two players who log in one after the other through the stand-in: the one
+// who came first knows the other from the chat server's announcement alone
+// (no address), the other has the first's address from its list. Both run in
+// this process and share its one HTTP client, so only `first` takes HTTP
+// results (Poll); `second` needs none and runs the chat step alone.
+struct LoggedInPair {
+    LobbyStandIn lobby;
+    std::unique_ptr<LobbyClient> first, second;
+};
+
+std::string gAccountName;
+
+bool ProvideTestAccount(AccountRecord* record) {
+    record->mode = 1;
+    std::snprintf(record->user, sizeof record->user, "%s", gAccountName.c_str());
+    std::snprintf(record->password, sizeof record->password, "%s", "secret");
+    std::snprintf(record->third, sizeof record->third, "%s", "player@example.org");
+    return true;
+}
+
+std::unique_ptr<LobbyClient> LogIn(const std::string& name) {
+    gAccountName = name;
+    auto c = std::make_unique<LobbyClient>();
+    c->SetAccountProvider(ProvideTestAccount);
+    for (int i = 0; i < 3000 && c->State() == LOBBY_LOGGED_OUT; ++i) {
+        EXPECT_EQ(c->LoginStep(), 1);
+        if (c->LoginWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 500 && !(c->OwnUserId() != 0 && c->IsChatConnected() && c->Forum()->CurrentForum()); ++i) {
+        c->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(c->IsChatConnected()) << name;
+    return c;
+}
+
+std::unique_ptr<LoggedInPair> LogInOneAfterTheOther() {
+    auto p = std::make_unique<LoggedInPair>();
+    SetLobbyHostOverride("127.0.0.1:" + std::to_string(p->lobby.HttpPort()));
+    p->first = LogIn("First");
+    p->second = LogIn("Second");
+    Pump(*p->first, [&] { return p->first->FindUserById(2) != nullptr; });
+    Pump(*p->second, [] { return false; }, 10);
+    return p;
+}
+
+// Runs both until each has a game link (or gives up): `first` polls on this
+// thread, `second` runs its chat step on another, since a link's start
+// waits for the other end.
+void LinkBoth(LobbyClient& first, LobbyClient& second) {
+    std::thread other([&] { Pump(second, [&] { return second.State() >= LOBBY_ROUTING_HOST; }); });
+    for (int i = 0; i < 500 && first.State() < LOBBY_ROUTING_HOST; ++i) {
+        first.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    other.join();
+}
+
+TEST_F(LobbyChatTest, TheFirstChallengeAfterTwoLogInsLinksDirectlyWhoeverLoggedInFirst) {
+    const struct {
+        bool firstChallenges;
+        bool hostChallenge;
+        bool firstHosts;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.firstChallenges ? "first" : "second") + " challenges to " +
+                     (k.hostChallenge ? "host" : "join"));
+        SetSetting(kSetConnectPort, FreePort());
+        gLinkUps = 0;
+        answers_.asked = 0;
+        auto p = LogInOneAfterTheOther();
+        LobbyClient& first = *p->first;
+        LobbyClient& second = *p->second;
+        ASSERT_EQ(first.OwnUserId(), 1);
+        ASSERT_EQ(second.OwnUserId(), 2);
+        // What the fault stood on: the later user is known without address.
+        ASSERT_NE(first.FindUserById(2), nullptr);
+        EXPECT_STREQ(first.FindUserById(2)->address, "");
+        EXPECT_STREQ(second.FindUserById(1)->address, "127.0.0.1");
+
+        LobbyClient& challenger = k.firstChallenges ? first : second;
+        ASSERT_TRUE(challenger.SendChallenge(k.firstChallenges ? 2 : 1, k.hostChallenge));
+        LinkBoth(first, second);
+        EXPECT_EQ(answers_.asked, 1);
+        EXPECT_EQ(first.State(), k.firstHosts ? LOBBY_DIRECT_HOST : LOBBY_DIRECT_CLIENT);
+        EXPECT_EQ(second.State(), k.firstHosts ? LOBBY_DIRECT_CLIENT : LOBBY_DIRECT_HOST);
+        EXPECT_TRUE(first.IsDirectConnection() && second.IsDirectConnection());
+        EXPECT_EQ(gLinkUps, 2);
+        EXPECT_STREQ(first.FindUserById(2)->address, "127.0.0.1");
+        if (!first.IsDirectConnection()) continue;
+        // The link carries the game.
+        const std::string hello = "hello";
+        ASSERT_TRUE(first.SendGameData(2, reinterpret_cast<const uint8_t*>(hello.data()), hello.size()));
+        uint8_t buffer[16];
+        ASSERT_TRUE(second.WaitForGameData(2000));
+        const GameDataResult r = second.ReceiveGameData(buffer, sizeof buffer);
+        ASSERT_EQ(r.status, GameDataStatus::Message);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), r.size), "hello");
+    }
+}
+
+// A listener on the port, never accepting: the host cannot listen there,
+// and the client's connect reaches it, not the host.
+class PortHolder {
+public:
+    explicit PortHolder(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(port);
+        held_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0;
+    }
+    ~PortHolder() { ::close(fd_); }
+    bool Held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+TEST_F(LobbyChatTest, AHeldConnectPortOrAnUnansweredLookUpFallsBackToTheRoutingServer) {
+    {
+        SCOPED_TRACE("the connect port held");
+        const uint16_t port = FreePort();
+        SetSetting(kSetConnectPort, port);
+        auto p = LogInOneAfterTheOther();
+        PortHolder holder(port);
+        ASSERT_TRUE(holder.Held());
+        ASSERT_TRUE(p->first->SendChallenge(2, true));
+        LinkBoth(*p->first, *p->second);
+        EXPECT_EQ(p->first->State(), LOBBY_ROUTING_HOST);
+        EXPECT_EQ(p->second->State(), LOBBY_ROUTING_CLIENT);
+        EXPECT_FALSE(p->first->IsDirectConnection() || p->second->IsDirectConnection());
+    }
+    {
+        SCOPED_TRACE("the look-up never answered");
+        SetSetting(kSetConnectPort, FreePort());
+        auto p = LogInOneAfterTheOther();
+        LobbyClient& first = *p->first;
+        // The service goes silent: a listener that never answers.
+        const uint16_t silentPort = FreePort();
+        PortHolder silent(silentPort);
+        ASSERT_TRUE(silent.Held());
+        SetLobbyHostOverride("127.0.0.1:" + std::to_string(silentPort));
+        ASSERT_TRUE(p->second->SendChallenge(1, false));  // first hosts
+        ASSERT_TRUE(Pump(first, [&] { return first.WaitingLinkOpponent() == 2; }));
+        EXPECT_EQ(first.State(), LOBBY_IN_LOBBY);
+        // The start waits without holding the loop, until its time is up.
+        for (int i = 0; i < 20; ++i) {
+            first.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(first.WaitingLinkOpponent(), 2);
+        EXPECT_TRUE(first.AddressLookUpPending());
+        now_ += LobbyClient::AddressWaitMs();
+        LinkBoth(first, *p->second);
+        EXPECT_EQ(first.WaitingLinkOpponent(), 0);
+        EXPECT_EQ(first.State(), LOBBY_ROUTING_HOST);
+        EXPECT_EQ(p->second->State(), LOBBY_ROUTING_CLIENT);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST_F(LobbyClientTest, UserListKeepsWellFormedLinesFrontFirstAndRenumbersOnRemo
     // finds its own user.
     for (const auto& [index, id] : std::vector<std::pair<int, int>>{{0, 12}, {1, 4}, {2, 20}, {3, 0}})
         EXPECT_EQ(c.UserIdAtIndex(index), id) << index;
+
+    // An address look-up's answer (tagged with its request's user value)
+    // fills in the addresses of the users held and nothing else: nobody
+    // added or dropped, the rows, the own id and the announced room as they
+    // were.
+    c.FindUserById(20)->roomMark = 2;
+    HttpResult lookUp = r;
+    lookUp.userValue = 77;
+    lookUp.text = "3\n10.0.0.9 \"Dee\" 20\n10.0.0.8 \"Bob\" 4\n10.0.0.10 \"Eve\" 30\n";
+    c.OnHttpResult(lookUp);
+    EXPECT_EQ(Rows(c), (std::vector<std::pair<std::string, int>>{{"Dee", 2}, {"Cy", 0}, {"Bob", 1}}));
+    for (const auto& [id, address, mark] :
+         std::vector<std::tuple<int, std::string, int>>{{20, "10.0.0.9", 2}, {4, "10.0.0.8", 0}, {12, "10.0.0.7", 0}}) {
+        const LobbyUser* u = c.FindUserById(id);
+        ASSERT_NE(u, nullptr) << id;
+        EXPECT_EQ(u->address, address) << id;
+        EXPECT_EQ(u->roomMark, mark) << id;
+    }
+    EXPECT_EQ(c.FindUserById(30), nullptr);
+    EXPECT_EQ(c.OwnUserId(), 9);
 
     // A leading 0 leaves the list empty; so does no answer at all.
     r.text = "0\n10.0.0.1 \"Bob\" 4\n";
