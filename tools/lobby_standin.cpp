@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/JsonText.h"
 #include "net/NetFrames.h"
 
 namespace {
@@ -229,15 +230,9 @@ private:
         return "22";
     }
     static bool Body(const Request& r, Json::Value* out) {
-        Json::CharReaderBuilder b;
-        b["stackLimit"] = 16;
-        std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-        std::string errors;
-        try {
-            return reader->parse(r.body.data(), r.body.data() + r.body.size(), out, &errors) && out->isObject();
-        } catch (const std::exception&) {
-            return false;
-        }
+        JsonReadOptions options;
+        options.nestingLimit = 16;
+        return ParseJsonText(r.body, "request body", out, nullptr, options) && out->isObject();
     }
     std::string NewTopic(const Request& r, const Account& user) {
         Json::Value body;

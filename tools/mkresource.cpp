@@ -9,10 +9,9 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <string>
 
+#include "core/JsonText.h"
 #include "core/ResourceLibrary.h"
 #include "platform/paths.h"
 
@@ -23,12 +22,14 @@ int main(int argc, char** argv) {
     }
     Json::Value merged(Json::objectValue);
     for (int i = 2; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        Json::CharReaderBuilder builder;
         Json::Value root;
-        std::string errs;
-        if (!in || !Json::parseFromStream(builder, in, &root, &errs) || !root.isObject()) {
-            std::fprintf(stderr, "%s: cannot read: %s\n", argv[i], errs.c_str());
+        std::string error;
+        if (!ReadJsonFile(argv[i], &root, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (!root.isObject()) {
+            std::fprintf(stderr, "%s: not a JSON object\n", argv[i]);
             return 1;
         }
         for (const std::string& section : root.getMemberNames()) {

@@ -2,10 +2,9 @@
 
 #include <json/json.h>
 
-#include <memory>
 #include <set>
-#include <sstream>
 
+#include "core/JsonText.h"
 #include "platform/text.h"
 
 namespace {
@@ -210,13 +209,8 @@ bool ParseDialogTemplates(const Json::Value& section, bool requireRegistered, st
 
 bool ParseDialogTemplatesText(const std::string& json, bool requireRegistered, std::map<int, DialogTemplate>* out,
                               std::string* error) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errs;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs)) return Fail(error, "dialogs: " + errs);
+    if (!ParseJsonText(json, "dialogs", &root, error)) return false;
     return ParseDialogTemplates(root, requireRegistered, out, error);
 }
 

@@ -74,7 +74,8 @@ const char* DialogControlKindName(DialogControlKind kind);
 // and control.
 bool ParseDialogTemplates(const Json::Value& section, bool requireRegistered, std::map<int, DialogTemplate>* out,
                           std::string* error);
-// The same from JSON text (the fuzz target and the tools).
+// The same from JSON text (the fuzz target and the tools); text that does not
+// parse is refused with "dialogs: " and the parser's reason (core/JsonText.h).
 bool ParseDialogTemplatesText(const std::string& json, bool requireRegistered, std::map<int, DialogTemplate>* out,
                               std::string* error);
 

@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 #include "core/AppServices.h"
 #include "core/DialogTemplates.h"
 #include "core/Errors.h"
+#include "core/JsonText.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -56,18 +55,7 @@ bool ParseResourceId(const std::string& key, long* id) {
 }
 
 bool ParseResource(const std::string& path, ResourceData* data, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::string errs;
-    if (!Json::parseFromStream(builder, in, &data->root, &errs)) {
-        *error = path + ": " + errs;
-        return false;
-    }
+    if (!ReadJsonFile(path, &data->root, error)) return false;
     if (!data->root.isObject()) {
         *error = path + ": not a JSON object";
         return false;

@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/AppServices.h"
 #include "core/Errors.h"
+#include "core/JsonText.h"
 #include "core/ResourceLibrary.h"
 #include "core/TextFile.h"
 #include "platform/paths.h"
@@ -152,25 +151,10 @@ bool EndBatch() {
 // Parses a settings file; false for anything that is not a JSON object of a
 // sane size.
 bool ParseSettingsFile(const std::string& path, Json::Value* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data;
-    data.resize(kMaxSettingsFileBytes + 1);
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(in.gcount()));
-    if (data.size() > kMaxSettingsFileBytes) return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errs;
+    JsonReadOptions options;
+    options.rejectDupKeys = true;
     Json::Value root;
-    try {
-        if (!reader->parse(data.data(), data.data() + data.size(), &root, &errs) || !root.isObject()) return false;
-    } catch (const std::exception&) {
-        return false;  // the reader throws past its nesting limit
-    }
+    if (!ReadJsonFile(path, &root, nullptr, options, kMaxSettingsFileBytes) || !root.isObject()) return false;
     *out = std::move(root);
     return true;
 }

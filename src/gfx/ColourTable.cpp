@@ -5,10 +5,11 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
-#include <sstream>
+#include <string>
 
 #include "gfx/Direct3D.h"
 #include "core/Errors.h"
+#include "core/JsonText.h"
 #include "gfx/GraphicsPort.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/Surfaces.h"
@@ -33,16 +34,11 @@ constexpr FixedEntry kFixed[] = {
     {245, 45, 45, 45},   {246, 144, 27, 10},  {247, 74, 66, 57},   {248, 170, 148, 75}, {249, 161, 179, 144},
     {250, 31, 31, 26},   {251, 0, 0, 8},      {252, 0, 0, 16},     {253, 0, 0, 24},
 };
+}  // namespace
 
-// The resource: section "clut", member "1000", 256 texts "RRGGBB".
-bool ReadClutResource(uint8_t out[768]) {
-    const std::string text = GetResourceSection("clut");
-    if (text.empty()) return false;
-    Json::CharReaderBuilder builder;
+bool ReadColourTableText(const std::string& text, uint8_t out[768]) {
     Json::Value root;
-    std::string errs;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &errs) || !root.isObject()) return false;
+    if (!ParseJsonText(text, "clut", &root, nullptr) || !root.isObject()) return false;
     const Json::Value& entries = root["1000"];
     if (!entries.isArray() || entries.size() != 256) return false;
     for (Json::ArrayIndex i = 0; i < 256; ++i) {
@@ -58,11 +54,11 @@ bool ReadClutResource(uint8_t out[768]) {
     }
     return true;
 }
-}  // namespace
 
 void LoadPalette() {
     uint8_t bytes[768];
-    if (!ReadClutResource(bytes)) FatalError("The colour table resource 'clut' 1000 is missing or damaged.");
+    if (!ReadColourTableText(GetResourceSection("clut"), bytes))
+        FatalError("The colour table resource 'clut' 1000 is missing or damaged.");
     LoadPaletteFromBytes(bytes);
 }
 

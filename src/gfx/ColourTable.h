@@ -2,6 +2,7 @@
 // The 256-entry colour table every colour number of the game indexes, with
 // its 16-bit, 32-bit and channel-expansion tables. Index 0 is white, 255 black.
 #include <cstdint>
+#include <string>
 
 #include "core/Rect.h"
 
@@ -17,6 +18,9 @@ struct PaletteEntry {
 // program's fixed entries and builds the derived tables. A missing or
 // malformed resource is fatal.
 void LoadPalette();
+// The colour table from the text of a "clut" section ({"1000": [256 texts
+// "RRGGBB"]}) into 768 bytes of red, green, blue; false when it is not that.
+bool ReadColourTableText(const std::string& text, uint8_t out[768]);
 // The same from 768 bytes in memory (tests and tools).
 void LoadPaletteFromBytes(const uint8_t* bytes);
 void FreePalette();

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
 #include "core/Errors.h"
+#include "core/JsonText.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/StringHelpers.h"
@@ -665,34 +665,45 @@ int FlagPictureForValue(int value) {
 
 // --- Cursors ---------------------------------------------------------------------------------
 
-void* LoadCursorResource(int id) {
-    if (id >= 139 && id <= 157) return nullptr;
-    const std::string text = GetResourceSection("cursors");
-    if (text.empty()) return nullptr;
-    Json::CharReaderBuilder builder;
+bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
     Json::Value root;
-    std::string errs;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &errs) || !root.isObject()) return nullptr;
+    if (!ParseJsonText(text, "cursors", &root, nullptr) || !root.isObject()) return false;
     const Json::Value& c = root[std::to_string(id)];
-    if (!c.isObject() || !c["rows"].isArray()) return nullptr;
+    if (!c.isObject() || !c["rows"].isArray()) return false;
     const Json::Value& rows = c["rows"];
     const int h = static_cast<int>(rows.size());
-    if (h <= 0 || h > 64 || !rows[0].isString()) return nullptr;
+    if (h <= 0 || h > 64 || !rows[0].isString()) return false;
     const int w = static_cast<int>(rows[0].asString().size());
-    if (w <= 0 || w > 64) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) return nullptr;
+    if (w <= 0 || w > 64) return false;
+    out->width = w;
+    out->height = h;
+    out->pixels.assign(static_cast<size_t>(w) * h, 0u);
     for (int y = 0; y < h; ++y) {
         const std::string row = rows[y].isString() ? rows[y].asString() : std::string();
-        auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < w; ++x) {
             const char ch = x < static_cast<int>(row.size()) ? row[x] : '.';
-            px[x] = ch == '#' ? 0xFF000000u : ch == 'o' ? 0xFFFFFFFFu : ch == 'r' ? 0xFFC02010u : 0u;
+            out->pixels[static_cast<size_t>(y) * w + x] =
+                ch == '#' ? 0xFF000000u : ch == 'o' ? 0xFFFFFFFFu : ch == 'r' ? 0xFFC02010u : 0u;
         }
     }
-    const int hx = std::clamp(c["hotX"].asInt(), 0, w - 1), hy = std::clamp(c["hotY"].asInt(), 0, h - 1);
-    SDL_Cursor* cursor = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_CreateColorCursor(s, hx, hy) : nullptr;
+    // A hot spot that is no number in the int range counts as 0.
+    auto coordinate = [](const Json::Value& v) { return v.isConvertibleTo(Json::intValue) ? v.asInt() : 0; };
+    out->hotX = std::clamp(coordinate(c["hotX"]), 0, w - 1);
+    out->hotY = std::clamp(coordinate(c["hotY"]), 0, h - 1);
+    return true;
+}
+
+void* LoadCursorResource(int id) {
+    if (id >= 139 && id <= 157) return nullptr;
+    CursorImage image;
+    if (!ReadCursorText(GetResourceSection("cursors"), id, &image)) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return nullptr;
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &image.pixels[static_cast<size_t>(y) * image.width],
+                    static_cast<size_t>(image.width) * sizeof(uint32_t));
+    }
+    SDL_Cursor* cursor = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_CreateColorCursor(s, image.hotX, image.hotY) : nullptr;
     SDL_FreeSurface(s);
     return cursor;
 }

@@ -5,6 +5,8 @@
 // Lines and rectangles draw on the port surface's drawing context between
 // BeginPortDC and EndPortDC; pictures and text go through the device.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gfx/Direct3D.h"
 #include "core/Rect.h"
@@ -178,6 +180,19 @@ int FlagPictureForValue(int value);
 // Cursor ids 128..163 come from the resource file's "cursors" section; ids
 // 139..157 give none.
 void* LoadCursorResource(int id);
+// A cursor's picture: width x height pixels (1..64 each), 0xAARRGGBB row by
+// row, and its hot spot inside it.
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint32_t> pixels;
+};
+// Cursor `id` from the text of a "cursors" section ({"128": {"hotX": n,
+// "hotY": n, "rows": ["..##oo", ...]}, ...}): false when the text does not
+// parse or holds no such cursor of that form.
+bool ReadCursorText(const std::string& text, int id, CursorImage* out);
 void* SetGameCursor(void* cursor);
 void ShowGameCursor();
 void RestoreSystemCursor();

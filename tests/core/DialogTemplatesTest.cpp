@@ -85,6 +85,10 @@ TEST(DialogTemplates, RefusesBrokenTemplatesNamingTemplateAndControl) {
         {R"({"10029": {"size": [200, 100], "controls": [{"id": -1, "kind": "edit", "rect": [0, 0, 9, 9], "limit": 4}]}})",
          "only statics and group boxes"},
         {R"({"x": {}})", "bad template id"},
+        // Text that does not parse, or nests past the reader's limit.
+        {R"({"10029": {"size": [200, 100})", "dialogs: Line 1, Column 29: Missing ',' or ']' in array declaration"},
+        {R"({"10029": {"size": [200, 100], "controls": )" + std::string(3000, '[') + std::string(3000, ']') + "}}",
+         "dialogs: nested deeper than 64 levels"},
         // One id, one way of writing it.
         {R"({"010029": {"size": [200, 100], "controls": []}})", "bad template id \"010029\""},
         {R"({"+5": {"size": [200, 100], "controls": []}})", "bad template id"},

@@ -100,6 +100,19 @@ TEST(ResourceFile, AnEmptyTextIsAStringNotFound) {
     EXPECT_EQ(error, "String Error \nPlease reinstall.");
 }
 
+// A file nested deeper than the reader goes is refused with the file named,
+// as any other damaged resource file, rather than ending the program.
+TEST(ResourceFile, AFileNestedTooDeepIsRefusedNamingIt) {
+    ScopedTempDir dir;
+    const std::string path = dir / "QVResourceDLL.json";
+    WriteTextFile(path, R"({"strings":{"30025":"a","30026":"b","30027":"c"},"clut":{"1000":)" + std::string(3000, '[') +
+                            std::string(3000, ']') + "}}");
+    std::string error;
+    EXPECT_FALSE(LoadResourceFile(path, &error));
+    EXPECT_EQ(error, path + ": nested deeper than 64 levels");
+    EXPECT_FALSE(IsResourceLibraryLoaded());
+}
+
 // The names a team takes in battle when it loses its gun, is re-formed or
 // bails out of its vehicle: crew names, none of them the "Unknown" of a
 // cleared team record (the roster tidy-up finds them by id and gives the

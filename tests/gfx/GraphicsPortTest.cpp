@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DrawingFixture.h"
 #include "app/ServiceHooks.h"
@@ -357,3 +358,36 @@ TEST_F(PortTest, StartupFrameShowsAPictureAndALineOfText) {
     EXPECT_EQ(LoadedPictureCount(), 0u);
 }
 }  // namespace
+
+// A cursor of the "cursors" section: its rows' letters as colours, short rows
+// filled with transparent pixels, and a hot spot that is no number in the int
+// range taken as 0 and one outside the picture moved to its edge.
+TEST(CursorResource, RowsAndHotSpot) {
+    const std::string rows = R"("rows": ["#o", "r", ".x"])";
+    struct Case {
+        const char* hot;
+        int x, y;
+    } cases[] = {
+        {R"("hotX": 1, "hotY": 2)", 1, 2},      {R"("hotX": 5, "hotY": -3)", 1, 0},
+        {R"("hotX": "a", "hotY": [1])", 0, 0},  {R"("hotX": 1e20, "hotY": -1e20)", 0, 0},
+        {R"("hotX": 1.9, "hotY": true)", 1, 1}, {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"({"130": {)") + c.hot + (c.hot[0] != '\0' ? ", " : "") + rows + "}}";
+        CursorImage image;
+        ASSERT_TRUE(ReadCursorText(text, 130, &image)) << text;
+        EXPECT_EQ(image.hotX, c.x) << text;
+        EXPECT_EQ(image.hotY, c.y) << text;
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 3);
+        EXPECT_EQ(image.pixels,
+                  (std::vector<uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFFC02010u, 0u, 0u, 0u}));
+    }
+    CursorImage image;
+    EXPECT_FALSE(ReadCursorText(R"({"130": {"rows": ["#o"]}})", 131, &image));
+    EXPECT_FALSE(ReadCursorText(R"({"130": {"rows": []}})", 130, &image));
+    EXPECT_FALSE(ReadCursorText(R"({"130": {"rows": [")" + std::string(65, '#') + R"("]}})", 130, &image));
+    EXPECT_FALSE(ReadCursorText(R"({"130": {"rows": )" + std::string(3000, '[') + std::string(3000, ']') + "}}", 130,
+                                &image));
+}

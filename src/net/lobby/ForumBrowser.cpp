@@ -7,6 +7,7 @@
 
 #include "battle/view/MessageLog.h"
 #include "core/CheckedFormat.h"
+#include "core/JsonText.h"
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "gfx/ColourTable.h"
@@ -28,7 +29,6 @@ constexpr int kBodyNewTopic = 3051;
 constexpr int kBodyReply = 3052;
 constexpr int kCommonValueString = 2999;
 constexpr int kMaxPageMembers = 10000;
-constexpr int kJsonNesting = 64;
 constexpr size_t kMaxPostBody = 64 * 1024;
 
 // The service speaks UTF-8; the game's texts are single-byte.
@@ -77,22 +77,12 @@ void ReadPost(const Json::Value& o, PostRecord* p) {
 }
 
 // The page's object: parsed once from the first "{" after the result-code
-// line, with a nesting limit. Null when it does not parse.
+// line. False when it does not parse or is no object; the page stays empty.
 bool ParsePageObject(const std::string& text, Json::Value* root) {
     const size_t lineEnd = text.find('\n');
     const size_t brace = text.find('{', lineEnd == std::string::npos ? 0 : lineEnd);
     if (brace == std::string::npos) return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = kJsonNesting;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (!reader->parse(text.data() + brace, text.data() + text.size(), root, &errors)) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return root->isObject();
+    return ParseJsonText(std::string_view(text).substr(brace), "forum page", root, nullptr) && root->isObject();
 }
 
 // Calls `member(name, object)` for members "1", "2", ... up to the first one
