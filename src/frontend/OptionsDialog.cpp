@@ -165,6 +165,7 @@ bool ReadOptionsDialog(ModalDialog& d) {
 
 void EndCreditsPage(ModalDialog& d) {
     gOptions.scrolling = false;
+    d.SetTimer(0);
     FreeCreditsPicture(&gOptions.picture);
     d.SetPicture(kCreditsArea, nullptr, 0);
     d.SetState(1161, 0);
@@ -187,6 +188,8 @@ void StartCredits(ModalDialog& d, uint32_t now) {
     }
     gOptions.scrolling = true;
     gOptions.lastStep = now;
+    // The dialog's rounds come at the scroll's pace while nobody touches it.
+    d.SetTimer(kCreditsStepMs);
 }
 
 // One row every 30 ms: the picture is shown from row `offset`, until the
@@ -200,6 +203,7 @@ void ScrollCredits(ModalDialog& d, uint32_t now) {
             ++gOptions.offset;
         } else {
             gOptions.scrolling = false;
+            d.SetTimer(0);
             d.SetState(1161, 0);
             d.SetState(1162, 0);
         }

@@ -1,5 +1,6 @@
 #pragma once
-// Waiting for the window system between two rounds of the main loop.
+// Waiting for the window system between two rounds of the main loop or of a
+// modal dialog's loop.
 #include <cstdint>
 
 // Blocks until SDL has an event waiting (left in its queue for the next pump)

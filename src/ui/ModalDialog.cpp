@@ -1,6 +1,7 @@
 #include "ui/ModalDialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/CheckedFormat.h"
@@ -12,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/render.h"
 #include "platform/text.h"
+#include "platform/wait.h"
 #include "platform/window.h"
 #include "sound/SoundThread.h"
 #include "ui/ScreenManager.h"
@@ -19,6 +21,10 @@
 namespace {
 // A headless run whose driver never ends its dialog stops after this many rounds.
 constexpr int kHeadlessRoundLimit = 200000;
+// At most one frame in kDialogFrameMs; a dialog nobody touches still has a
+// round every kDialogRestMs (the sound thread's hand-overs run then).
+constexpr uint32_t kDialogFrameMs = 6;
+constexpr uint32_t kDialogRestMs = 250;
 constexpr int kSliderThumbWidth = 10;
 constexpr int kComboMaxRows = 12;
 
@@ -30,6 +36,8 @@ struct DialogLayerState {
     DialogMessageForwarder forwarder;
     RenderTexture* backdrop = nullptr;
     uint32_t lastFrame = 0;
+    // The window was uncovered or activated: the stack is drawn again.
+    bool repaint = false;
 };
 DialogLayerState gLayer;
 
@@ -111,10 +119,15 @@ void PumpDialogMessages(ModalDialog& top, bool* quit) {
                     CloseFromOutside(top);
                     break;
                 }
+                gLayer.repaint = true;
                 if (gLayer.forwarder) gLayer.forwarder(m.message, m.wParam, m.lParam);
                 break;
             default:
-                if (!IsDialogInput(m.message) && gLayer.forwarder) gLayer.forwarder(m.message, m.wParam, m.lParam);
+                if (IsDialogInput(m.message)) break;
+                // The window's own messages (uncovered, activated, focus
+                // gained or lost): what it shows is drawn again.
+                gLayer.repaint = true;
+                if (gLayer.forwarder) gLayer.forwarder(m.message, m.wParam, m.lParam);
                 break;
         }
         if (top.HasEnded()) return;
@@ -151,15 +164,17 @@ ModalDialog::ModalDialog(const DialogTemplate& dialog, DialogProc proc)
 }
 
 void ModalDialog::FocusIndex(int i, bool selectText) {
-    if (focus_ >= 0 && focus_ != i) controls_[static_cast<size_t>(focus_)].selectedAll = false;
-    focus_ = i;
+    if (focus_ >= 0 && focus_ != i) Change(controls_[static_cast<size_t>(focus_)].selectedAll, false);
+    Change(focus_, i);
     if (i < 0) return;
     DialogControl& c = controls_[static_cast<size_t>(i)];
-    c.selectedAll = selectText && c.kind == DialogControlKind::kEdit;
+    Change(c.selectedAll, selectText && c.kind == DialogControlKind::kEdit);
 }
 
 void ModalDialog::MoveTo(int left, int top) {
+    if (left == frame_.left && top == frame_.top) return;
     frame_ = Rect{left, top, left + RectWidth(frame_), top + RectHeight(frame_)};
+    needsPaint_ = true;
 }
 
 DialogControl* ModalDialog::Find(int id) {
@@ -196,7 +211,9 @@ void ModalDialog::SetText(int id, std::string_view text) {
     if (c->kind == DialogControlKind::kEdit && c->limit > 0 && text.size() > static_cast<size_t>(c->limit)) {
         text = text.substr(0, static_cast<size_t>(c->limit));
     }
+    if (c->text == text) return;
     c->text.assign(text);
+    needsPaint_ = true;
 }
 
 int ModalDialog::GetState(int id) const {
@@ -205,14 +222,17 @@ int ModalDialog::GetState(int id) const {
 }
 
 void ModalDialog::SetState(int id, int state) {
-    if (DialogControl* c = Find(id)) c->state = state != 0 ? 1 : 0;
+    if (DialogControl* c = Find(id)) Change(c->state, state != 0 ? 1 : 0);
 }
 
 void ModalDialog::SetComboItems(int id, std::vector<std::string> items) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->items = std::move(items);
-    c->selection = -1;
+    if (c->items != items) {
+        c->items = std::move(items);
+        needsPaint_ = true;
+    }
+    Change(c->selection, -1);
 }
 
 int ModalDialog::ComboCount(int id) const {
@@ -234,16 +254,16 @@ int ModalDialog::GetSelection(int id) const {
 void ModalDialog::SetSelection(int id, int index) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->selection = (index >= 0 && index < static_cast<int>(c->items.size())) ? index : -1;
+    Change(c->selection, (index >= 0 && index < static_cast<int>(c->items.size())) ? index : -1);
 }
 
 void ModalDialog::SetSliderRange(int id, int minimum, int maximum, int tick) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->sliderMin = std::min(minimum, maximum);
-    c->sliderMax = std::max(minimum, maximum);
-    c->sliderTick = tick;
-    c->sliderPos = std::clamp(c->sliderPos, c->sliderMin, c->sliderMax);
+    Change(c->sliderMin, std::min(minimum, maximum));
+    Change(c->sliderMax, std::max(minimum, maximum));
+    c->sliderTick = tick;  // ticks are not drawn
+    Change(c->sliderPos, std::clamp(c->sliderPos, c->sliderMin, c->sliderMax));
 }
 
 int ModalDialog::GetSliderPos(int id) const {
@@ -252,7 +272,7 @@ int ModalDialog::GetSliderPos(int id) const {
 }
 
 void ModalDialog::SetSliderPos(int id, int position) {
-    if (DialogControl* c = Find(id)) c->sliderPos = std::clamp(position, c->sliderMin, c->sliderMax);
+    if (DialogControl* c = Find(id)) Change(c->sliderPos, std::clamp(position, c->sliderMin, c->sliderMax));
 }
 
 bool ModalDialog::IsEnabled(int id) const {
@@ -263,7 +283,7 @@ bool ModalDialog::IsEnabled(int id) const {
 void ModalDialog::Enable(int id, bool enabled) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->enabled = enabled;
+    Change(c->enabled, enabled);
     if (!enabled && focus_ >= 0 && &controls_[static_cast<size_t>(focus_)] == c) MoveFocus(1);
 }
 
@@ -275,8 +295,8 @@ bool ModalDialog::IsShown(int id) const {
 void ModalDialog::Show(int id, bool shown) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->shown = shown;
-    if (!shown && openCombo_ == id) openCombo_ = kDlgUnnamedId;
+    Change(c->shown, shown);
+    if (!shown && openCombo_ == id) Change(openCombo_, kDlgUnnamedId);
     if (!shown && focus_ >= 0 && &controls_[static_cast<size_t>(focus_)] == c) MoveFocus(1);
 }
 
@@ -289,7 +309,10 @@ void ModalDialog::SetEditLimit(int id, int limit) {
     DialogControl* c = Find(id);
     if (c == nullptr || c->kind != DialogControlKind::kEdit) return;
     c->limit = std::clamp(limit, 1, kDlgMaxEditLimit);
-    if (c->text.size() > static_cast<size_t>(c->limit)) c->text.resize(static_cast<size_t>(c->limit));
+    if (c->text.size() > static_cast<size_t>(c->limit)) {
+        c->text.resize(static_cast<size_t>(c->limit));
+        needsPaint_ = true;
+    }
     if ((c->style & kDlgStylePassword) != 0 && c->text.capacity() < static_cast<size_t>(c->limit)) {
         // Moving the text to its new room leaves no copy behind.
         std::string room;
@@ -303,8 +326,8 @@ void ModalDialog::SetEditLimit(int id, int limit) {
 void ModalDialog::SetPicture(int id, RenderTexture* picture, int top) {
     DialogControl* c = Find(id);
     if (c == nullptr) return;
-    c->picture = picture;
-    c->pictureTop = top;
+    Change(c->picture, picture);
+    Change(c->pictureTop, top);
 }
 
 int ModalDialog::FocusId() const {
@@ -318,13 +341,28 @@ void ModalDialog::SetFocus(int id) {
     }
 }
 
-void ModalDialog::SetTitle(std::string_view title) { title_.assign(title); }
+void ModalDialog::SetTitle(std::string_view title) {
+    if (title_ == title) return;
+    title_.assign(title);
+    needsPaint_ = true;
+}
+
+void ModalDialog::SetTimer(uint32_t periodMs) {
+    timerMs_ = periodMs;
+    timerDue_ = PlatformTicksMs() + periodMs;
+}
+
+uint32_t ModalDialog::MsToTimer(uint32_t now) {
+    if (timerMs_ == 0) return UINT32_MAX;
+    if (static_cast<int32_t>(now - timerDue_) >= 0) timerDue_ = now + timerMs_;
+    return timerDue_ - now;
+}
 
 void ModalDialog::End(int result) {
     if (ended_) return;
     ended_ = true;
     result_ = result;
-    openCombo_ = kDlgUnnamedId;
+    Change(openCombo_, kDlgUnnamedId);
     // Whatever ends the dialog, its password edits keep nothing.
     for (DialogControl& c : controls_) {
         if (c.kind == DialogControlKind::kEdit && (c.style & kDlgStylePassword) != 0) WipeDialogText(&c.text);
@@ -375,10 +413,10 @@ void ModalDialog::Click(int id) {
     if (c == nullptr || !c->shown || !c->enabled || ended_) return;
     if (c->kind == DialogControlKind::kCombo) {
         SetFocus(id);
-        openCombo_ = openCombo_ == id ? kDlgUnnamedId : id;
+        Change(openCombo_, openCombo_ == id ? kDlgUnnamedId : id);
         return;
     }
-    openCombo_ = kDlgUnnamedId;
+    Change(openCombo_, kDlgUnnamedId);
     if (IsClickable(c->kind)) {
         Activate(*c);
         return;
@@ -390,12 +428,14 @@ void ModalDialog::TypeChar(DialogControl& c, char ch) {
     if (c.selectedAll) {
         c.selectedAll = false;
         c.text.clear();
+        needsPaint_ = true;
     }
     if (c.limit > 0 && c.text.size() >= static_cast<size_t>(c.limit)) {
         Send(DialogMessage{DialogMessageKind::kCommand, c.id, kNotifyEditFull, 0});
         return;
     }
     c.text.push_back(ch);
+    needsPaint_ = true;
     Send(DialogMessage{DialogMessageKind::kCommand, c.id, kNotifyEditChange, 0});
 }
 
@@ -403,6 +443,7 @@ void ModalDialog::Type(int id, std::string_view text) {
     DialogControl* c = Find(id);
     if (c == nullptr || c->kind != DialogControlKind::kEdit || !c->shown || !c->enabled || ended_) return;
     SetFocus(id);
+    if (!c->text.empty() || c->selectedAll) needsPaint_ = true;
     c->text.clear();
     c->selectedAll = false;
     for (char ch : text) {
@@ -415,10 +456,10 @@ void ModalDialog::Type(int id, std::string_view text) {
 void ModalDialog::Choose(int id, int index) {
     DialogControl* c = Find(id);
     if (c == nullptr || c->kind != DialogControlKind::kCombo || !c->shown || !c->enabled || ended_) return;
-    openCombo_ = kDlgUnnamedId;
+    Change(openCombo_, kDlgUnnamedId);
     SetFocus(id);
     if (index < 0 || index >= static_cast<int>(c->items.size()) || index == c->selection) return;
-    c->selection = index;
+    Change(c->selection, index);
     Send(DialogMessage{DialogMessageKind::kCommand, id, kNotifySelChange, 0});
 }
 
@@ -426,7 +467,7 @@ void ModalDialog::MoveSlider(int id, int position) {
     DialogControl* c = Find(id);
     if (c == nullptr || c->kind != DialogControlKind::kSlider || !c->shown || !c->enabled || ended_) return;
     SetFocus(id);
-    c->sliderPos = std::clamp(position, c->sliderMin, c->sliderMax);
+    Change(c->sliderPos, std::clamp(position, c->sliderMin, c->sliderMax));
     Send(DialogMessage{DialogMessageKind::kSlider, id, c->sliderPos, 0});
 }
 
@@ -436,18 +477,18 @@ void ModalDialog::Key(uint32_t vk, bool shift, bool ctrl) {
     if (focused != nullptr && focused->kind == DialogControlKind::kEdit) {
         // Ctrl+A selects the edit's whole text; a caret key ends the selection.
         if (ctrl && (vk == 'A' || vk == 'a')) {
-            focused->selectedAll = true;
+            Change(focused->selectedAll, true);
             return;
         }
         if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END) {
-            focused->selectedAll = false;
+            Change(focused->selectedAll, false);
             return;
         }
     }
     switch (vk) {
         case VK_RETURN:
             if (openCombo_ != kDlgUnnamedId) {
-                openCombo_ = kDlgUnnamedId;
+                Change(openCombo_, kDlgUnnamedId);
                 return;
             }
             for (DialogControl& c : controls_) {
@@ -459,14 +500,14 @@ void ModalDialog::Key(uint32_t vk, bool shift, bool ctrl) {
             return;
         case VK_ESCAPE:
             if (openCombo_ != kDlgUnnamedId) {
-                openCombo_ = kDlgUnnamedId;
+                Change(openCombo_, kDlgUnnamedId);
                 return;
             }
             if (IsEnabled(kDlgCancel) && IsShown(kDlgCancel)) Click(kDlgCancel);
             else if (Has(kDlgYes) && IsEnabled(kDlgNo) && IsShown(kDlgNo)) Click(kDlgNo);
             return;
         case VK_TAB:
-            openCombo_ = kDlgUnnamedId;
+            Change(openCombo_, kDlgUnnamedId);
             MoveFocus(shift ? -1 : 1);
             return;
         case VK_SPACE:
@@ -497,6 +538,7 @@ void ModalDialog::Char(uint32_t ch) {
     DialogControl& c = controls_[static_cast<size_t>(focus_)];
     if (c.kind != DialogControlKind::kEdit) return;
     if (ch == 8) {
+        if (!c.text.empty() || c.selectedAll) needsPaint_ = true;
         if (c.selectedAll) c.text.clear();
         else if (!c.text.empty()) c.text.pop_back();
         c.selectedAll = false;
@@ -536,7 +578,7 @@ void ModalDialog::MouseDown(int x, int y) {
         const int id = openCombo_;
         const DialogControl* c = Find(id);
         const int row = c != nullptr ? ComboRowAt(*c, x, y) : -1;
-        openCombo_ = kDlgUnnamedId;
+        Change(openCombo_, kDlgUnnamedId);
         if (row >= 0) {
             Choose(id, row);
             return;
@@ -550,15 +592,15 @@ void ModalDialog::MouseDown(int x, int y) {
         case DialogControlKind::kEdit:
             // A click places the caret: the text is no longer selected.
             SetFocus(id);
-            c->selectedAll = false;
+            Change(c->selectedAll, false);
             return;
         case DialogControlKind::kCombo: Click(id); return;
         case DialogControlKind::kSlider: {
-            pressed_ = id;
+            Change(pressed_, id);
             MouseMove(x, y);
             return;
         }
-        default: pressed_ = id; return;
+        default: Change(pressed_, id); return;
     }
 }
 
@@ -574,7 +616,7 @@ void ModalDialog::MouseMove(int x, int /*y*/) {
 
 void ModalDialog::MouseUp(int x, int y) {
     const int id = pressed_;
-    pressed_ = kDlgUnnamedId;
+    Change(pressed_, kDlgUnnamedId);
     const DialogControl* c = Find(id);
     if (c == nullptr || ended_) return;
     if (c->kind == DialogControlKind::kSlider) return;
@@ -640,7 +682,30 @@ void DrawDialogStack() {
     if (IsScreenShaded()) DrawScreenShade();
     for (const ModalDialog* d : gLayer.stack) DrawModalDialog(*d);
     RenderPresent();
+    for (ModalDialog* d : gLayer.stack) d->MarkPainted();
+    gLayer.repaint = false;
 }
+
+namespace {
+bool StackNeedsPaint() {
+    if (gLayer.repaint) return true;
+    for (const ModalDialog* d : gLayer.stack) {
+        if (d->NeedsPaint()) return true;
+    }
+    return false;
+}
+
+// How long the round waits for the window system: until a frame held back by
+// the pace is due, else until the topmost dialog's timer or the rest.
+uint32_t RoundWaitMs(ModalDialog& top, uint32_t now) {
+    uint32_t wait = kDialogRestMs;
+    if (StackNeedsPaint()) {
+        const uint32_t since = now - gLayer.lastFrame;
+        wait = since >= kDialogFrameMs ? 0 : kDialogFrameMs - since;
+    }
+    return std::min(wait, top.MsToTimer(now));
+}
+}  // namespace
 
 int RunModalDialog(int templateId, DialogProc proc) {
     const DialogTemplate* t = FindDialogTemplate(templateId);
@@ -688,23 +753,30 @@ int RunModalDialog(int templateId, DialogProc proc) {
         const uint32_t now = PlatformTicksMs();
         dialog.Send(DialogMessage{DialogMessageKind::kIdle, 0, 0, now});
         if (dialog.HasEnded()) break;
-        if (!drawn || now - gLayer.lastFrame >= 6) {
+        if (StackNeedsPaint() && (!drawn || now - gLayer.lastFrame >= kDialogFrameMs)) {
             drawn = true;
             gLayer.lastFrame = now;
             DrawDialogStack();
         }
-        if (IsHeadlessRun() && round >= kHeadlessRoundLimit) {
-            std::fprintf(stderr, "[dialog %d] no answer after %d rounds: cancelled\n", templateId, round);
-            dialog.End(kDlgCancel);
-            break;
+        if (IsHeadlessRun()) {
+            // The tests' drivers act once a round: no wait for the window system.
+            if (round >= kHeadlessRoundLimit) {
+                std::fprintf(stderr, "[dialog %d] no answer after %d rounds: cancelled\n", templateId, round);
+                dialog.End(kDlgCancel);
+                break;
+            }
+            PlatformSleepMs(1);
+            continue;
         }
-        PlatformSleepMs(1);
+        PlatformWaitForEvent(RoundWaitMs(dialog, now));
     }
     if (!dialog.HasEnded()) CloseFromOutside(dialog);
 
     gLayer.stack.pop_back();
     if (gLayer.remembered == &dialog) gLayer.remembered = nullptr;
+    // The dialogs below are drawn again without it.
     if (gLayer.stack.empty()) FreeBackdrop();
+    else gLayer.repaint = true;
     if (saverWasOn) PlatformSetScreenSaverEnabled(true);
     gLayer.noOwner = wasNoOwner;
     // The quit request goes on to the main loop.

@@ -11,9 +11,13 @@
 //
 // The loop pumps the window's messages and routes input to the topmost
 // dialog; the window procedure queues nothing meanwhile (IsModalDialogOpen).
-// It draws the saved game frame (with the frame shade when it is on), every
-// open dialog from the bottom up, and presents at the frame pacing. It runs no
-// game step. Main thread only.
+// When something a dialog shows has changed (each control operation and
+// action that changes what is drawn marks its dialog), and when the window is
+// uncovered or activated, it draws the saved game frame (with the frame shade
+// when it is on) and every open dialog from the bottom up, and presents, at
+// most one frame in 6 ms. Otherwise it waits for the window system's next
+// event, the topmost dialog's timer or a quarter of a second, whichever comes
+// first. It runs no game step. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,8 +63,10 @@ struct DialogMessage {
 
 class ModalDialog;
 // The procedure: kInit once before the first frame, kCommand and kSlider on
-// the player's actions, kIdle once per loop round, kClose when the dialog is
-// closed from outside (the default ends it with 0).
+// the player's actions, kIdle once per loop round (a round comes with each
+// event of the window system, at the dialog's timer, and at least every
+// quarter of a second), kClose when the dialog is closed from outside (the
+// default ends it with 0).
 using DialogProc = std::function<void(ModalDialog& dialog, const DialogMessage& message)>;
 
 struct DialogControl {
@@ -148,6 +154,29 @@ public:
     // Sends a message to the procedure.
     void Send(const DialogMessage& message);
 
+    // --- drawing when something changed ---
+    // True from a change to what the dialog draws until the loop has drawn it:
+    // every operation and action above that changes a control (its text,
+    // state, items, selection, slider, enabled or shown state, picture), the
+    // focus, the selection of an edit's text, the pressed button, the open
+    // list, the place or the title marks the dialog; one that changes nothing
+    // does not. A new dialog starts marked.
+    bool NeedsPaint() const { return needsPaint_; }
+    // Marks the dialog to be drawn again.
+    void Invalidate() { needsPaint_ = true; }
+    // The loop has drawn it.
+    void MarkPainted() { needsPaint_ = false; }
+
+    // --- the timer ---
+    // A dialog that moves on the clock (the scrolling credits) sets a period:
+    // while it is set the loop's rounds, and their kIdle, come at least that
+    // often even when nothing happens. 0 stops it.
+    void SetTimer(uint32_t periodMs);
+    uint32_t TimerPeriod() const { return timerMs_; }
+    // Milliseconds from `now` to the timer's next tick (the tick moves one
+    // period on once it has passed); UINT32_MAX without a timer.
+    uint32_t MsToTimer(uint32_t now);
+
     // Drawing state.
     int PressedId() const { return pressed_; }
     int OpenComboId() const { return openCombo_; }
@@ -165,6 +194,13 @@ private:
     void TypeChar(DialogControl& c, char ch);
     int HitTest(int x, int y) const;
     int ComboRowAt(const DialogControl& c, int x, int y) const;
+    // Stores a value the dialog draws; a different one marks the dialog.
+    template <typename T, typename U>
+    void Change(T& field, const U& value) {
+        if (field == value) return;
+        field = value;
+        needsPaint_ = true;
+    }
 
     int templateId_ = 0;
     Rect frame_;
@@ -176,6 +212,9 @@ private:
     int openCombo_ = kDlgUnnamedId;
     bool ended_ = false;
     int result_ = 0;
+    bool needsPaint_ = true;
+    uint32_t timerMs_ = 0;
+    uint32_t timerDue_ = 0;
 };
 
 // Rows of an open combo's list, in design pixels.
@@ -220,7 +259,8 @@ void SetDialogMessageForwarder(DialogMessageForwarder forwarder);
 // --- the look ---
 // Draws the dialog at its place in the current render target.
 void DrawModalDialog(const ModalDialog& dialog);
-// Draws the saved game frame, the shade and every open dialog, then presents.
+// Draws the saved game frame, the shade and every open dialog, then presents;
+// every open dialog is then marked as drawn.
 void DrawDialogStack();
 // True while the plain look (no gadget bank, or a template of the system look) draws.
 bool UsesPlainLook(int templateId);

@@ -303,6 +303,7 @@ TEST_F(OptionsTest, CreditsScrollOnTheClockRestartWithTheOtherListAndStopOnAPage
                 break;
             case 1:
                 seen.push_back(GetCreditsState());  // one step
+                EXPECT_EQ(d.TimerPeriod(), 30u);    // the rounds come at the scroll's pace
                 now_ += 300;
                 break;
             case 2:
@@ -315,6 +316,7 @@ TEST_F(OptionsTest, CreditsScrollOnTheClockRestartWithTheOtherListAndStopOnAPage
                 seen.push_back(GetCreditsState());
                 d.Click(1152);
                 seen.push_back(GetCreditsState());  // a page change stops it
+                EXPECT_EQ(d.TimerPeriod(), 0u);
                 now_ += 300;
                 break;
             case 4:
@@ -327,6 +329,7 @@ TEST_F(OptionsTest, CreditsScrollOnTheClockRestartWithTheOtherListAndStopOnAPage
                 seen.push_back(GetCreditsState());  // at the end
                 endOffset = GetCreditsState().height - 310 + 3;
                 EXPECT_EQ(d.GetState(1162), 0);
+                EXPECT_EQ(d.TimerPeriod(), 0u);  // at the end too
                 d.Click(kDlgOk);
                 break;
         }

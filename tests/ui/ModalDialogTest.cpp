@@ -13,6 +13,7 @@
 
 #include "DialogFixture.h"
 #include "core/FileLayer.h"
+#include "gfx/DrawRecorder.h"
 #include "platform/window.h"
 #include "ui/EditorDialogs.h"
 #include "ui/LobbyDialogs.h"
@@ -27,6 +28,18 @@ namespace {
 DialogDriver Script(std::function<void(int round, int templateId, ModalDialog& d)> step) {
     auto round = std::make_shared<int>(0);
     return [round, step](int templateId, ModalDialog& d) { step((*round)++, templateId, d); };
+}
+
+// Frames of the dialog stack drawn while `recorder` was installed: each frame
+// draws the bottom dialog's title strip (set 948 of the screens bank) once at
+// the dialog's corner.
+int StackFrames(const DrawRecorder& recorder, const Rect& bottom) {
+    const std::string at = " at=" + std::to_string(bottom.left) + "," + std::to_string(bottom.top) + " ";
+    int frames = 0;
+    for (const DrawCallRecord& r : recorder.Records()) {
+        if (r.kind == "frame" && r.label.ends_with(" 948:0") && r.line.find(at) != std::string::npos) ++frames;
+    }
+    return frames;
 }
 
 // Answers every platform box with OK and keeps its text.
@@ -791,6 +804,98 @@ TEST_F(DialogTest, KeysAndTheMouseWorkTheControls) {
     SetSetting(kSetLobbyConnectionWarn, 1);
     ShowConnectionWarning();
     EXPECT_FALSE(GetSettingBool(kSetLobbyConnectionWarn));
+}
+
+// A dialog is drawn when what it shows has changed, and not while nobody
+// touches it. Each round moves the clock 10 ms, more than the 6 ms pace
+// between two frames; each step acts once, then leaves the box alone for
+// nine rounds, and the frames drawn so far are counted before the next.
+TEST_F(DialogTest, ABoxIsDrawnWhenWhatItShowsChangesAndNotWhileItWaits) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg").c_str(), 0));
+    PlatformResetInputState();
+    struct Step {
+        const char* what;
+        std::function<void(ModalDialog&)> act;
+        int frames;  // drawn in all by the step's end
+    };
+    const std::vector<Step> steps = {
+        {"opened, then nothing", nullptr, 1},
+        {"Right on the focused button changes nothing", [](ModalDialog& d) { d.Key(VK_RIGHT); }, 1},
+        {"a click beside every control",
+         [](ModalDialog& d) {
+             d.MouseDown(d.Frame().left + 4, d.Frame().top + 30);
+             d.MouseUp(d.Frame().left + 4, d.Frame().top + 30);
+         },
+         1},
+        {"Tab moves the focus to No", [](ModalDialog& d) { d.Key(VK_TAB); }, 2},
+        {"a press on Yes shows it pressed",
+         [](ModalDialog& d) { d.MouseDown(d.ControlRect(kDlgYes).left + 5, d.ControlRect(kDlgYes).top + 5); }, 3},
+        {"released outside it: no longer pressed", [](ModalDialog& d) { d.MouseUp(d.Frame().left + 4, d.Frame().top + 30); },
+         4},
+        {"the window uncovered", [](ModalDialog&) { PlatformPostMessage(WM_PAINT, 0, 0); }, 5},
+        {"its own text set again", [](ModalDialog& d) { d.SetText(1016, d.GetText(1016)); }, 5},
+        {"a new text", [](ModalDialog& d) { d.SetText(1016, "Another text"); }, 6},
+    };
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    std::vector<int> frames;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        now_ += 10;
+        if (round % 10 != 0) return;
+        const size_t step = static_cast<size_t>(round / 10);
+        if (step > 0) frames.push_back(StackFrames(recorder, d.Frame()));
+        if (step == steps.size()) {
+            d.Click(kDlgNo);
+        } else if (steps[step].act) {
+            steps[step].act(d);
+        }
+    }));
+    EXPECT_EQ(YesNoBox("Caption", "Text"), kDlgNo);
+    InstallDrawRecorder(nullptr);
+    ASSERT_EQ(frames.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(frames[i], steps[i].frames) << steps[i].what;
+    PlatformResetInputState();
+}
+
+// A dialog opened on top of another draws the stack when it opens and when it
+// changes; once it is closed the one below is drawn again without it.
+TEST_F(DialogTest, TheDialogBelowIsDrawnAgainWhenTheOneOnTopCloses) {
+    ASSERT_TRUE(LoadGadgetBankFile((std::string(VARNOK_GAME_DIR) + "/Graphics/ScrnGadg.gdg").c_str(), 0));
+    EditorSettingsRecord rec;
+    DrawRecorder recorder;
+    InstallDrawRecorder(&recorder);
+    Rect settings;
+    int settingsRounds = 0, textsRounds = 0;
+    std::vector<int> frames;
+    SetDialogDriver([&](int templateId, ModalDialog& d) {
+        now_ += 10;
+        if (templateId == 104) {
+            ++textsRounds;
+            if (textsRounds == 10) {
+                frames.push_back(StackFrames(recorder, settings));  // opened over the settings
+                d.Char('x');  // replaces the selected briefing
+            } else if (textsRounds == 20) {
+                frames.push_back(StackFrames(recorder, settings));
+                d.Click(kDlgCancel);
+            }
+            return;
+        }
+        ++settingsRounds;
+        if (settingsRounds == 1) settings = d.Frame();
+        if (settingsRounds == 10) {
+            frames.push_back(StackFrames(recorder, settings));
+            d.Click(1127);  // the texts dialog, run until it ends
+        } else if (settingsRounds == 20) {
+            frames.push_back(StackFrames(recorder, settings));  // drawn again without it
+            d.Click(1121);
+        } else if (settingsRounds == 30) {
+            frames.push_back(StackFrames(recorder, settings));
+            d.Click(kDlgCancel);
+        }
+    });
+    EXPECT_FALSE(ShowEditorSettingsDialog(&rec));
+    InstallDrawRecorder(nullptr);
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(DialogTest, YesNoBoxIsDrawnInTheGameLookOverTheSavedFrame) {
