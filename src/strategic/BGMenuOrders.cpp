@@ -23,6 +23,17 @@ bool ClearBGMove(StrategicMap& map, int bg, int* side, StrategicNode** node) {
 }
 }  // namespace
 
+void ListNodeBGsOfCurrentTurn(const StrategicNode& node, int localSide, int slot, int out[2]) {
+    out[0] = out[1] = -1;
+    if (slot < 0 || slot > 1) return;
+    const int local = localSide & 1;
+    out[local] = node.bg[local * 2 + slot];
+    out[1 - local] = node.GetOpponentBGIfKnown(local, slot);
+    if (slot == 0)
+        for (int side = 0; side < 2; ++side)
+            if (out[side] == -1) out[side] = node.GarrisonOfSide(side);
+}
+
 ShownBGKind ShownBGKindOf(const StrategicNode& node, int slot, int side, int bg) {
     if (bg < 0 || slot < 0 || slot > 1 || side < 0 || side > 1) return ShownBGKind::None;
     if (slot == 0 && bg == node.GarrisonOfSide(side)) return ShownBGKind::Garrison;
@@ -43,12 +54,37 @@ BGMenuRefusal BGMenuRefusalAt(const StrategicNode& node, int slot, int side, int
     return side == localSide ? BGMenuRefusal::None : BGMenuRefusal::OtherSide;
 }
 
+ShownBG FindShownBG(const StrategicMap& map, int bg) {
+    ShownBG at;
+    if (bg < 0) return at;
+    const int local = map.LocalSide() & 1;
+    for (const auto& n : map.Nodes())
+        for (int slot = 0; slot < 2; ++slot) {
+            int shown[2];
+            ListNodeBGsOfCurrentTurn(*n, local, slot, shown);
+            if (shown[local] != bg) continue;
+            // Listed without an icon (a static BG in a slot that is not its
+            // garrison's): it may still show as the garrison of its own map.
+            const ShownBGKind kind = ShownBGKindOf(*n, slot, local, bg);
+            if (kind == ShownBGKind::None) continue;
+            at.node = n.get();
+            at.slot = slot;
+            at.kind = kind;
+            return at;
+        }
+    return at;
+}
+
 BGMenuRefusal PlayerBGMenuRefusal(const StrategicMap& map, int bg) {
+    const int local = map.LocalSide() & 1;
+    const ShownBG at = FindShownBG(map, bg);
+    if (at.node != nullptr) return BGMenuRefusalAt(*at.node, at.slot, local, bg, local);
     const StrategicNode* n = map.FindNodeOfBG(bg);
+    if (n == nullptr) n = map.FindNodeOfGarrison(bg);
     if (n == nullptr) return BGMenuRefusal::NotOnMap;
-    const int side = n->SideOfBG(bg);
-    if (side != map.LocalSide()) return BGMenuRefusal::OtherSide;
-    return BGMenuRefusalAt(*n, n->SlotOfBG(bg), side, bg, side);
+    const GameState* gs = map.State();
+    const BGROUP_data_class* group = gs != nullptr ? gs->campaign.battleGroups.At(bg) : nullptr;
+    return group != nullptr && group->side == local ? BGMenuRefusal::NotShown : BGMenuRefusal::OtherSide;
 }
 
 void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const StrategicNode* node) {
@@ -126,6 +162,7 @@ bool GiveBGSupport(StrategicMap& map, int bg, int kind) {
         case kOrderMortar: return map.AssignMortarSupport(bg);
         case kOrderNaval: {
             const StrategicNode* n = map.FindNodeOfBG(bg);
+            if (n == nullptr) n = map.FindNodeOfGarrison(bg);
             return n != nullptr && map.AssignNavalSupport(bg, n->mapIndex);
         }
         default: return false;

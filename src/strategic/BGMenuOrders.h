@@ -15,6 +15,14 @@ class StrategicNode;
 // The kinds of the support orders on a BG.
 enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrderNaval = 8 };
 
+// The BGs the strategic screen shows in a node's slot while the current turn
+// is shown, by side (-1 none): `localSide`'s own BG in the slot; the
+// opponent's when the node lets the local side see it
+// (StrategicNode::GetOpponentBGIfKnown); in the first slot a side with none
+// there shows its garrison of the node (StrategicNode::GarrisonOfSide), which
+// usually stands in no slot at all.
+void ListNodeBGsOfCurrentTurn(const StrategicNode& node, int localSide, int slot, int out[2]);
+
 // What the strategic screen shows of a BG in a node's slot for a side: the
 // side's garrison of the node (first slot only), whose still icon takes the
 // support tokens; a mobile BG, which has an icon of its own; or nothing (not
@@ -22,13 +30,28 @@ enum StrategicSupportKind : int { kOrderAirSupport = 6, kOrderMortar = 7, kOrder
 enum class ShownBGKind { None, Garrison, Mobile };
 ShownBGKind ShownBGKindOf(const StrategicNode& node, int slot, int side, int bg);
 
+// Where the current turn's strategic screen shows an icon of a BG of the
+// map's local side: the node and slot that list it
+// (ListNodeBGsOfCurrentTurn) and what it is there. A garrison in no slot is
+// found in its map's empty first slot; one whose first slot holds a BG of
+// its side is not shown. `node` null: no icon of the local side.
+struct ShownBG {
+    StrategicNode* node = nullptr;
+    int slot = -1;
+    ShownBGKind kind = ShownBGKind::None;
+};
+ShownBG FindShownBG(const StrategicMap& map, int bg);
+
 // Why the player cannot open a BG's menu or drag its icon (the moves, hold,
 // merge, withdraw, the slot swap) in the order phase: the screen's one test.
 // Only a mobile BG of `localSide` gets them; the side's garrison takes the
 // support tokens alone.
 enum class BGMenuRefusal { None, NotOnMap, OtherSide, Garrison, NotShown };
 BGMenuRefusal BGMenuRefusalAt(const StrategicNode& node, int slot, int side, int bg, int localSide);
-// The same for a BG found on the map, against the map's local side.
+// The same for a BG of the map, against the map's local side, where
+// FindShownBG shows it: NotOnMap for a BG in no slot that garrisons no map,
+// OtherSide for the opponent's, NotShown for one of the local side without
+// an icon (a garrison behind a BG of its side, a static BG in a slot).
 BGMenuRefusal PlayerBGMenuRefusal(const StrategicMap& map, int bg);
 
 // The BG's naval/artillery order is removed, its use given back, when the map
@@ -64,7 +87,8 @@ bool ToggleMergeBGs(StrategicMap& map, int bg);
 void ToggleWithdrawBG(StrategicMap& map, int bg);
 
 // Battle support of kind 6 (air), 7 (mortar) or 8 (naval/artillery, always on
-// the BG's own map), as the support menu and the token drop give it.
+// the BG's own map: its slot's, or the map a garrison in no slot guards), as
+// the support menu and the token drop give it.
 bool GiveBGSupport(StrategicMap& map, int bg, int kind);
 // The support order of the kind cancelled, its use given back.
 void RemoveBGSupport(StrategicMap& map, int bg, int kind);

@@ -246,9 +246,12 @@ bool StrategicMap::ApplyPeerOrderBlock(const OrderBlockBytes& block) {
         if (o.bombardmentMaps[k] != 255) OrderBombardment(O, o.bombardmentMaps[k]);
         if (o.airSupportBGs[k] != -1) AssignAirSupport(o.airSupportBGs[k]);
         if (o.mortarSupportBGs[k] != -1) AssignMortarSupport(o.mortarSupportBGs[k]);
-        if (o.navalSupportBGs[k] != -1)
-            if (const StrategicNode* n = FindNodeOfBG(o.navalSupportBGs[k]))
-                AssignNavalSupport(o.navalSupportBGs[k], n->mapIndex);
+        if (o.navalSupportBGs[k] != -1) {
+            // On the BG's own map: its slot's node, or the map it garrisons.
+            const StrategicNode* n = FindNodeOfBG(o.navalSupportBGs[k]);
+            if (n == nullptr) n = FindNodeOfGarrison(o.navalSupportBGs[k]);
+            if (n != nullptr) AssignNavalSupport(o.navalSupportBGs[k], n->mapIndex);
+        }
     }
     return true;
 }

@@ -190,7 +190,10 @@ void StrategicMap::GetBattleSupport(CampaignBattleSetup* outSetup, uint8_t* outA
         uint8_t result = 255;
         if (!n) return result;
         for (int s = 0; s < 2; ++s) {
-            const int first = n->bg[s * 2];
+            // The side's BG in the battle: its first-slot BG, else its
+            // garrison of the map (as NextPendingBattle picks it).
+            int first = n->bg[s * 2];
+            if (first == -1) first = n->GarrisonOfSide(s);
             if (first == -1) continue;
             const int32_t* list = listOf(orders_[s]);
             const int k = std::clamp<int>(tableOf(s), 0, kSupportEntries);

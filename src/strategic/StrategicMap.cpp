@@ -142,6 +142,14 @@ StrategicNode* StrategicMap::FindNodeOfBG(int bgIndex) const {
     return nullptr;
 }
 
+StrategicNode* StrategicMap::FindNodeOfGarrison(int bgIndex) const {
+    const int side = SideOfBGIndex(bgIndex);
+    if (side < 0) return nullptr;
+    for (const auto& n : nodes_)
+        if (n->GarrisonOfSide(side) == bgIndex) return n.get();
+    return nullptr;
+}
+
 ConditionalMapLink* StrategicMap::LinkAt(int index) {
     return index >= 0 && index < kMaxConditionalLinks ? &links_[index] : nullptr;
 }
@@ -613,12 +621,16 @@ bool StrategicMap::AssignNavalSupport(int bgIndex, int map) {
     if (side < 0) return false;
     SideOrders& o = Orders(side);
     if (o.navalAllowance <= 0) lastError_ = 12;
+    // A garrison standing in none of its map's slots is on that map all the
+    // same (the strategic screen shows it in the empty first slot), with no
+    // move of its own.
     const StrategicNode* n = FindNodeOfBG(bgIndex);
+    const int slot = n != nullptr ? side * 2 + n->SlotOfBG(bgIndex) : -1;
+    if (!n) n = FindNodeOfGarrison(bgIndex);
     if (!n) {
         lastError_ = 11;
     } else {
-        const int slot = side * 2 + n->SlotOfBG(bgIndex);
-        const int target = n->moveTarget[slot] != 255 ? n->moveTarget[slot] : map;
+        const int target = slot >= 0 && n->moveTarget[slot] != 255 ? n->moveTarget[slot] : map;
         const GameState* gs = State();
         const BGROUP_data_class* g = gs ? gs->campaign.battleGroups.At(bgIndex) : nullptr;
         // Only 11 takes the place of an exhausted allowance's 12.

@@ -237,6 +237,9 @@ public:
     const std::vector<std::unique_ptr<StrategicNode>>& Nodes() const { return nodes_; }
     StrategicNode* FindNodeOfMap(int map) const;
     StrategicNode* FindNodeOfBG(int bgIndex) const;
+    // The node whose map the BG garrisons for its side (StrategicNode::
+    // GarrisonOfSide), slot or no slot; null for a BG that garrisons none.
+    StrategicNode* FindNodeOfGarrison(int bgIndex) const;
     // Hops from `from` to `to` over nodes whose home equals homeSide (any for -1),
     // the target's home under the same test; 999 when unreachable.
     int RouteDistance(int from, int to, int homeSide);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StrategicFixture.h"
+#include "state/StratMapSections.h"
 #include "strategic/StrategicLinks.h"
 
 namespace {
@@ -234,6 +235,27 @@ TEST(OrderBlock, PeerBlockAppliedSlotSwapBeforeTheMove) {
     // The host's own table is not replaced by a joiner's block.
     EXPECT_EQ(std::vector<int16_t>(f.map->SharedRandomTable(), f.map->SharedRandomTable() + kSharedRandomNumbers),
               table);
+}
+
+// The joiner's garrison of map 3 stands in no slot (its screen shows it in
+// the map's empty first slot): its naval/artillery order is taken on the
+// garrison's own map, a naval map of side 1, as the joiner's screen gave it.
+TEST(OrderBlock, PeerNavalOrderForAGarrisonInNoSlot) {
+    struct KeepLayout {
+        const StratMapLayout saved = gStratMapLayout;
+        ~KeepLayout() { gStratMapLayout = saved; }
+    } keep;
+    gStratMapLayout.navalMaps[1] = {"3"};
+    BlockFixture f;  // the host, side 0
+    const int garrison = f.Garrison(1, 3);
+    ASSERT_EQ(f.map->FindNodeOfBG(garrison), nullptr);
+    f.map->Orders(1).navalAllowance = 2;
+    OrderBlockContents peer;
+    peer.orders.navalSupportBGs[0] = garrison;
+    peer.hasSharedNumbers = false;
+    ASSERT_TRUE(f.map->ApplyPeerOrderBlock(PackOrderBlock(peer)));
+    EXPECT_EQ(f.map->Orders(1).navalSupportBGs[0], garrison);
+    EXPECT_EQ(f.map->Orders(1).navalAllowance, 1);
 }
 
 // A block that fails any check is refused whole: nothing applied.

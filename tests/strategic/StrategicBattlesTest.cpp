@@ -240,6 +240,32 @@ TEST(StrategicBattles, BattleSupportSides) {
     EXPECT_EQ(sides.artillery, -1);
 }
 
+// A side with no BG in the battle's first slot fights with its garrison of
+// the map, which stands in no slot: the garrison's support orders count for
+// the battle as a first-slot BG's do.
+TEST(StrategicBattles, AGarrisonInNoSlotBringsItsSupportToTheBattle) {
+    StrategicFixture f;
+    for (int s = 0; s < 2; ++s)
+        for (int d = 0; d < kDifficultyLevels; ++d) {
+            gCampaignRules.airByDifficulty[s][d][0] = 1;
+            gCampaignRules.mortarByDifficulty[s][d][0] = 1;
+        }
+    f.Node(0, 0, 0).Node(1, 1, 1).Connect(0, 1);
+    const int enemy = f.BG(1, 0);
+    const int garrison = f.Garrison(0, 0);
+    ASSERT_TRUE(f.Build());
+    ASSERT_EQ(f.Place(enemy, 0), 0);
+    int map = -1, own = -1, other = -1;
+    ASSERT_TRUE(f.map->NextPendingBattle(&map, &own, &other, 0));
+    ASSERT_EQ((std::vector<int>{map, own, other}), (std::vector<int>{0, garrison, enemy}));
+    f.map->Orders(0).airSupportBGs[0] = garrison;
+    f.map->Orders(0).mortarSupportBGs[0] = garrison;
+    f.map->Orders(1).mortarSupportBGs[0] = enemy;
+    uint8_t air = 0, mortar = 0, naval = 0;
+    f.map->GetBattleSupport(nullptr, &air, &mortar, &naval);
+    EXPECT_EQ((std::vector<int>{air, mortar, naval}), (std::vector<int>{0, 2, 255}));
+}
+
 // The mask: side 0's bit spreads from its zone's cell over the 8 neighbours
 // of each reached cell that side 0 holds (diagonals included, an island of its
 // cells left out); a slot free to deploy anywhere gets every cell.

@@ -18,7 +18,11 @@
 #include "../strategic/StrategicFixture.h"
 #include "state/GameStateHolder.h"
 #include "state/SaveGame.h"
+#include "state/StratMapSections.h"
 #include "strategic/StrategicMap.h"
+#include "strategic/screens/StrategicLayout.h"
+#include "strategic/screens/StrategicMapView.h"
+#include "strategic/screens/StrategicOrders.h"
 #include "../support/CommandLines.h"
 
 namespace {
@@ -170,9 +174,10 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
 // The orders file gives only what the strategic screen offers, by the
 // screen's own test: side 0's garrison of map 0 (slot 0, beside the mobile
 // BG m) takes support but no move, hold, merge or withdrawal; a static BG
-// anywhere else has no icon and takes nothing (on map 2 the garrisons of
-// maps 1 and 2, in its first and second slots); a swap needs a BG with a
-// menu among the two.
+// anywhere else has no icon there (on map 2 the garrisons of maps 1 and 2,
+// in its first and second slots): map 2's takes nothing, while map 1's shows
+// as a garrison in map 1's empty first slot; a swap needs a BG with a menu
+// among the two.
 TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
     StrategicFixture f;
     f.Node(0, 0, 0).Node(1, 0).Node(2, 0).Connect(0, 1).Connect(1, 2);
@@ -186,6 +191,7 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
     f.map->Orders(0).airSupportAllowance = 2;
     const std::string g = "BG " + std::to_string(garrison) + " is a garrison: the strategic screen gives it support orders only";
     const std::string none = " has no icon of the local side on the strategic screen";
+    const std::string a = "BG " + std::to_string(away) + " is a garrison: the strategic screen gives it support orders only";
     const struct {
         const char* verb;
         std::vector<int> args;
@@ -197,7 +203,7 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
         {"merge", {garrison}, false, g},
         {"withdraw", {garrison}, false, g},
         {"air", {garrison}, true, ""},
-        {"hold", {away}, false, "BG " + std::to_string(away) + none},
+        {"hold", {away}, false, a},
         {"mortar", {other}, false, "BG " + std::to_string(other) + none},
         {"hold", {m}, true, ""},
         {"swap", {2}, false, "map 2 holds no BG of the local side with a menu on the strategic screen"},
@@ -217,6 +223,102 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
     EXPECT_EQ(f.NodeOf(0).bg[1], garrison);
     EXPECT_TRUE(f.map->HasAirSupport(garrison));
     EXPECT_EQ(f.map->TurnState(m), 3);
+}
+
+// A garrison of the local side standing in no slot of its map, as the demo's
+// garrisons do, is shown by the strategic screen in the map's empty first
+// slot, where its still icon takes the support tokens. The orders file gives
+// it air, mortar and naval/artillery support exactly as the screen's token
+// drop does: the kind's allowance 2 -> 1 and the garrison first on the kind's
+// list; on the screen the marker stands at the garrison's icon (map 0, slot 0)
+// and is laid there again by a rebuild. Its menu orders are refused. A
+// garrison whose first slot holds a BG of its side (map 1's, behind m) is not
+// shown: the screen offers no drop on it and the file refuses it.
+TEST(CampaignPlayTest, AGarrisonShownInAnEmptyFirstSlotTakesSupportAsTheScreenGivesIt) {
+    struct KeepLayout {
+        const StratMapLayout saved = gStratMapLayout;
+        ~KeepLayout() { gStratMapLayout = saved; }
+    } keep;
+    gStratMapLayout.navalMaps[0] = {"0", "1"};
+    gStratMapLayout.navalMaps[1].clear();
+    StratMapLayout lines;
+    lines.centreCoords = {"200,300", "600,300", "1000,300"};
+    lines.tileCoords = {"100,200,200,200", "500,200,200,200", "900,200,200,200"};
+    lines.offsetCoords = {"8,-40,32,32", "44,-40,16,16", "44,-22,16,16", "44,-4,16,16", "8,-6,20,10",
+                          "-12,30,24,24", "-16,-84,32,32", "-48,30,24,24", "-40,-40,32,32", "-60,-40,16,16",
+                          "-60,-22,16,16", "-60,-4,16,16", "-40,-6,20,10", "40,62,24,24", "-64,62,24,24",
+                          "12,62,24,24", "-36,62,24,24", "68,62,24,24", "-92,62,24,24"};
+    const struct {
+        const char* verb;
+        int type;    // the support drag
+        int marker;  // side 0's marker image
+        std::vector<int> at;  // the marker beside the garrison's icon on map 0
+    } kinds[] = {
+        {"air", 1, 233, {140, 260, 156, 276}},
+        {"mortar", 2, 234, {140, 278, 156, 294}},
+        {"naval", 3, 235, {140, 296, 156, 312}},
+    };
+    const auto corners = [](const Rect& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+    for (const auto& k : kinds)
+        for (const bool screen : {false, true}) {
+            SCOPED_TRACE(std::string(k.verb) + (screen ? " dropped on the screen" : " from the orders file"));
+            StrategicFixture f;
+            f.Node(0, 0, 0).Node(1, 0).Node(2, 1, 1).Connect(0, 1).Connect(1, 2);
+            const int m = f.BG(0, 1);
+            const int shown = f.Garrison(0, 0), behind = f.Garrison(0, 1);
+            ASSERT_TRUE(f.Build());
+            ASSERT_EQ(f.Place(m, 1), 0);
+            ASSERT_EQ(f.map->FindNodeOfBG(shown), nullptr);
+            SideOrders& o = f.map->Orders(0);
+            o.airSupportAllowance = o.mortarAllowance = o.navalAllowance = 2;
+            const int32_t* list = k.type == 1 ? o.airSupportBGs : k.type == 2 ? o.mortarSupportBGs : o.navalSupportBGs;
+            const int32_t& allowance = k.type == 1 ? o.airSupportAllowance : k.type == 2 ? o.mortarAllowance : o.navalAllowance;
+            if (screen) {
+                StrategicScreenLayout layout;
+                BuildStrategicLayout(lines, gMaps, gCampaignRules, nullptr, &layout);
+                StrategicMapView view;
+                view.BuildWithPictureSize(layout, f.map.get(), StrategicViewTurn{0, true, 0}, 0, 0, 1400, 840);
+                StrategicOrders orders(f.map.get(), &view, 0);
+                std::vector<int> errors;
+                orders.showError = [&](int id) { errors.push_back(id); };
+                EXPECT_EQ(orders.SupportDropTargets(k.type), (std::vector<int>{shown, m}));
+                EXPECT_TRUE(orders.DropSupport(k.type, shown));
+                EXPECT_FALSE(orders.DropSupport(k.type, behind));
+                EXPECT_EQ(errors, std::vector<int>{});
+                const int marker = orders.FindBGMarker(shown, k.marker);
+                ASSERT_GE(marker, 0);
+                EXPECT_EQ(corners(view.icons[static_cast<size_t>(marker)].rect), k.at);
+                view.RebuildIcons(f.map.get(), StrategicViewTurn{0, true, 0});
+                const int rebuilt = orders.FindBGMarker(shown, k.marker);
+                ASSERT_GE(rebuilt, 0);
+                EXPECT_EQ(corners(view.icons[static_cast<size_t>(rebuilt)].rect), k.at);
+            } else {
+                const std::string garrison =
+                    "BG " + std::to_string(shown) + " is a garrison: the strategic screen gives it support orders only";
+                const struct {
+                    const char* verb;
+                    int bg;
+                    bool given;
+                    std::string why;
+                } cases[] = {
+                    {k.verb, shown, true, ""},
+                    {k.verb, behind, false, "BG " + std::to_string(behind) + " has no icon of the local side on the strategic screen"},
+                    {"hold", shown, false, garrison},
+                    {"withdraw", shown, false, garrison},
+                };
+                for (const auto& c : cases) {
+                    campaignplay::OrderLine line;
+                    line.verb = c.verb;
+                    line.args = {c.bg};
+                    std::string why;
+                    EXPECT_EQ(campaignplay::GiveOrder(*f.map, line, &why), c.given) << c.verb << " " << c.bg;
+                    EXPECT_EQ(why, c.why);
+                }
+                EXPECT_EQ(f.map->TurnState(shown), -1);
+            }
+            EXPECT_EQ(allowance, 1);
+            EXPECT_EQ(std::vector<int32_t>(list, list + 3), (std::vector<int32_t>{shown, -1, -1}));
+        }
 }
 
 // A save taken while battles were due (the game file kept at the reload

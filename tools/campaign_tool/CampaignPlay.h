@@ -106,20 +106,19 @@ inline bool ParseOrders(std::istream& in, std::vector<OrderLine>* out, std::stri
 
 // Gives one order of the local side; false with the refusal's reason.
 inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
-    GameState* gs = map.State();
     const int side = map.LocalSide();
     const std::string& v = o.verb;
     const bool menu = v == "move" || v == "hold" || v == "merge" || v == "withdraw";
     if (menu || v == "air" || v == "mortar" || v == "naval") {
         const std::string bg = "BG " + std::to_string(o.args[0]);
-        const BGROUP_data_class* g = gs != nullptr ? gs->campaign.battleGroups.At(o.args[0]) : nullptr;
-        if (g == nullptr || g->side != side || map.FindNodeOfBG(o.args[0]) == nullptr) {
+        // Only what the strategic screen offers the BG where it shows it
+        // (FindShownBG): its menu and its drag for a mobile BG; the support
+        // tokens alone for a garrison, in a slot or shown in the empty first one.
+        const BGMenuRefusal refusal = PlayerBGMenuRefusal(map, o.args[0]);
+        if (refusal == BGMenuRefusal::NotOnMap || refusal == BGMenuRefusal::OtherSide) {
             *why = bg + " is not one of the local side's on the map";
             return false;
         }
-        // Only what the strategic screen offers the BG: its menu and its drag
-        // for a mobile BG; the support tokens alone for a garrison.
-        const BGMenuRefusal refusal = PlayerBGMenuRefusal(map, o.args[0]);
         if (refusal == BGMenuRefusal::Garrison && menu) {
             *why = bg + " is a garrison: the strategic screen gives it support orders only";
             return false;

@@ -396,13 +396,9 @@ void StrategicMapView::AddNodeIcons(const StrategicNode& node, const StrategicVi
 void ListNodeBGsForShownTurn(const StrategicNode& node, const StrategicViewTurn& turn, int slot, int out[2]) {
     out[0] = out[1] = -1;
     if (slot < 0 || slot > 1) return;
-    const int local = turn.localSide & 1;
+    // The current turn: the model's list, which the orders ask too.
     if (turn.currentShown) {
-        out[local] = node.bg[local * 2 + slot];
-        out[1 - local] = node.GetOpponentBGIfKnown(local, slot);
-        if (slot == 0)
-            for (int side = 0; side < 2; ++side)
-                if (out[side] == -1) out[side] = node.GarrisonOfSide(side);
+        ListNodeBGsOfCurrentTurn(node, turn.localSide, slot, out);
         return;
     }
     if (turn.arrivals == nullptr) return;

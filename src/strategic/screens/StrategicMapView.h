@@ -142,9 +142,10 @@ struct StrategicViewTurn {
 };
 
 // The BGs of a node's slot for the shown turn, by side (-1 none): while the
-// current turn is shown the local side's own and the opponent's when the
-// node lets the local side see it, in slot 0 a missing one replaced by the
-// side's garrison; for another turn the arrival in the slot, under its side.
+// current turn is shown the strategic layer's ListNodeBGsOfCurrentTurn (the
+// local side's own and the opponent's when the node lets the local side see
+// it, in slot 0 a missing one replaced by the side's garrison); for another
+// turn the arrival in the slot, under its side.
 void ListNodeBGsForShownTurn(const StrategicNode& node, const StrategicViewTurn& turn, int slot, int out[2]);
 
 class StrategicMapView {

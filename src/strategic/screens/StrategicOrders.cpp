@@ -60,15 +60,16 @@ int StrategicOrders::FindMapMarker(int map, int image) const { return FindBGMark
 
 bool StrategicOrders::AddBGSupportIcon(int bg, int kind, bool alreadyOrdered) {
     if (map_ == nullptr || view_ == nullptr || kind < kOrderAirSupport || kind > kOrderNaval) return false;
-    StrategicNode* node = map_->FindNodeOfBG(bg);
-    if (node == nullptr) return false;
+    // Where the BG's icon is: a mobile BG's slot, or the empty first slot
+    // that shows a garrison standing in none.
+    const ShownBG at = FindShownBG(*map_, bg);
+    if (at.node == nullptr) return false;
     if (!alreadyOrdered && !GiveBGSupport(*map_, bg, kind)) {
         ShowError();
         return false;
     }
-    // The marker stands at the BG's slot.
-    const int slot = std::max<int>(node->SlotOfBG(bg), 0);
-    view_->AddIcon(BGMarkerEntry(kind, side_), BGMarkerImage(kind, side_), 0, node->mapIndex, slot, true, bg);
+    // The marker stands at the BG's icon.
+    view_->AddIcon(BGMarkerEntry(kind, side_), BGMarkerImage(kind, side_), 0, at.node->mapIndex, at.slot, true, bg);
     return true;
 }
 

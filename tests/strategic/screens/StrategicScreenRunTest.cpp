@@ -763,6 +763,63 @@ TEST_F(StrategicScreenRun, ASupportDropReachesTheBGUnderAnIconOverIt) {
     EXPECT_TRUE(has()) << "support type " << type;
 }
 
+// The demo operation's garrisons stand in no slot of their maps. Once the
+// local side's first BG on map 0 has gone on to map 1, the screen shows that
+// map's garrison as a still icon in its empty first slot. A support token
+// dragged onto that icon gives the garrison the order (a use spent) and lays
+// the marker there, as on a mobile BG.
+TEST_F(StrategicScreenRun, ASupportDropOnAGarrisonInNoSlotGivesTheOrder) {
+    ASSERT_NO_FATAL_FAILURE(EnterOperation("Garrison Drop Op"));
+    StrategicScreen* s = Screen();
+    StrategicMap* map = GetStrategicMap();
+    ASSERT_NE(map, nullptr);
+    StrategicNode* from = map->FindNodeOfMap(0);
+    StrategicNode* to = map->FindNodeOfMap(1);
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    const int local = map->LocalSide();
+    const int first = from->bg[local * 2];
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(from->bg[local * 2 + 1], -1);
+    from->RemoveBG(first);
+    ASSERT_GE(to->PlaceBG(first), 0);
+    s->RebuildStrategicIcons();
+    const int picture = local == 1 ? 898 : 897;
+    int garrison = -1;
+    Rect r{};
+    for (const MapViewItem& i : s->View().icons)
+        if (i.shown && i.enabled && i.imageSet == picture) {
+            garrison = i.value;
+            r = i.rect;
+        }
+    ASSERT_GE(garrison, 0) << "the demo operation shows a garrison of the local side";
+    ASSERT_EQ(map->FindNodeOfBG(garrison), nullptr) << "in no slot";
+    int type = -1;
+    for (int t = 1; t <= 3 && type < 0; ++t) {
+        const std::vector<int> targets = s->Orders()->SupportDropTargets(t);
+        if (s->Orders()->Allowance(t) >= 1 && std::find(targets.begin(), targets.end(), garrison) != targets.end()) type = t;
+    }
+    ASSERT_GE(type, 1) << "the demo operation's first turn allows a BG support";
+    const int before = s->Orders()->Allowance(type);
+    int x = 0, y = 0;
+    CentreOf(r, &x, &y);
+    const Gadget* button = s->Get(kSupportButtonFirst + type);
+    ASSERT_NE(button, nullptr);
+    Drag((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2, x, y);
+    EXPECT_TRUE(type == 1 ? map->HasAirSupport(garrison) : type == 2 ? map->HasMortarSupport(garrison)
+                                                                     : map->HasNavalSupport(garrison))
+        << "support type " << type;
+    EXPECT_EQ(s->Orders()->Allowance(type), before - 1);
+    const int marker = s->Orders()->FindBGMarker(garrison, BGMarkerImage(type + 5, local));
+    ASSERT_GE(marker, 0);
+    // In the first slot of the map the garrison guards, where its icon is.
+    const StrategicNode* node = map->FindNodeOfGarrison(garrison);
+    ASSERT_NE(node, nullptr);
+    const Rect m = s->View().icons[static_cast<size_t>(marker)].rect;
+    const Rect want = s->View().IconRect(BGMarkerEntry(type + 5, local), node->mapIndex, 0);
+    EXPECT_EQ((std::vector<int>{m.left, m.top, m.right, m.bottom}),
+              (std::vector<int>{want.left, want.top, want.right, want.bottom}));
+}
+
 // Two of the side's BG icons stacked (a map's two slots overlap): the drop
 // targets are listed in the icons' order, so the first listed is lit while
 // the support is dragged over both and is the one that takes it, though the
