@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/GraphicsPort.h"
+#include "gfx/Cursors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 17) return 0;

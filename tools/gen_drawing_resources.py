@@ -5,9 +5,10 @@ colour table resource 1000 (256 entries), cursors 128..163 and icon 336.
 The colour table is a muted wartime palette: 0 white, 255 black, ramps of
 olive, field grey, khaki, earth, brick, sky and foliage in between, and the
 interface greys and signal colours the program fixes itself at the top.
-Cursors are 32 x 32 pictures drawn from a few shapes ('#' black, 'o' white,
-'r' red, '.' transparent). Run it again after changing it; the output is
-checked in."""
+Cursors are 32 x 32 pictures ('#' black, 'o' white, 'r' red, '.'
+transparent), one for each of the 36 indices of the game's cursor table (ids
+128 + index); the indices the game never shows hold the plain pointer. Run it
+again after changing it; the output is checked in."""
 import json, math, os
 
 def ramp(c0, c1, n):
@@ -49,33 +50,237 @@ def palette():
     p[60] = (130, 130, 40)
     return ["%02X%02X%02X" % c for c in p]
 
+W = 32
+
 def blank():
-    return [['.'] * 32 for _ in range(32)]
+    return [['.'] * W for _ in range(W)]
 
-def arrow(g, ox=0, oy=0, scale=1.0):
-    for y in range(20):
-        for x in range(y // 1 + 1):
-            if x <= y * 0.7 and y < 17:
-                g[oy + y][ox + x] = 'o'
-    for y in range(17):
-        g[oy + y][ox] = '#'
-        xe = int(y * 0.7)
-        g[oy + y][ox + xe] = '#'
-    for x in range(int(16 * 0.7) + 1):
-        g[oy + 16][ox + x] = '#'
+def put(g, x, y, c):
+    if 0 <= x < W and 0 <= y < W:
+        g[y][x] = c
+
+def line(g, x0, y0, x1, y1, c='#'):
+    # Bresenham's line, both ends included.
+    dx, dy = abs(x1 - x0), -abs(y1 - y0)
+    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+    err = dx + dy
+    while True:
+        put(g, x0, y0, c)
+        if x0 == x1 and y0 == y1:
+            return
+        e2 = 2 * err
+        if e2 >= dy:
+            err += dy; x0 += sx
+        if e2 <= dx:
+            err += dx; y0 += sy
+
+def circle(g, cx, cy, r, c='#'):
+    # The pixels whose centres lie within half a pixel of the circle.
+    for y in range(W):
+        for x in range(W):
+            if abs(math.hypot(x - cx, y - cy) - r) <= 0.5:
+                put(g, x, y, c)
+
+def disc(g, cx, cy, r, c='o'):
+    for y in range(W):
+        for x in range(W):
+            if math.hypot(x - cx, y - cy) <= r:
+                put(g, x, y, c)
+
+def halo(g):
+    # A white rim around every drawn pixel, so the picture shows on dark
+    # ground as well as on light.
+    core = [(x, y) for y in range(W) for x in range(W) if g[y][x] in '#r']
+    for x, y in core:
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                if 0 <= x + dx < W and 0 <= y + dy < W and g[y + dy][x + dx] == '.':
+                    g[y + dy][x + dx] = 'o'
     return g
 
-def cross(g, cx=15, cy=15, r=10, c='#'):
-    for d in range(-r, r + 1):
-        g[cy][cx + d] = c
-        g[cy + d][cx] = c
-    for d in (-1, 1):
-        for e in range(-r, r + 1):
-            if g[cy + d][cx + e] == '.':
-                g[cy + d][cx + e] = 'o'
-            if g[cy + e][cx + d] == '.':
-                g[cy + e][cx + d] = 'o'
+def art(rows, ox=0, oy=0):
+    g = blank()
+    for y, row in enumerate(rows):
+        for x, ch in enumerate(row):
+            if ch != '.':
+                put(g, ox + x, oy + y, ch)
     return g
+
+POINTER = [
+    "#...........",
+    "##..........",
+    "#o#.........",
+    "#oo#........",
+    "#ooo#.......",
+    "#oooo#......",
+    "#ooooo#.....",
+    "#oooooo#....",
+    "#ooooooo#...",
+    "#oooooooo#..",
+    "#ooooooooo#.",
+    "#oooooo#####",
+    "#ooo#oo#....",
+    "#oo#.#oo#...",
+    "#o#..#oo#...",
+    "##....#oo#..",
+    "#.....#oo#..",
+    ".......#oo#.",
+    ".......#oo#.",
+    "........##..",
+]
+
+HOURGLASS = [
+    "##############",
+    "#oooooooooooo#",
+    ".#oooooooooo#.",
+    ".#oooooooooo#.",
+    ".#orrrrrrrro#.",
+    ".#oorrrrrroo#.",
+    "..#oorrrroo#..",
+    "...#oorroo#...",
+    "....#oroo#....",
+    ".....#oo#.....",
+    ".....#oo#.....",
+    "....#oroo#....",
+    "...#ooroooo#..",
+    "..#ooorooooo#.",
+    ".#oooorroooo#.",
+    ".#ooorrrrooo#.",
+    ".#oorrrrrroo#.",
+    ".#orrrrrrrro#.",
+    "#oooooooooooo#",
+    "##############",
+]
+
+# A closed hand seen from its back, knuckles up: the view is held and dragged.
+HAND = [
+    ".....##.##.##.....",
+    "....#oo#oo#oo##...",
+    "....#oo#oo#oo#o#..",
+    "..###oo#oo#oo#oo#.",
+    ".#oo#oooooooooooo#",
+    ".#ooooooooooooooo#",
+    "#oo#oooooooooooo#.",
+    "#ooooooooooooooo#.",
+    ".#oooooooooooooo#.",
+    "..#ooooooooooooo#.",
+    "...#ooooooooooo#..",
+    "....#oooooooooo#..",
+    ".....#ooooooooo#..",
+    ".....#ooooooooo#..",
+    ".....###########..",
+]
+
+def pointer():
+    return art(POINTER), (0, 0)
+
+def reticle(g):
+    # The ground the order points at: a ring with its centre marked.
+    circle(g, 15, 15, 4)
+    put(g, 15, 15, '#')
+    return g
+
+def chevron(g, x, y, h):
+    # A two-pixel chevron pointing right, h pixels high from its tip to each end.
+    for k in (0, 1):
+        line(g, x + k, y - h, x + h + k, y)
+        line(g, x + h + k, y, x + k, y + h)
+
+def move_cursor(chevrons):
+    g = blank()
+    reticle(g)
+    for i in range(chevrons):
+        chevron(g, 22 + 4 * i, 15, 4)
+    return halo(g), (15, 15)
+
+def sneak_cursor():
+    # One chevron behind a dotted trail: moving slowly and quietly.
+    g = blank()
+    reticle(g)
+    chevron(g, 26, 15, 4)
+    for x in (21, 24):
+        put(g, x, 15, '#')
+    return halo(g), (15, 15)
+
+def crosshair(enemy):
+    g = blank()
+    circle(g, 15, 15, 9, 'r' if enemy else '#')
+    for a, b in ((3, 11), (19, 27)):
+        line(g, a, 15, b, 15)
+        line(g, 15, a, 15, b)
+    if enemy:
+        for dx in (0, 1):
+            for dy in (0, 1):
+                put(g, 14 + dx, 14 + dy, 'r')
+    return halo(g), (15, 15)
+
+def indirect():
+    g = blank()
+    for a, b in ((8, 12), (18, 22)):
+        line(g, a, 15, b, 15)
+        line(g, 15, a, 15, b)
+    # The shell's path, lobbed over from the lower left onto the point.
+    for i in range(0, 41, 2):
+        t = i / 40
+        x = (1 - t) ** 2 * 1 + 2 * (1 - t) * t * 6 + t * t * 14
+        y = (1 - t) ** 2 * 29 + 2 * (1 - t) * t * -8 + t * t * 13
+        put(g, round(x), round(y), '#')
+    return halo(g), (15, 15)
+
+def smoke():
+    g = blank()
+    puffs = ((10, 18, 5.5), (20, 18, 5.5), (15, 11, 6))
+    for cx, cy, r in puffs:
+        disc(g, cx, cy, r + 1, '#')
+    for cx, cy, r in puffs:
+        disc(g, cx, cy, r, 'o')
+    put(g, 15, 15, '#')
+    return g, (15, 15)
+
+def busy():
+    return art(HOURGLASS, 9, 6), (15, 15)
+
+def supply_drop():
+    g = blank()
+    # The canopy: the upper half of a disc, its rim black.
+    for y in range(W):
+        for x in range(W):
+            d = math.hypot(x - 15, y - 11)
+            if y <= 11 and d <= 10:
+                g[y][x] = '#' if d > 9 else 'o'
+    for x in range(5, 26):
+        g[11][x] = '#'
+    for x in (10, 15, 20):
+        for y in range(3, 11):
+            if g[y][x] == 'o':
+                g[y][x] = 'r'
+    line(g, 6, 12, 13, 22)
+    line(g, 24, 12, 17, 22)
+    line(g, 15, 12, 15, 22)
+    for y in range(22, 29):
+        for x in range(12, 19):
+            g[y][x] = '#' if y in (22, 28) or x in (12, 18) else 'r'
+    halo(g)
+    return g, (15, 28)
+
+def grab():
+    return art(HAND, 7, 8), (15, 15)
+
+# What each cursor index shows; the ids 128 + index. The indices the game
+# uses: 0 the plain pointer, 1 Move, 2 Move fast, 3 Sneak, 4 Fire at a pointed
+# enemy, 5 Fire without one, 6 indirect fire, 7 Smoke, 9 busy, 32 the night's
+# supply drop, 35 grab scrolling. The others hold the plain pointer.
+def cursors():
+    made = {
+        1: move_cursor(1), 2: move_cursor(2), 3: sneak_cursor(),
+        4: crosshair(True), 5: crosshair(False), 6: indirect(), 7: smoke(),
+        9: busy(), 32: supply_drop(), 35: grab(),
+    }
+    out = {}
+    for index in range(36):
+        g, hot = made.get(index) or pointer()
+        out[str(128 + index)] = {"hotX": hot[0], "hotY": hot[1], "rows": [''.join(r) for r in g]}
+    return out
 
 def ring(g, cx=15, cy=15, r=9, c='#'):
     for a in range(360):
@@ -83,46 +288,6 @@ def ring(g, cx=15, cy=15, r=9, c='#'):
         y = int(round(cy + r * math.sin(math.radians(a))))
         g[y][x] = c
     return g
-
-def direction(g, k):
-    # An arrow pointing in one of 8 directions from the centre.
-    ang = math.radians(k * 45 - 90)
-    for t in range(0, 13):
-        x = int(round(15 + t * math.cos(ang)))
-        y = int(round(15 + t * math.sin(ang)))
-        for dx in (-1, 0, 1):
-            for dy in (-1, 0, 1):
-                if g[y + dy][x + dx] == '.':
-                    g[y + dy][x + dx] = 'o'
-        g[y][x] = '#'
-    for s in (-1, 1):
-        a2 = ang + math.pi + s * 0.5
-        for t in range(0, 6):
-            x = int(round(15 + 12 * math.cos(ang) + t * math.cos(a2)))
-            y = int(round(15 + 12 * math.sin(ang) + t * math.sin(a2)))
-            g[y][x] = '#'
-    return g
-
-def cursors():
-    out = {}
-    for i, cid in enumerate(range(128, 164)):
-        g = blank()
-        hot = (0, 0)
-        kind = i % 6
-        if kind == 0:
-            arrow(g)
-        elif kind == 1:
-            cross(g); hot = (15, 15)
-        elif kind == 2:
-            ring(g); cross(g, r=4, c='r'); hot = (15, 15)
-        elif kind == 3:
-            direction(g, i % 8); hot = (15, 15)
-        elif kind == 4:
-            arrow(g); ring(g, 22, 22, 6, 'r')
-        else:
-            ring(g, r=12); ring(g, r=6, c='r'); hot = (15, 15)
-        out[str(cid)] = {"hotX": hot[0], "hotY": hot[1], "rows": [''.join(r) for r in g]}
-    return out
 
 def icon():
     g = blank()

@@ -18,6 +18,7 @@
 #include "gfx/FramePace.h"
 #include "core/Errors.h"
 #include "core/FileLayer.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"

@@ -12,6 +12,7 @@
 #include "core/AppServices.h"
 #include "gfx/Direct3D.h"
 #include "core/Errors.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "core/MessageModifiers.h"
 #include "core/ResourceLibrary.h"
@@ -259,8 +260,10 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
             return 0;
         case WM_DESTROY:
             ShutdownApplication();
+            return 0;
         case WM_SETFOCUS:
             SetWindowFocus(true);
+            ShowGameCursor();
             PlatformShowCursor(IsCursorShown());
             return DefaultProcessing(message, wParam, lParam);
         case WM_KILLFOCUS:
@@ -275,6 +278,17 @@ intptr_t WindowProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
         case WM_ACTIVATEAPP:
             OnActivateApp(wParam != 0, wParam, lParam);
             return 0;
+        case WM_SETCURSOR:
+            // wParam: whether the pointer is over the game's window.
+            if (wParam != 0) {
+                ShowGameCursor();
+                return 1;
+            }
+            if (!gWin.suspended && !HasWindowFocus()) {
+                RestoreSystemCursor();
+                return 1;
+            }
+            return DefaultProcessing(message, wParam, lParam);
         case WM_KEYDOWN:
         case WM_CHAR:
         case WM_LBUTTONDOWN:
@@ -608,6 +622,7 @@ void RunUnitFrame(uint32_t now) {
 
 void ResetWindowStateForTests() {
     ResetInputStateForTests();
+    ResetCursorsForTests();
     gWin = WindowState{};
     gRoutes = DefaultRoutes();
     DeleteInputQueueLock();

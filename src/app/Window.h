@@ -6,8 +6,9 @@
 //
 // Input never reaches the screens from inside the window procedure: the
 // procedure queues the raw message under a lock and the main loop drains the
-// queue once per iteration. The input records and the key, pointer and cursor
-// state the layers below read are in core/InputState.h.
+// queue once per iteration. The input records and the key and pointer state
+// the layers below read are in core/InputState.h; the cursor table and the
+// game cursor are in gfx/Cursors.h.
 #include <cstdint>
 #include <functional>
 
@@ -125,5 +126,6 @@ void RunUnitFrameIfDue(uint32_t now);
 void RunUnitFrame(uint32_t now);
 void UpdateBattleViewIfDue(uint32_t now);
 
-// Forgets the window state, the input state, the queue and the routes (tests).
+// Forgets the window state, the input state, the cursors, the queue and the
+// routes (tests).
 void ResetWindowStateForTests();

@@ -1,7 +1,8 @@
 #pragma once
-// The input records the screens receive and the key, pointer and cursor state
-// of the game's window. The window itself (its procedure, the message pump
-// and the input queue) lives in app/Window; it keeps this state current.
+// The input records the screens receive and the key and pointer state of the
+// game's window. The window itself (its procedure, the message pump and the
+// input queue) lives in app/Window; it keeps this state current. The window's
+// cursor table is the drawing layer's (gfx/Cursors).
 #include <cstdint>
 
 // --- Input events -------------------------------------------------------------
@@ -52,17 +53,5 @@ void GetCursorClientPos(int* x, int* y);
 void ClearCursorOffset();
 void SetCursorOffset(int dx, int dy);
 
-// --- Cursors ------------------------------------------------------------------
-
-inline constexpr int kCursorCount = 36;
-void LoadCursors();
-// Null for an index above 35, the current index, or a cursor that does not exist.
-void* SelectCursor(int index);
-// The platform shape (PlatformCursorShape, platform/window.h) of a cursor index.
-int CursorShapeFor(int index);
-void FreeCursors();
-int GetCurrentCursorIndex();
-
-// Frees the cursors and forgets the focus, the button pair and the cursor
-// offset (tests).
+// Forgets the focus, the button pair and the cursor offset (tests).
 void ResetInputStateForTests();

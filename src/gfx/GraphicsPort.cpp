@@ -1,7 +1,6 @@
 #include "gfx/GraphicsPort.h"
 
 #include <SDL.h>
-#include <json/json.h>
 
 #include <algorithm>
 #include <cassert>
@@ -15,7 +14,6 @@
 #include "gfx/DrawRecorder.h"
 #include "gfx/Drawing.h"
 #include "core/Errors.h"
-#include "core/JsonText.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"
 #include "core/StringHelpers.h"
@@ -25,7 +23,6 @@
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/render.h"
-#include "platform/window.h"
 
 namespace {
 GraphicsPort* gPorts[kPortTableSize] = {};
@@ -53,10 +50,6 @@ FontTableEntry gFontTable[kFontTableSize];
 TextStyle gStyles[kTextStyleCount];
 LogFont gDefaultFont;
 char gGameFace[33] = {};
-
-SDL_Cursor* gGameCursor = nullptr;
-SDL_Cursor* gSystemCursor = nullptr;
-bool gSystemCursorSaved = false;
 
 void CopyFace(char* dst, size_t size, const char* src) {
     // Longer names are cut to the field, always terminated.
@@ -662,74 +655,6 @@ int FlagPictureForValue(int value) {
     const int16_t v = static_cast<int16_t>(value);
     return TextStyleAt(4).size + (v < 100 ? 0 : v < 200 ? 4 : 8);
 }
-
-// --- Cursors ---------------------------------------------------------------------------------
-
-bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
-    Json::Value root;
-    if (!ParseJsonText(text, "cursors", &root, nullptr) || !root.isObject()) return false;
-    const Json::Value& c = root[std::to_string(id)];
-    if (!c.isObject() || !c["rows"].isArray()) return false;
-    const Json::Value& rows = c["rows"];
-    const int h = static_cast<int>(rows.size());
-    if (h <= 0 || h > 64 || !rows[0].isString()) return false;
-    const int w = static_cast<int>(rows[0].asString().size());
-    if (w <= 0 || w > 64) return false;
-    out->width = w;
-    out->height = h;
-    out->pixels.assign(static_cast<size_t>(w) * h, 0u);
-    for (int y = 0; y < h; ++y) {
-        const std::string row = rows[y].isString() ? rows[y].asString() : std::string();
-        for (int x = 0; x < w; ++x) {
-            const char ch = x < static_cast<int>(row.size()) ? row[x] : '.';
-            out->pixels[static_cast<size_t>(y) * w + x] =
-                ch == '#' ? 0xFF000000u : ch == 'o' ? 0xFFFFFFFFu : ch == 'r' ? 0xFFC02010u : 0u;
-        }
-    }
-    // A hot spot that is no number in the int range counts as 0.
-    auto coordinate = [](const Json::Value& v) { return v.isConvertibleTo(Json::intValue) ? v.asInt() : 0; };
-    out->hotX = std::clamp(coordinate(c["hotX"]), 0, w - 1);
-    out->hotY = std::clamp(coordinate(c["hotY"]), 0, h - 1);
-    return true;
-}
-
-void* LoadCursorResource(int id) {
-    if (id >= 139 && id <= 157) return nullptr;
-    CursorImage image;
-    if (!ReadCursorText(GetResourceSection("cursors"), id, &image)) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) return nullptr;
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &image.pixels[static_cast<size_t>(y) * image.width],
-                    static_cast<size_t>(image.width) * sizeof(uint32_t));
-    }
-    SDL_Cursor* cursor = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_CreateColorCursor(s, image.hotX, image.hotY) : nullptr;
-    SDL_FreeSurface(s);
-    return cursor;
-}
-
-void* SetGameCursor(void* cursor) {
-    SDL_Cursor* replaced = SDL_GetCursor();
-    SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
-    gGameCursor = static_cast<SDL_Cursor*>(cursor);
-    if (!gSystemCursorSaved) {
-        gSystemCursor = replaced;
-        gSystemCursorSaved = true;
-    }
-    return replaced;
-}
-
-void ShowGameCursor() {
-    if (gGameCursor == nullptr) return;
-    SDL_Cursor* replaced = SDL_GetCursor();
-    SDL_SetCursor(gGameCursor);
-    if (!gSystemCursorSaved) {
-        gSystemCursor = replaced;
-        gSystemCursorSaved = true;
-    }
-}
-
-void RestoreSystemCursor() { SDL_SetCursor(gSystemCursor); }
 
 void CopyBytes(const void* source, void* destination, size_t count) {
     if (count != 0) std::memmove(destination, source, count);

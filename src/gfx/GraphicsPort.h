@@ -176,26 +176,5 @@ bool IsScreenPortTextBold();
 int16_t TextWidth(const char* text, int start, int count, int size, bool bold);
 int FlagPictureForValue(int value);
 
-// --- Cursors ----------------------------------------------------------------------------
-// Cursor ids 128..163 come from the resource file's "cursors" section; ids
-// 139..157 give none.
-void* LoadCursorResource(int id);
-// A cursor's picture: width x height pixels (1..64 each), 0xAARRGGBB row by
-// row, and its hot spot inside it.
-struct CursorImage {
-    int width = 0;
-    int height = 0;
-    int hotX = 0;
-    int hotY = 0;
-    std::vector<uint32_t> pixels;
-};
-// Cursor `id` from the text of a "cursors" section ({"128": {"hotX": n,
-// "hotY": n, "rows": ["..##oo", ...]}, ...}): false when the text does not
-// parse or holds no such cursor of that form.
-bool ReadCursorText(const std::string& text, int id, CursorImage* out);
-void* SetGameCursor(void* cursor);
-void ShowGameCursor();
-void RestoreSystemCursor();
-
 // Copies count bytes, overlapping ranges allowed (source first).
 void CopyBytes(const void* source, void* destination, size_t count);

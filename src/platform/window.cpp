@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/message_modifiers.h"
@@ -239,6 +241,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
             Push(WM_ACTIVATEAPP, 0, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED: Push(WM_PAINT, 0, 0); break;
+        // SDL keeps the cursor set on its window; the window procedure is
+        // asked for its cursor when the pointer enters or leaves the window.
+        case SDL_WINDOWEVENT_ENTER: Push(WM_SETCURSOR, 1, 0); break;
+        case SDL_WINDOWEVENT_LEAVE: Push(WM_SETCURSOR, 0, 0); break;
         default: break;
     }
 }
@@ -480,33 +486,72 @@ void PlatformCursorPos(int* x, int* y) {
     *y = gPointerY;
 }
 
-void* PlatformCreateCursor(PlatformCursorShape shape) {
-    if (!gVideoUp) return nullptr;
-    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
-    switch (shape) {
-        case kCursorArrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
-        case kCursorHand: id = SDL_SYSTEM_CURSOR_HAND; break;
-        case kCursorCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-        case kCursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
-        case kCursorNo: id = SDL_SYSTEM_CURSOR_NO; break;
-        case kCursorSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
-        case kCursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
-        case kCursorWaitArrow: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
-        case kCursorSizeNWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
-        case kCursorSizeNESW: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
-        case kCursorSizeWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
-        case kCursorSizeNS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+namespace {
+// A cursor made here: its picture, and SDL's cursor of it (none where the
+// video driver makes no cursors, as the headless one: the cursor then stands
+// in for the game's without a picture on screen).
+struct PlatformCursor {
+    SDL_Cursor* sdl = nullptr;
+    PlatformCursorPicture picture;
+};
+std::map<const void*, std::unique_ptr<PlatformCursor>> gCursors;
+// The window's cursor; null for the system's own.
+void* gCurrentCursor = nullptr;
+
+PlatformCursor* FindCursor(const void* cursor) {
+    const auto it = gCursors.find(cursor);
+    return it != gCursors.end() ? it->second.get() : nullptr;
+}
+}  // namespace
+
+void* PlatformCreateColorCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || argb == nullptr || width <= 0 || height <= 0) return nullptr;
+    if (hotX < 0 || hotX >= width || hotY < 0 || hotY >= height) return nullptr;
+    auto cursor = std::make_unique<PlatformCursor>();
+    cursor->picture.width = width;
+    cursor->picture.height = height;
+    cursor->picture.hotX = hotX;
+    cursor->picture.hotY = hotY;
+    cursor->picture.pixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, argb + static_cast<size_t>(y) * width, rowBytes);
+        cursor->sdl = SDL_CreateColorCursor(s, hotX, hotY);
+        SDL_FreeSurface(s);
     }
-    return SDL_CreateSystemCursor(id);
+    void* handle = cursor.get();
+    gCursors.emplace(handle, std::move(cursor));
+    return handle;
 }
 
 void PlatformSetCursor(void* cursor) {
-    if (cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+    const PlatformCursor* made = FindCursor(cursor);
+    if (cursor != nullptr && made == nullptr) return;
+    gCurrentCursor = cursor;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Cursor* shown = made != nullptr ? made->sdl : SDL_GetDefaultCursor();
+    if (shown != nullptr) SDL_SetCursor(shown);
 }
 
+void* PlatformCurrentCursor() { return gCurrentCursor; }
+
 void PlatformFreeCursor(void* cursor) {
-    if (cursor != nullptr) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    const auto it = gCursors.find(cursor);
+    if (it == gCursors.end()) return;
+    if (cursor == gCurrentCursor) PlatformSetCursor(nullptr);
+    if (it->second->sdl != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_FreeCursor(it->second->sdl);
+    gCursors.erase(it);
 }
+
+bool PlatformGetCursorPicture(const void* cursor, PlatformCursorPicture* out) {
+    const PlatformCursor* made = FindCursor(cursor);
+    if (made == nullptr) return false;
+    *out = made->picture;
+    return true;
+}
+
+int PlatformLiveCursorCount() { return static_cast<int>(gCursors.size()); }
 
 void PlatformShowCursor(bool show) {
     if (gVideoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

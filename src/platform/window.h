@@ -2,7 +2,9 @@
 // The game's one window on SDL, and the translation of SDL's events into the
 // Windows-style messages (message id, wParam, lParam) that the game's window
 // procedure expects: key-downs with virtual-key codes, characters, button
-// presses and releases, the wheel, focus, activation and the Close command.
+// presses and releases, the wheel, focus, activation, the pointer entering or
+// leaving the window (WM_SETCURSOR, wParam 1 entering, 0 leaving) and the
+// Close command.
 //
 // Characters: printable ones come from SDL's text input (converted to the
 // game's single-byte text); the control characters that text input never
@@ -19,6 +21,7 @@
 // receives the Close command exactly as if the user had closed the window.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 union SDL_Event;
 struct SDL_Window;
@@ -186,24 +189,32 @@ uint16_t PlatformModifierBits();
 // The last pointer position in client coordinates.
 void PlatformCursorPos(int* x, int* y);
 
-// Cursors: the system's shapes.
-enum PlatformCursorShape {
-    kCursorArrow,
-    kCursorHand,
-    kCursorCross,
-    kCursorWait,
-    kCursorNo,
-    kCursorSizeAll,
-    kCursorIBeam,
-    kCursorWaitArrow,
-    kCursorSizeNWSE,
-    kCursorSizeNESW,
-    kCursorSizeWE,
-    kCursorSizeNS,
-};
-void* PlatformCreateCursor(PlatformCursorShape shape);
+// Cursors made from pictures: width x height pixels (0xAARRGGBB, row by row)
+// and the hot spot inside them. Null before video is up, or for a hot spot
+// outside the picture. Where the video driver makes no cursors (the headless
+// one) the cursor is made all the same and stands in without a picture on
+// screen. Each keeps its picture until it is freed, so that what a cursor
+// shows can be read back (PlatformGetCursorPicture).
+void* PlatformCreateColorCursor(const uint32_t* argb, int width, int height, int hotX, int hotY);
+// Makes a cursor made here the window's; null shows the system's own cursor.
+// Any other pointer does nothing.
 void PlatformSetCursor(void* cursor);
+// The window's cursor as last set here; null for the system's own.
+void* PlatformCurrentCursor();
+// Frees a cursor made here (the system's own shows when it was the window's).
 void PlatformFreeCursor(void* cursor);
+struct PlatformCursorPicture {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint32_t> pixels;
+};
+// The picture of a cursor PlatformCreateColorCursor made and that is not yet
+// freed; false for any other.
+bool PlatformGetCursorPicture(const void* cursor, PlatformCursorPicture* out);
+// How many cursors PlatformCreateColorCursor made that are not yet freed.
+int PlatformLiveCursorCount();
 void PlatformShowCursor(bool show);
 
 bool PlatformIsScreenSaverEnabled();

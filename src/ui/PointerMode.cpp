@@ -2,6 +2,7 @@
 
 #include "core/InputState.h"
 #include "core/SystemInfo.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/clock.h"
 #include "sound/SoundThread.h"

@@ -8,6 +8,7 @@
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
 #include "gfx/Drawing.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "core/ResourceLibrary.h"

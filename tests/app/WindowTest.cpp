@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Application.h"
@@ -12,10 +13,12 @@
 #include "core/ResourceLibrary.h"
 #include "app/Window.h"
 #include "frontend/GameSetup.h"
+#include "gfx/Cursors.h"
 #include "battle/sim/BattleState.h"
 #include "ui/ScreenManager.h"
 #include "battle/view/BattleView.h"
 #include "platform/msgbox.h"
+#include "../gfx/DrawingFixture.h"
 
 namespace {
 // What reached the routes, as text: "key k=.. m=..", "mouse ...", "scroll k", "chatline k", "chatwin k".
@@ -210,6 +213,66 @@ TEST(Cursors, InvalidOrCurrentSelectionsChangeNothing) {
     EXPECT_EQ(GetCurrentCursorIndex(), current);
     FreeCursors();
     ResetWindowStateForTests();
+}
+
+// The window procedure's cursor rows over the demo kit's cursors, on the
+// headless video driver (the platform's current cursor, null for the system's).
+class WindowCursorTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        ResetWindowStateForTests();
+        LoadCursors();
+        game_ = PlatformCurrentCursor();
+        PlatformCursorPicture picture;
+        ASSERT_TRUE(PlatformGetCursorPicture(game_, &picture));  // cursor 0, the plain pointer
+        ASSERT_EQ(picture.width, 32);
+    }
+    void TearDown() override {
+        ResetWindowStateForTests();
+        DrawingTest::TearDown();
+    }
+    void* game_ = nullptr;
+};
+
+TEST_F(WindowCursorTest, ThePointerOverTheWindowAndTheFocusShowTheGameCursor) {
+    // SDL's window events become the cursor question: 1 the pointer came in, 0 it left.
+    for (const auto& [event, wParam] : {std::pair{SDL_WINDOWEVENT_ENTER, 1u}, std::pair{SDL_WINDOWEVENT_LEAVE, 0u}}) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = static_cast<Uint8>(event);
+        PlatformTranslateEvent(ev);
+        PlatformMessage m;
+        ASSERT_TRUE(PlatformPeekMessage(&m));
+        EXPECT_EQ(m.message, WM_SETCURSOR);
+        EXPECT_EQ(m.wParam, wParam);
+    }
+    // Focused, the pointer leaving is left to the system.
+    EXPECT_EQ(WindowProc(WM_SETCURSOR, 0, 0), 0);
+    EXPECT_EQ(PlatformCurrentCursor(), game_);
+    WindowProc(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(WindowProc(WM_SETCURSOR, 0, 0), 1);
+    EXPECT_EQ(PlatformCurrentCursor(), nullptr);  // the system's
+    EXPECT_EQ(WindowProc(WM_SETCURSOR, 1, 0), 1);
+    EXPECT_EQ(PlatformCurrentCursor(), game_);
+    RestoreSystemCursor();
+    WindowProc(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(PlatformCurrentCursor(), game_);
+}
+
+TEST_F(WindowCursorTest, ActivatingTheSuspendedGameShowsCursor0) {
+    // A full-screen game is suspended when it loses the focus.
+    SetSetting(kSetWindowed, 0);
+    ShutdownDirect3D();
+    ASSERT_TRUE(InitDirect3D(window_));
+    ASSERT_FALSE(IsWindowed());
+    void* fire = SelectCursor(4);
+    ASSERT_NE(fire, nullptr);
+    WindowProc(WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(PlatformCurrentCursor(), fire);
+    WindowProc(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(GetCurrentCursorIndex(), 0);
+    EXPECT_EQ(PlatformCurrentCursor(), game_);
 }
 
 class QuitTest : public ::testing::Test {

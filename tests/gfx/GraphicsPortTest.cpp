@@ -14,6 +14,7 @@
 #include "core/Errors.h"
 #include "core/SystemInfo.h"
 #include "gfx/Drawing.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "gfx/Surfaces.h"

@@ -54,6 +54,7 @@
 #include "strategic/screens/BattleGroupScreen.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/ResourceArchive.h"
 #include "net/NetworkSession.h"

@@ -39,6 +39,7 @@
 #include "state/CampaignRules.h"
 #include "state/GameState.h"
 #include "core/SystemInfo.h"
+#include "gfx/Cursors.h"
 #include "rules/BattleFrameClock.h"
 #include "rules/GameRandom.h"
 #include "ui/Gadget.h"

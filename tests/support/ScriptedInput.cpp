@@ -15,6 +15,7 @@
 #include "battle/view/Selection.h"
 #include "battle/view/ViewState.h"
 #include "core/InputState.h"
+#include "gfx/Cursors.h"
 #include "core/SystemInfo.h"
 #include "net/NetworkSession.h"
 #include "platform/clock.h"

@@ -44,6 +44,7 @@
 #include "core/Settings.h"
 #include "core/SystemInfo.h"
 #include "data/DataTables.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "platform/clock.h"
 #include "rules/BattleFrameClock.h"

@@ -2,7 +2,7 @@
 // the order in which a key is handed on (banner, popup, chat line, lesson,
 // network chat and abandon question, pointer mode), the presses on empty
 // ground and outside the view, the lesson hooks' no-lesson forms and the
-// cursors' shapes and show count.
+// cursor's show count.
 #include "battle/view/controls/InputEntry.h"
 
 // Before the units' hooks, whose ViewHooks() accessor hides the struct name.
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -80,14 +79,6 @@ TEST(InputEntryHotKeys, PairsInOrderFirstMatchWinsEmptyPairNeverMatches) {
     for (const auto& c : cases) EXPECT_EQ(FindOrderHotKey(c.key), c.pair) << c.key;
     SetOrderHotKeys(nullptr);
     EXPECT_EQ(FindOrderHotKey('m'), -1);
-}
-
-TEST(InputEntryCursors, TheControlsCursorsHaveShapesOfTheirOwn) {
-    std::set<int> shapes;
-    for (const int index : {0, 1, 2, 3, 4, 5, 6, 7, 9, 32, 35}) shapes.insert(CursorShapeFor(index));
-    EXPECT_EQ(shapes.size(), 11u);
-    EXPECT_EQ(CursorShapeFor(0), kCursorArrow);
-    EXPECT_EQ(CursorShapeFor(35), kCursorSizeAll);
 }
 
 TEST(InputEntryCursors, ShowCountHidesBelowZeroAndTheResetShowsAgain) {

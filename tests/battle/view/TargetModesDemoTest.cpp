@@ -1,8 +1,7 @@
 // The support targets on the demo single battle, through the scripted driver
 // and the HUD's buttons: the night's air button aims a supply drop with the
 // pointer shown (its cursor 32); a barrage target hides the pointer and a
-// forced end shows it again. (The headless video driver makes no system
-// cursors, so the cursor's index is not observed here.)
+// forced end shows it again (cursor 9).
 #include "../../support/ScriptedBattle.h"
 
 #include "battle/map/BattleMap.h"
@@ -43,6 +42,7 @@ TEST_F(TargetModesDemoTest, TheNightAirButtonAimsASupplyDropWithThePointerShown)
     ClickHudButton(kHudAirButton);
     ASSERT_EQ(scripted::PointerModeNow(), kPointerAirTarget);
     EXPECT_TRUE(scripted::CursorShown());
+    EXPECT_EQ(scripted::CursorIndex(), 32);
     // Wait for more than 10 clock units, then a left press and release on the map.
     const int32_t start = GetPointerState().supportStart;
     while (ViewBattleClock() - start <= 10) input->RunFor(100);
@@ -69,6 +69,7 @@ TEST_F(TargetModesDemoTest, ABarrageTargetHidesThePointerAndAForcedEndShowsIt) {
     EndPointerMode();
     EXPECT_EQ(scripted::PointerModeNow(), kPointerNone);
     EXPECT_TRUE(scripted::CursorShown());
+    EXPECT_EQ(scripted::CursorIndex(), 9);
     EXPECT_EQ(Support().f[side], 1);
 }
 

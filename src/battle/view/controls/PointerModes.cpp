@@ -31,6 +31,7 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "data/DataTables.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/RotatedSprite.h"
 #include "gfx/SpriteSet.h"

@@ -38,6 +38,7 @@
 #include "core/SystemInfo.h"
 #include "gfx/ColourTable.h"
 #include "gfx/Direct3D.h"
+#include "gfx/Cursors.h"
 #include "gfx/GraphicsPort.h"
 #include "gfx/SpriteSet.h"
 #include "gfx/TextureSet.h"
