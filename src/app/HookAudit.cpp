@@ -7,15 +7,18 @@
 #include "battle/ai/orders/OrderBinding.h"
 #include "battle/ai/orders/OrderNodes.h"
 #include "battle/map/BattleMap.h"
+#include "battle/map/LosCache.h"
 #include "battle/map/MapServiceHooks.h"
 #include "battle/sim/BattleState.h"
 #include "battle/sim/BattleViewHooks.h"
 #include "battle/sim/SimHooks.h"
 #include "battle/sim/StrategicMapHooks.h"
+#include "battle/view/BattleViewSteps.h"
 #include "battle/view/LessonHooks.h"
 #include "battle/view/OverlayCompositor.h"
 #include "battle/view/VehicleMarks.h"
 #include "battle/view/ViewHooks.h"
+#include "battle/view/lesson/LessonRunner.h"
 #include "core/AppServices.h"
 #include "core/Settings.h"
 #include "frontend/FrontEndHooks.h"
@@ -27,9 +30,12 @@
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyService.h"
 #include "strategic/OrderBlock.h"
+#include "strategic/ScreensNet.h"
+#include "strategic/StrategicMap.h"
 #include "strategic/screens/MapScreen.h"
 #include "ui/EditorDialogs.h"
 #include "ui/PointerMode.h"
+#include "ui/ScreenManager.h"
 #include "battle/units/UnitHooks.h"
 #include "rules/BattleFrameClock.h"
 #include "sound/SoundThread.h"
@@ -117,6 +123,44 @@ const NetTransferEffects& TransferEffectsInForce() {
     return game != nullptr ? game->Transfer().Effects() : LeastOf<NetTransferEffects>();
 }
 
+// The strategic layer's least form is none installed. A layer that answers
+// what every layer must (and keeps the base's other members) stands in for
+// it, so that the members with a least form of their own are compared.
+class BareStrategicLayer final : public StrategicLayer {
+public:
+    bool NewCampaign(GameState*) override { return false; }
+    bool Write(FILE*) override { return false; }
+    bool Read(FILE*, int32_t, GameState*) override { return false; }
+    void AdvanceIfBattlesDone(GameState*) override {}
+    void UpdateForcesForTurn(GameState*) override {}
+    int32_t WeatherForDay(int32_t) const override { return 0; }
+    bool WithdrawBG(int, int, GameState*) override { return false; }
+};
+const StrategicLayer& StrategicLayerInForce() {
+    static const BareStrategicLayer bare;
+    const StrategicLayer* installed = InstalledStrategicLayer();
+    return installed != nullptr ? *installed : bare;
+}
+template <class M>
+bool StrategicLayerMemberIsLeast(M member) {
+    static const BareStrategicLayer bare;
+    return SameVirtualSlot<StrategicLayer>(StrategicLayerInForce(), bare, member);
+}
+
+// The strategic map's observer: the strategic screen's while it is shown.
+const StrategicObserver& StrategicObserverInForce() {
+    const StrategicMap* map = GetStrategicMap();
+    return map != nullptr && map->Observer() != nullptr ? *map->Observer() : LeastOf<StrategicObserver>();
+}
+
+// A battle pointer mode's handlers are least while every member is null.
+template <int Mode>
+bool PointerModeIsLeast() {
+    const PointerModeHandlers& h = PointerModeHandlersOf(Mode);
+    return h.frame == nullptr && h.end == nullptr && h.forcedEnd == nullptr && h.click == nullptr &&
+           h.key == nullptr && h.release == nullptr;
+}
+
 #define VIRTUAL_MEMBER(T, GET, M, ANSWER) \
     {#T, #M, ANSWER, false, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
 #define VIRTUAL_LEAST(T, GET, M, WHY) {#T, #M, WHY, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }}
@@ -127,6 +171,12 @@ const NetTransferEffects& TransferEffectsInForce() {
     {#T, #M, ANSWER, false, [] { return (IN_FORCE).M == (LEAST).M; }, __VA_ARGS__}
 #define POINTER_LEAST(T, IN_FORCE, LEAST, M, WHY) {#T, #M, WHY, true, [] { return (IN_FORCE).M == (LEAST).M; }}
 // Least at start-up (single play); installed by INSTALLER while a network game runs.
+// A member of the strategic layer that every layer answers: least while none is installed.
+#define LAYER_MEMBER(M) {"StrategicLayer", #M, kStrategicLayer, false, [] { return InstalledStrategicLayer() == nullptr; }}
+// A member of the strategic layer with a least form of its own.
+#define LAYER_DEFAULT(M) {"StrategicLayer", #M, kStrategicLayer, false, [] { return StrategicLayerMemberIsLeast(&StrategicLayer::M); }}
+#define POINTER_MODE(MODE, NAME, INSTALLER) \
+    {"PointerModeHandlers", "mode " #MODE " (" NAME ")", INSTALLER, false, [] { return PointerModeIsLeast<MODE>(); }}
 #define VIRTUAL_NETWORK(T, GET, M, INSTALLER)                                                                   \
     {#T, #M, kSinglePlay, true, [] { return SameVirtualSlot<T>(GET, LeastOf<T>(), &T::M); }, nullptr, \
      NetworkPhase::Installed, INSTALLER}
@@ -172,6 +222,20 @@ constexpr const char* kRecordsReal = "the base is the real form: the battle's ow
 constexpr const char* kNetHooks = "app/NetworkHooks: InstallNetworkGameHooks (the front end's set-up record, the window, the screens)";
 constexpr const char* kLobbyScreen = "frontend/NetScreen: the lobby screen installs itself while it is open";
 constexpr const char* kStrategicNet = "app/NetworkHooks: InstallNetworkGameHooks (InstallStrategicNetwork)";
+// NetScreensInterface answers single play while no network game runs and the running game while one does.
+constexpr const char* kScreensNet = "app/NetworkHooks: InstallNetworkGameHooks (InstallScreensNet)";
+constexpr const char* kStrategicLayer = "strategic: CreateStrategicMap (the strategic map installs itself, InstallStrategicLayer)";
+constexpr const char* kLessonWorld = "battle/view/lesson: InstallLessonRunner(nullptr) (GameLessonWorld, app/LayerHooks)";
+constexpr const char* kCellDecider = "battle/ai/orders: InstallCellVisibilityDecider (app/LayerHooks)";
+constexpr const char* kFrameSteps = "app/BattleScreens: InstallBattleScreens (GameInit's RegisterGameScreens)";
+constexpr const char* kIntroPages = "frontend/IntroPages: InstallIntroPages (GameInit's RegisterGameScreens)";
+constexpr const char* kNoScreens = "a tool has no window of its own and no screens";
+constexpr const char* kStrategicObserver =
+    "least until the strategic screen is shown, which attaches its own to the strategic map while it is "
+    "(strategic/screens/StrategicScreen)";
+constexpr const char* kPointerModes = "battle/view/controls: InstallBattlePointerModes (app/LayerHooks)";
+constexpr const char* kTargetModes = "battle/view/controls: InstallTargetModes (app/LayerHooks)";
+constexpr const char* kBandMode = "battle/view: InstallBandSelectMode (app/LayerHooks)";
 
 std::vector<HookMember> MakeList() {
     return {
@@ -411,6 +475,9 @@ std::vector<HookMember> MakeList() {
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), fortificationElementAt, kUnitMap),
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), canVehicleStandAt, kUnitMap),
     FUNCTION_MEMBER(BattleMapHooks, CurrentBattleMap().hooks, LeastMapHooks(), vehicleTypeSize, kUnitMap),
+    // CellVisibilityDecider (battle/map/LosCache.h): the sight cache build's decision
+    {"CellVisibilityDecider", "HasRepresentativeTeams", kCellDecider, false, [] { return GetCellVisibilityDecider() == nullptr; }},
+    {"CellVisibilityDecider", "MakeProbe", kCellDecider, false, [] { return GetCellVisibilityDecider() == nullptr; }},
     // TeamRoutePlanner (battle/ai/orders/OrderBinding.h)
     {"TeamRoutePlanner", "planner", "app/LayerHooks: InstallTeamRoutePlanner(PlanTeamRoute)", false,
      [] { return InstalledTeamRoutePlanner() == nullptr; }},
@@ -430,6 +497,19 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(CampaignHooks, CampaignStateHooks(), LeastCampaignHooks(), setMapOwner, kCampaign),
     POINTER_MEMBER(CampaignHooks, CampaignStateHooks(), LeastCampaignHooks(), resetBattleStats, kCampaign),
     POINTER_MEMBER(CampaignHooks, CampaignStateHooks(), LeastCampaignHooks(), storeSideSoldierRecord, kCampaign),
+    // StrategicLayer (state/CampaignHooks.h)
+    LAYER_MEMBER(NewCampaign),
+    LAYER_MEMBER(Write),
+    LAYER_MEMBER(Read),
+    LAYER_MEMBER(AdvanceIfBattlesDone),
+    LAYER_MEMBER(UpdateForcesForTurn),
+    LAYER_MEMBER(WeatherForDay),
+    LAYER_MEMBER(WithdrawBG),
+    LAYER_DEFAULT(HasNodes),
+    LAYER_DEFAULT(UpdateSupply),
+    LAYER_DEFAULT(ReadStaged),
+    LAYER_DEFAULT(AdoptStaged),
+    LAYER_DEFAULT(DiscardStaged),
     // SoundThreadHooks (sound/SoundThread.h)
     POINTER_MEMBER(SoundThreadHooks, SoundThreadHooksInForce(), LeastSoundThreadHooks(), localSide, kServices, kNoSoundThread),
     POINTER_MEMBER(SoundThreadHooks, SoundThreadHooksInForce(), LeastSoundThreadHooks(), isBattleInProgress, kServices, kNoSoundThread),
@@ -492,6 +572,36 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), checkSupportTarget, "battle/view/lesson/LessonRunner.cpp"),
     POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), filterOrderMenu, "battle/view/lesson/LessonRunner.cpp"),
     POINTER_MEMBER(LessonHooks, LessonHooksInForce(), LeastOf<LessonHooks>(), isMarkerStep, "battle/view/lesson/LessonRunner.cpp"),
+    // LessonWorld (battle/view/lesson/LessonRunner.h)
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), ViewInnerRect, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), IsOverviewOpen, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), OpenLessonPopup, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), OpenTextPopup, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), ClosePopup, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), StartClock, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), EndAbandoned, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), LogNotice, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), MapWidth, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), MapHeight, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), Team, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), PlaceTeam, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), TeamPoint, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), HasIndirectFire, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), SubmitOrder, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), CentreOnPoint, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), CentreOnTeam, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), MakeBarrageAvailable, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), MakeAirStrikeAvailable, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), SetCellControl, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), ShowOverviewButton, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), TakeSpriteObject, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), ReleaseSpriteObject, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), AddSpriteObjectOverlay, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), ArrowFrameCount, kLessonWorld),
+    VIRTUAL_MEMBER(LessonWorld, InstalledLessonWorld(), CommandPeriod, kLessonWorld),
+    // BattleFrameSteps (battle/view/BattleViewSteps.h)
+    FUNCTION_MEMBER(BattleFrameSteps, InstalledBattleFrameSteps(), LeastOf<BattleFrameSteps>(), runBattleFrame, kFrameSteps, "a tool has no window of its own; its view run draws between the passes"),
+    FUNCTION_MEMBER(BattleFrameSteps, InstalledBattleFrameSteps(), LeastOf<BattleFrameSteps>(), runUnitFrameIfDue, kFrameSteps, "a tool has no window of its own; its view run draws between the passes"),
     // UiBattleHooks (ui/UiHooks.h)
     POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), isGameSuspended, "app/Application.cpp, battle/view/BattleView.cpp"),
     POINTER_MEMBER(UiBattleHooks, UiBattle(), LeastUiBattleHooks(), saveClock, "battle/view/BattleView.cpp"),
@@ -525,6 +635,31 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), rightPressHeld, "battle/view/controls/PointerModes.cpp"),
     POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), rightPressEndsAtOnce, "battle/view/controls/PointerModes.cpp"),
     POINTER_MEMBER(PointerHooks, PointerHooksInForce(), LeastOf<PointerHooks>(), grabScroll, "battle/view/controls/PointerModes.cpp"),
+    // The battle pointer modes' handlers (ui/PointerMode.h), by mode
+    POINTER_MODE(3, "terrain readout", kPointerModes),
+    POINTER_MODE(5, "inset drag", kPointerModes),
+    POINTER_MODE(6, "monitor drag", kPointerModes),
+    POINTER_MODE(7, "roster drag", kPointerModes),
+    POINTER_MODE(8, "HUD drag", kPointerModes),
+    POINTER_MODE(9, "deployment drag", kPointerModes),
+    POINTER_MODE(11, "order menu", kPointerModes),
+    POINTER_MODE(12, "overview deployment", kPointerModes),
+    POINTER_MODE(13, "order target", kTargetModes),
+    POINTER_MODE(14, "overview target", kTargetModes),
+    POINTER_MODE(15, "facing drag", kTargetModes),
+    POINTER_MODE(16, "band selection", kBandMode),
+    POINTER_MODE(18, "air strike target", kTargetModes),
+    POINTER_MODE(19, "mortar target", kTargetModes),
+    POINTER_MODE(20, "artillery target", kTargetModes),
+    // SpecialModeHandlers (ui/ScreenManager.h)
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), enterMovie, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), leaveMovie, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), moviePress, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), movieKey, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), paintMovie, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), splashStep, kIntroPages, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), beginBattle, kFrameSteps, kNoScreens),
+    FUNCTION_MEMBER(SpecialModeHandlers, GetSpecialModeHandlers(), LeastOf<SpecialModeHandlers>(), isMovieRunning, kIntroPages, kNoScreens),
     // EditorDialogHooks (ui/EditorDialogs.h)
     POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), loadMapLocations, "app/DialogHooks.cpp", kNoDialogs),
     POINTER_MEMBER(EditorDialogHooks, GetEditorDialogHooks(), LeastOf<EditorDialogHooks>(), battleGroupCount, "app/DialogHooks.cpp, strategic/screens/EditorScreen.cpp", kNoDialogs),
@@ -762,6 +897,29 @@ std::vector<HookMember> MakeList() {
     // StrategicNetwork (strategic/OrderBlock.h)
     VIRTUAL_MEMBER(StrategicNetwork, InstalledStrategicNetwork(), ExchangeTurnOrders, kStrategicNet),
     VIRTUAL_MEMBER(StrategicNetwork, InstalledStrategicNetwork(), HandOverSharedRandomTable, kStrategicNet),
+    // StrategicScreensNet (strategic/ScreensNet.h)
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), IsNetworkGame, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), IsHost, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), IsJoiner, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), SendControl, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), PeerOrdersWaiting, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), SyncCampaignSave, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), HostTurnButtonEnabled, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), SendBattleGroupUpdate, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), ClearTrackedTeams, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), SendTeamName, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), SendReadyToBegin, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), WaitForPeerSignal, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), MarkPeerReady, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), GetGameRoomFlag, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), ContinueCampaign, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), PeerScreenMode, kScreensNet),
+    VIRTUAL_MEMBER(StrategicScreensNet, ScreensNet(), PeerInDebrief, kScreensNet),
+    // StrategicObserver (strategic/StrategicMap.h), of the strategic map
+    VIRTUAL_LEAST(StrategicObserver, StrategicObserverInForce(), NewDay, kStrategicObserver),
+    VIRTUAL_LEAST(StrategicObserver, StrategicObserverInForce(), ClearEvents, kStrategicObserver),
+    VIRTUAL_LEAST(StrategicObserver, StrategicObserverInForce(), Event, kStrategicObserver),
+    VIRTUAL_LEAST(StrategicObserver, StrategicObserverInForce(), WithdrawalLine, kStrategicObserver),
     // The frame painter (gfx/Direct3D.h) and the settings' network-game query (core/Settings.h)
     {"FramePainter", "painter", "app: GameInit (SetFramePainter(PaintScreenMode))", false,
      [] { return InstalledFramePainter() == nullptr; }, "a tool paints no window; its view run draws the battle view itself"},
@@ -851,11 +1009,13 @@ void ResetHookMembersToLeast() {
     InstallLessonOrderServices(nullptr);
     ResetMapServiceHooks();
     CurrentBattleMap().hooks = LeastMapHooks();
+    SetCellVisibilityDecider(nullptr);
     InstallTeamRoutePlanner(nullptr);
     SetBattleFrameRunner({});
     SetCommanderHooks({});
     ResetBattleSimHooks();
     ResetCampaignHooks();
+    InstallStrategicLayer(nullptr);
     SetSoundThreadHooks({});
     ResetUiNetworkHooks();
     ResetViewHooks();
@@ -863,9 +1023,13 @@ void ResetHookMembersToLeast() {
     ResetOverlayHooks();
     ResetVehicleMarkHooks();
     ResetLessonHooks();
+    ResetLessonWorld();
+    SetBattleFrameSteps({});
     ResetUiBattleHooks();
     ResetUiFrontEndHooks();
     ResetPointerHooks();
+    ResetPointerModeHandlers();
+    SetSpecialModeHandlers({});
     SetEditorDialogHooks({});
     ResetFrontEndAppHooks();
     SetAppServiceHooks({});
@@ -879,6 +1043,8 @@ void ResetHookMembersToLeast() {
     InstallLobbyScreenHooks(nullptr);
     InstallLobbyScreenServices({});
     InstallStrategicNetwork(nullptr);
+    InstallScreensNet(nullptr);
+    if (StrategicMap* map = GetStrategicMap()) map->SetObserver(nullptr);
     SetFramePainter(nullptr);
     SetNetworkGameQuery(nullptr);
 }

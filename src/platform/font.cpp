@@ -4,8 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <utility>
@@ -16,11 +17,41 @@
 namespace {
 bool gTtfStarted = false;
 
-// Most recently used line textures; the oldest go first.
-constexpr size_t kCacheLimit = 512;
+// The line pictures, most recently drawn first, bounded by the bytes of
+// their pixels. Each is a texture of the renderer alone (no CPU copy).
 using CacheKey = std::pair<TTF_Font*, std::string>;
+struct Picture {
+    RenderTexture* texture = nullptr;
+    size_t bytes = 0;
+    uint64_t frame = 0;  // the renderer's frame that last drew it
+    std::list<CacheKey>::iterator order;
+};
 std::list<CacheKey> gOrder;
-std::map<CacheKey, std::pair<RenderTexture*, std::list<CacheKey>::iterator>> gCache;
+std::map<CacheKey, Picture> gCache;
+size_t gBytes = 0;
+size_t gBudget = kFontCacheBudget;
+
+void Drop(std::map<CacheKey, Picture>::iterator it) {
+    RenderDestroyTexture(it->second.texture);
+    gBytes -= it->second.bytes;
+    gOrder.erase(it->second.order);
+    gCache.erase(it);
+}
+
+// Makes room for a new picture of `incoming` bytes: the least recently drawn
+// pictures go until the cache and the newcomer fit the budget. The pictures
+// this frame has drawn stay while the cache holds less than twice the
+// budget, so that a frame drawing more text than the budget makes each of
+// its lines once; past that they go too (the renderer finishes the draws
+// queued with a texture before it destroys it).
+void MakeRoom(size_t incoming) {
+    const uint64_t frame = RenderFrameNumber();
+    while (!gOrder.empty() && gBytes + incoming > gBudget) {
+        auto oldest = gCache.find(gOrder.back());
+        if (oldest->second.frame == frame && gBytes + incoming <= 2 * gBudget) break;
+        Drop(oldest);
+    }
+}
 
 int Width(TTF_Font* font, std::string_view text) { return FontTextWidth(font, text); }
 
@@ -103,13 +134,9 @@ TTF_Font* FontOpen(int pixels, bool bold) {
 void FontClose(TTF_Font* font) {
     if (font == nullptr) return;
     for (auto it = gCache.begin(); it != gCache.end();) {
-        if (it->first.first == font) {
-            RenderDestroyTexture(it->second.first);
-            gOrder.erase(it->second.second);
-            it = gCache.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->first.first == font) Drop(it);
+        it = next;
     }
     TTF_CloseFont(font);
 }
@@ -229,38 +256,37 @@ RenderTexture* FontLineTexture(TTF_Font* font, std::string_view text) {
     CacheKey key{font, std::string(text)};
     auto found = gCache.find(key);
     if (found != gCache.end()) {
-        gOrder.splice(gOrder.begin(), gOrder, found->second.second);
-        return found->second.first;
+        gOrder.splice(gOrder.begin(), gOrder, found->second.order);
+        found->second.frame = RenderFrameNumber();
+        return found->second.texture;
     }
     const std::string utf8 = Cp1252ToUtf8(text);
     SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (glyphs == nullptr) return nullptr;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(glyphs);
+    SDL_Surface* argb = glyphs->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? glyphs
+                            : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != glyphs) SDL_FreeSurface(glyphs);
     if (argb == nullptr) return nullptr;
-    RenderTexture* t = RenderCreateTexture(argb->w, argb->h, false);
-    if (t != nullptr) {
-        int pitch = 0;
-        auto* dst = reinterpret_cast<uint8_t*>(RenderLockTexture(t, &pitch));
-        for (int y = 0; y < argb->h && dst != nullptr; ++y)
-            std::memcpy(dst + y * pitch, static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, argb->w * 4);
-        RenderUnlockTexture(t);
-    }
+    const size_t bytes = static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h) * 4;
+    // Room first: what the cache lets go is freed before the new picture is made.
+    MakeRoom(bytes);
+    RenderTexture* t = RenderCreateStaticTexture(argb->w, argb->h, argb->pixels, argb->pitch);
     SDL_FreeSurface(argb);
     if (t == nullptr) return nullptr;
-    if (gCache.size() >= kCacheLimit) {
-        auto victim = gCache.find(gOrder.back());
-        RenderDestroyTexture(victim->second.first);
-        gCache.erase(victim);
-        gOrder.pop_back();
-    }
     gOrder.push_front(key);
-    gCache.emplace(key, std::make_pair(t, gOrder.begin()));
+    gCache.emplace(std::move(key), Picture{t, bytes, RenderFrameNumber(), gOrder.begin()});
+    gBytes += bytes;
     return t;
 }
 
+size_t FontCacheBytes() { return gBytes; }
+int FontCachePictures() { return static_cast<int>(gCache.size()); }
+void FontSetCacheBudget(size_t bytes) { gBudget = bytes; }
+
 void FontClearCache() {
-    for (auto& [key, value] : gCache) RenderDestroyTexture(value.first);
+    for (auto& [key, picture] : gCache) RenderDestroyTexture(picture.texture);
     gCache.clear();
     gOrder.clear();
+    gBytes = 0;
 }

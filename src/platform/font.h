@@ -1,6 +1,7 @@
 #pragma once
 // The font stand-in: SDL2_ttf with Liberation Sans and our own layout of the
 // text-format flags the game uses. Texts are the game's single-byte text.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,6 +73,21 @@ TextLayout LayoutText(TTF_Font* font, int left, int top, int right, int bottom, 
                       unsigned format);
 
 // A texture of one line in white with its coverage as alpha (cached by font
-// and text; the cache owns it). None for an empty line.
+// and text; the cache owns it). None for an empty line. The cache holds at
+// most its budget of pixel bytes: a new picture first lets go of the least
+// recently drawn ones (their textures destroyed). The pictures the current
+// frame (since the last RenderPresent) has drawn stay up to twice the
+// budget, and the picture returned is never let go by its own making, so it
+// can be drawn whatever its size.
 RenderTexture* FontLineTexture(TTF_Font* font, std::string_view text);
 void FontClearCache();
+
+// The cache's budget: the bytes of the pictures' pixels (width x height x 4)
+// it may hold. The game's screens draw at most 4.8 MB of text in a frame
+// (docs/platform.md).
+inline constexpr size_t kFontCacheBudget = 8u << 20;
+// The bytes of the pictures' pixels the cache holds, and their number.
+size_t FontCacheBytes();
+int FontCachePictures();
+// Another budget (tests); kFontCacheBudget until set.
+void FontSetCacheBudget(size_t bytes);

@@ -11,6 +11,8 @@ SDL_Renderer* gRenderer = nullptr;
 RenderTexture* gBackBuffer = nullptr;
 RenderSurface gBackBufferSurface;
 RenderTexture* gTarget = nullptr;  // none: the back buffer
+int gTextureCount = 0;
+uint64_t gFrameNumber = 0;
 
 SDL_Surface* NewArgbSurface(int width, int height) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -125,6 +127,23 @@ RenderTexture* RenderCreateTexture(int width, int height, bool renderTarget) {
         SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 0);
         SDL_RenderClear(gRenderer);
     }
+    ++gTextureCount;
+    return t;
+}
+
+RenderTexture* RenderCreateStaticTexture(int width, int height, const void* pixels, int pitch) {
+    if (gRenderer == nullptr || width <= 0 || height <= 0 || pixels == nullptr) return nullptr;
+    auto* t = new RenderTexture;
+    t->width = width;
+    t->height = height;
+    t->texture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t->texture == nullptr || SDL_UpdateTexture(t->texture, nullptr, pixels, pitch) != 0) {
+        if (t->texture != nullptr) SDL_DestroyTexture(t->texture);
+        delete t;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t->texture, SDL_ScaleModeLinear);
+    ++gTextureCount;
     return t;
 }
 
@@ -135,10 +154,15 @@ void RenderDestroyTexture(RenderTexture* texture) {
     if (texture->pixels != nullptr) SDL_FreeSurface(texture->pixels);
     if (texture->readBack != nullptr) SDL_FreeSurface(texture->readBack);
     delete texture;
+    --gTextureCount;
 }
+
+int RenderTextureCount() { return gTextureCount; }
+uint64_t RenderFrameNumber() { return gFrameNumber; }
 
 uint32_t* RenderLockTexture(RenderTexture* texture, int* pitch) {
     if (texture == nullptr || texture->locked) return nullptr;
+    if (!texture->renderTarget && texture->pixels == nullptr) return nullptr;  // fixed
     if (!texture->renderTarget) {
         texture->locked = true;
         if (pitch != nullptr) *pitch = texture->pixels->pitch;
@@ -319,6 +343,7 @@ bool RenderWindowToLogical(SDL_Window* window, int* x, int* y) {
 
 bool RenderPresent() {
     if (gRenderer == nullptr || gBackBuffer == nullptr) return false;
+    ++gFrameNumber;
     RenderTexture* saved = gTarget;
     SDL_SetRenderTarget(gRenderer, nullptr);
     SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);

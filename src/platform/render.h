@@ -14,8 +14,9 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 // A texture: either lockable (a CPU master copy in `pixels`, uploaded to the
-// renderer lazily when it has changed) or a render target (no CPU copy; a lock
-// reads it back and an unlock writes it again).
+// renderer lazily when it has changed), a render target (no CPU copy; a lock
+// reads it back and an unlock writes it again), or fixed (its pixels given
+// once when it is made; no CPU copy, no lock).
 struct RenderTexture {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;  // lockable textures only
@@ -54,6 +55,11 @@ RenderSurface* RenderBackBufferSurface();
 
 RenderTexture* RenderCreateTexture(int width, int height, bool renderTarget);
 void RenderDestroyTexture(RenderTexture* texture);
+// A fixed texture of the given 32-bit rows (`pitch` bytes apart), kept by the
+// renderer alone: it cannot be locked.
+RenderTexture* RenderCreateStaticTexture(int width, int height, const void* pixels, int pitch);
+// The textures made and not yet destroyed (the back buffer among them).
+int RenderTextureCount();
 // The texture's 32-bit pixels, rows `*pitch` bytes apart; none when it cannot
 // be locked. Every lock is paired with an unlock, which marks the texture for upload.
 uint32_t* RenderLockTexture(RenderTexture* texture, int* pitch);
@@ -95,3 +101,5 @@ bool RenderWindowToLogical(SDL_Window* window, int* x, int* y);
 
 // Scales the back buffer into the window and shows it.
 bool RenderPresent();
+// The frames presented so far: what is drawn between two presents is one frame.
+uint64_t RenderFrameNumber();

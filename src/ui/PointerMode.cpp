@@ -73,6 +73,10 @@ PointerState& GetPointerState() { return gPointer; }
 void InstallPointerModeHandlers(int mode, const PointerModeHandlers& handlers) {
     if (mode >= 0 && mode < kPointerModeCount) gHandlers[mode] = handlers;
 }
+const PointerModeHandlers& PointerModeHandlersOf(int mode) {
+    static const PointerModeHandlers none;
+    return mode >= 0 && mode < kPointerModeCount ? gHandlers[mode] : none;
+}
 void ResetPointerModeHandlers() {
     for (PointerModeHandlers& h : gHandlers) h = PointerModeHandlers{};
 }

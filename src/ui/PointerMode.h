@@ -140,6 +140,8 @@ struct PointerModeHandlers {
 };
 // Installs the handlers of one mode (3..20); null members keep "nothing".
 void InstallPointerModeHandlers(int mode, const PointerModeHandlers& handlers);
+// The handlers of a mode (every member null for a mode outside 0..21).
+const PointerModeHandlers& PointerModeHandlersOf(int mode);
 // Every mode back to no handlers (tests).
 void ResetPointerModeHandlers();
 

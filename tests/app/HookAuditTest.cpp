@@ -111,6 +111,10 @@ const Interface kInterfaces[] = {
     {"NetSessionEffects", "src/net/NetSessionState.h"},       {"NetPumpEffects", "src/net/NetPump.h"},
     {"NetReplicationHooks", "src/net/NetMessageHooks.h"},     {"NetRecordEffects", "src/net/NetRecords.h"},
     {"NetTransferEffects", "src/net/NetTransfer.h"},
+    {"StrategicScreensNet", "src/strategic/ScreensNet.h"},   {"StrategicLayer", "src/state/CampaignHooks.h"},
+    {"LessonWorld", "src/battle/view/lesson/LessonRunner.h"}, {"CellVisibilityDecider", "src/battle/map/LosCache.h"},
+    {"BattleFrameSteps", "src/battle/view/BattleViewSteps.h"}, {"SpecialModeHandlers", "src/ui/ScreenManager.h"},
+    {"StrategicObserver", "src/strategic/StrategicMap.h"},
 };
 
 // The members a header declares that the list lacks, as "Table::Member".

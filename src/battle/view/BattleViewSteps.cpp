@@ -283,6 +283,7 @@ BattleFrameSteps gFrameSteps;
 }  // namespace
 
 void SetBattleFrameSteps(BattleFrameSteps steps) { gFrameSteps = std::move(steps); }
+const BattleFrameSteps& InstalledBattleFrameSteps() { return gFrameSteps; }
 
 void BattleViewSteps::BeginLoading() {
     // The selection and groups start empty with every battle.

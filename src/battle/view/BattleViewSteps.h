@@ -131,6 +131,7 @@ struct BattleFrameSteps {
     std::function<void(uint32_t now)> runUnitFrameIfDue;
 };
 void SetBattleFrameSteps(BattleFrameSteps steps);
+const BattleFrameSteps& InstalledBattleFrameSteps();
 
 // The game's battle view over the battle session's loading and teardown.
 class BattleViewSteps : public BattleViewHooks {

@@ -725,6 +725,8 @@ void RestoreLessonOptions() {
 }  // namespace lesson
 
 void InstallLessonRunner(LessonWorld* world) { lesson::Install(world); }
+LessonWorld& InstalledLessonWorld() { return *lesson::gWorld; }
+void ResetLessonWorld() { lesson::gWorld = &lesson::gInert; }
 
 // --- the battle session's lesson steps --------------------------------------------------------
 

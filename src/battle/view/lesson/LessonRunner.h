@@ -118,7 +118,12 @@ struct LessonRunState {
     int replayPos = 0;
 };
 
+// Installs the runner's hooks and `world` (null: the game's own world).
 void InstallLessonRunner(LessonWorld* world);
+// The world in force: the inert base until InstallLessonRunner.
+LessonWorld& InstalledLessonWorld();
+// The inert base back (a check that starts from nothing installed).
+void ResetLessonWorld();
 
 // --- the runner ------------------------------------------------------------------------------
 // (In a namespace: the controls reach the same operations through the
