@@ -145,9 +145,22 @@ void NetTransfer::InstallHandlers() {
     pump_.SetHostHandler(HM_TRANSFER_CHUNK, [this](const uint8_t* m, size_t n) { OnTransferChunk(m, n); });
 }
 
+bool NetTransfer::Traced() {
+    // A peer repeating a failing or unasked transfer fills no log: the
+    // first few are reported, the rest only counted.
+    if (traced_ >= kTracedTransferLines) return false;
+    if (++traced_ == kTracedTransferLines)
+        std::fprintf(stderr, "net: further transfer failures and ignored transfers are counted, not traced\n");
+    return true;
+}
+
+void NetTransfer::Report(const std::string& reason) {
+    if (Traced()) effects_->TransferFailed(reason);
+}
+
 void NetTransfer::Fail(const std::string& reason) {
     ++failures_;
-    effects_->TransferFailed(reason);
+    Report(reason);
     // The joiner's wait for the file ends, and knows it failed.
     pump_.Session().joinerTransferState = 0;
     pump_.NoteTransferFailed();
@@ -155,7 +168,7 @@ void NetTransfer::Fail(const std::string& reason) {
 
 void NetTransfer::FailRequest(int state, const std::string& reason) {
     ++failures_;
-    effects_->TransferFailed(reason);
+    Report(reason);
     if (state < 1 || state > 4) return;
     // Its waits end, without success: the saved-game wait on its done mark,
     // WaitTransferSent on the outcome.
@@ -461,7 +474,8 @@ void NetTransfer::OnTransferStart(const uint8_t* m, size_t n) {
     // ignored whole (its chunks find no receive file).
     if (!TransferAnswersWait(pump_.Session().joinerAwaitedTransfer, static_cast<int>(kind))) {
         ++ignored_;
-        std::fprintf(stderr, "net: a transfer of kind %d nobody asked for was ignored\n", static_cast<int>(kind));
+        if (Traced())
+            std::fprintf(stderr, "net: a transfer of kind %d nobody asked for was ignored\n", static_cast<int>(kind));
         return;
     }
     // It replaces any earlier file not yet unpacked.

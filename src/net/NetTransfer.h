@@ -50,6 +50,9 @@ inline constexpr size_t kTransferHeaderSize = 9;
 inline constexpr size_t kTransferChunkBytes = 1024;
 // The largest file either side packs or unpacks.
 inline constexpr uint32_t kMaxTransferBytes = 64u << 20;
+// Failures and ignored transfers reported (to the error output) per
+// transfer object; any further ones are only counted.
+inline constexpr uint32_t kTracedTransferLines = 16;
 // The largest transfer file: the largest file packed, which may not shrink
 // (the header and zlib's compressBound of kMaxTransferBytes).
 inline constexpr uint32_t kMaxTransferFileBytes =
@@ -202,6 +205,11 @@ private:
     void FailRequest(int state, const std::string& reason);
     // The joiner's transfer failed.
     void Fail(const std::string& reason);
+    // Tells the effects of a failure, while the traced lines last.
+    void Report(const std::string& reason);
+    // Whether one more failure or ignored transfer is traced (the first
+    // kTracedTransferLines are; the line after says the rest are not).
+    bool Traced();
     void Complete(int state);
     void UpdateHostState();
     void AbortIncoming();
@@ -240,4 +248,5 @@ private:
     std::string lastDestination_;
     uint32_t failures_ = 0;
     uint32_t ignored_ = 0;
+    uint32_t traced_ = 0;
 };

@@ -136,7 +136,9 @@ TEST_F(JoinerBattleLoad, TheViewIsMadeFromTheHostsSnapshot) {
         for (int i = 0; i < hosts.vehicles[side]; ++i) {
             const SpriteObject* o = GetVehicleSprite(i, side);
             ASSERT_EQ(o != nullptr, drawn[side][static_cast<size_t>(i)]) << i;
-            if (o != nullptr) EXPECT_EQ(o->vehicle, &VehicleAt(side, i)) << i;
+            if (o != nullptr) {
+                EXPECT_EQ(o->vehicle, &VehicleAt(side, i)) << i;
+            }
         }
     }
     RunPasses(10);

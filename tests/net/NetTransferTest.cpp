@@ -308,6 +308,21 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
     }
 }
 
+// A host repeating a bad start fills no log: every failure is counted, the
+// first 16 reported.
+TEST(NetTransfer, RepeatedFailuresAreCountedAndTheFirstFewReported) {
+    TransferPair t;
+    uint8_t start[268];
+    WireWriter w(start, sizeof start);
+    w.Put(kMessageTypeField, HM_TRANSFER_START);
+    w.Put(hm_transfer_start::kind, 9);
+    w.Put(hm_transfer_start::size, 100);
+    UnitsScope scope(t.p.joinerUnits);
+    for (int i = 0; i < 1000; ++i) t.joiner.OnTransferStart(start, sizeof start);
+    EXPECT_EQ(t.joiner.Failures(), 1000u);
+    EXPECT_EQ(t.joinerSetup.failures.size(), 16u);
+}
+
 // The host packs files of up to 64 MiB, and one that does not shrink grows
 // by zlib's bound: the joiner takes every transfer file the host can make.
 TEST(NetTransfer, TheJoinerTakesTheLargestFileTheHostPacks) {

@@ -539,8 +539,12 @@ TEST_F(DemoGameData, StartUpReadsTheDemoFilesWithoutAFinding) {
                     if (gUnitStructureTable->At(c) && gUnitStructureTable->At(c)->kind == 2) company = true;
             if (u->classId == 6 && u->OwnTeamCount() > 0) extra = true;
         }
-        if (row < 4) EXPECT_TRUE(company) << bg.name;
-        if (row < 6) EXPECT_TRUE(extra) << bg.name;
+        if (row < 4) {
+            EXPECT_TRUE(company) << bg.name;
+        }
+        if (row < 6) {
+            EXPECT_TRUE(extra) << bg.name;
+        }
         if (row == 12 || row == 13) {
             EXPECT_TRUE(extra) << bg.name;
             EXPECT_EQ(bg.kind, 1) << bg.name;
