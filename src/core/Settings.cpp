@@ -148,13 +148,17 @@ bool EndBatch() {
     return true;
 }
 
-// Parses a settings file; false for anything that is not a JSON object of a
-// sane size.
-bool ParseSettingsFile(const std::string& path, Json::Value* out) {
+// Parses a settings file; false, with the reason, for anything that is not a
+// JSON object of a sane size.
+bool ParseSettingsFile(const std::string& path, Json::Value* out, std::string* why) {
     JsonReadOptions options;
     options.rejectDupKeys = true;
     Json::Value root;
-    if (!ReadJsonFile(path, &root, nullptr, options, kMaxSettingsFileBytes) || !root.isObject()) return false;
+    if (!ReadJsonFile(path, &root, why, options, kMaxSettingsFileBytes)) return false;
+    if (!root.isObject()) {
+        *why = path + ": not a JSON object";
+        return false;
+    }
     *out = std::move(root);
     return true;
 }
@@ -298,14 +302,15 @@ int CheckRegistryKeyIn(const std::string& folder) {
     gKey.path = folder + "/" + kSettingsFileName;
     if (::stat(gKey.path.c_str(), &st) == 0) {
         Json::Value values;
-        if (ParseSettingsFile(gKey.path, &values)) {
+        std::string why;
+        if (ParseSettingsFile(gKey.path, &values, &why)) {
             gKey.values = std::move(values);
         } else {
             // Kept for the player to look at; the settings start over from their defaults.
             std::string aside = gKey.path + ".damaged";
             std::rename(gKey.path.c_str(), aside.c_str());
-            std::fprintf(stderr, "The settings file %s is damaged; it was moved to %s and the defaults are used.\n",
-                         gKey.path.c_str(), aside.c_str());
+            std::fprintf(stderr, "The settings file %s is damaged (%s); it was moved to %s and the defaults are used.\n",
+                         gKey.path.c_str(), why.c_str(), aside.c_str());
         }
     }
     gKey.error = kRegOk;

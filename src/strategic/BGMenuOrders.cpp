@@ -97,6 +97,23 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
     if (!IsNavalMap(static_cast<int8_t>(side), static_cast<int8_t>(target))) map.RemoveNavalSupport(bg);
 }
 
+std::vector<int> MoveTargetsOfBG(const StrategicMap& map, int bg) {
+    std::vector<int> out;
+    const StrategicNode* node = map.FindNodeOfBG(bg);
+    if (node == nullptr) return out;
+    int maps[kMaxNeighbours];
+    const int n = node->ListEntryOptions(node->SideOfBG(bg), node->SlotOfBG(bg), maps, false);
+    for (int i = 0; i < n && i < kMaxNeighbours; ++i)
+        if (maps[i] >= 0) out.push_back(maps[i]);
+    return out;
+}
+
+bool MapTakesMapOrders(const StrategicMap& map, int m) {
+    const StrategicNode* node = m >= 0 ? map.FindNodeOfMap(m) : nullptr;
+    if (node == nullptr) return false;
+    return node->owner <= 2 || node->owner == 255;
+}
+
 bool CancelBGMove(StrategicMap& map, int bg) {
     int side = -1;
     StrategicNode* n = nullptr;

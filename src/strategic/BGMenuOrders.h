@@ -9,6 +9,8 @@
 // what they leave; the headless runner's orders file gives them as they stand,
 // after the screen's test of which BGs the player can order (below).
 // Refusals leave the map's last error set (StrategicMap::LastError).
+#include <vector>
+
 class StrategicMap;
 class StrategicNode;
 
@@ -62,6 +64,16 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
 // A pending move of the BG is cancelled (its turn state goes back), then
 // DropNavalSupportOffNavalMap. False when it had no move (nothing done).
 bool CancelBGMove(StrategicMap& map, int bg);
+
+// The maps the screen lets the player drop the BG's icon on: the neighbours
+// its node offers its slot as entry options (StrategicNode::ListEntryOptions,
+// not strict). Empty for a BG in no slot.
+std::vector<int> MoveTargetsOfBG(const StrategicMap& map, int bg);
+
+// Whether the strategic screen shows map `m` as a tile that takes the map
+// orders (air resupply, air strike, bombardment): a node of the campaign
+// whose owner is a side, contested or nobody's.
+bool MapTakesMapOrders(const StrategicMap& map, int m);
 
 // The answer of a move drop.
 enum class BGMoveDrop { Ordered, OwnMap, Refused };

@@ -554,7 +554,10 @@ bool StrategicMap::AddMapToList(uint8_t* list, int, int map, int errorListed, in
 }
 
 bool StrategicMap::AddBGToList(int32_t* list, int bgIndex, int errorListed, int32_t* allowance) {
-    if (*allowance <= 0) lastError_ = 12;
+    // The exchanged order block names BGs 0..63 only: a BG past them (a
+    // garrison of a long group list) takes no support order, or the peer
+    // would refuse the whole block.
+    if (*allowance <= 0 || !ValidBG(bgIndex)) lastError_ = 12;
     else if (InBGList(list, bgIndex)) lastError_ = errorListed;
     if (lastError_ != -1) return false;
     for (int i = 0; i < kSupportEntries; ++i) {

@@ -225,6 +225,56 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
     EXPECT_EQ(f.map->TurnState(m), 3);
 }
 
+// The orders file drops a BG's icon only where the screen lets it drop (a
+// neighbour its slot may enter on a map the side does not own: the zone the
+// slot chose leads to map 0, not to map 2, which the map's own move would
+// take), lays map orders only on a map the
+// screen shows as a tile, and gives no support to a BG past the 64 the
+// exchanged order block can name.
+TEST(CampaignPlayTest, OrdersGoOnlyWhereTheScreenDropsThem) {
+    StrategicFixture f;
+    f.Node(0, 0, 0).Node(1, 1).Node(2, 1).Connect(0, 1).Connect(1, 2);
+    const int m = f.BG(0, 0), enemy = f.BG(1, 0);
+    for (int i = 2; i < kPerBGEntries; ++i) f.BG(0, 0);
+    const int garrison = f.Garrison(0, 0);
+    ASSERT_EQ(garrison, 64);
+    ASSERT_TRUE(f.Build());
+    ASSERT_EQ(f.Place(m, 1), 0);
+    ASSERT_EQ(f.Place(enemy, 1), 0);
+    // Map 1 contested; both its edge zones held by side 0, which entered by
+    // the one toward map 0.
+    f.HoldZone(1, 0, 0);
+    f.HoldZone(1, 1, 0);
+    f.NodeOf(1).SetZoneChoice(0, 0, 0);
+    f.map->Orders(0).airSupportAllowance = 2;
+    f.map->Orders(0).airResupplyAllowance = 2;
+    const struct {
+        const char* verb;
+        std::vector<int> args;
+        bool given;
+        std::string why;
+    } cases[] = {
+        {"move", {m, 2}, false, "BG 0 cannot be dropped on map 2 on the strategic screen"},
+        {"move", {m, 0}, true, ""},
+        {"resupply", {5}, false, "map 5 has no tile for map orders on the strategic screen"},
+        {"resupply", {2}, true, ""},
+        {"air", {garrison}, false, "refused, code 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.args[0]));
+        campaignplay::OrderLine line;
+        line.verb = c.verb;
+        line.args = c.args;
+        std::string why;
+        EXPECT_EQ(campaignplay::GiveOrder(*f.map, line, &why), c.given);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(f.NodeOf(1).moveTarget[0], 0);
+    EXPECT_EQ(f.map->Orders(0).airResupplyAllowance, 1);
+    EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 2);
+    EXPECT_FALSE(f.map->HasAirSupport(garrison));
+}
+
 // A garrison of the local side standing in no slot of its map, as the demo's
 // garrisons do, is shown by the strategic screen in the map's empty first
 // slot, where its still icon takes the support tokens. The orders file gives

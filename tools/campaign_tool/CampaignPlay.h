@@ -11,6 +11,7 @@
 // is in docs/formats.md.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "strategic/BGMenuOrders.h"
 #include "strategic/CampaignTurn.h"
 #include "strategic/StrategicMap.h"
+#include "strategic/StrategicNode.h"
 #include "strategic/StubBattle.h"
 #include "rules/GameRandom.h"
 
@@ -131,7 +133,20 @@ inline bool GiveOrder(StrategicMap& map, const OrderLine& o, std::string* why) {
     // The steps the player's menu and drags take (BGMenuOrders.h).
     map.SetLastError(-1);
     bool done = true;
+    if ((v == "resupply" || v == "strike" || v == "bombard") && !MapTakesMapOrders(map, o.args[0])) {
+        *why = "map " + std::to_string(o.args[0]) + " has no tile for map orders on the strategic screen";
+        return false;
+    }
     if (v == "move") {
+        // Only a map the screen lets the icon drop on.
+        const std::vector<int> targets = MoveTargetsOfBG(map, o.args[0]);
+        const StrategicNode* at = map.FindNodeOfBG(o.args[0]);
+        if (at != nullptr && at->mapIndex != o.args[1] &&
+            std::find(targets.begin(), targets.end(), o.args[1]) == targets.end()) {
+            *why = "BG " + std::to_string(o.args[0]) + " cannot be dropped on map " + std::to_string(o.args[1]) +
+                   " on the strategic screen";
+            return false;
+        }
         const BGMoveDrop drop = DropBGMove(map, o.args[0], o.args[1]);
         if (drop == BGMoveDrop::OwnMap) {
             *why = "BG " + std::to_string(o.args[0]) + " is on map " + std::to_string(o.args[1]) + " already";

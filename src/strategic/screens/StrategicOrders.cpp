@@ -154,7 +154,7 @@ std::vector<int> StrategicOrders::SupportDropTargets(int type) const {
         // The local side's enabled BG icons: its mobile BGs and its garrisons.
         const int garrison = side_ == 1 ? 898 : 897;
         for (const MapViewItem& icon : view_->icons) {
-            if (!icon.enabled || !icon.shown || icon.value < 0) continue;
+            if (!icon.enabled || !icon.shown || icon.value < 0 || icon.value >= kPerBGEntries) continue;
             if (!icon.movable && icon.imageSet != garrison) continue;
             const bool ok = type == 1   ? map_->CanGiveAirSupport(icon.value)
                             : type == 2 ? map_->CanGiveMortarSupport(icon.value)
@@ -188,16 +188,7 @@ bool StrategicOrders::DropSupport(int type, int target) {
 // --- moves ------------------------------------------------------------------------------
 
 std::vector<int> StrategicOrders::MoveTargets(int bg) const {
-    std::vector<int> out;
-    if (map_ == nullptr) return out;
-    const StrategicNode* node = map_->FindNodeOfBG(bg);
-    if (node == nullptr) return out;
-    const int side = node->SideOfBG(bg);
-    int maps[kMaxNeighbours];
-    const int n = node->ListEntryOptions(side, node->SlotOfBG(bg), maps, false);
-    for (int i = 0; i < n && i < kMaxNeighbours; ++i)
-        if (maps[i] >= 0) out.push_back(maps[i]);
-    return out;
+    return map_ != nullptr ? MoveTargetsOfBG(*map_, bg) : std::vector<int>{};
 }
 
 void StrategicOrders::RefreshSlotArrow(const StrategicNode&, int) {
