@@ -201,7 +201,7 @@ TEST(WindowIcon, ReadsItsColoursAndSaysWhyAnIconIsMissingOrDamaged) {
         {R"({"336": {"colours": {".": "5E6B2E"}, "rows": ["."]}})",
          R"(icons: icon 336: colour "." is not one letter with an RRGGBB text)"},
         {R"({"336": {"colours": [], "rows": ["g"]}})", R"(icons: icon 336: "colours" is not an object)"},
-        {R"({"336": {"rows": ["#")", "icons: Line 1, Column 22: Missing ',' or ']' in array declaration\n"},
+        {R"({"336": {"rows": ["#")", "icons: Line 1, Column 22: Missing ',' or ']' in array declaration"},
     };
     for (const auto& c : kBad) {
         CursorImage kept;
