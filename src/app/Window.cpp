@@ -175,7 +175,8 @@ void RegisterMainWindowClass() {
     // The window shows no icon rather than the game not starting.
     std::string error;
     gWin.hasIcon = LoadIconResource(kWindowIconId, &gWin.icon, &error);
-    if (!gWin.hasIcon) std::fprintf(stderr, "The window icon could not be read (%s); the window shows none.\n", error.c_str());
+    if (!gWin.hasIcon)
+        std::fprintf(stderr, "The window icon could not be read (%s); the window shows none.\n", error.c_str());
     gWin.classRegistered = true;
 }
 

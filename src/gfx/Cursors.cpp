@@ -82,7 +82,10 @@ bool ReadOpaqueColour(const Json::Value& v, uint32_t* out) {
     if (t.size() != 6) return false;
     uint32_t rgb = 0;
     for (const char c : t) {
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
         if (d < 0) return false;
         rgb = rgb << 4 | static_cast<uint32_t>(d);
     }
@@ -147,9 +150,12 @@ bool ReadIconText(const std::string& text, int id, CursorImage* out, std::string
         const Json::Value& colours = entry["colours"];
         if (!colours.isObject()) return fail("icons: " + name + ": \"colours\" is not an object");
         for (const std::string& letter : colours.getMemberNames()) {
+            if (letter.size() != 1 || letter == ".")
+                return fail("icons: " + name + ": a colour is given for \"" + letter +
+                            "\", which is not one letter other than '.'");
             uint32_t colour = 0;
-            if (letter.size() != 1 || letter == "." || !ReadOpaqueColour(colours[letter], &colour))
-                return fail("icons: " + name + ": colour \"" + letter + "\" is not one letter with an RRGGBB text");
+            if (!ReadOpaqueColour(colours[letter], &colour))
+                return fail("icons: " + name + ": the colour of \"" + letter + "\" is not an RRGGBB text");
             key.colour[static_cast<unsigned char>(letter[0])] = colour;
         }
     }

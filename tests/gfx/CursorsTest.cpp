@@ -167,7 +167,8 @@ TEST(WindowIcon, TheKitsIcon336ReadsIntoItsPixels) {
         {8, 22, 0xFF5A5A50u},    // a road wheel
         {9, 16, 0xFF000000u},    // the tank's outline
     };
-    for (const auto& p : kPoints) EXPECT_EQ(icon.pixels[static_cast<size_t>(p.y) * 32 + p.x], p.argb) << p.x << "," << p.y;
+    for (const auto& p : kPoints)
+        EXPECT_EQ(icon.pixels[static_cast<size_t>(p.y) * 32 + p.x], p.argb) << p.x << "," << p.y;
 }
 
 // Sections of the form: the letters an icon's "colours" adds to the
@@ -195,11 +196,13 @@ TEST(WindowIcon, ReadsItsColoursAndSaysWhyAnIconIsMissingOrDamaged) {
         {R"({"336": {"rows": []}})", R"(icons: icon 336: its "rows" are no picture of 1..64 texts of 1..64 letters)"},
         {R"({"336": "#"})", R"(icons: icon 336: its "rows" are no picture of 1..64 texts of 1..64 letters)"},
         {R"({"336": {"colours": {"g": "5E6B2"}, "rows": ["g"]}})",
-         R"(icons: icon 336: colour "g" is not one letter with an RRGGBB text)"},
+         R"(icons: icon 336: the colour of "g" is not an RRGGBB text)"},
+        {R"({"336": {"colours": {"g": "5E6B2G"}, "rows": ["g"]}})",
+         R"(icons: icon 336: the colour of "g" is not an RRGGBB text)"},
         {R"({"336": {"colours": {"gg": "5E6B2E"}, "rows": ["g"]}})",
-         R"(icons: icon 336: colour "gg" is not one letter with an RRGGBB text)"},
+         R"(icons: icon 336: a colour is given for "gg", which is not one letter other than '.')"},
         {R"({"336": {"colours": {".": "5E6B2E"}, "rows": ["."]}})",
-         R"(icons: icon 336: colour "." is not one letter with an RRGGBB text)"},
+         R"(icons: icon 336: a colour is given for ".", which is not one letter other than '.')"},
         {R"({"336": {"colours": [], "rows": ["g"]}})", R"(icons: icon 336: "colours" is not an object)"},
         {R"({"336": {"rows": ["#")", "icons: Line 1, Column 22: Missing ',' or ']' in array declaration"},
     };
