@@ -1,10 +1,12 @@
-// libFuzzer target: the resource file's "cursors" section. The bytes are the
-// section's text; one cursor id of 128..163, chosen by the input's length, is
-// read from it (each read parses the whole text, as the game's does), and a
-// cursor read must be 1..64 pixels each way, with its hot spot inside and only
-// the four colours of the rows' letters.
-// Seed corpus: fuzz/corpus/fuzz_cursor_resource (the demo section, one cursor
-// of it, and one nested too deep).
+// libFuzzer target: the resource file's "cursors" and "icons" sections. The
+// bytes are the section's text; one cursor id of 128..163, chosen by the
+// input's length, and the icon 336 are read from it (each read parses the
+// whole text, as the game's does). A cursor read must be 1..64 pixels each
+// way, with its hot spot inside and only the four colours of the rows'
+// letters; an icon read 1..64 pixels each way, each pixel clear or opaque; a
+// refused icon says why.
+// Seed corpus: fuzz/corpus/fuzz_cursor_resource (the demo cursors section, one
+// cursor of it, the demo icons section, and one nested too deep).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t p : image.pixels) {
             if (p != 0u && p != 0xFF000000u && p != 0xFFFFFFFFu && p != 0xFFC02010u) __builtin_trap();
         }
+    }
+    CursorImage icon;
+    std::string error;
+    if (ReadIconText(text, kWindowIconId, &icon, &error)) {
+        if (icon.width < 1 || icon.width > 64 || icon.height < 1 || icon.height > 64) __builtin_trap();
+        if (icon.pixels.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) __builtin_trap();
+        for (uint32_t p : icon.pixels) {
+            if (p != 0u && (p >> 24) != 0xFFu) __builtin_trap();
+        }
+    } else if (error.empty()) {
+        __builtin_trap();
     }
     return 0;
 }

@@ -7,8 +7,9 @@ olive, field grey, khaki, earth, brick, sky and foliage in between, and the
 interface greys and signal colours the program fixes itself at the top.
 Cursors are 32 x 32 pictures ('#' black, 'o' white, 'r' red, '.'
 transparent), one for each of the 36 indices of the game's cursor table (ids
-128 + index); the indices the game never shows hold the plain pointer. Run it
-again after changing it; the output is checked in."""
+128 + index); the indices the game never shows hold the plain pointer. The
+icon is a 32 x 32 picture of a tank in the same form, with colours of its own.
+Run it again after changing it; the output is checked in."""
 import json, math, os
 
 def ramp(c0, c1, n):
@@ -290,12 +291,66 @@ def ring(g, cx=15, cy=15, r=9, c='#'):
     return g
 
 def icon():
+    # The program's icon: an olive tank, gun to the right, on a field under a
+    # pale sky, in a badge with round corners and a black rim. Its letters
+    # beyond the cursors' three are the icon's own "colours".
+    colours = {"s": "BED7EB",   # sky
+               "h": "8CAAC8",   # distant hills
+               "f": "6E8C3A",   # field
+               "e": "8C6A40",   # earth
+               "g": "5E6B2E",   # olive drab
+               "l": "8A9A4E",   # lit olive edges
+               "d": "363C1E",   # dark olive: tracks, hatch, gun
+               "w": "5A5A50"}   # road wheels
+    R = 5
+    def in_badge(x, y):
+        cx, cy = min(max(x, R), W - 1 - R), min(max(y, R), W - 1 - R)
+        return math.hypot(x - cx, y - cy) <= R + 0.5
+    def edge(grid, x, y, outside):
+        # A 4-neighbour of (x, y) off the picture or for which `outside` holds.
+        return any(not (0 <= x + dx < W and 0 <= y + dy < W) or outside(grid[y + dy][x + dx])
+                   for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
     g = blank()
-    for y in range(4, 28):
-        for x in range(4, 28):
-            g[y][x] = 'o' if (x + y) % 2 else '#'
-    ring(g, r=10, c='r')
-    return {"hotX": 0, "hotY": 0, "rows": [''.join(r) for r in g]}
+    for y in range(W):
+        for x in range(W):
+            if in_badge(x, y):
+                g[y][x] = 's' if y < 13 else 'h' if y < 20 else 'f' if y < 24 else 'e'
+    rim = [(x, y) for y in range(W) for x in range(W) if g[y][x] != '.' and edge(g, x, y, lambda c: c == '.')]
+    for x, y in rim:
+        g[y][x] = '#'
+    tank = blank()
+    def fill(x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                tank[y][x] = c
+    fill(5, 21, 24, 25, 'd')                  # tracks, corners rounded
+    for x, y in ((5, 21), (24, 21), (5, 25), (24, 25)):
+        tank[y][x] = '.'
+    for cx in (8, 12, 16, 20):                # road wheels with hubs
+        for y in range(22, 25):
+            for x in range(cx - 1, cx + 2):
+                tank[y][x] = 'w'
+        tank[23][cx] = 'd'
+    fill(5, 17, 25, 20, 'g')                  # hull
+    tank[17][5] = tank[17][25] = '.'
+    fill(6, 17, 24, 17, 'l')
+    fill(10, 12, 19, 16, 'g')                 # turret
+    fill(11, 11, 18, 11, 'g')
+    fill(11, 12, 18, 12, 'l')
+    tank[11][11] = 'l'
+    fill(13, 10, 15, 10, 'd')                 # hatch
+    fill(20, 13, 28, 14, 'd')                 # gun and muzzle
+    fill(28, 12, 28, 15, 'd')
+    for y in range(W):
+        for x in range(W):
+            if tank[y][x] != '.':
+                g[y][x] = tank[y][x]
+    outline = [(x, y) for y in range(W) for x in range(W)
+               if tank[y][x] == '.' and g[y][x] not in '.#'
+               and edge(tank, x, y, lambda c: c != '.')]
+    for x, y in outline:
+        g[y][x] = '#'
+    return {"colours": colours, "rows": [''.join(r) for r in g]}
 
 strings = {
     "2062": "An archive of the battle graphics could not be opened.",

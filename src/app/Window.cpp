@@ -2,6 +2,7 @@
 
 #include "strategic/screens/StrategicMapView.h"
 
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -49,6 +50,9 @@ struct WindowState {
     std::string className;
     std::string title;
     bool classRegistered = false;
+    // The class's icon (resource 336); none when it could not be read.
+    CursorImage icon;
+    bool hasIcon = false;
     bool suspended = false;
     bool keypadDigitPending = false;
     bool screenSaverOff = false;
@@ -168,6 +172,11 @@ bool TranslateAccelerator(const PlatformMessage& m) {
 void RegisterMainWindowClass() {
     gWin.className = GetStringRef(30550);
     gWin.title = GetStringRef(30551);
+    // The window shows no icon rather than the game not starting.
+    std::string error;
+    gWin.hasIcon = LoadIconResource(kWindowIconId, &gWin.icon, &error);
+    if (!gWin.hasIcon)
+        std::fprintf(stderr, "The window icon could not be read (%s); the window shows none.\n", error.c_str());
     gWin.classRegistered = true;
 }
 
@@ -228,7 +237,9 @@ bool CreateMainWindow() {
     if (p.fullscreen) flags |= kPlatformWindowFullscreen;
     if (p.borderless) flags |= kPlatformWindowBorderless;
     std::string title = gWin.classRegistered ? gWin.title : std::string(GetStringRef(30551));
-    return PlatformCreateWindow(title, p.x, p.y, p.width, p.height, flags);
+    if (!PlatformCreateWindow(title, p.x, p.y, p.width, p.height, flags)) return false;
+    if (gWin.hasIcon) PlatformSetWindowIcon(gWin.icon.pixels.data(), gWin.icon.width, gWin.icon.height);
+    return true;
 }
 
 bool ShowMainWindow() {

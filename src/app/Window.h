@@ -45,9 +45,12 @@ void DeleteNextNodes(Node* node) {
 
 // --- Window -------------------------------------------------------------------
 
-// Records the class name (string 30550) and the title (string 30551).
+// Records the class name (string 30550) and the title (string 30551), and
+// reads the class's icon (resource 336 of the "icons" section): when it is
+// missing or damaged a line on stderr says why and the window gets none.
 void RegisterMainWindowClass();
-// Creates the window from the ScreenX, ScreenY and Windowed settings.
+// Creates the window from the ScreenX, ScreenY and Windowed settings and
+// gives it the class's icon.
 bool CreateMainWindow();
 bool ShowMainWindow();
 SDL_Window* GetMainWindow();

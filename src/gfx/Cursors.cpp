@@ -40,12 +40,24 @@ void FreeTable() {
 
 // --- Cursor resources and the game cursor ------------------------------------------------
 
-bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
-    Json::Value root;
-    if (!ParseJsonText(text, "cursors", &root, nullptr) || !root.isObject()) return false;
-    const Json::Value& c = root[std::to_string(id)];
-    if (!c.isObject() || !c["rows"].isArray()) return false;
-    const Json::Value& rows = c["rows"];
+namespace {
+// The colour of each row letter: the cursors' four ('.' and every other letter
+// transparent), to which an icon adds letters of its own.
+struct ColourKey {
+    uint32_t colour[256] = {};
+    ColourKey() {
+        colour[static_cast<unsigned char>('#')] = 0xFF000000u;
+        colour[static_cast<unsigned char>('o')] = 0xFFFFFFFFu;
+        colour[static_cast<unsigned char>('r')] = 0xFFC02010u;
+    }
+};
+
+// The picture of `entry`'s "rows" (one text per row, at most 64 rows of at
+// most 64 letters, the first row's length the width; a shorter or missing row
+// is filled with '.'). False when there is no such picture.
+bool ReadRows(const Json::Value& entry, const ColourKey& key, CursorImage* out) {
+    if (!entry.isObject() || !entry["rows"].isArray()) return false;
+    const Json::Value& rows = entry["rows"];
     const int h = static_cast<int>(rows.size());
     if (h <= 0 || h > 64 || !rows[0].isString()) return false;
     const int w = static_cast<int>(rows[0].asString().size());
@@ -57,14 +69,40 @@ bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
         const std::string row = rows[y].isString() ? rows[y].asString() : std::string();
         for (int x = 0; x < w; ++x) {
             const char ch = x < static_cast<int>(row.size()) ? row[x] : '.';
-            out->pixels[static_cast<size_t>(y) * w + x] =
-                ch == '#' ? 0xFF000000u : ch == 'o' ? 0xFFFFFFFFu : ch == 'r' ? 0xFFC02010u : 0u;
+            out->pixels[static_cast<size_t>(y) * w + x] = key.colour[static_cast<unsigned char>(ch)];
         }
     }
+    return true;
+}
+
+// "RRGGBB" as an opaque 0xAARRGGBB colour; false for any other text.
+bool ReadOpaqueColour(const Json::Value& v, uint32_t* out) {
+    if (!v.isString()) return false;
+    const std::string t = v.asString();
+    if (t.size() != 6) return false;
+    uint32_t rgb = 0;
+    for (const char c : t) {
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+        if (d < 0) return false;
+        rgb = rgb << 4 | static_cast<uint32_t>(d);
+    }
+    *out = 0xFF000000u | rgb;
+    return true;
+}
+}  // namespace
+
+bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
+    Json::Value root;
+    if (!ParseJsonText(text, "cursors", &root, nullptr) || !root.isObject()) return false;
+    const Json::Value& c = root[std::to_string(id)];
+    if (!ReadRows(c, ColourKey(), out)) return false;
     // A hot spot that is no number in the int range counts as 0.
     auto coordinate = [](const Json::Value& v) { return v.isConvertibleTo(Json::intValue) ? v.asInt() : 0; };
-    out->hotX = std::clamp(coordinate(c["hotX"]), 0, w - 1);
-    out->hotY = std::clamp(coordinate(c["hotY"]), 0, h - 1);
+    out->hotX = std::clamp(coordinate(c["hotX"]), 0, out->width - 1);
+    out->hotY = std::clamp(coordinate(c["hotY"]), 0, out->height - 1);
     return true;
 }
 
@@ -91,6 +129,46 @@ void ShowGameCursor() {
 }
 
 void RestoreSystemCursor() { PlatformSetCursor(gSystemCursor); }
+
+// --- The window icon ---------------------------------------------------------------------
+
+bool ReadIconText(const std::string& text, int id, CursorImage* out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    if (text.empty()) return fail("the resource file has no \"icons\" section");
+    Json::Value root;
+    std::string parseError;
+    if (!ParseJsonText(text, "icons", &root, &parseError)) return fail(parseError);
+    if (!root.isObject()) return fail("icons: not an object of icons by id");
+    const std::string name = "icon " + std::to_string(id);
+    if (!root.isMember(std::to_string(id))) return fail("icons: no " + name);
+    const Json::Value& entry = root[std::to_string(id)];
+    ColourKey key;
+    if (entry.isObject() && entry.isMember("colours")) {
+        const Json::Value& colours = entry["colours"];
+        if (!colours.isObject()) return fail("icons: " + name + ": \"colours\" is not an object");
+        for (const std::string& letter : colours.getMemberNames()) {
+            if (letter.size() != 1 || letter == ".")
+                return fail("icons: " + name + ": a colour is given for \"" + letter +
+                            "\", which is not one letter other than '.'");
+            uint32_t colour = 0;
+            if (!ReadOpaqueColour(colours[letter], &colour))
+                return fail("icons: " + name + ": the colour of \"" + letter + "\" is not an RRGGBB text");
+            key.colour[static_cast<unsigned char>(letter[0])] = colour;
+        }
+    }
+    CursorImage image;
+    if (!ReadRows(entry, key, &image))
+        return fail("icons: " + name + ": its \"rows\" are no picture of 1..64 texts of 1..64 letters");
+    *out = std::move(image);
+    return true;
+}
+
+bool LoadIconResource(int id, CursorImage* out, std::string* error) {
+    return ReadIconText(GetResourceSection("icons"), id, out, error);
+}
 
 // --- The cursor table ---------------------------------------------------------------------
 

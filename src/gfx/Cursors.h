@@ -34,6 +34,22 @@ void ShowGameCursor();
 // Shows the saved system cursor (nothing before one was saved).
 void RestoreSystemCursor();
 
+// --- The window icon ---------------------------------------------------------------------
+
+// The program's icon, the picture the window shows in the desktop's task list
+// and title bar.
+inline constexpr int kWindowIconId = 336;
+// Icon `id` from the text of an "icons" section: the cursors' form without
+// the hot spot ({"336": {"rows": [...]}}), where an optional "colours" object
+// gives further letters (or the cursors' own) an opaque colour:
+// {"colours": {"g": "5A6B2E", ...}, "rows": ["..ggg#", ...]}. The picture
+// lands in `out` (hot spot 0, 0). False, `out` untouched and `*error` (when
+// given) one line saying what is wrong, when the text is empty or does not
+// parse, holds no such icon, or the icon is not of that form.
+bool ReadIconText(const std::string& text, int id, CursorImage* out, std::string* error);
+// ReadIconText over the loaded resource file's "icons" section.
+bool LoadIconResource(int id, CursorImage* out, std::string* error);
+
 // --- The cursor table ---------------------------------------------------------------------
 
 inline constexpr int kCursorCount = 36;

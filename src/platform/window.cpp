@@ -302,6 +302,19 @@ void PlatformDestroyWindow() {
 
 SDL_Window* PlatformWindowHandle() { return gWindow; }
 
+bool PlatformSetWindowIcon(const uint32_t* argb, int width, int height) {
+    if (gWindow == nullptr || argb == nullptr || width <= 0 || height <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, argb + static_cast<size_t>(y) * width, rowBytes);
+    // The window keeps what it needs of the picture: the surface goes now.
+    SDL_SetWindowIcon(gWindow, s);
+    SDL_FreeSurface(s);
+    return true;
+}
+
 void PlatformShowWindow() {
     if (gWindow != nullptr) SDL_ShowWindow(gWindow);
 }

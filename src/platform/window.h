@@ -149,6 +149,9 @@ enum : unsigned {
 // client size at (x, y). Replaces an earlier window.
 bool PlatformCreateWindow(const std::string& title, int x, int y, int width, int height, unsigned flags);
 void PlatformDestroyWindow();
+// Gives the window its icon: width x height pixels (0xAARRGGBB, row by row).
+// False without a window or a picture.
+bool PlatformSetWindowIcon(const uint32_t* argb, int width, int height);
 SDL_Window* PlatformWindowHandle();
 void PlatformShowWindow();
 void PlatformRaiseWindow();

@@ -1,13 +1,17 @@
 // The cursor table over the demo kit's "cursors" section: what LoadCursors
 // makes (read back through the platform's record of each cursor it made;
 // the headless video driver shows none of them), the ids that give none,
-// selection, the system cursor and the release at shutdown.
+// selection, the system cursor and the release at shutdown; and the window
+// icon read from its "icons" section.
 #include <gtest/gtest.h>
 
 #include "DrawingFixture.h"
 #include "core/ResourceLibrary.h"
 #include "gfx/Cursors.h"
 #include "platform/window.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,82 @@ TEST_F(CursorTableTest, FreeCursorsShowsTheBusyCursorAndFreesWhatWasMade) {
     ShowGameCursor();
     EXPECT_EQ(PlatformCurrentCursor(), nullptr);
     EXPECT_EQ(SelectCursor(0), nullptr);
+}
+
+// The demo kit's icon 336, the tank the window shows: its size and the
+// colour at points of each part of the picture.
+TEST(WindowIcon, TheKitsIcon336ReadsIntoItsPixels) {
+    std::string error;
+    if (!IsResourceLibraryLoaded())
+        ASSERT_TRUE(LoadResourceFile(std::string(VARNOK_GAME_DIR) + "/" + kResourceFileName, &error)) << error;
+    CursorImage icon;
+    ASSERT_TRUE(LoadIconResource(kWindowIconId, &icon, &error)) << error;
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    ASSERT_EQ(icon.pixels.size(), 32u * 32u);
+    const struct {
+        int x, y;
+        uint32_t argb;
+    } kPoints[] = {
+        {0, 0, 0u},              // outside the badge's round corner
+        {3, 0, 0xFF000000u},     // the rim
+        {5, 5, 0xFFBED7EBu},     // sky
+        {1, 16, 0xFF8CAAC8u},    // hills
+        {1, 21, 0xFF6E8C3Au},    // field
+        {2, 28, 0xFF8C6A40u},    // earth
+        {10, 15, 0xFF5E6B2Eu},   // the turret's olive
+        {12, 12, 0xFF8A9A4Eu},   // its lit edge
+        {28, 13, 0xFF363C1Eu},   // the muzzle
+        {8, 22, 0xFF5A5A50u},    // a road wheel
+        {9, 16, 0xFF000000u},    // the tank's outline
+    };
+    for (const auto& p : kPoints)
+        EXPECT_EQ(icon.pixels[static_cast<size_t>(p.y) * 32 + p.x], p.argb) << p.x << "," << p.y;
+}
+
+// Sections of the form: the letters an icon's "colours" adds to the
+// cursors' own, and what a missing or damaged icon says (the picture asked
+// for is left as it was, so the window keeps none).
+TEST(WindowIcon, ReadsItsColoursAndSaysWhyAnIconIsMissingOrDamaged) {
+    CursorImage icon;
+    std::string error;
+    ASSERT_TRUE(ReadIconText(R"({"336": {"colours": {"g": "5e6B2E", "o": "102030"}, "rows": ["#gr", "oz"]}})", 336,
+                             &icon, &error))
+        << error;
+    EXPECT_EQ(icon.width, 3);
+    EXPECT_EQ(icon.height, 2);
+    // '#' and 'r' keep the cursors' colours, 'o' takes the icon's, 'z' and
+    // the short row's end are clear.
+    EXPECT_EQ(icon.pixels, (std::vector<uint32_t>{0xFF000000u, 0xFF5E6B2Eu, 0xFFC02010u, 0xFF102030u, 0u, 0u}));
+
+    const struct {
+        const char* text;
+        const char* error;
+    } kBad[] = {
+        {"", R"(the resource file has no "icons" section)"},
+        {R"({"337": {"rows": ["#"]}})", "icons: no icon 336"},
+        {R"([1, 2])", "icons: not an object of icons by id"},
+        {R"({"336": {"rows": []}})", R"(icons: icon 336: its "rows" are no picture of 1..64 texts of 1..64 letters)"},
+        {R"({"336": "#"})", R"(icons: icon 336: its "rows" are no picture of 1..64 texts of 1..64 letters)"},
+        {R"({"336": {"colours": {"g": "5E6B2"}, "rows": ["g"]}})",
+         R"(icons: icon 336: the colour of "g" is not an RRGGBB text)"},
+        {R"({"336": {"colours": {"g": "5E6B2G"}, "rows": ["g"]}})",
+         R"(icons: icon 336: the colour of "g" is not an RRGGBB text)"},
+        {R"({"336": {"colours": {"gg": "5E6B2E"}, "rows": ["g"]}})",
+         R"(icons: icon 336: a colour is given for "gg", which is not one letter other than '.')"},
+        {R"({"336": {"colours": {".": "5E6B2E"}, "rows": ["."]}})",
+         R"(icons: icon 336: a colour is given for ".", which is not one letter other than '.')"},
+        {R"({"336": {"colours": [], "rows": ["g"]}})", R"(icons: icon 336: "colours" is not an object)"},
+        {R"({"336": {"rows": ["#")", "icons: Line 1, Column 22: Missing ',' or ']' in array declaration"},
+    };
+    for (const auto& c : kBad) {
+        CursorImage kept;
+        kept.width = 7;
+        error.clear();
+        EXPECT_FALSE(ReadIconText(c.text, 336, &kept, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(kept.width, 7) << c.text;
+    }
 }
 
 }  // namespace
