@@ -239,7 +239,10 @@ void LobbyClient::OnChatMessage(int32_t senderId, const uint8_t* payload, size_t
             }
             break;
         case CHAT_ACCEPT_HOST:
-            if (state_ == LOBBY_CHALLENGE_HOST_SENT && senderId == opponentUserId_) {
+            // Once the start waits for the address (the state still 2), the
+            // challenge is answered: an accept sent again is one nobody
+            // asked for, as it would be in the state the start leads to.
+            if (state_ == LOBBY_CHALLENGE_HOST_SENT && senderId == opponentUserId_ && waitingLink_.opponent == 0) {
                 StartGameConnection(senderId, kLobbyRoleHost);
             } else {
                 answer(CHAT_DECLINE_JOIN);
@@ -324,8 +327,10 @@ bool LobbyClient::GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs) {
 }
 
 bool LobbyClient::LacksAddress(int32_t userId) const {
+    // An opponent gone from the list (a refresh without it) has no address
+    // either: its leaving, not the list, ends a start that waits for it.
     const LobbyUser* user = FindUserById(userId);
-    return user != nullptr && user->address[0] == 0;
+    return user == nullptr || user->address[0] == 0;
 }
 
 bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {

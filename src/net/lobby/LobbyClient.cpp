@@ -326,9 +326,14 @@ void LobbyClient::RequestUserList() {
 }
 
 bool LobbyClient::LookUpAddresses() {
-    const uint32_t now = PlatformTicksMs();
-    if (addressLookup_.tag != 0 && now - addressLookup_.start < AddressWaitMs()) return true;
-    if (!HttpClientExists()) return false;
+    // One in flight at a time: the HTTP client takes its requests in order,
+    // so a second could only be answered after the first.
+    // Without an HTTP client none is in flight, nor can one be sent.
+    if (!HttpClientExists()) {
+        addressLookup_ = AddressLookup{};
+        return false;
+    }
+    if (addressLookup_.tag != 0) return true;
     const std::string url = BuildLobbyUrl(kPathUserList, {});
     // Tags (1 and up) are unique in the process, so that no client takes
     // another's answer for its own.
@@ -337,7 +342,6 @@ bool LobbyClient::LookUpAddresses() {
     if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, tag, 0) != 0) return false;
     lastRequestPath_ = HttpTracePath(url);
     addressLookup_.tag = tag;
-    addressLookup_.start = now;
     return true;
 }
 
@@ -458,8 +462,10 @@ void LobbyClient::CancelLogin() {
         loginStep_ = 0;
     }
     // The request in flight is dropped with the client (the next log-in
-    // starts a new one), so a server that holds it holds nobody.
+    // starts a new one), so a server that holds it holds nobody. An address
+    // look-up goes with it: no answer to it can come.
     if (waiting) StopHttpClient(0);
+    addressLookup_ = AddressLookup{};
 }
 
 void LobbyClient::TakeLoginAnswer(const HttpResult& result) {
@@ -518,8 +524,10 @@ int LobbyClient::LoginDialogStep() {
     }
     if (!loginWait_.answered) {
         if (PlatformTicksMs() - loginWait_.start < kLoginAnswerLimitMs) return 1;
-        // No answer in time: said, and the stuck request dropped.
+        // No answer in time: said, and the stuck request dropped (an address
+        // look-up with it).
         StopHttpClient(0);
+        addressLookup_ = AddressLookup{};
         loginWait_.answered = true;
         loginWait_.code = kLobbyLateAnswerCode;
     }
@@ -592,6 +600,9 @@ bool LobbyClient::Logout() {
     opponentUserId_ = 0;
     pendingOpponent_ = 0;
     waitingLink_ = WaitingLink{};
+    // A look-up still on its way answers a log-in that is over: the next
+    // one's starts anew.
+    addressLookup_ = AddressLookup{};
     state_ = LOBBY_LOGGED_OUT;
     QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
     return false;

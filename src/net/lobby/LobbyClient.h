@@ -124,8 +124,10 @@ public:
     bool RefreshLists();
     // Fetches the user list for its addresses alone (a user the chat server
     // announced has none): the answer fills in the address of every entry
-    // held and changes nothing else. One look-up at a time; false when none
-    // could be sent (no HTTP client).
+    // held and changes nothing else. One look-up at a time: while one is in
+    // flight no other goes out (it would only queue behind it); its answer,
+    // a log-out, leaving the lobby or a cancelled log-in ends it. False when
+    // none could be sent (no HTTP client).
     bool LookUpAddresses();
     bool AddressLookUpPending() const { return addressLookup_.tag != 0; }
     // A game connection waits at most this long for its opponent's address

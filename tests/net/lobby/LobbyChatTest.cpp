@@ -500,4 +500,153 @@ TEST_F(LobbyChatTest, AHeldConnectPortOrAnUnansweredLookUpFallsBackToTheRoutingS
     }
 }
 
+// A start that waits for the opponent's address (the service silent) ends
+// when the opponent declines, leaves or closes, or the player logs out, and
+// otherwise only once its time is up: a challenge from a third user, the
+// opponent's accept or connect request sent again, and a list refresh
+// without the opponent leave it waiting.
+TEST_F(LobbyChatTest, AStartWaitingForTheAddressEndsOnlyAsTheOpponentOrItsTimeEndsIt) {
+    const uint16_t silentPort = FreePort();
+    PortHolder silent(silentPort);
+    ASSERT_TRUE(silent.Held());
+    SetLobbyHostOverride("127.0.0.1:" + std::to_string(silentPort));
+    enum Step { kDecline, kLeavingMessage, kChatClosed, kLogOut, kThirdChallenges, kAcceptAgain, kConnectAgain,
+                kRefreshWithout };
+    const struct {
+        const char* name;
+        bool host;  // x waits as host (state 2) or as client (state 3)
+        Step step;
+        int32_t state;
+        int32_t waiting;              // the opponent waited for afterwards
+        std::vector<uint32_t> nine;   // what nine hears after the step
+        std::vector<uint32_t> third;  // what the third user hears
+        int32_t finalState;           // once the wait's time is up (-1: ended already)
+    } rows[] = {
+        {"host, opponent declines", true, kDecline, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, opponent's leaving message", true, kLeavingMessage, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, opponent's chat closed", true, kChatClosed, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, log-out", true, kLogOut, LOBBY_LOGGED_OUT, 0, {CHAT_LEAVING}, {CHAT_LEAVING}, -1},
+        {"host, third user challenges", true, kThirdChallenges, LOBBY_CHALLENGE_HOST_SENT, 9, {}, {CHAT_DECLINE_JOIN},
+         LOBBY_ROUTING_HOST},
+        {"host, accept sent again", true, kAcceptAgain, LOBBY_CHALLENGE_HOST_SENT, 9, {CHAT_DECLINE_JOIN}, {},
+         LOBBY_ROUTING_HOST},
+        {"host, list refreshed without the opponent", true, kRefreshWithout, LOBBY_CHALLENGE_HOST_SENT, 9, {}, {},
+         LOBBY_ROUTING_HOST},
+        {"client, opponent declines", false, kDecline, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"client, opponent's chat closed", false, kChatClosed, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"client, connect request sent again", false, kConnectAgain, LOBBY_CHALLENGE_JOIN_SENT, 9, {}, {},
+         LOBBY_ROUTING_CLIENT},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        answers_.asked = 0;
+        answers_.declined.clear();
+        auto x = Client(5, {{"Nine", 9}, {"Eleven", 11}}, "");
+        // The request the silent service holds is dropped at the row's end,
+        // before the client goes (its own stop would wait for it).
+        struct DropRequests {
+            ~DropRequests() { StopHttpClient(0); }
+        } drop;
+        std::snprintf(x->FindUserById(11)->address, kLobbyAddressBytes, "127.0.0.1");
+        RawUser nine(ChatPort(), 9), eleven(ChatPort(), 11);
+        nine.Heard(200);
+        eleven.Heard(10);
+        // Nine, known without an address, accepts: the start waits for the
+        // look-up, which never comes back.
+        ASSERT_TRUE(x->SendChallenge(9, r.host));
+        EXPECT_TRUE(x->AddressLookUpPending());
+        nine.Say(5, r.host ? CHAT_ACCEPT_HOST : CHAT_ACCEPT_JOIN);
+        if (!r.host) nine.Say(5, CHAT_CONNECT_NOW);
+        ASSERT_TRUE(Pump(*x, [&] { return x->WaitingLinkOpponent() == 9; }));
+        const uint32_t since = now_;
+        EXPECT_EQ(x->State(), r.host ? LOBBY_CHALLENGE_HOST_SENT : LOBBY_CHALLENGE_JOIN_SENT);
+        nine.Heard(200);
+
+        switch (r.step) {
+            case kDecline: nine.Say(5, r.host ? CHAT_DECLINE_HOST : CHAT_DECLINE_JOIN); break;
+            case kLeavingMessage: {
+                uint8_t leaving[264] = {};
+                WireWriter(leaving, sizeof leaving).Put(chat_payload::subtype, CHAT_LEAVING);
+                x->OnChatMessage(9, leaving, sizeof leaving);  // alone, without the server's user-left
+                break;
+            }
+            case kChatClosed: nine.Close(); break;
+            case kLogOut: x->Logout(); break;
+            case kThirdChallenges: eleven.Say(5, CHAT_CHALLENGE_JOIN); break;
+            case kAcceptAgain:
+                now_ += 900;
+                nine.Say(5, CHAT_ACCEPT_HOST);
+                break;
+            case kConnectAgain:
+                now_ += 900;
+                nine.Say(5, CHAT_CONNECT_NOW);
+                break;
+            case kRefreshWithout: {
+                HttpResult list;
+                list.kind = LOBBY_REQ_USER_LIST;
+                list.text = "2\n127.0.0.1 \"Five\" 5\n127.0.0.1 \"Eleven\" 11\n";
+                x->OnHttpResult(list);
+                break;
+            }
+        }
+        for (int i = 0; i < 30; ++i) {
+            x->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(x->State(), r.state);
+        EXPECT_EQ(x->WaitingLinkOpponent(), r.waiting);
+        EXPECT_EQ(x->OpponentId(), r.waiting);
+        if (r.step != kChatClosed) EXPECT_EQ(nine.Heard(), r.nine);
+        EXPECT_EQ(eleven.Heard(), r.third);
+        EXPECT_EQ(answers_.asked, 0);
+        if (r.step == kDecline)
+            EXPECT_EQ(answers_.declined, (std::vector<std::string>{r.host ? "Nine host" : "Nine join"}));
+        if (r.step == kLogOut) EXPECT_FALSE(x->AddressLookUpPending());
+        if (r.finalState < 0) continue;
+        // Once its time is up, the start goes on without the address: no
+        // direct attempt, the routing server.
+        now_ = since + LobbyClient::AddressWaitMs();
+        x->Poll();
+        EXPECT_EQ(x->State(), r.finalState);
+        EXPECT_EQ(x->WaitingLinkOpponent(), 0);
+        EXPECT_FALSE(x->IsDirectConnection());
+    }
+}
+
+// One address look-up is in flight until its answer comes, however long
+// that takes; a log-out, leaving the lobby or a cancelled log-in ends it, so
+// that the next log-in's start does not wait for an answer that cannot come.
+TEST_F(LobbyChatTest, OneAddressLookUpIsInFlightUntilItsAnswerOrTheLogInEnds) {
+    const uint16_t silentPort = FreePort();
+    PortHolder silent(silentPort);
+    ASSERT_TRUE(silent.Held());
+    SetLobbyHostOverride("127.0.0.1:" + std::to_string(silentPort));
+    const struct {
+        const char* name;
+        void (*end)(LobbyClient&);
+    } ends[] = {
+        {"log-out", [](LobbyClient& c) { c.Logout(); }},
+        {"leaving the lobby", [](LobbyClient& c) { c.LeaveLobby(); }},
+        {"a cancelled log-in", [](LobbyClient& c) { c.CancelLogin(); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        auto x = Client(5, {{"Nine", 9}}, "");
+        struct DropRequests {
+            ~DropRequests() { StopHttpClient(0); }
+        } drop;
+        ASSERT_TRUE(x->LookUpAddresses());
+        // The worker has taken it and waits on the silent service.
+        for (int i = 0; i < 300 && PendingHttpRequests() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(PendingHttpRequests(), 0u);
+        now_ += 10 * LobbyClient::AddressWaitMs();
+        EXPECT_TRUE(x->LookUpAddresses());
+        EXPECT_EQ(PendingHttpRequests(), 0u);  // none queued behind it
+        EXPECT_TRUE(x->AddressLookUpPending());
+        e.end(*x);
+        EXPECT_FALSE(x->AddressLookUpPending());
+    }
+}
+
 }  // namespace
