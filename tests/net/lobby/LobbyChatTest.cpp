@@ -2,8 +2,12 @@
 // lobby's chat and routing servers: two clients in one process (the one who
 // waits for the link runs on a second thread), and a raw framed connection
 // that plays a user sending whatever a test needs.
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
+
+#include <poll.h>
 
 #include "LobbyStandIn.h"
 #include "net/GameMessages.h"
@@ -11,6 +15,7 @@
 #include "net/lobby/HttpClient.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/ForumBrowser.h"
+#include "platform/msgbox.h"
 #include "ui/LobbyDialogs.h"
 
 namespace {
@@ -500,6 +505,113 @@ TEST_F(LobbyChatTest, AHeldConnectPortOrAnUnansweredLookUpFallsBackToTheRoutingS
     }
 }
 
+// The greeting on a new direct link, on both ends: a raw peer plays the
+// opponent (id 9) on the chat server and at the far end of the link, and
+// answers the client's own greeting with the row's frames. The link is taken
+// only when the first frame names the opponent; otherwise both go on to the
+// routing server.
+TEST_F(LobbyChatTest, TheDirectLinkIsTakenOnlyWhenItsFirstFrameNamesTheOpponent) {
+    std::array<uint8_t, 64> right{}, wrong{};
+    WireWriter(right.data(), right.size()).Put(login_payload::userId, 9);
+    WireWriter(wrong.data(), wrong.size()).Put(login_payload::userId, 99);
+    const uint8_t shortLogin[2] = {9, 0};
+    const uint8_t game[8] = {1, 0, 0, 0, 9, 0, 0, 0};
+    struct Frame {
+        uint8_t type;
+        const uint8_t* payload;
+        size_t size;
+    };
+    const struct {
+        const char* greeting;
+        std::vector<Frame> frames;
+        bool direct;
+    } greetings[] = {
+        {"the opponent's log-in", {{FRAME_LOGIN, right.data(), right.size()}}, true},
+        {"another user's log-in", {{FRAME_LOGIN, wrong.data(), wrong.size()}}, false},
+        {"a game frame first", {{FRAME_TO_USER, game, sizeof game}, {FRAME_LOGIN, right.data(), right.size()}}, false},
+        {"a log-in of 2 bytes", {{FRAME_LOGIN, shortLogin, sizeof shortLogin}}, false},
+        {"nothing", {}, false},
+    };
+    // Time enough for the far end to come on a busy machine.
+    SetSetting(kSetConnectTimeout, 2000);
+    for (const bool host : {true, false}) {
+        for (const auto& g : greetings) {
+            SCOPED_TRACE(std::string(host ? "host" : "client") + " greeted with " + g.greeting);
+            const uint16_t port = FreePort();
+            SetSetting(kSetConnectPort, port);
+            auto x = Client(5, {{"Nine", 9}});
+            RawUser nine(ChatPort(), 9);
+            nine.Heard(200);  // logged in: the replay of x's record
+            FramedConnection link;
+            std::atomic<bool> done{false};
+            struct {
+                uint8_t type = 0;
+                size_t size = 0;
+                int32_t id = 0;
+            } heard;
+            // The far end: takes the client's greeting, answers with the row's
+            // frames and holds the link until the client has chosen.
+            auto farEnd = [&] {
+                uint8_t f[kFrameBufferSize];
+                for (int i = 0; i < 100; ++i) {
+                    size_t n = sizeof f;
+                    if (link.Pop(f, n)) {
+                        heard.type = ReadFrameHeader(f).type;
+                        heard.size = n - kFrameHeaderSize;
+                        heard.id = static_cast<int32_t>(
+                            WireReader(f + kFrameHeaderSize, heard.size).Get(login_payload::userId));
+                        break;
+                    }
+                    link.WaitForFrame(50);
+                }
+                for (const Frame& frame : g.frames) link.SendFrame(frame.type, 0, frame.payload, frame.size);
+                while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                link.Close();
+            };
+            std::thread peer;
+            if (host) {
+                // x challenges nine to host; nine accepts, then connects once
+                // told to.
+                ASSERT_TRUE(x->SendChallenge(9, true));
+                nine.Heard(100);
+                nine.Say(5, CHAT_ACCEPT_HOST);
+                peer = std::thread([&] {
+                    for (int i = 0; i < 50; ++i) {
+                        const std::vector<uint32_t> got = nine.Heard(100);
+                        if (std::find(got.begin(), got.end(), CHAT_CONNECT_NOW) != got.end()) break;
+                    }
+                    if (link.ConnectWithRetry("127.0.0.1", port, 3000)) farEnd();
+                });
+            } else {
+                // nine challenges x to join and listens before it says
+                // connect.
+                nine.Say(5, CHAT_CHALLENGE_HOST);
+                ASSERT_TRUE(Pump(*x, [&] { return x->PendingOpponent() == 9; }));
+                peer = std::thread([&] {
+                    if (link.ListenAndAccept(port, 5000)) farEnd();
+                });
+                for (int i = 0; i < 500 && link.ListeningPort() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                nine.Say(5, CHAT_CONNECT_NOW);
+            }
+            Pump(*x, [&] { return x->State() >= LOBBY_ROUTING_HOST; }, 800);
+            // Read while the far end still holds the link.
+            const int32_t state = x->State();
+            const bool direct = x->IsDirectConnection();
+            done = true;
+            peer.join();
+            EXPECT_EQ(heard.type, FRAME_LOGIN);
+            EXPECT_EQ(heard.size, 64u);
+            EXPECT_EQ(heard.id, 5);
+            const int32_t want = g.direct ? (host ? LOBBY_DIRECT_HOST : LOBBY_DIRECT_CLIENT)
+                                          : (host ? LOBBY_ROUTING_HOST : LOBBY_ROUTING_CLIENT);
+            EXPECT_EQ(state, want);
+            EXPECT_EQ(direct, g.direct);
+            EXPECT_EQ(x->OpponentId(), 9);
+        }
+    }
+}
+
 // A start that waits for the opponent's address (the service silent) ends
 // when the opponent declines, leaves or closes, or the player logs out, and
 // otherwise only once its time is up: a challenge from a third user, the
@@ -646,6 +758,95 @@ TEST_F(LobbyChatTest, OneAddressLookUpIsInFlightUntilItsAnswerOrTheLogInEnds) {
         EXPECT_TRUE(x->AddressLookUpPending());
         e.end(*x);
         EXPECT_FALSE(x->AddressLookUpPending());
+    }
+}
+
+// A listener whose queue of waiting connections is full: the handshake of a
+// further connect is dropped, and the connect waits out its time.
+class FullListener {
+public:
+    FullListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0) return;
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 16 && !full_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            fillers_.push_back(c);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{c, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 300) == 0;
+        }
+    }
+    ~FullListener() {
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    bool Full() const { return full_; }
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+std::atomic<int> gDraws{0};
+
+// The routing connect waits as long as the host's last listen for the direct
+// link did (else 60 s), and the window is drawn and answers meanwhile.
+TEST_F(LobbyChatTest, TheRoutingConnectWaitsAsLongAsTheLastListenWithTheWindowDrawn) {
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    LobbyClientHooks hooks = CurrentLobbyClientHooks();
+    hooks.drawFrame = [] { ++gDraws; };
+    InstallLobbyClientHooks(hooks);
+    gDraws = 0;
+    FullListener routing;
+    ASSERT_TRUE(routing.Full());
+    SetSetting(kSetConnectTimeout, 300);
+    {
+        SCOPED_TRACE("the listen made, the routing server silent");
+        SetSetting(kSetConnectPort, FreePort());
+        LobbyClient x;
+        x.SetState(LOBBY_IN_LOBBY);
+        x.SetOwnUserId(5);
+        ASSERT_TRUE(x.ParseServerList("0\n2\n127.0.0.1;" + std::to_string(ChatPort()) + "\n127.0.0.1;" +
+                                      std::to_string(routing.Port()) + "\n"));
+        x.AddUser("Nine", 9);
+        std::snprintf(x.FindUserById(9)->address, kLobbyAddressBytes, "127.0.0.1");
+        ASSERT_TRUE(x.ConnectToChatServer(5));
+        EXPECT_EQ(x.RoutingConnectWaitMs(), 60000u);
+        RawUser nine(ChatPort(), 9);
+        nine.Heard(200);
+        ASSERT_TRUE(x.SendChallenge(9, true));
+        nine.Say(5, CHAT_ACCEPT_HOST);  // and never connects
+        ASSERT_TRUE(Pump(x, [&] { return x.State() == LOBBY_IN_LOBBY; }));
+        EXPECT_EQ(x.RoutingConnectWaitMs(), 300u);
+        EXPECT_GE(gDraws, 2);
+        EXPECT_EQ(boxes, (std::vector<std::string>{std::string(GetStringRef(3175)) + " failed. " + GetStringRef(3116)}));
+        EXPECT_EQ(x.OpponentId(), 0);
+    }
+    {
+        SCOPED_TRACE("the listen failed (the port held)");
+        const uint16_t port = FreePort();
+        SetSetting(kSetConnectPort, port);
+        PortHolder holder(port);
+        ASSERT_TRUE(holder.Held());
+        auto x = Client(5, {{"Nine", 9}});
+        RawUser nine(ChatPort(), 9);
+        nine.Heard(200);
+        ASSERT_TRUE(x->SendChallenge(9, true));
+        nine.Say(5, CHAT_ACCEPT_HOST);
+        ASSERT_TRUE(Pump(*x, [&] { return x->State() == LOBBY_ROUTING_HOST; }));
+        EXPECT_EQ(x->RoutingConnectWaitMs(), 60000u);
     }
 }
 
