@@ -6,6 +6,8 @@
 //     character) and with the game's own text measure (SDL_ttf, 10 points);
 //   - a user list of 5,000 users parsed from its answer (the lobby client's
 //     OnHttpResult) and walked as the screen's list rebuild walks it;
+//   - a user-list answer and an address look-up's answer of 4 MiB (the
+//     largest body taken) of bare line feeds with one user line at the end;
 //   - the idle cost of a client in the lobby: Poll every 16 ms for 2 s with
 //     the HTTP worker waiting and the chat connection open (to a listener
 //     here), as the share of one core (getrusage);
@@ -155,6 +157,40 @@ void BM_ParseUserList5000(benchmark::State& state) {
     state.counters["users"] = rows;
 }
 BENCHMARK(BM_ParseUserList5000)->Unit(benchmark::kMillisecond);
+
+std::string BareLineFeeds() {
+    const std::string last = "10.0.0.1 \"Last\" 4\n";
+    return "1\n" + std::string(kHttpMaxBodyBytes - 2 - last.size(), '\n') + last;
+}
+
+void BM_UserListOfBareLineFeeds4M(benchmark::State& state) {
+    LobbyClient client;
+    HttpResult result;
+    result.kind = LOBBY_REQ_USER_LIST;
+    result.text = BareLineFeeds();
+    for (auto _ : state) {
+        client.OnHttpResult(result);
+        benchmark::DoNotOptimize(client.UserCount());
+    }
+    state.counters["users"] = client.UserCount();
+}
+BENCHMARK(BM_UserListOfBareLineFeeds4M)->Unit(benchmark::kMillisecond);
+
+void BM_LookUpAnswerOfBareLineFeeds4M(benchmark::State& state) {
+    LobbyClient client;
+    client.AddUser("Last", 4);
+    HttpResult result;
+    result.kind = LOBBY_REQ_USER_LIST;
+    result.userValue = 1;
+    result.text = BareLineFeeds();
+    for (auto _ : state) {
+        client.FindUserById(4)->address[0] = 0;
+        client.OnHttpResult(result);
+        benchmark::DoNotOptimize(client.FindUserById(4)->address[0]);
+    }
+    state.counters["found"] = client.FindUserById(4)->address[0] != 0;
+}
+BENCHMARK(BM_LookUpAnswerOfBareLineFeeds4M)->Unit(benchmark::kMillisecond);
 
 // A loopback listener: accepts connections on a thread and, when `answer`,
 // answers every HTTP request with "0"; otherwise it only holds them open.

@@ -313,7 +313,11 @@ void InstallLobbyHooks() {
         if (!host && ::IsLobbyScreenCurrent()) GetNetScreen()->SetInGame(true);
     };
     lobby.notifyLeaving = NetNotifyLeaving;
-    lobby.drawFrame = [] { RenderFrame(); };
+    // The link's waits draw the banner and keep the window answering.
+    lobby.drawFrame = [] {
+        RenderFrame();
+        PumpMessages();
+    };
     InstallLobbyClientHooks(lobby);
     // The session makes the lobby client at start and ends it at shutdown.
     NetworkLobbyHooks session;

@@ -224,10 +224,10 @@ bool FramedConnection::StartReceiverLocked() {
     return true;
 }
 
-bool FramedConnection::Connect(const char* host, uint16_t port) {
+bool FramedConnection::Connect(const char* host, uint16_t port, uint32_t timeoutMs) {
     FramedLock lock(s_->lock, std::defer_lock);
     if (!FramedTakeLock(lock)) return false;
-    const uint32_t timeout = s_->socket.Timeout() != 0 ? s_->socket.Timeout() : 60000;
+    const uint32_t timeout = timeoutMs != 0 ? timeoutMs : s_->socket.Timeout() != 0 ? s_->socket.Timeout() : 60000;
     if (!s_->socket.Connect(host, port, timeout)) return false;
     return StartReceiverLocked();
 }
@@ -274,6 +274,11 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
     }
     Close();
     return false;
+}
+
+uint32_t FramedConnection::SocketTimeout() const {
+    FramedLock lock(s_->lock, std::defer_lock);
+    return FramedTakeLock(lock) ? s_->socket.Timeout() : 0;
 }
 
 uint16_t FramedConnection::ListeningPort() const { return s_->listeningPort.load(); }

@@ -25,9 +25,13 @@ public:
     FramedConnection(const FramedConnection&) = delete;
     FramedConnection& operator=(const FramedConnection&) = delete;
 
-    // One connect to `host` (dotted address or name) that waits up to the
-    // socket's timeout (the last listen's, else 60 s).
-    bool Connect(const char* host, uint16_t port);
+    // One connect to `host` (dotted address or name) that waits up to
+    // `timeoutMs`, or with 0 up to the socket's timeout (the last listen's,
+    // else 60 s).
+    bool Connect(const char* host, uint16_t port, uint32_t timeoutMs = 0);
+    // The socket's timeout as the last successful listen set it (a connect
+    // sets 60 s when it was 0); 0 before either. Kept across closes.
+    uint32_t SocketTimeout() const;
     // Connect attempts 20 ms apart (each on a fresh socket) until one succeeds
     // or `timeoutMs` has passed since the first: "retry until the host listens".
     bool ConnectWithRetry(const char* host, uint16_t port, uint32_t timeoutMs);

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <string>
+#include <system_error>
 
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -24,6 +27,8 @@ constexpr size_t kChatDataBytes = 256;
 constexpr int kBannerConnecting = 2146;
 constexpr int kOperationGameLink = 15;
 constexpr uint32_t kRoutingGraceMs = 30000;
+// How often a link's wait draws the banner and takes the window's messages.
+constexpr auto kLinkDrawPeriod = std::chrono::milliseconds(100);
 
 void Trace(const char* line) { std::fprintf(stderr, "%s\n", line); }
 
@@ -239,7 +244,10 @@ void LobbyClient::OnChatMessage(int32_t senderId, const uint8_t* payload, size_t
             }
             break;
         case CHAT_ACCEPT_HOST:
-            if (state_ == LOBBY_CHALLENGE_HOST_SENT && senderId == opponentUserId_) {
+            // Once the start waits for the address (the state still 2), the
+            // challenge is answered: an accept sent again is one nobody
+            // asked for, as it would be in the state the start leads to.
+            if (state_ == LOBBY_CHALLENGE_HOST_SENT && senderId == opponentUserId_ && waitingLink_.opponent == 0) {
                 StartGameConnection(senderId, kLobbyRoleHost);
             } else {
                 answer(CHAT_DECLINE_JOIN);
@@ -285,25 +293,46 @@ bool LobbyClient::SendPresence() {
     return routed_->SendFrame(FRAME_PRESENCE, static_cast<uint32_t>(opponentUserId_), nullptr, 0);
 }
 
+bool LobbyClient::WhileDrawing(const std::function<bool()>& work) {
+    if (Hooks().drawFrame == nullptr) return work();
+    // The work runs on a helper thread; this one keeps the window alive, as
+    // the network game's waits do.
+    std::future<bool> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return work();  // no thread to be had: the wait holds the window, as it always did
+    }
+    while (done.wait_for(kLinkDrawPeriod) != std::future_status::ready) Hooks().drawFrame();
+    return done.get();
+}
+
 bool LobbyClient::ConnectToRoutingServer(int32_t ownId, int32_t opponentId) {
     const ServerEntry* server = RoutingServerFor(ownId, opponentId);
     if (server == nullptr) return false;
-    if (!routed_) routed_ = std::make_unique<FramedConnection>();
-    if (routed_->IsConnected()) return true;
-    if (!routed_->Connect(server->address, static_cast<uint16_t>(server->port))) return false;
+    if (routed_ && routed_->IsConnected()) return true;
+    // The connect waits as long as the last listen for a direct link did
+    // (else 60 s), on a connection of its own until it is made: the screen
+    // drawn meanwhile finds no routed link to ask about.
+    auto connection = std::make_unique<FramedConnection>();
+    const std::string address = server->address;
+    const auto port = static_cast<uint16_t>(server->port);
+    const uint32_t wait = RoutingConnectWaitMs();
+    const bool connected = WhileDrawing([&] { return connection->Connect(address.c_str(), port, wait); });
+    routed_ = std::move(connection);
+    if (!connected) return false;
     std::array<uint8_t, 64> login{};
     WireWriter(login.data(), login.size()).Put(login_payload::userId, ownId);
     if (!routed_->SendFrame(FRAME_LOGIN, 0, login.data(), login.size())) return false;
     return routed_->SendFrame(FRAME_PRESENCE, static_cast<uint32_t>(opponentId), nullptr, 0);
 }
 
-bool LobbyClient::GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs) {
+bool LobbyClient::GreetDirectPeer(FramedConnection& link, int32_t ownId, int32_t opponentId, uint32_t timeoutMs) {
     // Whatever answers at the far end of a direct link is taken only once it
     // names itself as the opponent: another program holding the host's port
     // (whose own listen then failed) would otherwise pass for the host.
-    FramedConnection& link = direct_->Connection();
     std::array<uint8_t, 64> login{};
-    WireWriter(login.data(), login.size()).Put(login_payload::userId, ownUserId_);
+    WireWriter(login.data(), login.size()).Put(login_payload::userId, ownId);
     if (!link.SendFrame(FRAME_LOGIN, 0, login.data(), login.size())) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::array<uint8_t, kFrameBufferSize> frame;
@@ -324,8 +353,10 @@ bool LobbyClient::GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs) {
 }
 
 bool LobbyClient::LacksAddress(int32_t userId) const {
+    // An opponent gone from the list (a refresh without it) has no address
+    // either: its leaving, not the list, ends a start that waits for it.
     const LobbyUser* user = FindUserById(userId);
-    return user != nullptr && user->address[0] == 0;
+    return user == nullptr || user->address[0] == 0;
 }
 
 bool LobbyClient::StartGameConnection(int32_t opponentId, int role) {
@@ -375,19 +406,30 @@ bool LobbyClient::LinkGame(int32_t opponentId, int role) {
         const bool netHost = Hooks().isNetworkHost != nullptr && Hooks().isNetworkHost();
         return WritePeerLeftMessage(netHost, buffer, capacity);
     };
-    direct_ = std::make_unique<DirectGameLink>(ownUserId_, opponentId, peerLeft);
+    // The link is made on its own and taken once greeted, while the banner
+    // is drawn and the window answers.
+    auto link = std::make_unique<DirectGameLink>(ownUserId_, opponentId, peerLeft);
     bool made = false;
     if (const LobbyUser* user = FindUserById(opponentId); user != nullptr && user->address[0] != 0) {
-        made = host ? direct_->Host(port, timeout, nullptr, user->address) : direct_->Join(user->address, port, timeout);
-        if (made) made = GreetDirectPeer(opponentId, timeout);
+        const std::string address = user->address;
+        const int32_t own = ownUserId_;
+        made = WhileDrawing([&] {
+            const bool up =
+                host ? link->Host(port, timeout, nullptr, address.c_str()) : link->Join(address.c_str(), port, timeout);
+            return up && GreetDirectPeer(link->Connection(), own, opponentId, timeout);
+        });
+        // A listen that was made sets how long the routing connect waits.
+        if (const uint32_t listened = link->Connection().SocketTimeout(); host && listened != 0)
+            lastListenMs_ = listened;
     }
     if (made) {
+        direct_ = std::move(link);
         opponentUserId_ = opponentId;
         state_ = host ? LOBBY_DIRECT_HOST : LOBBY_DIRECT_CLIENT;
         if (Hooks().gameLinkUp != nullptr) Hooks().gameLinkUp(opponentId);
         return true;
     }
-    direct_.reset();
+    link.reset();
     if (ConnectToRoutingServer(ownUserId_, opponentId)) {
         opponentUserId_ = opponentId;
         state_ = host ? LOBBY_ROUTING_HOST : LOBBY_ROUTING_CLIENT;

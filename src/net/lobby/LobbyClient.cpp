@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
@@ -71,22 +70,27 @@ void HideBanner() {
     if (StatusBannerExists()) HideStatusBanner();
 }
 
-// The lines of a text, split at line feeds (a carriage return before one is
-// dropped).
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (end == text.size()) break;
-        start = end + 1;
+// The lines of a text one at a time, split at line feeds (a carriage return
+// before one is dropped; the text after the last line feed is a line too).
+// Nothing is kept: an answer of millions of empty lines costs one pass over
+// its bytes, and a reader that has what it wants stops there.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool Next(std::string_view* line) {
+        if (start_ > text_.size()) return false;
+        size_t end = text_.find('\n', start_);
+        if (end == std::string_view::npos) end = text_.size();
+        *line = text_.substr(start_, end - start_);
+        if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+        start_ = end + 1;
+        return true;
     }
-    return out;
-}
+
+private:
+    std::string_view text_;
+    size_t start_ = 0;
+};
 
 }  // namespace
 
@@ -224,10 +228,10 @@ bool ReadUserLine(std::string_view line, LobbyUser* out) {
 
 void LobbyClient::ParseUserList(std::string_view text) {
     const char* stored = GetSettingText(kSetSUser);
-    for (std::string_view line : Lines(text)) {
+    LineReader lines(text);
+    for (std::string_view line; userCount_ < kMaxLobbyUsers && lines.Next(&line);) {
         LobbyUser u;
         if (!ReadUserLine(line, &u)) continue;
-        if (userCount_ >= kMaxLobbyUsers) break;
         u.runningIndex = static_cast<int32_t>(userCount_++);
         if (stored != nullptr && stored[0] != 0 && strcasecmp(u.name, stored) == 0) {
             if (std::strcmp(u.name, stored) != 0) SetSettingText(kSetSUser, u.name);
@@ -244,22 +248,24 @@ void LobbyClient::TakeUserAddresses(std::string_view text) {
     // what the chat server announced stay as they are. As many lines as the
     // list may hold are read.
     uint32_t read = 0;
-    for (std::string_view line : Lines(text)) {
+    LineReader lines(text);
+    for (std::string_view line; read < kMaxLobbyUsers && lines.Next(&line);) {
         LobbyUser listed;
         if (!ReadUserLine(line, &listed)) continue;
-        if (read++ >= kMaxLobbyUsers) break;
+        ++read;
         if (LobbyUser* held = FindUserById(listed.userId))
             std::memcpy(held->address, listed.address, sizeof held->address);
     }
 }
 
 bool LobbyClient::ParseServerList(std::string_view text) {
-    const std::vector<std::string_view> lines = Lines(text);
-    if (lines.size() < 3) return false;
+    LineReader lines(text);
+    std::string_view code, counted, chatLine;
+    if (!lines.Next(&code) || !lines.Next(&counted) || !lines.Next(&chatLine)) return false;
     // The second line counts the servers, the chat server among them.
     int32_t count = 0;
-    auto [end, ec] = std::from_chars(lines[1].data(), lines[1].data() + lines[1].size(), count);
-    if (ec != std::errc() || end == lines[1].data() || count < 2) return false;
+    auto [end, ec] = std::from_chars(counted.data(), counted.data() + counted.size(), count);
+    if (ec != std::errc() || end == counted.data() || count < 2) return false;
     auto parse = [](std::string_view line, ServerEntry* out) {
         // "%15[^;];%d": an address of 1 to 15 characters up to ";" (a host
         // name or dotted address: visible characters only), then a port.
@@ -275,12 +281,12 @@ bool LobbyClient::ParseServerList(std::string_view text) {
         return true;
     };
     ServerEntry chat;
-    if (!parse(lines[2], &chat)) return false;
+    if (!parse(chatLine, &chat)) return false;
     chatServer_ = chat;
     hasChatServer_ = true;
-    for (size_t i = 3; i < lines.size(); ++i) {
+    for (std::string_view line; lines.Next(&line);) {
         ServerEntry routing;
-        if (parse(lines[i], &routing)) routingServers_.push_front(routing);
+        if (parse(line, &routing)) routingServers_.push_front(routing);
     }
     return true;
 }
@@ -320,9 +326,14 @@ void LobbyClient::RequestUserList() {
 }
 
 bool LobbyClient::LookUpAddresses() {
-    const uint32_t now = PlatformTicksMs();
-    if (addressLookup_.tag != 0 && now - addressLookup_.start < AddressWaitMs()) return true;
-    if (!HttpClientExists()) return false;
+    // One in flight at a time: the HTTP client takes its requests in order,
+    // so a second could only be answered after the first.
+    // Without an HTTP client none is in flight, nor can one be sent.
+    if (!HttpClientExists()) {
+        addressLookup_ = AddressLookup{};
+        return false;
+    }
+    if (addressLookup_.tag != 0) return true;
     const std::string url = BuildLobbyUrl(kPathUserList, {});
     // Tags (1 and up) are unique in the process, so that no client takes
     // another's answer for its own.
@@ -331,7 +342,6 @@ bool LobbyClient::LookUpAddresses() {
     if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, tag, 0) != 0) return false;
     lastRequestPath_ = HttpTracePath(url);
     addressLookup_.tag = tag;
-    addressLookup_.start = now;
     return true;
 }
 
@@ -452,8 +462,10 @@ void LobbyClient::CancelLogin() {
         loginStep_ = 0;
     }
     // The request in flight is dropped with the client (the next log-in
-    // starts a new one), so a server that holds it holds nobody.
+    // starts a new one), so a server that holds it holds nobody. An address
+    // look-up goes with it: no answer to it can come.
     if (waiting) StopHttpClient(0);
+    addressLookup_ = AddressLookup{};
 }
 
 void LobbyClient::TakeLoginAnswer(const HttpResult& result) {
@@ -512,8 +524,10 @@ int LobbyClient::LoginDialogStep() {
     }
     if (!loginWait_.answered) {
         if (PlatformTicksMs() - loginWait_.start < kLoginAnswerLimitMs) return 1;
-        // No answer in time: said, and the stuck request dropped.
+        // No answer in time: said, and the stuck request dropped (an address
+        // look-up with it).
         StopHttpClient(0);
+        addressLookup_ = AddressLookup{};
         loginWait_.answered = true;
         loginWait_.code = kLobbyLateAnswerCode;
     }
@@ -586,6 +600,9 @@ bool LobbyClient::Logout() {
     opponentUserId_ = 0;
     pendingOpponent_ = 0;
     waitingLink_ = WaitingLink{};
+    // A look-up still on its way answers a log-in that is over: the next
+    // one's starts anew.
+    addressLookup_ = AddressLookup{};
     state_ = LOBBY_LOGGED_OUT;
     QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
     return false;

@@ -9,6 +9,7 @@
 // with from_chars, and no answer ends the program.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,7 +67,8 @@ struct LobbyClientHooks {
     void (*notifyLeaving)() = nullptr;
     // This machine hosts the network game (the peer-left message's type).
     bool (*isNetworkHost)() = nullptr;
-    // Draws one frame at once (the banner during the link's waits; nothing).
+    // Draws one frame at once and takes the window's waiting messages (the
+    // banner during the link's waits, the window answering; nothing).
     void (*drawFrame)() = nullptr;
 };
 void InstallLobbyClientHooks(const LobbyClientHooks& hooks);
@@ -124,8 +126,10 @@ public:
     bool RefreshLists();
     // Fetches the user list for its addresses alone (a user the chat server
     // announced has none): the answer fills in the address of every entry
-    // held and changes nothing else. One look-up at a time; false when none
-    // could be sent (no HTTP client).
+    // held and changes nothing else. One look-up at a time: while one is in
+    // flight no other goes out (it would only queue behind it); its answer,
+    // a log-out, leaving the lobby or a cancelled log-in ends it. False when
+    // none could be sent (no HTTP client).
     bool LookUpAddresses();
     bool AddressLookUpPending() const { return addressLookup_.tag != 0; }
     // A game connection waits at most this long for its opponent's address
@@ -163,16 +167,21 @@ public:
     void OnChatMessage(int32_t senderId, const uint8_t* payload, size_t length);
     void ChallengeAnswered(int32_t userId, bool hostChallengeDeclined);
     // Starts the game connection with `opponentId` as host or client. An
-    // opponent held without an address first has it looked up: the start
-    // then waits (the banner up, the main loop running) until the answer is
-    // in or AddressWaitMs has passed, and goes on at a later Poll
-    // (ResumeGameConnection). True when the link is up or the start waits.
+    // opponent without an address (held without one, or not in the list)
+    // first has it looked up: the start then waits (the banner up, the main
+    // loop running) until the answer is in or AddressWaitMs has passed, and
+    // goes on at a later Poll (ResumeGameConnection). True when the link is
+    // up or the start waits.
     bool StartGameConnection(int32_t opponentId, int role);
     // Goes on with a start that waits for the address once it may.
     void ResumeGameConnection();
     // The opponent a start waits for (0: none).
     int32_t WaitingLinkOpponent() const { return waitingLink_.opponent; }
     bool ConnectToRoutingServer(int32_t ownId, int32_t opponentId);
+    // How long the routing connect waits: the timeout of this client's last
+    // successful listen for a direct link (ConnectTimeout then), else 60 s.
+    uint32_t RoutingConnectWaitMs() const { return lastListenMs_ != 0 ? lastListenMs_ : kDefaultConnectWaitMs; }
+    static constexpr uint32_t kDefaultConnectWaitMs = 60000;
     void EnterGame();
     void EndGameLink();
     bool IsInGame() const;
@@ -285,16 +294,21 @@ private:
     GameDataResult PeerLeft(uint8_t* buffer, size_t capacity);
     void DropGameConnection();
     bool LinkGame(int32_t opponentId, int role);
-    // Each end of a new direct link names itself (FRAME_LOGIN with its user
-    // id) and waits at most `timeoutMs` for the other's: true when the far
-    // end is the opponent.
-    bool GreetDirectPeer(int32_t opponentId, uint32_t timeoutMs);
+    // Each end of a new direct link names itself (FRAME_LOGIN with `ownId`)
+    // and waits at most `timeoutMs` for the other's: true when the far end
+    // is the opponent.
+    static bool GreetDirectPeer(FramedConnection& link, int32_t ownId, int32_t opponentId, uint32_t timeoutMs);
+    // Runs `work` (a connect or a listen on a connection nothing else
+    // touches) while this thread draws the banner and takes the window's
+    // messages; its answer.
+    static bool WhileDrawing(const std::function<bool()>& work);
+    // No address to link with: held without one, or not in the list.
     bool LacksAddress(int32_t userId) const;
-    // The address look-up in flight: its tag (the request's user value) and
-    // when it went out.
+    // The timeout of the last successful listen (0: none yet).
+    uint32_t lastListenMs_ = 0;
+    // The address look-up in flight: its tag (the request's user value).
     struct AddressLookup {
         int32_t tag = 0;
-        uint32_t start = 0;
     };
     AddressLookup addressLookup_;
     // A game connection's start that waits for the opponent's address.

@@ -214,4 +214,48 @@ TEST_F(HostileLobbyTest, ChatServerCannotGrowTheUserListWithoutBound) {
     server.Close();
 }
 
+// Answers of the largest body taken (4 MiB) that are almost all bare line
+// feeds, with well-formed lines after them: each reader takes the rows
+// around them as from any answer, a user list at most the list's bound.
+TEST_F(HostileLobbyTest, AnswersOfBareLineFeedsGiveTheRowsAroundThem) {
+    auto user = [](int id) {
+        return "10.0.0." + std::to_string(id % 250) + " \"U" + std::to_string(id) + "\" " + std::to_string(id) + "\n";
+    };
+    auto body = [](const std::string& head, const std::string& tail) {
+        return head + std::string(kHttpMaxBodyBytes - head.size() - tail.size(), '\n') + tail;
+    };
+    std::string users;
+    for (int id = 1; id <= 1030; ++id) users += user(id);
+    LobbyClient& c = MakeLobbyClient();
+    HttpResult r;
+    r.kind = LOBBY_REQ_USER_LIST;
+    r.text = body("1030\n", users);
+    ASSERT_EQ(r.text->size(), kHttpMaxBodyBytes);
+    c.OnHttpResult(r);
+    ASSERT_EQ(c.Users().size(), kMaxLobbyUsers);
+    EXPECT_STREQ(c.Users().front().name, "U1024");
+    EXPECT_STREQ(c.Users().back().name, "U1");
+    EXPECT_EQ(c.FindUserById(1025), nullptr);
+
+    // The look-up's answer: addresses of the users held.
+    c.FindUserById(7)->address[0] = 0;
+    r.userValue = 5;
+    r.text = body("2\n", "\r\n10.9.9.9 \"U7\" 7\n10.9.9.8 \"Nobody\" 2000\n");
+    c.OnHttpResult(r);
+    EXPECT_STREQ(c.FindUserById(7)->address, "10.9.9.9");
+    EXPECT_EQ(c.FindUserById(2000), nullptr);
+    EXPECT_EQ(c.Users().size(), kMaxLobbyUsers);
+
+    // A server list: the lines after the chat server are the routing servers.
+    HttpResult servers;
+    servers.kind = LOBBY_REQ_SERVER_LIST;
+    servers.text = body("0\n3\n127.0.0.1;100\n", "10.0.0.1;200\n10.0.0.2;300");
+    c.OnHttpResult(servers);
+    ASSERT_NE(c.ChatServer(), nullptr);
+    EXPECT_EQ(c.ChatServer()->port, 100);
+    ASSERT_EQ(c.RoutingServers().size(), 2u);
+    EXPECT_EQ(c.RoutingServers()[0].port, 300);
+    EXPECT_EQ(c.RoutingServers()[1].port, 200);
+}
+
 }  // namespace

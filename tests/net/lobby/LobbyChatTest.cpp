@@ -2,8 +2,12 @@
 // lobby's chat and routing servers: two clients in one process (the one who
 // waits for the link runs on a second thread), and a raw framed connection
 // that plays a user sending whatever a test needs.
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
+
+#include <poll.h>
 
 #include "LobbyStandIn.h"
 #include "net/GameMessages.h"
@@ -11,6 +15,7 @@
 #include "net/lobby/HttpClient.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/ForumBrowser.h"
+#include "platform/msgbox.h"
 #include "ui/LobbyDialogs.h"
 
 namespace {
@@ -497,6 +502,351 @@ TEST_F(LobbyChatTest, AHeldConnectPortOrAnUnansweredLookUpFallsBackToTheRoutingS
         EXPECT_EQ(first.WaitingLinkOpponent(), 0);
         EXPECT_EQ(first.State(), LOBBY_ROUTING_HOST);
         EXPECT_EQ(p->second->State(), LOBBY_ROUTING_CLIENT);
+    }
+}
+
+// The greeting on a new direct link, on both ends: a raw peer plays the
+// opponent (id 9) on the chat server and at the far end of the link, and
+// answers the client's own greeting with the row's frames. The link is taken
+// only when the first frame names the opponent; otherwise both go on to the
+// routing server.
+TEST_F(LobbyChatTest, TheDirectLinkIsTakenOnlyWhenItsFirstFrameNamesTheOpponent) {
+    std::array<uint8_t, 64> right{}, wrong{};
+    WireWriter(right.data(), right.size()).Put(login_payload::userId, 9);
+    WireWriter(wrong.data(), wrong.size()).Put(login_payload::userId, 99);
+    const uint8_t shortLogin[2] = {9, 0};
+    const uint8_t game[8] = {1, 0, 0, 0, 9, 0, 0, 0};
+    struct Frame {
+        uint8_t type;
+        const uint8_t* payload;
+        size_t size;
+    };
+    const struct {
+        const char* greeting;
+        std::vector<Frame> frames;
+        bool direct;
+    } greetings[] = {
+        {"the opponent's log-in", {{FRAME_LOGIN, right.data(), right.size()}}, true},
+        {"another user's log-in", {{FRAME_LOGIN, wrong.data(), wrong.size()}}, false},
+        {"a game frame first", {{FRAME_TO_USER, game, sizeof game}, {FRAME_LOGIN, right.data(), right.size()}}, false},
+        {"a log-in of 2 bytes", {{FRAME_LOGIN, shortLogin, sizeof shortLogin}}, false},
+        {"nothing", {}, false},
+    };
+    // Time enough for the far end to come on a busy machine.
+    SetSetting(kSetConnectTimeout, 2000);
+    for (const bool host : {true, false}) {
+        for (const auto& g : greetings) {
+            SCOPED_TRACE(std::string(host ? "host" : "client") + " greeted with " + g.greeting);
+            const uint16_t port = FreePort();
+            SetSetting(kSetConnectPort, port);
+            auto x = Client(5, {{"Nine", 9}});
+            RawUser nine(ChatPort(), 9);
+            nine.Heard(200);  // logged in: the replay of x's record
+            FramedConnection link;
+            std::atomic<bool> done{false};
+            struct {
+                uint8_t type = 0;
+                size_t size = 0;
+                int32_t id = 0;
+            } heard;
+            // The far end: takes the client's greeting, answers with the row's
+            // frames and holds the link until the client has chosen.
+            auto farEnd = [&] {
+                uint8_t f[kFrameBufferSize];
+                for (int i = 0; i < 100; ++i) {
+                    size_t n = sizeof f;
+                    if (link.Pop(f, n)) {
+                        heard.type = ReadFrameHeader(f).type;
+                        heard.size = n - kFrameHeaderSize;
+                        heard.id = static_cast<int32_t>(
+                            WireReader(f + kFrameHeaderSize, heard.size).Get(login_payload::userId));
+                        break;
+                    }
+                    link.WaitForFrame(50);
+                }
+                for (const Frame& frame : g.frames) link.SendFrame(frame.type, 0, frame.payload, frame.size);
+                while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                link.Close();
+            };
+            std::thread peer;
+            if (host) {
+                // x challenges nine to host; nine accepts, then connects once
+                // told to.
+                ASSERT_TRUE(x->SendChallenge(9, true));
+                nine.Heard(100);
+                nine.Say(5, CHAT_ACCEPT_HOST);
+                peer = std::thread([&] {
+                    for (int i = 0; i < 50; ++i) {
+                        const std::vector<uint32_t> got = nine.Heard(100);
+                        if (std::find(got.begin(), got.end(), CHAT_CONNECT_NOW) != got.end()) break;
+                    }
+                    if (link.ConnectWithRetry("127.0.0.1", port, 3000)) farEnd();
+                });
+            } else {
+                // nine challenges x to join and listens before it says
+                // connect.
+                nine.Say(5, CHAT_CHALLENGE_HOST);
+                ASSERT_TRUE(Pump(*x, [&] { return x->PendingOpponent() == 9; }));
+                peer = std::thread([&] {
+                    if (link.ListenAndAccept(port, 5000)) farEnd();
+                });
+                for (int i = 0; i < 500 && link.ListeningPort() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                nine.Say(5, CHAT_CONNECT_NOW);
+            }
+            Pump(*x, [&] { return x->State() >= LOBBY_ROUTING_HOST; }, 800);
+            // Read while the far end still holds the link.
+            const int32_t state = x->State();
+            const bool direct = x->IsDirectConnection();
+            done = true;
+            peer.join();
+            EXPECT_EQ(heard.type, FRAME_LOGIN);
+            EXPECT_EQ(heard.size, 64u);
+            EXPECT_EQ(heard.id, 5);
+            const int32_t want = g.direct ? (host ? LOBBY_DIRECT_HOST : LOBBY_DIRECT_CLIENT)
+                                          : (host ? LOBBY_ROUTING_HOST : LOBBY_ROUTING_CLIENT);
+            EXPECT_EQ(state, want);
+            EXPECT_EQ(direct, g.direct);
+            EXPECT_EQ(x->OpponentId(), 9);
+        }
+    }
+}
+
+// A start that waits for the opponent's address (the service silent) ends
+// when the opponent declines, leaves or closes, or the player logs out, and
+// otherwise only once its time is up: a challenge from a third user, the
+// opponent's accept or connect request sent again, and a list refresh
+// without the opponent leave it waiting.
+TEST_F(LobbyChatTest, AStartWaitingForTheAddressEndsOnlyAsTheOpponentOrItsTimeEndsIt) {
+    const uint16_t silentPort = FreePort();
+    PortHolder silent(silentPort);
+    ASSERT_TRUE(silent.Held());
+    SetLobbyHostOverride("127.0.0.1:" + std::to_string(silentPort));
+    enum Step { kDecline, kLeavingMessage, kChatClosed, kLogOut, kThirdChallenges, kAcceptAgain, kConnectAgain,
+                kRefreshWithout };
+    const struct {
+        const char* name;
+        bool host;  // x waits as host (state 2) or as client (state 3)
+        Step step;
+        int32_t state;
+        int32_t waiting;              // the opponent waited for afterwards
+        std::vector<uint32_t> nine;   // what nine hears after the step
+        std::vector<uint32_t> third;  // what the third user hears
+        int32_t finalState;           // once the wait's time is up (-1: ended already)
+    } rows[] = {
+        {"host, opponent declines", true, kDecline, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, opponent's leaving message", true, kLeavingMessage, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, opponent's chat closed", true, kChatClosed, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"host, log-out", true, kLogOut, LOBBY_LOGGED_OUT, 0, {CHAT_LEAVING}, {CHAT_LEAVING}, -1},
+        {"host, third user challenges", true, kThirdChallenges, LOBBY_CHALLENGE_HOST_SENT, 9, {}, {CHAT_DECLINE_JOIN},
+         LOBBY_ROUTING_HOST},
+        {"host, accept sent again", true, kAcceptAgain, LOBBY_CHALLENGE_HOST_SENT, 9, {CHAT_DECLINE_JOIN}, {},
+         LOBBY_ROUTING_HOST},
+        {"host, list refreshed without the opponent", true, kRefreshWithout, LOBBY_CHALLENGE_HOST_SENT, 9, {}, {},
+         LOBBY_ROUTING_HOST},
+        {"client, opponent declines", false, kDecline, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"client, opponent's chat closed", false, kChatClosed, LOBBY_IN_LOBBY, 0, {}, {}, -1},
+        {"client, connect request sent again", false, kConnectAgain, LOBBY_CHALLENGE_JOIN_SENT, 9, {}, {},
+         LOBBY_ROUTING_CLIENT},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        answers_.asked = 0;
+        answers_.declined.clear();
+        auto x = Client(5, {{"Nine", 9}, {"Eleven", 11}}, "");
+        // The request the silent service holds is dropped at the row's end,
+        // before the client goes (its own stop would wait for it).
+        struct DropRequests {
+            ~DropRequests() { StopHttpClient(0); }
+        } drop;
+        std::snprintf(x->FindUserById(11)->address, kLobbyAddressBytes, "127.0.0.1");
+        RawUser nine(ChatPort(), 9), eleven(ChatPort(), 11);
+        nine.Heard(200);
+        eleven.Heard(10);
+        // Nine, known without an address, accepts: the start waits for the
+        // look-up, which never comes back.
+        ASSERT_TRUE(x->SendChallenge(9, r.host));
+        EXPECT_TRUE(x->AddressLookUpPending());
+        nine.Say(5, r.host ? CHAT_ACCEPT_HOST : CHAT_ACCEPT_JOIN);
+        if (!r.host) nine.Say(5, CHAT_CONNECT_NOW);
+        ASSERT_TRUE(Pump(*x, [&] { return x->WaitingLinkOpponent() == 9; }));
+        const uint32_t since = now_;
+        EXPECT_EQ(x->State(), r.host ? LOBBY_CHALLENGE_HOST_SENT : LOBBY_CHALLENGE_JOIN_SENT);
+        nine.Heard(200);
+
+        switch (r.step) {
+            case kDecline: nine.Say(5, r.host ? CHAT_DECLINE_HOST : CHAT_DECLINE_JOIN); break;
+            case kLeavingMessage: {
+                uint8_t leaving[264] = {};
+                WireWriter(leaving, sizeof leaving).Put(chat_payload::subtype, CHAT_LEAVING);
+                x->OnChatMessage(9, leaving, sizeof leaving);  // alone, without the server's user-left
+                break;
+            }
+            case kChatClosed: nine.Close(); break;
+            case kLogOut: x->Logout(); break;
+            case kThirdChallenges: eleven.Say(5, CHAT_CHALLENGE_JOIN); break;
+            case kAcceptAgain:
+                now_ += 900;
+                nine.Say(5, CHAT_ACCEPT_HOST);
+                break;
+            case kConnectAgain:
+                now_ += 900;
+                nine.Say(5, CHAT_CONNECT_NOW);
+                break;
+            case kRefreshWithout: {
+                HttpResult list;
+                list.kind = LOBBY_REQ_USER_LIST;
+                list.text = "2\n127.0.0.1 \"Five\" 5\n127.0.0.1 \"Eleven\" 11\n";
+                x->OnHttpResult(list);
+                break;
+            }
+        }
+        for (int i = 0; i < 30; ++i) {
+            x->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(x->State(), r.state);
+        EXPECT_EQ(x->WaitingLinkOpponent(), r.waiting);
+        EXPECT_EQ(x->OpponentId(), r.waiting);
+        if (r.step != kChatClosed) EXPECT_EQ(nine.Heard(), r.nine);
+        EXPECT_EQ(eleven.Heard(), r.third);
+        EXPECT_EQ(answers_.asked, 0);
+        if (r.step == kDecline)
+            EXPECT_EQ(answers_.declined, (std::vector<std::string>{r.host ? "Nine host" : "Nine join"}));
+        if (r.step == kLogOut) EXPECT_FALSE(x->AddressLookUpPending());
+        if (r.finalState < 0) continue;
+        // Once its time is up, the start goes on without the address: no
+        // direct attempt, the routing server.
+        now_ = since + LobbyClient::AddressWaitMs();
+        x->Poll();
+        EXPECT_EQ(x->State(), r.finalState);
+        EXPECT_EQ(x->WaitingLinkOpponent(), 0);
+        EXPECT_FALSE(x->IsDirectConnection());
+    }
+}
+
+// One address look-up is in flight until its answer comes, however long
+// that takes; a log-out, leaving the lobby or a cancelled log-in ends it, so
+// that the next log-in's start does not wait for an answer that cannot come.
+TEST_F(LobbyChatTest, OneAddressLookUpIsInFlightUntilItsAnswerOrTheLogInEnds) {
+    const uint16_t silentPort = FreePort();
+    PortHolder silent(silentPort);
+    ASSERT_TRUE(silent.Held());
+    SetLobbyHostOverride("127.0.0.1:" + std::to_string(silentPort));
+    const struct {
+        const char* name;
+        void (*end)(LobbyClient&);
+    } ends[] = {
+        {"log-out", [](LobbyClient& c) { c.Logout(); }},
+        {"leaving the lobby", [](LobbyClient& c) { c.LeaveLobby(); }},
+        {"a cancelled log-in", [](LobbyClient& c) { c.CancelLogin(); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        auto x = Client(5, {{"Nine", 9}}, "");
+        struct DropRequests {
+            ~DropRequests() { StopHttpClient(0); }
+        } drop;
+        ASSERT_TRUE(x->LookUpAddresses());
+        // The worker has taken it and waits on the silent service.
+        for (int i = 0; i < 300 && PendingHttpRequests() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(PendingHttpRequests(), 0u);
+        now_ += 10 * LobbyClient::AddressWaitMs();
+        EXPECT_TRUE(x->LookUpAddresses());
+        EXPECT_EQ(PendingHttpRequests(), 0u);  // none queued behind it
+        EXPECT_TRUE(x->AddressLookUpPending());
+        e.end(*x);
+        EXPECT_FALSE(x->AddressLookUpPending());
+    }
+}
+
+// A listener whose queue of waiting connections is full: the handshake of a
+// further connect is dropped, and the connect waits out its time.
+class FullListener {
+public:
+    FullListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0) return;
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 16 && !full_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            fillers_.push_back(c);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{c, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 300) == 0;
+        }
+    }
+    ~FullListener() {
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    bool Full() const { return full_; }
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+std::atomic<int> gDraws{0};
+
+// The routing connect waits as long as the host's last listen for the direct
+// link did (else 60 s), and the window is drawn and answers meanwhile.
+TEST_F(LobbyChatTest, TheRoutingConnectWaitsAsLongAsTheLastListenWithTheWindowDrawn) {
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    LobbyClientHooks hooks = CurrentLobbyClientHooks();
+    hooks.drawFrame = [] { ++gDraws; };
+    InstallLobbyClientHooks(hooks);
+    gDraws = 0;
+    FullListener routing;
+    ASSERT_TRUE(routing.Full());
+    SetSetting(kSetConnectTimeout, 300);
+    {
+        SCOPED_TRACE("the listen made, the routing server silent");
+        SetSetting(kSetConnectPort, FreePort());
+        LobbyClient x;
+        x.SetState(LOBBY_IN_LOBBY);
+        x.SetOwnUserId(5);
+        ASSERT_TRUE(x.ParseServerList("0\n2\n127.0.0.1;" + std::to_string(ChatPort()) + "\n127.0.0.1;" +
+                                      std::to_string(routing.Port()) + "\n"));
+        x.AddUser("Nine", 9);
+        std::snprintf(x.FindUserById(9)->address, kLobbyAddressBytes, "127.0.0.1");
+        ASSERT_TRUE(x.ConnectToChatServer(5));
+        EXPECT_EQ(x.RoutingConnectWaitMs(), 60000u);
+        RawUser nine(ChatPort(), 9);
+        nine.Heard(200);
+        ASSERT_TRUE(x.SendChallenge(9, true));
+        nine.Say(5, CHAT_ACCEPT_HOST);  // and never connects
+        ASSERT_TRUE(Pump(x, [&] { return x.State() == LOBBY_IN_LOBBY; }));
+        EXPECT_EQ(x.RoutingConnectWaitMs(), 300u);
+        EXPECT_GE(gDraws, 2);
+        EXPECT_EQ(boxes, (std::vector<std::string>{std::string(GetStringRef(3175)) + " failed. " + GetStringRef(3116)}));
+        EXPECT_EQ(x.OpponentId(), 0);
+    }
+    {
+        SCOPED_TRACE("the listen failed (the port held)");
+        const uint16_t port = FreePort();
+        SetSetting(kSetConnectPort, port);
+        PortHolder holder(port);
+        ASSERT_TRUE(holder.Held());
+        auto x = Client(5, {{"Nine", 9}});
+        RawUser nine(ChatPort(), 9);
+        nine.Heard(200);
+        ASSERT_TRUE(x->SendChallenge(9, true));
+        nine.Say(5, CHAT_ACCEPT_HOST);
+        ASSERT_TRUE(Pump(*x, [&] { return x->State() == LOBBY_ROUTING_HOST; }));
+        EXPECT_EQ(x->RoutingConnectWaitMs(), 60000u);
     }
 }
 
