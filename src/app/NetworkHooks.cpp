@@ -338,6 +338,8 @@ void InstallLobbyHooks() {
     InstallLobbyScreenServices(lobbyScreen);
 }
 
+void ResetTestLinkForTests() { gLink = TestLink{}; }
+
 void NetworkFrameStep(int screenMode) {
     if (!gLink.asked) {
         gLink.asked = true;
