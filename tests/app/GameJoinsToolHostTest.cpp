@@ -166,16 +166,15 @@ TEST_F(GameJoinsToolHost, AnOperationsBattleAndTheTurnAfterIt) {
     ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kScreenModeBattle && GetOpenPopupKind() == 1; }, 30))
         << "the battle did not load\n" << host();
     ClickAt(400, 300);
-    EndDeployment();
-    int32_t endClock = -1;
-    int result = -1;
-    ASSERT_TRUE(RunUntil([&] {
-        if (IsInBattle()) {
-            endClock = CurrentBattleUnits().battle.clock;
-            if (const GameState* gs = GameStateHolder::Current()) result = gs->battleStatus;
-        }
-        return GetScreenMode() == kDebriefAfterBattleMode;
-    }, 60)) << "the battle did not end\n" << host();
+    // The HUD's start: the battle runs once the host has begun too, to the
+    // host's time limit.
+    ClickOn(GetHudButton(kHudEndButton));
+    ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kDebriefAfterBattleMode; }, 60))
+        << "the battle did not end\n" << host();
+    const int32_t endClock = CurrentBattleUnits().battle.clock;
+    const GameState* ended = GameStateHolder::Current();
+    ASSERT_NE(ended, nullptr);
+    const int result = ended->battleStatus;
     NetworkGame* game = CurrentNetworkGame();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->HasLastBattleHash());
@@ -197,6 +196,8 @@ TEST_F(GameJoinsToolHost, AnOperationsBattleAndTheTurnAfterIt) {
     ClickOn(Strategic()->Get(kStratTurnButton));
     ClickOn(Strategic()->Get(kStratTurnButton));
     ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kBattleGroupMode; }, 30)) << host();
+    // This player leaves; the host, which waited for it, ends.
+    EndNetworkGame();
     ASSERT_EQ(host_->Wait(30), 0) << host();
 
     const std::vector<std::string> lines = Lines(dir_ / "host.out");

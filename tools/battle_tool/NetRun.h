@@ -78,6 +78,7 @@ struct ToolHooks : GameSetupNetHooks {
     // strategic screen's entry and leave are the button's.
     TurnButtonModel button;
     int screen = 0;
+    int leftDebriefFor = 0;  // the screen the debriefing's Continue led to (0 none yet)
     ToolHooks() { SetCurrentTurnButton(&button); }
     ~ToolHooks() override {
         if (CurrentTurnButton() == &button) SetCurrentTurnButton(nullptr);
@@ -97,6 +98,7 @@ struct ToolHooks : GameSetupNetHooks {
         const int previous = GetScreenMode();
         if (previous == kScreenModeStrategic && mode != kScreenModeStrategic) button.Leave();
         if (mode == kScreenModeStrategic) button.Enter(previous);
+        if (previous == kDebriefAfterBattleMode && leftDebriefFor == 0) leftDebriefFor = mode;
         screen = mode;
         SetScreenMode(mode);
     }
@@ -781,9 +783,10 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             if (step.kind != CampaignStep::kBattleDue)
                 return fail("the turn sequence stopped (step " + std::to_string(static_cast<int>(step.kind)) + ")");
             // The battle-group screen: at once when the peer was ready, else
-            // when its control 18 comes.
+            // when its control 18 comes (which ends the wait, and the peer may
+            // leave right after it on its last turn).
             if (press.press == TurnButtonModel::Press::kStep) hooks.SwitchScreen(step.nextMode);
-            else if (!PumpUntil(game, [&] { return hooks.screen == kBattleGroupMode; }, 120000))
+            else if (!PumpUntil(game, [&] { return !button.waitingForPeer; }, 120000))
                 return fail("the peer did not go to the battle");
             ++battles;
             if (last) {
@@ -809,6 +812,7 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             // The battle's end shows the debriefing. Its Continue: a host's
             // once the joiner is in its debriefing; the machine done first
             // waits for the other's, whose Continue continues both (code 16).
+            hooks.leftDebriefFor = 0;
             hooks.SwitchScreen(kDebriefAfterBattleMode);
             if (net.IsHost() && !PumpUntil(game, [&] { return net.PeerInDebrief(); }, 120000))
                 return fail("the joiner did not come to its debriefing");
@@ -816,9 +820,9 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             const DebriefContinue pressed = PressDebriefContinue(gs != nullptr ? gs->scenario.header.kind : 0);
             if (pressed != DebriefContinue::kWaitForPeer && pressed != DebriefContinue::kNetContinue)
                 return fail("the debriefing does not continue the operation");
-            if (!PumpUntil(game, [&] { return hooks.screen != kDebriefAfterBattleMode; }, 120000))
+            if (!PumpUntil(game, [&] { return hooks.leftDebriefFor != 0; }, 120000))
                 return fail("the operation did not continue");
-            if (hooks.screen != kScreenModeStrategic) {
+            if (hooks.leftDebriefFor != kScreenModeStrategic) {
                 out("campaign over");
                 return 0;
             }
