@@ -28,6 +28,7 @@
 #include "net/NetworkGame.h"
 #include "net/NetworkSession.h"
 #include "net/lobby/LobbyClient.h"
+#include "state/CampaignFiles.h"
 #include "strategic/screens/DebriefScreen.h"
 #include "strategic/screens/StrategicScreen.h"
 
@@ -59,6 +60,9 @@ protected:
     void SetUp() override {
         ScriptedDemoBattle::SetUp();
         if (HasFatalFailure()) return;
+        // The campaign rules as the game's start-up reads them (the demo
+        // battle's fixture resets them): an operation's turns of the day.
+        ASSERT_TRUE(ReadCampaignFile());
         dir_ = fs::temp_directory_path() / ("varnok-game-joins-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -137,7 +141,12 @@ TEST_F(GameJoinsToolHost, AnOperationsBattleAndTheTurnAfterIt) {
                                  "2", "--orders", (dir_ / "orders.txt").string()});
     ASSERT_NE(port, 0) << "the host never listened";
     StartWatchdog(150);
-    const auto host = [this] { return Text(Lines(dir_ / "host.out")); };
+    // Where this machine stands, its boxes, and what the host printed.
+    const auto host = [this] {
+        std::string text = "screen " + std::to_string(GetScreenMode()) + " turn state " + std::to_string(TurnState()) + "\n";
+        for (const std::string& b : boxes) text += "box: " + b + "\n";
+        return text + Text(Lines(dir_ / "host.out"));
+    };
 
     // The main menu takes the test link's role: the link, the host's set-up
     // and start, the saved game, the strategic screen.
