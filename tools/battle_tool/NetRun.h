@@ -193,6 +193,7 @@ inline bool ParseJoinerScript(std::istream& in, std::vector<JoinerEntry>* out, s
         {"move", {4, 42}},  {"fire", {4, 4}},      {"defend", {4, 4}}, {"mortar", {2, 2}},
         {"artillery", {2, 2}}, {"air", {3, 3}},    {"demolish", {0, 0}}, {"control", {1, 1}},
         {"begin", {0, 0}},  {"chat", {0, 0}},      {"raw", {0, 0}},   {"flee", {0, 0}},
+        {"end", {0, 0}},
     };
     std::string text;
     int line = 0;
@@ -289,11 +290,12 @@ inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& e
         // The bridge panel's press: the simulation's request, which a
         // joiner forwards to the host.
         RequestBridgeDemolition(CurrentBattleUnits().battle.localSide);
-    } else if (c == "flee") {
-        // The battle screen's flee button: the side's flee node, which the
-        // host carries out.
+    } else if (c == "flee" || c == "end") {
+        // The battle screen's flee button or its End Battle: the side's flee
+        // node, which the host carries out, or its end request, which ends
+        // the battle once both sides have asked.
         auto node = NewOrderNode();
-        node->kind = 13;
+        node->kind = c == "flee" ? 13 : 12;
         node->side = CurrentBattleUnits().battle.localSide;
         NetRelayOrderNodeToHost(s, *node, false);
     } else if (c == "control") {
