@@ -342,6 +342,8 @@ void InstallLobbyHooks() {
     InstallLobbyScreenServices(lobbyScreen);
 }
 
+void ResetTestLinkForTests() { gLink = TestLink{}; }
+
 void NetworkFrameStep(int screenMode) {
     if (!gLink.asked) {
         gLink.asked = true;

@@ -15,3 +15,6 @@ void InstallLobbyHooks();
 // Pumps the network game on the front-end screens, and takes the test link's
 // role the first time the main menu shows (nothing without VARNOK_TEST_LINK).
 void NetworkFrameStep(int screenMode);
+// Forgets the test link's state, so that the next main menu reads
+// VARNOK_TEST_LINK again (tests that link this process to another).
+void ResetTestLinkForTests();

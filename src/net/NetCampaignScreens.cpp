@@ -7,7 +7,7 @@
 #include "strategic/StrategicMap.h"
 #include "strategic/screens/BattleGroupScreen.h"
 #include "strategic/screens/DebriefScreen.h"
-#include "strategic/screens/StrategicScreen.h"
+#include "strategic/screens/TurnButtonModel.h"
 #include "net/JoinerMessages.h"
 #include "net/NetworkGame.h"
 #include "ui/ScreenManager.h"
@@ -112,13 +112,6 @@ bool NetStrategicNetwork::HandOverSharedRandomTable(int16_t table[kOrderBlockSha
 
 // ---- the screens' side of the peer's control codes ----
 
-namespace {
-StrategicScreen* EnteredStrategicScreen() {
-    StrategicScreen* screen = GetStrategicScreen();
-    return screen != nullptr && screen->IsEntered() ? screen : nullptr;
-}
-}  // namespace
-
 bool NetMarkPeerDone(int code) {
     switch (code) {
         case 16:
@@ -129,10 +122,8 @@ bool NetMarkPeerDone(int code) {
             // Marked also while this player looks at the soldier or map
             // screen: the strategic screen finishes the handshake when it is
             // entered again, or at once when its turn button is pressed.
-            StrategicScreen* screen = GetStrategicScreen();
-            if (screen == nullptr) return false;
-            screen->peerReady = true;
-            return screen->IsEntered() && screen->waitingForPeer;
+            TurnButtonModel* button = CurrentTurnButton();
+            return button != nullptr && button->PeerDone();
         }
         default: return false;
     }
@@ -143,12 +134,12 @@ void NetClearDoneFlags(int code) {
         ClearDebriefDoneFlags();
         return;
     }
-    if (StrategicScreen* screen = EnteredStrategicScreen()) screen->peerReady = screen->waitingForPeer = false;
+    if (TurnButtonModel* button = CurrentTurnButton(); button != nullptr && button->Shown()) button->ClearFlags();
 }
 
 
 void NetStrategicEndTurn() {
-    if (StrategicScreen* screen = EnteredStrategicScreen()) screen->EndTurn();
+    if (TurnButtonModel* button = CurrentTurnButton(); button != nullptr && button->Shown()) button->EndTurn();
 }
 
 void NetSetCampaignOver() {

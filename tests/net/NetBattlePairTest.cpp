@@ -6,10 +6,6 @@
 // hostile entries too, and the host must refuse each for its reason.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,64 +24,13 @@
 #include <vector>
 
 #include "../net/lobby/LobbyStandIn.h"
+#include "../support/ChildProcess.h"
 #include "net/GameMessages.h"
 #include "net/WireLayout.h"
 
-extern char** environ;
-
 namespace {
 namespace fs = std::filesystem;
-
-// A child process with its own home and its output in a file.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const fs::path& home, const fs::path& output) {
-        fs::create_directories(home / "config");
-        fs::create_directories(home / "data");
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string v = *e;
-            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
-            env.push_back(v);
-        }
-        env.push_back("HOME=" + home.string());
-        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        std::vector<char*> argv, envp;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
-    void Kill() { kill(pid_, SIGKILL); }
-    // The exit code (-1 when killed or still running at the end of `seconds`).
-    int Wait(int seconds) {
-        for (int i = 0; i < seconds * 100 && pid_ > 0; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using testsupport::Child;
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     std::string out;

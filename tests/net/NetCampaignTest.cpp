@@ -557,7 +557,7 @@ TEST(NetCampaign, DebriefControlsThroughTheScreensInterface) {
     if (strategic == nullptr || !strategic->IsEntered()) {
         for (int code : {17, 18}) EXPECT_FALSE(NetMarkPeerDone(code));
         // A screen object left by an earlier test keeps no mark of these for later ones.
-        if (strategic != nullptr) strategic->peerReady = strategic->waitingForPeer = false;
+        if (strategic != nullptr) strategic->Button().ClearFlags();
     }
     // Without a running game the interface is single play and sends nothing.
     NetScreensInterface none([] { return static_cast<NetworkGame*>(nullptr); });

@@ -40,8 +40,10 @@
 
 #include "strategic/CampaignTurn.h"
 #include "strategic/ScreensNet.h"
+#include "strategic/screens/BattleGroupScreen.h"
 #include "strategic/screens/DebriefModel.h"
 #include "strategic/screens/DebriefScreen.h"
+#include "strategic/screens/TurnButtonModel.h"
 #include "ui/ScreenManager.h"
 
 #include "../campaign_tool/CampaignPlay.h"
@@ -66,13 +68,23 @@ struct ToolHooks : GameSetupNetHooks {
     void MessageBox(int, int) override { ++boxes; }
     void StorePlayerSide(int) override {}
     void Warning(const std::string& text) override { std::fprintf(stderr, "battle_tool: %s\n", text.c_str()); }
-    // The screens' side of an operation, without screens: the screen the
-    // game switched to, the peer's done controls 17 and 18 counted for the
-    // driver (which ends its own turn or goes to the battle-group screen
-    // once it has one), code 16 in the debriefing's own flags with the
-    // game's Continue when both are done.
+    // The screens' side of an operation, without screens: the strategic
+    // screen's turn button (its model, which the peer's controls 17 and 18
+    // reach as they reach the game's), the debriefing's flags of code 16,
+    // and the battle-group screen's begin step when the peer's readiness
+    // comes. A screen switch goes through the screen manager as the game's
+    // does, so the peer is told this machine's screen as a game tells it
+    // (the host's turn button and Continue wait for the joiner's); the
+    // strategic screen's entry and leave are the button's.
+    TurnButtonModel button;
     int screen = 0;
-    int peerDone[2] = {0, 0};  // 17, 18
+    int leftDebriefFor = 0;  // the screen the debriefing's Continue led to (0 none yet)
+    ToolHooks() { SetCurrentTurnButton(&button); }
+    ~ToolHooks() override {
+        if (CurrentTurnButton() == &button) SetCurrentTurnButton(nullptr);
+    }
+    ToolHooks(const ToolHooks&) = delete;
+    ToolHooks& operator=(const ToolHooks&) = delete;
     // --exchange-hold MS: a slow machine at the end of the order phase. The
     // banner of the wait for the peer's orders comes right after this side's
     // own have gone; the hold keeps the peer's unread that long.
@@ -82,21 +94,27 @@ struct ToolHooks : GameSetupNetHooks {
             std::this_thread::sleep_for(std::chrono::milliseconds(exchangeHoldMs));
     }
     static constexpr int kTextWaitingForOrders = 19582;
-    void SwitchScreen(int mode) override { screen = mode; }
-    bool MarkPeerDone(int code) override {
-        if (code == 17 || code == 18) {
-            ++peerDone[code - 17];
-            return false;
-        }
-        return code == 16 && ::NetMarkPeerDone(code);
+    void SwitchScreen(int mode) override {
+        const int previous = GetScreenMode();
+        if (previous == kScreenModeStrategic && mode != kScreenModeStrategic) button.Leave();
+        if (mode == kScreenModeStrategic) button.Enter(previous);
+        if (previous == kDebriefAfterBattleMode && leftDebriefFor == 0) leftDebriefFor = mode;
+        screen = mode;
+        SetScreenMode(mode);
     }
-    void ClearDoneFlags(int code) override {
-        if (code == 16) ::NetClearDoneFlags(code);
+    // The joiner's reported screen: the host's turn button and Continue read
+    // the flags it sets.
+    void SetPeerScreenFlags(bool inDebrief, bool onStrategic) override {
+        if (NetworkGame* game = CurrentNetworkGame()) game->Session().SetPeerScreenFlags(inDebrief, onStrategic);
     }
+    bool MarkPeerDone(int code) override { return ::NetMarkPeerDone(code); }
+    void ClearDoneFlags(int code) override { ::NetClearDoneFlags(code); }
     void ClearDebriefFlags() override { ::NetClearDoneFlags(16); }
     void NetContinueCampaign() override {
         if (NetworkGame* game = CurrentNetworkGame()) game->NetContinueCampaign();
     }
+    void StrategicEndTurn() override { ::NetStrategicEndTurn(); }
+    void GoToBeginBattle() override { ::NetGoToBeginBattle(); }
     void SetCampaignOver() override { ::NetSetCampaignOver(); }
     // The host blew the battle's bridge: this machine's strategic map too.
     void DemolishBattleBridge() override { ::NetDemolishBattleBridge(); }
@@ -175,6 +193,7 @@ inline bool ParseJoinerScript(std::istream& in, std::vector<JoinerEntry>* out, s
         {"move", {4, 42}},  {"fire", {4, 4}},      {"defend", {4, 4}}, {"mortar", {2, 2}},
         {"artillery", {2, 2}}, {"air", {3, 3}},    {"demolish", {0, 0}}, {"control", {1, 1}},
         {"begin", {0, 0}},  {"chat", {0, 0}},      {"raw", {0, 0}},   {"flee", {0, 0}},
+        {"end", {0, 0}},
     };
     std::string text;
     int line = 0;
@@ -271,11 +290,12 @@ inline void RunJoinerEntry(NetworkGame& game, const JoinerEntry& e, const Out& e
         // The bridge panel's press: the simulation's request, which a
         // joiner forwards to the host.
         RequestBridgeDemolition(CurrentBattleUnits().battle.localSide);
-    } else if (c == "flee") {
-        // The battle screen's flee button: the side's flee node, which the
-        // host carries out.
+    } else if (c == "flee" || c == "end") {
+        // The battle screen's flee button or its End Battle: the side's flee
+        // node, which the host carries out, or its end request, which ends
+        // the battle once both sides have asked.
         auto node = NewOrderNode();
-        node->kind = 13;
+        node->kind = c == "flee" ? 13 : 12;
         node->side = CurrentBattleUnits().battle.localSide;
         NetRelayOrderNodeToHost(s, *node, false);
     } else if (c == "control") {
@@ -651,19 +671,21 @@ inline void Leave() {
 
 // ---- the operation ----
 // An operation or a campaign over the link for `o.turns` turns, each machine
-// stepping the turn sequence as its strategic screen, battle-group screen and
-// debriefing do (CampaignTurn and the screens' network interface): the
-// side's orders, the turn button's wait for the peer (control 17) and the
-// end of the order phase with the order exchange; each battle due with the
-// wait for the peer (control 18), the battle-group screen's hand-over and
-// ready-to-begin, the battle (`fight`), the debriefing's Continue (code 16:
-// the joiner first, then the host's, which continues both) and the next
-// battle or turn. The last turn stops at its next handshake (control 18
-// before its first battle, or the next turn's start with the host's save
-// fetched), so that neither side leaves before the other has read its
-// orders. A line with the strategic state's hash after each turn's orders
-// and at each new turn's start; the hash leaves out the groups that are
-// each machine's own.
+// pressing its screens' own steps as a player does, in the game's order:
+// the side's orders; the strategic screen's turn button (TurnButtonModel: on
+// a host once the joiner's strategic screen is up; control 17, the end of
+// the order phase with the order exchange when both have pressed); the
+// events; each battle due with control 18 and the battle-group screen once
+// both are there; its Begin (PressBegin: the battle chosen, then ready to
+// begin, the battle once the peer is ready too) and the battle (`fight`);
+// the debriefing's Continue (PressDebriefContinue: on a host once the
+// joiner is in its debriefing; code 16, the machine done last continues
+// both) and the next battle or turn. The last turn stops at its next
+// handshake (control 18 before its first battle, or the next turn's start
+// with the host's save fetched), so that neither side leaves before the
+// other has read its orders. A line with the strategic state's hash after
+// each turn's orders and at each new turn's start; the hash leaves out the
+// groups that are each machine's own.
 
 // The strategic state both machines share: the turn's place, the map's turn
 // fields and every hash group but the map nodes (what this side sees), the
@@ -697,8 +719,12 @@ inline std::string SharedStrategicHash() {
     return line;
 }
 
-inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hooks, const std::function<int()>& fight,
-                         const Out& out, const Out& err) {
+// The battle-group screen's Begin as the choice of a battle (the battle
+// runners' `choose`): false when none was chosen or the peer never began.
+using ChooseBattle = std::function<bool(GameState*)>;
+
+inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hooks,
+                         const std::function<int(const ChooseBattle&)>& fight, const Out& out, const Out& err) {
     std::vector<campaignplay::OrderLine> orders;
     if (!o.orders.empty()) {
         std::ifstream in(o.orders);
@@ -718,47 +744,39 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
         err(why);
         return 1;
     };
-    const auto peerDone = [&](int code) {
-        int& count = hooks.peerDone[code - 17];
-        if (!PumpUntil(game, [&] { return count > 0; }, 120000)) return false;
-        --count;
-        return true;
-    };
-    CampaignTurn turn;
-    turn.SetGameFile(hooks.SavedGamePath());
-    turn.SetBeforeAdvance([&] {
-        if (net.IsHost())
-            if (StrategicMap* m = GetStrategicMap()) m->AdvanceTurn(m->State());
-        net.SyncCampaignSave();
-    });
-    turn.Enter(campaignplay::kModeSetupScreen);
+    // The game's start went to the strategic screen, whose entry the button took.
+    TurnButtonModel& button = hooks.button;
+    button.Prepare(hooks.SavedGamePath());
+    if (hooks.screen != kScreenModeStrategic) return fail("the game did not start on the strategic screen");
     int battles = 0;
     for (int t = 1; t <= o.turns; ++t) {
         StrategicMap* map = GetStrategicMap();
-        if (map == nullptr || turn.State() != kTurnOrders)
+        if (map == nullptr || button.State() != kTurnOrders)
             return fail("turn " + std::to_string(t) + " does not start in the order phase");
         for (const campaignplay::OrderLine& line : orders) {
             std::string why;
             if (line.turn == t && !campaignplay::GiveOrder(*map, line, &why))
                 out("order line " + std::to_string(line.line) + " (" + line.verb + "): " + why);
         }
-        // The turn button: both ready, then the order phase ends with the exchange.
-        {
-            int m = -1, a = -1, b = -1;
-            map->NextPendingBattle(&m, &a, &b, 0);
-        }
-        net.SendControl(17);
-        if (!peerDone(17)) return fail("turn " + std::to_string(t) + ": the peer did not end its turn");
-        if (!turn.EndOrderPhase().endTurnAnswer) return fail("turn " + std::to_string(t) + ": the order exchange failed");
+        // The turn button once it is enabled (a host's once the joiner's
+        // strategic screen is up); the order phase ends with the exchange at
+        // once, or when the peer's control 17 comes.
+        if (!PumpUntil(game, [] { return TurnButtonModel::ButtonEnabled(); }, 120000))
+            return fail("turn " + std::to_string(t) + ": the joiner's strategic screen did not come");
+        if (button.PressButton().press == TurnButtonModel::Press::kWaitForPeer &&
+            !PumpUntil(game, [&] { return button.State() != kTurnOrders; }, 120000))
+            return fail("turn " + std::to_string(t) + ": the peer did not end its turn");
+        if (!button.LastEndTurn().endTurnAnswer) return fail("turn " + std::to_string(t) + ": the order exchange failed");
         out("turn " + std::to_string(t) + " orders " + SharedStrategicHash());
         // The last turn goes on to its next handshake too: the other side may
         // not have read this side's orders yet, and a side that left now
         // would end the other's game before it had them.
         const bool last = t == o.turns;
-        turn.TurnButton();  // the events over: the battles
+        button.PressButton();  // the events over: the battles
         bool begun = false;
         while (!begun) {
-            const CampaignStep step = turn.TurnButton();
+            const TurnButtonModel::PressResult press = button.PressButton();
+            const CampaignStep& step = press.step;
             if (step.kind == CampaignStep::kTurnBegun) break;
             if (step.kind == CampaignStep::kCampaignEnded) {
                 out("campaign over");
@@ -766,8 +784,12 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             }
             if (step.kind != CampaignStep::kBattleDue)
                 return fail("the turn sequence stopped (step " + std::to_string(static_cast<int>(step.kind)) + ")");
-            net.SendControl(18);
-            if (!peerDone(18)) return fail("the peer did not go to the battle");
+            // The battle-group screen: at once when the peer was ready, else
+            // when its control 18 comes (which ends the wait, and the peer may
+            // leave right after it on its last turn).
+            if (press.press == TurnButtonModel::Press::kStep) hooks.SwitchScreen(step.nextMode);
+            else if (!PumpUntil(game, [&] { return !button.waitingForPeer; }, 120000))
+                return fail("the peer did not go to the battle");
             ++battles;
             if (last) {
                 out("turn " + std::to_string(t) + " ends at battle " + std::to_string(battles) + " map " +
@@ -777,40 +799,37 @@ inline int PlayOperation(const NetOptions& o, NetworkGame& game, ToolHooks& hook
             }
             out("battle " + std::to_string(battles) + " map " + std::to_string(step.map) + " groups " +
                 std::to_string(step.group[0]) + " " + std::to_string(step.group[1]));
-            // The battle-group screen's Begin: the joiner's group and teams, both ready to begin.
-            if (net.IsJoiner()) {
-                net.SendBattleGroupUpdate(step.group[GetStrategicMap()->LocalSide() & 1]);
-                net.ClearTrackedTeams();
-            }
-            net.SendReadyToBegin();
-            SetLocalWaitingToBegin(true);
-            if (!PumpUntil(game, [] { return IsPeerReadyToBegin(); }, 120000)) return fail("the peer did not begin");
-            SetLocalWaitingToBegin(false);
-            SetPeerReadyToBegin(false);
-            if (net.IsHost() && !game.GoToBeginBattle()) return fail("the joiner did not leave the battle-group screen");
-            if (fight() == 1) return fail("the battle failed");
-            // The debriefing's Continue: the joiner's waits for the host's,
-            // which continues both (NetContinueCampaign through code 16).
-            hooks.screen = 0;
-            if (net.IsHost() && !PumpUntil(game, [] { return IsDebriefPeerDone(); }, 120000))
-                return fail("the joiner did not finish its debriefing");
+            // The battle-group screen's Begin chooses the battle, and the
+            // battle begins once the peer is ready too.
+            const int mainBG = step.group[GetStrategicMap()->LocalSide() & 1];
+            const ChooseBattle begin = [&](GameState* gs) {
+                const BeginPress pressed = PressBegin(gs, mainBG);
+                if (pressed == BeginPress::kRefused) return false;
+                if (pressed == BeginPress::kBegun || PumpUntil(game, [] { return !IsLocalWaitingToBegin(); }, 120000))
+                    return true;
+                err("the peer did not begin");
+                return false;
+            };
+            if (fight(begin) == 1) return fail("the battle failed");
+            // The battle's end shows the debriefing. Its Continue: a host's
+            // once the joiner is in its debriefing; the machine done first
+            // waits for the other's, whose Continue continues both (code 16).
+            hooks.leftDebriefFor = 0;
+            hooks.SwitchScreen(kDebriefAfterBattleMode);
+            if (net.IsHost() && !PumpUntil(game, [&] { return net.PeerInDebrief(); }, 120000))
+                return fail("the joiner did not come to its debriefing");
             const GameState* gs = GameStateHolder::Current();
-            switch (ChooseDebriefContinue(gs != nullptr ? gs->scenario.header.kind : 0, true, IsDebriefPeerDone())) {
-                case DebriefContinue::kWaitForPeer: net.SendControl(16); break;
-                case DebriefContinue::kNetContinue:
-                    net.SendControl(16);
-                    net.ContinueCampaign();
-                    break;
-                default: return fail("the debriefing does not continue the operation");
-            }
-            if (!PumpUntil(game, [&] { return hooks.screen != 0; }, 120000)) return fail("the operation did not continue");
-            if (hooks.screen != 17) {
+            const DebriefContinue pressed = PressDebriefContinue(gs != nullptr ? gs->scenario.header.kind : 0);
+            if (pressed != DebriefContinue::kWaitForPeer && pressed != DebriefContinue::kNetContinue)
+                return fail("the debriefing does not continue the operation");
+            if (!PumpUntil(game, [&] { return hooks.leftDebriefFor != 0; }, 120000))
+                return fail("the operation did not continue");
+            if (hooks.leftDebriefFor != kScreenModeStrategic) {
                 out("campaign over");
                 return 0;
             }
-            // The strategic screen entered from the debriefing (mode 11).
-            turn.Enter(11);
-            begun = turn.State() == kTurnOrders;
+            // The strategic screen entered from the debriefing.
+            begun = button.State() == kTurnOrders;
         }
         out("turn " + std::to_string(t + 1) + " begins " + SharedStrategicHash());
     }
@@ -833,8 +852,8 @@ inline bool ExchangeNames(const NetOptions& o, DirectGameLink& link, ToolHooks& 
 // ---- the host ----
 
 inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
-                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave, const Out& out,
-                      const Out& err);
+                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave,
+                      const ChooseBattle& choose, const Out& out, const Out& err);
 
 inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
                       const std::vector<sessionrun::ScriptEntry>& entries, const Out& out, const Out& err);
@@ -964,8 +983,8 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     game.Pump().NetWaitSavedGameSent();
     out("saved game sent");
     if (o.turns > 0) {
-        const int code = PlayOperation(o, game, hooks, [&] {
-            return HostBattle(o, game, counter, hooks, entries, hooks.SavedGamePath(), out, err);
+        const int code = PlayOperation(o, game, hooks, [&](const ChooseBattle& choose) {
+            return HostBattle(o, game, counter, hooks, entries, hooks.SavedGamePath(), choose, out, err);
         }, out, err);
         // The joiner leaves first, once it has what it needs of this turn.
         PumpUntil(game, [] { return false; }, 10000);
@@ -979,7 +998,7 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
         return 1;
     }
     out("peer ready");
-    const int code = HostBattle(o, game, counter, hooks, entries, {}, out, err);
+    const int code = HostBattle(o, game, counter, hooks, entries, {}, {}, out, err);
     // Let the joiner take the final status before the link goes.
     PumpUntil(game, [] { return false; }, 300);
     PrintReceivePeaks(game, out);
@@ -987,14 +1006,16 @@ inline int HostLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     return code;
 }
 
-// The host's battle once both are on their way to it: the battle chosen and
-// begun, deployment, the passes, the end and its conclusion (an operation's
-// autosave in `autosave`); the exit code.
+// The host's battle once both are on their way to it: the battle chosen (by
+// `choose`, else as the test link chooses it) and begun, deployment, the
+// passes, the end and its conclusion (an operation's autosave in
+// `autosave`); the exit code.
 inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
-                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave, const Out& out,
-                      const Out& err) {
+                      const std::vector<sessionrun::ScriptEntry>& entries, const std::string& autosave,
+                      const ChooseBattle& choose, const Out& out, const Out& err) {
     sessionrun::RunOptions run;
     run.autosave = autosave;
+    run.choose = choose;
     run.seeded = false;
     run.seed = o.seed;
     run.untilResult = true;
@@ -1142,7 +1163,8 @@ inline int HostBattle(const NetOptions& o, NetworkGame& game, CountingTransport&
 // ---- the joiner ----
 
 inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
-                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err);
+                      const std::vector<JoinerEntry>& entries, const ChooseBattle& choose, const Out& out,
+                      const Out& err);
 
 inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
                       const std::vector<JoinerEntry>& entries, const Out& out, const Out& err);
@@ -1221,28 +1243,32 @@ inline int JoinLinked(const NetOptions& o, NetworkGame& game, CountingTransport&
     out("game started");
     int code = 0;
     if (o.turns > 0) {
-        code = PlayOperation(o, game, hooks, [&] { return JoinBattle(game, counter, hooks, entries, out, err); }, out, err);
+        code = PlayOperation(o, game, hooks, [&](const ChooseBattle& choose) {
+            return JoinBattle(game, counter, hooks, entries, choose, out, err);
+        }, out, err);
     } else {
         game.GoToBeginBattle();
-        code = JoinBattle(game, counter, hooks, entries, out, err);
+        code = JoinBattle(game, counter, hooks, entries, {}, out, err);
     }
     PrintReceivePeaks(game, out);
     EndNetworkGame();
     return code;
 }
 
-// The joiner's battle once both are on their way to it: the host's set-up
-// of it, the load, deployment by the script, the passes the host's records
+// The joiner's battle once both are on their way to it: the battle chosen
+// (by `choose`, else as the test link chooses it) with the host's set-up of
+// it, the load, deployment by the script, the passes the host's records
 // drive, the end and its conclusion; the exit code.
 inline int JoinBattle(NetworkGame& game, CountingTransport& counter, ToolHooks& hooks,
-                      const std::vector<JoinerEntry>& entries, const Out& out, const Out& err) {
+                      const std::vector<JoinerEntry>& entries, const ChooseBattle& choose, const Out& out,
+                      const Out& err) {
     uint32_t now = 1000;
     SetPlatformClockOverride([&now] { return now; });
     sessionrun::RoutingClockScope routingClock;
     sessionrun::OrderListsScope orderLists;
     if (!OrderListsExist()) CreateOrderLists();
     GameState* gs = GameStateHolder::Current();
-    if (ChooseNextBattle(gs) != 1) {
+    if (choose ? !choose(gs) : ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
         SetPlatformClockOverride({});
         return 1;

@@ -362,6 +362,10 @@ struct RunOptions {
     // Called after the battle is loaded in place of skipping deployment
     // (net-host deploys with its joiner and begins); empty: deployment skipped.
     std::function<void()> deploy;
+    // The battle's choice in place of ChooseNextBattle (net-host's operation
+    // presses the battle-group screen's Begin, which chooses it and waits
+    // for the joiner); false: no battle.
+    std::function<bool(GameState*)> choose;
     // Called once the battle is set up, before the first pass (--view
     // attaches the view here); empty: none.
     std::function<void()> afterStart;
@@ -532,8 +536,10 @@ inline BattleReport FightBattle(GameState* gs, const RunOptions& o, const std::v
     if (!o.seeded) SetRandomSeed(o.seed);
     const uint64_t draws0 = GameRandomDrawCount();
     const uint64_t traces0 = SightTraceCount();
-    if (ChooseNextBattle(gs) != 1) {
+    if (o.choose ? !o.choose(gs) : ChooseNextBattle(gs) != 1) {
         err("no battle can be set up");
+        SetPlatformClockOverride({});
+        SetSetupAIBoth(false);
         return report;
     }
     if (o.weather >= 0) CurrentBattleMap().weatherCode = o.weather;

@@ -498,25 +498,28 @@ void BattleGroupScreen::Rename() {
 void BattleGroupScreen::BeginBattle() {
     // The battle is chosen (its map read, the groups' soldiers handed to the
     // battle) once the groups are final; nothing begins when it cannot be.
-    GameState* gs = GameStateHolder::Current();
-    battleChosen_ = gs != nullptr && ChooseNextBattle(gs) == 1;
-    if (!battleChosen_) {
-        PlaySoundEffect(kSoundRefuse);
-        return;
-    }
+    const BeginPress press = PressBegin(GameStateHolder::Current(), model_.mainBG[model_.localSide]);
+    battleChosen_ = press != BeginPress::kRefused;
+    if (press == BeginPress::kRefused) PlaySoundEffect(kSoundRefuse);
+    else if (press == BeginPress::kWaitForPeer) ShowStatusBanner(GetStringRef(kBGBeginWaitString));
+}
+
+BeginPress PressBegin(GameState* gs, int localMainBG) {
+    if (gs == nullptr || ChooseNextBattle(gs) != 1) return BeginPress::kRefused;
     StrategicScreensNet& net = ScreensNet();
     if (!net.IsNetworkGame()) {
         SetScreenMode(kScreenModeBeginBattle);
-        return;
+        return BeginPress::kBegun;
     }
     if (net.IsJoiner()) {
-        net.SendBattleGroupUpdate(model_.mainBG[model_.localSide]);
+        net.SendBattleGroupUpdate(localMainBG);
         net.ClearTrackedTeams();
     }
     net.SendReadyToBegin();
     SetLocalWaitingToBegin(true);
-    if (IsPeerReadyToBegin()) GoToBeginBattle();
-    else ShowStatusBanner(GetStringRef(kBGBeginWaitString));
+    if (!IsPeerReadyToBegin()) return BeginPress::kWaitForPeer;
+    GoToBeginBattle();
+    return BeginPress::kBegun;
 }
 
 void GoToBeginBattle() {

@@ -116,6 +116,20 @@ BattleGroupScreen* GetBattleGroupScreen();
 // What other screens and the network layer call:
 // the begin step of a network game once the peer is ready too.
 void GoToBeginBattle();
+// The Begin button without the screen: the battle chosen (ChooseNextBattle,
+// where a joiner waits for the host's set-up record of the battle and a host
+// sends it) and, once it is, outside a network game the begin step (mode 13)
+// at once. In a network game the joiner then sends its side's main BG
+// (`localMainBG`) and asks the host to forget the teams it tracks; this
+// machine says it is ready to begin and waits for the peer, and goes on
+// (GoToBeginBattle) when the peer's readiness is here already. The screen's
+// Begin and battle_tool's network runs press it alike.
+enum class BeginPress {
+    kRefused,      // no battle could be chosen: nothing begins
+    kBegun,        // the begin step (mode 13) follows
+    kWaitForPeer,  // ready and waiting: the peer's readiness goes on (GoToBeginBattle)
+};
+BeginPress PressBegin(GameState* gs, int localMainBG);
 // The joiner's rename on the host: the side must be the joiner's (the
 // caller's check), the force id must name a team of that side's main BG, the
 // name is cut to 27 characters. False when nothing changed.

@@ -382,23 +382,25 @@ void DebriefScreen::Exit() {
     SetScreenMode(ScreensNet().IsNetworkGame() ? kScreenModeLobby : kScreenModeGameSetup);
 }
 
-void DebriefScreen::Continue() {
-    StopDebriefMusic(localSide_, won_);
+DebriefContinue PressDebriefContinue(int gameKind) {
     ClearBattleData();
     StrategicScreensNet& net = ScreensNet();
-    switch (ChooseDebriefContinue(gameKind_, net.IsNetworkGame(), gPeerDone)) {
+    const DebriefContinue choice = ChooseDebriefContinue(gameKind, net.IsNetworkGame(), gPeerDone);
+    if (choice == DebriefContinue::kWaitForPeer || choice == DebriefContinue::kNetContinue) {
+        gDebriefDone = true;
+        net.SendControl(kControlDebriefDone);
+        if (choice == DebriefContinue::kNetContinue) net.ContinueCampaign();
+    }
+    return choice;
+}
+
+void DebriefScreen::Continue() {
+    StopDebriefMusic(localSide_, won_);
+    switch (PressDebriefContinue(gameKind_)) {
         case DebriefContinue::kLobby: SetScreenMode(kScreenModeLobby); return;
         case DebriefContinue::kSetup: SetScreenMode(kScreenModeGameSetup); return;
-        case DebriefContinue::kWaitForPeer:
-            gDebriefDone = true;
-            net.SendControl(kControlDebriefDone);
-            ShowStatusBanner(GetStringRef(kTextWaitingForPeer));
-            return;
-        case DebriefContinue::kNetContinue:
-            gDebriefDone = true;
-            net.SendControl(kControlDebriefDone);
-            net.ContinueCampaign();
-            return;
+        case DebriefContinue::kWaitForPeer: ShowStatusBanner(GetStringRef(kTextWaitingForPeer)); return;
+        case DebriefContinue::kNetContinue: return;
         case DebriefContinue::kTurnSequence: {
             // Reload the game file, then the next battle, the next turn or the end.
             CampaignTurn turn;

@@ -132,3 +132,11 @@ bool IsDebriefPeerDone();
 void SetDebriefDone();
 void SetDebriefPeerDone();
 void ClearDebriefDoneFlags();
+
+// The Continue button's steps without the screen, for a game of `gameKind`:
+// the battle's data cleared, then the choice (ChooseDebriefContinue). In a
+// network operation or campaign this machine is done and sends control 16,
+// and continues both machines' campaign (NetContinueCampaign) when the peer
+// was done first. The screen's Continue and battle_tool's network runs press
+// it alike; the caller switches screens or shows the wait's banner.
+DebriefContinue PressDebriefContinue(int gameKind);

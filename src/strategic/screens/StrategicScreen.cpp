@@ -69,8 +69,6 @@ constexpr int kModeBattleGroups = 18;
 constexpr int kModeDebrief = 11;
 constexpr int kModeSoldiers = 15;
 constexpr int kModeMapScreen = 22;
-constexpr int kControlTurnReady = 17;
-constexpr int kControlBattleReady = 18;
 constexpr int kTextTurnLabel = 80;   // the turn button in the order phase
 constexpr int kTextNextLabel = 79;   // and in the events and battles
 constexpr int kTextStateTitle = 8;   // 8 + turn state: the title without a hovered map
@@ -284,12 +282,6 @@ void RegisterStrategicScreen() {
     MapScreenHooks mapHooks = GetMapScreenHooks();
     mapHooks.strategicSelectedMap = [] { return gStrategic != nullptr ? gStrategic->SelectedMap() : -1; };
     InstallMapScreenHooks(mapHooks);
-    AddBeginFlagsClearer([] {
-        if (gStrategic != nullptr) {
-            gStrategic->peerReady = false;
-            gStrategic->waitingForPeer = false;
-        }
-    });
 }
 
 // --- construction -----------------------------------------------------------------------
@@ -302,6 +294,8 @@ StrategicScreen::StrategicScreen() : QVScreen(0), texts_(kStrategicScreenTexts) 
     std::fill(std::begin(arrivals_), std::end(arrivals_), -1);
     gStrategic = this;
     SetWithdrawalLogSink(&StratWithdrawalLine);
+    button_.SetAfterEndTurn([this](const CampaignStep& step) { AfterEndTurn(step); });
+    SetCurrentTurnButton(&button_);
 }
 
 StrategicScreen::~StrategicScreen() {
@@ -311,6 +305,7 @@ StrategicScreen::~StrategicScreen() {
         gStrategic = nullptr;
         SetWithdrawalLogSink(nullptr);
     }
+    if (CurrentTurnButton() == &button_) SetCurrentTurnButton(nullptr);
     if (ActiveStrategicView() == &view_) SetActiveStrategicView(nullptr);
 }
 
@@ -382,7 +377,7 @@ void StrategicScreen::PlaceMenu(Gadget* menu, int rows, int x, int y) {
 
 StrategicViewTurn StrategicScreen::ViewTurn() {
     StrategicViewTurn t;
-    t.turnState = turn_.State();
+    t.turnState = button_.State();
     t.currentShown = ViewingCurrentTurn();
     t.localSide = LocalSide();
     if (!t.currentShown) {
@@ -542,14 +537,8 @@ void StrategicScreen::Enter() {
     if (map != nullptr) map->SetObserver(observer_.get());
 
     UiGameSetupValues setup;
-    if (UiFrontEnd().readGameSetup != nullptr && UiFrontEnd().readGameSetup(&setup)) turn_.SetGameFile(setup.fullPath);
-    turn_.SetBeforeAdvance([] {
-        if (ScreensNet().IsNetworkGame()) {
-            if (ScreensNet().IsHost())
-                if (StrategicMap* m = GetStrategicMap()) m->AdvanceTurn(m->State());
-            ScreensNet().SyncCampaignSave();
-        }
-    });
+    button_.Prepare(UiFrontEnd().readGameSetup != nullptr && UiFrontEnd().readGameSetup(&setup) ? setup.fullPath
+                                                                                               : button_.Turn().GameFile());
 
     UpdateTurnTexts(true);
     const int previous = GetScreenModeHistory(1);
@@ -558,15 +547,13 @@ void StrategicScreen::Enter() {
     // The debriefing's Continue: its new turn's log first.
     if (gStepPassed && (previous == kModeDebrief || previous == 12)) ApplyStep(gPassedStep);
     gStepPassed = false;
-    const CampaignStep step = turn_.Enter(previous);
-    ApplyStep(step);
     // A game started or loaded, or back from a battle's end: no handshake
-    // goes on. A visit to the soldier or map screen keeps a wait for the peer
-    // (the switch took its banner down: shown again).
-    if (previous == 6 || previous == 8 || previous == 11 || previous == 12 || previous == 24)
-        peerReady = waitingForPeer = false;
-    else if (waitingForPeer && !peerReady)
-        ShowStatusBanner(GetStringRef(kTextWaiting));
+    // goes on (the button's entry clears it). A visit to the soldier or map
+    // screen keeps a wait for the peer (the switch took its banner down:
+    // shown again).
+    const CampaignStep step = button_.Enter(previous);
+    ApplyStep(step);
+    if (button_.waitingForPeer && !button_.peerReady) ShowStatusBanner(GetStringRef(kTextWaiting));
     // The map view.
     UpdateTurnTexts(true);
     view_.Build(layout_, map, ViewTurn(), design.left, design.top);
@@ -584,19 +571,19 @@ void StrategicScreen::Enter() {
     }
     UpdateInfoPanel(false);
     // The peer's readiness came while this player was away: the wait ends now.
-    if (waitingForPeer && peerReady) PeerReadyArrived();
+    if (button_.waitingForPeer && button_.peerReady) PeerReadyArrived();
 }
 
 // The end of the turn button's wait for the peer: the order phase ends, or
 // the due battle's screen follows.
 void StrategicScreen::PeerReadyArrived() {
-    if (turn_.State() == kTurnOrders) {
+    if (button_.State() == kTurnOrders) {
         EndTurn();
         return;
     }
-    peerReady = waitingForPeer = false;
+    button_.ClearFlags();
     HideStatusBanner();
-    if (turn_.State() == kTurnBattles) SetScreenMode(kModeBattleGroups);
+    if (button_.State() == kTurnBattles) SetScreenMode(kModeBattleGroups);
 }
 
 // The overview's range is the view's travel over the map picture; its marker
@@ -633,6 +620,7 @@ void StrategicScreen::LayOutOverview() {
 void StrategicScreen::Leave() {
     if (!entered_) return;
     entered_ = false;
+    button_.Leave();
     SetScreenBackground(nullptr, Rect{});
     if (background_ != nullptr) ReleaseResource(static_cast<ResourceHandle>(background_));
     background_ = nullptr;
@@ -686,66 +674,42 @@ void StrategicScreen::ApplyStep(const CampaignStep& step) {
 }
 
 void StrategicScreen::OnTurnButton() {
-    StrategicMap* map = GetStrategicMap();
-    if (map == nullptr) return;
-    StrategicScreensNet& net = ScreensNet();
-    switch (turn_.State()) {
-        case kTurnOrders:
-            if (!net.IsNetworkGame()) {
-                EndTurn();
-                return;
-            }
-            {
-                // The answer is not needed; the host's empty record may be.
-                int m = -1, a = -1, b = -1;
-                map->NextPendingBattle(&m, &a, &b, 0);
-            }
-            waitingForPeer = true;
-            net.SendControl(kControlTurnReady);
-            if (peerReady) EndTurn();
-            else ShowStatusBanner(GetStringRef(kTextWaiting));
-            return;
-        case kTurnEvents: {
-            shownDay_ = currentDay_;
-            shownTurn_ = currentTurn_;
-            FinishReplay();
-            const CampaignStep step = turn_.TurnButton();
-            ApplyStep(step);
-            ClearSelection();
-            UpdateInfoPanel(false);
-            RefreshStrategicTurnView(true);
-            RebuildStrategicIcons();
-            return;
-        }
-        default: {
-            shownDay_ = currentDay_;
-            shownTurn_ = currentTurn_;
-            CampaignStep step = turn_.TurnButton();
-            if (step.kind == CampaignStep::kBattleDue && net.IsNetworkGame()) {
-                waitingForPeer = true;
-                net.SendControl(kControlBattleReady);
-                if (!peerReady) {
-                    ShowStatusBanner(GetStringRef(kTextWaiting));
-                    return;
-                }
-                peerReady = waitingForPeer = false;
-                HideStatusBanner();
-            }
-            const bool begun = step.kind == CampaignStep::kTurnBegun;
-            ApplyStep(step);
-            if (begun) {
-                RefreshStrategicTurnView(false);
-                RebuildStrategicIcons();
-            }
-            return;
-        }
+    if (GetStrategicMap() == nullptr) return;
+    const int state = button_.State();
+    if (state != kTurnOrders) {
+        shownDay_ = currentDay_;
+        shownTurn_ = currentTurn_;
+        if (state == kTurnEvents) FinishReplay();
+    }
+    const TurnButtonModel::PressResult r = button_.PressButton();
+    if (r.press == TurnButtonModel::Press::kWaitForPeer) {
+        ShowStatusBanner(GetStringRef(kTextWaiting));
+        return;
+    }
+    // The end of the order phase has shown itself (AfterEndTurn).
+    if (r.press != TurnButtonModel::Press::kStep || state == kTurnOrders) return;
+    if (state == kTurnEvents) {
+        ApplyStep(r.step);
+        ClearSelection();
+        UpdateInfoPanel(false);
+        RefreshStrategicTurnView(true);
+        RebuildStrategicIcons();
+        return;
+    }
+    // A due battle's handshake is over: its banner goes.
+    if (r.step.kind == CampaignStep::kBattleDue && ScreensNet().IsNetworkGame()) HideStatusBanner();
+    const bool begun = r.step.kind == CampaignStep::kTurnBegun;
+    ApplyStep(r.step);
+    if (begun) {
+        RefreshStrategicTurnView(false);
+        RebuildStrategicIcons();
     }
 }
 
-void StrategicScreen::EndTurn() {
-    peerReady = waitingForPeer = false;
+void StrategicScreen::EndTurn() { button_.EndTurn(); }
+
+void StrategicScreen::AfterEndTurn(const CampaignStep& step) {
     HideStatusBanner();
-    const CampaignStep step = turn_.EndOrderPhase();
     ApplyStep(step);
     shownDay_ = currentDay_;
     shownTurn_ = currentTurn_;
@@ -780,7 +744,7 @@ int StrategicScreen::ChooseFocusMap() const {
     const StrategicMap* map = GetStrategicMap();
     if (map == nullptr) return -1;
     const int side = LocalSide();
-    if (turn_.State() == kTurnBattles) {
+    if (button_.State() == kTurnBattles) {
         int m = -1, a = -1, b = -1;
         if (map->PeekPendingBattle(&m, &a, &b, 0)) return m;
     }
@@ -793,7 +757,7 @@ int StrategicScreen::ChooseFocusMap() const {
 
 void StrategicScreen::RefreshStrategicTurnView(bool centre) {
     if (ViewingCurrentTurn()) {
-        const bool orders = turn_.State() == kTurnOrders;
+        const bool orders = button_.State() == kTurnOrders;
         if (Gadget* g = Get(kStratTurnButton)) {
             static std::string label;
             label = TextAt(orders ? kTextTurnLabel : kTextNextLabel);
@@ -1282,7 +1246,7 @@ void StrategicScreen::OnMouseDown(InputEvent* event) {
         EndBGDrag(x, y);
         return;
     }
-    const bool ordersOpen = turn_.State() == kTurnOrders && ViewingCurrentTurn();
+    const bool ordersOpen = button_.State() == kTurnOrders && ViewingCurrentTurn();
     if (right) {
         if (!InMapView(x, y) || OverDrawerOrColumn(x, y)) return;
         const int icon = IconAt(x, y);
@@ -1438,7 +1402,7 @@ void StrategicScreen::ShowTitle(int map) {
     }
     if (atHome) MoveGadget(title, 0, kTitleHoverStep);
     title->imageSet = kTitleStateStyle;
-    text = TextAt(kTextStateTitle + std::clamp(turn_.State(), 0, 2));
+    text = TextAt(kTextStateTitle + std::clamp(button_.State(), 0, 2));
     SetGadgetLabel(title, text.c_str());
     for (int id = kStratFirstName; id < kStratFirstName + 4; ++id) HideGadget(Get(id), true);
 }
@@ -1481,7 +1445,7 @@ void StrategicScreen::Idle() {
                 SetGadgetEnabled(b, hostButtonEnable);
         }
     };
-    if (IsLocalWaitingToBegin() || waitingForPeer || chat || IsBriefingPopupOpen()) {
+    if (IsLocalWaitingToBegin() || button_.waitingForPeer || chat || IsBriefingPopupOpen()) {
         blinkAndStep();
         return;
     }
@@ -1698,7 +1662,7 @@ void StrategicScreen::DrawPanels() {
 
 void StrategicScreen::DrawSupportAllowances() {
     if (!orders_) return;
-    const bool open = ViewingCurrentTurn() && turn_.State() == kTurnOrders;
+    const bool open = ViewingCurrentTurn() && button_.State() == kTurnOrders;
     for (int type = 0; type < kSupportDragTypes; ++type) {
         Gadget* b = Get(kSupportButtonFirst + type);
         if (b == nullptr) continue;

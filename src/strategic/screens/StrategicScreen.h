@@ -16,6 +16,7 @@
 #include "strategic/screens/StrategicLayout.h"
 #include "strategic/screens/StrategicMapView.h"
 #include "strategic/screens/StrategicOrders.h"
+#include "strategic/screens/TurnButtonModel.h"
 #include "ui/QVScreen.h"
 
 class EffectManager;
@@ -74,7 +75,8 @@ public:
     void Idle() override;
 
     // The turn button (gadget 1) and the end of the order phase (also the
-    // network code's call when the peer's readiness arrives).
+    // network code's call when the peer's readiness arrives); both run the
+    // button's model, which the peer's controls reach too.
     void OnTurnButton();
     void EndTurn();
     // The peer's readiness for the wait of the turn button: the order phase
@@ -92,7 +94,7 @@ public:
 
     // --- what tests and the network code read and set
     bool IsEntered() const { return entered_; }
-    int TurnState() const { return turn_.State(); }
+    int TurnState() const { return button_.State(); }
     int SelectedMap() const { return selectedMap_; }
     int SelectedBG() const { return selectedBG_; }
     int ShownDay() const { return shownDay_; }
@@ -124,7 +126,8 @@ public:
     int MiniMapLoads() const { return miniMapLoads_; }
     // The title's home y (-1 until first shown).
     int TitleHomeY() const { return titleHomeY_; }
-    CampaignTurn& Turn() { return turn_; }
+    CampaignTurn& Turn() { return button_.Turn(); }
+    TurnButtonModel& Button() { return button_; }
     const StrategicScreenLayout& Layout() const { return layout_; }
     const ScreenTextTable& Texts() const { return texts_; }
     Gadget* Get(int id) const;
@@ -137,8 +140,6 @@ public:
     static constexpr int kRosterCells = 21;
     Rect RosterCellRect(int i) const;
     int RosterCellAt(int x, int y) const;
-    bool peerReady = false;
-    bool waitingForPeer = false;
     bool hostButtonEnable = true;
 
     // Selection (the panels follow).
@@ -172,6 +173,8 @@ private:
     void UpdateGauges();
     void UpdateWeatherNote();
     void ApplyStep(const CampaignStep& step);
+    // The screen's part of the order phase's end: its step shown, the replay started.
+    void AfterEndTurn(const CampaignStep& step);
     int ChooseFocusMap() const;
     bool OverDrawerOrColumn(int x, int y) const;
     bool InMapView(int x, int y) const;
@@ -226,7 +229,8 @@ private:
     std::unique_ptr<MessageLog> log_;
     std::unique_ptr<StrategicScreenReplayHost> replayHost_;
     std::unique_ptr<StrategicScreenObserver> observer_;
-    CampaignTurn turn_;
+    // The turn sequence and the network handshake of the turn button.
+    TurnButtonModel button_;
     bool entered_ = false;
     void* background_ = nullptr;
     int selectedMap_ = -1;

@@ -441,7 +441,7 @@ TEST_F(StrategicScreenRun, NetworkTurnButtonPressedTwiceSendsControl17Twice) {
     ScreensNet().host = true;
     s->OnCommand(kStratTurnButton, 0);
     EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
-    EXPECT_TRUE(s->waitingForPeer);
+    EXPECT_TRUE(s->Button().waitingForPeer);
     EXPECT_TRUE(IsStatusBannerVisible());
     EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
     Frame();
@@ -451,11 +451,11 @@ TEST_F(StrategicScreenRun, NetworkTurnButtonPressedTwiceSendsControl17Twice) {
     EXPECT_EQ(s->TurnState(), 0) << "nothing ends before the peer is ready";
     // The peer's readiness: the network layer sets it and ends the turn.
     ScreensNet().networkGame = false;
-    s->peerReady = true;
+    s->Button().peerReady = true;
     s->EndTurn();
     EXPECT_EQ(s->TurnState(), 1);
-    EXPECT_FALSE(s->peerReady);
-    EXPECT_FALSE(s->waitingForPeer);
+    EXPECT_FALSE(s->Button().peerReady);
+    EXPECT_FALSE(s->Button().waitingForPeer);
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
@@ -484,7 +484,7 @@ TEST_F(StrategicScreenRun, PeerReadinessWhileOnAnotherScreenIsKept) {
     s->OnCommand(kStratTurnButton, 0);
     EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
     EXPECT_EQ(s->TurnState(), 1) << "the peer was ready: the turn ends at once";
-    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(s->Button().peerReady);
     s->OnCommand(kStratTurnButton, 0);
     ASSERT_EQ(s->TurnState(), 2);
     int m = -1, a = -1, b = -1;
@@ -494,13 +494,13 @@ TEST_F(StrategicScreenRun, PeerReadinessWhileOnAnotherScreenIsKept) {
     ScreensNet().sent.clear();
     s->OnCommand(kStratTurnButton, 0);
     EXPECT_EQ(ScreensNet().sent, std::vector<int>{18});
-    EXPECT_TRUE(s->waitingForPeer);
+    EXPECT_TRUE(s->Button().waitingForPeer);
     SetScreenMode(kModeSoldierCards);
     EXPECT_FALSE(NetMarkPeerDone(18));
     SetScreenMode(kScreenModeStrategic);
     EXPECT_EQ(GetScreenMode(), 18) << "the wait ended: the battle-group screen";
-    EXPECT_FALSE(s->waitingForPeer);
-    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(s->Button().waitingForPeer);
+    EXPECT_FALSE(s->Button().peerReady);
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
@@ -512,17 +512,17 @@ TEST_F(StrategicScreenRun, AWaitForThePeersOrdersEndsOnTheReturnWhenTheyCameMean
     ScreensNet().networkGame = true;
     s->OnCommand(kStratTurnButton, 0);
     EXPECT_EQ(ScreensNet().sent, std::vector<int>{17});
-    ASSERT_TRUE(s->waitingForPeer);
+    ASSERT_TRUE(s->Button().waitingForPeer);
     ASSERT_EQ(s->TurnState(), 0);
     SetScreenMode(kModeSoldierCards);
     EXPECT_FALSE(NetMarkPeerDone(17)) << "nothing to finish now";
-    EXPECT_TRUE(s->peerReady);
+    EXPECT_TRUE(s->Button().peerReady);
     EXPECT_EQ(s->TurnState(), 0);
     SetScreenMode(kScreenModeStrategic);
     EXPECT_EQ(GetScreenMode(), kScreenModeStrategic);
     EXPECT_EQ(s->TurnState(), 1) << "the order phase ended on the return";
-    EXPECT_FALSE(s->waitingForPeer);
-    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(s->Button().waitingForPeer);
+    EXPECT_FALSE(s->Button().peerReady);
     EXPECT_FALSE(IsStatusBannerVisible());
     EXPECT_EQ(ScreensNet().sent, std::vector<int>{17}) << "nothing sent again";
 }

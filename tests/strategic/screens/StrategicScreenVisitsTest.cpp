@@ -95,23 +95,23 @@ TEST_F(StrategicScreenVisits, AVisitKeepsTheWaitForThePeerAReturnFromTheDebriefi
     ScreensNet().networkGame = true;
     ScreensNet().host = true;
     s->OnCommand(kStratTurnButton, 0);
-    ASSERT_TRUE(s->waitingForPeer);
+    ASSERT_TRUE(s->Button().waitingForPeer);
     s->SelectMap(0);
     SetScreenMode(22);
     ASSERT_EQ(GetScreenMode(), 22);
     EXPECT_FALSE(IsStatusBannerVisible());
     SetScreenMode(kScreenModeStrategic);
-    EXPECT_TRUE(s->waitingForPeer);
-    EXPECT_FALSE(s->peerReady);
+    EXPECT_TRUE(s->Button().waitingForPeer);
+    EXPECT_FALSE(s->Button().peerReady);
     EXPECT_TRUE(IsStatusBannerVisible());
     EXPECT_EQ(StatusBannerText(), GetStringRef(19456));
     EXPECT_EQ(s->TurnState(), 0);
 
-    s->peerReady = true;  // as the network code would set it
+    s->Button().peerReady = true;  // as the network code would set it
     SetScreenMode(12);
     SetScreenMode(kScreenModeStrategic);
-    EXPECT_FALSE(s->waitingForPeer);
-    EXPECT_FALSE(s->peerReady);
+    EXPECT_FALSE(s->Button().waitingForPeer);
+    EXPECT_FALSE(s->Button().peerReady);
     EXPECT_FALSE(IsStatusBannerVisible());
 }
 
@@ -128,7 +128,7 @@ TEST_F(StrategicScreenVisits, WhileWaitingTheChatButtonBlinksAndTheHostsWishAppl
     ScreensNet().networkGame = true;
     ScreensNet().host = true;
     s->OnCommand(kStratTurnButton, 0);
-    ASSERT_TRUE(s->waitingForPeer);
+    ASSERT_TRUE(s->Button().waitingForPeer);
     const struct Case {
         bool wish;
     } cases[] = {{false}, {true}, {false}};
