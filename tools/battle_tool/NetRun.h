@@ -587,18 +587,8 @@ inline NetworkGame* LinkThroughLobby(const NetOptions& o, bool host, const Out& 
         err("the user list never showed " + o.opponent);
         return nullptr;
     }
-    // The list from the service again, for the other's address (the direct
-    // link's client connects to it).
-    client.RequestUserList();
-    const auto listed = [&] {
-        for (const LobbyUser& u : client.Users())
-            if (o.opponent == u.name && u.address[0] != 0) return true;
-        return false;
-    };
-    if (!PollUntil(client, listed, 30000)) {
-        err("the user list never gave " + o.opponent + "'s address");
-        return nullptr;
-    }
+    // The other's address, where the chat server's announcement gave none,
+    // is looked up by the challenge's start as the game's is.
     std::vector<std::string> names;
     for (const LobbyUser& u : client.Users()) names.emplace_back(u.name);
     std::sort(names.begin(), names.end());
