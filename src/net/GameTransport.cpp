@@ -148,10 +148,18 @@ bool DirectGameLink::SendGameData(int32_t, const uint8_t* data, size_t size) {
     return connection_.SendFrame(FRAME_TO_USER, 0, data, size);
 }
 
+bool TraceStrayFrame(uint32_t count, const char* line) {
+    if (count > kTracedStrayFrames) return false;
+    std::fprintf(stderr, "%s\n", line);
+    if (count == kTracedStrayFrames) std::fprintf(stderr, "Further such frames are counted, not traced.\n");
+    return true;
+}
+
 GameDataResult DirectGameLink::ReceiveGameData(uint8_t* buffer, size_t capacity) {
     if (!linked_) return {};
     std::array<uint8_t, kFrameBufferSize> frame;
-    for (;;) {
+    for (uint32_t taken = 0;; ++taken) {
+        if (taken == kLinkFramesPerCall) return {};  // the rest at the next call
         size_t size = frame.size();
         if (!connection_.Pop(frame.data(), size)) break;
         const NetFrameHeader h = ReadFrameHeader(frame.data());
@@ -167,7 +175,7 @@ GameDataResult DirectGameLink::ReceiveGameData(uint8_t* buffer, size_t capacity)
             connection_.Close();
             break;
         }
-        std::fprintf(stderr, "ERROR - Direct Connection and opponent sent us a routing server message?\n");
+        TraceStrayFrame(++strayFrames_, "ERROR - Direct Connection and opponent sent us a routing server message?");
     }
     // All frames are read: a link the far side closed tells the protocol once.
     if (!connection_.IsConnected() && !peerLeftDelivered_) {

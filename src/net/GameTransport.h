@@ -27,6 +27,16 @@ struct GameDataResult {
     size_t size = 0;  // the block's size (also for a discarded one)
 };
 
+// A game link's receive reads at most this many frames a call (the rest
+// wait for the next call), and traces the first kTracedStrayFrames frames
+// that are not the game's: a flooding peer or server neither holds the main
+// thread nor fills the log.
+inline constexpr uint32_t kLinkFramesPerCall = 1024;
+inline constexpr uint32_t kTracedStrayFrames = 16;
+// Whether the `count`th stray frame is traced (the last traced one says the
+// rest are only counted).
+bool TraceStrayFrame(uint32_t count, const char* line);
+
 class GameTransport {
 public:
     virtual ~GameTransport() = default;
@@ -153,4 +163,5 @@ private:
     PeerLeftWriter peerLeft_;
     bool linked_ = false;
     bool peerLeftDelivered_ = false;
+    uint32_t strayFrames_ = 0;
 };

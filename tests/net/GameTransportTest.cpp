@@ -135,6 +135,46 @@ TEST(DirectGameLink, MessagesFramesAndPeerLeft) {
     EXPECT_FALSE(host.SendGameData(2, tick, 4));
 }
 
+// A peer flooding frames that are not the game's neither holds the receiver
+// (1024 frames a call, the rest at the next) nor fills its log (16 traced,
+// then one line that the rest are counted).
+TEST(DirectGameLink, AFloodOfStrayFramesIsReadInBoundedCallsAndTracedBriefly) {
+    DirectGameLink host(1, 2, WritePeerLeft);
+    FramedConnection raw;
+    auto hosted = std::async(std::launch::async, [&] { return host.Host(0, kLinkWaitMs, "127.0.0.1"); });
+    uint16_t port = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
+    while ((port = host.ListeningPort()) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(raw.ConnectWithRetry("127.0.0.1", port, kLinkWaitMs));
+    ASSERT_TRUE(hosted.get());
+    const uint8_t presence[8] = {2, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(raw.SendFrame(FRAME_PRESENCE, 0, presence, 8));
+    const uint8_t a[] = {0xA};
+    ASSERT_TRUE(raw.SendFrame(FRAME_TO_USER, 0, a, 1));
+    const auto arrived = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
+    while (host.PeakQueuedFrames() < 3001 && std::chrono::steady_clock::now() < arrived) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(host.PeakQueuedFrames(), 3001u);
+    std::array<uint8_t, 64> buffer;
+    testing::internal::CaptureStderr();
+    const GameDataStatus first = host.ReceiveGameData(buffer.data(), buffer.size()).status;
+    const GameDataStatus second = host.ReceiveGameData(buffer.data(), buffer.size()).status;
+    const GameDataResult third = host.ReceiveGameData(buffer.data(), buffer.size());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, GameDataStatus::None);
+    EXPECT_EQ(second, GameDataStatus::None);
+    ASSERT_EQ(third.status, GameDataStatus::Message);
+    EXPECT_EQ(buffer[0], 0xA);
+    size_t lines = 0;
+    for (char ch : log) lines += ch == '\n';
+    EXPECT_EQ(lines, 17u);
+    EXPECT_NE(log.find("Further such frames are counted, not traced."), std::string::npos);
+}
+
 // What the direct link puts on the wire and takes from it, seen from a plain
 // framed connection: FRAME_TO_USER with parameter 0 out; FRAME_TO_USER and
 // FRAME_FROM_USER from the opponent in; other frames skipped; a user-left

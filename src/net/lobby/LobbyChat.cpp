@@ -463,7 +463,10 @@ GameDataResult LobbyClient::ReceiveGameData(uint8_t* buffer, size_t capacity) {
     }
     if (!routed_) return {};
     std::array<uint8_t, kFrameBufferSize> frame;
-    for (;;) {
+    // One presence request answers any number of "not present" replies.
+    bool presenceSent = false;
+    for (uint32_t taken = 0;; ++taken) {
+        if (taken == kLinkFramesPerCall) return {};  // the rest at the next call
         size_t size = frame.size();
         if (!routed_->Pop(frame.data(), size)) break;
         const NetFrameHeader h = ReadFrameHeader(frame.data());
@@ -472,7 +475,7 @@ GameDataResult LobbyClient::ReceiveGameData(uint8_t* buffer, size_t capacity) {
         const WireReader r(payload, length);
         if (h.type == FRAME_FROM_USER) {
             if (static_cast<int32_t>(h.parameter) != opponentUserId_) {
-                Trace("ERROR - Routing server sent us data from someone not our opponent?");
+                TraceStrayFrame(++strayFrames_, "ERROR - Routing server sent us data from someone not our opponent?");
                 continue;
             }
             if (state_ < LOBBY_ROUTED_HOST) EnterGame();
@@ -491,7 +494,7 @@ GameDataResult LobbyClient::ReceiveGameData(uint8_t* buffer, size_t capacity) {
             } else {
                 if (state_ == LOBBY_ROUTED_HOST) state_ = LOBBY_ROUTING_HOST;
                 if (state_ == LOBBY_ROUTED_CLIENT) state_ = LOBBY_ROUTING_CLIENT;
-                SendPresence();
+                if (!presenceSent) presenceSent = SendPresence();
             }
             continue;
         }
@@ -499,7 +502,7 @@ GameDataResult LobbyClient::ReceiveGameData(uint8_t* buffer, size_t capacity) {
             if (length < 4 || static_cast<int32_t>(r.Get(user_left_payload::userId)) != opponentUserId_) continue;
             return PeerLeft(buffer, capacity);
         }
-        Trace("ERROR - Routing server sent unknown message type!");
+        TraceStrayFrame(++strayFrames_, "ERROR - Routing server sent unknown message type!");
     }
     // A routing connection the server closed tells the protocol once.
     if (!routed_->IsConnected() && !peerLeftDelivered_ && opponentUserId_ != 0) return PeerLeft(buffer, capacity);

@@ -228,19 +228,23 @@ bool ReadUserLine(std::string_view line, LobbyUser* out) {
 
 void LobbyClient::ParseUserList(std::string_view text) {
     const char* stored = GetSettingText(kSetSUser);
+    const bool named = stored != nullptr && stored[0] != 0;
+    // The player is the last entry of the player's name (in any case); its
+    // name is taken once, after the list, so that an answer repeating it
+    // writes the settings file once at most.
+    LobbyUser own;
     LineReader lines(text);
     for (std::string_view line; userCount_ < kMaxLobbyUsers && lines.Next(&line);) {
         LobbyUser u;
         if (!ReadUserLine(line, &u)) continue;
         u.runningIndex = static_cast<int32_t>(userCount_++);
-        if (stored != nullptr && stored[0] != 0 && strcasecmp(u.name, stored) == 0) {
-            if (std::strcmp(u.name, stored) != 0) SetSettingText(kSetSUser, u.name);
-            stored = GetSettingText(kSetSUser);
-            if (gClientHooks.setPlayerName != nullptr) gClientHooks.setPlayerName(u.name);
-            ownUserId_ = u.userId;
-        }
+        if (named && strcasecmp(u.name, stored) == 0) own = u;
         users_.push_front(u);
     }
+    if (own.userId == 0) return;
+    if (std::strcmp(own.name, stored) != 0) SetSettingText(kSetSUser, own.name);
+    if (gClientHooks.setPlayerName != nullptr) gClientHooks.setPlayerName(own.name);
+    ownUserId_ = own.userId;
 }
 
 void LobbyClient::TakeUserAddresses(std::string_view text) {
@@ -284,7 +288,7 @@ bool LobbyClient::ParseServerList(std::string_view text) {
     if (!parse(chatLine, &chat)) return false;
     chatServer_ = chat;
     hasChatServer_ = true;
-    for (std::string_view line; lines.Next(&line);) {
+    for (std::string_view line; routingServers_.size() < kMaxRoutingServers && lines.Next(&line);) {
         ServerEntry routing;
         if (parse(line, &routing)) routingServers_.push_front(routing);
     }

@@ -42,6 +42,9 @@ inline constexpr uint32_t kLobbyKeepAliveMs = 60000;
 // The most users the list holds (from the service's list and the chat
 // server's announcements together); further ones are not added.
 inline constexpr uint32_t kMaxLobbyUsers = 1024;
+// The routing servers read from the server list; the lines after them are
+// not read (both players read the same list, so they still choose alike).
+inline constexpr size_t kMaxRoutingServers = 64;
 
 struct ServerEntry {
     char address[kLobbyAddressBytes] = {};
@@ -327,6 +330,8 @@ private:
     int32_t pendingOpponent_ = 0;
     uint32_t linkDeadline_ = 0;
     bool peerLeftDelivered_ = false;
+    // Frames of the routed link that were not the game's (see TraceStrayFrame).
+    uint32_t strayFrames_ = 0;
 };
 
 // The program's one client (null before MakeLobbyClient and after

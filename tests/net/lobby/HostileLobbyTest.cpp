@@ -258,4 +258,38 @@ TEST_F(HostileLobbyTest, AnswersOfBareLineFeedsGiveTheRowsAroundThem) {
     EXPECT_EQ(c.RoutingServers()[1].port, 200);
 }
 
+// A server list of a thousand routing servers keeps the first 64; a user
+// list naming the player a thousand times, in changing case, takes the
+// player's name once (the settings file written once), from the last entry.
+TEST_F(HostileLobbyTest, RepeatedListLinesAreReadWithinTheirBounds) {
+    static int names = 0;
+    names = 0;
+    LobbyClientHooks hooks;
+    hooks.setPlayerName = [](const char*) { ++names; };
+    InstallLobbyClientHooks(hooks);
+    SetSettingText(kSetSUser, "ann");
+    LobbyClient& c = MakeLobbyClient();
+    HttpResult servers;
+    servers.kind = LOBBY_REQ_SERVER_LIST;
+    std::string text = "0\n1001\n127.0.0.1;100\n";
+    for (int i = 1; i <= 1000; ++i) text += "10.0.0.1;" + std::to_string(i) + "\n";
+    servers.text = text;
+    c.OnHttpResult(servers);
+    ASSERT_EQ(c.RoutingServers().size(), kMaxRoutingServers);
+    EXPECT_EQ(c.RoutingServers().front().port, 64);
+    EXPECT_EQ(c.RoutingServers().back().port, 1);
+
+    HttpResult users;
+    users.kind = LOBBY_REQ_USER_LIST;
+    text = "1000\n";
+    for (int i = 1; i <= 1000; ++i) text += std::string("10.0.0.1 \"") + (i % 2 ? "ANN" : "Ann") + "\" " + std::to_string(i) + "\n";
+    users.text = text;
+    c.OnHttpResult(users);
+    EXPECT_EQ(c.Users().size(), 1000u);
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(c.OwnUserId(), 1000);
+    EXPECT_STREQ(GetSettingText(kSetSUser), "Ann");
+    SetSettingText(kSetSUser, "");
+}
+
 }  // namespace
