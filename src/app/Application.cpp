@@ -530,7 +530,10 @@ uint32_t MainLoopRoundWaitMs() {
         SetFrameComparison(true);
         const FrameComparison last = LastFrameComparison();
         if (last == FrameComparison::kChanged) gLivelyUntil = now + kLivelyMs;
-        resting = last == FrameComparison::kSame;
+        // A still picture rests only while it is what the window shows: a
+        // question the network opened and the player answered leaves its own
+        // picture there, and no event.
+        resting = last == FrameComparison::kSame && WindowShowsLastFrame();
     }
     if (!resting) return RenderFrameDueInMs();
     // A still battle of one player changes only by his input (its clock

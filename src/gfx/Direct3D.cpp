@@ -53,6 +53,12 @@ bool gFrameHeld = false;
 FrameComparison gComparison = FrameComparison::kNone;
 DrawRecorder gFrameCalls;
 std::vector<std::string> gFrameLines;
+// The window's picture: RenderPresentCount() just after RenderFrame last put
+// its frame there; while the count stays so, that frame is what the window
+// shows. Not shown before the first present and once the device was made or
+// resized.
+bool gFrameShown = false;
+uint64_t gShownPresent = 0;
 
 // Paints the frame; while frames are compared, with its draw calls recorded
 // (unless somebody else records them) and set against the last frame's.
@@ -341,6 +347,7 @@ HRESULT CreateDirect3DDevice(uint32_t width, uint32_t height, uint32_t /*bits*/,
     }
     gDevice = true;
     gDeviceLost = false;
+    gFrameShown = false;
     CreateDrawingHelpers();
     CreateSharedTextures();
     return kD3DOk;
@@ -364,6 +371,7 @@ int SetDisplayMode(uint32_t width, uint32_t height) {
     }
     gBackBuffer.surface = nullptr;
     gBackBuffer.texture = nullptr;
+    gFrameShown = false;
     DrawingHelpersOnLostDevice();
     if (!RenderResizeBackBuffer(static_cast<int>(w), static_cast<int>(h))) {
         ReportDirect3DError(kD3DErrNotAvailable);
@@ -456,11 +464,21 @@ int RenderFrame() {
     BeginBackBufferFrame(0x00000000);
     PaintComparedFrame();
     if (!gDevice) return 0;
-    // A frame drawn exactly as the one before is already on the window (an
-    // uncovered window sends an event, which ends the comparison).
-    if (gComparison != FrameComparison::kSame) PresentFrame();
+    // A frame drawn exactly as the one before is not presented again while
+    // that one is still what the window shows. Another picture may have gone
+    // there since (a modal dialog's frames, which leave no event behind when
+    // the dialog ends); an uncovered window sends an event, which ends the
+    // comparison.
+    if (gComparison != FrameComparison::kSame || !WindowShowsLastFrame()) {
+        const uint64_t before = RenderPresentCount();
+        PresentFrame();
+        gShownPresent = RenderPresentCount();
+        gFrameShown = gShownPresent != before;
+    }
     return 0;
 }
+
+bool WindowShowsLastFrame() { return gFrameShown && gShownPresent == RenderPresentCount(); }
 
 uint32_t RenderFrameDueInMs() {
     const uint32_t since = PlatformTicksMs() - gLastFrameTime;

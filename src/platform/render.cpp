@@ -11,6 +11,7 @@ SDL_Renderer* gRenderer = nullptr;
 RenderTexture* gBackBuffer = nullptr;
 RenderSurface gBackBufferSurface;
 RenderTexture* gTarget = nullptr;  // none: the back buffer
+uint64_t gPresents = 0;  // pictures put on the window
 
 SDL_Surface* NewArgbSurface(int width, int height) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -328,6 +329,9 @@ bool RenderPresent() {
     SDL_SetTextureAlphaMod(gBackBuffer->texture, 255);
     SDL_RenderCopy(gRenderer, gBackBuffer->texture, nullptr, nullptr);
     SDL_RenderPresent(gRenderer);
+    ++gPresents;
     SDL_SetRenderTarget(gRenderer, TargetHandle(saved));
     return true;
 }
+
+uint64_t RenderPresentCount() { return gPresents; }

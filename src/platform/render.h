@@ -95,3 +95,7 @@ bool RenderWindowToLogical(SDL_Window* window, int* x, int* y);
 
 // Scales the back buffer into the window and shows it.
 bool RenderPresent();
+// How many pictures RenderPresent has put on the window so far: whoever
+// keeps track of what the window shows compares it with the count after its
+// own present (a modal dialog's frames go there past the main loop's).
+uint64_t RenderPresentCount();

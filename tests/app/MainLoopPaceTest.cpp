@@ -10,6 +10,7 @@
 #include "gfx/Drawing.h"
 #include "gfx/FramePace.h"
 #include "platform/clock.h"
+#include "platform/render.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -78,6 +79,27 @@ TEST_F(MainLoopPaceTest, AStillBattleRestsOnlyWhileItsClockIsStopped) {
         for (size_t i = 0; i < 49; ++i) EXPECT_EQ(waits[i], kFramePaceMs) << c.what << ", round " << i;
         EXPECT_EQ(waits.back(), c.lastWait) << c.what;
     }
+}
+
+// A picture another presenter put on the window (a dialog opened by the
+// network over the still screen, answered since) is not the loop's: the rest
+// ends until the loop's next frame, drawn as the one before, is back on the
+// window; then the loop rests again.
+TEST_F(MainLoopPaceTest, AnotherPictureOnTheWindowEndsTheRestUntilTheFrameIsBack) {
+    inBattle = false;
+    mode = 5;
+    ASSERT_EQ(Waits(60).back(), kRestingRoundMs);
+    ASSERT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x000000, 0));
+    Clear(0xFF40C0E0);
+    RenderPresent();
+    ASSERT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x40C0E0, 0));
+    now += 20;
+    EXPECT_EQ(MainLoopRoundWaitMs(), 0u);
+    RenderFrame();
+    EXPECT_EQ(LastFrameComparison(), FrameComparison::kSame);
+    EXPECT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x000000, 0));
+    now += 20;
+    EXPECT_EQ(MainLoopRoundWaitMs(), kRestingRoundMs);
 }
 
 }  // namespace
