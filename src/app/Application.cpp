@@ -494,17 +494,22 @@ void RunMainLoopIteration() {
 }
 
 // Between two rounds the loop waits for the window system's next event or the
-// next frame, so it never spins. After an event, or a frame that differed from
-// the one before, the rounds keep the frame pace for a second; then frames are
-// compared (their draw calls), and while the picture stands still (a
-// front-end screen nobody touches, a paused battle, a deployment while the
-// player reads the map) one round in kRestingRoundMs is enough, in a still
-// battle of one player one in kStillBattleRoundMs. A battle
-// whose clock runs and a running movie always keep the frame pace. Headless
-// runs (the tests' runs of the built game, which count pumps) go straight on.
+// next frame, so it never spins. After an event, or two frames in a row that
+// differed from the one before each, the rounds keep the frame pace for a
+// second; then frames are compared (their draw calls), and while the picture
+// stands still (a front-end screen nobody touches, a paused battle, a
+// deployment while the player reads the map) one round in kRestingRoundMs is
+// enough, in a still battle of one player one in kStillBattleRoundMs. A frame
+// that changed after a resting round (a line the network brought, a blinking
+// button) is shown, and the next frame, at the frame pace, tells whether the
+// picture moves on (an animation: the second of frame pace) or stands still
+// again (the rest goes on). A battle whose clock runs and a running movie
+// always keep the frame pace. Headless runs (the tests' runs of the built
+// game, which count pumps) go straight on.
 namespace {
 constexpr uint32_t kLivelyMs = 1000;
 uint32_t gLivelyUntil = 0;
+bool gRested = false;  // the last round waited a resting round
 
 void WaitForNextRound() {
     if (IsHeadlessRun()) return;
@@ -529,12 +534,13 @@ uint32_t MainLoopRoundWaitMs() {
     } else {
         SetFrameComparison(true);
         const FrameComparison last = LastFrameComparison();
-        if (last == FrameComparison::kChanged) gLivelyUntil = now + kLivelyMs;
+        if (last == FrameComparison::kChanged && !gRested) gLivelyUntil = now + kLivelyMs;
         // A still picture rests only while it is what the window shows: a
         // question the network opened and the player answered leaves its own
         // picture there, and no event.
         resting = last == FrameComparison::kSame && WindowShowsLastFrame();
     }
+    gRested = resting;
     if (!resting) return RenderFrameDueInMs();
     // A still battle of one player changes only by his input (its clock
     // stands); a network game's peer may change it at any time.

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "gfx/Drawing.h"
 #include "gfx/FramePace.h"
+#include "gfx/Surfaces.h"
 #include "platform/clock.h"
 #include "platform/render.h"
 #include "ui/ScreenManager.h"
@@ -100,6 +101,57 @@ TEST_F(MainLoopPaceTest, AnotherPictureOnTheWindowEndsTheRestUntilTheFrameIsBack
     EXPECT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x000000, 0));
     now += 20;
     EXPECT_EQ(MainLoopRoundWaitMs(), kRestingRoundMs);
+}
+
+// What the network brings to a still screen (a user in the lobby's list, a
+// chat line, the room's texts) and the chat button blinking for a line
+// unread come with no event of the window system: the loop's next round, one
+// resting round later at most, draws the change and puts it on the window;
+// the frame after it, at the frame pace, finds the picture still and the loop
+// rests on. A picture that changes in two frames in a row (an animation that
+// started by itself) keeps the frame pace for a second.
+TEST_F(MainLoopPaceTest, AChangeAfterARestIsShownAndTheRestGoesOn) {
+    static uint32_t colour;
+    colour = 0xFF204060;
+    SetFramePainter([] {
+        Rect r{100, 50, 300, 150};
+        FillSurfaceRect(GetBackBufferWrapper(), &r, colour);
+    });
+    inBattle = false;
+    mode = 6;
+    ASSERT_EQ(Waits(60).back(), kRestingRoundMs);
+    ASSERT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x204060, 0));
+    // Each round waits what the round before asked for, then paints the
+    // colour.
+    struct Round {
+        const char* what;
+        uint32_t colour;
+        FrameComparison seen;
+        uint32_t wait;
+    };
+    const Round rounds[] = {
+        {"a line from the network", 0xFFC08020, FrameComparison::kChanged, kFramePaceMs},
+        {"still again", 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
+        {"the blink's other half", 0xFF204060, FrameComparison::kChanged, kFramePaceMs},
+        {"still again", 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
+        {"an animation's first step", 0xFF406080, FrameComparison::kChanged, kFramePaceMs},
+        {"its second step", 0xFF6080A0, FrameComparison::kChanged, kFramePaceMs},
+    };
+    uint32_t wait = kRestingRoundMs;
+    for (const Round& r : rounds) {
+        colour = r.colour;
+        now += wait;
+        RenderFrame();
+        EXPECT_EQ(LastFrameComparison(), r.seen) << r.what;
+        EXPECT_TRUE(Near(PresentedPixel(window_, 200, 100), r.colour & 0xFFFFFFu, 0)) << r.what;
+        wait = MainLoopRoundWaitMs();
+        EXPECT_EQ(wait, r.wait) << r.what;
+    }
+    // Within the second after the animation's two steps, a still frame does
+    // not end the frame pace.
+    now += 500;
+    RenderFrame();
+    EXPECT_EQ(MainLoopRoundWaitMs(), kFramePaceMs);
 }
 
 }  // namespace
