@@ -510,6 +510,7 @@ namespace {
 constexpr uint32_t kLivelyMs = 1000;
 uint32_t gLivelyUntil = 0;
 bool gRested = false;  // the last round waited a resting round
+uint64_t gSeenFrame = 0;  // ComparedFrameCount() at the last round
 
 void WaitForNextRound() {
     if (IsHeadlessRun()) return;
@@ -534,7 +535,11 @@ uint32_t MainLoopRoundWaitMs() {
     } else {
         SetFrameComparison(true);
         const FrameComparison last = LastFrameComparison();
-        if (last == FrameComparison::kChanged && !gRested) gLivelyUntil = now + kLivelyMs;
+        // A round woken before its frame was due painted none: the change it
+        // reads again is the one the round before saw.
+        const bool newFrame = ComparedFrameCount() != gSeenFrame;
+        gSeenFrame = ComparedFrameCount();
+        if (last == FrameComparison::kChanged && newFrame && !gRested) gLivelyUntil = now + kLivelyMs;
         // A still picture rests only while it is what the window shows: a
         // question the network opened and the player answered leaves its own
         // picture there, and no event.

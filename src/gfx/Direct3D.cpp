@@ -53,6 +53,7 @@ bool gFrameHeld = false;
 FrameComparison gComparison = FrameComparison::kNone;
 DrawRecorder gFrameCalls;
 std::vector<std::string> gFrameLines;
+uint64_t gComparedFrames = 0;  // frames painted while frames were compared
 // The window's picture: RenderPresentCount() just after RenderFrame last put
 // its frame there; while the count stays so, that frame is what the window
 // shows. Not shown before the first present and once the device was made or
@@ -81,6 +82,7 @@ void PaintComparedFrame() {
                                          : FrameComparison::kChanged;
     gFrameLines.swap(lines);
     gFrameHeld = true;
+    ++gComparedFrames;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> gTestModes;
@@ -494,6 +496,8 @@ void SetFrameComparison(bool on) {
 }
 
 FrameComparison LastFrameComparison() { return gComparison; }
+
+uint64_t ComparedFrameCount() { return gComparedFrames; }
 
 void SetFramePainter(FramePainter painter) { gPainter = painter; }
 FramePainter InstalledFramePainter() { return gPainter; }

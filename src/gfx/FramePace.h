@@ -14,6 +14,10 @@ void SetFrameComparison(bool on);
 // is off or has held fewer than two frames.
 enum class FrameComparison { kNone, kSame, kChanged };
 FrameComparison LastFrameComparison();
+// How many frames RenderFrame has painted and compared so far: a caller that
+// reads LastFrameComparison once a round tells by it whether the round's
+// frame was painted at all (RenderFrame paints at most one frame in 6 ms).
+uint64_t ComparedFrameCount();
 
 // True while the frame RenderFrame last presented is what the window shows;
 // false once another picture was presented past it (a modal dialog's

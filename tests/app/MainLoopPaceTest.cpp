@@ -121,31 +121,31 @@ TEST_F(MainLoopPaceTest, AChangeAfterARestIsShownAndTheRestGoesOn) {
     mode = 6;
     ASSERT_EQ(Waits(60).back(), kRestingRoundMs);
     ASSERT_TRUE(Near(PresentedPixel(window_, 200, 100), 0x204060, 0));
-    // Each round waits what the round before asked for, then paints the
-    // colour.
+    // Each round waits `after` ms (what the round before asked for, or less
+    // when it woke early), then paints the colour if its frame is due.
     struct Round {
         const char* what;
+        uint32_t after;
         uint32_t colour;
         FrameComparison seen;
         uint32_t wait;
     };
     const Round rounds[] = {
-        {"a line from the network", 0xFFC08020, FrameComparison::kChanged, kFramePaceMs},
-        {"still again", 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
-        {"the blink's other half", 0xFF204060, FrameComparison::kChanged, kFramePaceMs},
-        {"still again", 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
-        {"an animation's first step", 0xFF406080, FrameComparison::kChanged, kFramePaceMs},
-        {"its second step", 0xFF6080A0, FrameComparison::kChanged, kFramePaceMs},
+        {"a line from the network", kRestingRoundMs, 0xFFC08020, FrameComparison::kChanged, kFramePaceMs},
+        {"woken 3 ms early: no frame painted", 3, 0xFFC08020, FrameComparison::kChanged, kFramePaceMs - 3},
+        {"still again", 3, 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
+        {"the blink's other half", kRestingRoundMs, 0xFF204060, FrameComparison::kChanged, kFramePaceMs},
+        {"still again", kFramePaceMs, 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
+        {"an animation's first step", kRestingRoundMs, 0xFF406080, FrameComparison::kChanged, kFramePaceMs},
+        {"its second step", kFramePaceMs, 0xFF6080A0, FrameComparison::kChanged, kFramePaceMs},
     };
-    uint32_t wait = kRestingRoundMs;
     for (const Round& r : rounds) {
         colour = r.colour;
-        now += wait;
+        now += r.after;
         RenderFrame();
         EXPECT_EQ(LastFrameComparison(), r.seen) << r.what;
         EXPECT_TRUE(Near(PresentedPixel(window_, 200, 100), r.colour & 0xFFFFFFu, 0)) << r.what;
-        wait = MainLoopRoundWaitMs();
-        EXPECT_EQ(wait, r.wait) << r.what;
+        EXPECT_EQ(MainLoopRoundWaitMs(), r.wait) << r.what;
     }
     // Within the second after the animation's two steps, a still frame does
     // not end the frame pace.
