@@ -501,18 +501,20 @@ void RunMainLoopIteration() {
 // deployment while the player reads the map) one round in kRestingRoundMs is
 // enough, in a still battle of one player one in kStillBattleRoundMs. A frame
 // that changed after a resting round (a line the network brought, a blinking
-// button) is shown, and the frames of the next kGlanceMs, at the frame pace,
-// tell whether the picture moves on (a second change: an animation, the
-// second of frame pace) or stands still again (the rest goes on). A battle whose clock runs and a running movie
+// button) is shown, and the next frame, at the frame pace, tells whether the
+// picture moves on (an animation: the second of frame pace) or stands still
+// again (the rest goes on); a change after the next rest too (an animation
+// stepping at most every kAnimationGapMs) brings the second of frame pace. A battle whose clock runs and a running movie
 // always keep the frame pace. Headless runs (the tests' runs of the built
 // game, which count pumps) go straight on.
 namespace {
 constexpr uint32_t kLivelyMs = 1000;
-// How long a change seen after a rest keeps the frame pace: a second change
-// within it is an animation (the second of frame pace follows).
-constexpr uint32_t kGlanceMs = 150;
+// Two changes seen after rests at most this far apart are an animation (the
+// second of frame pace follows); a blink once a second is not.
+constexpr uint32_t kAnimationGapMs = 2 * kRestingRoundMs;
 uint32_t gLivelyUntil = 0;
-uint32_t gGlanceUntil = 0;
+uint32_t gRestChangeAt = 0;  // when a change was last seen after a rest
+bool gRestChangeSeen = false;
 bool gRested = false;  // the last round waited a resting round
 uint64_t gSeenFrame = 0;  // ComparedFrameCount() at the last round
 
@@ -544,14 +546,16 @@ uint32_t MainLoopRoundWaitMs() {
         const bool newFrame = ComparedFrameCount() != gSeenFrame;
         gSeenFrame = ComparedFrameCount();
         if (last == FrameComparison::kChanged && newFrame) {
-            if (gRested) gGlanceUntil = now + kGlanceMs;
-            else gLivelyUntil = now + kLivelyMs;
+            if (!gRested || (gRestChangeSeen && now - gRestChangeAt <= kAnimationGapMs)) gLivelyUntil = now + kLivelyMs;
+            if (gRested) {
+                gRestChangeAt = now;
+                gRestChangeSeen = true;
+            }
         }
         // A still picture rests only while it is what the window shows: a
         // question the network opened and the player answered leaves its own
         // picture there, and no event.
-        resting = last == FrameComparison::kSame && WindowShowsLastFrame() &&
-                  static_cast<int32_t>(gGlanceUntil - now) <= 0;
+        resting = last == FrameComparison::kSame && WindowShowsLastFrame();
     }
     gRested = resting;
     if (!resting) return RenderFrameDueInMs();

@@ -107,9 +107,10 @@ TEST_F(MainLoopPaceTest, AnotherPictureOnTheWindowEndsTheRestUntilTheFrameIsBack
 // chat line, the room's texts) and the chat button blinking for a line
 // unread come with no event of the window system: the loop's next round, one
 // resting round later at most, draws the change and puts it on the window;
-// the frames of the next 150 ms, at the frame pace, find the picture still
-// and the loop rests on. A picture that changes again within them (an
-// animation that started by itself) keeps the frame pace for a second.
+// the frame after it, at the frame pace, finds the picture still and the loop
+// rests on. A picture that changes in two frames in a row, or again at the
+// next rest (an animation that started by itself), keeps the frame pace for
+// a second; a blink once a second does not.
 TEST_F(MainLoopPaceTest, AChangeAfterARestIsShownAndTheRestGoesOn) {
     static uint32_t colour;
     colour = 0xFF204060;
@@ -133,13 +134,15 @@ TEST_F(MainLoopPaceTest, AChangeAfterARestIsShownAndTheRestGoesOn) {
     const Round rounds[] = {
         {"a line from the network", kRestingRoundMs, 0xFFC08020, FrameComparison::kChanged, kFramePaceMs},
         {"woken 3 ms early: no frame painted", 3, 0xFFC08020, FrameComparison::kChanged, kFramePaceMs - 3},
-        {"still again, within 150 ms", 3, 0xFFC08020, FrameComparison::kSame, kFramePaceMs},
-        {"still 150 ms on", 150, 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
+        {"still again", 3, 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
+        {"still, a second on", 1000, 0xFFC08020, FrameComparison::kSame, kRestingRoundMs},
         {"the blink's other half", kRestingRoundMs, 0xFF204060, FrameComparison::kChanged, kFramePaceMs},
-        {"still 150 ms on", 150, 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
+        {"still again", kFramePaceMs, 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
+        {"a second on", 1000, 0xFF204060, FrameComparison::kSame, kRestingRoundMs},
         {"an animation's first step", kRestingRoundMs, 0xFF406080, FrameComparison::kChanged, kFramePaceMs},
-        {"still between its steps", kFramePaceMs, 0xFF406080, FrameComparison::kSame, kFramePaceMs},
-        {"its second step, 100 ms on", 100, 0xFF6080A0, FrameComparison::kChanged, kFramePaceMs},
+        {"still between its steps", kFramePaceMs, 0xFF406080, FrameComparison::kSame, kRestingRoundMs},
+        {"its second step, at the next rest", kRestingRoundMs, 0xFF6080A0, FrameComparison::kChanged, kFramePaceMs},
+        {"still between its steps", kFramePaceMs, 0xFF6080A0, FrameComparison::kSame, kFramePaceMs},
     };
     for (const Round& r : rounds) {
         colour = r.colour;
