@@ -495,17 +495,29 @@ void RunMainLoopIteration() {
 }
 
 // Between two rounds the loop waits for the window system's next event or the
-// next frame, so it never spins. After an event, or a frame that differed from
-// the one before, the rounds keep the frame pace for a second; then frames are
-// compared (their draw calls), and while the picture stands still (a
-// front-end screen nobody touches, a paused battle, a deployment while the
-// player reads the map) one round in kRestingRoundMs is enough, in a still
-// battle of one player one in kStillBattleRoundMs. A battle
-// whose clock runs and a running movie always keep the frame pace. Headless
-// runs (the tests' runs of the built game, which count pumps) go straight on.
+// next frame, so it never spins. After an event, or two frames in a row that
+// differed from the one before each, the rounds keep the frame pace for a
+// second; then frames are compared (their draw calls), and while the picture
+// stands still (a front-end screen nobody touches, a paused battle, a
+// deployment while the player reads the map) one round in kRestingRoundMs is
+// enough, in a still battle of one player one in kStillBattleRoundMs. A frame
+// that changed after a resting round (a line the network brought, a blinking
+// button) is shown, and the next frame, at the frame pace, tells whether the
+// picture moves on (an animation: the second of frame pace) or stands still
+// again (the rest goes on); a change after the next rest too (an animation
+// stepping at most every kAnimationGapMs) brings the second of frame pace. A battle whose clock runs and a running movie
+// always keep the frame pace. Headless runs (the tests' runs of the built
+// game, which count pumps) go straight on.
 namespace {
 constexpr uint32_t kLivelyMs = 1000;
+// Two changes seen after rests at most this far apart are an animation (the
+// second of frame pace follows); a blink once a second is not.
+constexpr uint32_t kAnimationGapMs = 2 * kRestingRoundMs;
 uint32_t gLivelyUntil = 0;
+uint32_t gRestChangeAt = 0;  // when a change was last seen after a rest
+bool gRestChangeSeen = false;
+bool gRested = false;  // the last round waited a resting round
+uint64_t gSeenFrame = 0;  // ComparedFrameCount() at the last round
 
 void WaitForNextRound() {
     if (IsHeadlessRun()) return;
@@ -530,9 +542,23 @@ uint32_t MainLoopRoundWaitMs() {
     } else {
         SetFrameComparison(true);
         const FrameComparison last = LastFrameComparison();
-        if (last == FrameComparison::kChanged) gLivelyUntil = now + kLivelyMs;
-        resting = last == FrameComparison::kSame;
+        // A round woken before its frame was due painted none: the change it
+        // reads again is the one the round before saw.
+        const bool newFrame = ComparedFrameCount() != gSeenFrame;
+        gSeenFrame = ComparedFrameCount();
+        if (last == FrameComparison::kChanged && newFrame) {
+            if (!gRested || (gRestChangeSeen && now - gRestChangeAt <= kAnimationGapMs)) gLivelyUntil = now + kLivelyMs;
+            if (gRested) {
+                gRestChangeAt = now;
+                gRestChangeSeen = true;
+            }
+        }
+        // A still picture rests only while it is what the window shows: a
+        // question the network opened and the player answered leaves its own
+        // picture there, and no event.
+        resting = last == FrameComparison::kSame && WindowShowsLastFrame();
     }
+    gRested = resting;
     if (!resting) return RenderFrameDueInMs();
     // A still battle of one player changes only by his input (its clock
     // stands); a network game's peer may change it at any time.

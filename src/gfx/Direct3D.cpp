@@ -53,6 +53,13 @@ bool gFrameHeld = false;
 FrameComparison gComparison = FrameComparison::kNone;
 DrawRecorder gFrameCalls;
 std::vector<std::string> gFrameLines;
+uint64_t gComparedFrames = 0;  // frames painted while frames were compared
+// The window's picture: RenderPresentCount() just after RenderFrame last put
+// its frame there; while the count stays so, that frame is what the window
+// shows. Not shown before the first present and once the device was made or
+// resized.
+bool gFrameShown = false;
+uint64_t gShownPresent = 0;
 
 // Paints the frame; while frames are compared, with its draw calls recorded
 // (unless somebody else records them) and set against the last frame's.
@@ -75,6 +82,7 @@ void PaintComparedFrame() {
                                          : FrameComparison::kChanged;
     gFrameLines.swap(lines);
     gFrameHeld = true;
+    ++gComparedFrames;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> gTestModes;
@@ -341,6 +349,7 @@ HRESULT CreateDirect3DDevice(uint32_t width, uint32_t height, uint32_t /*bits*/,
     }
     gDevice = true;
     gDeviceLost = false;
+    gFrameShown = false;
     CreateDrawingHelpers();
     CreateSharedTextures();
     return kD3DOk;
@@ -364,6 +373,7 @@ int SetDisplayMode(uint32_t width, uint32_t height) {
     }
     gBackBuffer.surface = nullptr;
     gBackBuffer.texture = nullptr;
+    gFrameShown = false;
     DrawingHelpersOnLostDevice();
     if (!RenderResizeBackBuffer(static_cast<int>(w), static_cast<int>(h))) {
         ReportDirect3DError(kD3DErrNotAvailable);
@@ -456,11 +466,21 @@ int RenderFrame() {
     BeginBackBufferFrame(0x00000000);
     PaintComparedFrame();
     if (!gDevice) return 0;
-    // A frame drawn exactly as the one before is already on the window (an
-    // uncovered window sends an event, which ends the comparison).
-    if (gComparison != FrameComparison::kSame) PresentFrame();
+    // A frame drawn exactly as the one before is not presented again while
+    // that one is still what the window shows. Another picture may have gone
+    // there since (a modal dialog's frames, which leave no event behind when
+    // the dialog ends); an uncovered window sends an event, which ends the
+    // comparison.
+    if (gComparison != FrameComparison::kSame || !WindowShowsLastFrame()) {
+        const uint64_t before = RenderPresentCount();
+        PresentFrame();
+        gShownPresent = RenderPresentCount();
+        gFrameShown = gShownPresent != before;
+    }
     return 0;
 }
+
+bool WindowShowsLastFrame() { return gFrameShown && gShownPresent == RenderPresentCount(); }
 
 uint32_t RenderFrameDueInMs() {
     const uint32_t since = PlatformTicksMs() - gLastFrameTime;
@@ -476,6 +496,8 @@ void SetFrameComparison(bool on) {
 }
 
 FrameComparison LastFrameComparison() { return gComparison; }
+
+uint64_t ComparedFrameCount() { return gComparedFrames; }
 
 void SetFramePainter(FramePainter painter) { gPainter = painter; }
 FramePainter InstalledFramePainter() { return gPainter; }

@@ -14,3 +14,14 @@ void SetFrameComparison(bool on);
 // is off or has held fewer than two frames.
 enum class FrameComparison { kNone, kSame, kChanged };
 FrameComparison LastFrameComparison();
+// How many frames RenderFrame has painted and compared so far: a caller that
+// reads LastFrameComparison once a round tells by it whether the round's
+// frame was painted at all (RenderFrame paints at most one frame in 6 ms).
+uint64_t ComparedFrameCount();
+
+// True while the frame RenderFrame last presented is what the window shows;
+// false once another picture was presented past it (a modal dialog's
+// frames), the device was made or resized, or that frame could not be
+// presented. RenderFrame then presents its next frame however it compares,
+// and the main loop does not rest before it.
+bool WindowShowsLastFrame();

@@ -45,7 +45,7 @@ void Drop(std::map<CacheKey, Picture>::iterator it) {
 // its lines once; past that they go too (the renderer finishes the draws
 // queued with a texture before it destroys it).
 void MakeRoom(size_t incoming) {
-    const uint64_t frame = RenderFrameNumber();
+    const uint64_t frame = RenderPresentCount();
     while (!gOrder.empty() && gBytes + incoming > gBudget) {
         auto oldest = gCache.find(gOrder.back());
         if (oldest->second.frame == frame && gBytes + incoming <= 2 * gBudget) break;
@@ -257,7 +257,7 @@ RenderTexture* FontLineTexture(TTF_Font* font, std::string_view text) {
     auto found = gCache.find(key);
     if (found != gCache.end()) {
         gOrder.splice(gOrder.begin(), gOrder, found->second.order);
-        found->second.frame = RenderFrameNumber();
+        found->second.frame = RenderPresentCount();
         return found->second.texture;
     }
     const std::string utf8 = Cp1252ToUtf8(text);
@@ -275,7 +275,7 @@ RenderTexture* FontLineTexture(TTF_Font* font, std::string_view text) {
     SDL_FreeSurface(argb);
     if (t == nullptr) return nullptr;
     gOrder.push_front(key);
-    gCache.emplace(std::move(key), Picture{t, bytes, RenderFrameNumber(), gOrder.begin()});
+    gCache.emplace(std::move(key), Picture{t, bytes, RenderPresentCount(), gOrder.begin()});
     gBytes += bytes;
     return t;
 }

@@ -12,7 +12,7 @@ RenderTexture* gBackBuffer = nullptr;
 RenderSurface gBackBufferSurface;
 RenderTexture* gTarget = nullptr;  // none: the back buffer
 int gTextureCount = 0;
-uint64_t gFrameNumber = 0;
+uint64_t gPresents = 0;  // pictures put on the window
 
 SDL_Surface* NewArgbSurface(int width, int height) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -158,7 +158,6 @@ void RenderDestroyTexture(RenderTexture* texture) {
 }
 
 int RenderTextureCount() { return gTextureCount; }
-uint64_t RenderFrameNumber() { return gFrameNumber; }
 
 uint32_t* RenderLockTexture(RenderTexture* texture, int* pitch) {
     if (texture == nullptr || texture->locked) return nullptr;
@@ -343,7 +342,6 @@ bool RenderWindowToLogical(SDL_Window* window, int* x, int* y) {
 
 bool RenderPresent() {
     if (gRenderer == nullptr || gBackBuffer == nullptr) return false;
-    ++gFrameNumber;
     RenderTexture* saved = gTarget;
     SDL_SetRenderTarget(gRenderer, nullptr);
     SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
@@ -353,6 +351,9 @@ bool RenderPresent() {
     SDL_SetTextureAlphaMod(gBackBuffer->texture, 255);
     SDL_RenderCopy(gRenderer, gBackBuffer->texture, nullptr, nullptr);
     SDL_RenderPresent(gRenderer);
+    ++gPresents;
     SDL_SetRenderTarget(gRenderer, TargetHandle(saved));
     return true;
 }
+
+uint64_t RenderPresentCount() { return gPresents; }

@@ -101,5 +101,9 @@ bool RenderWindowToLogical(SDL_Window* window, int* x, int* y);
 
 // Scales the back buffer into the window and shows it.
 bool RenderPresent();
-// The frames presented so far: what is drawn between two presents is one frame.
-uint64_t RenderFrameNumber();
+// How many pictures RenderPresent has put on the window so far: what is
+// drawn between two presents is one frame (the text pictures' cache keeps a
+// frame's own by it), and whoever keeps track of what the window shows
+// compares it with the count after its own present (a modal dialog's frames
+// go there past the main loop's).
+uint64_t RenderPresentCount();

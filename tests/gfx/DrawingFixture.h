@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,19 @@
 #include "core/ResourceLibrary.h"
 #include "core/Settings.h"
 #include "platform/render.h"
+
+// The window's pixel at (x, y) as the last present left it, 0xRRGGBB: the
+// software renderer presents into the window's own surface, which nothing
+// else draws into.
+inline uint32_t PresentedPixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h || s->format->BytesPerPixel != 4) return 0xDEAD;
+    uint32_t p = 0;
+    std::memcpy(&p, static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch + 4 * x, 4);
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(p, s->format, &r, &g, &b);
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+}
 
 class DrawingTest : public ::testing::Test {
 protected:

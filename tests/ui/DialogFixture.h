@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../gfx/DrawingFixture.h"
 #include "core/DialogTemplates.h"
 #include "core/Errors.h"
 #include "core/ResourceLibrary.h"

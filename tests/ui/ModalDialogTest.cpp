@@ -14,6 +14,8 @@
 #include "DialogFixture.h"
 #include "core/FileLayer.h"
 #include "gfx/DrawRecorder.h"
+#include "gfx/FramePace.h"
+#include "gfx/Surfaces.h"
 #include "platform/window.h"
 #include "ui/EditorDialogs.h"
 #include "ui/LobbyDialogs.h"
@@ -967,4 +969,36 @@ TEST_F(DialogTest, WithoutAGadgetBankTheLookIsPlain) {
     EXPECT_TRUE(Near(probes[1], kDlgStaticColour, 0));  // under the title
     EXPECT_TRUE(Near(probes[2], kDlgFocusColour, 0));   // the focused button's outline
     EXPECT_TRUE(Near(probes[3], kDlgBackColour, 0));
+}
+
+// A question opened over a still screen (a challenge from the network while
+// the player touches nothing) puts its own frames on the window. Once it is
+// answered, the screen's next frame goes back on the window, though it is
+// drawn exactly as the one before the question.
+TEST_F(DialogTest, TheStillScreenIsShownAgainOnceADialogOverItEnds) {
+    SetFramePainter([] {
+        Rect all{0, 0, kWidth, kHeight};
+        FillSurfaceRect(GetBackBufferWrapper(), &all, 0xFF40C0E0u);
+    });
+    SetFrameComparison(true);
+    for (int i = 0; i < 2; ++i) {
+        now_ += 10;
+        RenderFrame();
+    }
+    ASSERT_EQ(LastFrameComparison(), FrameComparison::kSame);
+    ASSERT_TRUE(Near(PresentedPixel(window_, 512, 384), 0x40C0E0, 0));
+    uint32_t asked = 0;
+    SetDialogDriver(Script([&](int round, int, ModalDialog& d) {
+        if (round == 0) return;
+        asked = PresentedPixel(window_, 512, 384);
+        d.Click(kIdNo);
+    }));
+    EXPECT_EQ(GameMessageBox("Bob wants to join a game you host. Do you accept?", "Caption", kMbYesNo), kIdNo);
+    EXPECT_FALSE(Near(asked, 0x40C0E0, 40)) << "the question was on the window";
+    now_ += 10;
+    RenderFrame();
+    EXPECT_EQ(LastFrameComparison(), FrameComparison::kSame);
+    EXPECT_TRUE(Near(PresentedPixel(window_, 512, 384), 0x40C0E0, 0));
+    SetFrameComparison(false);
+    SetFramePainter(nullptr);
 }
