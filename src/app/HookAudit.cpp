@@ -884,6 +884,7 @@ std::vector<HookMember> MakeList() {
     POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), notifyLeaving, "app/NetworkHooks.cpp"),
     POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), isNetworkHost, "app/LayerHooks.cpp, app/NetworkHooks.cpp, app/ServiceHooks.cpp, battle/map/MapServiceHooks.cpp"),
     POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), drawFrame, "app/NetworkHooks.cpp"),
+    POINTER_MEMBER(LobbyClientHooks, CurrentLobbyClientHooks(), LeastOf<LobbyClientHooks>(), quitAsked, "app/NetworkHooks.cpp"),
     // LobbyScreenHooks (net/lobby/LobbyService.h)
     VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), RefreshUserList, kLobbyScreen),
     VIRTUAL_LEAST(LobbyScreenHooks, LobbyScreen(), RefreshForumList, kLobbyScreen),

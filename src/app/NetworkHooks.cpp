@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/ShellState.h"
 #include "app/Window.h"
 #include "battle/sim/BattleSetup.h"
 #include "battle/sim/BattleState.h"
@@ -318,6 +319,8 @@ void InstallLobbyHooks() {
         RenderFrame();
         PumpMessages();
     };
+    // The quit question answered Yes (or the program told to end) ends them.
+    lobby.quitAsked = [] { return IsQuitRequested() || IsQuitFlagRaised(); };
     InstallLobbyClientHooks(lobby);
     // The session makes the lobby client at start and ends it at shutdown.
     NetworkLobbyHooks session;

@@ -44,6 +44,8 @@ struct FramedConnection::Shared {
     bool closedByReceiver = false;
     int readError = 0;
     std::atomic<uint16_t> listeningPort{0};
+    // Abort was called: the connect and listen waits end.
+    std::atomic<bool> aborted{false};
     // Bytes accepted by Send that the socket has not taken yet, in order
     // (the first `outgoingSent` of them have left). The receive thread sends
     // them on as the socket takes them.
@@ -228,7 +230,7 @@ bool FramedConnection::Connect(const char* host, uint16_t port, uint32_t timeout
     FramedLock lock(s_->lock, std::defer_lock);
     if (!FramedTakeLock(lock)) return false;
     const uint32_t timeout = timeoutMs != 0 ? timeoutMs : s_->socket.Timeout() != 0 ? s_->socket.Timeout() : 60000;
-    if (!s_->socket.Connect(host, port, timeout)) return false;
+    if (!s_->socket.Connect(host, port, timeout, &s_->aborted)) return false;
     return StartReceiverLocked();
 }
 
@@ -239,9 +241,9 @@ bool FramedConnection::ConnectWithRetry(const char* host, uint16_t port, uint32_
     for (;;) {
         const uint64_t spent = TcpSteadyMs() - start;
         const uint32_t left = spent >= timeoutMs ? 1 : static_cast<uint32_t>(timeoutMs - spent);
-        if (s_->socket.Connect(host, port, left)) return StartReceiverLocked();
+        if (s_->socket.Connect(host, port, left, &s_->aborted)) return StartReceiverLocked();
         // An unknown name stays unknown: no point in asking again.
-        if (s_->socket.LastError() < 0) return false;
+        if (s_->socket.LastError() < 0 || s_->aborted) return false;
         if (TcpSteadyMs() - start + kRetryPauseMs > timeoutMs) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
     }
@@ -253,7 +255,7 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
     {
         FramedLock lock(s_->lock, std::defer_lock);
         if (!FramedTakeLock(lock)) return false;
-        if (!s_->socket.IsConnected() && s_->socket.Listen(port, timeoutMs, bindAddress)) {
+        if (!s_->socket.IsConnected() && !s_->aborted && s_->socket.Listen(port, timeoutMs, bindAddress)) {
             s_->listeningPort = s_->socket.LocalPort();
             const uint64_t start = TcpSteadyMs();
             for (;;) {
@@ -261,7 +263,7 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
                     accepted = true;
                     break;
                 }
-                if (s_->socket.LastError() != 0) break;
+                if (s_->socket.LastError() != 0 || s_->aborted) break;
                 const uint64_t spent = TcpSteadyMs() - start;
                 if (timeoutMs > 0 && spent > timeoutMs) break;
                 // Wait for the peer on the listening socket itself, at most one 20 ms round.
@@ -275,6 +277,10 @@ bool FramedConnection::ListenAndAccept(uint16_t port, uint32_t timeoutMs, const 
     Close();
     return false;
 }
+
+void FramedConnection::Abort() { s_->aborted = true; }
+
+bool FramedConnection::Aborted() const { return s_->aborted.load(); }
 
 uint32_t FramedConnection::SocketTimeout() const {
     FramedLock lock(s_->lock, std::defer_lock);

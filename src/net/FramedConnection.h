@@ -42,6 +42,12 @@ public:
     // taken; anyone else is hung up on and the wait goes on.
     bool ListenAndAccept(uint16_t port, uint32_t timeoutMs, const char* bindAddress = nullptr,
                          const char* acceptFrom = nullptr);
+    // Ends a Connect, ConnectWithRetry or ListenAndAccept that another thread
+    // waits in, within one 20 ms round, as a failure; once set, every later
+    // one fails at once too. Safe from any thread: it takes no lock (the
+    // waits hold it). A connection made stays up; its owner closes it.
+    void Abort();
+    bool Aborted() const;
     // Peers hung up on by the last ListenAndAccept.
     uint32_t RefusedPeers() const;
     // The port being listened on while ListenAndAccept waits (another thread

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,8 @@ uint64_t TcpSteadyMs() {
 }
 
 namespace {
+// How often a connect that may be stopped looks at its stop flag.
+constexpr int kStopPollMs = 20;
 // The time left until `deadline` as a poll timeout (0 once passed).
 int TcpTimeLeft(uint64_t deadline) {
     const uint64_t now = TcpSteadyMs();
@@ -136,7 +139,7 @@ bool TcpSocket::Accept(const char* onlyFrom) {
     return true;
 }
 
-bool TcpSocket::Connect(const char* host, uint16_t port, uint32_t timeoutMs) {
+bool TcpSocket::Connect(const char* host, uint16_t port, uint32_t timeoutMs, const std::atomic<bool>* stop) {
     if (connected_) return true;
     lastError_ = 0;
     if (timeoutMs == 0) timeoutMs = 60000;
@@ -160,9 +163,17 @@ bool TcpSocket::Connect(const char* host, uint16_t port, uint32_t timeoutMs) {
         if (errno == EINPROGRESS) {
             pollfd p{fd_, POLLOUT, 0};
             int ready;
-            do {
-                ready = ::poll(&p, 1, TcpTimeLeft(deadline));
-            } while (ready < 0 && errno == EINTR);
+            for (;;) {
+                if (stop != nullptr && stop->load()) {
+                    ready = -1;
+                    errno = ECANCELED;
+                    break;
+                }
+                const int left = TcpTimeLeft(deadline);
+                ready = ::poll(&p, 1, stop != nullptr ? std::min(left, kStopPollMs) : left);
+                if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+                if (ready == 0 && TcpTimeLeft(deadline) == 0) break;
+            }
             if (ready <= 0) {
                 lastError_ = ready == 0 ? ETIMEDOUT : errno;
                 Close();

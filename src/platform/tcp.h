@@ -3,6 +3,7 @@
 // Connects and accepts take a timeout and never block longer; sends go out
 // whole or report failure. Not thread-safe: its owner serialises the calls
 // (the framed connection above holds its lock around them).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,7 +32,10 @@ public:
     // through getaddrinfo for IPv4) that waits at most `timeoutMs` for the
     // handshake. A refused or failed attempt closes the socket (a refused
     // socket cannot be connected again): the next attempt opens a fresh one.
-    bool Connect(const char* host, uint16_t port, uint32_t timeoutMs);
+    // With `stop`, the handshake is awaited in rounds of at most 20 ms and the
+    // attempt fails (ECANCELED) within one round of `stop` turning true,
+    // which another thread may set.
+    bool Connect(const char* host, uint16_t port, uint32_t timeoutMs, const std::atomic<bool>* stop = nullptr);
     // Sends all `size` bytes (MSG_NOSIGNAL: a closed peer is an error, never a
     // signal), waiting for room while the socket is full, for at most
     // `timeoutMs` in all. True only when every byte left.

@@ -293,21 +293,30 @@ bool LobbyClient::SendPresence() {
     return routed_->SendFrame(FRAME_PRESENCE, static_cast<uint32_t>(opponentUserId_), nullptr, 0);
 }
 
-bool LobbyClient::WhileDrawing(const std::function<bool()>& work) {
+bool LobbyClient::WhileDrawing(FramedConnection& connection, const std::function<bool()>& work, bool* stopped) {
+    const auto quitAsked = [] { return Hooks().quitAsked != nullptr && Hooks().quitAsked(); };
+    *stopped = quitAsked();
+    if (*stopped) return false;
     if (Hooks().drawFrame == nullptr) return work();
     // The work runs on a helper thread; this one keeps the window alive, as
-    // the network game's waits do.
+    // the network game's waits do. A quit answered meanwhile aborts the
+    // connection: the work ends within one of its rounds.
     std::future<bool> done;
     try {
         done = std::async(std::launch::async, work);
     } catch (const std::system_error&) {
         return work();  // no thread to be had: the wait holds the window, as it always did
     }
-    while (done.wait_for(kLinkDrawPeriod) != std::future_status::ready) Hooks().drawFrame();
-    return done.get();
+    while (done.wait_for(kLinkDrawPeriod) != std::future_status::ready) {
+        Hooks().drawFrame();
+        if (!connection.Aborted() && quitAsked()) connection.Abort();
+    }
+    const bool made = done.get();
+    *stopped = connection.Aborted();
+    return made && !*stopped;
 }
 
-bool LobbyClient::ConnectToRoutingServer(int32_t ownId, int32_t opponentId) {
+bool LobbyClient::ConnectToRoutingServer(int32_t ownId, int32_t opponentId, bool* stopped) {
     const ServerEntry* server = RoutingServerFor(ownId, opponentId);
     if (server == nullptr) return false;
     if (routed_ && routed_->IsConnected()) return true;
@@ -318,7 +327,11 @@ bool LobbyClient::ConnectToRoutingServer(int32_t ownId, int32_t opponentId) {
     const std::string address = server->address;
     const auto port = static_cast<uint16_t>(server->port);
     const uint32_t wait = RoutingConnectWaitMs();
-    const bool connected = WhileDrawing([&] { return connection->Connect(address.c_str(), port, wait); });
+    bool quit = false;
+    const bool connected =
+        WhileDrawing(*connection, [&] { return connection->Connect(address.c_str(), port, wait); }, &quit);
+    if (stopped != nullptr) *stopped = quit;
+    if (quit) return false;
     routed_ = std::move(connection);
     if (!connected) return false;
     std::array<uint8_t, 64> login{};
@@ -346,7 +359,7 @@ bool LobbyClient::GreetDirectPeer(FramedConnection& link, int32_t ownId, int32_t
                        opponentId;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!link.IsConnected() || now >= deadline) return false;
+        if (!link.IsConnected() || link.Aborted() || now >= deadline) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         link.WaitForFrame(static_cast<uint32_t>(std::min<int64_t>(left + 1, 50)));
     }
@@ -410,14 +423,18 @@ bool LobbyClient::LinkGame(int32_t opponentId, int role) {
     // is drawn and the window answers.
     auto link = std::make_unique<DirectGameLink>(ownUserId_, opponentId, peerLeft);
     bool made = false;
+    bool quit = false;
     if (const LobbyUser* user = FindUserById(opponentId); user != nullptr && user->address[0] != 0) {
         const std::string address = user->address;
         const int32_t own = ownUserId_;
-        made = WhileDrawing([&] {
-            const bool up =
-                host ? link->Host(port, timeout, nullptr, address.c_str()) : link->Join(address.c_str(), port, timeout);
-            return up && GreetDirectPeer(link->Connection(), own, opponentId, timeout);
-        });
+        made = WhileDrawing(
+            link->Connection(),
+            [&] {
+                const bool up = host ? link->Host(port, timeout, nullptr, address.c_str())
+                                     : link->Join(address.c_str(), port, timeout);
+                return up && GreetDirectPeer(link->Connection(), own, opponentId, timeout);
+            },
+            &quit);
         // A listen that was made sets how long the routing connect waits.
         if (const uint32_t listened = link->Connection().SocketTimeout(); host && listened != 0)
             lastListenMs_ = listened;
@@ -430,13 +447,14 @@ bool LobbyClient::LinkGame(int32_t opponentId, int role) {
         return true;
     }
     link.reset();
-    if (ConnectToRoutingServer(ownUserId_, opponentId)) {
+    // A quit ends the start: no routing connect after it, and no warning.
+    if (!quit && ConnectToRoutingServer(ownUserId_, opponentId, &quit)) {
         opponentUserId_ = opponentId;
         state_ = host ? LOBBY_ROUTING_HOST : LOBBY_ROUTING_CLIENT;
         if (Hooks().gameLinkUp != nullptr) Hooks().gameLinkUp(opponentId);
         return true;
     }
-    ReportLobbyFailure(kLobbyNoAnswerCode, kOperationGameLink);
+    if (!quit) ReportLobbyFailure(kLobbyNoAnswerCode, kOperationGameLink);
     opponentUserId_ = 0;
     DropGameLink();
     return false;

@@ -73,6 +73,9 @@ struct LobbyClientHooks {
     // Draws one frame at once and takes the window's waiting messages (the
     // banner during the link's waits, the window answering; nothing).
     void (*drawFrame)() = nullptr;
+    // The player asked to quit: a wait of the link's ends at once, as a
+    // failure with neither the routing fall-back nor a warning (never).
+    bool (*quitAsked)() = nullptr;
 };
 void InstallLobbyClientHooks(const LobbyClientHooks& hooks);
 const LobbyClientHooks& CurrentLobbyClientHooks();
@@ -180,7 +183,8 @@ public:
     void ResumeGameConnection();
     // The opponent a start waits for (0: none).
     int32_t WaitingLinkOpponent() const { return waitingLink_.opponent; }
-    bool ConnectToRoutingServer(int32_t ownId, int32_t opponentId);
+    // `stopped` (optional) is set when the connect ended for a quit.
+    bool ConnectToRoutingServer(int32_t ownId, int32_t opponentId, bool* stopped = nullptr);
     // How long the routing connect waits: the timeout of this client's last
     // successful listen for a direct link (ConnectTimeout then), else 60 s.
     uint32_t RoutingConnectWaitMs() const { return lastListenMs_ != 0 ? lastListenMs_ : kDefaultConnectWaitMs; }
@@ -301,10 +305,11 @@ private:
     // and waits at most `timeoutMs` for the other's: true when the far end
     // is the opponent.
     static bool GreetDirectPeer(FramedConnection& link, int32_t ownId, int32_t opponentId, uint32_t timeoutMs);
-    // Runs `work` (a connect or a listen on a connection nothing else
+    // Runs `work` (a connect or a listen on `connection`, which nothing else
     // touches) while this thread draws the banner and takes the window's
-    // messages; its answer.
-    static bool WhileDrawing(const std::function<bool()>& work);
+    // messages; its answer. A quit asked before or meanwhile aborts
+    // `connection` and ends the wait (false, `stopped` set).
+    static bool WhileDrawing(FramedConnection& connection, const std::function<bool()>& work, bool* stopped);
     // No address to link with: held without one, or not in the list.
     bool LacksAddress(int32_t userId) const;
     // The timeout of the last successful listen (0: none yet).

@@ -457,6 +457,11 @@ public:
     }
     ~PortHolder() { ::close(fd_); }
     bool Held() const { return held_; }
+    // A connection waits to be accepted.
+    bool Pending() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
 
 private:
     int fd_;
@@ -847,6 +852,84 @@ TEST_F(LobbyChatTest, TheRoutingConnectWaitsAsLongAsTheLastListenWithTheWindowDr
         nine.Say(5, CHAT_ACCEPT_HOST);
         ASSERT_TRUE(Pump(*x, [&] { return x->State() == LOBBY_ROUTING_HOST; }));
         EXPECT_EQ(x->RoutingConnectWaitMs(), 60000u);
+    }
+}
+
+// A quit answered while the link's wait runs ends it within a round or two,
+// whichever wait it is in, as a failure: no routing connect after it, no
+// warning, no network game. The waits would run 8 s each, the routing
+// connect 60 s.
+TEST_F(LobbyChatTest, AQuitEndsTheLinksWaitAtOnceWithoutTheRoutingServer) {
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return kIdOk;
+    });
+    LobbyClientHooks hooks = CurrentLobbyClientHooks();
+    hooks.drawFrame = [] { ++gDraws; };
+    hooks.quitAsked = [] { return gDraws >= 3; };  // answered at the third frame
+    InstallLobbyClientHooks(hooks);
+    constexpr int kTimeout = 8000;
+    SetSetting(kSetConnectTimeout, kTimeout);
+    FullListener silentRouting;
+    ASSERT_TRUE(silentRouting.Full());
+    const struct {
+        const char* wait;
+        bool host;
+        bool portHeld;  // a listener on the connect port that never speaks
+        bool routingSilent;
+    } cases[] = {
+        {"the host's listen", true, false, false},
+        {"the client's connect retries", false, false, false},
+        {"the client's greeting", false, true, false},
+        {"the routing connect (the host's listen failed)", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        gDraws = 0;
+        boxes.clear();
+        gLinkUps = 0;
+        const uint16_t port = FreePort();
+        SetSetting(kSetConnectPort, port);
+        std::unique_ptr<PortHolder> held;
+        if (c.portHeld) {
+            held = std::make_unique<PortHolder>(port);
+            ASSERT_TRUE(held->Held());
+        }
+        // An open routing server: a connect to it would be made at once.
+        const uint16_t openPort = FreePort();
+        PortHolder routing(openPort);
+        ASSERT_TRUE(routing.Held());
+        const uint16_t routingPort = c.routingSilent ? silentRouting.Port() : openPort;
+        LobbyClient x;
+        x.SetState(LOBBY_IN_LOBBY);
+        x.SetOwnUserId(5);
+        ASSERT_TRUE(x.ParseServerList("0\n2\n127.0.0.1;" + std::to_string(ChatPort()) + "\n127.0.0.1;" +
+                                      std::to_string(routingPort) + "\n"));
+        x.AddUser("Nine", 9);
+        std::snprintf(x.FindUserById(9)->address, kLobbyAddressBytes, "127.0.0.1");
+        ASSERT_TRUE(x.ConnectToChatServer(5));
+        RawUser nine(ChatPort(), 9);
+        nine.Heard(200);
+        if (c.host) {
+            ASSERT_TRUE(x.SendChallenge(9, true));
+            nine.Heard(100);
+        } else {
+            nine.Say(5, CHAT_CHALLENGE_HOST);
+            ASSERT_TRUE(Pump(x, [&] { return x.PendingOpponent() == 9; }));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        nine.Say(5, c.host ? CHAT_ACCEPT_HOST : CHAT_CONNECT_NOW);
+        ASSERT_TRUE(Pump(x, [&] { return gDraws > 0; }, 2000));
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(spent, kTimeout / 2);
+        EXPECT_GE(gDraws, 3);
+        EXPECT_EQ(gLinkUps, 0);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(x.State(), LOBBY_IN_LOBBY);
+        EXPECT_EQ(x.OpponentId(), 0);
+        EXPECT_FALSE(routing.Pending());
     }
 }
 
