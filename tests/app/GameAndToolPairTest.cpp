@@ -36,6 +36,7 @@
 #include "strategic/BGMenuOrders.h"
 #include "strategic/screens/DebriefScreen.h"
 #include "strategic/screens/StrategicScreen.h"
+#include "ui/StatusBanner.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -160,7 +161,8 @@ protected:
     std::string Report() {
         std::string text = "screen " + std::to_string(GetScreenMode()) + " turn state " + std::to_string(TurnState()) +
                            " popup " + std::to_string(GetOpenPopupKind()) + " clock running " +
-                           std::to_string(IsBattleClockRunning()) + "\n";
+                           std::to_string(IsBattleClockRunning()) + " banner '" +
+                           (IsStatusBannerVisible() ? StatusBannerText() : std::string()) + "'\n";
         if (NetworkGame* game = CurrentNetworkGame())
             text += "link " + std::to_string(game->Session().LinkStatus()) + " began " +
                     std::to_string(game->Session().LocalBegan()) + " peer began " +
@@ -199,13 +201,13 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kScreenModeBattle && GetOpenPopupKind() == 1; }, 30))
             << "the battle did not load\n" << Report();
         ClickAt(400, 300);
-        // On a host a press is now and then not taken (about one run in
-        // fifteen, while the joiner's own start comes in: left open); a
-        // player presses again while the button still starts the battle.
-        for (int press = 0; press < 3 && !CurrentBattleUnits().battle.battlePhase; ++press) {
-            ClickOn(GetHudButton(kHudEndButton));
-            RunUntil([] { return CurrentBattleUnits().battle.battlePhase; }, 1);
-        }
+        // The box closed before the other machine's battle has loaded shows
+        // "Waiting for the other player. Please wait..." until its word comes,
+        // and a network game takes no press under a banner: the player waits
+        // for it to go, then one press starts the battle.
+        ASSERT_TRUE(RunUntil([] { return GetOpenPopupKind() == 0 && !IsStatusBannerVisible(); }, 30))
+            << "the opening box or the wait for the other player stayed\n" << Report();
+        ClickOn(GetHudButton(kHudEndButton));
         ASSERT_TRUE(CurrentBattleUnits().battle.battlePhase) << "the battle's start was not taken\n" << Report();
     }
 
