@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
 // --- Cursor resources and the game cursor ------------------------------------------------
 
 // Cursor ids 128..163 come from the resource file's "cursors" section; ids
 // 139..157 give none. Null also without video.
 void* LoadCursorResource(int id);
 // A cursor's picture: width x height pixels (1..64 each), 0xAARRGGBB row by
-// row, and its hot spot inside it.
-struct CursorImage {
-    int width = 0;
-    int height = 0;
-    int hotX = 0;
-    int hotY = 0;
-    std::vector<uint32_t> pixels;
-};
+// row, and its hot spot inside it (the platform's own form of it).
+using CursorImage = PlatformCursorPicture;
 // Cursor `id` from the text of a "cursors" section ({"128": {"hotX": n,
 // "hotY": n, "rows": ["..##oo", ...]}, ...}): false when the text does not
 // parse or holds no such cursor of that form.

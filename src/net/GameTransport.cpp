@@ -148,11 +148,15 @@ bool DirectGameLink::SendGameData(int32_t, const uint8_t* data, size_t size) {
     return connection_.SendFrame(FRAME_TO_USER, 0, data, size);
 }
 
-bool TraceStrayFrame(uint32_t count, const char* line) {
-    if (count > kTracedStrayFrames) return false;
-    std::fprintf(stderr, "%s\n", line);
-    if (count == kTracedStrayFrames) std::fprintf(stderr, "Further such frames are counted, not traced.\n");
+bool TraceCounted(uint32_t count, uint32_t limit, const char* further) {
+    if (count > limit) return false;
+    if (count == limit) std::fprintf(stderr, "%s\n", further);
     return true;
+}
+
+void TraceStrayFrame(uint32_t count, const char* line) {
+    if (TraceCounted(count, kTracedStrayFrames, "Further such frames are counted, not traced."))
+        std::fprintf(stderr, "%s\n", line);
 }
 
 GameDataResult DirectGameLink::ReceiveGameData(uint8_t* buffer, size_t capacity) {

@@ -33,9 +33,12 @@ struct GameDataResult {
 // thread nor fills the log.
 inline constexpr uint32_t kLinkFramesPerCall = 1024;
 inline constexpr uint32_t kTracedStrayFrames = 16;
-// Whether the `count`th stray frame is traced (the last traced one says the
-// rest are only counted).
-bool TraceStrayFrame(uint32_t count, const char* line);
+// What a peer can repeat fills no log: whether the `count`th of a kind of
+// line (from 1) is still traced, which it is up to `limit`; at the limit-th
+// the line `further` (that the rest are only counted) goes first.
+bool TraceCounted(uint32_t count, uint32_t limit, const char* further);
+// The same for the `count`th frame of a game link that is not the game's.
+void TraceStrayFrame(uint32_t count, const char* line);
 
 class GameTransport {
 public:

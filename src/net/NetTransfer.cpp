@@ -148,10 +148,9 @@ void NetTransfer::InstallHandlers() {
 bool NetTransfer::Traced() {
     // A peer repeating a failing or unasked transfer fills no log: the
     // first few are reported, the rest only counted.
-    if (traced_ >= kTracedTransferLines) return false;
-    if (++traced_ == kTracedTransferLines)
-        std::fprintf(stderr, "net: further transfer failures and ignored transfers are counted, not traced\n");
-    return true;
+    if (traced_ <= kTracedTransferLines) ++traced_;
+    return TraceCounted(traced_, kTracedTransferLines,
+                        "net: further transfer failures and ignored transfers are counted, not traced");
 }
 
 void NetTransfer::Report(const std::string& reason) {

@@ -99,10 +99,8 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
 
 std::vector<int> MoveTargetsOfBG(const StrategicMap& map, int bg) {
     std::vector<int> out;
-    const StrategicNode* node = map.FindNodeOfBG(bg);
-    if (node == nullptr) return out;
     int maps[kMaxNeighbours];
-    const int n = node->ListEntryOptions(node->SideOfBG(bg), node->SlotOfBG(bg), maps, false);
+    const int n = map.ListEntryOptionsOfBG(bg, maps);
     for (int i = 0; i < n && i < kMaxNeighbours; ++i)
         if (maps[i] >= 0) out.push_back(maps[i]);
     return out;

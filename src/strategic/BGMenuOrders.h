@@ -66,8 +66,8 @@ void DropNavalSupportOffNavalMap(StrategicMap& map, int side, int bg, const Stra
 bool CancelBGMove(StrategicMap& map, int bg);
 
 // The maps the screen lets the player drop the BG's icon on: the neighbours
-// its node offers its slot as entry options (StrategicNode::ListEntryOptions,
-// not strict). Empty for a BG in no slot.
+// its node offers its slot as entry options (StrategicMap::ListEntryOptionsOfBG).
+// Empty for a BG in no slot.
 std::vector<int> MoveTargetsOfBG(const StrategicMap& map, int bg);
 
 // Whether the strategic screen shows map `m` as a tile that takes the map

@@ -236,6 +236,30 @@ protected:
         for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].rfind(kSteps[i], 0), 0u) << steps[i];
     }
 
+    // The battle's end as this game saw it.
+    struct BattleEnd {
+        int32_t clock = 0;
+        int result = 0;
+        std::string hash;
+    };
+    // Waits for the debriefing and reads the battle's end, then plays on to
+    // the next turn's battle-group screen and checks the tool's steps.
+    void EndAndPlayOn(BattleEnd* end) {
+        ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kDebriefAfterBattleMode; }, 60))
+            << "the battle did not end\n" << Report();
+        end->clock = CurrentBattleUnits().battle.clock;
+        end->result = GameStateHolder::Current()->battleStatus;
+        NetworkGame* game = CurrentNetworkGame();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->HasLastBattleHash());
+        end->hash = HashText(game->LastBattleHash());
+        ContinueToTheNextTurn();
+        if (HasFatalFailure()) return;
+        TurnToBattleGroups();
+        if (HasFatalFailure()) return;
+        ExpectToolPassedTheSteps();
+    }
+
     fs::path dir_;
     std::unique_ptr<testsupport::Child> tool_;
     std::thread watchdog_;
@@ -253,12 +277,7 @@ TEST_F(GameAndToolPair, TheGamesJoinerAndTheToolsHost) {
             "Ann", "--scenario", "Data/Ops/River Crossing", "--seed", "7", "--time-limit", "100", "--turns", "2", "--orders",
             (dir_ / "orders.txt").string()});
     ASSERT_TRUE(tool_->Started());
-    int port = 0;
-    for (int i = 0; i < 3000 && port == 0; ++i) {
-        std::ifstream in(portFile);
-        if (!(in >> port)) port = 0;
-        if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int port = testsupport::WaitForPortFile(portFile);
     ASSERT_NE(port, 0) << "the host never listened";
     StartWatchdog(150);
 
@@ -272,28 +291,17 @@ TEST_F(GameAndToolPair, TheGamesJoinerAndTheToolsHost) {
     // once the host has begun too, to its time limit.
     BeginTheBattle();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kDebriefAfterBattleMode; }, 60))
-        << "the battle did not end\n" << Report();
-    const int32_t endClock = CurrentBattleUnits().battle.clock;
-    const int result = GameStateHolder::Current()->battleStatus;
-    NetworkGame* game = CurrentNetworkGame();
-    ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->HasLastBattleHash());
-    const std::string hash = HashText(game->LastBattleHash());
-    ContinueToTheNextTurn();
-    if (HasFatalFailure()) return;
-    TurnToBattleGroups();
-    if (HasFatalFailure()) return;
-    ExpectToolPassedTheSteps();
+    BattleEnd end;
+    EndAndPlayOn(&end);
     if (HasFatalFailure()) return;
 
     // Both ended the battle at the time limit (result 7) with one state.
     const std::vector<std::string> lines = Lines(dir_ / "tool.out");
     EXPECT_EQ(After(lines, "end clock "), "100");
-    EXPECT_EQ(endClock, 100);
+    EXPECT_EQ(end.clock, 100);
     EXPECT_EQ(After(lines, "result "), "7 score 0");
-    EXPECT_EQ(result, 7);
-    EXPECT_EQ(After(lines, "replicated-hash "), hash);
+    EXPECT_EQ(end.result, 7);
+    EXPECT_EQ(After(lines, "replicated-hash "), end.hash);
 }
 
 // The tool joins the game's host: the host's BG moves; both players ask for
@@ -322,25 +330,14 @@ TEST_F(GameAndToolPair, TheToolsJoinerAndTheGamesHost) {
     ASSERT_TRUE(RunUntil([&] { return IsBattleClockRunning() && CurrentBattleUnits().battle.clock > 0; }, 30))
         << "the battle did not start\n" << Report();
     ClickOn(GetHudButton(kHudEndButton));  // End Battle
-    ASSERT_TRUE(RunUntil([&] { return GetScreenMode() == kDebriefAfterBattleMode; }, 60))
-        << "the battle did not end\n" << Report();
-    const int32_t endClock = CurrentBattleUnits().battle.clock;
-    const int result = GameStateHolder::Current()->battleStatus;
-    NetworkGame* game = CurrentNetworkGame();
-    ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->HasLastBattleHash());
-    const std::string hash = HashText(game->LastBattleHash());
-    ContinueToTheNextTurn();
-    if (HasFatalFailure()) return;
-    TurnToBattleGroups();
-    if (HasFatalFailure()) return;
-    ExpectToolPassedTheSteps();
+    BattleEnd end;
+    EndAndPlayOn(&end);
     if (HasFatalFailure()) return;
 
     const std::vector<std::string> lines = Lines(dir_ / "tool.out");
-    EXPECT_EQ(result, 6);
+    EXPECT_EQ(end.result, 6);
     EXPECT_EQ(After(lines, "result "), "6 score 0");
-    EXPECT_EQ(After(lines, "end clock "), std::to_string(endClock));
-    EXPECT_EQ(After(lines, "replicated-hash "), hash);
+    EXPECT_EQ(After(lines, "end clock "), std::to_string(end.clock));
+    EXPECT_EQ(After(lines, "replicated-hash "), end.hash);
 }
 }  // namespace

@@ -37,6 +37,19 @@ std::vector<uint8_t> Receive(GameTransport& t, size_t capacity = 2048) {
     }
     return {};
 }
+// Hosts `host` on a free port of 127.0.0.1 and connects `raw`, a plain framed
+// connection, to it; true once both ends are linked.
+bool LinkToRawPeer(DirectGameLink& host, FramedConnection& raw) {
+    auto hosted = std::async(std::launch::async, [&] { return host.Host(0, kLinkWaitMs, "127.0.0.1"); });
+    uint16_t port = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
+    while ((port = host.ListeningPort()) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool connected = port != 0 && raw.ConnectWithRetry("127.0.0.1", port, kLinkWaitMs);
+    return hosted.get() && connected;
+}
+
 }  // namespace
 
 // The test plays the peer: blocks handed in are received in order, a block
@@ -141,15 +154,7 @@ TEST(DirectGameLink, MessagesFramesAndPeerLeft) {
 TEST(DirectGameLink, AFloodOfStrayFramesIsReadInBoundedCallsAndTracedBriefly) {
     DirectGameLink host(1, 2, WritePeerLeft);
     FramedConnection raw;
-    auto hosted = std::async(std::launch::async, [&] { return host.Host(0, kLinkWaitMs, "127.0.0.1"); });
-    uint16_t port = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
-    while ((port = host.ListeningPort()) == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(raw.ConnectWithRetry("127.0.0.1", port, kLinkWaitMs));
-    ASSERT_TRUE(hosted.get());
+    ASSERT_TRUE(LinkToRawPeer(host, raw));
     const uint8_t presence[8] = {2, 0, 0, 0, 1, 0, 0, 0};
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(raw.SendFrame(FRAME_PRESENCE, 0, presence, 8));
     const uint8_t a[] = {0xA};
@@ -182,15 +187,7 @@ TEST(DirectGameLink, AFloodOfStrayFramesIsReadInBoundedCallsAndTracedBriefly) {
 TEST(DirectGameLink, WireFrames) {
     DirectGameLink host(1, 2, WritePeerLeft);
     FramedConnection raw;
-    auto hosted = std::async(std::launch::async, [&] { return host.Host(0, kLinkWaitMs, "127.0.0.1"); });
-    uint16_t port = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWaitMs);
-    while ((port = host.ListeningPort()) == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(raw.ConnectWithRetry("127.0.0.1", port, kLinkWaitMs));
-    ASSERT_TRUE(hosted.get());
+    ASSERT_TRUE(LinkToRawPeer(host, raw));
 
     const uint8_t ack[] = {4, 0, 0, 0};
     ASSERT_TRUE(host.SendGameData(2, ack, 4));

@@ -110,12 +110,7 @@ protected:
         host.insert(host.end(), hostArgs.begin(), hostArgs.end());
         host_ = std::make_unique<Child>(host, dir_ / "host-home", dir_ / "host.out");
         ASSERT_TRUE(host_->Started());
-        int port = 0;
-        for (int i = 0; i < 3000 && port == 0; ++i) {
-            std::ifstream in(portFile);
-            if (!(in >> port)) port = 0;
-            if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const int port = testsupport::WaitForPortFile(portFile);
         ASSERT_NE(port, 0) << "the host never listened";
         std::vector<std::string> joiner{Tool(), "net-join", "--data", VARNOK_GAME_DIR, "--connect",
                                         "127.0.0.1:" + std::to_string(port), "--name", "Bob"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -71,6 +72,16 @@ struct SetupEffects : NetTransferEffects {
     void ShowTransferProgress(int percent) override { progress.push_back(percent); }
     void TransferFailed(const std::string& reason) override { failures.push_back(reason); }
 };
+
+// An HM_TRANSFER_START of the kind and size given (no path).
+std::array<uint8_t, 268> TransferStart(uint32_t kind, uint32_t size) {
+    std::array<uint8_t, 268> m{};
+    WireWriter w(m.data(), m.size());
+    w.Put(kMessageTypeField, HM_TRANSFER_START);
+    w.Put(hm_transfer_start::kind, kind);
+    w.Put(hm_transfer_start::size, size);
+    return m;
+}
 
 // A host and a joiner streaming over the linked pair, each with its own
 // folders and transfer object.
@@ -288,18 +299,14 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
         TransferPair t;
         t.p.joinerSession.joinerTransferState = 1;
         t.p.joinerSession.joinerAwaitedTransfer = 1;
-        uint8_t start[268];
-        WireWriter w(start, sizeof start);
-        w.Put(kMessageTypeField, HM_TRANSFER_START);
-        w.Put(hm_transfer_start::kind, c.kind);
-        w.Put(hm_transfer_start::size, c.size);
+        const auto start = TransferStart(c.kind, c.size);
         uint8_t chunk[1032];
         WireWriter wc(chunk, sizeof chunk);
         wc.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
         wc.Put(hm_transfer_chunk::number, 0);
         wc.Put(hm_transfer_chunk::length, c.chunkLength);
         UnitsScope scope(t.p.joinerUnits);
-        t.joiner.OnTransferStart(start, sizeof start);
+        t.joiner.OnTransferStart(start.data(), start.size());
         t.joiner.OnTransferChunk(chunk, sizeof chunk);
         EXPECT_EQ(t.joiner.Failures(), 1u) << c.name;
         EXPECT_EQ(t.p.joinerSession.joinerTransferState, 0) << c.name;
@@ -312,13 +319,9 @@ TEST(NetTransfer, BadStartsAndChunksWriteNothingAndEndTheWait) {
 // first 16 reported.
 TEST(NetTransfer, RepeatedFailuresAreCountedAndTheFirstFewReported) {
     TransferPair t;
-    uint8_t start[268];
-    WireWriter w(start, sizeof start);
-    w.Put(kMessageTypeField, HM_TRANSFER_START);
-    w.Put(hm_transfer_start::kind, 9);
-    w.Put(hm_transfer_start::size, 100);
+    const auto start = TransferStart(9, 100);
     UnitsScope scope(t.p.joinerUnits);
-    for (int i = 0; i < 1000; ++i) t.joiner.OnTransferStart(start, sizeof start);
+    for (int i = 0; i < 1000; ++i) t.joiner.OnTransferStart(start.data(), start.size());
     EXPECT_EQ(t.joiner.Failures(), 1000u);
     EXPECT_EQ(t.joinerSetup.failures.size(), 16u);
 }
@@ -329,14 +332,10 @@ TEST(NetTransfer, TheJoinerTakesTheLargestFileTheHostPacks) {
     EXPECT_EQ(kMaxTransferFileBytes, 9u + compressBound(64u << 20));
     EXPECT_EQ(kMaxTransferFileBytes, 67129368u);
     TransferPair t;
-    uint8_t start[268];
-    WireWriter w(start, sizeof start);
-    w.Put(kMessageTypeField, HM_TRANSFER_START);
-    w.Put(hm_transfer_start::kind, 1);
-    w.Put(hm_transfer_start::size, 67129368u);
+    const auto start = TransferStart(1, 67129368u);
     t.p.joinerSession.joinerAwaitedTransfer = 1;
     UnitsScope scope(t.p.joinerUnits);
-    t.joiner.OnTransferStart(start, sizeof start);
+    t.joiner.OnTransferStart(start.data(), start.size());
     EXPECT_TRUE(t.joiner.Receiving());
     EXPECT_EQ(t.joiner.ExpectedBytes(), 67129368u);
     EXPECT_EQ(t.joiner.Failures(), 0u);
@@ -344,11 +343,7 @@ TEST(NetTransfer, TheJoinerTakesTheLargestFileTheHostPacks) {
 
 TEST(NetTransfer, ChunksOutOfOrderAreIgnored) {
     TransferPair t;
-    uint8_t start[268];
-    WireWriter w(start, sizeof start);
-    w.Put(kMessageTypeField, HM_TRANSFER_START);
-    w.Put(hm_transfer_start::kind, 4);
-    w.Put(hm_transfer_start::size, 20);
+    const auto start = TransferStart(4, 20);
     uint8_t chunk[1032];
     WireWriter wc(chunk, sizeof chunk);
     wc.Put(kMessageTypeField, HM_TRANSFER_CHUNK);
@@ -356,7 +351,7 @@ TEST(NetTransfer, ChunksOutOfOrderAreIgnored) {
     wc.Put(hm_transfer_chunk::length, 20);
     t.p.joinerSession.joinerAwaitedTransfer = 4;
     UnitsScope scope(t.p.joinerUnits);
-    t.joiner.OnTransferStart(start, sizeof start);
+    t.joiner.OnTransferStart(start.data(), start.size());
     t.joiner.OnTransferChunk(chunk, sizeof chunk);
     EXPECT_TRUE(t.joiner.DataArrived());
     EXPECT_EQ(t.joiner.ReceivedBytes(), 0u);

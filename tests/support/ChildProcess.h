@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,5 +67,17 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// The port a child writes to `file` once it listens (its --port-file), read
+// again every 10 ms for up to 30 s; 0 when none came.
+inline int WaitForPortFile(const std::filesystem::path& file) {
+    int port = 0;
+    for (int i = 0; i < 3000 && port == 0; ++i) {
+        std::ifstream in(file);
+        if (!(in >> port)) port = 0;
+        if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return port;
+}
 
 }  // namespace testsupport

@@ -171,6 +171,27 @@ TEST(CampaignPlayTest, OrdersFileRefusalsNameTheLine) {
     EXPECT_EQ(orders[2].args, (std::vector<int>{2}));
 }
 
+// An order line given through the orders file's GiveOrder: whether it is
+// given, and the refusal's reason.
+struct OrderCase {
+    const char* verb;
+    std::vector<int> args;
+    bool given;
+    std::string why;
+};
+template <size_t N>
+void GiveEach(StrategicMap& map, const OrderCase (&cases)[N]) {
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.args[0]));
+        campaignplay::OrderLine line;
+        line.verb = c.verb;
+        line.args = c.args;
+        std::string why;
+        EXPECT_EQ(campaignplay::GiveOrder(map, line, &why), c.given);
+        EXPECT_EQ(why, c.why);
+    }
+}
+
 // The orders file gives only what the strategic screen offers, by the
 // screen's own test: side 0's garrison of map 0 (slot 0, beside the mobile
 // BG m) takes support but no move, hold, merge or withdrawal; a static BG
@@ -192,12 +213,7 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
     const std::string g = "BG " + std::to_string(garrison) + " is a garrison: the strategic screen gives it support orders only";
     const std::string none = " has no icon of the local side on the strategic screen";
     const std::string a = "BG " + std::to_string(away) + " is a garrison: the strategic screen gives it support orders only";
-    const struct {
-        const char* verb;
-        std::vector<int> args;
-        bool given;
-        std::string why;
-    } cases[] = {
+    const OrderCase cases[] = {
         {"move", {garrison, 1}, false, g},
         {"hold", {garrison}, false, g},
         {"merge", {garrison}, false, g},
@@ -209,15 +225,7 @@ TEST(CampaignPlayTest, OrdersTheScreenCannotGiveAreRefused) {
         {"swap", {2}, false, "map 2 holds no BG of the local side with a menu on the strategic screen"},
         {"swap", {0}, true, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.args[0]));
-        campaignplay::OrderLine line;
-        line.verb = c.verb;
-        line.args = c.args;
-        std::string why;
-        EXPECT_EQ(campaignplay::GiveOrder(*f.map, line, &why), c.given);
-        EXPECT_EQ(why, c.why);
-    }
+    GiveEach(*f.map, cases);
     EXPECT_EQ(f.map->TurnState(garrison), -1);
     EXPECT_EQ(f.NodeOf(0).moveTarget[1], 255) << "the garrison, swapped into slot 1, has no move";
     EXPECT_EQ(f.NodeOf(0).bg[1], garrison);
@@ -248,27 +256,14 @@ TEST(CampaignPlayTest, OrdersGoOnlyWhereTheScreenDropsThem) {
     f.NodeOf(1).SetZoneChoice(0, 0, 0);
     f.map->Orders(0).airSupportAllowance = 2;
     f.map->Orders(0).airResupplyAllowance = 2;
-    const struct {
-        const char* verb;
-        std::vector<int> args;
-        bool given;
-        std::string why;
-    } cases[] = {
+    const OrderCase cases[] = {
         {"move", {m, 2}, false, "BG 0 cannot be dropped on map 2 on the strategic screen"},
         {"move", {m, 0}, true, ""},
         {"resupply", {5}, false, "map 5 has no tile for map orders on the strategic screen"},
         {"resupply", {2}, true, ""},
         {"air", {garrison}, false, "refused, code 12"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.args[0]));
-        campaignplay::OrderLine line;
-        line.verb = c.verb;
-        line.args = c.args;
-        std::string why;
-        EXPECT_EQ(campaignplay::GiveOrder(*f.map, line, &why), c.given);
-        EXPECT_EQ(why, c.why);
-    }
+    GiveEach(*f.map, cases);
     EXPECT_EQ(f.NodeOf(1).moveTarget[0], 0);
     EXPECT_EQ(f.map->Orders(0).airResupplyAllowance, 1);
     EXPECT_EQ(f.map->Orders(0).airSupportAllowance, 2);

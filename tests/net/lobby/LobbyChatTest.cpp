@@ -37,8 +37,24 @@ std::vector<std::string> gChatLines;
 std::atomic<int> gLinkUps{0};
 std::atomic<int> gLeaving{0};
 
+// The frames the link's waits drew.
+std::atomic<int> gDraws{0};
+
 class LobbyChatTest : public LobbyStandInTest {
 protected:
+    // Message boxes answered OK, their texts kept in `boxes`; the link's
+    // frames counted in gDraws (from 0); `quitAsked` as the quit's answer.
+    void AnswerBoxesAndCountDraws(std::vector<std::string>* boxes, bool (*quitAsked)() = nullptr) {
+        SetMessageBoxAnswerProvider([boxes](const MessageBoxRequest& r) {
+            boxes->push_back(r.text);
+            return kIdOk;
+        });
+        LobbyClientHooks hooks = CurrentLobbyClientHooks();
+        hooks.drawFrame = [] { ++gDraws; };
+        if (quitAsked != nullptr) hooks.quitAsked = quitAsked;
+        InstallLobbyClientHooks(hooks);
+        gDraws = 0;
+    }
     void SetUp() override {
         LobbyStandInTest::SetUp();
         gChatLines.clear();
@@ -800,20 +816,11 @@ private:
     std::vector<int> fillers_;
 };
 
-std::atomic<int> gDraws{0};
-
 // The routing connect waits as long as the host's last listen for the direct
 // link did (else 60 s), and the window is drawn and answers meanwhile.
 TEST_F(LobbyChatTest, TheRoutingConnectWaitsAsLongAsTheLastListenWithTheWindowDrawn) {
     std::vector<std::string> boxes;
-    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return kIdOk;
-    });
-    LobbyClientHooks hooks = CurrentLobbyClientHooks();
-    hooks.drawFrame = [] { ++gDraws; };
-    InstallLobbyClientHooks(hooks);
-    gDraws = 0;
+    AnswerBoxesAndCountDraws(&boxes);
     FullListener routing;
     ASSERT_TRUE(routing.Full());
     SetSetting(kSetConnectTimeout, 300);
@@ -861,14 +868,7 @@ TEST_F(LobbyChatTest, TheRoutingConnectWaitsAsLongAsTheLastListenWithTheWindowDr
 // connect 60 s.
 TEST_F(LobbyChatTest, AQuitEndsTheLinksWaitAtOnceWithoutTheRoutingServer) {
     std::vector<std::string> boxes;
-    SetMessageBoxAnswerProvider([&](const MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return kIdOk;
-    });
-    LobbyClientHooks hooks = CurrentLobbyClientHooks();
-    hooks.drawFrame = [] { ++gDraws; };
-    hooks.quitAsked = [] { return gDraws >= 3; };  // answered at the third frame
-    InstallLobbyClientHooks(hooks);
+    AnswerBoxesAndCountDraws(&boxes, [] { return gDraws >= 3; });  // the quit answered at the third frame
     constexpr int kTimeout = 8000;
     SetSetting(kSetConnectTimeout, kTimeout);
     FullListener silentRouting;
