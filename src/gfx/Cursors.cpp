@@ -94,9 +94,14 @@ bool ReadOpaqueColour(const Json::Value& v, uint32_t* out) {
 }
 }  // namespace
 
-bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
-    Json::Value root;
-    if (!ParseJsonText(text, "cursors", &root, nullptr) || !root.isObject()) return false;
+namespace {
+// The "cursors" section parsed; false when it is no JSON object.
+bool ParseCursors(const std::string& text, Json::Value* root) {
+    return ParseJsonText(text, "cursors", root, nullptr) && root->isObject();
+}
+
+// Cursor `id` of the parsed section.
+bool ReadCursor(const Json::Value& root, int id, CursorImage* out) {
     const Json::Value& c = root[std::to_string(id)];
     if (!ReadRows(c, ColourKey(), out)) return false;
     // A hot spot that is no number in the int range counts as 0.
@@ -106,11 +111,24 @@ bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
     return true;
 }
 
-void* LoadCursorResource(int id) {
+// The platform's cursor of cursor `id` of the parsed section (the ids 139 to
+// 157 give none).
+void* MakeCursor(const Json::Value& root, int id) {
     if (id >= 139 && id <= 157) return nullptr;
     CursorImage image;
-    if (!ReadCursorText(GetResourceSection("cursors"), id, &image)) return nullptr;
+    if (!ReadCursor(root, id, &image)) return nullptr;
     return PlatformCreateColorCursor(image.pixels.data(), image.width, image.height, image.hotX, image.hotY);
+}
+}  // namespace
+
+bool ReadCursorText(const std::string& text, int id, CursorImage* out) {
+    Json::Value root;
+    return ParseCursors(text, &root) && ReadCursor(root, id, out);
+}
+
+void* LoadCursorResource(int id) {
+    Json::Value root;
+    return ParseCursors(GetResourceSection("cursors"), &root) ? MakeCursor(root, id) : nullptr;
 }
 
 void* SetGameCursor(void* cursor) {
@@ -173,8 +191,11 @@ bool LoadIconResource(int id, CursorImage* out, std::string* error) {
 // --- The cursor table ---------------------------------------------------------------------
 
 void LoadCursors() {
-    for (int i = 0; i < kCursorCount; ++i) {
-        if (gTable.cursors[i] == nullptr) gTable.cursors[i] = LoadCursorResource(128 + i);
+    // The section is read and parsed once for the whole table.
+    Json::Value root;
+    const bool parsed = ParseCursors(GetResourceSection("cursors"), &root);
+    for (int i = 0; i < kCursorCount && parsed; ++i) {
+        if (gTable.cursors[i] == nullptr) gTable.cursors[i] = MakeCursor(root, 128 + i);
     }
     gTable.current = 0;
     if (gTable.cursors[0] != nullptr) SetGameCursor(gTable.cursors[0]);

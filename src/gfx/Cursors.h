@@ -49,8 +49,9 @@ bool LoadIconResource(int id, CursorImage* out, std::string* error);
 // --- The cursor table ---------------------------------------------------------------------
 
 inline constexpr int kCursorCount = 36;
-// Loads the 36 cursors (LoadCursorResource(128 + index); the ids that give
-// none leave their index empty), makes cursor 0 current and marks the table
+// Loads the 36 cursors (resource ids 128 + index, read as LoadCursorResource
+// reads each, the section parsed once; the ids that give none leave their
+// index empty), makes cursor 0 current and marks the table
 // loaded. Needs video and the resource file.
 void LoadCursors();
 // Makes cursor `index` the game cursor and records the index; null (and
