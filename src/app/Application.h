@@ -8,6 +8,7 @@
 #include "app/MenuCommands.h"
 #include "app/ShellState.h"
 #include "core/AppServices.h"
+#include "gfx/FramePace.h"
 
 // Entry of the program (main.cpp calls it). Returns the process exit code.
 int ProgramMain(int argc, char** argv);
@@ -82,7 +83,6 @@ void SetMainLoopSteps(const MainLoopSteps& steps);
 // once a second has passed since the last event or change and, while they
 // stay the same, waits kRestingRoundMs for the next event (a still battle
 // outside network games kStillBattleRoundMs: only the player changes it).
-inline constexpr uint32_t kRestingRoundMs = 250;
 inline constexpr uint32_t kStillBattleRoundMs = 1000;
 bool MainLoopKeepsFramePace();
 // The milliseconds to wait for an event before the next round (0: go on).

@@ -37,7 +37,6 @@ const DisplayMode* gChosenMode = nullptr;
 bool gDeviceLost = false;
 uint32_t gLastFrameTime = 0;
 bool gFramePending = false;  // no frame drawn yet: the first call always draws
-constexpr uint32_t kFrameSpacingMs = 6;  // at most one frame every 6 ms
 GlueSurface gBackBuffer;
 bool gHelpers = false;
 TTF_Font* gFonts[2][kFontSizes] = {};

@@ -2,6 +2,13 @@
 // The pace of RenderFrame (at most one frame every 6 ms), for the main loop's wait.
 #include <cstdint>
 
+// At most one frame in this many milliseconds (RenderFrame's, and a modal
+// dialog's own).
+inline constexpr uint32_t kFrameSpacingMs = 6;
+// The round of a still screen: the main loop's and a modal dialog's wait for
+// the next event when nothing changes.
+inline constexpr uint32_t kRestingRoundMs = 250;
+
 // Milliseconds until RenderFrame draws again (0: the next call draws).
 uint32_t RenderFrameDueInMs();
 

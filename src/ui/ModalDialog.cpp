@@ -7,6 +7,7 @@
 #include "core/CheckedFormat.h"
 #include "core/Errors.h"
 #include "gfx/Direct3D.h"
+#include "gfx/FramePace.h"
 #include "platform/clock.h"
 #include "platform/message_modifiers.h"
 #include "platform/msgbox.h"
@@ -21,10 +22,9 @@
 namespace {
 // A headless run whose driver never ends its dialog stops after this many rounds.
 constexpr int kHeadlessRoundLimit = 200000;
-// At most one frame in kDialogFrameMs; a dialog nobody touches still has a
-// round every kDialogRestMs (the sound thread's hand-overs run then).
-constexpr uint32_t kDialogFrameMs = 6;
-constexpr uint32_t kDialogRestMs = 250;
+// At most one frame in kFrameSpacingMs, as the main loop draws; a dialog
+// nobody touches still has a round every kRestingRoundMs (the sound thread's
+// hand-overs run then).
 constexpr int kSliderThumbWidth = 10;
 constexpr int kComboMaxRows = 12;
 
@@ -698,10 +698,10 @@ bool StackNeedsPaint() {
 // How long the round waits for the window system: until a frame held back by
 // the pace is due, else until the topmost dialog's timer or the rest.
 uint32_t RoundWaitMs(ModalDialog& top, uint32_t now) {
-    uint32_t wait = kDialogRestMs;
+    uint32_t wait = kRestingRoundMs;
     if (StackNeedsPaint()) {
         const uint32_t since = now - gLayer.lastFrame;
-        wait = since >= kDialogFrameMs ? 0 : kDialogFrameMs - since;
+        wait = since >= kFrameSpacingMs ? 0 : kFrameSpacingMs - since;
     }
     return std::min(wait, top.MsToTimer(now));
 }
@@ -753,7 +753,7 @@ int RunModalDialog(int templateId, DialogProc proc) {
         const uint32_t now = PlatformTicksMs();
         dialog.Send(DialogMessage{DialogMessageKind::kIdle, 0, 0, now});
         if (dialog.HasEnded()) break;
-        if (StackNeedsPaint() && (!drawn || now - gLayer.lastFrame >= kDialogFrameMs)) {
+        if (StackNeedsPaint() && (!drawn || now - gLayer.lastFrame >= kFrameSpacingMs)) {
             drawn = true;
             gLayer.lastFrame = now;
             DrawDialogStack();

@@ -334,10 +334,10 @@ bool LobbyClient::LookUpAddresses() {
     // so a second could only be answered after the first.
     // Without an HTTP client none is in flight, nor can one be sent.
     if (!HttpClientExists()) {
-        addressLookup_ = AddressLookup{};
+        addressLookupTag_ = 0;
         return false;
     }
-    if (addressLookup_.tag != 0) return true;
+    if (addressLookupTag_ != 0) return true;
     const std::string url = BuildLobbyUrl(kPathUserList, {});
     // Tags (1 and up) are unique in the process, so that no client takes
     // another's answer for its own.
@@ -345,7 +345,7 @@ bool LobbyClient::LookUpAddresses() {
     const int32_t tag = static_cast<int32_t>(issued.fetch_add(1) % static_cast<uint32_t>(INT32_MAX)) + 1;
     if (url.empty() || HttpGet(kLobbyHttpChannel, url, LOBBY_REQ_USER_LIST, tag, 0) != 0) return false;
     lastRequestPath_ = HttpTracePath(url);
-    addressLookup_.tag = tag;
+    addressLookupTag_ = tag;
     return true;
 }
 
@@ -373,7 +373,7 @@ void LobbyClient::OnHttpResult(const HttpResult& result) {
         case LOBBY_REQ_USER_LIST: {
             if (result.userValue != 0) {
                 // An address look-up (a game connection may wait for it).
-                if (result.userValue == addressLookup_.tag) addressLookup_ = AddressLookup{};
+                if (result.userValue == addressLookupTag_) addressLookupTag_ = 0;
                 if (code != 0 && result.text) TakeUserAddresses(*result.text);
                 break;
             }
@@ -469,7 +469,7 @@ void LobbyClient::CancelLogin() {
     // starts a new one), so a server that holds it holds nobody. An address
     // look-up goes with it: no answer to it can come.
     if (waiting) StopHttpClient(0);
-    addressLookup_ = AddressLookup{};
+    addressLookupTag_ = 0;
 }
 
 void LobbyClient::TakeLoginAnswer(const HttpResult& result) {
@@ -531,7 +531,7 @@ int LobbyClient::LoginDialogStep() {
         // No answer in time: said, and the stuck request dropped (an address
         // look-up with it).
         StopHttpClient(0);
-        addressLookup_ = AddressLookup{};
+        addressLookupTag_ = 0;
         loginWait_.answered = true;
         loginWait_.code = kLobbyLateAnswerCode;
     }
@@ -606,7 +606,7 @@ bool LobbyClient::Logout() {
     waitingLink_ = WaitingLink{};
     // A look-up still on its way answers a log-in that is over: the next
     // one's starts anew.
-    addressLookup_ = AddressLookup{};
+    addressLookupTag_ = 0;
     state_ = LOBBY_LOGGED_OUT;
     QueueRequest(BuildLobbyUrl(kPathLogout, {}), LOBBY_REQ_LOGOUT);
     return false;

@@ -137,7 +137,7 @@ public:
     // a log-out, leaving the lobby or a cancelled log-in ends it. False when
     // none could be sent (no HTTP client).
     bool LookUpAddresses();
-    bool AddressLookUpPending() const { return addressLookup_.tag != 0; }
+    bool AddressLookUpPending() const { return addressLookupTag_ != 0; }
     // A game connection waits at most this long for its opponent's address
     // (the direct link's allowance, ConnectTimeout).
     static uint32_t AddressWaitMs();
@@ -314,11 +314,9 @@ private:
     bool LacksAddress(int32_t userId) const;
     // The timeout of the last successful listen (0: none yet).
     uint32_t lastListenMs_ = 0;
-    // The address look-up in flight: its tag (the request's user value).
-    struct AddressLookup {
-        int32_t tag = 0;
-    };
-    AddressLookup addressLookup_;
+    // The tag (the request's user value) of the address look-up in flight
+    // (0: none).
+    int32_t addressLookupTag_ = 0;
     // A game connection's start that waits for the opponent's address.
     struct WaitingLink {
         int32_t opponent = 0;
